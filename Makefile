@@ -1,0 +1,59 @@
+# Cantorel: set-up, build and test in two commands.
+#   make run    installs what is missing, builds the release configuration and runs the example
+#   make test   installs what is missing, builds the checked configuration and runs every test
+#   make bench  builds the release configuration and runs the benchmarks
+
+PACKAGES := cmake ninja-build g++ pkg-config locales \
+            libboost-dev libssl-dev libfftw3-dev libcairo2-dev libpng-dev libfreetype-dev \
+            fonts-liberation libsndfile1-dev \
+            googletest libgtest-dev libgmock-dev libbenchmark-dev
+
+CHECK_DIR   := build/check
+RELEASE_DIR := build/release
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# A locale with a decimal comma, for the number-parsing tests.
+TEST_LOCALE := de_DE.UTF-8
+
+.PHONY: all deps configure-check configure-release build-check build-release run test bench clean
+
+all: build-release
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	fi
+	@if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$$'; then \
+	  $(SUDO) localedef -i de_DE -f UTF-8 $(TEST_LOCALE) 2>/dev/null || \
+	  echo "note: locale $(TEST_LOCALE) could not be made; its test cases will be skipped"; \
+	fi
+
+configure-check: deps
+	@cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Check >/dev/null
+
+configure-release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+
+build-check: configure-check
+	cmake --build $(CHECK_DIR) -j $(JOBS)
+
+build-release: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+test: build-check
+	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS)
+
+run: build-release
+	@./tools/run-example.sh $(RELEASE_DIR)
+
+bench: build-release
+	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build out

@@ -1,0 +1,83 @@
+// ZXMLDocument: a block of text in the framework's XML dialect. Its top-level child elements are
+// parsed on first use and again after the text changes; children are found by index or tag name
+// and appended as text. It also checks the declaration and the signature of XML resources.
+//
+// The dialect is small: only the space separates inside tags, values are double-quoted (or bare
+// numbers followed by a space or slash), nothing is escaped, "<a />" is self-closing and "<a/>"
+// is an open tag named "a/". What the writer writes the reader reads back.
+//
+// Thread rule: build and read a document on one thread. A thread that asks for children while
+// another is parsing the same document scans the text itself instead of waiting.
+#pragma once
+
+#include <atomic>
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+#include "ZLockedList.h"
+#include "ZXMLTag.h"
+
+namespace tarvo {
+
+class ZXMLElement;
+class ZFile;
+
+class ZXMLDocument {
+ public:
+  // Copies exactly `length` bytes and blanks the comments in them.
+  ZXMLDocument(const char* text, int length);
+  virtual ~ZXMLDocument();
+  ZXMLDocument(const ZXMLDocument&) = delete;
+  ZXMLDocument& operator=(const ZXMLDocument&) = delete;
+
+  const char* GetText() const { return text.data(); }  // always followed by a NUL
+  int GetLength() const { return length; }
+
+  int CountChildren();
+  boost::shared_ptr<ZXMLElement> GetChild(int index);
+  int CountNamedChildren(const char* name);
+  boost::shared_ptr<ZXMLElement> GetNamedChild(const char* name, int n);
+
+  // Appends the child, written as text, and marks the document for a new parse.
+  void AddChild(boost::shared_ptr<ZXMLElement> child, int indent);
+
+  // Parses the tag at `position`; answers the position of its closing '>', or 0 when the text
+  // ends inside the tag.
+  int ParseTag(ZXMLTag& tag, int position) const;
+
+  virtual void Dump();
+
+  // True when the text is longer than the 39-byte declaration and begins with it exactly.
+  static bool HasXMLDeclaration(const char* text, int length);
+  // True when the text carries a signature element whose RSA signature over the SHA-1 digest of
+  // the signed bytes verifies with the resource key, and nothing but white space follows it.
+  static bool VerifySignature(const char* text, int length);
+  // The digest of the signed bytes: everything up to and including the '<' of the first
+  // "<signature", with every CR and LF left out. Answers that position, or -1 when there is none.
+  static int SignatureDigest(const char* text, int length, unsigned char digest[20]);
+  // The PEM text of the key that verifies resources: the file named by CANTOREL_RESOURCE_KEY when
+  // that is set (empty when it cannot be read), else the key built into the program.
+  static std::string ResourcePublicKey();
+
+  static const char kDeclaration[];
+  static const int kDeclarationLength = 39;
+
+ protected:
+  ZXMLDocument();  // empty text, for elements
+  void AppendText(const char* bytes, size_t count);
+  void AppendByte(char c) { AppendText(&c, 1); }
+
+ private:
+  struct ParsedChild;
+  void ParseChildren(std::vector<ParsedChild>& out) const;
+  void EnsureParsed();
+  void BlankComments();
+
+  std::vector<char> text;  // the text and a NUL after it
+  int length;
+  ZLockedList<boost::shared_ptr<ZXMLElement>> children;
+  std::atomic<bool> parsing;
+  bool needsParse;
+};
+
+}  // namespace tarvo

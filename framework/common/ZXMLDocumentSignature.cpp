@@ -1,0 +1,123 @@
+// The signature check of XML resources. A resource carries, after everything it signs, an element
+// "<signature" + 7 characters + 512 hexadecimal digits: an RSA-2048 PKCS #1 v1.5 signature over
+// the SHA-1 digest of every byte up to and including that '<', with CR and LF left out (so a
+// resource verifies whatever its line ends). Only white space may follow the element.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include <openssl/decoder.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include "ZXMLDocument.h"
+
+namespace tarvo {
+
+// The public key made with the build's key pair (generated source).
+const char* ZDefaultResourceKey();
+
+namespace {
+const char kSignatureTag[] = "<signature";
+const int kSignatureTagLength = 10;
+const int kDigitsOffset = 17;  // from the '<' of the element
+const int kSignatureBytes = 256;
+
+int FindSignature(const char* text, int length) {
+  for (int i = 0; i + kSignatureTagLength <= length; ++i)
+    if (text[i] == '<' && std::memcmp(text + i, kSignatureTag, kSignatureTagLength) == 0) return i;
+  return -1;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+EVP_PKEY* ReadPublicKey(const std::string& pem) {
+  if (pem.empty()) return nullptr;
+  EVP_PKEY* key = nullptr;
+  OSSL_DECODER_CTX* decoder = OSSL_DECODER_CTX_new_for_pkey(&key, "PEM", nullptr, "RSA",
+                                                            EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
+  if (!decoder) return nullptr;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(pem.data());
+  size_t size = pem.size();
+  if (!OSSL_DECODER_from_data(decoder, &data, &size)) key = nullptr;
+  OSSL_DECODER_CTX_free(decoder);
+  return key;
+}
+}  // namespace
+
+std::string ZXMLDocument::ResourcePublicKey() {
+  const char* path = std::getenv("CANTOREL_RESOURCE_KEY");
+  if (path && *path) {
+    // A key that was asked for but cannot be read verifies nothing.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::string();
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  return ZDefaultResourceKey();
+}
+
+int ZXMLDocument::SignatureDigest(const char* text, int length, unsigned char digest[20]) {
+  if (!text || length <= 0) return -1;
+  const int at = FindSignature(text, length);
+  if (at < 0) return -1;
+  std::vector<unsigned char> signedBytes;
+  signedBytes.reserve(size_t(at) + 1);
+  for (int i = 0; i <= at; ++i)
+    if (text[i] != '\r' && text[i] != '\n') signedBytes.push_back(static_cast<unsigned char>(text[i]));
+  unsigned int size = 0;
+  if (!EVP_Digest(signedBytes.data(), signedBytes.size(), digest, &size, EVP_sha1(), nullptr) || size != 20)
+    return -1;
+  return at;
+}
+
+bool ZXMLDocument::VerifySignature(const char* text, int length) {
+  unsigned char digest[20];
+  const int at = SignatureDigest(text, length, digest);
+  if (at < 0) return false;
+
+  // The 512 digits, strictly hexadecimal.
+  const int digits = at + kDigitsOffset;
+  if (length - digits < 2 * kSignatureBytes) return false;
+  unsigned char signature[kSignatureBytes];
+  for (int k = 0; k < kSignatureBytes; ++k) {
+    const int hi = HexValue(text[digits + 2 * k]);
+    const int lo = HexValue(text[digits + 2 * k + 1]);
+    if (hi < 0 || lo < 0) return false;
+    signature[k] = static_cast<unsigned char>(hi * 16 + lo);
+  }
+
+  // Only the signed bytes are trusted: the element ends at the first '>' after the digits, with
+  // no other tag inside, and only white space may follow it.
+  int p = digits + 2 * kSignatureBytes;
+  while (p < length && text[p] != '>') {
+    if (text[p] == '<') return false;
+    ++p;
+  }
+  if (p >= length) return false;
+  for (++p; p < length; ++p)
+    if (!std::isspace(static_cast<unsigned char>(text[p]))) return false;
+
+  EVP_PKEY* key = ReadPublicKey(ResourcePublicKey());
+  if (!key) return false;
+  bool verified = false;
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
+  if (context && EVP_PKEY_verify_init(context) > 0 &&
+      EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) > 0 &&
+      EVP_PKEY_CTX_set_signature_md(context, EVP_sha1()) > 0)
+    verified = EVP_PKEY_verify(context, signature, kSignatureBytes, digest, sizeof digest) == 1;
+  EVP_PKEY_CTX_free(context);
+  EVP_PKEY_free(key);
+  return verified;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,24 @@
+// Carbon stand-in: basic types and status codes shared by the Carbon families.
+#pragma once
+
+#include <cstdint>
+
+typedef int32_t OSStatus;
+typedef int16_t OSErr;
+typedef int16_t SInt16;
+typedef uint32_t OSType;
+
+enum : OSStatus {
+  noErr = 0,
+  userCanceledErr = -128,
+  eventNotHandledErr = -9874,
+  errAENoUserInteraction = -1713,
+};
+
+// QuickDraw rectangle, in its own field order.
+struct Rect {
+  int16_t top;
+  int16_t left;
+  int16_t bottom;
+  int16_t right;
+};

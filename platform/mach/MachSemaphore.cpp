@@ -1,0 +1,136 @@
+#include "mach/mach.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// One counting semaphore. Waiters queue in arrival order; a signal hands the count straight to
+// the longest waiter, so release is first in, first out.
+struct Semaphore {
+  std::mutex lock;
+  std::condition_variable wake;
+  int count = 0;
+  bool destroyed = false;
+  struct Waiter {
+    bool granted = false;
+  };
+  std::deque<Waiter*> waiters;
+
+  kern_return_t Wait(const std::chrono::steady_clock::time_point* deadline) {
+    std::unique_lock<std::mutex> guard(lock);
+    if (destroyed) return KERN_TERMINATED;
+    if (count > 0 && waiters.empty()) {
+      --count;
+      return KERN_SUCCESS;
+    }
+    Waiter self;
+    waiters.push_back(&self);
+    auto ready = [&] { return self.granted || destroyed; };
+    if (deadline) {
+      if (!wake.wait_until(guard, *deadline, ready)) {
+        for (auto it = waiters.begin(); it != waiters.end(); ++it)
+          if (*it == &self) {
+            waiters.erase(it);
+            break;
+          }
+        return KERN_OPERATION_TIMED_OUT;
+      }
+    } else {
+      wake.wait(guard, ready);
+    }
+    if (self.granted) return KERN_SUCCESS;
+    for (auto it = waiters.begin(); it != waiters.end(); ++it)
+      if (*it == &self) {
+        waiters.erase(it);
+        break;
+      }
+    return KERN_TERMINATED;
+  }
+
+  kern_return_t Signal() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (destroyed) return KERN_TERMINATED;
+    if (!waiters.empty()) {
+      waiters.front()->granted = true;
+      waiters.pop_front();
+      wake.notify_all();
+    } else {
+      ++count;
+    }
+    return KERN_SUCCESS;
+  }
+};
+
+std::mutex gTableLock;
+std::map<semaphore_t, std::shared_ptr<Semaphore>>& Table() {
+  static auto* table = new std::map<semaphore_t, std::shared_ptr<Semaphore>>;
+  return *table;
+}
+semaphore_t gNextName = 1;
+
+std::shared_ptr<Semaphore> Find(semaphore_t name) {
+  std::lock_guard<std::mutex> guard(gTableLock);
+  auto it = Table().find(name);
+  return it == Table().end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+task_t mach_task_self() { return 1; }
+
+kern_return_t semaphore_create(task_t, semaphore_t* semaphore, int, int value) {
+  if (!semaphore || value < 0) return KERN_INVALID_ARGUMENT;
+  auto s = std::make_shared<Semaphore>();
+  s->count = value;
+  std::lock_guard<std::mutex> guard(gTableLock);
+  *semaphore = gNextName++;
+  Table()[*semaphore] = s;
+  return KERN_SUCCESS;
+}
+
+kern_return_t semaphore_destroy(task_t, semaphore_t semaphore) {
+  std::shared_ptr<Semaphore> s;
+  {
+    std::lock_guard<std::mutex> guard(gTableLock);
+    auto it = Table().find(semaphore);
+    if (it == Table().end()) return KERN_INVALID_ARGUMENT;
+    s = it->second;
+    Table().erase(it);
+  }
+  // Waiters still blocked on it return KERN_TERMINATED.
+  std::lock_guard<std::mutex> guard(s->lock);
+  s->destroyed = true;
+  s->wake.notify_all();
+  return KERN_SUCCESS;
+}
+
+kern_return_t semaphore_signal(semaphore_t semaphore) {
+  auto s = Find(semaphore);
+  return s ? s->Signal() : KERN_INVALID_ARGUMENT;
+}
+
+kern_return_t semaphore_wait(semaphore_t semaphore) {
+  auto s = Find(semaphore);
+  return s ? s->Wait(nullptr) : KERN_INVALID_ARGUMENT;
+}
+
+kern_return_t semaphore_timedwait(semaphore_t semaphore, mach_timespec_t wait) {
+  auto s = Find(semaphore);
+  if (!s) return KERN_INVALID_ARGUMENT;
+  if (wait.tv_nsec < 0 || wait.tv_nsec >= 1000000000) return KERN_INVALID_ARGUMENT;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait.tv_sec) +
+                  std::chrono::nanoseconds(wait.tv_nsec);
+  return s->Wait(&deadline);
+}
+
+int __semaphore_waiters(semaphore_t semaphore) {
+  auto s = Find(semaphore);
+  if (!s) return 0;
+  std::lock_guard<std::mutex> guard(s->lock);
+  return int(s->waiters.size());
+}

@@ -1,0 +1,216 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ZXMLDocument.h"
+#include "ZXMLElement.h"
+
+using tarvo::ZXMLDocument;
+using tarvo::ZXMLElement;
+using tarvo::ZXMLTag;
+using ElementPtr = boost::shared_ptr<ZXMLElement>;
+
+namespace {
+
+ZXMLDocument Doc(const std::string& text) { return ZXMLDocument(text.data(), int(text.size())); }
+std::string Text(const ZXMLDocument& d) { return std::string(d.GetText(), size_t(d.GetLength())); }
+
+TEST(ZXMLWriter, WritesNestedElementsExactly) {
+  ElementPtr a(new ZXMLElement("a"));
+  a->SetIntAttribute("x", 1);
+  a->AddChild(ElementPtr(new ZXMLElement("b")), 0);
+  ZXMLElement root;
+  root.AddChild(a, 0);
+  EXPECT_EQ(Text(root), "<a x=\"1\">\n<b>\n</b>\n</a>\n");
+}
+
+TEST(ZXMLWriter, IndentWritesTabsBeforeBothTags) {
+  ZXMLElement root;
+  root.AddChild(ElementPtr(new ZXMLElement("c")), 2);
+  EXPECT_EQ(Text(root), "\t\t<c>\n\t\t</c>\n");
+}
+
+TEST(ZXMLWriter, AttributeFormats) {
+  ElementPtr e(new ZXMLElement("v"));
+  e->SetFloatAttribute("f1", 0.1f);
+  e->SetFloatAttribute("f2", 1234567.0f);
+  e->SetUIntAttribute("u", 3000000000u);
+  e->SetInt64Attribute("big", 123456789012345LL);
+  e->SetStringAttribute("s", tarvo::ZString("text"));
+  e->SetStringAttribute("n", tarvo::ZString());
+  EXPECT_STREQ(e->GetAttribute("f1"), "0.1");
+  EXPECT_STREQ(e->GetAttribute("f2"), "1.23457e+06");
+  EXPECT_STREQ(e->GetAttribute("u"), "-1294967296");
+  EXPECT_EQ(e->GetUIntAttribute("u"), 3000000000u);
+  EXPECT_EQ(e->GetInt64Attribute("big"), 123456789012345LL);
+  EXPECT_STREQ(e->GetAttribute("s"), "text");
+  EXPECT_STREQ(e->GetAttribute("n"), "");
+}
+
+TEST(ZXMLWriter, WhatItWritesReadsBack) {
+  ElementPtr a(new ZXMLElement("bay"));
+  a->SetAttribute("name", "PsolaBay");
+  a->SetIntAttribute("numchannels", 2);
+  ElementPtr inner(new ZXMLElement("element"));
+  inner->SetFloatAttribute("floatvalue", -12.5f);
+  a->AddChild(inner, 0);
+  ZXMLElement root;
+  root.AddChild(a, 0);
+  ZXMLDocument back(root.GetText(), root.GetLength());
+  ElementPtr bay = back.GetNamedChild("bay", 0);
+  ASSERT_TRUE(bay);
+  EXPECT_STREQ(bay->GetAttribute("name"), "PsolaBay");
+  EXPECT_EQ(bay->GetIntAttribute("numchannels"), 2);
+  ElementPtr element = bay->GetNamedChild("element", 0);
+  ASSERT_TRUE(element);
+  EXPECT_FLOAT_EQ(element->GetFloatAttribute("floatvalue"), -12.5f);
+}
+
+TEST(ZXMLReader, TypedGettersAnswerDefaultsWhenAbsent) {
+  ZXMLElement e("x");
+  EXPECT_EQ(e.GetInt8Attribute("a"), 0);
+  EXPECT_EQ(e.GetUInt8Attribute("a"), 255);
+  EXPECT_EQ(e.GetInt16Attribute("a"), -1);
+  EXPECT_EQ(e.GetUInt16Attribute("a"), 65535);
+  EXPECT_EQ(e.GetIntAttribute("a"), -1);
+  EXPECT_EQ(e.GetUIntAttribute("a"), 4294967295u);
+  EXPECT_EQ(e.GetInt64Attribute("a"), -1);
+  EXPECT_EQ(e.GetUInt64Attribute("a"), ~uint64_t(0));
+  EXPECT_EQ(e.GetFloatAttribute("a"), 0.0f);
+  EXPECT_EQ(e.GetDoubleAttribute("a"), 0.0);
+  EXPECT_EQ(e.GetZFloatAttribute("a"), 0.0f);
+  EXPECT_FALSE(e.GetBoolAttribute("a"));
+  EXPECT_FALSE(e.GetStringAttribute("a"));
+  EXPECT_EQ(e.GetAttribute("a"), nullptr);
+}
+
+TEST(ZXMLReader, TypedGettersConvertLikeTheCLibrary) {
+  auto doc = Doc("<x i=\" 42abc\" n=\"-7\" b1=\"true\" b2=\"TRUE\" big=\"300\" f=\"0.1\" d=\"0.1\" />");
+  ElementPtr x = doc.GetChild(0);
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->GetIntAttribute("i"), 42);
+  EXPECT_EQ(x->GetUIntAttribute("n"), 4294967289u);
+  EXPECT_EQ(x->GetUInt8Attribute("big"), 44);  // low 8 bits of 300
+  EXPECT_EQ(x->GetInt8Attribute("big"), 44);
+  EXPECT_TRUE(x->GetBoolAttribute("b1"));
+  EXPECT_FALSE(x->GetBoolAttribute("b2"));
+  EXPECT_EQ(x->GetFloatAttribute("f"), 0.1f);
+  EXPECT_EQ(x->GetDoubleAttribute("d"), double(0.1f));  // single precision, then widened
+}
+
+TEST(ZXMLReader, DuplicateAttributesFirstForGettersLastForStrings) {
+  auto doc = Doc("<a b=\"1\" b=\"2\"/>");
+  ElementPtr a = doc.GetChild(0);
+  ASSERT_TRUE(a);
+  EXPECT_STREQ(a->GetAttribute("b"), "1");
+  EXPECT_EQ(a->GetIntAttribute("b"), 1);
+  EXPECT_EQ(a->GetStringAttribute("b")->ToStdString(), "2");
+}
+
+TEST(ZXMLReader, TagForms) {
+  struct Case {
+    const char* text;
+    const char* name;
+    int kind;
+    int attributes;
+  };
+  const Case cases[] = {
+      {"<a/>", "a/", 1, 0},       // no space before the slash: an open tag named "a/"
+      {"<a />", "a", 0, 0},       // self-closing
+      {"<a b=\"1\"/>", "a", 0, 1},
+      {"</a>", "a", -1, 0},
+      {"<a b=5>", "a", 1, 0},     // a bare value running up to '>' is not stored
+      {"<a b=5 >", "a", 1, 1},
+      {"<a b = \"1\" >", "a", 1, 1},
+      {"<!-- c >", "!--", 0, 0},  // not blanked: it does not end in "--"
+  };
+  for (const Case& c : cases) {
+    auto doc = Doc(c.text);
+    ZXMLTag tag;
+    int end = doc.ParseTag(tag, 0);
+    EXPECT_EQ(end, int(std::strlen(c.text)) - 1) << c.text;
+    EXPECT_STREQ(tag.name, c.name) << c.text;
+    EXPECT_EQ(tag.kind, c.kind) << c.text;
+    EXPECT_EQ(tag.attributeCount, c.attributes) << c.text;
+  }
+}
+
+TEST(ZXMLReader, BareValuesSkipWhatPrecedesTheFirstDigit) {
+  auto bare = Doc("<x v=-3 />");
+  EXPECT_STREQ(bare.GetChild(0)->GetAttribute("v"), "3");
+  auto quoted = Doc("<x v=\"-3\"/>");
+  EXPECT_STREQ(quoted.GetChild(0)->GetAttribute("v"), "-3");
+}
+
+TEST(ZXMLReader, EmptyElementWithAttribute) {
+  auto doc = Doc("<app title=\"x\"></app>");
+  ASSERT_EQ(doc.CountChildren(), 1);
+  ElementPtr app = doc.GetChild(0);
+  EXPECT_STREQ(app->GetName(), "app");
+  EXPECT_EQ(app->GetLength(), 0);
+  EXPECT_STREQ(app->GetAttribute("title"), "x");
+}
+
+TEST(ZXMLReader, NestedElementsOfTheSameName) {
+  auto doc = Doc(std::string(ZXMLDocument::kDeclaration) + "\n<!-- note -->\n<a><a></a></a>\n");
+  ASSERT_EQ(doc.CountChildren(), 1);
+  ElementPtr a = doc.GetChild(0);
+  EXPECT_EQ(std::string(a->GetText(), size_t(a->GetLength())), "<a></a>");
+  EXPECT_EQ(a->CountNamedChildren("a"), 1);
+}
+
+TEST(ZXMLReader, CommentsAreBlankedUnlessTheyHoldAGreaterThan) {
+  auto plain = Doc("<!-- a plain comment --><x />");
+  ASSERT_EQ(plain.CountChildren(), 1);
+  EXPECT_STREQ(plain.GetChild(0)->GetName(), "x");
+
+  // The comment ends at its first '>': the part before becomes a child "!--", the rest is passed over.
+  auto broken = Doc("<!-- a > b --><x />");
+  ASSERT_EQ(broken.CountChildren(), 2);
+  EXPECT_STREQ(broken.GetChild(0)->GetName(), "!--");
+  EXPECT_STREQ(broken.GetChild(1)->GetName(), "x");
+}
+
+TEST(ZXMLReader, ChildLookupByIndexAndName) {
+  auto doc = Doc("<view /><other /><view />");
+  EXPECT_EQ(doc.CountChildren(), 3);
+  EXPECT_EQ(doc.CountNamedChildren("view"), 2);
+  EXPECT_TRUE(doc.GetNamedChild("view", 1));
+  EXPECT_FALSE(doc.GetNamedChild("view", 2));
+  EXPECT_FALSE(doc.GetChild(-1));
+  EXPECT_FALSE(doc.GetChild(3));
+}
+
+TEST(ZXMLReader, AddChildMakesTheNextLookupParseAgain) {
+  ZXMLElement root("root");
+  EXPECT_EQ(root.CountChildren(), 0);
+  root.AddChild(ElementPtr(new ZXMLElement("one")), 0);
+  EXPECT_EQ(root.CountChildren(), 1);
+  root.AddChild(ElementPtr(new ZXMLElement("two")), 0);
+  EXPECT_EQ(root.CountChildren(), 2);
+  EXPECT_STREQ(root.GetChild(1)->GetName(), "two");
+}
+
+TEST(ZXMLReader, UnfinishedInputEndsTheParse) {
+  const char* cases[] = {"<a b=\"1", "<a>never closed", "<", "<a", "<a><b></a"};
+  for (const char* text : cases) {
+    auto doc = Doc(text);
+    EXPECT_LE(doc.CountChildren(), 1) << text;
+  }
+  auto open = Doc("<a>never closed");
+  ASSERT_EQ(open.CountChildren(), 1);
+  EXPECT_EQ(std::string(open.GetChild(0)->GetText()), "never closed");
+}
+
+TEST(ZXMLReader, OverlongNamesAndValuesAreCutNotOverrun) {
+  const std::string name(100, 'n');
+  const std::string value(50000, 'v');
+  auto doc = Doc("<" + name + " a=\"" + value + "\" />");
+  ElementPtr e = doc.GetChild(0);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(std::strlen(e->GetName()), 63u);
+  EXPECT_EQ(std::strlen(e->GetAttribute("a")), 39999u);
+}
+
+}  // namespace

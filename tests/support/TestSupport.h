@@ -1,0 +1,34 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "carbon/Alerts.h"
+
+namespace tarvo {
+namespace test {
+
+// Signs an XML text with this build's private key, as the build signs the resources.
+std::string SignWithBuildKey(const std::string& text);
+
+// Path of a file in the build's signed resources.
+std::string SignedResourcePath(const std::string& name);
+
+// Clears the recorded alerts before a test and keeps the exit hook harmless.
+class AlertFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    carbon::AlertRecorder::Clear();
+    carbon::AlertRecorder::SetExitHook([] { throw std::runtime_error("fatal alert ended the process"); });
+  }
+  void TearDown() override {
+    carbon::AlertRecorder::SetExitHook(nullptr);
+    carbon::AlertRecorder::Clear();
+  }
+};
+
+}  // namespace test
+}  // namespace tarvo

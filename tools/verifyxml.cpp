@@ -1,0 +1,49 @@
+// tarvo-verifyxml FILE...: checks each XML resource as the application does before it reads one
+// (the declaration, then the signature against the resource key) and lists its top-level
+// elements. Exits with 1 when any file fails.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ZXMLDocument.h"
+#include "ZXMLElement.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: tarvo-verifyxml FILE...\n");
+    return 2;
+  }
+  int failures = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::printf("%s: cannot be read\n", argv[i]);
+      ++failures;
+      continue;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    const bool declaration = tarvo::ZXMLDocument::HasXMLDeclaration(text.data(), int(text.size()));
+    const bool signature = declaration && tarvo::ZXMLDocument::VerifySignature(text.data(), int(text.size()));
+    std::printf("%s: declaration %s, signature %s\n", argv[i], declaration ? "present" : "missing",
+                !declaration ? "not checked" : signature ? "verified" : "does not verify");
+    if (!signature) {
+      ++failures;
+      continue;
+    }
+    tarvo::ZXMLDocument document(text.data(), int(text.size()));
+    for (int c = 0; c < document.CountChildren(); ++c) {
+      auto child = document.GetChild(c);
+      std::printf("  <%s>", child->GetName());
+      for (int a = 0; a < child->CountAttributes(); ++a) {
+        std::string value = child->GetAttributeValue(a);
+        if (value.size() > 40) value = value.substr(0, 37) + "...";
+        std::printf(" %s=\"%s\"", child->GetAttributeName(a), value.c_str());
+      }
+      std::printf(" (%d child elements)\n", child->CountChildren());
+    }
+  }
+  return failures ? 1 : 0;
+}
