@@ -1,0 +1,90 @@
+#include "TestSignals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+
+namespace tarvo {
+namespace test {
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// Sums the partials of a tone whose fundamental at frame n is baseHz(n) with the spec's vibrato
+// on top; `highestBaseHz` bounds baseHz so that no partial ever passes the frequency limit.
+std::vector<float> Synthesise(const ToneSpec& spec, const std::function<double(size_t)>& baseHz,
+                              double highestBaseHz) {
+  const double limitHz = std::min(spec.maxFrequencyHz, 0.45 * spec.sampleRate);
+  const double highestHz = highestBaseHz * std::exp2(std::fabs(spec.vibratoCents) / 1200.0);
+  int partials = std::max(1, static_cast<int>(limitHz / highestHz));
+  if (spec.harmonics > 0) partials = std::min(partials, spec.harmonics);
+  std::vector<double> gains(partials + 1);
+  for (int k = 1; k <= partials; ++k) gains[k] = std::pow(k, -spec.rolloff);
+
+  std::vector<double> sum(spec.frames);
+  double phase = spec.startPhase;  // of the fundamental, radians, kept in [0, 2 pi)
+  double peak = 0.0;
+  for (size_t n = 0; n < spec.frames; ++n) {
+    // sin(k phase) by the recurrence sin((k+1)p) = 2 cos(p) sin(kp) - sin((k-1)p).
+    const double twoCos = 2.0 * std::cos(phase);
+    double previous = 0.0, current = std::sin(phase), value = 0.0;
+    for (int k = 1; k <= partials; ++k) {
+      value += gains[k] * current;
+      const double next = twoCos * current - previous;
+      previous = current;
+      current = next;
+    }
+    sum[n] = value;
+    peak = std::max(peak, std::fabs(value));
+
+    const double vibrato = spec.vibratoCents / 1200.0 *
+                           std::sin(kTwoPi * spec.vibratoRateHz * static_cast<double>(n) / spec.sampleRate);
+    phase += kTwoPi * baseHz(n) * std::exp2(vibrato) / spec.sampleRate;
+    phase = std::fmod(phase, kTwoPi);
+    if (phase < 0.0) phase += kTwoPi;
+  }
+
+  const double scale = peak > 0.0 ? spec.amplitude / peak : 0.0;
+  std::vector<float> out(spec.frames);
+  std::transform(sum.begin(), sum.end(), out.begin(), [scale](double v) { return static_cast<float>(v * scale); });
+  return out;
+}
+
+}  // namespace
+
+std::vector<float> HarmonicTone(const ToneSpec& spec) {
+  return Synthesise(spec, [&spec](size_t) { return spec.frequencyHz; }, spec.frequencyHz);
+}
+
+std::vector<float> GlidingTone(const ToneSpec& spec, double endFrequencyHz, size_t glideStart,
+                               size_t glideFrames) {
+  const double startHz = spec.frequencyHz;
+  const auto baseHz = [=](size_t n) {
+    if (n <= glideStart) return startHz;
+    if (n >= glideStart + glideFrames) return endFrequencyHz;
+    const double t = static_cast<double>(n - glideStart) / static_cast<double>(glideFrames);
+    return startHz * std::pow(endFrequencyHz / startHz, t);
+  };
+  return Synthesise(spec, baseHz, std::max(startHz, endFrequencyHz));
+}
+
+std::vector<float> Silence(size_t frames) { return std::vector<float>(frames, 0.0f); }
+
+std::vector<float> WhiteNoise(size_t frames, double amplitude, uint32_t seed) {
+  // The mapping from generator words to samples is written out, not left to a distribution
+  // class, so that the samples are the same with every standard library.
+  std::mt19937 generator(seed);
+  std::vector<float> out(frames);
+  for (float& s : out) s = static_cast<float>(amplitude * (generator() / 2147483647.5 - 1.0));
+  return out;
+}
+
+std::vector<float> Concatenate(std::initializer_list<std::vector<float>> segments) {
+  std::vector<float> out;
+  for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());
+  return out;
+}
+
+}  // namespace test
+}  // namespace tarvo
