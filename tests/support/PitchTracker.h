@@ -1,7 +1,7 @@
 // A time-domain pitch estimator for checking what the engine outputs. It works on the waveform
-// (difference function, cumulative mean normalised difference, absolute threshold, parabolic
-// interpolation) in double precision, so it shares no method with the engine, which picks among
-// spectral candidates: a fault in one does not hide in the other.
+// (low-pass, difference function, cumulative mean normalised difference, absolute threshold,
+// parabolic interpolation) in double precision, so it shares no method with the engine, which
+// picks among spectral candidates: a fault in one does not hide in the other.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +36,8 @@ class PitchTracker {
   // Throws std::invalid_argument when the window cannot hold two periods of minHz.
   PitchTracker(double sampleRate, const PitchTrackerSettings& settings = PitchTrackerSettings());
 
-  // The pitch of one window of `frames` samples (at least settings.windowFrames are read; a
-  // shorter window is unvoiced).
+  // The pitch of the first settings.windowFrames of the `frames` samples at `window`; a shorter
+  // window is unvoiced. The estimate belongs to the time of the window's centre.
   PitchEstimate Estimate(const float* window, size_t frames) const;
 
   // One estimate per hop over the whole signal; the first window starts at frame 0.
