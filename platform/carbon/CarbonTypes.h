@@ -10,6 +10,7 @@ typedef uint32_t OSType;
 
 enum : OSStatus {
   noErr = 0,
+  paramErr = -50,
   userCanceledErr = -128,
   eventNotHandledErr = -9874,
   errAENoUserInteraction = -1713,

@@ -1,0 +1,12 @@
+#include "carbon/DriverServices.h"
+
+#include <cmath>
+
+#include "corefoundation/CFDate.h"
+
+void Microseconds(UnsignedWide* microTickCount) {
+  if (!microTickCount) return;
+  const uint64_t count = uint64_t(std::llround(corefoundation::Clock::Uptime() * 1.0e6));
+  microTickCount->lo = uint32_t(count);
+  microTickCount->hi = uint32_t(count >> 32);
+}
