@@ -1,0 +1,67 @@
+#include "ZClassRegistry.h"
+
+#include <vector>
+
+#include "ZException.h"
+#include "ZObject.h"
+#include "ZStandardCreator.h"
+
+namespace tarvo {
+
+namespace {
+
+struct FrameworkClass {
+  const char* name;
+  ZCreator* (*make)(ZApp* owner);
+};
+
+template <typename T>
+ZCreator* MakeStandardCreator(ZApp* owner) {
+  return new ZStandardCreator<T>(owner);
+}
+
+// One row per framework class that XML may name, in the registration order that both deliverables
+// share:
+//   ZWindowClass, ZCarbonPaneClass, ZPluginWindowClass, ZPluginLogoViewClass,
+//   ZPluginBackgroundClass, ZViewClass, DrawImageClass, ZBevelViewClass, ZBoxClass,
+//   ZStringViewClass, ZWorkAreaBackgroundClass, ZGraphAreaBackgroundClass, ZArcKnobClass,
+//   ZBitmapButtonClass, ZLabelButtonClass, ZRadioButtonGroupClass, ZFloatEditClass,
+//   ZMetalButtonClass, ZMetalDividerViewClass, ZMetalPopupMenuClass, ZMetalSliderClass,
+//   ZMeterClass, ZMidiBWKeysView, ZNyquistZoomScrollViewClass, ZAudioDocumentClass,
+//   ZSimpleTabClass, ZSimpleTabMgrClass, LeftRightSpanScaleClass, VertScaleClass, HorizTicksClass,
+//   ZElementClass, ZSignalBayClass, ZElementBayClass, ZThruBayClass, ZMeterBayClass, ZAudioBlend.
+// Two names carry no "Class" suffix, and XML must use them so. Each subsystem adds the rows of
+// its classes, at their place in this order, when it builds them:
+//   {"ZViewClass", MakeStandardCreator<ZView>},
+const std::vector<FrameworkClass>& FrameworkClasses() {
+  static const std::vector<FrameworkClass> rows = {};
+  return rows;
+}
+
+}  // namespace
+
+ZClassRegistry::ZClassRegistry(ZApp* owner) : owner(owner) {}
+
+ZClassRegistry::~ZClassRegistry() {}
+
+void ZClassRegistry::Register(const char* className, ZCreator* creator) {
+  std::unique_ptr<ZCreator> offered(creator);
+  std::string key(className ? className : "");
+  if (creators.count(key)) return;
+  creators.emplace(key, std::move(offered));
+}
+
+boost::shared_ptr<ZObject> ZClassRegistry::Create(const char* className, boost::shared_ptr<ZXMLElement> xml) {
+  std::string key(className ? className : "");
+  auto it = creators.find(key);
+  if (it == creators.end() || !it->second) ZTHROW(-1, "Unregistered Class " + key + " found in xml\n");
+  return it->second->Create(xml);
+}
+
+void ZClassRegistry::RegisterFrameworkClasses() {
+  for (const FrameworkClass& row : FrameworkClasses()) Register(row.name, row.make(owner));
+}
+
+bool ZClassRegistry::IsRegistered(const char* className) const { return creators.count(className ? className : "") > 0; }
+
+}  // namespace tarvo

@@ -1,0 +1,7 @@
+#include "ZCreator.h"
+
+namespace tarvo {
+
+ZCreator::~ZCreator() {}
+
+}  // namespace tarvo

@@ -1,0 +1,9 @@
+#include "ZDictionary.h"
+
+namespace tarvo {
+
+ZDictionary::ZDictionary() : ZMessage(ZOK) {}
+
+ZDictionary::~ZDictionary() {}
+
+}  // namespace tarvo

@@ -1,0 +1,165 @@
+// ZLooper: the framework's message queue. A named handler (attached to itself) that keeps the
+// list of its attached handlers and a first-in, first-out queue of (message, target) records.
+// Posting only appends a record: it never runs a handler and never wakes a thread. Records are
+// delivered, in the order they were appended, to the target's HandleZMessage on whichever thread
+// dispatches: the looper's own timer, a plug-in's run-loop timer, DispatchAll, or "ZQUEUECHANGED"
+// handed to HandleZMessage.
+//
+// Delivery guarantees:
+// - each record is delivered once, to the target named when it was posted, with no looper lock
+//   held, so a handler may post, broadcast, attach, detach and dispatch again;
+// - a record is queued only for a handler attached to this looper, and detaching a handler (or
+//   destroying it) removes every record queued for it, so nothing reaches a handler that has left;
+// - an exception raised by a handler leaves the dispatch call that delivered it; that record is
+//   spent, and the records behind it stay queued for the next dispatch.
+//
+// Element changes: for each queued "ZELEMENTCHANGED" carrying "elementid" the looper keeps the
+// pair (element id, target) as pending, until the record is taken off for delivery (before the
+// handler runs) or purged. Elements ask IsElementChangePending before posting, so an observer has
+// at most one such message per element waiting.
+//
+// Locks: "looper locker" guards the queue, and nests "element-changed multiset lock" (the pending
+// pairs); "handlers list lock" guards the handler list and is never held with the other two.
+//
+// A looper is abstract: ZApp, ZPlugin and the signal looper derive from it.
+#pragma once
+
+#include <atomic>
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ZException.h"
+#include "ZHandler.h"
+#include "ZMessage.h"
+#include "ZSemaphore.h"
+#include "ZThread.h"
+#include "carbon/CarbonEvents.h"
+
+namespace tarvo {
+
+class ZApp;
+class ZTimer;
+
+class ZLooper : public ZHandler {
+ public:
+  // `owner` is the application answered by GetApp (null for none). Starts no thread and no timer.
+  ZLooper(const char* name, ZApp* owner);
+  // Stops the message thread (when there is one) and the timer, detaches every handler and drops
+  // every queued record undelivered. A looper that runs a message thread is Quit by its owner
+  // before the derived parts of it are destroyed. Owner's thread.
+  ~ZLooper() override = 0;
+
+  ZApp* GetApp() override;  // any thread
+  // "ZQUEUECHANGED" drains the queue, "ZLOOPERSTART" runs Startup and then signals "looper
+  // active", "ZQUIT" raises ZException -2 "Implement ZQUIT" (a looper that can quit handles it
+  // itself); other messages are ignored. Dispatching thread.
+  void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
+
+  // Waits until the message loop of the message thread has returned; 0. Any thread but the
+  // message thread.
+  virtual int32_t WaitUntilAlive();
+  // Starts the looper timer: every 33333 microseconds, on the thread that runs the main event
+  // loop, the queue is drained. A second call replaces (and stops) the first timer. Owner's thread
+  // or the message thread.
+  virtual EventLoopTimerRef StartTimer();
+  // Hooks called after a handler has been added to, or taken off, the handler list. Attaching
+  // thread.
+  virtual void OnHandlerAdded(ZHandler* handler);
+  virtual void OnHandlerRemoved(ZHandler* handler);
+  // Starts the "looper message thread", which runs StartTimer and MessageLoop, and waits until it
+  // has handled "ZLOOPERSTART"; 0. When the thread's start-up fails, raises its exception here.
+  // Owner's thread.
+  virtual int Run();
+  // Drops the queue, asks the message thread to quit and waits until its loop has ended.
+  // Owner's thread, never the message thread.
+  virtual void Quit();
+  // The message thread's loop: a looper that runs one posts "ZLOOPERSTART" to itself, dispatches
+  // it, and ends on "ZQUIT". ZLooper raises ZException -2 "Implement ZLooper::MessageLoop".
+  virtual void MessageLoop();
+  // True when `message` is "ZELEMENTCHANGED" with an "elementid" and a change of that element for
+  // `target` is still queued. Any thread.
+  virtual bool IsElementChangePending(boost::shared_ptr<ZMessage> message, ZHandler* target);
+  // Appends (message, target) to the queue; 0, or -1 when nothing was queued: for a null message,
+  // for a target that is not attached to this looper, or when the queue lock fails. Any thread.
+  virtual int32_t PostMessage(boost::shared_ptr<ZMessage> message, ZHandler* target);
+  // Posts the same message to every attached handler, the looper first, in order of attachment.
+  // Any thread.
+  virtual void Broadcast(boost::shared_ptr<ZMessage> message);
+  // Delivers records until the queue is empty, also those posted meanwhile. Any thread; several
+  // threads may dispatch at once, each record going to one of them.
+  virtual void DispatchAll();
+  // The owner's start-up, run when "ZLOOPERSTART" is handled; empty here. Dispatching thread.
+  virtual void Startup();
+  // Delivers the oldest record, if there is one. Any thread.
+  virtual void DispatchOne();
+
+  using ZHandler::PostMessage;
+
+  // Attach and detach a handler; other code uses the handler's SetLooper. A handler attached to
+  // another looper leaves that one first. RemoveHandler drops the handler's queued records and
+  // their pending element changes, and clears the handler's looper when it is this one.
+  // Attaching thread.
+  void AddHandler(ZHandler* handler);
+  void RemoveHandler(ZHandler* handler);
+  // The handler at that place in the list, or null past its end. Any thread.
+  ZHandler* GetHandler(int index);
+  int CountHandlers();
+  // Drops every queued record and every pending element change. Any thread.
+  void FlushQueue();
+  // Records waiting now. Any thread.
+  int CountQueued() const { return static_cast<int>(queued.load()); }
+
+  // The looper timer's procedure: drains the queue of the looper given as user data. An
+  // exception from a handler ends the tick and is dropped; the rest waits for the next tick.
+  static void TimerCallback(EventLoopTimerRef timer, void* looper);
+
+ private:
+  struct Record {
+    boost::shared_ptr<ZMessage> message;
+    ZHandler* target;
+    bool hasElementId;  // a "ZELEMENTCHANGED" carrying "elementid"
+    ZElementId elementId;
+  };
+  typedef std::pair<ZElementId, const ZHandler*> PendingChange;
+  struct PendingOrder {
+    bool operator()(const PendingChange& a, const PendingChange& b) const {
+      if (a.first != b.first) return a.first < b.first;
+      return std::less<const ZHandler*>()(a.second, b.second);
+    }
+  };
+
+  static void* ThreadEntry(void* looper);
+  void Purge(ZHandler* handler);
+  void StopTimer();
+
+  // Made in this order: the three locks, then the two events, which start unsignalled.
+  ZSemaphore handlersLock{"handlers list lock", 1};
+  ZSemaphore pendingLock{"element-changed multiset lock", 1};
+  ZSemaphore queueLock{"looper locker", 1};
+  ZSemaphore activeEvent{"looper active", 0};  // signalled each time "ZLOOPERSTART" is handled
+  ZSemaphore aliveEvent{"looper alive", 0};    // signalled when the message thread's loop ends
+
+  ZApp* owner;  // not owned
+  EventLoopTimerRef timerRef = nullptr;
+  std::unique_ptr<ZTimer> timer;
+  std::unique_ptr<ZThread> messageThread;
+  std::unique_ptr<ZException> threadFailure;  // what ended the message thread, for Run
+
+  std::vector<ZHandler*> handlers;  // in order of attachment; guarded by handlersLock
+
+  // Guarded by queueLock: the queue, its count for lock-free emptiness tests, and the handlers
+  // that records may name.
+  std::deque<Record> queue;
+  std::atomic<size_t> queued{0};
+  std::unordered_set<const ZHandler*> attached;
+
+  std::multiset<PendingChange, PendingOrder> pending;  // guarded by pendingLock
+};
+
+}  // namespace tarvo
