@@ -209,6 +209,30 @@ void ZLooper::Purge(ZHandler* handler) {
   }
 }
 
+void ZLooper::DropElementMessages(ZElementId element) {
+  std::deque<Record> dropped;
+  {
+    ZSemaphoreLocker guard(queueLock);
+    std::deque<Record> kept;
+    for (Record& record : queue) {
+      ZElementId named = 0;
+      const bool names = record.hasElementId ? record.elementId == element
+                                             : record.message->FindItem("elementid", named) && named == element;
+      if (!names) {
+        kept.push_back(std::move(record));
+        continue;
+      }
+      if (record.hasElementId) {
+        ZSemaphoreLocker pendingGuard(pendingLock);
+        pending.erase(PendingChange(record.elementId, record.target));
+      }
+      dropped.push_back(std::move(record));
+    }
+    queue.swap(kept);
+    queued.store(queue.size());
+  }
+}
+
 ZHandler* ZLooper::GetHandler(int index) {
   ZSemaphoreLocker guard(handlersLock);
   if (index < 0 || size_t(index) >= handlers.size()) return nullptr;

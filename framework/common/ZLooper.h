@@ -112,6 +112,10 @@ class ZLooper : public ZHandler {
   int CountHandlers();
   // Drops every queued record and every pending element change. Any thread.
   void FlushQueue();
+  // Drops every queued record whose message carries "elementid" naming `element`, with its pending
+  // mark: an element that goes calls it on its observers' loopers, so that no notice names a
+  // destroyed element. Any thread.
+  void DropElementMessages(ZElementId element);
   // Records waiting now. Any thread.
   int CountQueued() const { return static_cast<int>(queued.load()); }
 

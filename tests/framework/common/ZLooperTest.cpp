@@ -295,6 +295,32 @@ TEST_F(ZLooperTest, TheMarkIsGoneWhileTheTargetHandlesTheChangeAndTheFullAddress
   EXPECT_EQ(reinterpret_cast<RecordingHandler*>(received), &b);
 }
 
+// The notices of an element that goes are dropped, whatever message carries them; the rest keep
+// their order and their marks.
+TEST_F(ZLooperTest, DroppingAnElementsMessagesLeavesEveryOtherRecord) {
+  const ZElementId gone = 0x5000;
+  const ZElementId kept = 0x6000;
+  auto about = [](int what, ZElementId element) {
+    boost::shared_ptr<ZMessage> m = Message(what);
+    m->AddItem("elementid", element);
+    return m;
+  };
+  looper.PostMessage(about(ZATTACHEDTOELEMENT, gone), &a);
+  looper.PostMessage(ElementChanged(gone), &a);
+  looper.PostMessage(ElementChanged(kept), &a);
+  looper.PostMessage(ElementChanged(gone), &b);
+  looper.PostMessage(about(ZELEMENTUPDATED, gone), &b);
+  b.PostMessage(ZOK);
+  looper.DropElementMessages(gone);
+  EXPECT_FALSE(looper.IsElementChangePending(ElementChanged(gone), &a));
+  EXPECT_FALSE(looper.IsElementChangePending(ElementChanged(gone), &b));
+  EXPECT_TRUE(looper.IsElementChangePending(ElementChanged(kept), &a));
+  looper.DispatchAll();
+  EXPECT_EQ(Receivers(log), (Names{"a", "b"}));
+  EXPECT_EQ(log[0].what, ZELEMENTCHANGED);
+  EXPECT_EQ(log[1].what, ZOK);
+}
+
 TEST_F(ZLooperTest, QuitReachingAPlainLooperRaisesImplementZQUIT) {
   try {
     looper.HandleZMessage(Message(ZQUIT));
