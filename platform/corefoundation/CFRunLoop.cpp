@@ -173,7 +173,8 @@ SInt32 Run(__CFRunLoop* loop, const std::string& mode, CFTimeInterval seconds, b
       Clock::AdvanceTo(until);
       continue;
     }
-    loop->wake.wait_for(guard, std::chrono::duration<double>(until - now));
+    // Long waits go in steps of a day: a wait of many years overflows the clock's count.
+    loop->wake.wait_for(guard, std::chrono::duration<double>(std::min(until - now, 86400.0)));
   }
   loop->runningModes.pop_back();
   return result;
