@@ -1,0 +1,88 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ZBuffer.h"
+#include "ZDelayBuffer.h"
+#include "ZException.h"
+
+using tarvo::ZBuffer;
+using tarvo::ZDelayBuffer;
+using tarvo::ZException;
+
+namespace {
+
+typedef std::vector<float> Floats;
+
+std::unique_ptr<ZBuffer> B(const Floats& values) {
+  std::unique_ptr<ZBuffer> b(new ZBuffer(uint32_t(values.size()), "b"));
+  std::copy(values.begin(), values.end(), b->GetData());
+  return b;
+}
+
+Floats Read(const ZDelayBuffer& line, uint32_t n, uint32_t delay) {
+  ZBuffer out(n, "out");
+  std::fill(out.GetData(), out.GetData() + n, -1.0f);
+  line.Read(&out, delay);
+  return Floats(out.GetData(), out.GetData() + n);
+}
+
+TEST(ZDelayBuffer, TheRingIsTheNextPowerOfTwoOfAtLeastTwo) {
+  const uint32_t cases[][2] = {{1, 2}, {2, 2}, {3, 4}, {5, 8}, {8, 8}, {9, 16}, {37966, 65536}};
+  for (const auto& c : cases) {
+    std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(c[0]));
+    EXPECT_EQ(line->GetSize(), c[1]) << c[0];
+  }
+  std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(4));
+  EXPECT_STREQ(line->GetName(), "ZDelayBuffer");
+}
+
+TEST(ZDelayBuffer, AReadEndsTheDelayBeforeTheNewestSampleAndSeesSilenceBeforeTheFirstWrite) {
+  std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(8));
+  line->Write(B({1, 2, 3}).get());
+  struct Case {
+    uint32_t n, delay;
+    Floats expected;
+  };
+  const Case cases[] = {{3, 0, {1, 2, 3}}, {3, 1, {0, 1, 2}}, {3, 5, {0, 0, 0}}, {1, 2, {1}}, {8, 0, {0, 0, 0, 0, 0, 1, 2, 3}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.n << " samples at delay " << c.delay);
+    EXPECT_EQ(Read(*line, c.n, c.delay), c.expected);
+  }
+}
+
+TEST(ZDelayBuffer, WritesAndReadsWrapAtTheEndOfTheRing) {
+  std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(8));
+  line->Write(B({1, 2, 3}).get());
+  line->Write(B({4, 5, 6}).get());
+  line->Write(B({7, 8, 9}).get());  // ring positions 7, 0, 1
+  EXPECT_EQ(Read(*line, 3, 0), (Floats{7, 8, 9}));
+  EXPECT_EQ(Read(*line, 4, 3), (Floats{3, 4, 5, 6}));
+  EXPECT_EQ(Read(*line, 8, 0), (Floats{2, 3, 4, 5, 6, 7, 8, 9}));
+  // Many blocks later the line still answers the samples that were written.
+  for (int block = 0; block < 100; ++block) line->Write(B({float(block), float(block) + 0.5f}).get());
+  EXPECT_EQ(Read(*line, 3, 1), (Floats{98.0f, 98.5f, 99.0f}));
+}
+
+TEST(ZDelayBuffer, ClearSilencesTheLineAndStartsWritingAfresh) {
+  std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(4));
+  line->Write(B({1, 2, 3, 4}).get());
+  line->Clear();
+  for (uint32_t delay = 0; delay < 4; ++delay) EXPECT_EQ(Read(*line, 1, delay), (Floats{0})) << delay;
+  line->Write(B({5}).get());
+  EXPECT_EQ(Read(*line, 2, 0), (Floats{0, 5}));
+}
+
+TEST(ZDelayBuffer, ALineLongerThanTheLargestRingIsAnAllocationError) {
+  try {
+    std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(0x80000001u));
+    ADD_FAILURE() << "no exception";
+  } catch (const ZException& e) {
+    EXPECT_EQ(e.GetCode(), 2);
+    EXPECT_TRUE(e.GetMessage() == "Unable to allocate zfloat buffer.");
+  }
+}
+
+}  // namespace
