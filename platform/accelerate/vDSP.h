@@ -88,6 +88,7 @@ void vDSP_meamgv(const float* a, vDSP_Stride ia, float* c, vDSP_Length n);
 // c = a + b (b a scalar)
 void vDSP_vsadd(const float* a, vDSP_Stride ia, const float* b, float* c, vDSP_Stride ic, vDSP_Length n);
 // c = alpha * log10(a / *b) in single precision; alpha is 10 for flag 0 (power), 20 for flag 1
-// (amplitude)
+// (amplitude). The logarithm comes from a vector math library where there is one, so it may
+// differ from log10f in the last few bits; the same input always gives the same output.
 void vDSP_vdbcon(const float* a, vDSP_Stride ia, const float* b, float* c, vDSP_Stride ic, vDSP_Length n,
                  unsigned int flag);

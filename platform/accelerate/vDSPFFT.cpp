@@ -51,18 +51,42 @@ void FreeSetup(OpaqueFFTSetup* s) {
 // The setup serves only its own size; any other call leaves the data as it was.
 bool Serves(const OpaqueFFTSetup* s, vDSP_Length log2n) { return s && log2n == s->log2n; }
 
+// to[2k] = re[k * stride], to[2k + 1] = im[k * stride] for k below n.
+void Interleave(const float* re, const float* im, vDSP_Stride stride, float* to, size_t n) {
+  if (stride == 1) {
+    for (size_t k = 0; k < n; ++k) {
+      to[2 * k] = re[k];
+      to[2 * k + 1] = im[k];
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      to[2 * k] = re[k * stride];
+      to[2 * k + 1] = im[k * stride];
+    }
+  }
+}
+
+// re[k * stride] = scale from[2k], im[k * stride] = scale from[2k + 1] for k below n.
+void Deinterleave(const float* from, float scale, float* re, float* im, vDSP_Stride stride, size_t n) {
+  if (stride == 1) {
+    for (size_t k = 0; k < n; ++k) {
+      re[k] = scale * from[2 * k];
+      im[k] = scale * from[2 * k + 1];
+    }
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      re[k * stride] = scale * from[2 * k];
+      im[k * stride] = scale * from[2 * k + 1];
+    }
+  }
+}
+
 void RunComplex(OpaqueFFTSetup* s, const float* inRe, const float* inIm, vDSP_Stride inStride, float* outRe,
                 float* outIm, vDSP_Stride outStride, FFTDirection direction) {
-  fftwf_complex* w = s->complexWork;
-  for (size_t k = 0; k < s->n; ++k) {
-    w[k][0] = inRe[k * inStride];
-    w[k][1] = inIm[k * inStride];
-  }
+  float* w = &s->complexWork[0][0];
+  Interleave(inRe, inIm, inStride, w, s->n);
   fftwf_execute(direction == kFFTDirection_Forward ? s->forward : s->backward);
-  for (size_t k = 0; k < s->n; ++k) {
-    outRe[k * outStride] = w[k][0];
-    outIm[k * outStride] = w[k][1];
-  }
+  Deinterleave(w, 1.0f, outRe, outIm, outStride, s->n);
 }
 
 }  // namespace
@@ -122,33 +146,20 @@ void fft_zrip(FFTSetup setup, const DSPSplitComplex* c, vDSP_Stride strideC, vDS
   float* x = setup->real;
   fftwf_complex* bins = setup->spectrum;
   if (direction == kFFTDirection_Forward) {
-    for (size_t k = 0; k < half; ++k) {
-      x[2 * k] = re[k * strideC];
-      x[2 * k + 1] = im[k * strideC];
-    }
+    Interleave(re, im, strideC, x, half);
     fftwf_execute(setup->forwardReal);
     // The packed form holds twice the DFT, with the (real) Nyquist bin in the DC imaginary slot.
-    re[0] = 2.0f * bins[0][0];
-    im[0] = 2.0f * bins[half][0];
-    for (size_t k = 1; k < half; ++k) {
-      re[k * strideC] = 2.0f * bins[k][0];
-      im[k * strideC] = 2.0f * bins[k][1];
-    }
+    const float nyquist = bins[half][0];
+    Deinterleave(&bins[0][0], 2.0f, re, im, strideC, half);
+    im[0] = 2.0f * nyquist;
   } else {
-    bins[0][0] = re[0];
-    bins[0][1] = 0.0f;
+    Interleave(re, im, strideC, &bins[0][0], half);
     bins[half][0] = im[0];
     bins[half][1] = 0.0f;
-    for (size_t k = 1; k < half; ++k) {
-      bins[k][0] = re[k * strideC];
-      bins[k][1] = im[k * strideC];
-    }
+    bins[0][1] = 0.0f;
     // The unscaled Hermitian inverse: A0 + A(N/2) (-1)^n + 2 Re sum A[k] e^(+2 pi i k n / N).
     fftwf_execute(setup->inverseReal);
-    for (size_t k = 0; k < half; ++k) {
-      re[k * strideC] = x[2 * k];
-      im[k * strideC] = x[2 * k + 1];
-    }
+    Deinterleave(x, 1.0f, re, im, strideC, half);
   }
 }
 
@@ -157,6 +168,10 @@ void ctoz(const DSPComplex* c, vDSP_Stride strideC, const DSPSplitComplex* z, vD
   const float* from = reinterpret_cast<const float*>(c);
   float* re = z->realp;
   float* im = z->imagp;
+  if (strideC == 2) {
+    Deinterleave(from, 1.0f, re, im, strideZ, n);
+    return;
+  }
   for (vDSP_Length k = 0; k < n; ++k) {
     re[k * strideZ] = from[k * strideC];
     im[k * strideZ] = from[k * strideC + 1];
@@ -168,6 +183,10 @@ void ztoc(const DSPSplitComplex* z, vDSP_Stride strideZ, DSPComplex* c, vDSP_Str
   float* to = reinterpret_cast<float*>(c);
   const float* re = z->realp;
   const float* im = z->imagp;
+  if (strideC == 2) {
+    Interleave(re, im, strideZ, to, n);
+    return;
+  }
   for (vDSP_Length k = 0; k < n; ++k) {
     to[k * strideC] = re[k * strideZ];
     to[k * strideC + 1] = im[k * strideZ];

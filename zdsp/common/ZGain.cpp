@@ -18,11 +18,17 @@ uint32_t ExponentField(float x) {
   return (bits >> 23) & 0xFFu;
 }
 
-// x y, or 0 when the stored exponents (each biased by 127) add up to less than 254 - 126. Written
-// without a branch so that the loops around it vectorise.
+// x y, or +0 when the stored exponents (each biased by 127) add up to less than 254 - 126. The
+// product is masked rather than chosen by a branch, so that the loops around it vectorise.
 inline float GuardedProduct(float x, float y) {
   const float product = x * y;
-  return ExponentField(x) + ExponentField(y) < 128u ? 0.0f : product;
+  const uint32_t keep = 0u - uint32_t(ExponentField(x) + ExponentField(y) >= 128u);
+  uint32_t bits;
+  std::memcpy(&bits, &product, sizeof bits);
+  bits &= keep;
+  float result;
+  std::memcpy(&result, &bits, sizeof result);
+  return result;
 }
 
 // Walks the gains of a ramp of n samples in order, accumulating the step in single precision.
