@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <cmath>
 #include <mutex>
 #include <new>
 
@@ -22,16 +23,21 @@ std::mutex& PlannerLock() {
 // split-complex data is copied into and out of the work arrays: FFTW runs a plan on other arrays
 // only when they keep the planned layout (including the distance between real and imaginary
 // parts), which separate buffers do not, and the copies also take care of strides and aliasing.
+//
+// The real transform works as the packed form suggests: the N/2 pairs (even sample, odd sample)
+// are one complex sequence of N/2 points, transformed by FFTW and then separated into the
+// spectrum of the N real samples with the twiddles e^(-2 pi i k / N). At the sizes in use this
+// runs faster than FFTW's own real transform under FFTW_ESTIMATE.
 struct OpaqueFFTSetup {
   vDSP_Length log2n = 0;
-  size_t n = 0;                         // points of the transforms
+  size_t n = 0;                          // points of the transforms
   fftwf_complex* complexWork = nullptr;  // n interleaved complex values
-  float* real = nullptr;                // n real samples of the real transform
-  fftwf_complex* spectrum = nullptr;    // n/2 + 1 bins of the real transform, unscaled DFT
-  fftwf_plan forward = nullptr;         // complex, in place on complexWork, e^(-i...)
-  fftwf_plan backward = nullptr;        // complex, in place on complexWork, e^(+i...)
-  fftwf_plan forwardReal = nullptr;     // real -> spectrum
-  fftwf_plan inverseReal = nullptr;     // spectrum -> real (destroys the spectrum)
+  fftwf_plan forward = nullptr;          // n points, in place on complexWork, e^(-i...)
+  fftwf_plan backward = nullptr;         // n points, in place on complexWork, e^(+i...)
+  fftwf_plan halfForward = nullptr;      // n/2 points, in place on complexWork
+  fftwf_plan halfBackward = nullptr;     // n/2 points, in place on complexWork
+  float* cosines = nullptr;              // cos(2 pi k / n) for k = 0 .. n/4
+  float* sines = nullptr;                // sin(2 pi k / n) for k = 0 .. n/4
 };
 
 namespace {
@@ -39,12 +45,12 @@ namespace {
 void FreeSetup(OpaqueFFTSetup* s) {
   {
     std::lock_guard<std::mutex> guard(PlannerLock());
-    for (fftwf_plan p : {s->forward, s->backward, s->forwardReal, s->inverseReal})
+    for (fftwf_plan p : {s->forward, s->backward, s->halfForward, s->halfBackward})
       if (p) fftwf_destroy_plan(p);
   }
   fftwf_free(s->complexWork);
-  fftwf_free(s->real);
-  fftwf_free(s->spectrum);
+  fftwf_free(s->cosines);
+  fftwf_free(s->sines);
   delete s;
 }
 
@@ -98,23 +104,30 @@ FFTSetup create_fftsetup(vDSP_Length log2n, FFTRadix radix) {
   s->log2n = log2n;
   s->n = size_t(1) << log2n;
   const int n = int(s->n);
+  const size_t quarter = s->n / 4;
   s->complexWork = fftwf_alloc_complex(s->n);
-  s->real = fftwf_alloc_real(s->n);
-  s->spectrum = fftwf_alloc_complex(s->n / 2 + 1);
-  if (!s->complexWork || !s->real || !s->spectrum) {
+  s->cosines = fftwf_alloc_real(quarter + 1);
+  s->sines = fftwf_alloc_real(quarter + 1);
+  if (!s->complexWork || !s->cosines || !s->sines) {
     FreeSetup(s);
     return nullptr;
+  }
+  for (size_t k = 0; k <= quarter; ++k) {
+    const double angle = 2.0 * M_PI * double(k) / double(s->n);
+    s->cosines[k] = float(std::cos(angle));
+    s->sines[k] = float(std::sin(angle));
   }
   {
     // FFTW_ESTIMATE plans without running trial transforms: set-up stays quick and the chosen
     // algorithm, hence every rounding, is the same on every run.
     std::lock_guard<std::mutex> guard(PlannerLock());
-    s->forward = fftwf_plan_dft_1d(n, s->complexWork, s->complexWork, FFTW_FORWARD, FFTW_ESTIMATE);
-    s->backward = fftwf_plan_dft_1d(n, s->complexWork, s->complexWork, FFTW_BACKWARD, FFTW_ESTIMATE);
-    s->forwardReal = fftwf_plan_dft_r2c_1d(n, s->real, s->spectrum, FFTW_ESTIMATE);
-    s->inverseReal = fftwf_plan_dft_c2r_1d(n, s->spectrum, s->real, FFTW_ESTIMATE);
+    fftwf_complex* w = s->complexWork;
+    s->forward = fftwf_plan_dft_1d(n, w, w, FFTW_FORWARD, FFTW_ESTIMATE);
+    s->backward = fftwf_plan_dft_1d(n, w, w, FFTW_BACKWARD, FFTW_ESTIMATE);
+    s->halfForward = fftwf_plan_dft_1d(n / 2, w, w, FFTW_FORWARD, FFTW_ESTIMATE);
+    s->halfBackward = fftwf_plan_dft_1d(n / 2, w, w, FFTW_BACKWARD, FFTW_ESTIMATE);
   }
-  if (!s->forward || !s->backward || !s->forwardReal || !s->inverseReal) {
+  if (!s->forward || !s->backward || !s->halfForward || !s->halfBackward) {
     FreeSetup(s);
     return nullptr;
   }
@@ -143,23 +156,47 @@ void fft_zrip(FFTSetup setup, const DSPSplitComplex* c, vDSP_Stride strideC, vDS
   const size_t half = setup->n / 2;
   float* re = c->realp;
   float* im = c->imagp;
-  float* x = setup->real;
-  fftwf_complex* bins = setup->spectrum;
+  fftwf_complex* z = setup->complexWork;
+  const float* cosines = setup->cosines;
+  const float* sines = setup->sines;
   if (direction == kFFTDirection_Forward) {
-    Interleave(re, im, strideC, x, half);
-    fftwf_execute(setup->forwardReal);
-    // The packed form holds twice the DFT, with the (real) Nyquist bin in the DC imaginary slot.
-    const float nyquist = bins[half][0];
-    Deinterleave(&bins[0][0], 2.0f, re, im, strideC, half);
-    im[0] = 2.0f * nyquist;
+    // Z = the DFT of z[m] = x[2m] + i x[2m + 1]. With E = Z[k] + conj Z[N/2 - k] and
+    // D = Z[k] - conj Z[N/2 - k], twice the DFT of x is 2X[k] = E - i e^(-2 pi i k / N) D, and
+    // bin N/2 - k follows from the same E and D. Bins 0 and N/2 are Re Z[0] +- Im Z[0].
+    Interleave(re, im, strideC, &z[0][0], half);
+    fftwf_execute(setup->halfForward);
+    re[0] = 2.0f * (z[0][0] + z[0][1]);
+    im[0] = 2.0f * (z[0][0] - z[0][1]);
+    for (size_t k = 1; k <= half / 2; ++k) {
+      const size_t j = half - k;
+      const float er = z[k][0] + z[j][0], ei = z[k][1] - z[j][1];
+      const float dr = z[k][0] - z[j][0], di = z[k][1] + z[j][1];
+      const float cs = cosines[k], sn = sines[k];
+      re[k * strideC] = er + (cs * di - sn * dr);
+      im[k * strideC] = ei - (cs * dr + sn * di);
+      re[j * strideC] = er - (cs * di - sn * dr);
+      im[j * strideC] = -ei - (cs * dr + sn * di);
+    }
   } else {
-    Interleave(re, im, strideC, &bins[0][0], half);
-    bins[half][0] = im[0];
-    bins[half][1] = 0.0f;
-    bins[0][1] = 0.0f;
-    // The unscaled Hermitian inverse: A0 + A(N/2) (-1)^n + 2 Re sum A[k] e^(+2 pi i k n / N).
-    fftwf_execute(setup->inverseReal);
-    Deinterleave(x, 1.0f, re, im, strideC, half);
+    // The reverse: Y[k] = S + i e^(+2 pi i k / N) D with S = A[k] + conj A[N/2 - k] and
+    // D = A[k] - conj A[N/2 - k], then the unscaled inverse DFT of Y gives x[2m] + i x[2m + 1]
+    // for x[n] = A0 + A(N/2) (-1)^n + 2 Re sum A[k] e^(+2 pi i k n / N).
+    z[0][0] = re[0] + im[0];
+    z[0][1] = re[0] - im[0];
+    for (size_t k = 1; k <= half / 2; ++k) {
+      const size_t j = half - k;
+      const float ar = re[k * strideC], ai = im[k * strideC];
+      const float br = re[j * strideC], bi = im[j * strideC];
+      const float sr = ar + br, si = ai - bi;
+      const float dr = ar - br, di = ai + bi;
+      const float cs = cosines[k], sn = sines[k];
+      z[k][0] = sr - (cs * di + sn * dr);
+      z[k][1] = si + (cs * dr - sn * di);
+      z[j][0] = sr + (cs * di + sn * dr);
+      z[j][1] = -si + (cs * dr - sn * di);
+    }
+    fftwf_execute(setup->halfBackward);
+    Deinterleave(&z[0][0], 1.0f, re, im, strideC, half);
   }
 }
 

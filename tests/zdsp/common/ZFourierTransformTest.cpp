@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -93,14 +94,37 @@ TEST(ZFourierTransformReal, TheNyquistBinIsUnpackedAndBothEndBinsAreReal) {
 }
 
 TEST(ZFourierTransformReal, ForwardIsTheDftDividedByNInEveryBin) {
-  const size_t n = 64;
-  TransformPtr fft(ZFourierTransform::Create(6, 0, 1));
-  BufferPtr time = Noise(n, 1), re = Buffer(n / 2 + 1), im = Buffer(n / 2 + 1);
-  const std::vector<Complex> expected = DftOverN(time->GetData(), nullptr, n);
-  fft->Real(time.get(), re.get(), im.get());
-  for (size_t k = 0; k <= n / 2; ++k) {
-    EXPECT_NEAR(re->GetData()[k], expected[k].real(), 1e-6) << k;
-    EXPECT_NEAR(im->GetData()[k], expected[k].imag(), 1e-6) << k;
+  for (int log2n : {2, 3, 4, 6}) {
+    SCOPED_TRACE(log2n);
+    const size_t n = size_t(1) << log2n;
+    TransformPtr fft(ZFourierTransform::Create(log2n, 0, 1));
+    BufferPtr time = Noise(n, 1), re = Buffer(n / 2 + 1), im = Buffer(n / 2 + 1);
+    const std::vector<Complex> expected = DftOverN(time->GetData(), nullptr, n);
+    fft->Real(time.get(), re.get(), im.get());
+    for (size_t k = 0; k <= n / 2; ++k) {
+      EXPECT_NEAR(re->GetData()[k], expected[k].real(), 1e-6) << k;
+      EXPECT_NEAR(im->GetData()[k], expected[k].imag(), 1e-6) << k;
+    }
+  }
+}
+
+TEST(ZFourierTransformReal, AgreesWithTheComplexTransformAtTheEngineSizes) {
+  for (int log2n : {11, 12, 13}) {
+    SCOPED_TRACE(log2n);
+    const size_t n = size_t(1) << log2n;
+    TransformPtr real(ZFourierTransform::Create(log2n, 0, 1));
+    TransformPtr complex(ZFourierTransform::Create(log2n, 0, 0));
+    BufferPtr time = Noise(n, unsigned(log2n)), re = Buffer(n / 2 + 1), im = Buffer(n / 2 + 1);
+    BufferPtr fullRe = Noise(n, unsigned(log2n)), fullIm = Buffer(n);
+    real->Real(time.get(), re.get(), im.get());
+    complex->ComplexInPlace(fullRe.get(), fullIm.get());
+    float worst = 0.0f;
+    for (size_t k = 0; k <= n / 2; ++k) {
+      worst = std::max(worst, std::fabs(re->GetData()[k] - fullRe->GetData()[k]));
+      worst = std::max(worst, std::fabs(im->GetData()[k] - fullIm->GetData()[k]));
+    }
+    // Bins of noise are about 1 / sqrt(3N); single precision keeps them to a few 1e-8.
+    EXPECT_LT(worst, 1e-7f);
   }
 }
 
