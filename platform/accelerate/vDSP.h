@@ -16,8 +16,10 @@
 //   are made in create_fftsetup, so a transform never plans or allocates. A setup keeps work
 //   space: one thread at a time may use it.
 //
-// Vector operations are plain loops with the results stated beside each. An output may be the
-// same array as an input (in place); partially overlapping arrays are not supported.
+// Vector operations are plain loops that the compiler vectorises (the maximum search uses SSE
+// directly, the decibel conversion the C library's vector logarithm), with the results stated
+// beside each. An output may be the same array as an input (in place); partially overlapping
+// arrays are not supported.
 //
 // Thread rule: any thread; create_fftsetup and destroy_fftsetup serialise FFTW's planner.
 #pragma once
