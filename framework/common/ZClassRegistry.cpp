@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "ZApp.h"
+#include "ZElement.h"
 #include "ZException.h"
 #include "ZObject.h"
 #include "ZStandardCreator.h"
@@ -34,7 +36,9 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 // its classes, at their place in this order, when it builds them:
 //   {"ZViewClass", MakeStandardCreator<ZView>},
 const std::vector<FrameworkClass>& FrameworkClasses() {
-  static const std::vector<FrameworkClass> rows = {};
+  static const std::vector<FrameworkClass> rows = {
+      {"ZElementClass", MakeStandardCreator<ZElement>},
+  };
   return rows;
 }
 
