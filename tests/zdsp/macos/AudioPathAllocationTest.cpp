@@ -1,0 +1,126 @@
+// Operations that run per block on the audio thread must not allocate once their objects are set
+// up. This program replaces the global allocation functions with counting ones; the counter only
+// runs inside an AudioThreadScope.
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ZBuffer.h"
+#include "ZDelayBuffer.h"
+#include "ZEnvelopeDetector.h"
+#include "ZFourierTransform.h"
+#include "ZGain.h"
+#include "ZHammingWindow.h"
+
+namespace {
+
+thread_local bool onAudioThread = false;
+thread_local int allocations = 0;
+
+void* Allocate(size_t size, size_t alignment) {
+  if (onAudioThread) ++allocations;
+  void* p = nullptr;
+  if (alignment <= alignof(std::max_align_t)) {
+    p = std::malloc(size ? size : 1);
+  } else if (posix_memalign(&p, alignment, size ? size : 1) != 0) {
+    p = nullptr;
+  }
+  return p;
+}
+
+void* AllocateOrThrow(size_t size, size_t alignment) {
+  void* p = Allocate(size, alignment);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+// Counts the allocations made on this thread while it lives.
+class AudioThreadScope {
+ public:
+  AudioThreadScope() {
+    allocations = 0;
+    onAudioThread = true;
+  }
+  ~AudioThreadScope() { onAudioThread = false; }
+  int Allocations() const { return allocations; }
+};
+
+}  // namespace
+
+// The replacements pair every form of new with free, which the compiler cannot see through.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n) { return AllocateOrThrow(n, 0); }
+void* operator new[](size_t n) { return AllocateOrThrow(n, 0); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return Allocate(n, 0); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Allocate(n, 0); }
+void* operator new(size_t n, std::align_val_t a) { return AllocateOrThrow(n, size_t(a)); }
+void* operator new[](size_t n, std::align_val_t a) { return AllocateOrThrow(n, size_t(a)); }
+void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return Allocate(n, size_t(a)); }
+void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return Allocate(n, size_t(a)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using tarvo::ZBuffer;
+
+TEST(AudioPathAllocation, TheCounterSeesAllocationsInsideTheScope) {
+  AudioThreadScope scope;
+  std::unique_ptr<float[]> p(new float[4]);
+  EXPECT_EQ(scope.Allocations(), 1);
+}
+
+TEST(AudioPathAllocation, TransformsWindowsGainsDetectorsAndDelayLinesAllocateNothingPerBlock) {
+  const uint32_t fftSize = 8192, bins = fftSize / 2 + 1, block = 512;
+  std::unique_ptr<tarvo::ZFourierTransform> real(tarvo::ZFourierTransform::Create(13, 0, 1));
+  std::unique_ptr<tarvo::ZFourierTransform> complex(tarvo::ZFourierTransform::Create(9, 0, 0));
+  std::unique_ptr<tarvo::ZHammingWindow> window(tarvo::ZHammingWindow::Create(block));
+  std::unique_ptr<tarvo::ZGain> gain(tarvo::ZGain::Create(false));
+  std::unique_ptr<tarvo::ZEnvelopeDetector> detector(tarvo::ZEnvelopeDetector::Create(false));
+  std::unique_ptr<tarvo::ZDelayBuffer> delay(tarvo::ZDelayBuffer::Create(4 * block));
+  ZBuffer frame(fftSize, "frame"), spectrum(bins, "spectrum"), power(bins, "power");
+  ZBuffer in(block, "in"), out(block, "out"), shortBlock(block / 2, "short"), re(block, "re"), im(block, "im");
+  for (uint32_t i = 0; i < block; ++i) in.GetData()[i] = float(i % 17) / 17.0f - 0.5f;
+  detector->SetAttack(30.0f);
+
+  // One block at the longest lengths sets up every cache.
+  gain->RampTo(in, 0.0f, 1.0f, out);
+  gain->ComplexMultiply(re, im, in, out, re, im);
+  detector->Process(&in);
+
+  AudioThreadScope scope;
+  for (int pass = 0; pass < 3; ++pass) {
+    window->ApplyTo(&in, &frame);
+    real->Real(&frame, &spectrum, &power);
+    gain->Multiply(spectrum, spectrum);
+    gain->MultiplyAdd(power, power, spectrum);
+    power.Copy(&spectrum);
+    gain->PowerToDb(spectrum);
+    complex->ComplexInPlace(&re, &im);
+    gain->RampTo(in, 1.0f, 0.5f, out);
+    gain->RampTo(shortBlock, 0.0f, 1.0f, shortBlock);
+    gain->ComplexMultiply(re, im, in, out, re, im);
+    detector->Process(&shortBlock);
+    detector->Process(&in);
+    delay->Write(&in);
+    delay->Read(&out, 700);
+  }
+  EXPECT_EQ(scope.Allocations(), 0);
+}
+
+}  // namespace
