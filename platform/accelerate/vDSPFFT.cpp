@@ -72,17 +72,17 @@ void Interleave(const float* re, const float* im, vDSP_Stride stride, float* to,
   }
 }
 
-// re[k * stride] = scale from[2k], im[k * stride] = scale from[2k + 1] for k below n.
-void Deinterleave(const float* from, float scale, float* re, float* im, vDSP_Stride stride, size_t n) {
+// re[k * stride] = from[2k], im[k * stride] = from[2k + 1] for k below n.
+void Deinterleave(const float* from, float* re, float* im, vDSP_Stride stride, size_t n) {
   if (stride == 1) {
     for (size_t k = 0; k < n; ++k) {
-      re[k] = scale * from[2 * k];
-      im[k] = scale * from[2 * k + 1];
+      re[k] = from[2 * k];
+      im[k] = from[2 * k + 1];
     }
   } else {
     for (size_t k = 0; k < n; ++k) {
-      re[k * stride] = scale * from[2 * k];
-      im[k * stride] = scale * from[2 * k + 1];
+      re[k * stride] = from[2 * k];
+      im[k * stride] = from[2 * k + 1];
     }
   }
 }
@@ -92,7 +92,7 @@ void RunComplex(OpaqueFFTSetup* s, const float* inRe, const float* inIm, vDSP_St
   float* w = &s->complexWork[0][0];
   Interleave(inRe, inIm, inStride, w, s->n);
   fftwf_execute(direction == kFFTDirection_Forward ? s->forward : s->backward);
-  Deinterleave(w, 1.0f, outRe, outIm, outStride, s->n);
+  Deinterleave(w, outRe, outIm, outStride, s->n);
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ void fft_zrip(FFTSetup setup, const DSPSplitComplex* c, vDSP_Stride strideC, vDS
       z[j][1] = -si + (cs * dr - sn * di);
     }
     fftwf_execute(setup->halfBackward);
-    Deinterleave(&z[0][0], 1.0f, re, im, strideC, half);
+    Deinterleave(&z[0][0], re, im, strideC, half);
   }
 }
 
@@ -206,7 +206,7 @@ void ctoz(const DSPComplex* c, vDSP_Stride strideC, const DSPSplitComplex* z, vD
   float* re = z->realp;
   float* im = z->imagp;
   if (strideC == 2) {
-    Deinterleave(from, 1.0f, re, im, strideZ, n);
+    Deinterleave(from, re, im, strideZ, n);
     return;
   }
   for (vDSP_Length k = 0; k < n; ++k) {
