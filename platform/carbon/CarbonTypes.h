@@ -23,3 +23,12 @@ struct Rect {
   int16_t bottom;
   int16_t right;
 };
+
+// QuickDraw point, in its own field order.
+struct Point {
+  int16_t v;
+  int16_t h;
+};
+
+// A window of the Window Manager; opaque to everything but the window stand-in.
+typedef struct OpaqueWindowPtr* WindowRef;

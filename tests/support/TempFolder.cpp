@@ -1,0 +1,61 @@
+#include "TempFolder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <ftw.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvo {
+namespace test {
+
+namespace {
+int RemoveEntry(const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }
+}  // namespace
+
+TempFolder::TempFolder() : hadTmpdir(false) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/tarvotestXXXXXX";
+  if (base) {
+    hadTmpdir = true;
+    savedTmpdir = base;
+  }
+  if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a temporary folder");
+  path = pattern;
+  setenv("TMPDIR", path.c_str(), 1);
+}
+
+TempFolder::~TempFolder() {
+  if (hadTmpdir)
+    setenv("TMPDIR", savedTmpdir.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  RemoveAll(path);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::string p = path + "/" + name;
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  return p;
+}
+
+std::string TempFolder::Read(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempFolder::Exists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+void TempFolder::RemoveAll(const std::string& p) {
+  if (!p.empty()) nftw(p.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+}  // namespace test
+}  // namespace tarvo

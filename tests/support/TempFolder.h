@@ -1,0 +1,36 @@
+// A fresh folder for a test, removed with everything in it when the test ends. While it exists
+// TMPDIR names it, so temporary files made through the platform land in it too.
+#pragma once
+
+#include <string>
+
+namespace tarvo {
+namespace test {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path; }
+  // The path of a name inside the folder.
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+
+  // Writes (replacing) a file inside the folder and answers its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  // The whole contents of a file; empty when it cannot be read.
+  static std::string Read(const std::string& path);
+  static bool Exists(const std::string& path);
+  // Removes a folder and everything in it.
+  static void RemoveAll(const std::string& path);
+
+ private:
+  std::string path;
+  std::string savedTmpdir;
+  bool hadTmpdir;
+};
+
+}  // namespace test
+}  // namespace tarvo
