@@ -24,7 +24,7 @@ class ZBuffer {
  public:
   // Longest buffer that ToXML writes: the XML reader keeps at most 39,999 characters of a value,
   // and each sample takes 8 hexadecimal digits.
-  static const uint32_t kMaxXMLLength = 4999;
+  static constexpr uint32_t kMaxXMLLength = 4999;
 
   // Zeroed samples; samplerate 0. Raises ZException -1 when the capacity would be 0 (length 0,
   // or a length so large that rounding wraps), 2 when the samples cannot be allocated.

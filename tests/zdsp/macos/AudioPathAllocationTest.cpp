@@ -1,13 +1,11 @@
 // Operations that run per block on the audio thread must not allocate once their objects are set
-// up. This program replaces the global allocation functions with counting ones; the counter only
-// runs inside an AudioThreadScope.
-#include <cstdlib>
+// up.
+#include <cstdint>
 #include <memory>
-#include <new>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CountingAllocator.h"
 #include "ZBuffer.h"
 #include "ZDelayBuffer.h"
 #include "ZEnvelopeDetector.h"
@@ -17,67 +15,8 @@
 
 namespace {
 
-thread_local bool onAudioThread = false;
-thread_local int allocations = 0;
-
-void* Allocate(size_t size, size_t alignment) {
-  if (onAudioThread) ++allocations;
-  void* p = nullptr;
-  if (alignment <= alignof(std::max_align_t)) {
-    p = std::malloc(size ? size : 1);
-  } else if (posix_memalign(&p, alignment, size ? size : 1) != 0) {
-    p = nullptr;
-  }
-  return p;
-}
-
-void* AllocateOrThrow(size_t size, size_t alignment) {
-  void* p = Allocate(size, alignment);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-
-// Counts the allocations made on this thread while it lives.
-class AudioThreadScope {
- public:
-  AudioThreadScope() {
-    allocations = 0;
-    onAudioThread = true;
-  }
-  ~AudioThreadScope() { onAudioThread = false; }
-  int Allocations() const { return allocations; }
-};
-
-}  // namespace
-
-// The replacements pair every form of new with free, which the compiler cannot see through.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n) { return AllocateOrThrow(n, 0); }
-void* operator new[](size_t n) { return AllocateOrThrow(n, 0); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return Allocate(n, 0); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Allocate(n, 0); }
-void* operator new(size_t n, std::align_val_t a) { return AllocateOrThrow(n, size_t(a)); }
-void* operator new[](size_t n, std::align_val_t a) { return AllocateOrThrow(n, size_t(a)); }
-void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return Allocate(n, size_t(a)); }
-void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return Allocate(n, size_t(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
 using tarvo::ZBuffer;
+using tarvo::test::AudioThreadScope;
 
 TEST(AudioPathAllocation, TheCounterSeesAllocationsInsideTheScope) {
   AudioThreadScope scope;
