@@ -314,6 +314,21 @@ TEST(vDSPVector, DecibelConversionUsesTenForPowerAndTwentyForAmplitude) {
   EXPECT_FLOAT_EQ(relative[0], 10.0f);
 }
 
+TEST(vDSPVector, DecibelConversionGivesTheSameValueWhereverTheSampleStands) {
+  const std::vector<float> a = {3e-7f, 0.5f, 2.0f, 1e6f, 0.001f, 7.0f, 1e-20f, 0.25f, 42.0f};
+  const float reference = 1.0f;
+  std::vector<float> contiguous(a.size()), strided(2 * a.size()), gathered(2 * a.size());
+  for (size_t i = 0; i < a.size(); ++i) gathered[2 * i] = a[i];
+  vDSP_vdbcon(a.data(), 1, &reference, contiguous.data(), 1, a.size(), 0);
+  vDSP_vdbcon(gathered.data(), 2, &reference, strided.data(), 2, a.size(), 0);
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(a[i]);
+    EXPECT_EQ(strided[2 * i], contiguous[i]);
+    const float exact = float(10.0 * std::log10(double(a[i])));
+    EXPECT_NEAR(contiguous[i], exact, 4e-7f * std::fabs(exact) + 1e-6f);
+  }
+}
+
 TEST(vDSPVector, ComplexPackingMovesPairsBetweenInterleavedAndSplitForms) {
   const std::vector<float> interleaved = {1, 2, 3, 4, 5, 6};
   std::vector<float> re(3), im(3), back(6);
