@@ -30,6 +30,16 @@ int64_t LastOf(const ZRange& range) { return int64_t(uint64_t(range.start) + uin
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
+// A copy of an element made of its tag and copies of its children. Appending a parsed element
+// as it stands would write the line feed after its open tag a second time (the reader keeps it in
+// the inner text), so a value's linked elements would grow by a line on every save and load.
+XMLPtr StructuralCopy(const XMLPtr& source) {
+  XMLPtr copy(new ZXMLElement(source->GetTag()));
+  for (int i = 0; i < source->CountChildren(); ++i)
+    if (XMLPtr child = source->GetChild(i)) copy->AddChild(StructuralCopy(child), 0);
+  return copy;
+}
+
 }  // namespace
 
 // --- definition ---
@@ -202,7 +212,7 @@ void ZElement::ExtractBody(boost::shared_ptr<ZXMLElement> xml) {
           discrete->SetIntAttribute("value", i);
           if (item->definition)
             for (int j = 0; j < item->definition->CountChildren(); ++j)
-              discrete->AddChild(item->definition->GetChild(j), 0);
+              if (XMLPtr link = item->definition->GetChild(j)) discrete->AddChild(StructuralCopy(link), 0);
           xml->AddChild(discrete, 0);
         }
       }
