@@ -329,7 +329,11 @@ boost::shared_ptr<ZRange> ZElement::GetZRangeLimit() {
 // --- children and lookup ---
 
 void ZElement::AddChildElement(boost::shared_ptr<ZElement> child) {
-  if (!child || child->parent || child.get() == this) return;
+  if (!child || child->parent) return;
+  // The top of a tree has no group, so only this test keeps it from being added below itself,
+  // which would make every walk of the tree endless.
+  for (ZElement* above = this; above; above = above->parent)
+    if (above == child.get()) return;
   children.push_back(child);
   child->parent = this;
   if (lookupRoot) child->SetLookupRoot(lookupRoot);

@@ -17,12 +17,14 @@
 // themselves are not told, and each removes itself (RemoveObserver) before it goes.
 //
 // Threads. The element has no lock on its read path. Every scalar (values, defaults, bounds, the
-// deferred mark) is a relaxed atomic: any thread may read it, and a typed setter stores the value
-// and sets the mark, nothing more, so the audio thread may call the typed setters and getters of
-// float, discrete and position elements without blocking or allocating. Only insertions into and
-// clearing of the discrete list take its lock "discretelist". Lists, children, labels, observers
-// and the lookup root are changed by the thread that builds and tears down the element tree (the
-// application's looper thread), never while another thread reads them.
+// deferred mark) is a relaxed atomic: any thread may read it, and a value setter (SetZFloat,
+// SetZFloatClamped, SetZPos, SetDiscrete of a value without linked values) stores the value and
+// sets the mark, nothing more, so the audio thread may call them and the getters without blocking
+// or allocating. Operations that post (bounds, lists, immediate notices) allocate, so the audio
+// thread never calls them. Only insertions into and clearing of the discrete list take its lock
+// "discretelist". Lists, children, labels, observers and the lookup root are changed by the thread
+// that builds and tears down the element tree (the application's looper thread), never while
+// another thread reads them.
 //
 // Failures raise ZException -1: a typed operation on an element of another type (with the
 // operation's own message, changing nothing), a definition or state that cannot be read.
@@ -99,7 +101,7 @@ class ZElement : public ZHandler {
   const char* GetClassName() override;  // "ZElementClass", for every element class
   // State XML: an `element` with `name` and `class` "ZElementClass", then (ExtractBody) `type`,
   // the value attributes of the type and, for a group, its archivable children in `subelements`.
-  // Reads values only. Any thread that may read the values.
+  // Writing changes nothing. Looper thread.
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;
   void ExtractBody(boost::shared_ptr<ZXMLElement> xml) override;
   // Restores the values of state XML whose `name` is this element's (anything else is ignored)
@@ -112,6 +114,7 @@ class ZElement : public ZHandler {
   // Raises the ZException that Load would raise for `xml`, changing nothing. Looper thread.
   virtual void CheckLoad(boost::shared_ptr<ZXMLElement> xml);
   // An element is written to, it does not react to messages: every message is ignored.
+  // Dispatching thread.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
 
   // Labels by key (kFullLabel, kMediumLabel, kShortLabel; any int is kept). GetLabel answers the
@@ -130,7 +133,7 @@ class ZElement : public ZHandler {
   virtual void ClearDeferredChange();
 
   // A message value, for subclasses that hold one (ZAudioFormatElement); ZElement raises
-  // ZException -1 "This element doesn't have GetValue()" for both.
+  // ZException -1 "This element doesn't have GetValue()" for both. Looper thread.
   virtual boost::shared_ptr<ZMessage> GetValue();
   virtual void SetValue(boost::shared_ptr<ZMessage> value, bool silent);
 
@@ -161,7 +164,8 @@ class ZElement : public ZHandler {
   virtual void SetZFloatDefault(float value);  // no notice
   virtual float GetZFloatDefault();
   // Stores the bounds as given (no ordering check; the value is not limited again) and, unless
-  // silent, announces them ("ZELEMENTUPDATED" now, the mark for "ZELEMENTCHANGED").
+  // silent, announces them ("ZELEMENTUPDATED" now, the mark for "ZELEMENTCHANGED"); announcing
+  // posts, so that form is the looper thread's.
   virtual void SetRange(float min, float max, bool silent);
   virtual float Range();  // Max() - Min()
   virtual float Min();
@@ -184,10 +188,12 @@ class ZElement : public ZHandler {
   // alone, when there is none. The element itself is never matched.
   virtual bool FindElement(const ZString& name, boost::shared_ptr<ZElement>& out);
 
-  // Deferred: only sets the mark. Otherwise sends "ZELEMENTCHANGED" at once to every observer but
-  // `sender` that has none waiting for this element; the mark is left as it is. Any thread.
+  // Deferred: only sets the mark (any thread). Otherwise sends "ZELEMENTCHANGED" at once to every
+  // observer but `sender` that has none waiting for this element, leaving the mark as it is; that
+  // posts, from any thread but the audio thread.
   virtual void NotifyChanged(ZHandler* sender, bool deferred);
-  // Marks the element and sends "ZELEMENTUPDATED" to every observer but `sender`. Any thread.
+  // Marks the element and sends "ZELEMENTUPDATED" to every observer but `sender`. Any thread but
+  // the audio thread.
   virtual void NotifyUpdated(ZHandler* sender);
   // Brings a discrete index and default at or past the list's end down to its last value (0 for
   // an empty list or an element that is not discrete; negative ones stay) and sends
@@ -222,9 +228,9 @@ class ZElement : public ZHandler {
   // Empties the list silently, then adds one value per `discrete` child of `parent`, in order.
   void SetDiscreteValues(boost::shared_ptr<ZXMLElement> parent);
 
-  // Appends `child` and makes this element its group, unless it already has one (then nothing
-  // happens at all); the child takes this element's lookup root; announces the list change.
-  // Building thread.
+  // Appends `child` and makes this element its group, unless it already has one or is this
+  // element or one above it (then nothing happens at all); the child takes this element's lookup
+  // root; announces the list change. Building thread.
   void AddChildElement(boost::shared_ptr<ZElement> child);
   // Makes one child per `element` child of `subelements`, in order, through the class registry of
   // this element's application by its `class` attribute. Raises the registry's ZException for an
@@ -251,7 +257,8 @@ class ZElement : public ZHandler {
   ZHandler* GetObserver(int index);
   // Posts `message` to every observer that is neither null nor `sender`, through the observer's
   // looper, skipping an observer that already has this element's "ZELEMENTCHANGED" waiting; an
-  // observer without a looper is skipped. All observers get the same message. Any thread.
+  // observer without a looper is skipped. All observers get the same message. Any thread but the
+  // audio thread.
   void PostToObservers(boost::shared_ptr<ZMessage> message, ZHandler* sender);
   // The same for the one observer.
   void PostToObserver(boost::shared_ptr<ZMessage> message, ZHandler* observer);

@@ -367,12 +367,17 @@ TEST(ZElementChildren, FindElementSearchesEachChildThenItsSubtreeAndNeverTheElem
   EXPECT_EQ(ax->GetParent(), a.get());
 }
 
-TEST(ZElementChildren, AChildThatAlreadyHasAGroupIsNotAddedAgain) {
-  ElementPtr first = Make("first", ZGROUP), second = Make("second", ZGROUP), child = Make("child", ZFLOAT);
+TEST(ZElementChildren, AChildThatAlreadyHasAGroupOrStandsAboveTheGroupIsNotAdded) {
+  ElementPtr first = Make("first", ZGROUP), second = Make("second", ZGROUP), child = Make("child", ZGROUP);
   first->AddChildElement(child);
   second->AddChildElement(child);
   first->AddChildElement(child);
   second->AddChildElement(second);
+  ElementPtr grandchild = Make("grandchild", ZGROUP);
+  child->AddChildElement(grandchild);
+  grandchild->AddChildElement(first);  // the top below its own descendant: refused
+  EXPECT_EQ(grandchild->CountChildElements(), 0);
+  EXPECT_EQ(first->GetParent(), nullptr);
   EXPECT_EQ(first->CountChildElements(), 1);
   EXPECT_EQ(second->CountChildElements(), 0);
   EXPECT_EQ(child->GetParent(), first.get());
