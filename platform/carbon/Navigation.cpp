@@ -174,6 +174,9 @@ OSStatus NavDialogRun(NavDialogRef dialog) {
   r.proposedName = UTF8(dialog->nameField);
   Notify(dialog, kNavCBStart, nullptr);
   if (!answer.browse.empty()) Browse(dialog, answer.browse);
+  // The user types the name first and then picks the format, which may rewrite it.
+  if (dialog->save && answer.kind == carbon::NavAnswer::kSave && !answer.name.empty())
+    SetNameField(dialog, MakeString(answer.name));
   if (dialog->save && answer.kind == carbon::NavAnswer::kSave && answer.format >= 0 &&
       size_t(answer.format) < dialog->formats.size()) {
     NavMenuItemSpec item{};
@@ -187,7 +190,6 @@ OSStatus NavDialogRun(NavDialogRef dialog) {
     Notify(dialog, kNavCBPopupMenuSelect, &item);
   }
   if (dialog->save && answer.kind == carbon::NavAnswer::kSave) {
-    if (!answer.name.empty()) SetNameField(dialog, MakeString(answer.name));
     dialog->folder = answer.folder;
     dialog->savedName = UTF8(dialog->nameField);
     dialog->action = kNavUserActionSaveAs;

@@ -3,8 +3,9 @@
 // Nothing is shown. Each NavDialogRun takes the next answer queued with carbon::NavScript (a
 // cancel, files chosen, or a folder and name to save under) and plays it through the dialog's
 // callbacks as a user would: the start event; for an open dialog with a folder to browse, the
-// filter for every entry of that folder; for a save dialog, the format popup selection when the
-// answer picks a format; then the user's action and the termination event. A dialog run with no
+// filter for every entry of that folder; for a save dialog, the name typed and then the format
+// popup selection when the answer picks a format; then the user's action and the termination
+// event. A dialog run with no
 // answer queued is cancelled. Every run is recorded (title, message, formats, proposed and final
 // name, entries the filter let through), for tests to read and for the host program to print.
 // Outside tests the host program queues the answers it takes from its command line.
@@ -165,7 +166,8 @@ struct NavAnswer {
                                    // item that is no file reference
   std::string browse;  // open dialogs: a folder whose entries are offered to the filter first
   std::string folder;  // kSave: the folder to save in
-  std::string name;    // kSave: the name typed; empty accepts the name field as it stands
+  std::string name;    // kSave: the name typed before any format is picked; empty keeps the
+                       // name field as it stands
   int format = -1;     // kSave: the popup entry picked before confirming; -1 picks none
 
   static NavAnswer Cancel();

@@ -1,0 +1,134 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "ZFile.h"
+#include "ZFiletype.h"
+#include "ZNavServicesPutFileDialog.h"
+
+using carbon::NavAnswer;
+using carbon::NavScript;
+using tarvo::ZFile;
+using tarvo::ZFiletype;
+using tarvo::ZNavServicesPutFileDialog;
+using tarvo::ZString;
+using tarvo::test::TempFolder;
+
+namespace {
+
+boost::shared_ptr<ZFiletype> Type(const char* extension, const char* code, const char* description) {
+  boost::shared_ptr<ZFiletype> type(new ZFiletype);
+  type->SetExtension(extension);
+  type->SetDescription(description);
+  type->macType = ZFiletype::TypeCode(code);
+  return type;
+}
+
+class PutFileDialog : public ::testing::Test {
+ protected:
+  PutFileDialog() : types("file types") {
+    preset = Type("xml", "TEXT", "Tarvo Plug-In Preset");
+    raw = Type("raw", "RAWs", "Raw Samples");
+    types.PushBack(preset);
+    types.PushBack(raw);
+  }
+  void SetUp() override { NavScript::Clear(); }
+  void TearDown() override { NavScript::Clear(); }
+
+  // Runs a save dialog proposing `name` with the preset type as default; answers the run's record.
+  carbon::NavRecord Run(const char* name, const NavAnswer& answer, boost::shared_ptr<ZFile>& file, bool* result,
+                        ZString* proposed = nullptr) {
+    NavScript::Push(answer);
+    ZString text(name);
+    ZNavServicesPutFileDialog dialog(ZString("Save Preset"), ZString("ignored"), text, types, preset, nullptr);
+    if (proposed) *proposed = text;
+    *result = dialog.Run(file);
+    return NavScript::Runs().back();
+  }
+
+  boost::shared_ptr<ZFiletype> preset, raw;
+  ZNavServicesPutFileDialog::FiletypeList types;
+  TempFolder folder;
+};
+
+TEST_F(PutFileDialog, ProposesTheNameWithTheDefaultExtension) {
+  struct Case {
+    const char* name;
+    const char* proposed;
+  };
+  const Case cases[] = {{"", "Untitled.xml"}, {"Save File", "Save File.xml"}};
+  for (const Case& c : cases) {
+    boost::shared_ptr<ZFile> file;
+    bool result = true;
+    ZString proposed;
+    carbon::NavRecord run = Run(c.name, NavAnswer::Cancel(), file, &result, &proposed);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(proposed.ToStdString(), c.proposed);
+    EXPECT_EQ(run.proposedName, c.proposed);
+  }
+}
+
+TEST_F(PutFileDialog, OffersTheFormatsAndStartsOnTheDefault) {
+  boost::shared_ptr<ZFile> file;
+  bool result;
+  carbon::NavRecord run = Run("x", NavAnswer::Cancel(), file, &result);
+  EXPECT_EQ(run.title, "Save Preset");
+  EXPECT_EQ(run.formats, (std::vector<std::string>{"Tarvo Plug-In Preset", "Raw Samples"}));
+  EXPECT_EQ(run.selectedFormat, 0);
+  EXPECT_EQ(run.fileType, ZFiletype::TypeCode("TEXT"));
+  EXPECT_EQ(run.fileCreator, ZFiletype::TypeCode("****"));
+  EXPECT_EQ(run.optionFlags, kNavDefaultNavDlogOptions + 0x1FFE0u);
+  EXPECT_EQ(run.modality, kWindowModalityAppModal);
+}
+
+TEST_F(PutFileDialog, PickingAnotherFormatReplacesTheExtension) {
+  struct Case {
+    const char* typed;
+    const char* saved;
+  };
+  const Case cases[] = {{"take.one.xml", "take.one.raw"}, {"take", "take.raw"}};
+  for (const Case& c : cases) {
+    boost::shared_ptr<ZFile> file;
+    bool result = false;
+    carbon::NavRecord run = Run("x", NavAnswer::Save(folder.Path(), c.typed, 1), file, &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(run.finalName, c.saved);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetPath().ToStdString(), folder / c.saved);
+    EXPECT_EQ(file->GetFiletype(), raw);
+  }
+}
+
+TEST_F(PutFileDialog, SavingGivesANewEmptyFileOpenForWriting) {
+  folder.Write("old.xml", "old contents that must go");
+  boost::shared_ptr<ZFile> file;
+  bool result = false;
+  Run("old", NavAnswer::Save(folder.Path()), file, &result);
+  EXPECT_TRUE(result);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->GetPath().ToStdString(), folder / "old.xml");
+  EXPECT_EQ(file->GetOpenMode(), 2);
+  EXPECT_EQ(file->GetSize(), 0);
+  EXPECT_EQ(file->GetFiletype(), preset);
+  file->Write("new", 3);
+  file->Close();
+  EXPECT_EQ(TempFolder::Read(folder / "old.xml"), "new");
+}
+
+TEST_F(PutFileDialog, CancelOrANameThatLeavesTheFolderGivesNoFile) {
+  boost::shared_ptr<ZFile> before(new ZFile);
+  boost::shared_ptr<ZFile> file = before;
+  bool result = true;
+  Run("x", NavAnswer::Cancel(), file, &result);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(file, before);
+  Run("x", NavAnswer::Save(folder.Path(), "../escape.xml"), file, &result);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(file, before);
+  EXPECT_FALSE(TempFolder::Exists(folder.Path() + "/../escape.xml"));
+}
+
+}  // namespace
