@@ -1,0 +1,18 @@
+// The two logs of the plug-in: "plugin" (instances made and destroyed) and "plugin.err"
+// (failures on the audio path). Neither has an appender, so they write nothing unless a host
+// program installs one; InitLogs switches every log off.
+//
+// Thread rule: any thread.
+#pragma once
+
+#include "named_log.h"
+
+namespace tarvo {
+
+named_log& PluginLog();       // "plugin", made on first use, destroyed at exit
+named_log& PluginErrorLog();  // "plugin.err", the same way
+// Adds the rule that switches every log off; the arguments (product name, bundle identifier) are
+// not used. Each call adds one more such rule.
+void InitLogs(const char* productName = nullptr, const char* bundleIdentifier = nullptr);
+
+}  // namespace tarvo
