@@ -1,10 +1,13 @@
 #include "ZXMLDocument.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 
 #include "ZDebug.h"
+#include "ZException.h"
+#include "ZFile.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -27,6 +30,17 @@ ZXMLDocument::ZXMLDocument(const char* bytes, int count)
   text.assign(bytes, bytes + length);
   text.push_back('\0');
   BlankComments();
+}
+
+ZXMLDocument::ZXMLDocument(boost::shared_ptr<ZFile> file)
+    : length(0), children("parsed children"), parsing(false), needsParse(true) {
+  if (!file) ZTHROW(-1, "File not open for Reading");
+  const SInt64 size = file->GetSize();
+  // The text's length is an int; a file that does not fit cannot be read as one document.
+  if (size < 0 || size >= SInt64(INT_MAX)) ZTHROW(-1, "Problem reading value from ZFile");
+  text.assign(size_t(size) + 1, '\0');
+  file->ReadValue(text.data(), UInt32(size));
+  length = int(size);
 }
 
 ZXMLDocument::ZXMLDocument() : length(0), children("parsed children"), parsing(false), needsParse(true) {

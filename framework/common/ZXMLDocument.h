@@ -26,6 +26,9 @@ class ZXMLDocument {
  public:
   // Copies exactly `length` bytes and blanks the comments in them.
   ZXMLDocument(const char* text, int length);
+  // Reads the whole file from its current position with one read (GetSize bytes); comments are
+  // kept. A ZException of the file (not open, size or read failure) passes through.
+  explicit ZXMLDocument(boost::shared_ptr<ZFile> file);
   virtual ~ZXMLDocument();
   ZXMLDocument(const ZXMLDocument&) = delete;
   ZXMLDocument& operator=(const ZXMLDocument&) = delete;
