@@ -1,0 +1,11 @@
+#include "ZAudioDataFile.h"
+
+namespace tarvo {
+
+ZAudioDataFile::ZAudioDataFile() {}
+
+ZAudioDataFile::~ZAudioDataFile() {}
+
+int32_t ZAudioDataFile::GetOpenMode() { return 0; }
+
+}  // namespace tarvo
