@@ -1,0 +1,824 @@
+#include "PsolaClass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "ZBuffer.h"
+#include "ZFourierTransform.h"
+#include "ZGain.h"
+#include "ZRange.h"
+
+namespace tarvo {
+
+namespace {
+
+const float kDefaultTones[] = {2.0f, 4.0f, 5.0f, 7.0f, 9.0f, 11.0f};  // the major scale
+const float kPi = 3.1415927f;
+const float kTwoPi = 6.2831855f;
+
+// Shifts beyond an octave would make grains longer than the grain buffers.
+const float kMaxShiftOctaves = 1.0f;
+
+// A frame whose period strays from the median by more than about two semitones is replaced.
+const float kGuardHigh = 1.1225f;
+const float kGuardLow = 0.8909f;
+const int kGuardFrames = 9;
+
+// The largest ring the sizes may reach; keeps every index sum inside 32 bits.
+const int64_t kMaxRingLength = int64_t(1) << 28;
+
+float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+// A new array of n floats, all zero; null when memory runs out.
+float* NewZeroedFloats(int64_t n) {
+  float* p = new (std::nothrow) float[size_t(n)];
+  if (p) std::memset(p, 0, size_t(n) * sizeof(float));
+  return p;
+}
+
+// Index into a ring of `length` for an absolute position that is not negative.
+int32_t RingIndex(double position, int32_t length) { return int32_t(int64_t(position) % length); }
+
+}  // namespace
+
+const float PsolaClass::kCandidateStep = float(std::pow(2.0, 1.0 / 240.0));
+const int32_t PsolaClass::kCandidateCount =
+    int32_t(std::ceil(std::log10(75.0) / std::log10(double(PsolaClass::kCandidateStep))));
+
+PsolaClass::PsolaClass()
+    : latency(0),
+      sampleRate(44100.0f),
+      blockSize(512),
+      inputRingLength(0),
+      inputRings{nullptr, nullptr},
+      outputRingLength(0),
+      outputRings{nullptr, nullptr},
+      inputWritePosition(0),
+      analysisStart(0),
+      outputReadPosition(0),
+      allocated(false),
+      analysisWindow(nullptr),
+      candidateScores(nullptr),
+      candidateFrequencies(nullptr),
+      gridSize(0),
+      detectedPitch(700.0f),
+      detectedPeriod(44100.0f / 700.0f),
+      lowestPitch(100.0f),
+      highestPitch(1300.0f),
+      pitchShift(0.0f),
+      topFrequency(1950.0f),
+      shortestPeriod(0),
+      longestPeriod(0),
+      period20Hz(0),
+      windowLength(0),
+      windowCapacity(0),
+      windowFactor(2.0f),
+      inputChannelCount(2),
+      outputChannelCount(2),
+      frameEnergy(0.0f),
+      periodHistory(nullptr),
+      rawVoicingHistory(nullptr),
+      voicingHistory(nullptr),
+      framePositions(nullptr),
+      historyLength(0),
+      newestFrame(0),
+      oldestFrame(0),
+      tonality(1.0f),
+      analysisChannel(0),
+      binsPerHertz(0.0f),
+      harmonicCounts(nullptr),
+      harmonicBins(nullptr),
+      harmonicWeights(nullptr),
+      analysisMark(0.0),
+      synthesisMark(0.0),
+      sampleClock(0),
+      grainInputIndex(0),
+      grainOutputIndex(0),
+      grainWindow(nullptr),
+      grainCapacity(0),
+      grains{nullptr, nullptr},
+      resampledGrains{nullptr, nullptr},
+      resampledCapacity(0),
+      grainFactor(2.0f),
+      formantShift(0.0f),
+      correctionRatio(1.0f),
+      smoothingCoefficient(0.0f),
+      correctionEnabled(false),
+      transposeEnabled(false),
+      ignoredNotes(nullptr),
+      referencePitch(440.0f),
+      correctionTime(0.2f),
+      scaleTones(),
+      scaleToneCount(0),
+      inputPitchMeter(700.0f),
+      outputPitchMeter(700.0f),
+      fftSize(0),
+      frameBuffer(nullptr),
+      spectrumBuffer(nullptr),
+      powerBuffer(nullptr),
+      gain(nullptr),
+      fft(nullptr) {
+  candidateScores = new float[kCandidateCount]();
+  candidateFrequencies = new float[kCandidateCount]();
+  harmonicCounts = new int32_t[kCandidateCount]();
+  harmonicBins = new int32_t[size_t(kCandidateCount) * kHarmonicLimit]();
+  harmonicWeights = new float[kHarmonicLimit];
+  harmonicWeights[0] = 1.0f;
+  for (int32_t h = 1; h < kHarmonicLimit; ++h) harmonicWeights[h] = harmonicWeights[h - 1] * 0.8f;
+  SetScale(kDefaultTones, int(sizeof kDefaultTones / sizeof kDefaultTones[0]));
+  UpdateRangeSizes();
+  UpdateSmoothingCoefficient();
+}
+
+PsolaClass::~PsolaClass() {
+  FreeBuffers();
+  delete[] candidateScores;
+  delete[] candidateFrequencies;
+  delete[] harmonicCounts;
+  delete[] harmonicBins;
+  delete[] harmonicWeights;
+}
+
+void PsolaClass::FreeBuffers() {
+  allocated = false;
+  for (int c = 0; c < 2; ++c) {
+    delete[] inputRings[c];
+    delete[] outputRings[c];
+    delete[] grains[c];
+    delete[] resampledGrains[c];
+    inputRings[c] = outputRings[c] = grains[c] = resampledGrains[c] = nullptr;
+  }
+  delete[] analysisWindow;
+  delete[] grainWindow;
+  delete[] periodHistory;
+  delete[] rawVoicingHistory;
+  delete[] voicingHistory;
+  delete[] framePositions;
+  analysisWindow = grainWindow = periodHistory = rawVoicingHistory = voicingHistory = nullptr;
+  framePositions = nullptr;
+  delete frameBuffer;
+  delete spectrumBuffer;
+  delete powerBuffer;
+  frameBuffer = spectrumBuffer = powerBuffer = nullptr;
+  delete gain;
+  gain = nullptr;
+  delete fft;
+  fft = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Configuration
+
+void PsolaClass::SetPitchShift(float octaves) {
+  if (std::isfinite(octaves)) pitchShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+}
+
+void PsolaClass::SetFormantShift(float octaves) {
+  if (std::isfinite(octaves)) formantShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+}
+
+void PsolaClass::SetReferencePitch(float hertz) { referencePitch = hertz > 0.0f ? hertz : 440.0f; }
+
+void PsolaClass::SetScale(const float* tones, int count) {
+  if (!tones || count < 0) count = 0;
+  if (count > kMaxScaleTones) count = kMaxScaleTones;
+  std::copy(tones, tones + count, scaleTones);
+  scaleToneCount = count;
+}
+
+void PsolaClass::SetIgnoredNotes(ZBuffer* flags) { ignoredNotes = flags; }
+
+void PsolaClass::SetCorrectionTime(float milliseconds) {
+  correctionTime = milliseconds >= 0.0f ? milliseconds * 0.001f : 0.0f;
+  UpdateSmoothingCoefficient();
+}
+
+void PsolaClass::SetCorrectionEnabled(bool enabled) {
+  correctionRatio = 1.0f;
+  correctionEnabled = enabled;
+}
+
+void PsolaClass::SetReferenceChannel(short channel) { analysisChannel = channel; }
+
+void PsolaClass::SetTransposeEnabled(bool enabled) { transposeEnabled = enabled; }
+
+void PsolaClass::SetPitchRange(float lowHertz, float highHertz) {
+  lowestPitch = std::isnan(lowHertz) ? 20.0f : Clamp(lowHertz, 20.0f, 400.0f);
+  highestPitch = std::isnan(highHertz) ? 300.0f : Clamp(highHertz, 300.0f, 1500.0f);
+  UpdateRangeSizes();
+  if (analysisWindow && windowLength > 0) FillAnalysisWindow();
+  if (highestPitch >= lowestPitch) BuildCandidateTables();
+}
+
+float PsolaClass::GetCorrectionCents() const {
+  return float(1200.0 * std::log10(double(correctionRatio)) / std::log10(2.0));
+}
+
+float PsolaClass::GetInputPitch() const { return inputPitchMeter; }
+
+float PsolaClass::GetOutputPitch() const { return outputPitchMeter; }
+
+int PsolaClass::GetLatency() const { return latency; }
+
+bool PsolaClass::SetSampleRateAndBlockSize(float hertz, int frames) {
+  sampleRate = hertz;
+  blockSize = frames;
+  UpdateSmoothingCoefficient();
+  return Allocate();
+}
+
+bool PsolaClass::SetSampleRate(float hertz) {
+  bool result = true;
+  if (hertz != sampleRate) {
+    sampleRate = hertz;
+    result = Allocate();
+  }
+  UpdateSmoothingCoefficient();
+  return result;
+}
+
+bool PsolaClass::SetBlockSize(int frames) {
+  bool result = true;
+  if (frames != blockSize) {
+    blockSize = frames;
+    result = Allocate();
+  }
+  UpdateSmoothingCoefficient();
+  return result;
+}
+
+// The coefficient is defined per block but applied once per synthesis mark: after
+// correctionTime x rate / blockSize updates a constant target is three quarters reached. The
+// quotient is single precision, the power double.
+void PsolaClass::UpdateSmoothingCoefficient() {
+  if (correctionTime > 0.0f) {
+    const float updates = float(blockSize) / (correctionTime * sampleRate);
+    smoothingCoefficient = float(std::pow(0.25, double(updates)));
+  } else {
+    smoothingCoefficient = 0.0f;
+  }
+}
+
+void PsolaClass::UpdateRangeSizes() {
+  topFrequency = 1.5f * highestPitch;
+  shortestPeriod = int32_t(sampleRate / highestPitch);
+  longestPeriod = int32_t(sampleRate / lowestPitch);
+  windowLength = int32_t(double(float(longestPeriod) * windowFactor) + 0.5);
+}
+
+// A Hamming window whose last entry (not its first) is the 0.08 end: entry i is
+// 0.54 - 0.46 cos(2 pi (i + 1) / n), all in single precision.
+void PsolaClass::FillAnalysisWindow() {
+  const float n = float(windowLength);
+  for (int32_t i = 0; i < windowLength; ++i)
+    analysisWindow[i] = 0.54f + -0.46f * std::cos(float(i + 1) * kTwoPi / n);
+}
+
+// The candidate grid: frequencies from the lowest pitch up in 5-cent steps (one single-precision
+// multiplication per step) while they stay at or below the highest pitch, each with its harmonics
+// up to the top frequency (at most kHarmonicLimit) and the FFT bin nearest each harmonic. Bins
+// past the spectrum (only possible at rates too low to hold the top frequency) are held to its
+// last bin.
+void PsolaClass::BuildCandidateTables() {
+  const int32_t lastBin = fftSize / 2;
+  float f = lowestPitch;
+  int32_t c = 0;
+  for (; c < kCandidateCount && f <= highestPitch; ++c) {
+    candidateFrequencies[c] = f;
+    int32_t count = int32_t(std::floor(topFrequency / f));
+    if (count > kHarmonicLimit) count = kHarmonicLimit;
+    harmonicCounts[c] = count;
+    int32_t* bins = harmonicBins + size_t(c) * kHarmonicLimit;
+    for (int32_t h = 1; h <= count; ++h) {
+      const int32_t bin = int32_t(float(h) * f * binsPerHertz + 0.5f);
+      bins[h - 1] = bin < lastBin ? bin : lastBin;
+    }
+    f = f * kCandidateStep;
+  }
+  gridSize = c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sizes
+
+// All sizes follow from the 20 Hz period P (the longest period the engine can meet) and the
+// block size b: grains of up to 4P + 2 samples, an input ring that keeps every sample a grain or
+// an analysis frame can still read, an output ring that holds every grain that can overlap the
+// samples not yet emitted, and a latency of 6P + 3 + 10b that puts each grain's input before the
+// newest sample and its output after the last one emitted.
+bool PsolaClass::Allocate() {
+  FreeBuffers();
+  if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate) || blockSize < 1) return false;
+
+  const int64_t p20 = int64_t(sampleRate / 20.0f) + 1;
+  const int64_t w = int64_t(double(float(p20) * windowFactor) + 0.5);
+  const int64_t g = 2 * (int64_t(float(p20) * grainFactor) + 1);
+  const int64_t b = blockSize;
+  const int64_t resampled = 2 * g + 1;
+  const int64_t outputLength = resampled + 2 * b + 1;
+  int64_t inputLength = g + 11 * b + g / 2;
+  if (inputLength < g + b) inputLength = g + b;
+  if (inputLength < w) inputLength = w;
+  if (outputLength > kMaxRingLength || inputLength > kMaxRingLength) return false;
+
+  period20Hz = int32_t(p20);
+  windowCapacity = int32_t(w);
+  grainCapacity = int32_t(g);
+  resampledCapacity = int32_t(resampled);
+  outputRingLength = int32_t(outputLength);
+  inputRingLength = int32_t(inputLength);
+  latency = int32_t(g / 2 + (g + b) + 9 * b);
+  inputWritePosition = latency;
+  outputReadPosition = 0;
+  analysisStart = 0;
+  analysisMark = synthesisMark = double(grainCapacity);
+  sampleClock = g + b;
+
+  // Rings start silent, so nothing but the input ever reaches the output.
+  for (int c = 0; c < 2; ++c) {
+    inputRings[c] = NewZeroedFloats(inputRingLength);
+    outputRings[c] = NewZeroedFloats(outputRingLength);
+    if (!inputRings[c] || !outputRings[c]) return false;
+  }
+
+  UpdateRangeSizes();
+  analysisWindow = NewZeroedFloats(windowCapacity);
+  if (!analysisWindow) return false;
+  FillAnalysisWindow();
+
+  grainWindow = NewZeroedFloats(grainCapacity);
+  if (!grainWindow) return false;
+  for (int c = 0; c < 2; ++c) {
+    grains[c] = NewZeroedFloats(grainCapacity);
+    resampledGrains[c] = NewZeroedFloats(resampledCapacity);
+    if (!grains[c] || !resampledGrains[c]) return false;
+  }
+
+  historyLength = int32_t(float(inputRingLength) / float(blockSize)) + 1;
+  periodHistory = NewZeroedFloats(historyLength);
+  rawVoicingHistory = NewZeroedFloats(historyLength);
+  voicingHistory = NewZeroedFloats(historyLength);
+  framePositions = new (std::nothrow) double[size_t(historyLength)]();
+  if (!periodHistory || !rawVoicingHistory || !voicingHistory || !framePositions) return false;
+  std::fill(periodHistory, periodHistory + historyLength, float(shortestPeriod + longestPeriod) * 0.5f);
+  newestFrame = oldestFrame = 0;
+
+  const int log2n = int(std::ceil(std::log10(double(windowCapacity)) / std::log10(2.0)));
+  fftSize = int32_t(1) << log2n;
+  binsPerHertz = float(fftSize) / sampleRate;
+  gain = ZGain::Create(false);
+  fft = ZFourierTransform::Create(log2n, 0, 1);
+  const uint32_t bins = uint32_t(fftSize / 2 + 1);
+  frameBuffer = new (std::nothrow) ZBuffer(uint32_t(fftSize), "ZBuffer");
+  if (!frameBuffer) return false;
+  spectrumBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
+  if (!spectrumBuffer) return false;
+  powerBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
+  if (!powerBuffer) return false;
+
+  BuildCandidateTables();
+  allocated = true;
+  return true;
+}
+
+void PsolaClass::Reset() {
+  if (allocated) {
+    for (int c = 0; c < 2; ++c) {
+      std::memset(outputRings[c], 0, size_t(outputRingLength) * sizeof(float));
+      std::memset(inputRings[c], 0, size_t(inputRingLength) * sizeof(float));
+    }
+  }
+  std::fill(candidateScores, candidateScores + kCandidateCount, 0.0f);
+  tonality = 1.0f;
+  correctionRatio = 1.0f;
+  detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One block
+
+void PsolaClass::Process(float** inputs, float** outputs, int frames) { ProcessStereo(inputs, outputs, frames); }
+
+// Input sample k lands at absolute position latency + k and output sample k is read from
+// position k; analysis and synthesis both work on absolute positions, so the output is the
+// input delayed by exactly the latency.
+void PsolaClass::ProcessStereo(float** inputs, float** outputs, int frames) {
+  if (frames < 1) return;
+  if (!allocated) {
+    for (int c = 0; c < 2; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+    return;
+  }
+  WriteInput(inputs, 2, frames);
+  AnalyzePitch();
+  SynthesizeStereo();
+  ReadOutput(outputs, 2, frames);
+  AdvanceBlock(frames);
+}
+
+void PsolaClass::ProcessMono(float** inputs, float** outputs, int frames) {
+  if (frames < 1) return;
+  if (!allocated) {
+    for (int c = 0; c < 2; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+    return;
+  }
+  // Both rings get the one channel, so every analysis channel setting sees the voice.
+  float* const mono[2] = {inputs[0], inputs[0]};
+  WriteInput(mono, 2, frames);
+  AnalyzePitch();
+  SynthesizeMono();
+  ReadOutput(outputs, 1, frames);
+  std::copy(outputs[0], outputs[0] + frames, outputs[1]);
+  AdvanceBlock(frames);
+}
+
+void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
+  for (int c = 0; c < channels; ++c) {
+    int32_t position = inputWritePosition;
+    for (int done = 0; done < frames;) {
+      const int run = std::min(frames - done, inputRingLength - position);
+      std::memcpy(inputRings[c] + position, inputs[c] + done, size_t(run) * sizeof(float));
+      done += run;
+      position = (position + run) % inputRingLength;
+    }
+  }
+  inputWritePosition = int32_t((int64_t(inputWritePosition) + frames) % inputRingLength);
+}
+
+// Copies the finished samples out and zeroes them for the grains to come.
+void PsolaClass::ReadOutput(float** outputs, int channels, int frames) {
+  for (int c = 0; c < channels; ++c) {
+    int32_t position = outputReadPosition;
+    for (int done = 0; done < frames;) {
+      const int run = std::min(frames - done, outputRingLength - position);
+      std::memcpy(outputs[c] + done, outputRings[c] + position, size_t(run) * sizeof(float));
+      std::memset(outputRings[c] + position, 0, size_t(run) * sizeof(float));
+      done += run;
+      position = (position + run) % outputRingLength;
+    }
+  }
+  outputReadPosition = int32_t((int64_t(outputReadPosition) + frames) % outputRingLength);
+}
+
+void PsolaClass::AdvanceBlock(int frames) {
+  sampleClock += frames;
+  newestFrame = (newestFrame + 1) % historyLength;
+  if (newestFrame == oldestFrame) oldestFrame = (newestFrame + 1) % historyLength;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pitch detection
+//
+// Once per block, on the newest windowLength input samples: the frame's log power spectrum is
+// normalised over the band from the lowest pitch to the top frequency to span -1 to +1; the
+// spread of that band says how tonal the frame is (clear harmonic peaks spread it, noise does
+// not) and the frame's level gates that down below -50 dB. Every candidate is scored by the
+// weighted sum of the normalised spectrum at its harmonics, blended into its old score with the
+// voicing as the weight, so unvoiced and silent frames leave the scores, and the pitch, as they
+// were. The best candidate is the frame's pitch.
+void PsolaClass::AnalyzePitch() {
+  const int32_t n = windowLength;
+  const int32_t N = fftSize;
+
+  // The newest n samples of the analysis channel, windowed into the frame buffer.
+  analysisStart = inputWritePosition - n;
+  if (analysisStart < 0) analysisStart += inputRingLength;
+  float* frame = frameBuffer->GetData();
+  const uint16_t channel = uint16_t(analysisChannel);
+  float energy = 0.0f;
+  for (int32_t k = 0, index = analysisStart; k < n;) {
+    const int32_t run = std::min(n - k, inputRingLength - index);
+    const float* left = inputRings[0] + index;
+    const float* right = inputRings[1] + index;
+    const float* window = analysisWindow + k;
+    float* out = frame + k;
+    if (channel <= 1) {
+      const float* source = channel == 0 ? left : right;
+      for (int32_t i = 0; i < run; ++i) out[i] = window[i] * source[i];
+    } else {
+      for (int32_t i = 0; i < run; ++i) out[i] = window[i] * (left[i] + right[i]);
+    }
+    // The energy sums in frame order, one sample at a time.
+    for (int32_t i = 0; i < run; ++i) energy += out[i] * out[i];
+    k += run;
+    index = 0;
+  }
+  frameEnergy = energy / float(n);
+  frameBuffer->ClearRange(ZRange(n, N > n ? N - n : 0));
+
+  // Power spectrum in dB; the power buffer keeps the linear power.
+  fft->Real(frameBuffer, spectrumBuffer, powerBuffer);
+  gain->Multiply(*spectrumBuffer, *spectrumBuffer);
+  gain->MultiplyAdd(*powerBuffer, *powerBuffer, *spectrumBuffer);
+  powerBuffer->Copy(spectrumBuffer);
+  gain->PowerToDb(*spectrumBuffer);
+
+  // The band, normalised to span -1 to +1.
+  const int32_t lastBin = N / 2;
+  const int32_t lo = std::min(int32_t(double(float(N) * lowestPitch / sampleRate) + 0.5), lastBin);
+  const int32_t hi = std::min(int32_t(double(float(N) * topFrequency / sampleRate) + 0.5), lastBin);
+  float* spectrum = spectrumBuffer->GetData();
+  float maximum = spectrum[lo], minimum = spectrum[lo];
+  for (int32_t i = lo + 1; i <= hi; ++i) {
+    maximum = spectrum[i] > maximum ? spectrum[i] : maximum;
+    minimum = spectrum[i] < minimum ? spectrum[i] : minimum;
+  }
+  const float mid = (minimum + maximum) * 0.5f;
+  const float scale = maximum - minimum > 0.0f ? 2.0f / (maximum - minimum) : 1.0f;
+  float sum = 0.0f, sumOfSquares = 0.0f;
+  for (int32_t i = lo; i <= hi; ++i) {
+    const float v = (spectrum[i] - mid) * scale;
+    spectrum[i] = v;
+    sum += v;
+    sumOfSquares += v * v;
+  }
+
+  // Tonality from the spread of the band: 0 at a variance of 0.13 or less, 1 at 0.18 or more.
+  const float count = float(hi - lo + 1);
+  const float mean = sum / count;
+  const float variance = sumOfSquares / count - mean * mean;
+  float measured = (variance - 0.13f) / (0.18f - 0.13f);
+  if (measured > 1.0f) measured = 1.0f;
+  if (measured < 0.0f) measured = 0.0f;
+
+  // Energy gate: 0 below -60 dB, 1 above -50 dB, linear in between.
+  const float level = float(10.0 * std::log10(double(frameEnergy + 1e-10f)));
+  const float g = (level + 60.0f) / 10.0f;
+  const float gate = g > 1.0f ? 1.0f : (g > 0.0f ? g : 0.0f);
+  tonality = measured * gate;
+  const float t = tonality;
+
+  // Candidate scores; on equal scores the lower candidate wins.
+  if (highestPitch >= lowestPitch) {
+    float best = -1000000.0f;
+    const float keep = 1.0f - t;
+    for (int32_t c = 0; c < gridSize; ++c) {
+      const int32_t* bins = harmonicBins + size_t(c) * kHarmonicLimit;
+      const int32_t harmonics = harmonicCounts[c];
+      float harmonicSum = 0.0f;
+      for (int32_t h = 0; h < harmonics; ++h) harmonicSum += harmonicWeights[h] * spectrum[bins[h]];
+      const float score = keep * candidateScores[c] + t * harmonicSum;
+      candidateScores[c] = score;
+      if (score > best) {
+        detectedPitch = candidateFrequencies[c];
+        best = score;
+      }
+    }
+  }
+  detectedPeriod = sampleRate / detectedPitch;
+
+  // The frame's position: the centre of the analysed frame less one block, on the scale of the
+  // pitch marks.
+  const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
+  const double position = double(ahead) - 0.5 * double(n);
+  periodHistory[newestFrame] = detectedPeriod;
+  rawVoicingHistory[newestFrame] = t;
+  voicingHistory[newestFrame] = t;
+  framePositions[newestFrame] = position;
+
+  ApplyMedianGuard();
+}
+
+// Repairs the frame four blocks back, the middle of the nine newest: its period is replaced by
+// the voicing-weighted median of the nine when it strays more than about two semitones from it
+// (an octave error of the detector), and its voicing is held at 0.75 or more when this frame or
+// one of the two before it is unvoiced, so that the synthesis does not drop the correction for
+// one frame at the edge of a voiced stretch. The synthesis reads the histories several blocks
+// behind, so the repair always lands before the frame is used.
+void PsolaClass::ApplyMedianGuard() {
+  float periods[kGuardFrames];
+  float voicings[kGuardFrames];
+  periods[0] = detectedPeriod;
+  voicings[0] = voicingHistory[newestFrame];
+  for (int k = 1; k < kGuardFrames; ++k) {
+    int32_t j = newestFrame - k;
+    if (j < 0) j += historyLength;
+    periods[k] = periodHistory[j];
+    voicings[k] = voicingHistory[j];
+  }
+  float total = 0.0f;
+  for (int k = 0; k < kGuardFrames; ++k) total += voicings[k];
+  const float hold = voicings[0] < 0.5f || voicings[1] < 0.5f || voicings[2] < 0.5f ? 0.75f : 0.0f;
+
+  // Insertion sort by period: stable, so equal periods keep their order.
+  for (int k = 1; k < kGuardFrames; ++k) {
+    const float period = periods[k], voicing = voicings[k];
+    int i = k;
+    for (; i > 0 && periods[i - 1] > period; --i) {
+      periods[i] = periods[i - 1];
+      voicings[i] = voicings[i - 1];
+    }
+    periods[i] = period;
+    voicings[i] = voicing;
+  }
+  float median = periods[kGuardFrames / 2];  // only non-numbers keep the sum below half
+  float running = 0.0f;
+  for (int k = 0; k < kGuardFrames; ++k) {
+    running += voicings[k];
+    if (running >= 0.5f * total) {
+      median = periods[k];
+      break;
+    }
+  }
+
+  int32_t d = newestFrame - 4;
+  if (d < 0) d += historyLength;
+  if (hold > voicingHistory[d]) voicingHistory[d] = hold;
+  const float ratio = periodHistory[d] / median;
+  if (ratio > kGuardHigh || ratio < kGuardLow) periodHistory[d] = median;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Correction toward the scale
+
+// The nearest allowed note is the tonic below or above, or one of the scale tones, whichever is
+// nearest in semitones (the earlier one on a tie). Ignored notes, judged by the input's own
+// nearest semitone, and frames of voicing exactly 0 aim at no correction. The ratio glides to its
+// target by the smoothing coefficient at every call.
+float PsolaClass::CorrectionRatio(float pitch, float voicing) {
+  // Octaves above the reference, then the position within the octave in semitones, 0 to 12.
+  const float octaves = float(std::log10(double(pitch / referencePitch)) / std::log10(2.0));
+  const float x = octaves * 12.0f + std::floor(octaves) * -12.0f;
+
+  float targetRatio = 1.0f;
+  // A reference pitch so far from the input that the octave cannot be formed aims at no
+  // correction rather than at an undefined note.
+  if (std::isfinite(x)) {
+    const float u = float(int32_t(double(x / 12.0f) + 0.5));
+    float target = 12.0f * u;
+    const float toTonic = (12.0f - x) * u + (1.0f - u) * x;
+    float best = toTonic * toTonic;
+    for (int32_t i = 0; i < scaleToneCount; ++i) {
+      const float d = (x - scaleTones[i]) * (x - scaleTones[i]);
+      if (d < best) {
+        best = d;
+        target = scaleTones[i];
+      }
+    }
+    const int32_t note = int32_t(double(x) + 0.5) % 12;
+    const bool ignored = ignoredNotes && uint32_t(note) < ignoredNotes->GetLength() &&
+                         ignoredNotes->GetData()[note] == 1.0f;
+    if (!ignored && voicing != 0.0f) targetRatio = float(std::pow(2.0, double((target - x) / 12.0f)));
+  }
+  correctionRatio = smoothingCoefficient * correctionRatio + (1.0f - smoothingCoefficient) * targetRatio;
+  return correctionRatio;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pitch-synchronous overlap-add synthesis
+
+void PsolaClass::SynthesizeStereo() { Synthesize<2>(); }
+
+void PsolaClass::SynthesizeMono() { Synthesize<1>(); }
+
+PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
+  if (position >= framePositions[newestFrame]) return HistoryPoint{newestFrame, newestFrame, 0.0f};
+  if (position <= framePositions[oldestFrame]) return HistoryPoint{oldestFrame, oldestFrame, 0.0f};
+  int32_t j = oldestFrame;
+  int32_t k = (j + 1) % historyLength;
+  while (framePositions[k] < position) {
+    j = k;
+    k = (k + 1) % historyLength;
+  }
+  const double f = (position - framePositions[j]) / (framePositions[k] - framePositions[j]);
+  return HistoryPoint{j, k, float(f)};
+}
+
+float PsolaClass::ValueAt(const float* history, const HistoryPoint& point) {
+  if (point.j == point.k) return history[point.j];
+  return history[point.j] + point.f * (history[point.k] - history[point.j]);
+}
+
+// Output pitch marks (synthesis marks) follow each other at the local period divided by the
+// pitch ratio; each takes the input pitch mark (analysis mark, moved in whole periods) nearest to
+// it, and a two-period grain cut around that mark is added into the output centred on the
+// synthesis mark. Every grain whose synthesis mark lies before the sample clock is placed now:
+// its samples all lie after the last output sample emitted and before the newest input sample.
+template <int Channels>
+void PsolaClass::Synthesize() {
+  float pitchFactor = 1.0f, formantFactor = 1.0f;
+  if (transposeEnabled) {
+    pitchFactor = float(std::pow(2.0, double(pitchShift)));
+    formantFactor = float(std::pow(2.0, double(formantShift)));
+  }
+  const double clock = double(sampleClock);
+
+  if (clock > synthesisMark) {
+    while (synthesisMark < clock) {
+      HistoryPoint at = Locate(analysisMark);
+      float period = ValueAt(periodHistory, at);
+      while (std::fabs(analysisMark + period - synthesisMark) < std::fabs(analysisMark - synthesisMark)) {
+        analysisMark += period;
+        at = Locate(analysisMark);
+        period = ValueAt(periodHistory, at);
+      }
+      const float voicing = ValueAt(voicingHistory, at);
+      const float inputPitch = 1.0f / (period / sampleRate);
+      const float ratio = correctionEnabled ? pitchFactor * CorrectionRatio(inputPitch, voicing) : pitchFactor;
+      inputPitchMeter = inputPitch;
+      outputPitchMeter = inputPitch * ratio;
+
+      PlaceGrain<Channels>(ratio, period, formantFactor);
+
+      // The next mark; a step below one sample (only a broken ratio could give one) still moves
+      // on, so the loop always ends.
+      float step = ValueAt(periodHistory, Locate(synthesisMark)) / ratio;
+      if (!(step >= 1.0f)) step = 1.0f;
+      synthesisMark += step;
+    }
+  }
+
+  // Keep the analysis mark at the period boundary nearest the synthesis mark between blocks.
+  float period = ValueAt(periodHistory, Locate(analysisMark));
+  while (std::fabs(analysisMark + period - synthesisMark) < std::fabs(analysisMark - synthesisMark)) {
+    analysisMark += period;
+    period = ValueAt(periodHistory, Locate(analysisMark));
+  }
+}
+
+// One grain: Lg input samples around the analysis mark, windowed, then read at the formant factor
+// into Lo = Lg / factor output samples centred on the synthesis mark. Unvoiced sound lowered in
+// pitch gets longer grains, so that the wider mark spacing leaves no gaps of silence.
+template <int Channels>
+void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
+  grainInputIndex = RingIndex(analysisMark, inputRingLength);
+  grainOutputIndex = RingIndex(synthesisMark, outputRingLength);
+
+  int32_t grainLength = int32_t(period * grainFactor);
+  const float rawVoicing = ValueAt(rawVoicingHistory, Locate(synthesisMark));
+  if (ratio < 1.0f && rawVoicing <= 0.3f) {
+    const float lengthening = std::min(2.0f, (1.0f - rawVoicing) * 0.5f * (1.0f / ratio - 1.0f) + 1.0f);
+    grainLength = int32_t(lengthening * float(grainLength));
+  }
+  const int32_t outputLength = int32_t(float(grainLength) / formantFactor);
+
+  int32_t startIn = grainInputIndex - grainLength / 2;
+  if (startIn < 0) startIn += inputRingLength;
+  int32_t startOut = grainOutputIndex - outputLength / 2;
+  if (startOut < 0) startOut += outputRingLength;
+  const float phi = float(analysisMark - std::trunc(analysisMark));
+  const float psi = float(synthesisMark - std::trunc(synthesisMark));
+
+  // The window: w(u) = 0.5 (1 + 1.125 cos(pi u) - 0.125 cos(3 pi u)), 0 at u = -1 and +1, with
+  // w(u) + w(u - 1) = 1, so grains two periods long one period apart add up to a flat gain.
+  const float span = float(grainLength + 1);
+  for (int32_t k = 0; k < grainLength; ++k) {
+    const float u = ((float(k) - phi) + 1.0f) * 2.0f / span - 1.0f;
+    grainWindow[k] = 0.5f * ((1.0f + 1.125f * std::cos(kPi * u)) - 0.125f * std::cos(3.0f * kPi * u));
+  }
+
+  // Cut the windowed grain from each channel. The two samples past its end read as silence: the
+  // interpolation below may touch them.
+  for (int c = 0; c < Channels; ++c) {
+    float* grain = grains[c];
+    const float* ring = inputRings[c];
+    for (int32_t k = 0, index = startIn; k < grainLength;) {
+      const int32_t run = std::min(grainLength - k, inputRingLength - index);
+      const float* source = ring + index;
+      const float* window = grainWindow + k;
+      float* out = grain + k;
+      for (int32_t i = 0; i < run; ++i) out[i] = window[i] * source[i];
+      k += run;
+      index = 0;
+    }
+    grain[grainLength] = 0.0f;
+    grain[grainLength + 1] = 0.0f;
+  }
+
+  // Resample about the grain's centre so that it lands on the synthesis mark's fraction.
+  const float half = 0.5f * float(outputLength);
+  const float centre = 0.5f * float(grainLength) + phi;
+  for (int32_t k = 0; k < outputLength; ++k) {
+    const float x = (float(k) - half) * formantFactor + centre - psi;
+    const int32_t i = int32_t(x);
+    const float a = x - float(i);
+    for (int c = 0; c < Channels; ++c) {
+      const float* grain = grains[c];
+      resampledGrains[c][k] = grain[i] + (grain[i + 1] - grain[i]) * a;
+    }
+  }
+
+  // Add it into the output ring.
+  for (int c = 0; c < Channels; ++c) {
+    float* ring = outputRings[c];
+    const float* resampled = resampledGrains[c];
+    for (int32_t k = 0, index = startOut; k < outputLength;) {
+      const int32_t run = std::min(outputLength - k, outputRingLength - index);
+      float* out = ring + index;
+      const float* in = resampled + k;
+      for (int32_t i = 0; i < run; ++i) out[i] = out[i] + in[i];
+      k += run;
+      index = 0;
+    }
+  }
+}
+
+int32_t PsolaClass::FrameIndex(int framesBack) const {
+  int32_t index = (newestFrame - 1 - framesBack) % historyLength;
+  if (index < 0) index += historyLength;
+  return index;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,244 @@
+// PsolaClass: the pitch-correction engine. It takes a two-channel signal block by block, detects
+// the pitch of the monophonic voice in it, decides once per pitch period how far the voice is to
+// be moved towards the nearest allowed note of a scale, and resynthesises both channels by
+// pitch-synchronous overlap-add, with optional transposition and formant shift. The output is the
+// input delayed by a fixed latency (GetLatency), which depends only on the sample rate and the
+// block size.
+//
+// Units: frequencies in hertz, periods, lengths and positions in samples, shifts in octaves,
+// times as each setter says. The engine computes in single precision except where a comment says
+// double; a value becomes an integer by truncation toward zero.
+//
+// Set-up: construct, then SetSampleRateAndBlockSize (which sizes every buffer for the longest
+// period the engine can meet, 20 Hz, and builds the FFT plan), then the configuration setters.
+// Process runs one block of exactly the block size; it allocates nothing and takes no lock.
+//
+// Thread rule: no lock and no thread of its own. Set-up, the setters and Process are called by
+// the owner from one thread at a time; a setter must never run while Process runs. The setters
+// allocate nothing, so the owner may call them on the audio thread between blocks; only
+// SetSampleRateAndBlockSize, SetSampleRate, SetBlockSize and Allocate allocate.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvo {
+
+class ZBuffer;
+class ZFourierTransform;
+class ZGain;
+
+class PsolaClass {
+ public:
+  // 5-cent steps between pitch candidates: 2^(1/240) in single precision.
+  static const float kCandidateStep;
+  // Candidates of the widest grid (20 to 1500 Hz): ceil(log10(75) / log10(step)) = 1495.
+  static const int32_t kCandidateCount;
+  // Most harmonics a candidate can have: floor(1.5 x 1500 Hz / 20 Hz).
+  static constexpr int32_t kHarmonicLimit = 112;
+  static constexpr int32_t kMaxScaleTones = 32;
+
+  // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
+  // correction time, correction and transposition off. Nothing is sized until Allocate.
+  PsolaClass();
+  virtual ~PsolaClass();
+  PsolaClass(const PsolaClass&) = delete;
+  PsolaClass& operator=(const PsolaClass&) = delete;
+
+  // One block: inputs and outputs each point to two channel arrays of `frames` samples, and
+  // frames is the block size. Before a successful Allocate the outputs are silence. Audio thread.
+  virtual void Process(float** inputs, float** outputs, int frames);
+  virtual void ProcessStereo(float** inputs, float** outputs, int frames);
+  // The one-channel form: inputs[0] is analysed and resynthesised; the result goes to outputs[0]
+  // and is copied to outputs[1]. Process never chooses it: the engine is built for two channels.
+  virtual void ProcessMono(float** inputs, float** outputs, int frames);
+
+  // Transposition and formant shift, octaves, applied only while transposition is enabled. Both
+  // are held to -1 to +1 octave (the grain buffers are sized for that); a value that is not
+  // finite is ignored.
+  virtual void SetPitchShift(float octaves);
+  virtual void SetFormantShift(float octaves);
+  // Frequency of scale degree 0, Hz; 440 for a value that is not above 0.
+  virtual void SetReferencePitch(float hertz);
+  // The allowed notes besides the tonic: semitones above the reference within one octave,
+  // fractional for tunings other than equal temperament. At most kMaxScaleTones are kept.
+  virtual void SetScale(const float* tones, int count);
+  // Twelve flags, one per semitone above the reference; 1.0 marks a note that is not corrected.
+  // The buffer stays the caller's and must outlive the engine's use of it; null ignores no note.
+  virtual void SetIgnoredNotes(ZBuffer* flags);
+  // Time for the correction to close three quarters of the way to its target, ms; a negative
+  // value or a non-number gives 0 (immediate correction).
+  virtual void SetCorrectionTime(float milliseconds);
+  // Range of pitches looked for, Hz: low is held to 20 to 400, high to 300 to 1500 (a non-number
+  // gives the lower end of each). Nothing is reallocated.
+  virtual void SetPitchRange(float lowHertz, float highHertz);
+  // Either value restarts the correction from no correction.
+  virtual void SetCorrectionEnabled(bool enabled);
+  // Channel analysed for pitch: 0 left, 1 right, any other value the sum of both.
+  virtual void SetReferenceChannel(short channel);
+  virtual void SetTransposeEnabled(bool enabled);
+
+  // Meters, read after each block: the smoothed correction in cents (without the transposition),
+  // the input pitch at the last analysis mark and that pitch times the ratio applied there, Hz.
+  virtual float GetCorrectionCents() const;
+  virtual float GetInputPitch() const;
+  virtual float GetOutputPitch() const;
+  virtual int GetLatency() const;  // samples
+
+  // Stores both and allocates; false when a buffer cannot be made or the values cannot size the
+  // engine (a rate that is not above 0, a block below 1). A DSP factory's ZException passes on.
+  virtual bool SetSampleRateAndBlockSize(float hertz, int frames);
+  // Clears the signal state (rings, scores, tonality, correction, meters) without reallocating;
+  // marks, clock and histories are kept.
+  virtual void Reset();
+  // Each reallocates only when the value changes; true when nothing needed reallocating.
+  virtual bool SetSampleRate(float hertz);
+  virtual bool SetBlockSize(int frames);
+  // Sizes and builds every buffer, the FFT and the candidate tables for the current rate and
+  // block size, with silent rings. Set-up only.
+  virtual bool Allocate();
+
+  // Moves the correction ratio towards the nearest allowed note of `pitch` (Hz, above 0) and
+  // answers it; voicing 0 to 1, where exactly 0 aims at no correction. Called by the synthesis
+  // once per output pitch mark while correction is enabled.
+  virtual float CorrectionRatio(float pitch, float voicing);
+
+  // Inspection, for meters and tests.
+  float GetDetectedPitch() const { return detectedPitch; }  // best candidate of the last frame
+  float GetTonality() const { return tonality; }            // voicing of the last frame, 0 to 1
+  float GetSmoothingCoefficient() const { return smoothingCoefficient; }
+  float GetLowestPitch() const { return lowestPitch; }
+  float GetHighestPitch() const { return highestPitch; }
+  float GetTopFrequency() const { return topFrequency; }
+  float GetReferencePitch() const { return referencePitch; }
+  int32_t GetCandidateCount() const { return gridSize; }  // candidates of the current grid
+  float GetCandidateFrequency(int32_t candidate) const { return candidateFrequencies[candidate]; }
+  int32_t GetHarmonicCount(int32_t candidate) const { return harmonicCounts[candidate]; }
+  // FFT bin of harmonic h (1 = the fundamental) of a candidate.
+  int32_t GetHarmonicBin(int32_t candidate, int32_t h) const {
+    return harmonicBins[candidate * kHarmonicLimit + h - 1];
+  }
+  // History of the frames analysed so far, counted back from the last (0) up to 8: the period
+  // (samples) after the median guard, the voicing after the hold, and the voicing as detected.
+  float GetFramePeriod(int framesBack) const { return periodHistory[FrameIndex(framesBack)]; }
+  float GetFrameVoicing(int framesBack) const { return voicingHistory[FrameIndex(framesBack)]; }
+  float GetFrameRawVoicing(int framesBack) const { return rawVoicingHistory[FrameIndex(framesBack)]; }
+
+ protected:
+  // Detects the pitch of the newest frame and enters it in the histories, then repairs the frame
+  // four blocks back with the median guard. Runs after the block is in the input rings.
+  virtual void AnalyzePitch();
+  // Places every grain whose synthesis mark falls before the sample clock into the output rings.
+  virtual void SynthesizeStereo();
+  virtual void SynthesizeMono();
+
+ private:
+  // Where a position falls in the history: entries j and k and the weight f of k.
+  struct HistoryPoint {
+    int32_t j;
+    int32_t k;
+    float f;
+  };
+
+  void FreeBuffers();
+  void UpdateSmoothingCoefficient();
+  void UpdateRangeSizes();
+  void FillAnalysisWindow();
+  void BuildCandidateTables();
+  void WriteInput(float* const* inputs, int channels, int frames);
+  void ReadOutput(float** outputs, int channels, int frames);
+  void AdvanceBlock(int frames);
+  void ApplyMedianGuard();
+  template <int Channels>
+  void Synthesize();
+  template <int Channels>
+  void PlaceGrain(float ratio, float period, float formantFactor);
+  HistoryPoint Locate(double position) const;
+  static float ValueAt(const float* history, const HistoryPoint& point);
+  int32_t FrameIndex(int framesBack) const;
+
+  // --- sizes and positions ---
+  int32_t latency;             // samples from input to output
+  float sampleRate;            // Hz
+  int32_t blockSize;           // frames per Process
+  int32_t inputRingLength;     // samples in each input ring
+  float* inputRings[2];        // owned; the most recent input samples of each channel
+  int32_t outputRingLength;    // samples in each output ring
+  float* outputRings[2];       // owned; overlap-add accumulators of each channel
+  int32_t inputWritePosition;  // input ring index of the next input sample
+  int32_t analysisStart;       // input ring index of the first sample of the analysed frame
+  int32_t outputReadPosition;  // output ring index of the next output sample
+  bool allocated;              // Allocate has built everything; Process may run
+
+  // --- pitch detection ---
+  float* analysisWindow;        // owned; windowCapacity entries, the first windowLength filled
+  float* candidateScores;       // owned; kCandidateCount smoothed scores
+  float* candidateFrequencies;  // owned; kCandidateCount candidate frequencies, Hz
+  int32_t gridSize;             // candidates of the current grid
+  float detectedPitch;          // Hz, best candidate of the last voiced frame
+  float detectedPeriod;         // samples
+  float lowestPitch;            // Hz
+  float highestPitch;           // Hz
+  float pitchShift;             // octaves
+  float topFrequency;           // Hz: 1.5 x highestPitch, the top of the band looked at
+  int32_t shortestPeriod;       // samples: rate / highestPitch
+  int32_t longestPeriod;        // samples: rate / lowestPitch
+  int32_t period20Hz;           // samples: the longest period the engine is sized for
+  int32_t windowLength;         // samples in the analysis frame: two longest periods
+  int32_t windowCapacity;       // samples: two 20 Hz periods
+  float windowFactor;           // periods per analysis frame
+  int32_t inputChannelCount;
+  int32_t outputChannelCount;
+  float frameEnergy;            // mean square of the last windowed frame
+  // One entry per block. The three histories share one array of frame positions: they are always
+  // written together with the same position.
+  float* periodHistory;         // owned; samples per period of each frame
+  float* rawVoicingHistory;     // owned; voicing of each frame as detected, 0 to 1
+  float* voicingHistory;        // owned; voicing after the hold of the median guard
+  double* framePositions;       // owned; absolute sample position of each frame
+  int32_t historyLength;        // entries of each history
+  int32_t newestFrame;          // history index of the frame being or last written
+  int32_t oldestFrame;          // history index of the oldest valid frame
+  float tonality;               // voicing of the last frame, 0 to 1
+  int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
+  float binsPerHertz;           // FFT size / rate
+  int32_t* harmonicCounts;      // owned; kCandidateCount harmonic counts
+  int32_t* harmonicBins;        // owned; kCandidateCount x kHarmonicLimit FFT bins, by candidate
+  float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
+
+  // --- synthesis ---
+  double analysisMark;          // absolute position of the current analysis pitch mark
+  double synthesisMark;         // absolute position of the next synthesis pitch mark
+  int64_t sampleClock;          // absolute position, advanced by each block
+  int32_t grainInputIndex;      // input ring index of the current analysis mark
+  int32_t grainOutputIndex;     // output ring index of the current synthesis mark
+  float* grainWindow;           // owned; grainCapacity weights of the current grain
+  int32_t grainCapacity;        // samples in the longest grain: 4 x period20Hz + 2
+  float* grains[2];             // owned; grainCapacity windowed input samples per channel
+  float* resampledGrains[2];    // owned; resampledCapacity output samples per channel
+  int32_t resampledCapacity;    // 2 x grainCapacity + 1
+  float grainFactor;            // periods per grain
+  float formantShift;           // octaves
+
+  // --- correction ---
+  float correctionRatio;        // smoothed pitch ratio towards the scale
+  float smoothingCoefficient;   // weight of the old ratio at each update
+  bool correctionEnabled;
+  bool transposeEnabled;
+  ZBuffer* ignoredNotes;        // borrowed; twelve flags, or null
+  float referencePitch;         // Hz of scale degree 0
+  float correctionTime;         // s
+  float scaleTones[kMaxScaleTones];  // semitones above the reference
+  int32_t scaleToneCount;
+  float inputPitchMeter;        // Hz
+  float outputPitchMeter;       // Hz
+
+  // --- spectrum ---
+  int32_t fftSize;              // N, a power of two at least windowCapacity
+  ZBuffer* frameBuffer;         // owned; N samples: the windowed, zero-padded frame
+  ZBuffer* spectrumBuffer;      // owned; N/2 + 1 bins: real part, then power, then dB
+  ZBuffer* powerBuffer;         // owned; N/2 + 1 bins: imaginary part, then linear power
+  ZGain* gain;                  // owned
+  ZFourierTransform* fft;       // owned; forward real transform of N points
+};
+
+}  // namespace tarvo

@@ -1,0 +1,481 @@
+// The pitch-correction engine: its sizes and tables, the correction toward the scale, and the
+// detector and the synthesis on voice-like harmonic tones, checked with the independent pitch
+// tracker of the test support.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PitchTracker.h"
+#include "PsolaClass.h"
+#include "TestSignals.h"
+#include "ZBuffer.h"
+
+using tarvo::PsolaClass;
+using tarvo::ZBuffer;
+using tarvo::test::CentsBetween;
+using tarvo::test::Concatenate;
+using tarvo::test::HarmonicTone;
+using tarvo::test::PitchTracker;
+using tarvo::test::Silence;
+using tarvo::test::ToneSpec;
+
+namespace {
+
+typedef std::vector<float> Floats;
+
+const float kRate = 44100.0f;
+const int kBlock = 512;
+const int kLatency = 18359;  // at 44100 Hz and 512-frame blocks
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+std::unique_ptr<PsolaClass> NewEngine(float rate = kRate, int block = kBlock) {
+  std::unique_ptr<PsolaClass> engine(new PsolaClass);
+  EXPECT_TRUE(engine->SetSampleRateAndBlockSize(rate, block));
+  return engine;
+}
+
+Floats Tone(double hz, size_t frames, double rate = kRate) {
+  ToneSpec spec;
+  spec.frequencyHz = hz;
+  spec.sampleRate = rate;
+  spec.frames = frames;
+  return HarmonicTone(spec);
+}
+
+struct Stereo {
+  Floats left, right;
+};
+
+// Feeds the two channels (of equal length) through the engine block by block, the last block
+// padded with silence; afterBlock runs after each block.
+Stereo Feed(PsolaClass& engine, const Floats& left, const Floats& right, int block = kBlock,
+           const std::function<void()>& afterBlock = nullptr) {
+  const size_t blocks = (left.size() + block - 1) / block;
+  Stereo out;
+  Floats in[2] = {left, right};
+  for (Floats& channel : in) channel.resize(blocks * block, 0.0f);
+  out.left.resize(blocks * block);
+  out.right.resize(blocks * block);
+  for (size_t b = 0; b < blocks; ++b) {
+    float* inputs[2] = {in[0].data() + b * block, in[1].data() + b * block};
+    float* outputs[2] = {out.left.data() + b * block, out.right.data() + b * block};
+    engine.Process(inputs, outputs, block);
+    if (afterBlock) afterBlock();
+  }
+  return out;
+}
+
+Stereo Feed(PsolaClass& engine, const Floats& both) { return Feed(engine, both, both); }
+
+// Median pitch of the output after the latency and a settling time, Hz.
+double OutputMedianHz(const Floats& output, double settleSeconds = 0.2) {
+  const double from = kLatency / double(kRate) + settleSeconds;
+  return PitchTracker::MedianHz(PitchTracker(kRate).Track(output), from, output.size() / double(kRate));
+}
+
+float Peak(const Floats& samples, size_t from, size_t to) {
+  float peak = 0.0f;
+  for (size_t k = from; k < to && k < samples.size(); ++k) peak = std::max(peak, std::fabs(samples[k]));
+  return peak;
+}
+
+// --- sizes and tables ---
+
+TEST(PsolaClassSizes, TheLatencyIsSixTwentyHertzPeriodsPlusTenBlocks) {
+  struct Case {
+    float rate;
+    int block;
+    int latency;
+  };
+  const Case cases[] = {{44100.0f, 512, 18359}, {48000.0f, 557, 19979}};
+  for (const Case& c : cases) EXPECT_EQ(NewEngine(c.rate, c.block)->GetLatency(), c.latency) << c.rate;
+}
+
+TEST(PsolaClassSizes, TheCorrectionTimeBecomesTheSmoothingCoefficientPerUpdate) {
+  struct Case {
+    float milliseconds;
+    float coefficient;
+  };
+  const Case cases[] = {{50.0f, 0.7247729f}, {400.0f, 0.9605616f}, {0.0f, 0.0f}, {-1.0f, 0.0f}, {kNaN, 0.0f}};
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  for (const Case& c : cases) {
+    engine->SetCorrectionTime(c.milliseconds);
+    EXPECT_FLOAT_EQ(engine->GetSmoothingCoefficient(), c.coefficient) << c.milliseconds << " ms";
+  }
+}
+
+TEST(PsolaClassSizes, TheCandidateGridStepsByFiveCentsAndKnowsTheBinsOfEachHarmonic) {
+  EXPECT_FLOAT_EQ(PsolaClass::kCandidateStep, 1.0028922558f);
+  EXPECT_EQ(PsolaClass::kCandidateCount, 1495);
+
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  EXPECT_EQ(engine->GetCandidateCount(), 889);
+  EXPECT_EQ(engine->GetCandidateFrequency(0), 100.0f);
+  EXPECT_LE(engine->GetCandidateFrequency(888), 1300.0f);
+  EXPECT_EQ(engine->GetHarmonicCount(0), 19);
+  const int bins[] = {19, 37, 56, 74, 93};
+  for (int h = 1; h <= 5; ++h) EXPECT_EQ(engine->GetHarmonicBin(0, h), bins[h - 1]) << "harmonic " << h;
+  // Candidates above half the top frequency have only their fundamental.
+  EXPECT_EQ(engine->GetHarmonicCount(888), 1);
+}
+
+TEST(PsolaClassSizes, ThePitchRangeIsHeldToTheRangeTheBuffersAreSizedFor) {
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchRange(10.0f, 3000.0f);
+  EXPECT_EQ(engine->GetLowestPitch(), 20.0f);
+  EXPECT_EQ(engine->GetHighestPitch(), 1500.0f);
+  EXPECT_EQ(engine->GetTopFrequency(), 2250.0f);
+  EXPECT_EQ(engine->GetCandidateCount(), PsolaClass::kCandidateCount);
+  EXPECT_EQ(engine->GetHarmonicCount(0), PsolaClass::kHarmonicLimit);
+
+  engine->SetPitchRange(kNaN, kNaN);
+  EXPECT_EQ(engine->GetLowestPitch(), 20.0f);
+  EXPECT_EQ(engine->GetHighestPitch(), 300.0f);
+  const int32_t grid = engine->GetCandidateCount();
+
+  // An empty range builds no grid; the last one stays.
+  engine->SetPitchRange(500.0f, 200.0f);
+  EXPECT_EQ(engine->GetLowestPitch(), 400.0f);
+  EXPECT_EQ(engine->GetHighestPitch(), 300.0f);
+  EXPECT_EQ(engine->GetCandidateCount(), grid);
+}
+
+TEST(PsolaClassSizes, SizesThatCannotBeBuiltAreRefusedAndTheEngineOutputsSilence) {
+  struct Case {
+    float rate;
+    int block;
+  };
+  const Case cases[] = {{0.0f, 512}, {-44100.0f, 512}, {kNaN, 512}, {kInfinity, 512}, {44100.0f, 0}};
+  for (const Case& c : cases) {
+    PsolaClass engine;
+    EXPECT_FALSE(engine.SetSampleRateAndBlockSize(c.rate, c.block)) << c.rate << " Hz, " << c.block;
+    Floats left(kBlock, 1.0f), right(kBlock, 1.0f);
+    float* io[2] = {left.data(), right.data()};
+    engine.Process(io, io, kBlock);
+    EXPECT_EQ(Peak(left, 0, kBlock) + Peak(right, 0, kBlock), 0.0f) << c.rate << " Hz, " << c.block;
+  }
+}
+
+TEST(PsolaClassSizes, SettingTheSameSampleRateKeepsTheSignalRunning) {
+  const Floats tone = Tone(220.0, 40 * kBlock);
+  std::unique_ptr<PsolaClass> plain = NewEngine(), touched = NewEngine();
+  const Stereo expected = Feed(*plain, tone);
+  int blocks = 0;
+  const Stereo actual = Feed(*touched, tone, tone, kBlock, [&] {
+    if (++blocks == 20) {
+      EXPECT_TRUE(touched->SetSampleRate(kRate));
+    }
+  });
+  EXPECT_EQ(actual.left, expected.left);
+  EXPECT_EQ(actual.right, expected.right);
+}
+
+// --- correction toward the scale ---
+
+// Reference 440 Hz, the major scale (2, 4, 5, 7, 9, 11 and the tonic), correction time 0, so the
+// answer is the target ratio itself.
+class PsolaClassCorrection : public ::testing::Test {
+ protected:
+  PsolaClassCorrection() {
+    engine.SetReferencePitch(440.0f);
+    engine.SetCorrectionTime(0.0f);
+  }
+  PsolaClass engine;
+};
+
+TEST_F(PsolaClassCorrection, TheVoiceIsMovedToTheNearestScaleToneOrTonic) {
+  struct Case {
+    float pitch;
+    float voicing;
+    float ratio;
+  };
+  const Case cases[] = {
+      {440.0f, 1.0f, 1.0f},         {880.0f, 1.0f, 1.0f},        {220.0f, 1.0f, 1.0f},
+      {110.0f, 1.0f, 1.0f},         {450.0f, 1.0f, 0.9777778f},  // down to the tonic
+      {480.0f, 1.0f, 1.0289235f},   // up to tone 2, nearer than the tonic
+      {430.0f, 1.0f, 1.0232558f},   // the upper tonic beats tone 11 of the octave below
+      {1000.0f, 1.0f, 0.9877666f},  // tone 2 two octaves up
+      {450.0f, 0.0f, 1.0f},         // unvoiced: no correction
+      {450.0f, 0.25f, 0.9777778f},  // any voicing above 0 corrects
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(engine.CorrectionRatio(c.pitch, c.voicing), c.ratio) << c.pitch << " Hz, voicing " << c.voicing;
+}
+
+TEST_F(PsolaClassCorrection, IgnoredNotesAreJudgedByTheInputsNearestSemitone) {
+  // No flag buffer yet: no note is ignored.
+  EXPECT_FLOAT_EQ(engine.CorrectionRatio(450.0f, 1.0f), 0.9777778f);
+
+  ZBuffer flags(12, "ignoredNotes");
+  engine.SetIgnoredNotes(&flags);
+  EXPECT_FLOAT_EQ(engine.CorrectionRatio(450.0f, 1.0f), 0.9777778f);
+  flags.GetData()[0] = 1.0f;
+  EXPECT_FLOAT_EQ(engine.CorrectionRatio(450.0f, 1.0f), 1.0f);
+  // 465 Hz aims at the tonic but lies nearest semitone 1, which is not ignored.
+  EXPECT_FLOAT_EQ(engine.CorrectionRatio(465.0f, 1.0f), 440.0f / 465.0f);
+  flags.GetData()[1] = 1.0f;
+  EXPECT_FLOAT_EQ(engine.CorrectionRatio(465.0f, 1.0f), 1.0f);
+
+  engine.SetIgnoredNotes(nullptr);
+  EXPECT_FLOAT_EQ(engine.CorrectionRatio(450.0f, 1.0f), 0.9777778f);
+}
+
+TEST_F(PsolaClassCorrection, TheRatioGlidesTowardsItsTargetByTheCoefficientAtEveryCall) {
+  engine.SetCorrectionTime(50.0f);
+  engine.SetCorrectionEnabled(true);
+  const double c = engine.GetSmoothingCoefficient();
+  const double target = 440.0 / 450.0;
+  for (int m = 1; m <= 12; ++m) {
+    const float ratio = engine.CorrectionRatio(450.0f, 1.0f);
+    EXPECT_NEAR(ratio, target + (1.0 - target) * std::pow(c, m), 1e-6) << "after " << m << " calls";
+  }
+  EXPECT_LT(engine.GetCorrectionCents(), -1.0f);
+
+  // Switching correction on or off restarts from no correction.
+  engine.SetCorrectionEnabled(false);
+  EXPECT_EQ(engine.GetCorrectionCents(), 0.0f);
+  engine.CorrectionRatio(450.0f, 1.0f);
+  engine.SetCorrectionEnabled(true);
+  EXPECT_EQ(engine.GetCorrectionCents(), 0.0f);
+}
+
+TEST_F(PsolaClassCorrection, AReferencePitchThatIsNotAboveZeroFallsBackTo440Hz) {
+  for (float hertz : {0.0f, -5.0f, kNaN}) {
+    engine.SetReferencePitch(500.0f);
+    engine.SetReferencePitch(hertz);
+    EXPECT_EQ(engine.GetReferencePitch(), 440.0f) << hertz;
+    EXPECT_FLOAT_EQ(engine.CorrectionRatio(450.0f, 1.0f), 0.9777778f) << hertz;
+  }
+}
+
+// An infinite reference makes the position within the octave undefined; it used to pick an ignore
+// flag far outside the buffer. Now such a pitch aims at no correction.
+TEST_F(PsolaClassCorrection, AReferenceTooFarFromThePitchForAnOctaveAimsAtNoCorrection) {
+  ZBuffer flags(12, "ignoredNotes");
+  engine.SetIgnoredNotes(&flags);
+  for (float hertz : {kInfinity, 1e-45f}) {
+    engine.SetReferencePitch(hertz);
+    EXPECT_EQ(engine.CorrectionRatio(450.0f, 1.0f), 1.0f) << hertz;
+  }
+}
+
+// --- pitch detection ---
+
+TEST(PsolaClassDetection, ASteadyHarmonicToneIsDetectedWithinFiveCents) {
+  struct Case {
+    double hz;
+    float rate;
+    int block;
+  };
+  const Case cases[] = {{110.0, 44100.0f, 512}, {220.0, 44100.0f, 512}, {450.0, 44100.0f, 512},
+                        {600.0, 44100.0f, 512}, {300.0, 48000.0f, 557}};
+  for (const Case& c : cases) {
+    std::unique_ptr<PsolaClass> engine = NewEngine(c.rate, c.block);
+    const Floats tone = Tone(c.hz, 12 * c.block, c.rate);
+    Feed(*engine, tone, tone, c.block);
+    EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), c.hz), 0.0, 5.0) << c.hz << " Hz at " << c.rate;
+  }
+}
+
+TEST(PsolaClassDetection, SilenceHoldsTheLastPitchAndHoldsItsFramesVoiced) {
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  // The tone dies away by 80 dB over four blocks, as a voice ends, then two blocks of silence
+  // clear the analysis frame.
+  Floats tone = Tone(220.0, 16 * kBlock);
+  for (size_t k = 12 * kBlock; k < tone.size(); ++k)
+    tone[k] *= std::pow(10.0f, -4.0f * float(k - 12 * kBlock) / float(4 * kBlock));
+  Feed(*engine, Concatenate({tone, Silence(2 * kBlock)}));
+  const float pitch = engine->GetDetectedPitch();
+  EXPECT_NEAR(CentsBetween(pitch, 220.0), 0.0, 5.0);
+
+  Feed(*engine, Silence(6 * kBlock));
+  EXPECT_EQ(engine->GetDetectedPitch(), pitch);
+  EXPECT_EQ(engine->GetTonality(), 0.0f);
+  EXPECT_EQ(engine->GetFramePeriod(0), kRate / pitch);
+  EXPECT_EQ(engine->GetFrameRawVoicing(0), 0.0f);
+  // Four frames back the guard has raised the silent frame's voicing; the raw voicing stays 0.
+  EXPECT_EQ(engine->GetFrameVoicing(4), 0.75f);
+  EXPECT_EQ(engine->GetFrameRawVoicing(4), 0.0f);
+}
+
+TEST(PsolaClassDetection, AnOctaveGlitchIsReplacedByTheMedianOfTheNineFramesAroundIt) {
+  const Floats signal = Concatenate({Tone(220.0, 20 * kBlock), Tone(440.0, 2 * kBlock), Tone(220.0, 12 * kBlock)});
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  const double steadyPeriod = kRate / 220.0;
+  float highestDetected = 0.0f;
+  float worstRepairedCents = 0.0f;
+  int blocks = 0;
+  Feed(*engine, signal, signal, kBlock, [&] {
+    highestDetected = std::max(highestDetected, engine->GetDetectedPitch());
+    // The frame four back has been through the guard, with eight steady neighbours at most.
+    if (++blocks >= 12) {
+      const float cents = float(std::fabs(CentsBetween(steadyPeriod, engine->GetFramePeriod(4))));
+      worstRepairedCents = std::max(worstRepairedCents, cents);
+    }
+  });
+  EXPECT_NEAR(CentsBetween(highestDetected, 440.0), 0.0, 50.0) << "the detector saw the octave";
+  EXPECT_LT(worstRepairedCents, 100.0f) << "the guard left a frame an octave off";
+}
+
+TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnalysed) {
+  struct Case {
+    short channel;
+    bool hearsTheVoice;
+  };
+  // The voice is on the left only.
+  const Case cases[] = {{0, true}, {1, false}, {2, true}, {7, true}, {-1, true}};
+  const Floats tone = Tone(220.0, 12 * kBlock);
+  const Floats silence = Silence(tone.size());
+  for (const Case& c : cases) {
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetReferenceChannel(c.channel);
+    Feed(*engine, tone, silence);
+    EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f) << "channel " << c.channel;
+    if (c.hearsTheVoice) {
+      EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0) << "channel " << c.channel;
+    }
+  }
+}
+
+// --- synthesis ---
+
+TEST(PsolaClassSynthesis, WithCorrectionAndTranspositionOffTheOutputIsTheInputDelayedByTheLatency) {
+  const Floats left = Tone(220.0, kLatency + 16 * kBlock);
+  Floats right(left.size());
+  std::transform(left.begin(), left.end(), right.begin(), [](float v) { return -0.7f * v; });
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchShift(1.0f);  // no effect while transposition is off
+  const Stereo out = Feed(*engine, left, right);
+
+  EXPECT_EQ(Peak(out.left, 0, kLatency) + Peak(out.right, 0, kLatency), 0.0f);
+  const size_t n = left.size() - kLatency - 1;
+  float error[3] = {0.0f, 0.0f, 0.0f};  // left at the latency, right at the latency, left one later
+  for (size_t k = 0; k < n; ++k) {
+    error[0] = std::max(error[0], std::fabs(out.left[k + kLatency] - left[k]));
+    error[1] = std::max(error[1], std::fabs(out.right[k + kLatency] - right[k]));
+    error[2] = std::max(error[2], std::fabs(out.left[k + kLatency + 1] - left[k]));
+  }
+  EXPECT_LT(error[0], 0.01f);
+  EXPECT_LT(error[1], 0.01f);
+  EXPECT_GT(error[2], 0.05f) << "a delay one sample off would be indistinguishable";
+}
+
+TEST(PsolaClassSynthesis, A450HzToneWithCorrectionOnComesOutAt440Hz) {
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetReferencePitch(440.0f);
+  engine->SetCorrectionTime(50.0f);
+  engine->SetCorrectionEnabled(true);
+  const Floats tone = Tone(450.0, kLatency + size_t(0.6 * kRate));
+  const Stereo out = Feed(*engine, tone);
+  EXPECT_NEAR(CentsBetween(OutputMedianHz(out.left), 440.0), 0.0, 5.0);
+  EXPECT_NEAR(CentsBetween(OutputMedianHz(out.right), 440.0), 0.0, 5.0);
+  // The meters: the correction moves the detected input pitch onto 440 Hz.
+  EXPECT_NEAR(engine->GetOutputPitch(), 440.0f, 0.05f);
+  EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(440.0, engine->GetInputPitch()), 0.1);
+}
+
+TEST(PsolaClassSynthesis, TranspositionMovesThePitchByItsFactorAndTheFormantShiftDoesNot) {
+  struct Case {
+    float pitchShift;
+    float formantShift;
+    double factor;
+  };
+  const Case cases[] = {{1.0f, 0.0f, 2.0}, {-1.0f, 0.0f, 0.5}, {0.0f, 1.0f, 1.0}, {0.5f, -0.5f, std::sqrt(2.0)}};
+  const Floats tone = Tone(220.0, kLatency + size_t(0.5 * kRate));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pitch " << c.pitchShift << ", formant " << c.formantShift);
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetTransposeEnabled(true);
+    engine->SetPitchShift(c.pitchShift);
+    engine->SetFormantShift(c.formantShift);
+    const Stereo out = Feed(*engine, tone);
+    EXPECT_NEAR(CentsBetween(OutputMedianHz(out.left), 220.0 * c.factor), 0.0, 5.0);
+    EXPECT_FLOAT_EQ(engine->GetOutputPitch() / engine->GetInputPitch(), float(c.factor));
+  }
+}
+
+// Shifts beyond an octave used to make grains longer than the grain buffers, and an infinite
+// pitch shift stopped the mark loop from advancing; non-numbers poisoned the marks.
+TEST(PsolaClassSynthesis, ShiftsAreHeldToAnOctaveAndNonNumbersAreIgnored) {
+  struct Case {
+    const char* what;
+    std::vector<float> pitchShifts, formantShifts;  // set in this order
+    float pitchShift, formantShift;                 // what the engine must apply
+  };
+  const Case cases[] = {
+      {"pitch above an octave", {5.0f}, {}, 1.0f, 0.0f},
+      {"infinite pitch", {kInfinity}, {}, 0.0f, 0.0f},
+      {"pitch below an octave", {-3.0f}, {}, -1.0f, 0.0f},
+      {"pitch not a number", {0.5f, kNaN}, {}, 0.5f, 0.0f},
+      {"formant below an octave", {}, {-5.0f}, 0.0f, -1.0f},
+      {"formant above an octave", {}, {2.0f}, 0.0f, 1.0f},
+      {"infinite formant", {}, {-kInfinity}, 0.0f, 0.0f},
+      {"formant not a number", {}, {0.25f, kNaN}, 0.0f, 0.25f},
+  };
+  const Floats tone = Tone(196.0, 56 * kBlock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<PsolaClass> given = NewEngine(), expected = NewEngine();
+    given->SetTransposeEnabled(true);
+    expected->SetTransposeEnabled(true);
+    for (float octaves : c.pitchShifts) given->SetPitchShift(octaves);
+    for (float octaves : c.formantShifts) given->SetFormantShift(octaves);
+    expected->SetPitchShift(c.pitchShift);
+    expected->SetFormantShift(c.formantShift);
+    const Stereo actual = Feed(*given, tone);
+    EXPECT_EQ(actual.left, Feed(*expected, tone).left);
+    EXPECT_GT(Peak(actual.left, kLatency + 4096, actual.left.size()), 0.1f);
+  }
+}
+
+TEST(PsolaClassSynthesis, SilenceInGivesSilenceOutAlsoOnFreshlyReallocatedRings) {
+  std::unique_ptr<PsolaClass> engine = NewEngine(48000.0f, 557);
+  engine->SetCorrectionEnabled(true);
+  engine->SetTransposeEnabled(true);
+  engine->SetPitchShift(-0.5f);
+  const Floats noise = tarvo::test::WhiteNoise(40 * 557, 0.5, 7);
+  Feed(*engine, noise, noise, 557);
+  // New rings for the new sizes: whatever the memory held before must not be heard.
+  ASSERT_TRUE(engine->SetSampleRateAndBlockSize(kRate, kBlock));
+  const Stereo out = Feed(*engine, Silence(kLatency + 8 * kBlock));
+  EXPECT_EQ(Peak(out.left, 0, out.left.size()), 0.0f);
+  EXPECT_EQ(Peak(out.right, 0, out.right.size()), 0.0f);
+}
+
+TEST(PsolaClassSynthesis, ResetSilencesTheOutputUntilNewInputReachesIt) {
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  const Floats tone = Tone(220.0, kLatency + 8 * kBlock);
+  Feed(*engine, tone);
+  engine->Reset();
+  EXPECT_EQ(engine->GetInputPitch(), 700.0f);
+  EXPECT_EQ(engine->GetCorrectionCents(), 0.0f);
+  const Stereo out = Feed(*engine, tone);
+  // Grains reach about one period (here 200 samples) before their mark.
+  EXPECT_EQ(Peak(out.left, 0, kLatency - 512), 0.0f);
+  EXPECT_GT(Peak(out.left, kLatency, out.left.size()), 0.4f);
+}
+
+TEST(PsolaClassSynthesis, ProcessMonoResynthesisesTheFirstChannelOntoBothOutputs) {
+  std::unique_ptr<PsolaClass> stereo = NewEngine(), mono = NewEngine();
+  const Floats tone = Tone(220.0, kLatency + 8 * kBlock);
+  const Stereo expected = Feed(*stereo, tone);
+  Floats in = tone, ignored(tone.size(), 0.25f);
+  Floats left(tone.size()), right(tone.size());
+  for (size_t b = 0; b + kBlock <= tone.size(); b += kBlock) {
+    float* inputs[2] = {in.data() + b, ignored.data() + b};
+    float* outputs[2] = {left.data() + b, right.data() + b};
+    mono->ProcessMono(inputs, outputs, kBlock);
+  }
+  const size_t n = tone.size() / kBlock * kBlock;
+  EXPECT_TRUE(std::equal(left.begin(), left.begin() + n, expected.left.begin()));
+  EXPECT_EQ(left, right);
+}
+
+}  // namespace
