@@ -70,3 +70,10 @@ OSStatus QuitEventLoop(EventLoopRef loop) {
   CFRunLoopStop(RunLoopOf(loop));
   return noErr;
 }
+
+void RunApplicationEventLoop() {
+  while (RunCurrentEventLoop(kEventDurationForever) != eventLoopQuitErr) {
+  }
+}
+
+void QuitApplicationEventLoop() { QuitEventLoop(GetMainEventLoop()); }

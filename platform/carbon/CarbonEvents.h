@@ -58,3 +58,9 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterv
 // ended it.
 OSStatus RunCurrentEventLoop(EventTimeout timeout);
 OSStatus QuitEventLoop(EventLoopRef loop);
+
+// The application event loop of a stand-alone program: the main event loop, run on the main
+// thread until QuitApplicationEventLoop. A quit asked for while the loop is not running ends its
+// next run at once.
+void RunApplicationEventLoop();
+void QuitApplicationEventLoop();

@@ -60,4 +60,18 @@ TEST_F(CarbonEventsTest, MicrosecondsCountsTheVirtualClock) {
   EXPECT_EQ((uint64_t(now.hi) << 32) | now.lo, 5000000001ull);
 }
 
+void QuitApplication(EventLoopTimerRef, void*) { QuitApplicationEventLoop(); }
+
+TEST_F(CarbonEventsTest, TheApplicationEventLoopRunsUntilQuitAlsoWhenTheQuitCameBeforeIt) {
+  EventLoopTimerRef timer = nullptr;
+  InstallEventLoopTimer(GetMainEventLoop(), 0.5, 0.0, QuitApplication, nullptr, &timer);
+  RunApplicationEventLoop();
+  EXPECT_EQ(GetCurrentEventTime(), 0.5);
+  RemoveEventLoopTimer(timer);
+
+  QuitApplicationEventLoop();
+  RunApplicationEventLoop();
+  EXPECT_EQ(GetCurrentEventTime(), 0.5);
+}
+
 }  // namespace

@@ -1,0 +1,127 @@
+// Carbon stand-in: the Menu Manager. Nothing is drawn: each menu is a record of its id, title,
+// enabled state and items, and the menu bar and the hierarchical menu list are two ordered lists
+// of menus. Each item keeps its text, attributes, command id, key equivalent, modifiers, key
+// glyph, submenu id, enabled state and mark, so that what the framework set can be read back with
+// the Menu Manager's own getters; carbon::MenuModel lists the menu bar for tests.
+//
+// Item numbers start at 1; item 0 stands for the menu itself where the Menu Manager allows it
+// (enabling). Texts in Pascal strings are Mac OS Roman and are taken literally: metacharacters are
+// not parsed, except that AppendMenu with the text "-" appends a separator.
+//
+// Thread rule: any thread; the model has one lock. A menu is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "carbon/CarbonTypes.h"
+#include "corefoundation/CFString.h"
+
+typedef uint8_t UInt8;
+typedef uint16_t UInt16;
+typedef uint32_t UInt32;
+typedef unsigned long ItemCount;
+typedef const unsigned char* ConstStr255Param;  // a length byte, then up to 255 Mac OS Roman bytes
+typedef SInt16 CharParameter;
+
+typedef struct OpaqueMenuRef* MenuRef;
+typedef SInt16 MenuID;
+typedef UInt16 MenuItemIndex;
+typedef UInt32 MenuCommand;
+typedef UInt32 MenuItemAttributes;
+
+enum : MenuID { hierMenu = -1 };  // InsertMenu before this id: into the hierarchical menu list
+
+enum : MenuItemAttributes {
+  kMenuItemAttrDisabled = 1u << 0,
+  kMenuItemAttrSeparator = 1u << 6,
+  kMenuItemAttrIgnoreMeta = 1u << 8,
+};
+
+// Modifier bits of a key equivalent; without kMenuNoCommandModifier the command key is implied.
+enum : UInt8 {
+  kMenuNoModifiers = 0,
+  kMenuShiftModifier = 1,
+  kMenuOptionModifier = 2,
+  kMenuControlModifier = 4,
+  kMenuNoCommandModifier = 8,
+};
+
+enum : CharParameter { noMark = 0, checkMark = 18 };
+
+enum : OSStatus { menuItemNotFoundErr = -5622 };
+
+// A new enabled menu with no items, in neither list. The title may be null (empty title).
+MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle);
+// Takes the menu out of both lists and frees it; its MenuRef is dead afterwards.
+void DisposeMenu(MenuRef menu);
+MenuID GetMenuID(MenuRef menu);
+// The first menu with that id in the menu bar, then in the hierarchical list; null when none.
+MenuRef GetMenuHandle(MenuID menuID);
+// beforeID 0: at the end of the menu bar; hierMenu: at the end of the hierarchical list; another
+// id: before that menu in the menu bar, or at its end when no menu there has the id. A menu that is
+// already in a list stays where it is.
+void InsertMenu(MenuRef menu, MenuID beforeID);
+// Takes the menu with that id out of the menu bar or the hierarchical list; it is not freed.
+void DeleteMenu(MenuID menuID);
+
+OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title);
+// A new string the caller releases.
+OSStatus CopyMenuTitleAsCFString(MenuRef menu, CFStringRef* outTitle);
+
+UInt16 CountMenuItems(MenuRef menu);
+// Appends an enabled item; `outNewItem` (may be null) receives its number.
+OSStatus AppendMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemAttributes attributes,
+                                        MenuCommand commandID, MenuItemIndex* outNewItem);
+// Inserts after item `afterItem` (0: at the top; past the last: at the end).
+OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItemIndex afterItem,
+                                        MenuItemAttributes attributes, MenuCommand commandID);
+// "-" appends a separator; any other text one item with that text.
+void AppendMenu(MenuRef menu, ConstStr255Param data);
+void AppendMenuItemText(MenuRef menu, ConstStr255Param text);
+void DeleteMenuItem(MenuRef menu, MenuItemIndex item);
+OSStatus DeleteMenuItems(MenuRef menu, MenuItemIndex firstItem, ItemCount numItems);
+// A new string the caller releases.
+OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRef* outText);
+OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item, MenuItemAttributes* outAttributes);
+
+// The item setters and getters answer paramErr for a null menu and menuItemNotFoundErr for an item
+// number outside 1 .. CountMenuItems.
+OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand commandID);
+OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommandID);
+// A character key and a virtual key are kept apart, as the Menu Manager keeps them.
+OSStatus SetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, Boolean setVirtualKey, UInt16 key);
+OSStatus GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, Boolean getVirtualKey, UInt16* outKey);
+OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8 modifiers);
+OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8* outModifiers);
+OSStatus SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16 glyph);
+OSStatus GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16* outGlyph);
+OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierID);
+OSStatus GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* outHierID);
+
+// Item 0 enables or disables the menu itself. An item number outside the menu is ignored (and
+// answers false when asked).
+void EnableMenuItem(MenuRef menu, MenuItemIndex item);
+void DisableMenuItem(MenuRef menu, MenuItemIndex item);
+Boolean IsMenuItemEnabled(MenuRef menu, MenuItemIndex item);
+// Checking sets the mark checkMark, unchecking sets noMark.
+void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked);
+void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter mark);
+// noMark for an item outside the menu.
+void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* outMark);
+
+namespace carbon {
+
+// What tests read of the Menu Manager as a whole.
+class MenuModel {
+ public:
+  // The menus of the menu bar and of the hierarchical list, in order.
+  static std::vector<MenuRef> MenuBar();
+  static std::vector<MenuRef> HierarchicalMenus();
+  // Every menu made and not yet disposed of.
+  static int CountMenus();
+  // Disposes of every menu, as a new process would start.
+  static void Reset();
+};
+
+}  // namespace carbon

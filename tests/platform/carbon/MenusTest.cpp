@@ -1,0 +1,148 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "carbon/Menus.h"
+
+namespace {
+
+std::string Text(CFStringRef text) {
+  std::string utf8 = __CFStringToUTF8(text);
+  CFRelease(text);
+  return utf8;
+}
+
+std::string ItemText(MenuRef menu, MenuItemIndex item) {
+  CFStringRef text = nullptr;
+  if (CopyMenuItemTextAsCFString(menu, item, &text) != noErr) return "<none>";
+  return Text(text);
+}
+
+// A length-prefixed Mac OS Roman string.
+std::vector<unsigned char> Pascal(const std::string& text) {
+  std::vector<unsigned char> bytes(1, static_cast<unsigned char>(text.size()));
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  return bytes;
+}
+
+class MenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { carbon::MenuModel::Reset(); }
+  void TearDown() override { carbon::MenuModel::Reset(); }
+};
+
+TEST_F(MenusTest, TheMenuBarAndTheHierarchicalListKeepTheirOrderAndFindMenusById) {
+  MenuRef file = NewMenu(1, Pascal("File").data());
+  MenuRef edit = NewMenu(2, nullptr);
+  MenuRef help = NewMenu(3, nullptr);
+  MenuRef sub = NewMenu(4, nullptr);
+  InsertMenu(file, 0);
+  InsertMenu(help, 0);
+  InsertMenu(edit, 3);  // before Help
+  InsertMenu(sub, hierMenu);
+  InsertMenu(file, 0);  // already there: stays first
+  EXPECT_EQ(carbon::MenuModel::MenuBar(), (std::vector<MenuRef>{file, edit, help}));
+  EXPECT_EQ(carbon::MenuModel::HierarchicalMenus(), (std::vector<MenuRef>{sub}));
+  EXPECT_EQ(GetMenuHandle(4), sub);
+  EXPECT_EQ(GetMenuID(edit), 2);
+
+  CFStringRef title = nullptr;
+  ASSERT_EQ(CopyMenuTitleAsCFString(file, &title), noErr);
+  EXPECT_EQ(Text(title), "File");
+
+  DeleteMenu(2);
+  EXPECT_EQ(carbon::MenuModel::MenuBar(), (std::vector<MenuRef>{file, help}));
+  EXPECT_EQ(GetMenuHandle(2), nullptr);
+  DisposeMenu(sub);
+  EXPECT_TRUE(carbon::MenuModel::HierarchicalMenus().empty());
+  EXPECT_EQ(carbon::MenuModel::CountMenus(), 3);
+}
+
+TEST_F(MenusTest, ItemsKeepWhatWasSetOnThemAndAreNumberedFromOne) {
+  MenuRef menu = NewMenu(7, nullptr);
+  MenuItemIndex added = 0;
+  AppendMenuItemTextWithCFString(menu, CFSTR("Save"), kMenuItemAttrIgnoreMeta, 50000, &added);
+  AppendMenu(menu, Pascal("-").data());
+  AppendMenuItemText(menu, Pascal("Quit;(X").data());
+  InsertMenuItemTextWithCFString(menu, CFSTR("About"), 0, 0, 42);
+  ASSERT_EQ(CountMenuItems(menu), 4);
+  EXPECT_EQ(added, 1);
+  EXPECT_EQ(ItemText(menu, 1), "About");
+  EXPECT_EQ(ItemText(menu, 2), "Save");
+  EXPECT_EQ(ItemText(menu, 4), "Quit;(X");  // taken literally
+
+  MenuItemAttributes attributes = 0;
+  GetMenuItemAttributes(menu, 3, &attributes);
+  EXPECT_TRUE(attributes & kMenuItemAttrSeparator);
+  MenuCommand command = 0;
+  GetMenuItemCommandID(menu, 2, &command);
+  EXPECT_EQ(command, 50000u);
+
+  SetMenuItemCommandKey(menu, 2, false, 'S');
+  SetMenuItemModifiers(menu, 2, kMenuShiftModifier | kMenuNoCommandModifier);
+  SetMenuItemKeyGlyph(menu, 2, 76);
+  SetMenuItemHierarchicalID(menu, 1, 9);
+  UInt16 key = 0;
+  UInt8 modifiers = 0;
+  SInt16 glyph = 0;
+  MenuID hierarchical = 0;
+  GetMenuItemCommandKey(menu, 2, false, &key);
+  GetMenuItemModifiers(menu, 2, &modifiers);
+  GetMenuItemKeyGlyph(menu, 2, &glyph);
+  GetMenuItemHierarchicalID(menu, 1, &hierarchical);
+  EXPECT_EQ(key, 'S');
+  EXPECT_EQ(modifiers, kMenuShiftModifier | kMenuNoCommandModifier);
+  EXPECT_EQ(glyph, 76);
+  EXPECT_EQ(hierarchical, 9);
+  GetMenuItemCommandKey(menu, 2, true, &key);
+  EXPECT_EQ(key, 0) << "a character key is no virtual key";
+
+  DeleteMenuItem(menu, 1);
+  EXPECT_EQ(ItemText(menu, 1), "Save");
+  EXPECT_EQ(DeleteMenuItems(menu, 2, 5), noErr);
+  EXPECT_EQ(CountMenuItems(menu), 1);
+}
+
+TEST_F(MenusTest, EnabledStatesAndCheckMarksAreRecordedPerItemAndForTheMenu) {
+  MenuRef menu = NewMenu(8, nullptr);
+  AppendMenuItemTextWithCFString(menu, CFSTR("A"), 0, 0, nullptr);
+  AppendMenuItemTextWithCFString(menu, CFSTR("B"), kMenuItemAttrDisabled, 0, nullptr);
+  EXPECT_TRUE(IsMenuItemEnabled(menu, 1));
+  EXPECT_FALSE(IsMenuItemEnabled(menu, 2));
+  DisableMenuItem(menu, 1);
+  EnableMenuItem(menu, 2);
+  EXPECT_FALSE(IsMenuItemEnabled(menu, 1));
+  EXPECT_TRUE(IsMenuItemEnabled(menu, 2));
+  DisableMenuItem(menu, 0);
+  EXPECT_FALSE(IsMenuItemEnabled(menu, 0));
+  EXPECT_TRUE(IsMenuItemEnabled(menu, 2)) << "the menu's own state leaves its items alone";
+
+  CharParameter mark = -1;
+  GetItemMark(menu, 1, &mark);
+  EXPECT_EQ(mark, noMark);
+  CheckMenuItem(menu, 1, true);
+  GetItemMark(menu, 1, &mark);
+  EXPECT_EQ(mark, checkMark);
+  CheckMenuItem(menu, 1, false);
+  GetItemMark(menu, 1, &mark);
+  EXPECT_EQ(mark, noMark);
+}
+
+TEST_F(MenusTest, ItemNumbersOutsideTheMenuAndNullMenusAreRefused) {
+  MenuRef menu = NewMenu(9, nullptr);
+  AppendMenuItemTextWithCFString(menu, CFSTR("Only"), 0, 0, nullptr);
+  MenuCommand command = 0;
+  EXPECT_EQ(SetMenuItemCommandID(menu, 0, 1), menuItemNotFoundErr);
+  EXPECT_EQ(SetMenuItemCommandID(menu, 2, 1), menuItemNotFoundErr);
+  EXPECT_EQ(GetMenuItemCommandID(nullptr, 1, &command), paramErr);
+  EXPECT_EQ(DeleteMenuItems(menu, 3, 1), menuItemNotFoundErr);
+  EXPECT_FALSE(IsMenuItemEnabled(menu, 5));
+  CheckMenuItem(menu, 5, true);
+  CharParameter mark = -1;
+  GetItemMark(menu, 5, &mark);
+  EXPECT_EQ(mark, noMark);
+  EXPECT_EQ(CountMenuItems(nullptr), 0);
+}
+
+}  // namespace
