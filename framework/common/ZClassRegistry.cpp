@@ -4,9 +4,13 @@
 
 #include "ZApp.h"
 #include "ZElement.h"
+#include "ZElementBay.h"
 #include "ZException.h"
+#include "ZMeterBay.h"
 #include "ZObject.h"
+#include "ZSignalBay.h"
 #include "ZStandardCreator.h"
+#include "ZThruBay.h"
 
 namespace tarvo {
 
@@ -38,6 +42,10 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 const std::vector<FrameworkClass>& FrameworkClasses() {
   static const std::vector<FrameworkClass> rows = {
       {"ZElementClass", MakeStandardCreator<ZElement>},
+      {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
+      {"ZElementBayClass", MakeStandardCreator<ZElementBay>},
+      {"ZThruBayClass", MakeStandardCreator<ZThruBay>},
+      {"ZMeterBayClass", MakeStandardCreator<ZMeterBay>},
   };
   return rows;
 }
