@@ -44,6 +44,10 @@ class ZBuffer {
   // New storage for `length` samples; the old samples are not kept and the new ones are not
   // cleared. Raises as the constructor does; on any error the buffer keeps its old storage.
   void Resize(uint32_t length);
+  // Sets the length within the capacity, so that the operations touch only the first n samples
+  // (a length above the capacity is held to it). Nothing is allocated and no sample changes; the
+  // audio thread may call it.
+  void SetLength(uint32_t n) { length = n <= capacity ? n : capacity; }
   void Clear();  // zeroes the whole capacity
   // Copies min(own length, source length) samples from the start of source; the rest stays.
   void Copy(const ZBuffer* source);

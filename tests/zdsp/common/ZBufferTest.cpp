@@ -111,6 +111,21 @@ TEST(ZBufferStorage, AZeroOrWrappingCapacityIsASizeErrorAndResizeThenKeepsTheBuf
   }
 }
 
+TEST(ZBufferStorage, SetLengthMovesOnlyTheLengthAndStaysWithinTheCapacity) {
+  ZBuffer b(5, "b");
+  Fill(b, {1, 2, 3, 4, 5});
+  const float* storage = b.GetData();
+  b.SetLength(2);
+  EXPECT_EQ(Samples(b), (std::vector<float>{1, 2}));
+  b.SetLength(8);
+  EXPECT_EQ(b.GetLength(), 8u);
+  EXPECT_EQ(Samples(b), (std::vector<float>{1, 2, 3, 4, 5, 0, 0, 0}));
+  b.SetLength(9);
+  EXPECT_EQ(b.GetLength(), 8u);
+  EXPECT_EQ(b.GetCapacity(), 8u);
+  EXPECT_EQ(b.GetData(), storage);
+}
+
 TEST(ZBufferStorage, ClearZeroesTheWholeCapacity) {
   ZBuffer b(5, "b");
   std::fill(b.GetData(), b.GetData() + b.GetCapacity(), 3.0f);
