@@ -6,6 +6,10 @@
 #include <mutex>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const vDSP_Length kMinLog2n = 2;
@@ -85,6 +89,39 @@ void Deinterleave(const float* from, float* re, float* im, vDSP_Stride stride, s
       im[k * stride] = from[2 * k + 1];
     }
   }
+}
+
+// The forward unpacking of bins k and half - k for k from 1 to the last k below `end` that
+// leaves a whole group of four, on contiguous output; answers the first k left for the scalar
+// loop. Every lane does the scalar loop's operations in its order, so the results are the same.
+size_t UnpackForwardContiguous(const fftwf_complex* z, const float* cosines, const float* sines, float* re,
+                               float* im, size_t half, size_t end) {
+  size_t k = 1;
+#if defined(__SSE2__)
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  for (; k + 4 <= end; k += 4) {
+    const size_t j = half - k;  // bins j - 3 .. j pair with k + 3 .. k
+    // z[k .. k + 3] and z[j - 3 .. j], split into real and imaginary parts, the latter reversed.
+    const __m128 a0 = _mm_loadu_ps(&z[k][0]), a1 = _mm_loadu_ps(&z[k + 2][0]);
+    const __m128 b0 = _mm_loadu_ps(&z[j - 3][0]), b1 = _mm_loadu_ps(&z[j - 1][0]);
+    const __m128 zkr = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 zki = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 zjr = _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(0, 2, 0, 2));
+    const __m128 zji = _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(1, 3, 1, 3));
+    const __m128 er = _mm_add_ps(zkr, zjr), ei = _mm_sub_ps(zki, zji);
+    const __m128 dr = _mm_sub_ps(zkr, zjr), di = _mm_add_ps(zki, zji);
+    const __m128 cs = _mm_loadu_ps(cosines + k), sn = _mm_loadu_ps(sines + k);
+    const __m128 t1 = _mm_sub_ps(_mm_mul_ps(cs, di), _mm_mul_ps(sn, dr));
+    const __m128 t2 = _mm_add_ps(_mm_mul_ps(cs, dr), _mm_mul_ps(sn, di));
+    _mm_storeu_ps(re + k, _mm_add_ps(er, t1));
+    _mm_storeu_ps(im + k, _mm_sub_ps(ei, t2));
+    const __m128 rj = _mm_sub_ps(er, t1);
+    const __m128 ij = _mm_sub_ps(_mm_xor_ps(ei, sign), t2);
+    _mm_storeu_ps(re + j - 3, _mm_shuffle_ps(rj, rj, _MM_SHUFFLE(0, 1, 2, 3)));
+    _mm_storeu_ps(im + j - 3, _mm_shuffle_ps(ij, ij, _MM_SHUFFLE(0, 1, 2, 3)));
+  }
+#endif
+  return k;
 }
 
 void RunComplex(OpaqueFFTSetup* s, const float* inRe, const float* inIm, vDSP_Stride inStride, float* outRe,
@@ -167,7 +204,10 @@ void fft_zrip(FFTSetup setup, const DSPSplitComplex* c, vDSP_Stride strideC, vDS
     fftwf_execute(setup->halfForward);
     re[0] = 2.0f * (z[0][0] + z[0][1]);
     im[0] = 2.0f * (z[0][0] - z[0][1]);
-    for (size_t k = 1; k <= half / 2; ++k) {
+    // The pairs up to half / 2 - 1 never share a bin; bin half / 2 pairs with itself and is
+    // written last, as the scalar loop writes it.
+    const size_t first = strideC == 1 ? UnpackForwardContiguous(z, cosines, sines, re, im, half, half / 2) : 1;
+    for (size_t k = first; k <= half / 2; ++k) {
       const size_t j = half - k;
       const float er = z[k][0] + z[j][0], ei = z[k][1] - z[j][1];
       const float dr = z[k][0] - z[j][0], di = z[k][1] + z[j][1];

@@ -137,6 +137,26 @@ TEST(vDSPRealFFT, AStrideOnTheSplitSideReadsAndWritesEveryOtherElement) {
   }
 }
 
+TEST(vDSPRealFFT, TheContiguousForwardPathMatchesTheStridedOneBitForBit) {
+  for (vDSP_Length log2n = 2; log2n <= 13; ++log2n) {
+    SCOPED_TRACE(log2n);
+    const size_t n = size_t(1) << log2n, half = n / 2;
+    const std::vector<float> x = Noise(n, unsigned(log2n));
+    std::vector<float> dense(2 * half), sparse(4 * half);
+    DSPSplitComplex denseSplit = {dense.data(), dense.data() + half};
+    DSPSplitComplex sparseSplit = {sparse.data(), sparse.data() + 2 * half};
+    SetupPtr s = MakeSetup(log2n);
+    ctoz(reinterpret_cast<const DSPComplex*>(x.data()), 2, &denseSplit, 1, half);
+    ctoz(reinterpret_cast<const DSPComplex*>(x.data()), 2, &sparseSplit, 2, half);
+    fft_zrip(s.get(), &denseSplit, 1, log2n, kFFTDirection_Forward);
+    fft_zrip(s.get(), &sparseSplit, 2, log2n, kFFTDirection_Forward);
+    for (size_t k = 0; k < half; ++k) {
+      ASSERT_EQ(sparse[2 * k], dense[k]) << k;
+      ASSERT_EQ(sparse[2 * half + 2 * k], dense[half + k]) << k;
+    }
+  }
+}
+
 // --- complex transforms ---
 
 // Complex data in split form at a chosen misalignment (in floats) from a 64-byte boundary.
