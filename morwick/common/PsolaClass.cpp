@@ -13,6 +13,10 @@
 
 namespace tarvo {
 
+const float PsolaClass::kCandidateStep = float(std::pow(2.0, 1.0 / 240.0));
+const int32_t PsolaClass::kCandidateCount =
+    int32_t(std::ceil(std::log10(75.0) / std::log10(double(PsolaClass::kCandidateStep))));
+
 namespace {
 
 const float kDefaultTones[] = {2.0f, 4.0f, 5.0f, 7.0f, 9.0f, 11.0f};  // the major scale
@@ -39,14 +43,14 @@ float* NewZeroedFloats(int64_t n) {
   return p;
 }
 
+// Groups of search lanes that cover every candidate.
+const int32_t kSearchGroups =
+    (PsolaClass::kCandidateCount + PsolaClass::kSearchLanes - 1) / PsolaClass::kSearchLanes;
+
 // Index into a ring of `length` for an absolute position that is not negative.
 int32_t RingIndex(double position, int32_t length) { return int32_t(int64_t(position) % length); }
 
 }  // namespace
-
-const float PsolaClass::kCandidateStep = float(std::pow(2.0, 1.0 / 240.0));
-const int32_t PsolaClass::kCandidateCount =
-    int32_t(std::ceil(std::log10(75.0) / std::log10(double(PsolaClass::kCandidateStep))));
 
 PsolaClass::PsolaClass()
     : latency(0),
@@ -91,7 +95,10 @@ PsolaClass::PsolaClass()
       binsPerHertz(0.0f),
       harmonicCounts(nullptr),
       harmonicBins(nullptr),
+      groupHarmonicCounts(nullptr),
+      highestHarmonicBin(0),
       harmonicWeights(nullptr),
+      harmonicSums(nullptr),
       analysisMark(0.0),
       synthesisMark(0.0),
       sampleClock(0),
@@ -117,6 +124,7 @@ PsolaClass::PsolaClass()
       outputPitchMeter(700.0f),
       fftSize(0),
       frameBuffer(nullptr),
+      frameZeroFrom(0),
       spectrumBuffer(nullptr),
       powerBuffer(nullptr),
       gain(nullptr),
@@ -124,7 +132,9 @@ PsolaClass::PsolaClass()
   candidateScores = new float[kCandidateCount]();
   candidateFrequencies = new float[kCandidateCount]();
   harmonicCounts = new int32_t[kCandidateCount]();
-  harmonicBins = new int32_t[size_t(kCandidateCount) * kHarmonicLimit]();
+  harmonicBins = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kSearchLanes]();
+  groupHarmonicCounts = new int32_t[kSearchGroups]();
+  harmonicSums = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeights = new float[kHarmonicLimit];
   harmonicWeights[0] = 1.0f;
   for (int32_t h = 1; h < kHarmonicLimit; ++h) harmonicWeights[h] = harmonicWeights[h - 1] * 0.8f;
@@ -139,6 +149,8 @@ PsolaClass::~PsolaClass() {
   delete[] candidateFrequencies;
   delete[] harmonicCounts;
   delete[] harmonicBins;
+  delete[] groupHarmonicCounts;
+  delete[] harmonicSums;
   delete[] harmonicWeights;
 }
 
@@ -291,14 +303,32 @@ void PsolaClass::BuildCandidateTables() {
     int32_t count = int32_t(std::floor(topFrequency / f));
     if (count > kHarmonicLimit) count = kHarmonicLimit;
     harmonicCounts[c] = count;
-    int32_t* bins = harmonicBins + size_t(c) * kHarmonicLimit;
-    for (int32_t h = 1; h <= count; ++h) {
-      const int32_t bin = int32_t(float(h) * f * binsPerHertz + 0.5f);
-      bins[h - 1] = bin < lastBin ? bin : lastBin;
-    }
     f = f * kCandidateStep;
   }
   gridSize = c;
+
+  highestHarmonicBin = 0;
+  const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
+  for (int32_t g = 0; g < groups; ++g) {
+    int32_t most = 0;
+    for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
+      const int32_t candidate = g * kSearchLanes + lane;
+      if (candidate < gridSize) most = std::max(most, harmonicCounts[candidate]);
+    }
+    groupHarmonicCounts[g] = most;
+    for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
+      const int32_t candidate = g * kSearchLanes + lane;
+      const int32_t count = candidate < gridSize ? harmonicCounts[candidate] : 0;
+      for (int32_t h = 0; h < most; ++h) {
+        int32_t bin = lastBin + 1;
+        if (h < count) {
+          bin = std::min(int32_t(float(h + 1) * candidateFrequencies[candidate] * binsPerHertz + 0.5f), lastBin);
+          highestHarmonicBin = std::max(highestHarmonicBin, bin);
+        }
+        harmonicBins[BinIndex(candidate, h)] = bin;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,6 +404,7 @@ bool PsolaClass::Allocate() {
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
   frameBuffer = new (std::nothrow) ZBuffer(uint32_t(fftSize), "ZBuffer");
   if (!frameBuffer) return false;
+  frameZeroFrom = 0;
   spectrumBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
   if (!spectrumBuffer) return false;
   powerBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
@@ -506,19 +537,28 @@ void PsolaClass::AnalyzePitch() {
     index = 0;
   }
   frameEnergy = energy / float(n);
-  frameBuffer->ClearRange(ZRange(n, N > n ? N - n : 0));
+  // The zero padding: the rest of the frame is already zero unless the frame was longer before.
+  if (frameZeroFrom > n) frameBuffer->ClearRange(ZRange(n, frameZeroFrom - n));
+  frameZeroFrom = n;
 
-  // Power spectrum in dB; the power buffer keeps the linear power.
+  // Power spectrum in dB, the power buffer keeping the linear power, over the bins that are read
+  // below: the band and every bin the candidate tables name.
+  const int32_t lastBin = N / 2;
+  const int32_t lo = std::min(int32_t(double(float(N) * lowestPitch / sampleRate) + 0.5), lastBin);
+  const int32_t hi = std::min(int32_t(double(float(N) * topFrequency / sampleRate) + 0.5), lastBin);
+  const bool search = highestPitch >= lowestPitch;
+  const uint32_t usedBins = uint32_t(std::max(hi, search ? highestHarmonicBin : 0) + 1);
   fft->Real(frameBuffer, spectrumBuffer, powerBuffer);
+  spectrumBuffer->SetLength(usedBins);
+  powerBuffer->SetLength(usedBins);
   gain->Multiply(*spectrumBuffer, *spectrumBuffer);
   gain->MultiplyAdd(*powerBuffer, *powerBuffer, *spectrumBuffer);
   powerBuffer->Copy(spectrumBuffer);
   gain->PowerToDb(*spectrumBuffer);
+  spectrumBuffer->SetLength(uint32_t(lastBin + 1));
+  powerBuffer->SetLength(uint32_t(lastBin + 1));
 
   // The band, normalised to span -1 to +1.
-  const int32_t lastBin = N / 2;
-  const int32_t lo = std::min(int32_t(double(float(N) * lowestPitch / sampleRate) + 0.5), lastBin);
-  const int32_t hi = std::min(int32_t(double(float(N) * topFrequency / sampleRate) + 0.5), lastBin);
   float* spectrum = spectrumBuffer->GetData();
   float maximum = spectrum[lo], minimum = spectrum[lo];
   for (int32_t i = lo + 1; i <= hi; ++i) {
@@ -550,16 +590,25 @@ void PsolaClass::AnalyzePitch() {
   tonality = measured * gate;
   const float t = tonality;
 
-  // Candidate scores; on equal scores the lower candidate wins.
-  if (highestPitch >= lowestPitch) {
+  // Candidate scores; on equal scores the lower candidate wins. Each candidate's sum runs from
+  // its fundamental up; a group of neighbours is summed side by side, and the harmonics a
+  // candidate lacks read the zero past the spectrum, which adds nothing.
+  if (search) {
+    spectrum[lastBin + 1] = 0.0f;
+    const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
+    for (int32_t g = 0; g < groups; ++g) {
+      const int32_t* bins = harmonicBins + BinIndex(g * kSearchLanes, 0);
+      float sums[kSearchLanes] = {};
+      for (int32_t h = 0; h < groupHarmonicCounts[g]; ++h, bins += kSearchLanes) {
+        const float weight = harmonicWeights[h];
+        for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
+      }
+      std::copy(sums, sums + kSearchLanes, harmonicSums + g * kSearchLanes);
+    }
     float best = -1000000.0f;
     const float keep = 1.0f - t;
     for (int32_t c = 0; c < gridSize; ++c) {
-      const int32_t* bins = harmonicBins + size_t(c) * kHarmonicLimit;
-      const int32_t harmonics = harmonicCounts[c];
-      float harmonicSum = 0.0f;
-      for (int32_t h = 0; h < harmonics; ++h) harmonicSum += harmonicWeights[h] * spectrum[bins[h]];
-      const float score = keep * candidateScores[c] + t * harmonicSum;
+      const float score = keep * candidateScores[c] + t * harmonicSums[c];
       candidateScores[c] = score;
       if (score > best) {
         detectedPitch = candidateFrequencies[c];

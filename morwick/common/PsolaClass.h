@@ -19,6 +19,7 @@
 // SetSampleRateAndBlockSize, SetSampleRate, SetBlockSize and Allocate allocate.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvo {
@@ -36,6 +37,8 @@ class PsolaClass {
   // Most harmonics a candidate can have: floor(1.5 x 1500 Hz / 20 Hz).
   static constexpr int32_t kHarmonicLimit = 112;
   static constexpr int32_t kMaxScaleTones = 32;
+  // The candidate search scores this many neighbouring candidates side by side.
+  static constexpr int32_t kSearchLanes = 8;
 
   // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
   // correction time, correction and transposition off. Nothing is sized until Allocate.
@@ -115,7 +118,7 @@ class PsolaClass {
   int32_t GetHarmonicCount(int32_t candidate) const { return harmonicCounts[candidate]; }
   // FFT bin of harmonic h (1 = the fundamental) of a candidate.
   int32_t GetHarmonicBin(int32_t candidate, int32_t h) const {
-    return harmonicBins[candidate * kHarmonicLimit + h - 1];
+    return harmonicBins[BinIndex(candidate, h - 1)];
   }
   // History of the frames analysed so far, counted back from the last (0) up to 8: the period
   // (samples) after the median guard, the voicing after the hold, and the voicing as detected.
@@ -155,6 +158,10 @@ class PsolaClass {
   HistoryPoint Locate(double position) const;
   static float ValueAt(const float* history, const HistoryPoint& point);
   int32_t FrameIndex(int framesBack) const;
+  static size_t BinIndex(int32_t candidate, int32_t harmonic) {
+    return (size_t(candidate / kSearchLanes) * kHarmonicLimit + size_t(harmonic)) * kSearchLanes +
+           size_t(candidate % kSearchLanes);
+  }
 
   // --- sizes and positions ---
   int32_t latency;             // samples from input to output
@@ -202,8 +209,15 @@ class PsolaClass {
   int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
   float binsPerHertz;           // FFT size / rate
   int32_t* harmonicCounts;      // owned; kCandidateCount harmonic counts
-  int32_t* harmonicBins;        // owned; kCandidateCount x kHarmonicLimit FFT bins, by candidate
+  // Owned; the FFT bin of every harmonic of every candidate, laid out for the search: groups of
+  // kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in each harmonic
+  // candidate by candidate (BinIndex). Harmonics a candidate does not have name the bin past the
+  // spectrum, which holds 0 during the search.
+  int32_t* harmonicBins;
+  int32_t* groupHarmonicCounts; // owned; the most harmonics of any candidate in each group
+  int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
+  float* harmonicSums;          // owned; each candidate's weighted sum over its harmonics
 
   // --- synthesis ---
   double analysisMark;          // absolute position of the current analysis pitch mark
@@ -235,6 +249,7 @@ class PsolaClass {
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity
   ZBuffer* frameBuffer;         // owned; N samples: the windowed, zero-padded frame
+  int32_t frameZeroFrom;        // frame buffer index from which it is known to hold only zeros
   ZBuffer* spectrumBuffer;      // owned; N/2 + 1 bins: real part, then power, then dB
   ZBuffer* powerBuffer;         // owned; N/2 + 1 bins: imaginary part, then linear power
   ZGain* gain;                  // owned
