@@ -1,0 +1,9 @@
+#include "ZMenu.h"
+
+namespace tarvo {
+
+ZMenu::ZMenu() {}
+
+ZMenu::~ZMenu() {}
+
+}  // namespace tarvo
