@@ -1,17 +1,246 @@
 #include "ZApp.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "ZAudioManager.h"
+#include "ZCommandList.h"
+#include "ZDocument.h"
+#include "ZDocumentManager.h"
+#include "ZException.h"
+#include "ZMenu.h"
+#include "ZMessage.h"
+#include "ZPreferenceManager.h"
+#include "ZWindowManager.h"
+#include "ZXMLElement.h"
+
 namespace tarvo {
 
-ZApp::ZApp() : ZLooper("app looper", nullptr) {
+namespace {
+
+// The process-wide state. Applications register in construction order, so the current one is the
+// last entry; one that goes leaves the list and the one before it is current again.
+std::mutex& ProcessLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<ZApp*>& LiveApplications() {
+  static std::vector<ZApp*> applications;
+  return applications;
+}
+
+ZString& Identifier() {
+  static ZString identifier;
+  return identifier;
+}
+
+}  // namespace
+
+ZApp::ZApp()
+    : ZLooper("app looper", nullptr), quitOnLastWindowClose(true), inHost(false), startFailed(false) {
+  {
+    std::lock_guard<std::mutex> guard(ProcessLock());
+    LiveApplications().push_back(this);
+  }
   classRegistry.reset(new ZClassRegistry(this));
   classRegistry->RegisterFrameworkClasses();
   SetName("ZApp");
 }
 
-ZApp::~ZApp() { classRegistry.reset(); }
+ZApp::~ZApp() {
+  {
+    std::lock_guard<std::mutex> guard(ProcessLock());
+    std::vector<ZApp*>& live = LiveApplications();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  }
+  audioManager.reset();
+  classRegistry.reset();
+  windowManager.reset();
+  documentManager.reset();
+  commandList.reset();
+  preferenceManager.reset();
+  menuBar.reset();
+}
 
 ZApp* ZApp::GetApp() { return this; }
 
+// --- process-wide state ---
+
+void ZApp::SetIdentifier(const ZString& identifier) {
+  std::lock_guard<std::mutex> guard(ProcessLock());
+  Identifier() = identifier;
+}
+
+ZString ZApp::GetApplicationIdentifier() {
+  std::lock_guard<std::mutex> guard(ProcessLock());
+  return Identifier();
+}
+
+ZApp* ZApp::GetCurrentApp() {
+  std::lock_guard<std::mutex> guard(ProcessLock());
+  const std::vector<ZApp*>& live = LiveApplications();
+  return live.empty() ? nullptr : live.back();
+}
+
+// --- strings ---
+
+ZString ZApp::GetTitle() { return title; }
+ZString ZApp::GetInfoString1() { return infoString1; }
+ZString ZApp::GetInfoString2() { return infoString2; }
+ZString ZApp::GetInfoString3() { return infoString3; }
+void ZApp::SetInfoString1(const ZString& text) { infoString1 = text; }
+void ZApp::SetInfoString2(const ZString& text) { infoString2 = text; }
+void ZApp::SetInfoString3(const ZString& text) { infoString3 = text; }
+
 bool ZApp::GetLocalizedString(int, ZString&) { return false; }
+
+// --- managers ---
+
+ZDocumentManager* ZApp::GetDocumentManager() {
+  if (!documentManager) ZTHROW(-1, "Unable to return ZDocumentManager because it doesn't exist.");
+  return documentManager.get();
+}
+
+ZCommandList* ZApp::GetCommandManager() {
+  if (!commandList) ZTHROW(-1, "Unable to return ZCommandManager because it doesn't exist.");
+  return commandList.get();
+}
+
+ZPreferenceManager* ZApp::GetPreferenceManager() {
+  if (!preferenceManager) ZTHROW(-1, "Unable to return ZPreferenceManager because it doesn't exist.");
+  return preferenceManager.get();
+}
+
+ZMidiManager* ZApp::GetMidiManager() { ZTHROW(-1, "Unable to return ZMidiManager because it doesn't exist."); }
+
+boost::shared_ptr<ZDocument> ZApp::GetDocument() {
+  if (!documentManager) return boost::shared_ptr<ZDocument>();
+  return documentManager->GetDocument(documentManager->GetCurrentIndex());
+}
+
+boost::shared_ptr<ZWindow> ZApp::GetCurrentWindow() {
+  if (!windowManager) return boost::shared_ptr<ZWindow>();
+  return windowManager->GetWindowAt(windowManager->GetCurrentWindowIndex());
+}
+
+boost::shared_ptr<ZMenu>& ZApp::GetMenuBar() { return menuBar; }
+
+void ZApp::SetAudioManager(ZAudioManager* manager) {
+  audioManager.reset();
+  audioManager.reset(manager);
+}
+
+void ZApp::SetWindowManager(ZWindowManager* manager) {
+  windowManager.reset();
+  windowManager.reset(manager);
+}
+
+void ZApp::SetPreferenceManager(ZPreferenceManager* manager) {
+  preferenceManager.reset();
+  preferenceManager.reset(manager);
+}
+
+// The old manager goes before the new one is built, so the two never share the looper.
+void ZApp::AddDocumentManager(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml || !xml->NameEquals("documentmanager"))
+    ZTHROW(-1, "ZApp::AddDocumentManager,  XML tag is not a <documentmanager>.");
+  documentManager.reset();
+  documentManager.reset(ZDocumentManager::MakeFromXML(xml, this));
+}
+
+void ZApp::AddCommandList(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml || !xml->NameEquals("commandlist")) ZTHROW(-1, "ZApp::AddCommandList,  XML tag is not a <commandlist>.");
+  commandList.reset();
+  commandList.reset(new ZCommandList(xml, this));
+}
+
+// --- life cycle ---
+
+void ZApp::ShowAbout() {}
+
+void ZApp::LoadXMLSetup() { ZTHROW(-2, "Implement ZApp::LoadXMLSetup"); }
+
+// The application is its own handler from construction on; attaching it again would drop the
+// messages already queued for it.
+void ZApp::Startup() {
+  if (GetLooper() != this) SetLooper(this);
+  try {
+    InstallEventHandlers();
+    LoadXMLSetup();
+  } catch (const ZException&) {
+    startFailed = true;
+    built.Signal();
+    throw;
+  }
+  startFailed = false;
+  built.Signal();
+}
+
+bool ZApp::WaitUntilBuilt() {
+  built.Wait();
+  const bool succeeded = !startFailed;
+  built.Signal();
+  return succeeded;
+}
+
+int32_t ZApp::InstallEventHandlers() { return InstallAppleEventHandlers(); }
+
+void ZApp::SetQuitOnLastWindowClose(bool quit) { quitOnLastWindowClose = quit; }
+
+bool ZApp::CloseAllDocuments() {
+  if (audioManager) audioManager->StopFill();
+  FlushQueue();
+  ZDocumentManager* documents = GetDocumentManager();
+  while (documents->CountDocuments() > 0) {
+    if (documents->CloseCurrentDocument()) continue;
+    if (audioManager) audioManager->StartFill();
+    return false;
+  }
+  return true;
+}
+
+// --- messages ---
+
+void ZApp::HandleZMessage(boost::shared_ptr<ZMessage> message) {
+  if (!message) return;
+  switch (message->what) {
+    case ZQUIT:
+      if (!inHost && CloseAllDocuments()) EndEventLoop();
+      break;
+    case ZDOCUMENTNEW:
+      GetDocumentManager()->HandleZMessage(message);
+      break;
+    case ZMENUINIT: {
+      MenuRef menu = nullptr;
+      int32_t position = 0;
+      if (!message->FindItem("Handle", menu)) ZTHROW(-1, "Couldn't find Menu Handle in Message");
+      if (!message->FindItem("Position", position)) ZTHROW(-1, "Couldn't find position in Message");
+      if (menuBar) menuBar->UpdateItemStates(menu, position);
+      break;
+    }
+    case ZABOUT:
+      ShowAbout();
+      break;
+    case ZSHOWDIALOG:
+    case ZSHOWSYSDIALOG:
+      if (windowManager) windowManager->HandleZMessage(message);
+      break;
+    // The last window of a stand-alone application closed: it ends like "ZQUIT".
+    case ZWINDOWCLOSED:
+      if (!inHost && quitOnLastWindowClose && CloseAllDocuments()) EndEventLoop();
+      break;
+    case ZGOTOURL: {
+      boost::shared_ptr<ZString> url;
+      if (!message->FindItem("URL", url)) ZTHROW(-1, "Couldn't find URL in message");
+      OpenURL(url ? *url : ZString());
+      break;
+    }
+    default:
+      ZLooper::HandleZMessage(message);
+      break;
+  }
+}
 
 }  // namespace tarvo

@@ -1,39 +1,176 @@
 // ZApp: the application object, a looper, one per application XML resource. It owns the class
-// registry through which every object described in XML is made: the constructor creates it and
-// registers the framework's classes at once, before the product registers its own.
+// registry through which every object described in XML is made (the constructor creates it and
+// registers the framework's classes at once, before the product registers its own) and the
+// managers the application XML names: document manager, window manager, audio manager, command
+// list and preference manager, plus the menu bar. Every handler attached to it reaches it through
+// GetApp and the accessors below.
 //
-// It answers itself to GetApp, so every handler attached to it reaches it. ZApp is abstract;
-// ZPlugin derives from it.
+// Start-up: "ZLOOPERSTART" dispatched to the application runs Startup, which installs the event
+// handlers, reads the application XML (LoadXMLSetup) and marks the application built.
 //
-// Thread rule: built, started and destroyed on the main thread; the looper's rules apply to its
-// queue.
+// Stand-alone or in a host. A stand-alone application owns its process: "ZQUIT", and
+// "ZWINDOWCLOSED" while the quit flag is set, close every document and then end the application
+// event loop. An application inside a host (a plug-in and its view applications) must never end
+// the host's loop or process, so there both messages do nothing.
+//
+// Process-wide state shared by every application of the process: the application identifier (the
+// bundle of resources and the preference domain) and the current application, the most recently
+// constructed one still alive (null when none is).
+//
+// ZApp is abstract: ZPlugin and the other concrete applications derive from it.
+//
+// Thread rule: built, started, used and destroyed on the thread that runs its events and
+// dispatches its queue (the host's main thread in a plug-in); the looper's rules apply to its
+// queue. WaitUntilBuilt, GetCurrentApp and the identifier are for any thread.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
 #include <memory>
 
 #include "ZClassRegistry.h"
 #include "ZLooper.h"
+#include "ZSemaphore.h"
 #include "ZString.h"
 
 namespace tarvo {
 
+class ZAudioManager;
+class ZCommandList;
+class ZDocument;
+class ZDocumentManager;
+class ZMenu;
+class ZMidiManager;
+class ZPreferenceManager;
+class ZWindow;
+class ZWindowManager;
+class ZXMLElement;
+
 class ZApp : public ZLooper {
  public:
-  // A looper named "app looper" without owner, renamed "ZApp" once its registry is filled.
+  // A looper named "app looper" without owner, renamed "ZApp" once its registry is filled; it
+  // becomes the current application. No managers, quit flag set, stand-alone, not built.
   ZApp();
-  // Destroys the class registry with its creators.
+  // Deletes the audio manager, the class registry, the window manager, the document manager, the
+  // command list and the preference manager, in this order, then releases the menu bar. When it
+  // was the current application, the latest one constructed and still alive takes its place.
   ~ZApp() override = 0;
 
   ZApp* GetApp() override;  // the application itself
-  // Never null while the application lives.
-  ZClassRegistry* GetClassRegistry() { return classRegistry.get(); }
+  // Handles "ZQUIT", "ZDOCUMENTNEW" (to the document manager), ZMENUINIT (items "Handle" and
+  // "Position": the menu bar refreshes that menu), "ZABOUT", "ZSHOWDIALOG" and "ZSHOWSYSDIALOG"
+  // (to the window manager, when there is one), "ZWINDOWCLOSED" and "ZGOTOURL" (item "URL");
+  // every other message goes to the looper. A missing item raises ZException -1 ("Couldn't find
+  // Menu Handle in Message", "Couldn't find position in Message", "Couldn't find URL in message")
+  // before anything changes. Caller's thread: the dispatcher, or a window handing it
+  // "ZWINDOWCLOSED" or ZMENUINIT directly.
+  void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
+  // Attaches the application to itself, installs the event handlers, reads the application XML
+  // and marks the application built. A ZException of these steps leaves Startup; waiters are then
+  // released with the failure.
+  void Startup() override;
 
+  virtual ZString GetTitle();  // null before the XML set-up
+  virtual ZString GetInfoString1();
+  virtual ZString GetInfoString2();
+  virtual ZString GetInfoString3();
+  virtual void SetInfoString1(const ZString& text);
+  virtual void SetInfoString2(const ZString& text);
+  virtual void SetInfoString3(const ZString& text);
+  // Builders of the managers from the children of the application XML. Each checks the tag,
+  // deletes the manager of its kind before it builds the new one, and builds it with this
+  // application as its looper. Wrong tags raise ZException -1
+  // "ZApp::AddDocumentManager,  XML tag is not a <documentmanager>." and
+  // "ZApp::AddCommandList,  XML tag is not a <commandlist>."; the managers' own exceptions pass.
+  // The audio manager is the concrete application's.
+  virtual void AddAudioManager(boost::shared_ptr<ZXMLElement> xml) = 0;
+  virtual void AddDocumentManager(boost::shared_ptr<ZXMLElement> xml);
+  virtual void AddCommandList(boost::shared_ptr<ZXMLElement> xml);
+  virtual void ShowAbout();  // run on "ZABOUT"; empty here
+  // Reads the application XML named by the resource name and builds what it names.
+  virtual void LoadXMLSetup();
+  // Blocks until Startup has run, then answers at once to every caller: true when the start-up
+  // succeeded, false when it raised. Any thread but the one that dispatches "ZLOOPERSTART".
+  virtual bool WaitUntilBuilt();
+  // InstallAppleEventHandlers' status; its ZException passes.
+  virtual int32_t InstallEventHandlers();
+  // Stops the audio fill and drops the queue, then closes the documents one by one until one
+  // refuses (those closed before it stay closed). True when all closed; on a refusal the fill is
+  // started again and the answer is false. Without a document manager raises GetDocumentManager's
+  // ZException (the fill then stays stopped).
+  virtual bool CloseAllDocuments();
+  virtual void SetQuitOnLastWindowClose(bool quit);
   // The string table behind labels with a numeric key. It has no entries: it answers false and
   // leaves `text` as it is.
   virtual bool GetLocalizedString(int key, ZString& text);
+  // The holder of the menu bar, empty until one is built; callers read and set it through it.
+  virtual boost::shared_ptr<ZMenu>& GetMenuBar();
+  // The application has no MIDI manager: always raises ZException -1 "Unable to return
+  // ZMidiManager because it doesn't exist."
+  virtual ZMidiManager* GetMidiManager();
+  // The platform's event handlers of a stand-alone application; 0 for success. A plug-in installs
+  // none.
+  virtual int32_t InstallAppleEventHandlers();
+  // Hands the URL to the system to open; text that is no URL does nothing.
+  virtual void OpenURL(const ZString& url);
+
+  // Never null while the application lives.
+  ZClassRegistry* GetClassRegistry() { return classRegistry.get(); }
+  // The managers. The document manager, the command list and the preference manager raise
+  // ZException -1 "Unable to return ZDocumentManager because it doesn't exist." (ZCommandManager,
+  // ZPreferenceManager) when absent; the window and audio managers answer null.
+  ZDocumentManager* GetDocumentManager();
+  ZWindowManager* GetWindowManager() { return windowManager.get(); }
+  ZAudioManager* GetAudioManager() { return audioManager.get(); }
+  ZCommandList* GetCommandManager();
+  ZPreferenceManager* GetPreferenceManager();
+  // The document manager's current document; empty without a document manager or document.
+  boost::shared_ptr<ZDocument> GetDocument();
+  // The window manager's current window; empty without a window manager or such a window.
+  boost::shared_ptr<ZWindow> GetCurrentWindow();
+
+  // The name of the bundle resource file that holds the application XML; set before start-up.
+  void SetResourceName(const ZString& name) { resourceName = name; }
+  ZString GetResourceName() const { return resourceName; }
+  bool GetQuitOnLastWindowClose() const { return quitOnLastWindowClose; }
+  // True for an application inside a host, which never ends the host's event loop or process.
+  bool IsInHost() const { return inHost; }
+
+  // The process-wide application identifier; null until set. Any thread.
+  static void SetIdentifier(const ZString& identifier);
+  static ZString GetApplicationIdentifier();
+  // The most recently constructed application still alive; null when there is none. Any thread;
+  // the caller keeps the application alive while it uses it.
+  static ZApp* GetCurrentApp();
+
+ protected:
+  // Set by the constructor of an application that lives inside a host.
+  void SetInHost(bool hosted) { inHost = hosted; }
+  // Each takes ownership of the manager (null removes it), deleting the one held before.
+  void SetAudioManager(ZAudioManager* manager);
+  void SetWindowManager(ZWindowManager* manager);
+  void SetPreferenceManager(ZPreferenceManager* manager);
 
  private:
+  // Ends the application event loop of a stand-alone application.
+  void EndEventLoop();
+
+  ZString title;
+  ZString infoString1;
+  ZString infoString2;
+  ZString infoString3;
+  std::unique_ptr<ZAudioManager> audioManager;
+  ZString resourceName;
+  std::unique_ptr<ZDocumentManager> documentManager;
+  std::unique_ptr<ZWindowManager> windowManager;
+  std::unique_ptr<ZCommandList> commandList;
   std::unique_ptr<ZClassRegistry> classRegistry;
+  std::unique_ptr<ZPreferenceManager> preferenceManager;
+  boost::shared_ptr<ZMenu> menuBar;
+  bool quitOnLastWindowClose;
+  bool inHost;
+  bool startFailed;  // the latest start-up raised
+  ZSemaphore built{"built", 0};  // signalled once start-up has ended
 };
 
 }  // namespace tarvo

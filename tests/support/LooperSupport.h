@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ZApp.h"
+#include "ZException.h"
 #include "ZHandler.h"
 #include "ZLooper.h"
 #include "ZMessage.h"
@@ -50,8 +51,14 @@ class RecordingLooper : public ZLooper {
   DeliveryLog* log;
 };
 
-// An application with nothing of its own: ZApp is abstract.
-class TestApp : public ZApp {};
+// An application with nothing of its own: ZApp is abstract. It reads no application XML, installs
+// no event handlers and has no audio manager.
+class TestApp : public ZApp {
+ public:
+  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement TestApp::AddAudioManager"); }
+  void LoadXMLSetup() override {}
+  int32_t InstallAppleEventHandlers() override { return 0; }
+};
 
 // The receivers of a log, in order.
 inline std::vector<std::string> Receivers(const DeliveryLog& log) {

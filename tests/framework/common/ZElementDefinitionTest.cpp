@@ -35,7 +35,7 @@ class NotAnElement : public ZObject {
 };
 
 // An application whose string table knows key 7.
-class TranslatingApp : public ZApp {
+class TranslatingApp : public TestApp {
  public:
   bool GetLocalizedString(int key, ZString& text) override {
     if (key != 7) return false;
