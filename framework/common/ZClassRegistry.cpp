@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ZApp.h"
+#include "ZAudioBlend.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
@@ -46,6 +47,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZElementBayClass", MakeStandardCreator<ZElementBay>},
       {"ZThruBayClass", MakeStandardCreator<ZThruBay>},
       {"ZMeterBayClass", MakeStandardCreator<ZMeterBay>},
+      {"ZAudioBlend", MakeStandardCreator<ZAudioBlend>},
   };
   return rows;
 }

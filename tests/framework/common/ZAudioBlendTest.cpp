@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "LooperSupport.h"
 #include "ZAudioBlend.h"
+#include "ZClassRegistry.h"
 #include "ZBuffer.h"
 #include "ZEnvelope.h"
 #include "ZXMLDocument.h"
@@ -109,6 +111,17 @@ TEST(ZAudioBlend, ACloneOwnsItsEnvelopes) {
   EXPECT_EQ(blend.GetFadeIn()->GetPoint(1)->y, 1.0f);
   EXPECT_EQ(ZAudioBlend::GetDefaultBlend()->GetFadeIn()->GetPoint(1)->y, 1.0f);
   EXPECT_NE(clone->GetFadeOut(), blend.GetFadeOut());
+}
+
+TEST(ZAudioBlend, TheApplicationMakesItFromXMLByItsBareName) {
+  tarvo::test::TestApp app;
+  tarvo::ZClassRegistry* registry = app.GetClassRegistry();
+  boost::shared_ptr<tarvo::ZObject> made = registry->Create("ZAudioBlend", Parse("<blend framecount=\"1024\"></blend>"));
+  auto* blend = dynamic_cast<ZAudioBlend*>(made.get());
+  ASSERT_NE(blend, nullptr);
+  EXPECT_EQ(blend->GetFrameCount(), 1024u);
+  EXPECT_STREQ(blend->GetClassName(), "ZObject");
+  EXPECT_FALSE(registry->IsRegistered("ZAudioBlendClass"));
 }
 
 // A frame count of 0 put every table position at infinity or NaN; such a blend now has nothing to
