@@ -43,6 +43,12 @@ std::string ManagerXML(const char* attributes) {
 
 MessagePtr Message(int32_t what) { return MessagePtr(new ZMessage(what)); }
 
+// A class that XML may name which is no document.
+class PlainHandler : public ZHandler {
+ public:
+  PlainHandler(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZHandler(xml, app) {}
+};
+
 MessagePtr WithText(int32_t what, const char* item, const char* text) {
   MessagePtr message = Message(what);
   message->AddItem(item, boost::shared_ptr<ZString>(new ZString(text)));
@@ -173,6 +179,13 @@ TEST_F(ZDocumentManagerTest, ATypeThatCannotBeMadeRaisesAndCountsNothing) {
   EXPECT_EQ(manager->CountDocuments(), 0);
   manager->NewDocument(manager->GetDocumentType(0));
   EXPECT_EQ(Names(), (std::vector<std::string>{"Untitled Main 1"}));
+}
+
+// A class that makes something other than a document used to be taken for one; it is refused.
+TEST_F(ZDocumentManagerTest, ATypeWhoseClassMakesNoDocumentIsRefused) {
+  app.GetClassRegistry()->Register("PlainHandlerClass", new ZStandardCreator<PlainHandler>(&app));
+  ZDocumentType type(ParseXML("<doctype name=\"Plain\" class=\"PlainHandlerClass\">\n</doctype>\n"));
+  EXPECT_EQ(Raised([&] { type.Create(&app); }), "-1 ZDocumentType::Create, class 'PlainHandlerClass' does not make a document.");
 }
 
 TEST_F(ZDocumentManagerTest, ANewDocumentRequestNamesTheTypeExactlyOrGoesToTheCurrentDocument) {
