@@ -80,8 +80,6 @@ PsolaClass::PsolaClass()
       windowLength(0),
       windowCapacity(0),
       windowFactor(2.0f),
-      inputChannelCount(2),
-      outputChannelCount(2),
       frameEnergy(0.0f),
       periodHistory(nullptr),
       rawVoicingHistory(nullptr),

@@ -193,8 +193,6 @@ class PsolaClass {
   int32_t windowLength;         // samples in the analysis frame: two longest periods
   int32_t windowCapacity;       // samples: two 20 Hz periods
   float windowFactor;           // periods per analysis frame
-  int32_t inputChannelCount;
-  int32_t outputChannelCount;
   float frameEnergy;            // mean square of the last windowed frame
   // One entry per block. The three histories share one array of frame positions: they are always
   // written together with the same position.

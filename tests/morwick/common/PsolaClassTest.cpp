@@ -449,6 +449,23 @@ TEST(PsolaClassSynthesis, SilenceInGivesSilenceOutAlsoOnFreshlyReallocatedRings)
   EXPECT_EQ(Peak(out.right, 0, out.right.size()), 0.0f);
 }
 
+// Lowered formants read each grain slightly past its end. That sample used to be left over from an
+// earlier, longer grain, so after a rise in pitch every grain ended in a click, heard even once the
+// voice had stopped. Now it reads as silence.
+TEST(PsolaClassSynthesis, LoweredFormantsAddNothingOnceTheVoiceHasStopped) {
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetTransposeEnabled(true);
+  engine->SetPitchShift(0.1f);
+  engine->SetFormantShift(-1.0f);
+  const Floats voice = Concatenate({Tone(110.0, 16 * kBlock), Tone(220.0, 16 * kBlock)});
+  const Stereo out = Feed(*engine, Concatenate({voice, Silence(kLatency + 16 * kBlock)}));
+  // Grains of the silence start one block and their longest half after the voice has passed.
+  const size_t silentFrom = voice.size() + kLatency + 2 * kBlock;
+  EXPECT_GT(Peak(out.left, kLatency, voice.size() + kLatency), 0.1f);
+  EXPECT_EQ(Peak(out.left, silentFrom, out.left.size()), 0.0f);
+  EXPECT_EQ(Peak(out.right, silentFrom, out.right.size()), 0.0f);
+}
+
 TEST(PsolaClassSynthesis, ResetSilencesTheOutputUntilNewInputReachesIt) {
   std::unique_ptr<PsolaClass> engine = NewEngine();
   const Floats tone = Tone(220.0, kLatency + 8 * kBlock);
