@@ -1,0 +1,3 @@
+#include "protools/CEffectGroupMIDI.h"
+
+CEffectGroupMIDI::CEffectGroupMIDI() { SetUsesMIDI(true); }
