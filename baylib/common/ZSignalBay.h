@@ -82,15 +82,15 @@ class ZSignalBay : public ZBay {
   // ZBay's, holding the sink's processing lock while this bay is active. Graph thread.
   void Route(int importPosition, ZBay* bay, int exportPosition) override;
   void Unroute(int importPosition, ZBay* bay, int exportPosition) override;
-  // A copy with the format of this bay; inactive, no processing lock.
+  // A copy with the format of this bay; inactive, no processing lock. Graph thread.
   boost::shared_ptr<ZBay> Clone() override;
   void DumpRoutes() override;
-  ZSignalBay* AsSignalBay() override;
+  ZSignalBay* AsSignalBay() override;  // any thread
 
   // HandleZMessage of every child, in order. Graph thread.
   virtual void ForwardMessage(boost::shared_ptr<ZMessage> message);
   // Raise ZException -1 "... not implemented in ZSignalBay, should be overridden!"; bays whose
-  // channel counts can change override them.
+  // channel counts can change override them. Graph thread.
   virtual void SetInputChannelCount(int32_t count);
   virtual int32_t GetInputChannelCount();  // the number of audio imports
   virtual void SetOutputChannelCount(int32_t count);
@@ -117,7 +117,7 @@ class ZSignalBay : public ZBay {
   // Rebases this bay's time line: the next request maps to `position`, later ones keep that
   // offset; with `upstream`, every bay upstream of this one loses its offset. Graph thread.
   virtual void SetPosition(uint64_t position, bool upstream);
-  virtual uint64_t GetBlockPosition();  // frames
+  virtual uint64_t GetBlockPosition();  // frames; audio thread or graph thread between blocks
   // The bay's own processing delay in frames. Graph thread.
   virtual void SetLatency(int32_t frames);
 
@@ -130,7 +130,7 @@ class ZSignalBay : public ZBay {
   void SetMaxBuffer(int32_t frames);
   // The frame count asked of the sink for the next cycle. Audio thread.
   void SetBlockFrames(uint32_t frames) { framesRequested = frames; }
-  int32_t GetLatency() const { return latency; }
+  int32_t GetLatency() const { return latency; }  // frames; any thread
   // A leaf's own latency; a network's is the sum over its children (its own value not counted).
   // Graph thread.
   int32_t GetTotalLatency();
@@ -150,16 +150,17 @@ class ZSignalBay : public ZBay {
   // Activation (see the top of this file). Graph thread.
   void Activate();
   void Deactivate();
-  bool IsActive() const { return active; }
-  bool IsSink() const { return sink; }
-  int32_t GetActivationCount() const { return activationCount; }
-  // The sink this bay feeds: itself when it is the sink, null when inactive.
+  bool IsActive() const { return active; }                         // any thread
+  bool IsSink() const { return sink; }                             // any thread
+  int32_t GetActivationCount() const { return activationCount; }  // any thread
+  // The sink this bay feeds: itself when it is the sink, null when inactive. Graph thread.
   ZSignalBay* FindSink();
 
   // Stops observing the element and empties the pointer; an empty pointer is left alone. Graph
   // thread.
   void ReleaseElement(boost::shared_ptr<ZElement>& element);
-  // Drops the position offset of this bay and, with `upstream`, of every bay upstream.
+  // Drops the position offset of this bay and, with `upstream`, of every bay upstream. Graph
+  // thread.
   void ClearPositionOffset(bool upstream);
 
  protected:
