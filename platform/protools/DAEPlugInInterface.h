@@ -170,7 +170,8 @@ typedef struct DAEPlugInInterface {
   /* Life cycle. NewInstance runs the type's process factory: a refusal answers the plug-in's code
    * (kDAEErr_InstantiationFailed when it gave none) and leaves no instance. Initialize runs the
    * plug-in's effect initialisation once, then hands it the session's sample rate; until it has
-   * succeeded every call but SetSampleRate and DeleteInstance answers kDAEErr_NotInitialized.
+   * succeeded every call but SetSampleRate, SetConnections and DeleteInstance answers
+   * kDAEErr_NotInitialized (the rate and the connections are kept for it).
    * SetSampleRate takes a rate of 0 or more (0: unknown). */
   int32_t (*NewInstance)(int32_t typeIndex, const DAEInstanceSetup* setup, DAEInstance** outInstance);
   void (*DeleteInstance)(DAEInstance* instance);
@@ -226,8 +227,8 @@ typedef struct DAEPlugInInterface {
    * the largest block; data may be null) and ends with EndAudioSuiteRun. Each block hands one
    * input and one output record per channel; on return the records hold the frames consumed and
    * produced, and produced the frames produced. Blocks are at most as large as the run said;
-   * outputs must have room for the input's frames. GetAudioSuitePosition asks which input
-   * position an output position of a channel (from 1) stands for. */
+   * outputs must have room for the input's frames. GetAudioSuitePosition asks the plug-in about
+   * a position of a channel (from 1); result stays untouched when it has no answer. */
   int32_t (*BeginAudioSuiteRun)(DAEInstance* instance, const DAEAudioBlock* inputs, const DAEAudioBlock* outputs,
                                 int32_t channelCount, int32_t processMode);
   int32_t (*ProcessAudioSuiteBlock)(DAEInstance* instance, DAEAudioBlock* inputs, DAEAudioBlock* outputs,

@@ -35,7 +35,8 @@ class PlugInInstance {
 
   // ---- Life cycle
   // The plug-in's effect initialisation, once; then the set-up's sample rate. Until it has
-  // succeeded, every other call answers kDAEErr_NotInitialized (SetSampleRate is kept for it).
+  // succeeded, every other call but SetSampleRate and SetConnections (which are kept for it)
+  // answers kDAEErr_NotInitialized.
   Status Initialize();
   // Hz, 0 or more.
   Status SetSampleRate(double sampleRate);
