@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../zdsp/macos/CountingAllocator.h"
+#include "CountingAllocator.h"
 #include "PsolaClass.h"
 #include "ZBuffer.h"
 

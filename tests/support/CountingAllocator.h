@@ -1,5 +1,5 @@
-// The global allocation functions of this test program, replaced so that tests can count the
-// allocations a stretch of code makes on its thread, or make them fail.
+// The global allocation functions of the test programs that use this file, replaced so that tests
+// can count the allocations a stretch of code makes on its thread, or make them fail.
 #pragma once
 
 #include <cstddef>
