@@ -10,6 +10,7 @@
 #include "ZDocument.h"
 #include "ZDocumentType.h"
 #include "ZException.h"
+#include "ZFileDocumentManager.h"
 #include "ZMessage.h"
 #include "ZWindowManager.h"
 #include "ZXMLElement.h"
@@ -64,13 +65,9 @@ ZDocumentManager::~ZDocumentManager() {
   documents.Clear();
 }
 
-// The file document manager adds file types and opening from files to this class; until an
-// application can make one, asking for it is refused rather than answered with a plain manager
-// that would ignore the files it was meant to open.
+// The class is chosen by an exact, case-sensitive comparison of the attribute.
 ZDocumentManager* ZDocumentManager::MakeFromXML(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper) {
-  boost::shared_ptr<ZString> className = xml ? xml->GetStringAttribute("class") : boost::shared_ptr<ZString>();
-  if (className && !className->IsNull() && *className == "ZFileDocumentManager")
-    ZTHROW(-2, "Implement ZFileDocumentManager");
+  if (xml && xml->AttributeEquals("class", "ZFileDocumentManager")) return new ZFileDocumentManager(xml, looper);
   return new ZDocumentManager(xml, looper);
 }
 
