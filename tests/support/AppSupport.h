@@ -102,7 +102,10 @@ class RecordingWindowManager : public ZWindowManager {
 class RecordingPreferenceManager : public ZPreferenceManager {
  public:
   RecordingPreferenceManager(ZApp* app, EventLog* log)
-      : ZPreferenceManager(boost::shared_ptr<ZXMLElement>(), app), log(log) {}
+      : ZPreferenceManager(ParseXML("<preferencemanager>\n<documentmanager name=\"prefs\">\n</documentmanager>\n"
+                                    "</preferencemanager>\n"),
+                           app),
+        log(log) {}
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override { log->push_back("prefs " + MessageName(message->what)); }
 
  private:
