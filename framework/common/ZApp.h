@@ -29,9 +29,12 @@
 #include <memory>
 
 #include "ZClassRegistry.h"
+#include "ZLockedList.h"
 #include "ZLooper.h"
 #include "ZSemaphore.h"
 #include "ZString.h"
+#include "carbon/ATSFont.h"
+#include "carbon/AppleEvents.h"
 
 namespace tarvo {
 
@@ -39,9 +42,12 @@ class ZAudioManager;
 class ZCommandList;
 class ZDocument;
 class ZDocumentManager;
+class ZFile;
+class ZFiletype;
 class ZMenu;
 class ZMidiManager;
 class ZPreferenceManager;
+class ZResource;
 class ZWindow;
 class ZWindowManager;
 class ZXMLElement;
@@ -108,11 +114,73 @@ class ZApp : public ZLooper {
   // The application has no MIDI manager: always raises ZException -1 "Unable to return
   // ZMidiManager because it doesn't exist."
   virtual ZMidiManager* GetMidiManager();
-  // The platform's event handlers of a stand-alone application; 0 for success. A plug-in installs
-  // none.
+  // Installs HandleAppleEvent, with this application as its reference, for the open-application,
+  // open-documents and quit events, in this order; the first failing status stops the sequence
+  // and is answered, else 0. A plug-in installs none.
   virtual int32_t InstallAppleEventHandlers();
   // Hands the URL to the system to open; text that is no URL does nothing.
   virtual void OpenURL(const ZString& url);
+
+  // --- platform services ---
+  typedef ZLockedList<boost::shared_ptr<ZFiletype>> FiletypeList;
+
+  // Stand-alone run: starts the looper timer, runs MessageLoop and, once the event loop has been
+  // quit, marks the loop ended (WaitUntilAlive and Quit then pass); 0. The start-up's ZException
+  // passes when the quit flag is clear. Main thread.
+  int Run() override;
+  // Posts "ZLOOPERSTART" to the application, delivers the queue (the start-up runs here) and runs
+  // the application event loop until it is quit. Main thread.
+  void MessageLoop() override;
+  // The CFBundleVersion of the bundle registered under the application identifier; empty text
+  // when there is no such bundle or version.
+  virtual ZString GetVersion();
+  // Not provided: raises ZException -2 "Implement ZApp::MainWindow".
+  virtual void MainWindow();
+  // Runs the open dialog over `types` once (title, prompt and parent are not shown); true with
+  // the chosen file in `file`, false when cancelled.
+  virtual bool RunOpenFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                                 const FiletypeList& types, WindowRef parent);
+  // Runs the save dialog once with `title` as its window title, proposing "Save File." plus the
+  // extension of `type`; true with the new file in `file`, false when cancelled. The prompt is not
+  // shown.
+  virtual bool RunSaveFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                                 const FiletypeList& types, boost::shared_ptr<ZFiletype> type, WindowRef parent);
+  // The whole data fork of the resource file `name`, from the bundle registered under the
+  // application identifier, else from the main bundle; empty on any failure, never raises.
+  virtual boost::shared_ptr<ZResource> LoadResource(const ZString& name);
+  // Activates the fonts of the resource file `name` (looked up as LoadResource does) for this
+  // process only; the container, 0 on failure. The fonts stay active until DeactivateFont.
+  virtual ATSFontContainerRef ActivateFont(const ZString& name);
+  // The platform's status.
+  virtual OSStatus DeactivateFont(ATSFontContainerRef container);
+  // Stores the message's text items (a ZString or a shared pointer to one) as one dictionary of
+  // texts under the key its item "PrefName" holds, and writes the preferences at once; items that
+  // hold no text are left out. Without a text "PrefName" raises ZException -1 "No PrefName to
+  // WritePrefence" and stores nothing. The domain is the application identifier, for the current
+  // user on any host.
+  virtual void WritePreferences(boost::shared_ptr<ZMessage> message);
+  // Stores the value as a signed 32-bit number under `key` and writes the preferences at once.
+  virtual void WriteIntPreference(const ZString& key, int32_t value);
+  // An empty hook: nothing reads the dictionaries back; a product that needs them overrides it.
+  virtual void ReadPreferences(boost::shared_ptr<ZMessage> message);
+  // True, with the number in `value`, when a number is stored under `key` and fits 32 bits
+  // exactly. A number that does not fit is converted all the same and answers false; nothing
+  // stored, or a value that is no number, answers false with `value` as it was.
+  virtual bool ReadIntPreference(const ZString& key, int32_t& value);
+  // Replaces the menu bar with an empty one and adds one menu per `menuitem` child of `menubar`
+  // that has a `submenus` child, in document order: made through the class registry as
+  // "ZMenuClass" from the `submenus` element, titled with the item's `name` without its "&"s and
+  // inserted at the end of the Carbon menu bar. Without a command list a menu item with
+  // `submenus` raises GetCommandManager's ZException; the menus made before stay. Raises
+  // ZException -1 when the registry makes no menu.
+  void AddMenuBar(boost::shared_ptr<ZXMLElement> menubar);
+  // The Apple Event Manager callback, `reference` being the application. Open documents posts one
+  // "ZFILEOPEN" per file of its list, in order, to the document manager ("file": the ZFile,
+  // "doctype": "Media File"), delivered later through the queue; an item that is no file reference
+  // is skipped. Quit hands "ZQUIT" to the application at once. Other events do nothing. Answers
+  // the status of the last Apple Event Manager call; a ZException is reported, never passed to
+  // the caller, and answered as errAEEventNotHandled.
+  static OSErr HandleAppleEvent(const AppleEvent* event, AppleEvent* reply, SRefCon reference);
 
   // Never null while the application lives.
   ZClassRegistry* GetClassRegistry() { return classRegistry.get(); }

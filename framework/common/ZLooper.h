@@ -123,6 +123,15 @@ class ZLooper : public ZHandler {
   // exception from a handler ends the tick and is dropped; the rest waits for the next tick.
   static void TimerCallback(EventLoopTimerRef timer, void* looper);
 
+ protected:
+  // For a looper whose message loop ran on the owner's thread (a stand-alone application's Run):
+  // marks the loop ended, as the message thread does when its loop returns, and takes back the
+  // "looper active" that the start-up gave.
+  void EndOwnMessageLoop() {
+    aliveEvent.Signal();
+    activeEvent.Wait();
+  }
+
  private:
   struct Record {
     boost::shared_ptr<ZMessage> message;

@@ -83,7 +83,20 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
   return nullptr;
 }
 
+namespace {
+CFBundleRef gMainOverride = nullptr;  // guarded by gLock
+}  // namespace
+
+void corefoundation::SetMainBundleURL(CFURLRef url) {
+  std::lock_guard<std::mutex> guard(gLock);
+  gMainOverride = url ? OpenLocked(url->path) : nullptr;
+}
+
 CFBundleRef CFBundleGetMainBundle() {
+  {
+    std::lock_guard<std::mutex> guard(gLock);
+    if (gMainOverride) return gMainOverride;
+  }
   static CFBundleRef main = [] {
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

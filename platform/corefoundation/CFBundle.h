@@ -35,3 +35,10 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // The URL of Resources/[subDir/]name[.type] when that file exists, else null. A name or sub-folder
 // holding "/" or ".." is refused (null): a resource name never leaves the bundle.
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringRef type, CFStringRef subDir);
+
+// What tests use in place of the program's own bundle.
+namespace corefoundation {
+// Makes the bundle at the URL (opened as CFBundleCreate does) the main bundle; null gives the
+// program's own bundle back.
+void SetMainBundleURL(CFURLRef url);
+}  // namespace corefoundation
