@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "ZAudioManager.h"
@@ -10,9 +11,14 @@
 #include "ZDocumentManager.h"
 #include "ZException.h"
 #include "ZMenu.h"
+#include "ZDebug.h"
 #include "ZMessage.h"
+#include "ZPasteDataManager.h"
 #include "ZPreferenceManager.h"
+#include "ZResource.h"
+#include "ZStandardAlert.h"
 #include "ZWindowManager.h"
+#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -34,6 +40,18 @@ std::vector<ZApp*>& LiveApplications() {
 ZString& Identifier() {
   static ZString identifier;
   return identifier;
+}
+
+const char* const kResourceFailure = "Failed to load resource.";
+
+// A new object of the class registered as `className`, made from `xml`, as a T; raises
+// ZException -1 naming the builder when the class makes something else.
+template <typename T>
+boost::shared_ptr<T> CreateAs(ZClassRegistry* registry, const char* className, boost::shared_ptr<ZXMLElement> xml,
+                              const char* builder) {
+  boost::shared_ptr<T> made = boost::dynamic_pointer_cast<T>(registry->Create(className, xml));
+  if (!made) ZTHROW(-1, std::string(builder) + ", " + className + " made no object of the kind asked for.");
+  return made;
 }
 
 }  // namespace
@@ -60,8 +78,10 @@ ZApp::~ZApp() {
   windowManager.reset();
   documentManager.reset();
   commandList.reset();
+  pasteDataManager.reset();
   preferenceManager.reset();
   menuBar.reset();
+  toolbarManager.reset();
 }
 
 ZApp* ZApp::GetApp() { return this; }
@@ -132,6 +152,11 @@ void ZApp::SetAudioManager(ZAudioManager* manager) {
   audioManager.reset(manager);
 }
 
+void ZApp::SetAudioManager(boost::shared_ptr<ZAudioManager> manager) {
+  audioManager.reset();
+  audioManager = manager;
+}
+
 void ZApp::SetWindowManager(ZWindowManager* manager) {
   windowManager.reset();
   windowManager.reset(manager);
@@ -156,11 +181,93 @@ void ZApp::AddCommandList(boost::shared_ptr<ZXMLElement> xml) {
   commandList.reset(new ZCommandList(xml, this));
 }
 
+void ZApp::AddWindowManager(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml || !xml->NameEquals("windowmanager"))
+    ZTHROW(-1, "ZApp::AddWindowManager,  XML tag is not a <windowmanager>.");
+  if (windowManager) ZTrace("\nWarning: ZApp::AddWindowManager, mWindowManager already created.\n");
+  windowManager.reset();
+  windowManager = CreateAs<ZWindowManager>(GetClassRegistry(), "ZWindowManagerClass", xml, "ZApp::AddWindowManager");
+}
+
+void ZApp::AddPasteDataManager(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml || !xml->NameEquals("pastedatamanager"))
+    ZTHROW(-1, "ZApp::AddPasteDataManager, XML tag is not a <pastedatamanager>.");
+  pasteDataManager.reset();
+  pasteDataManager.reset(new ZPasteDataManager(xml, this));
+}
+
+void ZApp::AddPreferenceManager(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml || !xml->NameEquals("preferencemanager"))
+    ZTHROW(-1, "ZApp::AddPreferenceManager, XML tag is not a <preferencemanager>.");
+  preferenceManager.reset();
+  preferenceManager.reset(new ZPreferenceManager(xml, this));
+}
+
 // --- life cycle ---
 
 void ZApp::ShowAbout() {}
 
-void ZApp::LoadXMLSetup() { ZTHROW(-2, "Implement ZApp::LoadXMLSetup"); }
+// The resource's bytes are checked and parsed as read, one buffer of known length for all three.
+// A failure ends a stand-alone application (after the alert) but never a host: an application
+// inside a host hands the failure to whoever started it, so that the host can refuse the instance.
+void ZApp::LoadXMLSetup() {
+  try {
+    ZTrace("%s starting up...\n", GetName());
+    boost::shared_ptr<ZResource> resource = LoadResource(resourceName);
+    if (!resource) ZTHROW(-1, kResourceFailure);
+    const char* text = resource->GetData();
+    const int length = static_cast<int>(resource->GetSize());
+    if (!ZXMLDocument::HasXMLDeclaration(text, length)) ZTHROW(4, kResourceFailure);
+    if (!ZXMLDocument::VerifySignature(text, length)) ZTHROW(5, kResourceFailure);
+    ZXMLDocument document(text, length);
+    boost::shared_ptr<ZXMLElement> app = document.GetNamedChild("app", 0);
+    if (!app) ZTHROW(-1, kResourceFailure);
+    BuildFromXML(app);
+  } catch (const ZException&) {
+    if (quitOnLastWindowClose && !inHost) ShowStandardAlert(0, true, ZString("Error"), ZString(kResourceFailure));
+    throw;
+  }
+}
+
+// The child count is read again before each child: a builder may not change the element, but the
+// loop does not rely on it.
+void ZApp::BuildFromXML(boost::shared_ptr<ZXMLElement> app) {
+  boost::shared_ptr<ZString> titleText = app->GetStringAttribute("title");
+  title = titleText ? *titleText : ZString("Untitled App");
+  if (boost::shared_ptr<ZString> identifier = app->GetStringAttribute("identifier")) SetIdentifier(*identifier);
+
+  for (int i = 0; i < app->CountChildren(); ++i) {
+    boost::shared_ptr<ZXMLElement> child = app->GetChild(i);
+    if (!child) continue;
+    if (child->NameEquals("documentmanager"))
+      AddDocumentManager(child);
+    else if (child->NameEquals("windowmanager"))
+      AddWindowManager(child);
+    else if (child->NameEquals("audiomanager"))
+      AddAudioManager(child);
+    else if (child->NameEquals("commandlist"))
+      AddCommandList(child);
+    else if (child->NameEquals("pastedatamanager"))
+      AddPasteDataManager(child);
+    else if (child->NameEquals("preferencemanager"))
+      AddPreferenceManager(child);
+  }
+  if (boost::shared_ptr<ZXMLElement> menubar = app->GetNamedChild("menubar", 0)) AddMenuBar(menubar);
+  if (boost::shared_ptr<ZXMLElement> toolbars = app->GetNamedChild("toolbarmanager", 0)) {
+    boost::shared_ptr<ZHandler> made = CreateAs<ZHandler>(GetClassRegistry(), "ZToolbarClass", toolbars, "ZApp::LoadXMLSetup");
+    toolbarManager = made;
+  }
+  if (boost::shared_ptr<ZXMLElement> startup = app->GetNamedChild("startup", 0)) RunStartupItems(startup);
+}
+
+void ZApp::RunStartupItems(boost::shared_ptr<ZXMLElement> startup) {
+  for (int i = 0; i < startup->CountChildren(); ++i) {
+    boost::shared_ptr<ZXMLElement> item = startup->GetChild(i);
+    if (!item || !item->NameEquals("startupitem") || !commandList) continue;
+    boost::shared_ptr<ZCommand> command;
+    if (commandList->FindCommand(item->GetStringAttribute("command"), command) && command) command->Dispatch();
+  }
+}
 
 // The application is its own handler from construction on; attaching it again would drop the
 // messages already queued for it.

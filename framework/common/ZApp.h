@@ -2,11 +2,25 @@
 // registry through which every object described in XML is made (the constructor creates it and
 // registers the framework's classes at once, before the product registers its own) and the
 // managers the application XML names: document manager, window manager, audio manager, command
-// list and preference manager, plus the menu bar. Every handler attached to it reaches it through
-// GetApp and the accessors below.
+// list, paste-data (clipboard history) manager and preference manager, plus the menu bar and the
+// toolbar manager. Every handler attached to it reaches it through GetApp and the accessors below.
 //
 // Start-up: "ZLOOPERSTART" dispatched to the application runs Startup, which installs the event
 // handlers, reads the application XML (LoadXMLSetup) and marks the application built.
+//
+// The application XML: the first top-level `app` element of the signed resource file named by
+// SetResourceName (found as LoadResource finds files):
+//   `title`       the title; "Untitled App" when absent (an empty value stays empty)
+//   `identifier`  replaces the process-wide application identifier when present
+// and as children, all optional, the managers, each built as it comes in document order, a later
+// one of a kind replacing the earlier:
+//   `documentmanager` (`class` "ZFileDocumentManager" for a file document manager),
+//   `windowmanager`, `audiomanager`, `commandlist`, `pastedatamanager`, `preferencemanager`;
+// then, whatever their position, the first `menubar`, the first `toolbarmanager` and the first
+// `startup`, whose `startupitem` children name commands (`command`) that are run at once, in
+// order. Other children are ignored. The window manager and the toolbar manager are made through
+// the class registry, as "ZWindowManagerClass" and "ZToolbarClass"; the audio manager is the
+// concrete application's.
 //
 // Stand-alone or in a host. A stand-alone application owns its process: "ZQUIT", and
 // "ZWINDOWCLOSED" while the quit flag is set, close every document and then end the application
@@ -46,6 +60,7 @@ class ZFile;
 class ZFiletype;
 class ZMenu;
 class ZMidiManager;
+class ZPasteDataManager;
 class ZPreferenceManager;
 class ZResource;
 class ZWindow;
@@ -58,8 +73,9 @@ class ZApp : public ZLooper {
   // becomes the current application. No managers, quit flag set, stand-alone, not built.
   ZApp();
   // Deletes the audio manager, the class registry, the window manager, the document manager, the
-  // command list and the preference manager, in this order, then releases the menu bar. When it
-  // was the current application, the latest one constructed and still alive takes its place.
+  // command list, the paste-data manager and the preference manager, in this order, then releases
+  // the menu bar and the toolbar manager. When it was the current application, the latest one
+  // constructed and still alive takes its place.
   ~ZApp() override = 0;
 
   ZApp* GetApp() override;  // the application itself
@@ -85,15 +101,28 @@ class ZApp : public ZLooper {
   virtual void SetInfoString3(const ZString& text);
   // Builders of the managers from the children of the application XML. Each checks the tag,
   // deletes the manager of its kind before it builds the new one, and builds it with this
-  // application as its looper. Wrong tags raise ZException -1
-  // "ZApp::AddDocumentManager,  XML tag is not a <documentmanager>." and
-  // "ZApp::AddCommandList,  XML tag is not a <commandlist>."; the managers' own exceptions pass.
-  // The audio manager is the concrete application's.
+  // application as its looper. Wrong tags raise ZException -1 with these texts (note the blanks):
+  //   "ZApp::AddDocumentManager,  XML tag is not a <documentmanager>."
+  //   "ZApp::AddWindowManager,  XML tag is not a <windowmanager>."
+  //   "ZApp::AddCommandList,  XML tag is not a <commandlist>."
+  //   "ZApp::AddPasteDataManager, XML tag is not a <pastedatamanager>."
+  //   "ZApp::AddPreferenceManager, XML tag is not a <preferencemanager>."
+  // The managers' own exceptions pass; the manager deleted before stays deleted. The audio
+  // manager is the concrete application's.
   virtual void AddAudioManager(boost::shared_ptr<ZXMLElement> xml) = 0;
+  virtual void AddWindowManager(boost::shared_ptr<ZXMLElement> xml);
   virtual void AddDocumentManager(boost::shared_ptr<ZXMLElement> xml);
   virtual void AddCommandList(boost::shared_ptr<ZXMLElement> xml);
+  virtual void AddPasteDataManager(boost::shared_ptr<ZXMLElement> xml);
+  virtual void AddPreferenceManager(boost::shared_ptr<ZXMLElement> xml);
   virtual void ShowAbout();  // run on "ZABOUT"; empty here
-  // Reads the application XML named by the resource name and builds what it names.
+  // Reads the application XML (above) and builds what it names. Failures raise ZException with
+  // the text "Failed to load resource.": -1 for a missing resource file or no `app` element, 4
+  // for a text that does not begin with the XML declaration, 5 for a signature that does not
+  // verify; a manager's, the menu bar's, the toolbar's or a start-up command's ZException is its
+  // own. What was built before a failure stays. A stand-alone application with the quit flag set
+  // then shows the stop alert "Error" / "Failed to load resource." and ends the process; an
+  // application in a host, or one with the quit flag clear, raises the ZException again.
   virtual void LoadXMLSetup();
   // Blocks until Startup has run, then answers at once to every caller: true when the start-up
   // succeeded, false when it raised. Any thread but the one that dispatches "ZLOOPERSTART".
@@ -192,6 +221,10 @@ class ZApp : public ZLooper {
   ZAudioManager* GetAudioManager() { return audioManager.get(); }
   ZCommandList* GetCommandManager();
   ZPreferenceManager* GetPreferenceManager();
+  // Null when the application XML named none.
+  ZPasteDataManager* GetPasteDataManager() { return pasteDataManager.get(); }
+  // The toolbar manager, a handler made from `toolbarmanager`; empty when there is none.
+  boost::shared_ptr<ZHandler> GetToolbarManager() { return toolbarManager; }
   // The document manager's current document; empty without a document manager or document.
   boost::shared_ptr<ZDocument> GetDocument();
   // The window manager's current window; empty without a window manager or such a window.
@@ -216,25 +249,34 @@ class ZApp : public ZLooper {
   void SetInHost(bool hosted) { inHost = hosted; }
   // Each takes ownership of the manager (null removes it), deleting the one held before.
   void SetAudioManager(ZAudioManager* manager);
+  void SetAudioManager(boost::shared_ptr<ZAudioManager> manager);
   void SetWindowManager(ZWindowManager* manager);
   void SetPreferenceManager(ZPreferenceManager* manager);
 
  private:
   // Ends the application event loop of a stand-alone application.
   void EndEventLoop();
+  // The title, the identifier, the managers, the menu bar, the toolbar manager and the start-up
+  // commands of an `app` element.
+  void BuildFromXML(boost::shared_ptr<ZXMLElement> app);
+  void RunStartupItems(boost::shared_ptr<ZXMLElement> startup);
 
   ZString title;
   ZString infoString1;
   ZString infoString2;
   ZString infoString3;
-  std::unique_ptr<ZAudioManager> audioManager;
+  // The managers are the application's alone; the audio and window managers are held by shared
+  // pointer because the class registry hands them over so.
+  boost::shared_ptr<ZAudioManager> audioManager;
   ZString resourceName;
   std::unique_ptr<ZDocumentManager> documentManager;
-  std::unique_ptr<ZWindowManager> windowManager;
+  boost::shared_ptr<ZWindowManager> windowManager;
   std::unique_ptr<ZCommandList> commandList;
   std::unique_ptr<ZClassRegistry> classRegistry;
+  std::unique_ptr<ZPasteDataManager> pasteDataManager;
   std::unique_ptr<ZPreferenceManager> preferenceManager;
   boost::shared_ptr<ZMenu> menuBar;
+  boost::shared_ptr<ZHandler> toolbarManager;
   bool quitOnLastWindowClose;
   bool inHost;
   bool startFailed;  // the latest start-up raised

@@ -69,6 +69,12 @@ class RecordingAudioManager : public ZAudioManager {
     filling = true;
     log->push_back("audio StartFill");
   }
+  void CreateEngine(boost::shared_ptr<ZString>, boost::shared_ptr<ZString>, boost::shared_ptr<ZString>, float inputRate,
+                    int inputChannels, int inputBits, float outputRate, int outputChannels, int outputBits) override {
+    log->push_back("audio CreateEngine " + std::to_string(int(inputRate)) + " " + std::to_string(inputChannels) + " " +
+                   std::to_string(inputBits) + " " + std::to_string(int(outputRate)) + " " +
+                   std::to_string(outputChannels) + " " + std::to_string(outputBits));
+  }
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override { log->push_back("audio " + MessageName(message->what)); }
   bool filling = true;
 
