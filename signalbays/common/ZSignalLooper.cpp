@@ -42,9 +42,15 @@ ZSignalLooper::ZSignalLooper(ZApp* owner)
 }
 
 // A fill still running would render through bays about to go, so it is ended first whether or
-// not the driver still counts as running.
+// not the driver still counts as running. What a handler raises while the reset is delivered
+// cannot leave a destructor; it is logged.
 ZSignalLooper::~ZSignalLooper() {
-  if (driver && !driver->IsStopped()) StopFill();
+  try {
+    if (driver && !driver->IsStopped()) StopFill();
+  } catch (const ZException& e) {
+    TARVO_LOG(PluginErrorLog(), "Signal looper reset failed: " << e.GetMessage().ToStdString() << " (code "
+                                                               << e.GetCode() << ")");
+  }
   if (driver) driver->Stop();
   if (fillThread) fillThread->Join();
   fillThread.reset();
