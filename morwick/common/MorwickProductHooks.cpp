@@ -1,0 +1,31 @@
+#include "MorwickProductHooks.h"
+
+#include "ZApp.h"
+#include "ZMessageIds.h"
+#include "ZMessageRegistry.h"
+#include "ZPsolaBay.h"
+#include "ZStandardCreator.h"
+
+namespace tarvo {
+
+const char* GetProductName() { return "Cantorel"; }
+
+void RegisterCustomScaleMessages() {
+  ZMessageRegistry* registry = ZMessageRegistry::Get();
+  registry->Define("MORWICKCUSTOMSCALECANCEL", ZUSERMESSAGESTART + 1);
+  registry->Define("MORWICKCUSTOMSCALEDONE", ZUSERMESSAGESTART);
+}
+
+// The product document, "MorwickDocumentClass", is registered first, ahead of the bay, once it
+// exists.
+void RegisterDocumentClasses(ZApp* app) {
+  app->GetClassRegistry()->Register("ZPsolaBayClass", new ZStandardCreator<ZPsolaBay>(app));
+}
+
+// The editor's product views register here, in this order, once they exist:
+// "MorwickCentsSliderClass", "MorwickIgnoreKeysViewClass", "MorwickKeyboardLabelClass",
+// "MorwickKeyboardViewClass", "MorwickCorrectionMeterClass", "MorwickPitchGraphClass", and the
+// framework's check box as "ZCheckBoxClass", which the framework itself does not register.
+void RegisterViewClasses(ZApp* app) {}
+
+}  // namespace tarvo
