@@ -538,7 +538,10 @@ void ZPsolaBay::OnSampleRateChanged() {
     SetLatency(engineLatency);
     return;
   }
-  fresh->startBypassed = false;
+  // The bypass state carries over, unless the engine this one replaces was never taken and was
+  // to start it.
+  const EngineKit* waiting = kitHandOver.Waiting();
+  fresh->startBypassed = waiting && waiting->startBypassed;
   engineLatency = fresh->latency;
   SetLatency(engineLatency);
   kitHandOver.Offer(std::move(fresh));
@@ -569,12 +572,18 @@ void ZPsolaBay::CollectHandOvers() {
   settingsHandOver.Collect();
 }
 
-// A new engine takes the whole configuration the old one had, then the changes waiting.
+// A new engine takes the whole configuration the old one had, then the changes waiting. One made
+// for a new rate keeps the state; a settled state stays settled, measured against the new
+// engine's latency, so that a rate change in the settled bypass does not hand the output to an
+// engine that is not meant to be heard.
 void ZPsolaBay::TakeHandOvers() {
+  const bool settled = kit && transitionCounter >= uint32_t(kit->latency);
   if (kitHandOver.Take(kit)) {
     if (kit->startBypassed) {
       processingState = 0;
       transitionCounter = uint32_t(kit->latency);
+    } else if (settled) {
+      transitionCounter = std::max(transitionCounter, uint32_t(kit->latency));
     }
     ApplySettings(kSetEverything);
   }

@@ -1,12 +1,14 @@
 // The pitch-correction bay for tests: an engine that records what it is told and how it is run,
-// a bay that makes such engines, and a fixture that builds the bay from XML through the
-// application's class registry, prepares it, delivers its element changes as the document's tick
-// does, and feeds it blocks directly.
+// a bay that makes such engines, the graph the plug-in runs the bay in (bay XML, signal looper),
+// and a fixture that builds that graph, delivers element changes as the document's tick does and
+// renders host buffers.
 #pragma once
 
 #include <algorithm>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,12 @@
 #include "ZBuffer.h"
 #include "ZClassRegistry.h"
 #include "ZElement.h"
+#include "ZInputBay.h"
+#include "ZMessage.h"
+#include "ZOutputBay.h"
 #include "ZPsolaBay.h"
+#include "ZSignalBay.h"
+#include "ZSignalLooper.h"
 #include "ZSignalPort.h"
 #include "ZStandardCreator.h"
 
@@ -43,10 +50,13 @@ class RecordingEngine : public PsolaClass {
     referencePitch = hertz;
     PsolaClass::SetReferencePitch(hertz);
   }
+  // Kept in a fixed array: the setters run on the audio thread, which must not allocate.
   void SetScale(const float* tones, int count) override {
-    scale.assign(tones, tones + count);
+    scaleCount = std::min(count, kMaxScaleTones);
+    std::copy(tones, tones + scaleCount, scaleTones);
     PsolaClass::SetScale(tones, count);
   }
+  std::vector<float> Scale() const { return std::vector<float>(scaleTones, scaleTones + scaleCount); }
   void SetIgnoredNotes(ZBuffer* flags) override {
     ignoredNotes = flags;
     PsolaClass::SetIgnoredNotes(flags);
@@ -90,7 +100,8 @@ class RecordingEngine : public PsolaClass {
 
   float pitchShift = NAN, formantShift = NAN, referencePitch = NAN, correctionTime = NAN;
   float rangeLow = NAN, rangeHigh = NAN;
-  std::vector<float> scale;
+  float scaleTones[kMaxScaleTones] = {};
+  int scaleCount = 0;
   ZBuffer* ignoredNotes = nullptr;
   ZBuffer* ignoredAtFirstBlock = nullptr;
   bool correction = false, transpose = false;
@@ -125,8 +136,95 @@ inline std::string PsolaBayXML(int channels, const char* name = "PsolaBay") {
          "\">\n</bay>\n";
 }
 
-// A bay "PsolaBay" made from XML by the class registry, with 512-frame port buffers, prepared at
-// 44100 Hz and its defaults delivered.
+// An output network that holds "PsolaBay" and publishes its ports.
+inline std::string NetworkXML(int channels) {
+  std::string xml = "<bay name=\"output network\" class=\"ZSignalBayClass\">\n<bays>\n" + PsolaBayXML(channels) +
+                    "</bays>\n";
+  for (int c = 0; c < channels; ++c)
+    xml += "<publish bay=\"PsolaBay\" import=\"" + std::to_string(c) + "\">\n</publish>\n";
+  for (int c = 0; c < channels; ++c)
+    xml += "<publish bay=\"PsolaBay\" export=\"" + std::to_string(c) + "\">\n</publish>\n";
+  return xml + "</bay>\n";
+}
+
+// The bay in a graph as the plug-in runs it: the output network, read from bay XML, on the
+// application's looper (where element changes are delivered), fed by a signal looper's input bay
+// and drained by its output bay in host buffers of 512 frames. It is set up in the plug-in's
+// order: the network is prepared when built, then takes the host's buffer size and the rate.
+class PsolaGraph {
+ public:
+  static constexpr uint32_t kHostFrames = 512;
+
+  PsolaGraph(ZApp& app, int channels, float rate) : app(app), looper(&app), channels(channels) {
+    ParsedXML xml(NetworkXML(channels));
+    network.reset(new ZSignalBay(xml.Root(), &app));
+    bay = static_cast<ZPsolaBay*>(network->FindBay("PsolaBay")->AsSignalBay());
+    network->Prepare();
+    network->SetMaxBuffer(int32_t(kHostFrames));
+    SendRate(rate);
+    Deliver();
+
+    // A one-channel network takes the input bay's first channel and feeds both outputs.
+    for (int c = 0; c < channels; ++c) network->Route(c, looper.GetInputBay(), c);
+    for (int c = 0; c < 2; ++c) looper.GetOutputBay()->Route(c, network.get(), c < channels ? c : 0);
+    looper.SetSampleRate(rate);
+    looper.SetBlockSize(kHostFrames);
+    looper.ConfigureDriver();
+    looper.BroadcastReset();
+    looper.DispatchAll();
+  }
+
+  ~PsolaGraph() { looper.GetOutputBay()->DisconnectAll(); }
+
+  // The rate as the host wrapper hands it to the network.
+  void SendRate(float rate) {
+    boost::shared_ptr<ZMessage> format(new ZMessage(ZSAMPLERATECHANGED));
+    format->AddItem("rate", rate);
+    network->HandleZMessage(format);
+  }
+
+  // Element changes reach the bay as the document's tick delivers them.
+  void Deliver() {
+    network->GetElement()->FlushDeferredChanges();
+    app.DispatchAll();
+  }
+
+  // Renders `input` (one vector per channel of the graph, of equal length, padded with silence to
+  // whole host buffers) and answers each channel's output. `beforeBuffer(i)` runs on the message
+  // side before host buffer i.
+  std::vector<std::vector<float>> Render(const std::vector<std::vector<float>>& input,
+                                         const std::function<void(size_t)>& beforeBuffer = nullptr) {
+    const size_t buffers = (input[0].size() + kHostFrames - 1) / kHostFrames;
+    std::vector<std::vector<float>> output(input.size(), std::vector<float>(buffers * kHostFrames));
+    std::vector<float> in[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
+    std::vector<float> out[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
+    for (size_t b = 0; b < buffers; ++b) {
+      if (beforeBuffer) beforeBuffer(b);
+      for (int c = 0; c < 2; ++c) {
+        const std::vector<float>& source = input[size_t(c < channels ? c : 0)];
+        for (uint32_t k = 0; k < kHostFrames; ++k) {
+          const size_t frame = b * kHostFrames + k;
+          in[c][k] = frame < source.size() ? source[frame] : 0.0f;
+        }
+      }
+      const float* inputs[2] = {in[0].data(), in[1].data()};
+      float* outputs[2] = {out[0].data(), out[1].data()};
+      EXPECT_TRUE(looper.ProcessHostBuffer(inputs, outputs, 2, kHostFrames)) << "buffer " << b;
+      for (size_t c = 0; c < input.size(); ++c)
+        std::copy(out[c].begin(), out[c].end(), output[c].begin() + long(b * kHostFrames));
+    }
+    return output;
+  }
+
+  ZApp& app;
+  ZSignalLooper looper;
+  boost::shared_ptr<ZSignalBay> network;
+  ZPsolaBay* bay;  // owned by the network
+  int channels;
+};
+
+// A two-channel graph at 44100 Hz whose "PsolaBay" makes recording engines, prepared and with its
+// defaults delivered.
 class PsolaBayTest : public AlertFixture {
  protected:
   void SetUp() override {
@@ -135,22 +233,13 @@ class PsolaBayTest : public AlertFixture {
     Make(2);
   }
 
-  void Make(int channels) {
-    bay.reset();
-    ParsedXML xml(PsolaBayXML(channels));
-    bay = boost::dynamic_pointer_cast<RecordingPsolaBay>(
-        app.GetClassRegistry()->Create("ZPsolaBayClass", xml.Root()));
-    ASSERT_TRUE(bay);
-    bay->SetMaxBuffer(512);
-    ASSERT_TRUE(bay->Prepare());
-    Deliver();
+  void Make(int channels, float rate = 44100.0f) {
+    graph.reset();
+    graph.reset(new PsolaGraph(app, channels, rate));
+    bay = static_cast<RecordingPsolaBay*>(graph->bay);
   }
 
-  // Element changes reach the bay as the document's tick delivers them.
-  void Deliver() {
-    bay->GetElement()->FlushDeferredChanges();
-    app.DispatchAll();
-  }
+  void Deliver() { graph->Deliver(); }
 
   boost::shared_ptr<ZElement> Element(const std::string& name) {
     boost::shared_ptr<ZElement> element;
@@ -158,28 +247,11 @@ class PsolaBayTest : public AlertFixture {
     return element;
   }
 
-  // One buffer of `frames` per channel from `samples` (from `first` on), as the graph hands it;
-  // answers channel 0's output.
-  std::vector<float> Feed(const std::vector<float>& samples, size_t first, uint32_t frames) {
-    for (int c = 0; c < bay->CountAudioImports(); ++c) {
-      float* in = bay->GetAudioImport(c)->GetBuffer()->GetData();
-      for (uint32_t k = 0; k < frames; ++k) in[k] = first + k < samples.size() ? samples[first + k] : 0.0f;
-    }
-    bay->ProcessBuffer(0, frames, 0, bay->CountExports());
-    const float* out = bay->GetAudioExport(0)->GetBuffer()->GetData();
-    return std::vector<float>(out, out + frames);
-  }
-
-  // Blocks of silence, in buffers no longer than the maximum buffer: enough to let the bay take
-  // what was handed to it and run the engine.
+  // Renders host buffers of silence covering `count` of the bay's blocks: enough to let the bay
+  // take what was handed to it and run its engine.
   void Blocks(int count) {
-    const std::vector<float> none;
-    for (int i = 0; i < count; ++i)
-      for (int32_t done = 0; done < bay->GetBlockSize();) {
-        const int32_t n = std::min(bay->GetBlockSize() - done, bay->GetMaxBuffer());
-        Feed(none, 0, uint32_t(n));
-        done += n;
-      }
+    const size_t frames = size_t(count) * size_t(bay->GetBlockSize());
+    graph->Render(std::vector<std::vector<float>>(size_t(graph->channels), std::vector<float>(frames, 0.0f)));
   }
 
   // Sets a discrete or float element as a control would and delivers the change.
@@ -198,7 +270,8 @@ class PsolaBayTest : public AlertFixture {
   }
 
   TestApp app;
-  boost::shared_ptr<RecordingPsolaBay> bay;
+  std::unique_ptr<PsolaGraph> graph;
+  RecordingPsolaBay* bay = nullptr;  // in the graph
 };
 
 // Twelve flags with 1.0 at the given entries.

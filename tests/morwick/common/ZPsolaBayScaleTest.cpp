@@ -54,7 +54,7 @@ TEST_F(PsolaBayTest, EachScaleIsHandedOverAsDegreesMovedByTheIntonationTable) {
       std::fill_n(notes, 12, 0.5f);
     bay->ApplyScale(c.scale, c.intonation);
     Blocks(1);
-    ExpectTones(bay->engine->scale, c.tones);
+    ExpectTones(bay->engine->Scale(), c.tones);
     EXPECT_EQ(Flags("notesInScale"), c.notesInScale);
   }
 }
@@ -63,25 +63,25 @@ TEST_F(PsolaBayTest, ChoosingAScaleOrSettingNotesByHandSwitchesWhichOfThemIsInUs
   Set("scale", 2);
   Blocks(1);
   EXPECT_EQ(Element("currentScaleModified")->GetDiscrete(), 0);
-  EXPECT_EQ(bay->engine->scale, (Floats{2, 3, 5, 7, 8, 10}));
+  EXPECT_EQ(bay->engine->Scale(), (Floats{2, 3, 5, 7, 8, 10}));
 
   SetNotes(*Element("notesInScale"), NoteFlags({0, 1, 6}));
   Deliver();
   Blocks(1);
   EXPECT_EQ(Element("currentScaleModified")->GetDiscrete(), 1);
   EXPECT_EQ(Flags("currentCustomScale"), NoteFlags({0, 1, 6}));
-  EXPECT_EQ(bay->engine->scale, (Floats{0, 1, 6}));
+  EXPECT_EQ(bay->engine->Scale(), (Floats{0, 1, 6}));
 
   // The saved selection does not override hand-set notes.
   Set("currentScaleIndex", 3.0f);
   Blocks(1);
   EXPECT_EQ(Element("scale")->GetDiscrete(), 3);
-  EXPECT_EQ(bay->engine->scale, (Floats{0, 1, 6}));
+  EXPECT_EQ(bay->engine->Scale(), (Floats{0, 1, 6}));
 
   Set("scale", 1);
   Blocks(1);
   EXPECT_EQ(Element("currentScaleModified")->GetDiscrete(), 0);
-  EXPECT_EQ(bay->engine->scale, (Floats{2, 4, 5, 7, 9, 11}));
+  EXPECT_EQ(bay->engine->Scale(), (Floats{2, 4, 5, 7, 9, 11}));
   EXPECT_EQ(Flags("currentCustomScale"), NoteFlags({0, 1, 6})) << "the hand-set notes are kept";
 
   // A restored "currentCustomScale" brings the hand-set notes back into use.
@@ -89,7 +89,7 @@ TEST_F(PsolaBayTest, ChoosingAScaleOrSettingNotesByHandSwitchesWhichOfThemIsInUs
   Deliver();
   Blocks(1);
   EXPECT_EQ(Flags("notesInScale"), NoteFlags({0, 1, 6}));
-  EXPECT_EQ(bay->engine->scale, (Floats{0, 1, 6}));
+  EXPECT_EQ(bay->engine->Scale(), (Floats{0, 1, 6}));
 }
 
 TEST_F(PsolaBayTest, TheSavedScaleIndexSelectsItsTruncatedEntryUnlessItNamesNone) {
@@ -104,7 +104,7 @@ TEST_F(PsolaBayTest, TheSavedScaleIndexSelectsItsTruncatedEntryUnlessItNamesNone
     EXPECT_EQ(Element("scale")->GetDiscrete(), c.selected);
     EXPECT_FALSE(Element("scale")->HasDeferredChange()) << "selected silently";
     Blocks(1);
-    EXPECT_EQ(bay->engine->scale, kBuiltInTones[c.selected]);
+    EXPECT_EQ(bay->engine->Scale(), kBuiltInTones[c.selected]);
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(PsolaBayTest, RestoredCustomScaleRowsAndNamesRebuildTheTableAndTheList) {
 
   Set("scale", 4);
   Blocks(1);
-  EXPECT_EQ(bay->engine->scale, (Floats{0, 4, 7}));
+  EXPECT_EQ(bay->engine->Scale(), (Floats{0, 4, 7}));
 }
 
 TEST_F(PsolaBayTest, CustomScaleDegreesOutsideTheOctaveAreDropped) {

@@ -94,7 +94,7 @@ TEST_F(PsolaBayTest, TheTwentyTwoElementsHaveTheirNamesLabelsValuesDefaultsAndFl
       EXPECT_EQ(element->GetLabel(keys[k]).ToStdString(), row.labels[k] ? row.labels[k] : row.name) << k;
     EXPECT_EQ(element->archivable, row.archivable);
     EXPECT_EQ(element->exposed, row.exposed);
-    EXPECT_EQ(Observes(*element, bay.get()), row.observed);
+    EXPECT_EQ(Observes(*element, bay), row.observed);
     if (row.type == ZDISCRETE) {
       EXPECT_EQ(Values(*element), row.values);
       EXPECT_EQ(element->GetDiscrete(), int(row.value));
@@ -124,7 +124,7 @@ TEST_F(PsolaBayTest, APreparedBayGivesItsEngineTheDefaultConfigurationAndTheIgno
   EXPECT_FALSE(engine.correction);
   EXPECT_FALSE(engine.transpose);
   EXPECT_NEAR(engine.referencePitch, 523.25f, 0.01f);
-  EXPECT_EQ(engine.scale, (Floats{2, 4, 5, 7, 9, 11}));
+  EXPECT_EQ(engine.Scale(), (Floats{2, 4, 5, 7, 9, 11}));
   EXPECT_EQ(engine.rangeLow, 73.0f);
   EXPECT_EQ(engine.rangeHigh, 1318.0f);
   EXPECT_EQ(engine.correctionTime, 50.0f);
@@ -190,6 +190,7 @@ TEST_F(PsolaBayTest, EachElementChangeReachesTheEngineWithinItsElementsRange) {
       {"pitchReference", 0, [](const RecordingEngine& e) { return Floats{float(e.referenceChannel)}; }, {0.0f}},
       {"pitchCorrectionOnOff", 1, [](const RecordingEngine& e) { return Floats{float(e.correction)}; }, {1.0f}},
       {"transposeOnOff", 1, [](const RecordingEngine& e) { return Floats{float(e.transpose)}; }, {1.0f}},
+      {"intonation", 1, [](const RecordingEngine& e) { return e.Scale(); }, {2.04f, 3.86f, 4.98f, 7.02f, 8.84f, 10.88f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.element) + " " + std::to_string(c.value));
@@ -217,12 +218,13 @@ TEST_F(PsolaBayTest, PreparingAgainForANewMaximumBufferKeepsTheUsersSettingsForT
   Set("scale", 2);
   Set("PitchShift", 700);
   Set("pitchCorrectionOnOff", 1);
+  const int made = bay->enginesMade;
   boost::shared_ptr<ZMessage> maxbuf(new ZMessage(ZMAXBUFFERCHANGED));
-  maxbuf->AddItem("maxbuf", uint32_t(256));
-  bay->HandleZMessage(maxbuf);
+  maxbuf->AddItem("maxbuf", uint32_t(1024));
+  graph->network->HandleZMessage(maxbuf);
   Deliver();
-  EXPECT_EQ(bay->enginesMade, 2);
-  EXPECT_EQ(bay->GetMaxBuffer(), 256);
+  EXPECT_EQ(bay->enginesMade, made + 1);
+  EXPECT_EQ(bay->GetMaxBuffer(), 1024);
   EXPECT_EQ(Element("key")->GetDiscrete(), 0);
   EXPECT_EQ(Element("scale")->GetDiscrete(), 2);
   EXPECT_EQ(Element("pitchCorrectionOnOff")->GetDiscrete(), 1);
@@ -230,7 +232,7 @@ TEST_F(PsolaBayTest, PreparingAgainForANewMaximumBufferKeepsTheUsersSettingsForT
   Blocks(1);
   const RecordingEngine& engine = *bay->engine;
   EXPECT_FLOAT_EQ(engine.referencePitch, 440.0f);
-  EXPECT_EQ(engine.scale, (Floats{2, 3, 5, 7, 8, 10}));
+  EXPECT_EQ(engine.Scale(), (Floats{2, 3, 5, 7, 8, 10}));
   EXPECT_FLOAT_EQ(engine.pitchShift, 700.0f / 1200.0f);
   EXPECT_TRUE(engine.correction);
 
@@ -297,34 +299,28 @@ TEST_F(PsolaBayTest, ItWritesItsHeaderAndItsStateRoundTripsIntoAnotherBay) {
       Deliver();
     }
     Blocks(1);
-    const Floats tones = bay->engine->scale;
-    boost::shared_ptr<ZXMLElement> saved = bay->Extract();
+    const Floats tones = bay->engine->Scale();
+    boost::shared_ptr<ZXMLElement> saved = graph->network->Extract();
 
-    ParsedXML xml(PsolaBayXML(2, "Restored"));
-    boost::shared_ptr<RecordingPsolaBay> restored =
-        boost::dynamic_pointer_cast<RecordingPsolaBay>(app.GetClassRegistry()->Create("ZPsolaBayClass", xml.Root()));
-    restored->SetMaxBuffer(512);
-    ASSERT_TRUE(restored->Prepare());
-    restored->GetElement()->FlushDeferredChanges();
+    PsolaGraph other(app, 2, 44100.0f);
+    other.network->Load(saved);
     app.DispatchAll();
-    restored->Load(saved);
-    app.DispatchAll();
-
-    boost::shared_ptr<ZElement> element;
-    restored->GetElement()->FindElement(ZString("CustomScaleNames"), element);
-    EXPECT_EQ(Values(*element), (std::vector<std::string>{"Whole", "Diminished"}));
-    restored->GetElement()->FindElement(ZString("scale"), element);
-    EXPECT_EQ(Values(*element).size(), 6u);
-    EXPECT_EQ(element->GetDiscrete(), 5);
+    RecordingPsolaBay* restored = static_cast<RecordingPsolaBay*>(other.bay);
+    auto element = [restored](const char* name) {
+      boost::shared_ptr<ZElement> found;
+      restored->GetElement()->FindElement(ZString(name), found);
+      return found;
+    };
+    EXPECT_EQ(Values(*element("CustomScaleNames")), (std::vector<std::string>{"Whole", "Diminished"}));
+    EXPECT_EQ(Values(*element("scale")).size(), 6u);
+    EXPECT_EQ(element("scale")->GetDiscrete(), 5);
     EXPECT_EQ(restored->GetScaleDegrees(5), (std::vector<int32_t>{0, 3, 6, 9})) << "degree 0 comes back";
-    restored->GetElement()->FindElement(ZString("key"), element);
-    EXPECT_EQ(element->GetDiscrete(), 7);
-    restored->GetElement()->FindElement(ZString("notesInScale"), element);
-    EXPECT_EQ(std::vector<float>(element->GetZBuffer()->GetData(), element->GetZBuffer()->GetData() + 12),
-              c.handSet ? NoteFlags({0, 1, 7}) : NoteFlags({0, 3, 6, 9}));
+    EXPECT_EQ(element("key")->GetDiscrete(), 7);
+    const float* notes = element("notesInScale")->GetZBuffer()->GetData();
+    EXPECT_EQ(Floats(notes, notes + 12), c.handSet ? NoteFlags({0, 1, 7}) : NoteFlags({0, 3, 6, 9}));
 
-    restored->ProcessBuffer(0, 512, 0, 2);
-    EXPECT_EQ(restored->engine->scale, tones);
+    other.Render({Floats(512, 0.0f), Floats(512, 0.0f)});
+    EXPECT_EQ(restored->engine->Scale(), tones);
     EXPECT_FLOAT_EQ(restored->engine->referencePitch, bay->engine->referencePitch);
     EXPECT_FLOAT_EQ(restored->engine->pitchShift, 0.25f);
     EXPECT_FLOAT_EQ(restored->engine->correctionTime, 12.0f);
@@ -362,13 +358,12 @@ TEST_F(PsolaBayTest, OneChannelIsGivenToTheEngineTwiceWithAScratchSecondOutput) 
 }
 
 TEST_F(PsolaBayTest, ARateThatGivesNoBlockFailsThePreparationAndTheBayOutputsSilence) {
-  boost::shared_ptr<ZMessage> rate(new ZMessage(ZSAMPLERATECHANGED));
-  rate->AddItem("rate", 0.0f);
-  bay->HandleZMessage(rate);
+  graph->SendRate(0.0f);
   EXPECT_EQ(bay->GetBlockSize(), 0);
   EXPECT_FALSE(bay->Prepare());
-  const Floats loud(512, 0.5f);
-  EXPECT_EQ(Feed(loud, 0, 512), Floats(512, 0.0f));
+  const std::vector<Floats> out = graph->Render({Floats(2048, 0.5f), Floats(2048, 0.5f)});
+  EXPECT_EQ(out[0], Floats(2048, 0.0f));
+  EXPECT_EQ(out[1], Floats(2048, 0.0f));
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// The pitch-correction bay's blocks through the graph the plug-in runs: block size and latency,
+// the latency-compensated bypass, the switches between bypass and processing, sample-rate changes,
+// resets, and an audio path that allocates nothing.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CountingAllocator.h"
+#include "PsolaBaySupport.h"
+#include "TestSignals.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+typedef std::vector<float> Floats;
+typedef std::vector<Floats> Channels;
+
+const uint32_t kHost = PsolaGraph::kHostFrames;
+const float kMarker = 0.25f;  // what a marking engine outputs
+
+// Two channels of noise, different from each other.
+Channels Noise(size_t frames, uint32_t seed = 1) { return {WhiteNoise(frames, 0.5, seed), WhiteNoise(frames, 0.5, seed + 7)}; }
+
+Floats Delayed(const Floats& signal, size_t frames) {
+  Floats out(signal.size(), 0.0f);
+  for (size_t k = frames; k < signal.size(); ++k) out[k] = signal[k - frames];
+  return out;
+}
+
+// Host buffer `index` of a channel.
+Floats Buffer(const Floats& channel, size_t index) {
+  return Floats(channel.begin() + long(index * kHost), channel.begin() + long((index + 1) * kHost));
+}
+
+// What each host buffer of the output was: 'd' the input delayed by the latency, 'e' the
+// marking engine's output, '?' anything else.
+std::string Sources(const Channels& output, const Channels& input, size_t latency) {
+  std::string sources;
+  const Floats dry[2] = {Delayed(input[0], latency), Delayed(input[1], latency)};
+  for (size_t b = 0; b < output[0].size() / kHost; ++b) {
+    bool isDry = true, isEngine = true;
+    for (size_t c = 0; c < 2; ++c) {
+      isDry = isDry && Buffer(output[c], b) == Buffer(dry[c], b);
+      isEngine = isEngine && Buffer(output[c], b) == Floats(kHost, kMarker);
+    }
+    sources += isDry ? 'd' : isEngine ? 'e' : '?';
+  }
+  return sources;
+}
+
+TEST_F(PsolaBayTest, TheLatencyIsTheEnginesPlusABlockAndTheSettledBypassDelaysByExactlyThat) {
+  struct Case {
+    float rate;
+    int32_t block;
+  } cases[] = {{44100.0f, 512}, {48000.0f, 557}, {88200.0f, 1023}, {176400.0f, 2046}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Make(2, c.rate);
+    EXPECT_EQ(bay->GetBlockSize(), c.block);
+    const int32_t latency = graph->network->GetTotalLatency();
+    EXPECT_EQ(latency, bay->GetEngineLatency() + c.block);
+    if (c.rate == 44100.0f) {
+      EXPECT_EQ(latency, 18871);
+    }
+
+    const Channels input = Noise(size_t(latency) + 3000);
+    const Channels output = graph->Render(input);
+    for (size_t ch = 0; ch < 2; ++ch)
+      EXPECT_TRUE(Floats(output[ch].begin(), output[ch].begin() + long(input[ch].size())) ==
+                  Delayed(input[ch], size_t(latency)))
+          << "channel " << ch;
+    EXPECT_EQ(bay->engine->runs, 0) << "the settled bypass does not run the engine";
+    EXPECT_EQ(Element("inputPitch")->GetZFloat(), 0.0f);
+    EXPECT_EQ(Element("correctionMeter")->GetZFloat(), 0.0f);
+  }
+}
+
+TEST_F(PsolaBayTest, EitherSwitchKeepsTheDryOutputFor36BlocksAndTheEnginesFromThe37th) {
+  for (const char* element : {"pitchCorrectionOnOff", "transposeOnOff"}) {
+    SCOPED_TRACE(element);
+    Make(2);
+    bay->engine->marker = kMarker;
+    const Channels input = Noise(90 * kHost);
+    float readOut = 0.0f;
+    const Channels output = graph->Render(input, [&](size_t b) {
+      if (b == 40) Set(element, 1);
+      if (b == 41) readOut = Element("inputPitch")->GetZFloat();
+    });
+    // Blocks 40 to 75 are dry, block 76 is the engine's; the bay passes each on one block later.
+    EXPECT_EQ(Sources(output, input, 18871), std::string(77, 'd') + std::string(13, 'e'));
+    EXPECT_EQ(bay->engine->runs, 50) << "the engine runs from the switch on";
+    EXPECT_EQ(readOut, bay->engine->GetInputPitch()) << "the read-outs follow the engine from the first block";
+    EXPECT_NE(readOut, 0.0f);
+  }
+}
+
+TEST_F(PsolaBayTest, SwitchingBothOffGivesTheEnginesOutputFor36BlocksThenTheDrySignalInTime) {
+  bay->engine->marker = kMarker;
+  Set("pitchCorrectionOnOff", 1);
+  Set("transposeOnOff", 1);
+  const Channels input = Noise(125 * kHost);
+  const Channels output = graph->Render(input, [&](size_t b) {
+    if (b == 80) {
+      Set("pitchCorrectionOnOff", 0);
+      Set("transposeOnOff", 0);
+    }
+  });
+  EXPECT_EQ(Sources(output, input, 18871), std::string(37, 'd') + std::string(80, 'e') + std::string(8, 'd'));
+  EXPECT_EQ(bay->engine->runs, 116);
+  EXPECT_EQ(Element("outputPitch")->GetZFloat(), 0.0f);
+}
+
+TEST_F(PsolaBayTest, SwitchingBackWithinATransitionRestartsIt) {
+  bay->engine->marker = kMarker;
+  const Channels input = Noise(100 * kHost);
+  const Channels output = graph->Render(input, [&](size_t b) {
+    if (b == 40) Set("pitchCorrectionOnOff", 1);
+    if (b == 50) Set("pitchCorrectionOnOff", 0);
+  });
+  // On for 10 blocks (still dry), then off: a full transition of engine output follows.
+  EXPECT_EQ(Sources(output, input, 18871), std::string(51, 'd') + std::string(36, 'e') + std::string(13, 'd'));
+}
+
+TEST_F(PsolaBayTest, ANewSampleRateGivesNewBlocksAndAnEngineAndDelayLinesForThem) {
+  graph->Render(Noise(40 * kHost));
+  const int made = bay->enginesMade;
+  graph->SendRate(88200.0f);
+  EXPECT_EQ(bay->enginesMade, made + 1);
+  EXPECT_EQ(bay->GetBlockSize(), 1023);
+  const int32_t latency = graph->network->GetTotalLatency();
+  EXPECT_EQ(latency, bay->GetEngineLatency() + 1023);
+  EXPECT_GT(bay->GetEngineLatency(), 18359);
+
+  const Channels input = Noise(size_t(latency) + 4000, 5);
+  const Channels output = graph->Render(input);
+  for (size_t ch = 0; ch < 2; ++ch)
+    EXPECT_TRUE(Floats(output[ch].begin(), output[ch].begin() + long(input[ch].size())) ==
+                Delayed(input[ch], size_t(latency)))
+        << "channel " << ch;
+  EXPECT_EQ(bay->engine->runs, 0) << "the bypass state carried over";
+}
+
+TEST_F(PsolaBayTest, AResetEmptiesTheDelayLinesAndTheEngineAndRestoresTheReadOuts) {
+  Set("pitchCorrectionOnOff", 1);
+  graph->Render(Noise(60 * kHost));
+  Set("pitchCorrectionOnOff", 0);
+  graph->Render(Noise(60 * kHost, 3));
+  EXPECT_EQ(Element("inputPitch")->GetZFloat(), 0.0f);
+
+  graph->network->Reset();
+  EXPECT_EQ(Element("correctionMeter")->GetZFloat(), 0.0f);
+  EXPECT_EQ(Element("inputPitch")->GetZFloat(), 100.0f);
+  EXPECT_EQ(Element("outputPitch")->GetZFloat(), 100.0f);
+  const Channels input = Noise(19000 + 2000, 9);
+  const Channels output = graph->Render(input);
+  for (size_t ch = 0; ch < 2; ++ch)
+    EXPECT_TRUE(Floats(output[ch].begin(), output[ch].begin() + long(input[ch].size())) == Delayed(input[ch], 18871))
+        << "nothing of the signal before the reset comes out, channel " << ch;
+}
+
+TEST_F(PsolaBayTest, TheAudioPathAllocatesNothingWhileSettingsEnginesAndResetsArrive) {
+  ToneSpec spec;
+  spec.frequencyHz = 450.0;
+  spec.frames = kHost;
+  const Floats tone = HarmonicTone(spec);
+  Floats outLeft(kHost), outRight(kHost);
+  const float* inputs[2] = {tone.data(), tone.data()};
+  float* outputs[2] = {outLeft.data(), outRight.data()};
+  int allocations = 0;
+  for (int b = 0; b < 60; ++b) {
+    switch (b) {
+      case 5: Set("pitchCorrectionOnOff", 1); break;
+      case 10: Set("key", 0); break;
+      case 12: Set("scale", 2); break;
+      case 14: Set("intonation", 4); break;
+      case 16: Set("sourceType", 1); break;
+      case 18: Set("pitchCorrectionTime", 10); break;
+      case 20: Set("transposeOnOff", 1); break;
+      case 22: Set("PitchShift", -300); break;
+      case 24: graph->network->Reset(); break;
+      case 30: graph->network->Prepare(); break;
+      case 40: graph->SendRate(44100.0f); break;
+      case 50: Set("pitchCorrectionOnOff", 0); Set("transposeOnOff", 0); break;
+      default: break;
+    }
+    AudioThreadScope scope;
+    EXPECT_TRUE(graph->looper.ProcessHostBuffer(inputs, outputs, 2, kHost));
+    allocations += scope.Allocations();
+  }
+  EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
