@@ -1,0 +1,333 @@
+#include "BayRender.h"
+
+#include <boost/shared_ptr.hpp>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "AudioFile.h"
+#include "MorwickProductHooks.h"
+#include "ZApp.h"
+#include "ZClassRegistry.h"
+#include "ZElement.h"
+#include "ZException.h"
+#include "ZInputBay.h"
+#include "ZMessage.h"
+#include "ZOutputBay.h"
+#include "ZSignalBay.h"
+#include "ZSignalLooper.h"
+#include "ZXMLDocument.h"
+#include "ZXMLElement.h"
+
+namespace tarvo {
+namespace host {
+
+const char* const kBayRenderUsage =
+    "usage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\n"
+    "Renders the audio file IN (1 or 2 channels) through the pitch-correction bay and writes OUT\n"
+    "in the same rate and format, aligned with IN (the latency removed).\n"
+    "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
+    "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
+    "                    by number (pitchCorrectionTime=0)\n"
+    "  --pitch FILE.csv  writes one row per block: time (s), inputPitch, outputPitch,\n"
+    "                    correctionMeter\n";
+
+namespace {
+
+const uint32_t kHostFrames = 512;  // frames per host buffer
+
+// A mistake in the command line (status 2), as opposed to a file that fails (status 1).
+struct UsageError : std::runtime_error {
+  explicit UsageError(const std::string& what) : std::runtime_error(what) {}
+};
+
+struct Request {
+  std::string input;
+  std::string output;
+  std::string pitchFile;  // empty: none
+  std::vector<std::pair<std::string, std::string>> settings;
+};
+
+Request ParseArguments(const std::vector<std::string>& arguments) {
+  Request request;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--pitch") {
+      if (i + 1 >= arguments.size()) throw UsageError("--pitch needs a file name");
+      request.pitchFile = arguments[++i];
+    } else if (argument.size() > 1 && argument[0] == '-' && argument.find('=') == std::string::npos) {
+      throw UsageError("unknown option '" + argument + "'");
+    } else if (argument.find('=') != std::string::npos) {
+      const size_t equals = argument.find('=');
+      if (equals == 0) throw UsageError("'" + argument + "' names no element");
+      request.settings.emplace_back(argument.substr(0, equals), argument.substr(equals + 1));
+    } else {
+      files.push_back(argument);
+    }
+  }
+  if (files.size() != 2) throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) + " file names");
+  request.input = files[0];
+  request.output = files[1];
+  return request;
+}
+
+// The application the graph lives in: a class registry that knows the pitch-correction bay, and
+// the looper on which the bay's element changes are delivered. It reads no application XML.
+class RenderApp : public ZApp {
+ public:
+  RenderApp() { RegisterDocumentClasses(this); }
+  ~RenderApp() override {}
+  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {}
+  void LoadXMLSetup() override {}
+  int32_t InstallAppleEventHandlers() override { return 0; }
+};
+
+std::string NetworkXML(int channels) {
+  std::string xml = "<bay name=\"output network\" class=\"ZSignalBayClass\">\n<bays>\n"
+                    "<bay name=\"PsolaBay\" class=\"ZPsolaBayClass\" numchannels=\"" +
+                    std::to_string(channels) + "\">\n</bay>\n</bays>\n";
+  for (int c = 0; c < channels; ++c) xml += "<publish bay=\"PsolaBay\" import=\"" + std::to_string(c) + "\">\n</publish>\n";
+  for (int c = 0; c < channels; ++c) xml += "<publish bay=\"PsolaBay\" export=\"" + std::to_string(c) + "\">\n</publish>\n";
+  return xml + "</bay>\n";
+}
+
+// The names of the values a discrete element takes, for messages.
+std::string ValueList(ZElement& element) {
+  std::string list;
+  for (int i = 0; i < element.CountDiscreteValues(); ++i)
+    list += (i ? ", \"" : "\"") + element.GetDiscreteString(i)->ToStdString() + "\"";
+  return list;
+}
+
+// The graph the plug-in runs, set up in its order: the network is prepared when built, then takes
+// the host's buffer size and the rate; the looper feeds it and drains it.
+class Renderer {
+ public:
+  Renderer(int channels, float rate) : looper(&app), channels(channels) {
+    const std::string text = NetworkXML(channels);
+    ZXMLDocument document(text.data(), int(text.size()));
+    network.reset(new ZSignalBay(document.GetChild(0), &app));
+    network->Prepare();
+    network->SetMaxBuffer(int32_t(kHostFrames));
+    boost::shared_ptr<ZMessage> format(new ZMessage(ZSAMPLERATECHANGED));
+    format->AddItem("rate", rate);
+    network->HandleZMessage(format);
+    Deliver();
+
+    for (int c = 0; c < channels; ++c) network->Route(c, looper.GetInputBay(), c);
+    for (int c = 0; c < ZSignalLooper::kChannels; ++c) looper.GetOutputBay()->Route(c, network.get(), c < channels ? c : 0);
+    looper.SetSampleRate(rate);
+    looper.SetBlockSize(kHostFrames);
+    looper.ConfigureDriver();
+    looper.BroadcastReset();
+    looper.DispatchAll();
+  }
+
+  ~Renderer() { looper.GetOutputBay()->DisconnectAll(); }
+
+  // The element changes reach the bay, as a document's tick delivers them.
+  void Deliver() {
+    network->GetElement()->FlushDeferredChanges();
+    app.DispatchAll();
+  }
+
+  boost::shared_ptr<ZElement> Find(const std::string& name) {
+    boost::shared_ptr<ZElement> element;
+    network->FindBay("PsolaBay")->GetElement()->FindElement(ZString(name), element);
+    return element;
+  }
+
+  // Sets one element as a control would. Raises UsageError for an element the bay does not have,
+  // a value the element does not take, or an element that holds no single value.
+  void Set(const std::string& name, const std::string& value, std::ostream& err) {
+    boost::shared_ptr<ZElement> element = Find(name);
+    if (!element) throw UsageError("the bay has no element '" + name + "'; " + ElementNames());
+    if (element->GetType() == ZDISCRETE) {
+      for (int i = 0; i < element->CountDiscreteValues(); ++i)
+        if (element->GetDiscreteString(i)->ToStdString() == value) return element->SetDiscrete(i, false);
+      char* end = nullptr;
+      errno = 0;
+      const long index = std::strtol(value.c_str(), &end, 10);
+      if (!value.empty() && *end == '\0' && errno == 0 && index >= 0 && index < element->CountDiscreteValues())
+        return element->SetDiscrete(int(index), false);
+      throw UsageError("'" + name + "' takes " + ValueList(*element) + " or an index from 0 to " +
+                       std::to_string(element->CountDiscreteValues() - 1) + ", not '" + value + "'");
+    }
+    if (element->GetType() == ZFLOAT) {
+      char* end = nullptr;
+      const float number = std::strtof(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !std::isfinite(number))
+        throw UsageError("'" + name + "' takes a number, not '" + value + "'");
+      // The bay limits what reaches the engine; the note tells why a value seems not to take.
+      if (number < element->Min() || number > element->Max())
+        err << "note: " << name << "=" << value << " lies outside " << element->Min() << " to " << element->Max() << "\n";
+      return element->SetZFloat(number, false);
+    }
+    throw UsageError("'" + name + "' holds more than one value and cannot be set here");
+  }
+
+  std::string ElementNames() {
+    std::string names = "its elements are";
+    boost::shared_ptr<ZElement> group = network->FindBay("PsolaBay")->GetElement();
+    for (int i = 0; i < group->CountChildElements(); ++i) {
+      boost::shared_ptr<ZElement> child;
+      group->GetChildElement(child, i);
+      if (child->GetType() == ZDISCRETE || child->GetType() == ZFLOAT) names += std::string(i ? ", " : " ") + child->GetName();
+    }
+    return names;
+  }
+
+  int32_t Latency() { return network->GetTotalLatency(); }
+
+  // Renders the channels followed by the latency's worth of silence, in host buffers, and answers
+  // the output with the latency cut from its start. `afterBuffer` sees each buffer's end frame.
+  std::vector<std::vector<float>> Render(const std::vector<std::vector<float>>& input,
+                                         const std::function<void(size_t)>& afterBuffer) {
+    const size_t frames = input[0].size();
+    const size_t latency = size_t(Latency());
+    const size_t total = frames + latency;
+    std::vector<std::vector<float>> rendered(input.size(), std::vector<float>());
+    for (std::vector<float>& channel : rendered) channel.reserve(total + kHostFrames);
+    std::vector<float> in[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
+    std::vector<float> out[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
+    for (size_t start = 0; start < total; start += kHostFrames) {
+      for (int c = 0; c < 2; ++c) {
+        const std::vector<float>& source = input[size_t(c < channels ? c : 0)];
+        for (uint32_t k = 0; k < kHostFrames; ++k) in[c][k] = start + k < frames ? source[start + k] : 0.0f;
+      }
+      const float* inputs[2] = {in[0].data(), in[1].data()};
+      float* outputs[2] = {out[0].data(), out[1].data()};
+      if (!looper.ProcessHostBuffer(inputs, outputs, 2, kHostFrames))
+        throw std::runtime_error("the signal looper lost samples while rendering");
+      for (size_t c = 0; c < rendered.size(); ++c) rendered[c].insert(rendered[c].end(), out[c].begin(), out[c].end());
+      if (afterBuffer) afterBuffer(start + kHostFrames);
+    }
+    for (std::vector<float>& channel : rendered)
+      channel = std::vector<float>(channel.begin() + long(latency), channel.begin() + long(latency + frames));
+    return rendered;
+  }
+
+ private:
+  RenderApp app;
+  ZSignalLooper looper;
+  boost::shared_ptr<ZSignalBay> network;
+  int channels;
+};
+
+// A text file written beside its target and renamed onto it only when Commit is called; otherwise
+// removed, so that a failed run leaves nothing.
+class PendingTextFile {
+ public:
+  explicit PendingTextFile(const std::string& target) : target(target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string pattern = folder + "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(&pattern[0]);
+    if (descriptor < 0) throw std::runtime_error("cannot write '" + target + "': " + std::strerror(errno));
+    close(descriptor);
+    path = pattern;
+    stream.open(path, std::ios::trunc);
+    if (!stream) throw std::runtime_error("cannot write '" + target + "'");
+  }
+  ~PendingTextFile() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  std::ofstream& Stream() { return stream; }
+  void Commit() {
+    stream.close();
+    if (!stream || std::rename(path.c_str(), target.c_str()) != 0)
+      throw std::runtime_error("cannot write '" + target + "': " + std::strerror(errno));
+    path.clear();
+  }
+
+ private:
+  std::string target;
+  std::string path;
+  std::ofstream stream;
+};
+
+int Run(const Request& request, std::ostream& out, std::ostream& err) {
+  AudioFile input = AudioFile::Read(request.input);
+  const size_t channels = input.ChannelCount();
+  if (channels < 1 || channels > 2)
+    throw UsageError("'" + request.input + "' has " + std::to_string(channels) + " channels; the bay takes 1 or 2");
+
+  Renderer renderer(int(channels), float(input.sampleRate));
+  for (const auto& setting : request.settings) renderer.Set(setting.first, setting.second, err);
+  renderer.Deliver();
+
+  std::unique_ptr<PendingTextFile> pitch;
+  boost::shared_ptr<ZElement> inputPitch = renderer.Find("inputPitch");
+  boost::shared_ptr<ZElement> outputPitch = renderer.Find("outputPitch");
+  boost::shared_ptr<ZElement> correction = renderer.Find("correctionMeter");
+  if (!request.pitchFile.empty()) {
+    pitch.reset(new PendingTextFile(request.pitchFile));
+    pitch->Stream() << "time,inputPitch,outputPitch,correctionMeter\n";
+  }
+
+  const int32_t latency = renderer.Latency();
+  out << "latency: " << latency << " frames (" << std::fixed << std::setprecision(1)
+      << 1000.0 * latency / input.sampleRate << " ms)\n";
+  const auto started = std::chrono::steady_clock::now();
+  AudioFile output;
+  output.sampleRate = input.sampleRate;
+  output.format = input.format;
+  output.channels = renderer.Render(input.channels, [&](size_t frames) {
+    if (!pitch) return;
+    pitch->Stream() << std::setprecision(6) << double(frames) / input.sampleRate << "," << inputPitch->GetZFloat() << ","
+                    << outputPitch->GetZFloat() << "," << correction->GetZFloat() << "\n";
+  });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  output.Write(request.output);
+  if (pitch) {
+    try {
+      pitch->Commit();
+    } catch (...) {
+      std::remove(request.output.c_str());
+      throw;
+    }
+  }
+  const double audio = double(input.FrameCount()) / input.sampleRate;
+  out << std::setprecision(3) << "rendered " << input.FrameCount() << " frames (" << audio << " s) in " << seconds
+      << " s";
+  if (seconds > 0.0) out << " (" << std::setprecision(1) << audio / seconds << " x real time)";
+  out << "\n";
+  return kRenderDone;
+}
+
+}  // namespace
+
+int RunBayRender(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  for (const std::string& argument : arguments)
+    if (argument == "--help" || argument == "-h") {
+      out << kBayRenderUsage;
+      return kRenderDone;
+    }
+  try {
+    return Run(ParseArguments(arguments), out, err);
+  } catch (const UsageError& e) {
+    err << "bayrender: " << e.what() << "\n" << kBayRenderUsage;
+    return kRenderUsageError;
+  } catch (const ZException& e) {
+    err << "bayrender: " << e.GetMessage().ToStdString() << " (code " << e.GetCode() << ")\n";
+    return kRenderFileError;
+  } catch (const std::exception& e) {
+    err << "bayrender: " << e.what() << "\n";
+    return kRenderFileError;
+  }
+}
+
+}  // namespace host
+}  // namespace tarvo

@@ -1,0 +1,175 @@
+#include <cstdlib>
+#include <dirent.h>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AudioFile.h"
+#include "BayRender.h"
+#include "PitchTracker.h"
+#include "TempFolder.h"
+#include "TestSignals.h"
+
+using tarvo::host::AudioFile;
+using tarvo::host::AudioFormat;
+using tarvo::host::RunBayRender;
+using namespace tarvo::test;
+
+namespace {
+
+const int kRate = 44100;
+
+// Each test works in a folder of its own.
+class BayRenderTest : public ::testing::Test {
+ protected:
+  // A harmonic tone as a file of `channels` equal channels.
+  std::string WriteTone(const std::string& name, double hertz, double seconds, size_t channels, const char* format) {
+    ToneSpec spec;
+    spec.frequencyHz = hertz;
+    spec.sampleRate = kRate;
+    spec.frames = size_t(seconds * kRate);
+    spec.amplitude = 0.4;
+    AudioFile file;
+    file.channels.assign(channels, HarmonicTone(spec));
+    for (size_t c = 1; c < channels; ++c)
+      for (float& sample : file.channels[c]) sample *= -0.5f;  // each channel its own samples
+    file.sampleRate = kRate;
+    file.format = AudioFormat::Named(format);
+    file.Write(folder / name);
+    return folder / name;
+  }
+
+  int Run(const std::vector<std::string>& arguments) {
+    out.str("");
+    err.str("");
+    return RunBayRender(arguments, out, err);
+  }
+
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.Path().c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+      closedir(dir);
+    }
+    return names;
+  }
+
+  TempFolder folder;
+  std::ostringstream out, err;
+};
+
+TEST_F(BayRenderTest, A450HzToneCorrectedAtOnceComesOutAt440HzAlignedWithItsInput) {
+  const std::string in = WriteTone("tone.wav", 450.0, 1.5, 1, "wav16");
+  ASSERT_EQ(Run({in, folder / "out.wav", "pitchCorrectionOnOff=On", "pitchCorrectionTime=0"}), 0) << err.str();
+  EXPECT_NE(out.str().find("latency: 18871 frames"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("rendered 66150 frames"), std::string::npos) << out.str();
+
+  const AudioFile result = AudioFile::Read(folder / "out.wav");
+  ASSERT_EQ(result.ChannelCount(), 1u);
+  ASSERT_EQ(result.FrameCount(), 66150u);
+  EXPECT_EQ(result.sampleRate, kRate);
+  EXPECT_EQ(result.format, AudioFormat::Named("wav16"));
+  // Both paths are delayed alike and the switch-on transition lasts as long as the latency, so
+  // the engine takes over 37 x 512 - 18871 = 73 frames into the aligned output; the frames before
+  // are the dry input, in time.
+  const AudioFile original = AudioFile::Read(in);
+  for (size_t k = 0; k < 73; ++k) ASSERT_EQ(result.channels[0][k], original.channels[0][k]) << k;
+  const std::vector<PitchFrame> track = PitchTracker(kRate).Track(result.channels[0]);
+  EXPECT_NEAR(CentsBetween(PitchTracker::MedianHz(track, 0.2, 1.5), 440.0), 0.0, 5.0);
+}
+
+TEST_F(BayRenderTest, WithBothSwitchesOffTheOutputIsTheInputSampleForSample) {
+  struct Case {
+    const char* format;
+    size_t channels;
+  } cases[] = {{"wavfloat", 2}, {"wav16", 1}, {"aiff24", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string in = WriteTone(std::string("dry.") + c.format, 300.0, 0.7, c.channels, c.format);
+    ASSERT_EQ(Run({in, folder / "out", "key=A", "scale=Minor"}), 0) << err.str();
+    const AudioFile original = AudioFile::Read(in);
+    const AudioFile result = AudioFile::Read(folder / "out");
+    EXPECT_EQ(result.format, original.format);
+    ASSERT_EQ(result.channels.size(), original.channels.size());
+    for (size_t ch = 0; ch < c.channels; ++ch) EXPECT_TRUE(result.channels[ch] == original.channels[ch]) << ch;
+  }
+}
+
+TEST_F(BayRenderTest, ThePitchFileHasOneRowPerBlockWithTheReadOuts) {
+  const std::string in = WriteTone("tone.wav", 450.0, 1.0, 2, "wav16");
+  ASSERT_EQ(Run({in, folder / "out.wav", "--pitch", folder / "pitch.csv", "pitchCorrectionOnOff=1",
+                 "pitchCorrectionTime=0"}),
+            0)
+      << err.str();
+  std::istringstream csv(TempFolder::Read(folder / "pitch.csv"));
+  std::string line;
+  ASSERT_TRUE(std::getline(csv, line));
+  EXPECT_EQ(line, "time,inputPitch,outputPitch,correctionMeter");
+  std::vector<std::string> rows;
+  while (std::getline(csv, line)) rows.push_back(line);
+  EXPECT_EQ(rows.size(), size_t((44100 + 18871 + 511) / 512));
+  double time = 0, input = 0, output = 0, cents = 0;
+  ASSERT_EQ(std::sscanf(rows.back().c_str(), "%lf,%lf,%lf,%lf", &time, &input, &output, &cents), 4) << rows.back();
+  EXPECT_NEAR(time, rows.size() * 512.0 / kRate, 1e-4);
+  EXPECT_NEAR(output, 440.0, 0.5);
+  EXPECT_NEAR(cents, CentsBetween(440.0, input), 1.0);
+}
+
+TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothing) {
+  const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
+  const std::string three = WriteTone("three.wav", 220.0, 0.1, 3, "wav16");
+  const std::string out = folder / "out.wav";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{}, 2, "expected an input and an output file"},
+      {{in}, 2, "expected an input and an output file"},
+      {{in, out, "extra.wav"}, 2, "expected an input and an output file"},
+      {{in, out, "--fast"}, 2, "unknown option '--fast'"},
+      {{in, out, "--pitch"}, 2, "--pitch needs a file name"},
+      {{in, out, "=On"}, 2, "names no element"},
+      {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
+      {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
+      {{in, out, "key=12"}, 2, "an index from 0 to 11, not '12'"},
+      {{in, out, "pitchCorrectionTime=fast"}, 2, "'pitchCorrectionTime' takes a number, not 'fast'"},
+      {{in, out, "detune=nan"}, 2, "'detune' takes a number, not 'nan'"},
+      {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
+      {{three, out}, 2, "has 3 channels; the bay takes 1 or 2"},
+      {{folder / "missing.wav", out}, 1, "cannot read"},
+      {{in, folder / "no folder/out.wav"}, 1, "cannot write"},
+      {{in, out, "--pitch", folder / "no folder/pitch.csv"}, 1, "cannot write"},
+  };
+  const std::set<std::string> before = Entries();
+  for (const Case& c : cases) {
+    std::string call;
+    for (const std::string& argument : c.arguments) call += argument + " ";
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Run(c.arguments), c.status);
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    EXPECT_EQ(Entries(), before) << "no output and no temporary file is left";
+  }
+}
+
+TEST_F(BayRenderTest, TheProgramAnswersItsStatusAndUsage) {
+  const std::string program = BAYRENDER_PROGRAM;
+  const std::string in = WriteTone("in.wav", 220.0, 0.2, 2, "wav16");
+  const std::string quiet = " >" + (folder / "stdout") + " 2>" + (folder / "stderr");
+  int status = std::system((program + " " + in + quiet).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(TempFolder::Read(folder / "stderr").find("usage: bayrender IN OUT"), std::string::npos);
+
+  status = std::system((program + " " + in + " " + (folder / "out.wav") + " transposeOnOff=On PitchShift=-1200" + quiet).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << TempFolder::Read(folder / "stderr");
+  EXPECT_EQ(AudioFile::Read(folder / "out.wav").FrameCount(), 8820u);
+}
+
+}  // namespace
