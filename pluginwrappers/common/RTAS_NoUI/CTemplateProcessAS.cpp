@@ -1,0 +1,7 @@
+#include "CTemplateProcessAS.h"
+
+CTemplateProcessAS::CTemplateProcessAS() {}
+
+CTemplateProcessAS::~CTemplateProcessAS() {}
+
+CEffectProcess* NewTemplateProcessAS() { return CTemplateProcess::ValidOrRefused(new CTemplateProcessAS); }

@@ -1,0 +1,5 @@
+#include "CTemplateProcessRTAS.h"
+
+CTemplateProcessRTAS::CTemplateProcessRTAS() {}
+
+CTemplateProcessRTAS::~CTemplateProcessRTAS() {}

@@ -1,0 +1,43 @@
+// ITemplateProcess: the bridge of one Pro Tools instance to the framework. It owns the instance's
+// two framework applications for the instance's whole life: the processing application (the
+// engine's document, signal looper and parameters) and the view application (the editor). Both are
+// made when the instance is made (DAEPlugin_Main) and read their XML only when they are started.
+//
+// An instance without both applications is refused by its factory; one whose start-up failed has
+// dropped them (DropApplications), so every later call finds none and does nothing.
+//
+// The audio, settings, parameter, block-size and sample-rate operations, each a one-line call of
+// the DAEPlugin_Main function of the same role, join this interface with the audio manager and the
+// audio document they drive; the host-control operations with the host controls.
+//
+// Thread rule: the host's main thread.
+#pragma once
+
+namespace tarvo {
+class ZPlugin;
+class ZPluginDAEView;
+}  // namespace tarvo
+
+class ITemplateProcess {
+ public:
+  // Makes both applications (CreatePluginInstance); either may be missing afterwards.
+  ITemplateProcess();
+  // Destroys both applications (DropApplications).
+  virtual ~ITemplateProcess();
+  ITemplateProcess(const ITemplateProcess&) = delete;
+  ITemplateProcess& operator=(const ITemplateProcess&) = delete;
+
+  // True while both applications exist.
+  bool IsValid() const { return fProcessing && fView; }
+  // Start the processing application, then (after the host controls exist) the view application.
+  // Their ZException passes to the caller.
+  void StartProcessingPlugin();
+  void StartViewPlugin();
+
+ protected:
+  // Deletes both applications, the view first, and forgets them.
+  void DropApplications();
+
+  tarvo::ZPlugin* fProcessing;      // owned; null when it could not be made or was dropped
+  tarvo::ZPluginDAEView* fView;     // owned; the same
+};

@@ -1,0 +1,9 @@
+#include "ZPluginDAEView.h"
+
+namespace tarvo {
+
+ZPluginDAEView::ZPluginDAEView() {}
+
+ZPluginDAEView::~ZPluginDAEView() {}
+
+}  // namespace tarvo

@@ -1,0 +1,136 @@
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CantorelBundles.h"
+#include "carbon/Alerts.h"
+#include "protools/host/PlugInInstance.h"
+#include "protools/host/PlugInTypes.h"
+
+using namespace tarvo::protools;
+using namespace tarvo::test;
+using carbon::AlertRecorder;
+using carbon::RecordedAlert;
+
+namespace {
+
+const char* const kTypes[] = {"pmAS", "psAS", "pmRT", "psRT"};
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name(name) {
+    if (const char* old = std::getenv(name)) saved.reset(new std::string(old));
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (saved)
+      setenv(name, saved->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+
+ private:
+  const char* name;
+  std::unique_ptr<std::string> saved;
+};
+
+class CTemplateProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AlertRecorder::Clear(); }
+  void TearDown() override { AlertRecorder::Clear(); }
+
+  static Status Make(PlugInBundle& bundle, const char* id, std::unique_ptr<PlugInInstance>* out) {
+    return bundle.NewInstance(bundle.FindType(FourCC(id)), InstanceSetup(), out);
+  }
+
+  // The exception reports shown so far.
+  static std::vector<RecordedAlert> Reports() {
+    std::vector<RecordedAlert> reports;
+    for (const RecordedAlert& alert : AlertRecorder::Alerts())
+      if (alert.message == "An exception has occurred") reports.push_back(alert);
+    return reports;
+  }
+};
+
+TEST_F(CTemplateProcessTest, EveryTypeMakesAnInstanceThatStartsBothApplicationsWithoutAReport) {
+  auto bundle = LoadCantorel();
+  for (const char* id : kTypes) {
+    SCOPED_TRACE(id);
+    std::unique_ptr<PlugInInstance> instance;
+    ASSERT_EQ(Make(*bundle, id, &instance), kDAENoErr);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->Initialize(), kDAENoErr);
+    EXPECT_EQ(instance->Idle(), kDAENoErr);
+    PlugInBundle::RunMainLoop(0.0);  // the applications' queue timers fire
+    instance.reset();
+  }
+  EXPECT_TRUE(AlertRecorder::Alerts().empty());
+}
+
+// A processing application that cannot be made is reported once per instance asked for; a view
+// application that cannot be made is not reported. Either way the host gets no instance.
+TEST_F(CTemplateProcessTest, AnInstanceWithoutBothApplicationsIsRefusedWith7054) {
+  const struct {
+    const char* bundle;
+    const char* report;  // nullptr: none
+  } cases[] = {
+      {"CantorelNoProcessing", "No processing application in this test bundle"},
+      {"CantorelNoView", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bundle);
+    auto bundle = LoadCantorelTestBundle(c.bundle);
+    for (const char* id : kTypes) {
+      SCOPED_TRACE(id);
+      AlertRecorder::Clear();
+      std::unique_ptr<PlugInInstance> instance;
+      EXPECT_EQ(Make(*bundle, id, &instance), kDAEErr_InstantiationFailed);
+      EXPECT_FALSE(instance);
+      std::vector<RecordedAlert> reports = Reports();
+      if (c.report) {
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(reports[0].explanation.find(c.report), std::string::npos) << reports[0].explanation;
+      } else {
+        EXPECT_TRUE(reports.empty());
+      }
+    }
+  }
+}
+
+// The resources are read when the instance is initialised, not when it is made: a resource that
+// fails its signature check refuses the initialisation with one report, and the instance then
+// answers nothing but its deletion, its real-time buffers playing silence.
+TEST_F(CTemplateProcessTest, AResourceThatFailsItsSignatureFailsTheInitialisationWithOneReport) {
+  ScopedEnvironment key("CANTOREL_RESOURCE_KEY", std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/data/other_public.pem");
+  auto bundle = LoadCantorel();
+  for (const char* id : kTypes) {
+    SCOPED_TRACE(id);
+    AlertRecorder::Clear();
+    std::unique_ptr<PlugInInstance> instance;
+    ASSERT_EQ(Make(*bundle, id, &instance), kDAENoErr);
+    EXPECT_EQ(instance->Initialize(), kDAEErr_InstantiationFailed);
+    std::vector<RecordedAlert> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].explanation.find("Failed to load resource.\nCode 5."), std::string::npos)
+        << reports[0].explanation;
+
+    int32_t latency = -1;
+    EXPECT_EQ(instance->GetLatency(&latency), kDAEErr_NotInitialized);
+    EXPECT_EQ(instance->Idle(), kDAEErr_NotInitialized);
+    if (instance->Type().kind == kDAEKind_RTAS) {
+      std::vector<float> in(64, 0.5f), out(64, 0.25f);
+      std::vector<const float*> inputs(size_t(instance->Type().inputChannels), in.data());
+      std::vector<float*> outputs(size_t(instance->Type().outputChannels), out.data());
+      EXPECT_EQ(instance->Render(inputs.data(), outputs.data(), 64), kDAEErr_NotInitialized);
+      EXPECT_EQ(out, std::vector<float>(64, 0.0f));
+    }
+    instance.reset();
+    EXPECT_EQ(Reports().size(), 1u) << "deleting the instance reports nothing more";
+  }
+}
+
+}  // namespace
