@@ -125,6 +125,9 @@ TEST_F(PsolaBayTest, SwitchingBackWithinATransitionRestartsIt) {
   EXPECT_EQ(Sources(output, input, 18871), std::string(51, 'd') + std::string(36, 'e') + std::string(13, 'd'));
 }
 
+// The transition counter used to be kept against the old engine's latency, so a rate change in
+// the settled bypass handed the output to the new, empty engine for a while; settled now stays
+// settled.
 TEST_F(PsolaBayTest, ANewSampleRateGivesNewBlocksAndAnEngineAndDelayLinesForThem) {
   graph->Render(Noise(40 * kHost));
   const int made = bay->enginesMade;

@@ -40,6 +40,7 @@ TEST_F(PsolaBayTest, EachScaleIsHandedOverAsDegreesMovedByTheIntonationTable) {
       {"Major, Bali/Java", 1, 5, {1.42f, 2.77f, 3.70f, 4.89f, 8.39f, 9.58f}, NoteFlags({0, 2, 4, 5, 7, 9, 11})},
       {"Blues, Carlos Alpha", 3, 7, {2.34f, 3.90f, 4.68f, 5.36f, 7.80f}, NoteFlags({0, 3, 5, 6, 7, 10})},
       {"Minor, intonation 12 is Equal", 2, 12, {2, 3, 5, 7, 8, 10}, NoteFlags({0, 2, 3, 5, 7, 8, 10})},
+      // A negative intonation used to read before the first table.
       {"Minor, intonation -3 is Equal", 2, -3, {2, 3, 5, 7, 8, 10}, NoteFlags({0, 2, 3, 5, 7, 8, 10})},
       {"scale 9 of 4 is Chromatic", 9, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, Floats(12, 1.0f)},
       {"hand-set notes 0, 3, 7, Harmonic", -1, 2, {0.0f, 2.98f, 7.02f}, NoteFlags({0, 3, 7})},
@@ -92,6 +93,8 @@ TEST_F(PsolaBayTest, ChoosingAScaleOrSettingNotesByHandSwitchesWhichOfThemIsInUs
   EXPECT_EQ(bay->engine->Scale(), (Floats{0, 1, 6}));
 }
 
+// An index naming no entry of the list used to select it anyway (a negative one read outside the
+// scale table); it is now ignored.
 TEST_F(PsolaBayTest, TheSavedScaleIndexSelectsItsTruncatedEntryUnlessItNamesNone) {
   struct Case {
     float index;

@@ -158,6 +158,7 @@ TEST_F(PsolaBayTest, TheReadOutsStartAtTheirDefaultsAndReadZeroWhileBypassed) {
   EXPECT_EQ(Element("outputPitch")->GetZFloat(), 100.0f);
 }
 
+// Values beyond an element's range used to reach the engine as they were; they are now limited.
 TEST_F(PsolaBayTest, EachElementChangeReachesTheEngineWithinItsElementsRange) {
   typedef std::function<Floats(const RecordingEngine&)> Read;
   const Read reference = [](const RecordingEngine& e) { return Floats{e.referencePitch}; };
@@ -344,6 +345,8 @@ TEST_F(PsolaBayTest, ACloneKeepsTheScaleTableButStartsWithFreshElementsAndNoEngi
   EXPECT_EQ(clone->CountImports(), 2);
 }
 
+// A one-channel bay used to hand the two-channel engine pointers for its one channel only; the
+// engine now reads that channel twice and writes its second output to a block of the bay's own.
 TEST_F(PsolaBayTest, OneChannelIsGivenToTheEngineTwiceWithAScratchSecondOutput) {
   Make(1);
   ASSERT_EQ(bay->CountImports(), 1);
