@@ -1,0 +1,133 @@
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CantorelHost.h"
+#include "TempFolder.h"
+
+using tarvo::host::kCantorelHostUsage;
+using tarvo::host::RunCantorelHost;
+using namespace tarvo::test;
+
+namespace {
+
+const std::string kBundle = CANTOREL_BUNDLE;
+
+class CantorelHostTest : public ::testing::Test {
+ protected:
+  int Run(const std::vector<std::string>& arguments, const std::string& defaultBundle = kBundle) {
+    out.str("");
+    err.str("");
+    return RunCantorelHost(arguments, defaultBundle, out, err);
+  }
+
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(CantorelHostTest, NoArgumentsShowTheUsageAsAnErrorAndHelpShowsItAsOutput) {
+  EXPECT_EQ(Run({}), 2);
+  EXPECT_EQ(err.str(), kCantorelHostUsage);
+  EXPECT_EQ(out.str(), "");
+
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    EXPECT_EQ(Run({"types", help}), 0);
+    EXPECT_EQ(out.str(), kCantorelHostUsage);
+    EXPECT_EQ(err.str(), "");
+  }
+  EXPECT_NE(std::string(kCantorelHostUsage).find("usage: cantorel-host [--bundle PATH] COMMAND\n"), std::string::npos);
+}
+
+TEST_F(CantorelHostTest, ABadCommandLineEndsWithOneLineAndStatus2) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* line;
+  } cases[] = {
+      {{"render"}, "cantorel-host: unknown command \"render\"; cantorel-host --help lists them\n"},
+      {{"types", "extra"}, "cantorel-host: types takes no arguments, not \"extra\"\n"},
+      {{"types", "--bundle"}, "cantorel-host: --bundle needs a path\n"},
+      {{"--bundle", kBundle}, "cantorel-host: no command given; cantorel-host --help lists them\n"},
+      {{"--verbose", "types"}, "cantorel-host: unknown option \"--verbose\"; cantorel-host --help lists them\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Run(c.arguments), 2);
+    EXPECT_EQ(err.str(), c.line);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST_F(CantorelHostTest, TypesListsTheGroupAndTheFourTypesInTheGroupsOrder) {
+  const std::string expected =
+      "Bundle        " + kBundle + "\n"
+      "Identifier    com.tarvo.cantorel-rtas, version 1.0\n"
+      "Manufacturer  \"Tarvo, Inc.\", \"tarvo\", code 'TRVO'\n"
+      "Group         \"Tarvo Cantorel\", \"Cantorel\", \"CLT\"\n"
+      "MIDI input    yes\n"
+      "Types         4\n"
+      "\n"
+      "'pmAS'  AudioSuite\n"
+      "  names       \"Tarvo Cantorel Mono\", \"Cantorel M\", \"CLM\"\n"
+      "  product     'TRCN'\n"
+      "  category    6\n"
+      "  channels    input mono, output mono, side chain mono\n"
+      "  page table  none\n"
+      "\n"
+      "'psAS'  AudioSuite\n"
+      "  names       \"Tarvo Cantorel Stereo\", \"Cantorel S\", \"CLS\"\n"
+      "  product     'TRCN'\n"
+      "  category    6\n"
+      "  channels    input stereo, output stereo, side chain mono\n"
+      "  page table  none\n"
+      "\n"
+      "'pmRT'  RTAS\n"
+      "  names       \"Tarvo Cantorel\", \"Cantorel\", \"CL\"\n"
+      "  product     'TRCN'\n"
+      "  category    6\n"
+      "  channels    input mono, output mono, side chain mono\n"
+      "  page table  \"MonoPageTables\"\n"
+      "\n"
+      "'psRT'  RTAS\n"
+      "  names       \"Tarvo Cantorel\", \"Cantorel\", \"CL\"\n"
+      "  product     'TRCN'\n"
+      "  category    6\n"
+      "  channels    input stereo, output stereo, side chain mono\n"
+      "  page table  \"StereoPageTables\"\n";
+  EXPECT_EQ(Run({"types"}), 0);
+  EXPECT_EQ(out.str(), expected);
+  EXPECT_EQ(err.str(), "");
+
+  EXPECT_EQ(Run({"--bundle", kBundle + "/", "types"}, "/nowhere/Cantorel.bundle"), 0) << err.str();
+  EXPECT_EQ(out.str(), expected) << "a bundle named on the command line replaces the default";
+}
+
+TEST_F(CantorelHostTest, ABundleThatCannotBeLoadedIsNamedAndEndsWithStatus1) {
+  TempFolder folder;
+  const std::string missing = folder / "Cantorel.bundle";
+  EXPECT_EQ(Run({"types"}, missing), 1);
+  EXPECT_EQ(err.str(), "cantorel-host: no bundle at " + missing +
+                           " (build the project first, or name a bundle with --bundle PATH)\n");
+  EXPECT_EQ(out.str(), "");
+
+  EXPECT_EQ(Run({"--bundle", missing, "types"}), 1);
+  EXPECT_EQ(err.str(), "cantorel-host: no bundle at " + missing + "\n");
+}
+
+// The program, started from anywhere, finds the bundle of the build it belongs to.
+TEST_F(CantorelHostTest, TheProgramLoadsTheBundleBuiltWithIt) {
+  TempFolder folder;
+  const std::string command = "cd " + folder.Path() + " && " + CANTOREL_HOST_PROGRAM + " types >" + (folder / "stdout") +
+                              " 2>" + (folder / "stderr");
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << TempFolder::Read(folder / "stderr");
+  ASSERT_EQ(Run({"types"}), 0);
+  EXPECT_EQ(TempFolder::Read(folder / "stdout"), out.str());
+}
+
+}  // namespace
