@@ -1,0 +1,58 @@
+#include <boost/shared_ptr.hpp>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LooperSupport.h"
+#include "MorwickProductHooks.h"
+#include "ZException.h"
+#include "ZMessage.h"
+#include "ZMessageRegistry.h"
+#include "ZPsolaBay.h"
+#include "ZXMLDocument.h"
+#include "ZXMLElement.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+boost::shared_ptr<ZXMLElement> FirstElement(const std::string& text) {
+  ZXMLDocument document(text.data(), int(text.size()));
+  return document.GetChild(0);
+}
+
+TEST(MorwickProductHooksTest, XMLReadAfterTheProductsMessagesAreRegisteredPostsTheirIds) {
+  ZMessageRegistry::Create();
+  RegisterCustomScaleMessages();
+  TestApp app;
+  ZHandler owner("owner", &app);
+  const struct {
+    const char* name;
+    int id;
+  } rows[] = {{"MORWICKCUSTOMSCALEDONE", 16777216}, {"MORWICKCUSTOMSCALECANCEL", 16777217}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ZMessage message(FirstElement(std::string("<message id=\"") + row.name + "\" >\n</message>\n"), &owner);
+    EXPECT_EQ(message.what, row.id);
+  }
+  EXPECT_EQ(ZMessageRegistry::Get()->Lookup("ZUSERMESSAGESTART"), 16777216) << "the framework's messages stay";
+  ZMessageRegistry::Destroy();
+}
+
+TEST(MorwickProductHooksTest, ThePitchCorrectionBayIsMadeByNameOnlyWhereTheDocumentClassesWereRegistered) {
+  TestApp processing;
+  TestApp other;
+  RegisterDocumentClasses(&processing);
+  RegisterViewClasses(&other);
+  boost::shared_ptr<ZXMLElement> xml =
+      FirstElement("<bay name=\"PsolaBay\" class=\"ZPsolaBayClass\" numchannels=\"2\">\n</bay>\n");
+
+  boost::shared_ptr<ZPsolaBay> bay =
+      boost::dynamic_pointer_cast<ZPsolaBay>(processing.GetClassRegistry()->Create("ZPsolaBayClass", xml));
+  ASSERT_TRUE(bay);
+  EXPECT_STREQ(bay->GetName(), "PsolaBay");
+  EXPECT_THROW(other.GetClassRegistry()->Create("ZPsolaBayClass", xml), ZException);
+}
+
+}  // namespace
