@@ -18,6 +18,69 @@ namespace {
 const size_t kMaxAttributeName = 511;
 const size_t kMaxAttributeValue = 39999;
 const size_t kTextGrowth = 128;
+
+// Attribute values are written with the characters that would end the quoted value or the tag, or
+// start an entity, replaced by entities, so that any text a user typed (a scale name, say) reads
+// back as itself and can never add attributes or elements. Text without them is written as is.
+void AppendEscaped(std::string& out, const char* value) {
+  for (const char* c = value; *c; ++c) {
+    switch (*c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += *c;
+    }
+  }
+}
+
+// The character an entity between '&' and ';' stands for, or 0 when it is none the reader knows:
+// the five named ones and numeric ones of the ASCII range (which mean the same in every encoding
+// the framework reads).
+char EntityCharacter(const std::string& entity) {
+  if (entity == "amp") return '&';
+  if (entity == "lt") return '<';
+  if (entity == "gt") return '>';
+  if (entity == "quot") return '"';
+  if (entity == "apos") return '\'';
+  if (entity.size() < 2 || entity[0] != '#') return 0;
+  const bool hex = entity[1] == 'x' || entity[1] == 'X';
+  const size_t first = hex ? 2 : 1;
+  if (first >= entity.size()) return 0;
+  long code = 0;
+  for (size_t i = first; i < entity.size(); ++i) {
+    const unsigned char d = static_cast<unsigned char>(entity[i]);
+    if (hex ? !std::isxdigit(d) : !std::isdigit(d)) return 0;
+    code = code * (hex ? 16 : 10) + (std::isdigit(d) ? d - '0' : std::tolower(d) - 'a' + 10);
+    if (code > 127) return 0;
+  }
+  return code > 0 ? char(code) : 0;
+}
+
+// The value with its entities replaced; an '&' that starts no known entity (as in a menu title
+// "&File") stays as it is.
+std::string DecodeEntities(const std::string& value) {
+  if (value.find('&') == std::string::npos) return value;
+  std::string out;
+  out.reserve(value.size());
+  size_t i = 0;
+  while (i < value.size()) {
+    if (value[i] == '&') {
+      const size_t end = value.find(';', i + 1);
+      if (end != std::string::npos && end - i <= 8) {
+        if (const char c = EntityCharacter(value.substr(i + 1, end - i - 1))) {
+          out += c;
+          i = end + 1;
+          continue;
+        }
+      }
+    }
+    out += value[i++];
+  }
+  return out;
+}
+
 }  // namespace
 
 struct ZXMLDocument::ParsedChild {
@@ -26,14 +89,14 @@ struct ZXMLDocument::ParsedChild {
 };
 
 ZXMLDocument::ZXMLDocument(const char* bytes, int count)
-    : length(count > 0 ? count : 0), children("parsed children"), parsing(false), needsParse(true) {
+    : length(count > 0 ? count : 0), children("parsed children"), parsing(false), needsParse(true), complete(true) {
   text.assign(bytes, bytes + length);
   text.push_back('\0');
   BlankComments();
 }
 
 ZXMLDocument::ZXMLDocument(boost::shared_ptr<ZFile> file)
-    : length(0), children("parsed children"), parsing(false), needsParse(true) {
+    : length(0), children("parsed children"), parsing(false), needsParse(true), complete(true) {
   if (!file) ZTHROW(-1, "File not open for Reading");
   const SInt64 size = file->GetSize();
   // The text's length is an int; a file that does not fit cannot be read as one document.
@@ -43,7 +106,8 @@ ZXMLDocument::ZXMLDocument(boost::shared_ptr<ZFile> file)
   length = int(size);
 }
 
-ZXMLDocument::ZXMLDocument() : length(0), children("parsed children"), parsing(false), needsParse(true) {
+ZXMLDocument::ZXMLDocument()
+    : length(0), children("parsed children"), parsing(false), needsParse(true), complete(true) {
   text.reserve(256);
   text.push_back('\0');
 }
@@ -175,7 +239,7 @@ int ZXMLDocument::ParseTag(ZXMLTag& tag, int position) const {
         }
         break;
       case 12:  // store
-        tag.AddAttribute(attrName.c_str(), value.c_str());
+        tag.AddAttribute(attrName.c_str(), DecodeEntities(value).c_str());
         attrName.clear();
         value.clear();
         if (c == '/') consume = false;
@@ -190,7 +254,7 @@ int ZXMLDocument::ParseTag(ZXMLTag& tag, int position) const {
   }
 }
 
-void ZXMLDocument::ParseChildren(std::vector<ParsedChild>& out) const {
+bool ZXMLDocument::ParseChildren(std::vector<ParsedChild>& out) const {
   ZXMLTag scratch;
   int depth = 0;
   ParsedChild* current = nullptr;
@@ -211,7 +275,7 @@ void ZXMLDocument::ParseChildren(std::vector<ParsedChild>& out) const {
         --depth;  // the declaration counts as neither open nor close
         ++p;
       } else if (scratch.kind == 1) {
-        if (end == 0) break;  // the text ends inside the tag
+        if (end == 0) return false;  // the text ends inside the tag
         currentName = scratch.name;
         out.push_back({boost::shared_ptr<ZXMLElement>(new ZXMLElement(scratch)), false});
         currentIndex = out.size() - 1;
@@ -224,7 +288,7 @@ void ZXMLDocument::ParseChildren(std::vector<ParsedChild>& out) const {
         ++p;
       }
     } else if (depth == 0 && currentName == scratch.name) {
-      out[currentIndex].complete = true;
+      out[currentIndex].complete = end != 0;  // not when the text ends inside the closing tag
       current = nullptr;
       ++p;
     } else {
@@ -232,6 +296,7 @@ void ZXMLDocument::ParseChildren(std::vector<ParsedChild>& out) const {
       ++p;
     }
   }
+  return true;
 }
 
 void ZXMLDocument::EnsureParsed() {
@@ -239,8 +304,12 @@ void ZXMLDocument::EnsureParsed() {
   children.Clear();
   parsing = true;
   std::vector<ParsedChild> parsed;
-  ParseChildren(parsed);
-  for (auto& child : parsed) children.PushBack(child.element);
+  bool whole = ParseChildren(parsed);
+  for (auto& child : parsed) {
+    children.PushBack(child.element);
+    whole = whole && child.complete;
+  }
+  complete = whole;
   parsing = false;
   needsParse = false;
 }
@@ -272,6 +341,17 @@ boost::shared_ptr<ZXMLElement> ZXMLDocument::GetChild(int index) {
   return children.GetAt(index);
 }
 
+bool ZXMLDocument::IsComplete() {
+  EnsureParsed();
+  if (parsing.load()) {
+    std::vector<ParsedChild> parsed;
+    bool whole = ParseChildren(parsed);
+    for (auto& child : parsed) whole = whole && child.complete;
+    return whole;
+  }
+  return complete;
+}
+
 int ZXMLDocument::CountNamedChildren(const char* name) {
   int count = CountChildren();
   int n = 0;
@@ -301,7 +381,7 @@ void ZXMLDocument::AddChild(boost::shared_ptr<ZXMLElement> child, int indent) {
     out += ' ';
     out += child->GetAttributeName(i);
     out += "=\"";
-    out += child->GetAttributeValue(i);
+    AppendEscaped(out, child->GetAttributeValue(i));
     out += '"';
   }
   out += ">\n";

@@ -3,8 +3,11 @@
 // and appended as text. It also checks the declaration and the signature of XML resources.
 //
 // The dialect is small: only the space separates inside tags, values are double-quoted (or bare
-// numbers followed by a space or slash), nothing is escaped, "<a />" is self-closing and "<a/>"
-// is an open tag named "a/". What the writer writes the reader reads back.
+// numbers followed by a space or slash), "<a />" is self-closing and "<a/>" is an open tag named
+// "a/". The writer escapes & < > " and the apostrophe in attribute values as "&amp;", "&lt;",
+// "&gt;", "&quot;" and "&apos;"; the reader decodes those and numeric entities of the ASCII range
+// in attribute values, and leaves any other '&' as it stands. Inner text is neither escaped nor
+// decoded. What the writer writes the reader reads back.
 //
 // Thread rule: build and read a document on one thread. A thread that asks for children while
 // another is parsing the same document scans the text itself instead of waiting.
@@ -40,6 +43,10 @@ class ZXMLDocument {
   boost::shared_ptr<ZXMLElement> GetChild(int index);
   int CountNamedChildren(const char* name);
   boost::shared_ptr<ZXMLElement> GetNamedChild(const char* name, int n);
+  // True when the text stops inside no top-level element: each is closed (or self-closing) and
+  // the text does not end inside a tag. A file cut short, or one with a closing tag too few or too
+  // many inside an element, fails this; the children are still parsed as far as they go.
+  bool IsComplete();
 
   // Appends the child, written as text, and marks the document for a new parse.
   void AddChild(boost::shared_ptr<ZXMLElement> child, int indent);
@@ -72,7 +79,8 @@ class ZXMLDocument {
 
  private:
   struct ParsedChild;
-  void ParseChildren(std::vector<ParsedChild>& out) const;
+  // False when the text ends inside a top-level tag, which is then left out.
+  bool ParseChildren(std::vector<ParsedChild>& out) const;
   void EnsureParsed();
   void BlankComments();
 
@@ -81,6 +89,7 @@ class ZXMLDocument {
   ZLockedList<boost::shared_ptr<ZXMLElement>> children;
   std::atomic<bool> parsing;
   bool needsParse;
+  bool complete;  // of the latest parse: every top-level element closed, no tag cut short
 };
 
 }  // namespace tarvo

@@ -67,6 +67,67 @@ TEST(ZXMLWriter, WhatItWritesReadsBack) {
   EXPECT_FLOAT_EQ(element->GetFloatAttribute("floatvalue"), -12.5f);
 }
 
+// Values used to be written as they stood, so a quote or '>' in a user's text (a custom scale's
+// name) ended the value early and the rest of it became attributes or elements of its own. Every
+// value now reads back exactly as it was set, with the element's attributes unchanged.
+TEST(ZXMLWriter, AnyAttributeTextReadsBackAsItselfAndAddsNothing) {
+  const char* values[] = {
+      "plain",
+      "",
+      "Tom & Jerry",
+      "a < b > c",
+      "it's \"quoted\"",
+      "x\" exposed=\"true",
+      "\"><element name=\"key\" int32value=\"5\">",
+      "&amp; stays &amp;",
+      "&#60; &lt",
+  };
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    ElementPtr scale(new ZXMLElement("element"));
+    scale->SetAttribute("name", value);
+    scale->SetAttribute("type", "ZDISCRETE");
+    ZXMLElement root;
+    root.AddChild(scale, 0);
+    ZXMLDocument back(root.GetText(), root.GetLength());
+    ASSERT_EQ(back.CountChildren(), 1);
+    ElementPtr read = back.GetChild(0);
+    EXPECT_EQ(read->CountAttributes(), 2);
+    EXPECT_STREQ(read->GetAttribute("name"), value);
+    EXPECT_STREQ(read->GetAttribute("type"), "ZDISCRETE");
+    EXPECT_EQ(read->CountChildren(), 0);
+  }
+}
+
+TEST(ZXMLWriter, OnlyTheFiveMarkupCharactersAreEscaped) {
+  ElementPtr e(new ZXMLElement("e"));
+  e->SetAttribute("v", "&<>\"' /=%;");
+  ZXMLElement root;
+  root.AddChild(e, 0);
+  EXPECT_EQ(Text(root), "<e v=\"&amp;&lt;&gt;&quot;&apos; /=%;\">\n</e>\n");
+}
+
+TEST(ZXMLReader, EntitiesInAttributeValuesAreDecodedAndOtherAmpersandsKept) {
+  struct Case {
+    const char* written;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
+      {"&#65;&#x42;&#X43;", "ABC"},
+      {"&File", "&File"},           // a menu title's mnemonic, no entity
+      {"a &b; c", "a &b; c"},       // unknown entity
+      {"&#0; &#200; &#x;", "&#0; &#200; &#x;"},  // outside ASCII or empty: left alone
+      {"&amp", "&amp"},             // no semicolon
+      {"&amp;lt;", "&lt;"},         // decoded once only
+  };
+  for (const Case& c : cases) {
+    auto doc = Doc(std::string("<x v=\"") + c.written + "\" />");
+    ASSERT_TRUE(doc.GetChild(0)) << c.written;
+    EXPECT_STREQ(doc.GetChild(0)->GetAttribute("v"), c.read) << c.written;
+  }
+}
+
 TEST(ZXMLReader, TypedGettersAnswerDefaultsWhenAbsent) {
   ZXMLElement e("x");
   EXPECT_EQ(e.GetInt8Attribute("a"), 0);
@@ -201,6 +262,32 @@ TEST(ZXMLReader, UnfinishedInputEndsTheParse) {
   auto open = Doc("<a>never closed");
   ASSERT_EQ(open.CountChildren(), 1);
   EXPECT_EQ(std::string(open.GetChild(0)->GetText()), "never closed");
+}
+
+TEST(ZXMLReader, ATextIsCompleteOnlyWhenNoElementIsLeftOpen) {
+  struct Case {
+    const char* text;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"no elements at all", true},
+      {"<a />", true},
+      {"<a>\n<b>\n</b>\n</a>\n", true},
+      {"<a>\n<b>\n</b>\n</a>\n<c>\n</c>\n", true},
+      {"<a>\n<b>\n</b>\n", false},       // cut before the closing tag
+      {"<a>\n<b>\n</b>\n</a", false},    // cut inside it
+      {"<a>\n<b>\n</b>\n</a>\n<c", false},  // cut inside the next tag
+      {"<a>\n<b>\n</a>\n", false},       // a closing tag missing inside
+      {"<a>\n</b>\n</b>\n</a>\n", false},  // closing tags too many inside
+  };
+  for (const Case& c : cases) {
+    auto doc = Doc(c.text);
+    EXPECT_EQ(doc.IsComplete(), c.complete) << c.text;
+  }
+  ZXMLElement root;
+  root.AddChild(ElementPtr(new ZXMLElement("a")), 0);
+  EXPECT_TRUE(root.IsComplete());
 }
 
 TEST(ZXMLReader, OverlongNamesAndValuesAreCutNotOverrun) {
