@@ -106,7 +106,8 @@ class ZElement : public ZHandler {
   void ExtractBody(boost::shared_ptr<ZXMLElement> xml) override;
   // Restores the values of state XML whose `name` is this element's (anything else is ignored)
   // and then sends "ZELEMENTCHANGED" to the observers at once. A group hands each stored child to
-  // its descendant of the same name. Values are stored as read, except that a discrete index that
+  // the element FindStoredElement answers for it, so children that share a name each get their
+  // own state. Values are stored as read, except that a discrete index that
   // is missing or negative keeps the current one (an index past the list becomes its last) and a
   // float that is not finite is ignored. Raises the buffer's ZException when a stored buffer
   // cannot be restored, before anything of the tree changes. Looper thread.
@@ -265,14 +266,22 @@ class ZElement : public ZHandler {
 
   // The deferred-change flush of an element tree: every descendant leaf (an element without
   // children) that is marked gets NotifyChanged(null, false) and then ClearDeferredChange();
-  // groups are walked, never notified. The owning document calls it on itself on every tick,
-  // before the queue is drained. Looper thread.
-  void FlushDeferredChanges();
+  // groups are walked, never notified. The application calls it on its current document on every
+  // tick, before the queue is drained; a document class may walk its tree its own way. Looper
+  // thread.
+  virtual void FlushDeferredChanges();
   // Applies the element states of a preset: every `element` child of `part`, at any depth under
-  // children of other tags, is loaded into this element's descendant of the same name (found by
-  // FindElement); unknown names are skipped. Every state is checked first, so a preset that
+  // children of other tags, is loaded into the element FindStoredElement answers for it (its
+  // ordinal counted among the `element` entries of the same name beside it); unknown names are
+  // skipped, and the entries inside an `element` are its own Load's business. Every state is checked first, so a preset that
   // cannot be restored raises its ZException with nothing changed. Looper thread.
   void ApplyPresetElements(boost::shared_ptr<ZXMLElement> part);
+  // The element that a stored state named `name` stands for, when it is the `ordinal`-th (from 0)
+  // state of that name listed directly inside this element's state: the `ordinal`-th archivable
+  // child of that name (any child of that name when none is archivable), empty when there are
+  // fewer; when no child has the name, the first descendant that has it (FindElement), or empty.
+  // Looper thread.
+  boost::shared_ptr<ZElement> FindStoredElement(const char* name, int ordinal);
 
   // The owner sets these directly after construction. `archivable`: a group, bay or document
   // writes the element into state XML. `archiveList`: a discrete element saves and restores its

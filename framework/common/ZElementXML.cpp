@@ -2,7 +2,9 @@
 // ExtractHeader and ExtractBody and restored by Load, and the application of a preset's states.
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ZApp.h"
 #include "ZBuffer.h"
@@ -261,11 +263,12 @@ void ZElement::CheckLoad(boost::shared_ptr<ZXMLElement> xml) {
   if (type == ZGROUP) {
     XMLPtr subelements = xml->GetNamedChild("subelements", 0);
     if (!subelements) return;
+    std::map<std::string, int> seen;
     for (int i = 0; i < subelements->CountNamedChildren("element"); ++i) {
       XMLPtr child = subelements->GetNamedChild("element", i);
       const char* name = child ? child->GetAttribute("name") : nullptr;
-      boost::shared_ptr<ZElement> descendant;
-      if (name && FindElement(ZString(name), descendant) && descendant) descendant->CheckLoad(child);
+      if (!name) continue;
+      if (boost::shared_ptr<ZElement> descendant = FindStoredElement(name, seen[name]++)) descendant->CheckLoad(child);
     }
   } else if (type == ZBUFFER) {
     XMLPtr stored = xml->GetNamedChild("buffer", 0);
@@ -281,11 +284,12 @@ void ZElement::LoadValues(boost::shared_ptr<ZXMLElement> xml) {
     case ZGROUP: {
       XMLPtr subelements = xml->GetNamedChild("subelements", 0);
       if (!subelements) break;
+      std::map<std::string, int> seen;
       for (int i = 0; i < subelements->CountNamedChildren("element"); ++i) {
         XMLPtr child = subelements->GetNamedChild("element", i);
         const char* name = child ? child->GetAttribute("name") : nullptr;
-        boost::shared_ptr<ZElement> descendant;
-        if (name && FindElement(ZString(name), descendant) && descendant) descendant->Load(child);
+        if (!name) continue;
+        if (boost::shared_ptr<ZElement> descendant = FindStoredElement(name, seen[name]++)) descendant->Load(child);
       }
       break;
     }
@@ -328,9 +332,13 @@ void ZElement::ApplyPresetElements(boost::shared_ptr<ZXMLElement> part) {
   for (const auto& match : matches) match.first->Load(match.second);
 }
 
+// An `element` entry is applied whole by its element's Load, which places the entries of its
+// `subelements` inside that element; they are never looked up again from here, where a name that
+// two groups share would find the first group's element for both.
 void ZElement::CollectPresetElements(boost::shared_ptr<ZXMLElement> part,
                                      std::vector<std::pair<boost::shared_ptr<ZElement>, XMLPtr>>& out) {
   if (!part) return;
+  std::map<std::string, int> seen;
   for (int i = 0; i < part->CountChildren(); ++i) {
     XMLPtr child = part->GetChild(i);
     if (!child) continue;
@@ -339,9 +347,30 @@ void ZElement::CollectPresetElements(boost::shared_ptr<ZXMLElement> part,
       continue;
     }
     const char* name = child->GetAttribute("name");
-    boost::shared_ptr<ZElement> target;
-    if (name && FindElement(ZString(name), target) && target) out.push_back(std::make_pair(target, child));
+    if (!name) continue;
+    if (boost::shared_ptr<ZElement> target = FindStoredElement(name, seen[name]++))
+      out.push_back(std::make_pair(target, child));
   }
+}
+
+// The writer lists a group's archivable children in order, so the n-th stored state of a name
+// belongs to the n-th such child of that name: groups that share a name (every leaf bay's group is
+// "ZBay") each get their own state. A state naming an element that is no child of this one (a
+// hand-written preset may list descendants flat) is given to the first descendant of that name.
+boost::shared_ptr<ZElement> ZElement::FindStoredElement(const char* name, int ordinal) {
+  std::vector<boost::shared_ptr<ZElement>> archived, named;
+  for (const boost::shared_ptr<ZElement>& child : children) {
+    if (!child || std::strcmp(child->GetName(), name) != 0) continue;
+    named.push_back(child);
+    if (child->archivable) archived.push_back(child);
+  }
+  const std::vector<boost::shared_ptr<ZElement>>& candidates = archived.empty() ? named : archived;
+  if (!candidates.empty())
+    return ordinal >= 0 && size_t(ordinal) < candidates.size() ? candidates[size_t(ordinal)]
+                                                               : boost::shared_ptr<ZElement>();
+  boost::shared_ptr<ZElement> descendant;
+  if (FindElement(ZString(name), descendant)) return descendant;
+  return boost::shared_ptr<ZElement>();
 }
 
 }  // namespace tarvo

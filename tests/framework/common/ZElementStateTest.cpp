@@ -356,6 +356,73 @@ TEST_F(ZElementStateTest, APresetIsAppliedByNameWhereverItsElementsStand) {
   EXPECT_EQ(Received(speed.get(), ZELEMENTCHANGED), 1);
 }
 
+// Stored states used to be matched by the first element of their name anywhere below, so in a
+// tree of bays, where every leaf's group is "ZBay" and every network's "ContainerBay", all states
+// went to the first group of the name and the others kept their values; a child beside a group
+// holding one of its name lost its state to the nested one. Now each state reaches the element in
+// the place it was written from.
+TEST_F(ZElementStateTest, ElementsThatShareANameInDifferentGroupsEachGetTheirOwnState) {
+  ElementPtr doc = Make("document", ZGROUP);
+  std::vector<ElementPtr> levels;
+  auto level = [&](const ElementPtr& group) {
+    ElementPtr e = Make("level", ZFLOAT);
+    group->AddChildElement(e);
+    levels.push_back(e);
+  };
+  ElementPtr first = Make("ContainerBay", ZGROUP), second = Make("ContainerBay", ZGROUP);
+  ElementPtr bay1 = Make("ZBay", ZGROUP), bay2 = Make("ZBay", ZGROUP), bay3 = Make("ZBay", ZGROUP);
+  ElementPtr meter = Make("meter", ZGROUP);
+  level(bay1);
+  level(meter);
+  bay2->AddChildElement(meter);
+  level(bay2);
+  level(bay3);
+  first->AddChildElement(bay1);
+  first->AddChildElement(bay2);
+  second->AddChildElement(bay3);
+  doc->AddChildElement(first);
+  doc->AddChildElement(second);
+  for (const ElementPtr& e : levels) Observe(*e);
+
+  Parsed preset(ReadFixture("element_preset_shared_names.xml"));
+  doc->ApplyPresetElements(preset.Child(0));
+  const float expected[] = {1.0f, 2.0f, 3.0f, 4.0f};
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(levels[i]->GetZFloat(), expected[i]);
+    EXPECT_EQ(Received(levels[i].get(), ZELEMENTCHANGED), 1);
+  }
+
+  // Written back, the tree gives the same states in the same places.
+  XMLPtr elements(new ZXMLElement("elements"));
+  for (int i = 0; i < doc->CountChildElements(); ++i) {
+    ElementPtr child;
+    doc->GetChildElement(child, i);
+    elements->AddChild(child->Extract(), 0);
+  }
+  for (const ElementPtr& e : levels) e->SetZFloat(0.0f, true);
+  doc->ApplyPresetElements(elements);
+  for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i]->GetZFloat(), expected[i]) << i;
+}
+
+// A state listed more often than the group has children of its name has no element to go to; a
+// non-archivable child of the name still takes a state when no archivable one shares it.
+TEST_F(ZElementStateTest, StoredStatesPastTheChildrenOfTheirNameAreSkipped) {
+  ElementPtr doc = Make("doc", ZGROUP), one = Make("gain", ZPOS), hidden = Make("hidden", ZPOS);
+  hidden->archivable = false;
+  doc->AddChildElement(one);
+  doc->AddChildElement(hidden);
+  Parsed stored(
+      "<element name=\"doc\" type=\"ZGROUP\">\n<subelements>\n"
+      "<element name=\"gain\" type=\"ZPOS\" int64value=\"5\">\n</element>\n"
+      "<element name=\"gain\" type=\"ZPOS\" int64value=\"6\">\n</element>\n"
+      "<element name=\"hidden\" type=\"ZPOS\" int64value=\"7\">\n</element>\n"
+      "</subelements>\n</element>\n");
+  doc->Load(stored.Child(0));
+  EXPECT_EQ(one->GetZPos(), 5);
+  EXPECT_EQ(hidden->GetZPos(), 7);
+}
+
 // A preset whose buffer cannot be restored used to be applied up to that buffer: the float before
 // it changed, the discrete after it did not. Now it raises with nothing changed and nothing sent,
 // whether it is applied as a preset or loaded as a group's state.
