@@ -4,6 +4,7 @@
 
 #include "ZApp.h"
 #include "ZAudioBlend.h"
+#include "ZAudioDocument.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
@@ -42,6 +43,7 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 //   {"ZViewClass", MakeStandardCreator<ZView>},
 const std::vector<FrameworkClass>& FrameworkClasses() {
   static const std::vector<FrameworkClass> rows = {
+      {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
       {"ZElementBayClass", MakeStandardCreator<ZElementBay>},
