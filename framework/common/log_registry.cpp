@@ -1,13 +1,17 @@
 #include "log_registry.h"
 
+#include <new>
+
 #include "named_log.h"
 
 namespace tarvo {
 
 namespace {
 // Made when the program is loaded, before any log is used, and never destroyed, so that writers
-// running during exit still find it.
-recursive_lock* const gRegistryLock = new recursive_lock;
+// running during exit still find it. It lives in static storage rather than on the heap, so a
+// bundle that is unloaded leaves nothing allocated behind.
+alignas(recursive_lock) unsigned char gRegistryLockStorage[sizeof(recursive_lock)];
+recursive_lock* const gRegistryLock = new (gRegistryLockStorage) recursive_lock;
 std::atomic<bool> gInstanceDestroyed(false);
 const int32_t kDefaultCacheLimit = 256;
 }  // namespace
