@@ -1,5 +1,6 @@
 #include "MorwickProductHooks.h"
 
+#include "MorwickDocument.h"
 #include "ZApp.h"
 #include "ZMessageIds.h"
 #include "ZMessageRegistry.h"
@@ -16,9 +17,8 @@ void RegisterCustomScaleMessages() {
   registry->Define("MORWICKCUSTOMSCALEDONE", ZUSERMESSAGESTART);
 }
 
-// The product document, "MorwickDocumentClass", is registered first, ahead of the bay, once it
-// exists.
 void RegisterDocumentClasses(ZApp* app) {
+  app->GetClassRegistry()->Register("MorwickDocumentClass", new ZStandardCreator<MorwickDocument>(app));
   app->GetClassRegistry()->Register("ZPsolaBayClass", new ZStandardCreator<ZPsolaBay>(app));
 }
 

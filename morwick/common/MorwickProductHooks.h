@@ -36,8 +36,9 @@ const char* GetViewResourceName();
 // (ZMessageRegistry::Create). Raises ZException -1 "Message already defined" when either name is
 // there already.
 void RegisterCustomScaleMessages();
-// The processing application's product classes, in app's class registry: "ZPsolaBayClass", the
-// pitch-correction bay. A name registered before keeps its first creator.
+// The processing application's product classes, in app's class registry: "MorwickDocumentClass",
+// the product document, then "ZPsolaBayClass", the pitch-correction bay. A name registered before
+// keeps its first creator.
 void RegisterDocumentClasses(ZApp* app);
 // The view application's product classes, in app's class registry.
 void RegisterViewClasses(ZApp* app);
