@@ -1,0 +1,203 @@
+#include <boost/shared_ptr.hpp>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MorwickDocumentSupport.h"
+#include "MorwickNameScaleDialog.h"
+#include "ZApp.h"
+#include "carbon/Alerts.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+typedef MorwickNameScaleScript Script;
+typedef MorwickNameScaleScript::Answer Answer;
+
+const std::vector<std::string> kBuiltIn = {"Chromatic", "Major", "Minor", "Blues"};
+
+// Key C, scale "Major", its notes in place.
+class MorwickCustomScaleTest : public MorwickDocumentTest {
+ protected:
+  void SetUp() override {
+    MorwickDocumentTest::SetUp();
+    ZApp::SetIdentifier(ZString("com.tarvo.test.customscale"));
+    Settle();
+  }
+  void TearDown() override {
+    ZApp::SetIdentifier(ZString());
+    MorwickDocumentTest::TearDown();
+  }
+
+  void Done() { Send(MorwickDocument::kCustomScaleDone); }
+
+  std::vector<std::string> Offered() {
+    std::vector<std::string> offered;
+    for (const Script::Run& run : Script::Runs()) offered.push_back(run.offered.ToStdString());
+    return offered;
+  }
+
+  static std::vector<std::string> With(std::vector<std::string> names, const std::string& added) {
+    names.push_back(added);
+    return names;
+  }
+};
+
+TEST_F(MorwickCustomScaleTest, ConfirmingTheOfferedNameAddsTheNotesAsACustomScaleAndSelectsIt) {
+  Script::Push(Answer::Confirm());
+  Done();
+
+  ASSERT_EQ(Script::Runs().size(), 1u);
+  const Script::Run run = Script::Runs()[0];
+  EXPECT_EQ(run.nibName.ToStdString(), "SaveCustomScale");
+  EXPECT_EQ(run.bundleIdentifier.ToStdString(), "com.tarvo.test.customscale");
+  EXPECT_EQ(run.offered.ToStdString(), "Major (copy)");
+  EXPECT_TRUE(run.confirmed);
+
+  EXPECT_EQ(Items("scale"), With(kBuiltIn, "Major (copy)"));
+  EXPECT_EQ(Items("CustomScaleNames"), std::vector<std::string>{"Major (copy)"});
+  EXPECT_EQ(Element("scale")->GetDiscrete(), 4);
+  EXPECT_TRUE(Element("scale")->HasDeferredChange());
+  EXPECT_EQ(Bay()->GetScaleDegrees(4), (std::vector<int32_t>{0, 2, 4, 5, 7, 9, 11}));
+  Settle();
+  EXPECT_EQ(Notes(), Flags({0, 2, 4, 5, 7, 9, 11})) << "the new scale gives the same notes";
+  EXPECT_EQ(Element("currentScaleModified")->GetDiscrete(), 0);
+}
+
+// Only entries of exactly 1.0 are degrees; the tonic's entry counts like any other.
+TEST_F(MorwickCustomScaleTest, TheSavedDegreesAreTheEntriesThatAreExactlyOne) {
+  const struct {
+    const char* what;
+    std::vector<float> notes;
+    std::vector<int32_t> degrees;
+  } rows[] = {
+      {"the tonic alone", Flags({0}), {0}},
+      {"entries near one", {1.0f, 0.5f, 0.999f, 1.0f, 0, 0, 0, 0, 0, 0, 0, 2.0f}, {0, 3}},
+      {"every note", std::vector<float>(12, 1.0f), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetNotes(row.notes);
+    Script::Push(Answer::Confirm(ZString(row.what)));
+    Done();
+    const int added = Element("scale")->CountDiscreteValues() - 1;
+    EXPECT_EQ(Element("scale")->GetDiscreteString(added)->ToStdString(), row.what);
+    EXPECT_EQ(Bay()->GetScaleDegrees(added), row.degrees);
+  }
+}
+
+TEST_F(MorwickCustomScaleTest, AnEmptyNameRunsTheDialogAgainWithTheFieldAsTheUserLeftIt) {
+  Script::Push(Answer::Confirm(ZString("")));
+  Script::Push(Answer::Press(0x68656C70));  // 'help': not the dialog's; the same run goes on
+  Script::Push(Answer::Confirm(ZString("Mine")));
+  Done();
+
+  EXPECT_EQ(Offered(), (std::vector<std::string>{"Major (copy)", ""}));
+  EXPECT_EQ(Items("scale"), With(kBuiltIn, "Mine"));
+  EXPECT_EQ(Element("scale")->GetDiscrete(), 4);
+  EXPECT_EQ(Script::Pending(), 0u);
+}
+
+// Unlike "MORWICKCUSTOMSCALECANCEL", a cancelled dialog leaves the edited notes as they are.
+TEST_F(MorwickCustomScaleTest, ACancelAtAnyRunChangesNothing) {
+  const struct {
+    const char* what;
+    std::vector<Answer> answers;
+    size_t runs;
+  } rows[] = {
+      {"cancel at once", {Answer::Cancel()}, 1},
+      {"cancel after an empty name", {Answer::Confirm(ZString("")), Answer::Cancel()}, 2},
+      {"nobody answers", {}, 1},
+  };
+  const std::vector<float> edited = Flags({0, 1, 4, 5, 7, 9, 11});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Script::Clear();
+    SetNotes(edited);
+    Settle();
+    for (const Answer& answer : row.answers) Script::Push(answer);
+    Done();
+    EXPECT_EQ(Script::Runs().size(), row.runs);
+    EXPECT_EQ(Items("scale"), kBuiltIn);
+    EXPECT_EQ(Element("scale")->GetDiscrete(), 1);
+    EXPECT_FALSE(Element("scale")->HasDeferredChange());
+    EXPECT_EQ(Notes(), edited);
+  }
+}
+
+TEST_F(MorwickCustomScaleTest, TheSixteenthCustomScaleWarnsAndIsSavedAndTheSeventeenthIsSavedWithoutWarning) {
+  for (int i = 0; i < 14; ++i) Bay()->AddCustomScale(ZString(("earlier " + std::to_string(i)).c_str()), {0, 2});
+  ASSERT_TRUE(carbon::AlertRecorder::Alerts().empty());
+
+  Script::Push(Answer::Confirm(ZString("fifteenth")));
+  Done();
+  EXPECT_TRUE(carbon::AlertRecorder::Alerts().empty());
+
+  Script::Push(Answer::Confirm(ZString("sixteenth")));
+  Done();
+  ASSERT_EQ(carbon::AlertRecorder::Alerts().size(), 1u);
+  EXPECT_EQ(carbon::AlertRecorder::Alerts()[0].message,
+            "You have added the maximum number of custom scales that may be saved in a preset (or session).");
+  EXPECT_EQ(Items("scale").back(), "sixteenth");
+  EXPECT_EQ(Element("scale")->GetDiscrete(), 4 + 15);
+
+  Script::Push(Answer::Confirm(ZString("seventeenth")));
+  Done();
+  EXPECT_EQ(carbon::AlertRecorder::Alerts().size(), 1u);
+  EXPECT_EQ(Items("scale").back(), "seventeenth");
+  EXPECT_EQ(Element("scale")->GetDiscrete(), 4 + 16);
+}
+
+// Without a pitch-correction bay to take the scale, or a window to ask in, nobody is asked.
+TEST_F(MorwickCustomScaleTest, WithoutTheBayOrTheDialogsNibNothingIsAskedOrAdded) {
+  const struct {
+    const char* what;
+    std::string doctype;
+    bool nibMissing;
+  } rows[] = {
+      {"a \"PsolaBay\" of another class beside a pitch-correction bay of another name",
+       MorwickDoctypeXML(kAcceptMIDIXML, "<bay name=\"output network\" class=\"ZSignalBayClass\">\n<bays>\n"
+                                         "<bay name=\"PsolaBay\" class=\"ZSignalBayClass\">\n</bay>\n"
+                                         "<bay name=\"Tuner\" class=\"ZPsolaBayClass\" numchannels=\"2\">\n</bay>\n"
+                                         "</bays>\n</bay>\n"),
+       false},
+      {"the nib missing", ShippedDoctypeXML(), true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Make(row.doctype);
+    Settle();
+    Script::Clear();
+    Script::SetNibMissing(row.nibMissing);
+    Script::Push(Answer::Confirm(ZString("Mine")));
+    Done();
+    EXPECT_TRUE(Script::Runs().empty());
+    EXPECT_EQ(Script::Pending(), 1u);
+    EXPECT_EQ(Items("scale"), kBuiltIn);
+  }
+}
+
+// --- the dialog ---
+
+TEST(MorwickNameScaleDialogTest, OnlyOkAndCancelEndARunningDialog) {
+  MorwickNameScaleScript::Clear();
+  MorwickNameScaleDialog dialog(ZString("SaveCustomScale"), ZString("com.tarvo.test"), ZString("Blues"));
+  EXPECT_EQ(dialog.GetName().ToStdString(), "Blues (copy)");
+  EXPECT_EQ(dialog.HandleCommand(MorwickNameScaleDialog::kCommandOK), eventNotHandledErr) << "not running";
+
+  MorwickNameScaleScript::Push(Answer::Press(0x61626364));  // 'abcd'
+  MorwickNameScaleScript::Push(Answer::Confirm(ZString("Blue Notes")));
+  EXPECT_TRUE(dialog.RunModal());
+  EXPECT_EQ(dialog.GetName().ToStdString(), "Blue Notes");
+
+  MorwickNameScaleScript::Push(Answer::Cancel());
+  EXPECT_FALSE(dialog.RunModal());
+  EXPECT_FALSE(dialog.GetResult());
+  EXPECT_EQ(dialog.GetName().ToStdString(), "Blue Notes") << "a cancel keeps the name last confirmed";
+  MorwickNameScaleScript::Clear();
+}
+
+}  // namespace
