@@ -17,14 +17,19 @@ namespace {
 
 const int32_t kNotes = 12;  // semitones of an octave
 
+// Pitch transposition steps, index 0 to 24: 12 - index semitones.
 const char* const kPitchSteps[] = {
-    "Up Octave",        "Up 7th",         "Up Minor 7th",   "Up 6th",     "Up Minor 6th",
-    "Up 5th",           "Up Augmented 4th", "Up 4th",       "Up 3rd",     "Up Minor 3rd",
-    "Up 2nd",           "Up Minor 2nd",   "None",           "Down Minor 2nd", "Down 2nd",
-    "Down Minor 3rd",   "Down 3rd",       "Down 4th",       "Down Augmented 4th", "Down 5th",
-    "Down Minor 6th",   "Down 6th",       "Down Minor 7th", "Down 7th",   "Down Octave"};
+    "Up Octave",          "Up 7th",             "Up Minor 7th",       "Up 6th",
+    "Up Minor 6th",       "Up 5th",             "Up Augmented 4th",   "Up 4th",
+    "Up 3rd",             "Up Minor 3rd",       "Up 2nd",             "Up Minor 2nd",
+    "None",
+    "Down Minor 2nd",     "Down 2nd",           "Down Minor 3rd",     "Down 3rd",
+    "Down 4th",           "Down Augmented 4th", "Down 5th",           "Down Minor 6th",
+    "Down 6th",           "Down Minor 7th",     "Down 7th",           "Down Octave",
+};
 const int kPitchNone = 12;  // the step that does not transpose
 
+// Formant transposition steps, index 0 to 10: 5 - index semitones.
 const char* const kFormantSteps[] = {"Smallest", "Smaller4", "Smaller3", "Smaller2", "Smaller1", "Natural",
                                      "Bigger1",  "Bigger2",  "Bigger3",  "Bigger4",  "Biggest"};
 const int kFormantNatural = 5;
@@ -86,15 +91,6 @@ boost::shared_ptr<ZElement> MorwickDocument::MakeTransposeElement(const char* na
 MorwickDocument::~MorwickDocument() {
   for (const boost::shared_ptr<ZElement>* observed : {&acceptMIDI, &key, &pitchTranspose, &formantTranspose})
     if (*observed) (*observed)->RemoveObserver(this);
-  acceptMIDI.reset();
-  transposeOnOff.reset();
-  formantShift.reset();
-  pitchShift.reset();
-  formantTranspose.reset();
-  pitchTranspose.reset();
-  scale.reset();
-  key.reset();
-  notesInScale.reset();
 }
 
 bool MorwickDocument::IsKindOf(const char* className) {
@@ -131,7 +127,7 @@ void MorwickDocument::OnElementChanged(ZElement* element) {
   formantShift->SetZFloat(float(kFormantNatural - f) * 100.0f + 0.5f * pitchShift->GetZFloat(), false);
 }
 
-// The key's tonic is C (pitch class 0) at index 3, so it lies at pitch class keyIndex - 3.
+// Key index 3 is C, pitch class 0: the tonic of key index k has pitch class k - 3, modulo 12.
 int32_t MorwickDocument::ScaleDegree(int32_t note, int32_t keyIndex) {
   if (keyIndex < 0 || keyIndex >= kNotes) return -1;
   const int32_t degree = (note - (keyIndex - 3)) % kNotes;

@@ -26,7 +26,9 @@
 // (the host's main thread), except HandleZMessage with "ZMIDINOTEON" / "ZMIDINOTEOFF", which a host
 // wrapper may call on its MIDI (audio) thread: that path reads values, writes one sample of
 // "notesInScale" in place and marks it, without allocating, locking or posting, and the change
-// reaches the bay with the next flush of deferred changes. The document takes no lock.
+// reaches the bay with the next flush of deferred changes. The bay rewrites the same buffer on the
+// main thread when it applies a scale, so a note delivered during that rewrite may be lost to it.
+// The document takes no lock.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -51,7 +53,7 @@ class MorwickDocument : public ZPluginPresetsAudioDocument {
   // marked as changed so that the first flush sets both shifts to 0. Raises what the base
   // documents raise.
   MorwickDocument(boost::shared_ptr<ZXMLElement> xml, ZApp* app);
-  // Stops observing the elements it observes, then releases them.
+  // Stops observing the elements it observes: they may outlive it.
   ~MorwickDocument() override;
 
   // True for exactly "MorwickDocumentClass", "ZAudioDocumentClass", "ZDocumentClass",
