@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AppSupport.h"
+#include "CountingAllocator.h"
 #include "MorwickDocumentSupport.h"
 #include "TestBundle.h"
 #include "ZDocumentManager.h"
@@ -261,6 +262,19 @@ TEST_F(MorwickMIDITest, NotesThatNameNoDegreeOrArriveWhileNotAcceptedChangeNothi
     EXPECT_EQ(Notes(), before);
     EXPECT_FALSE(Element("notesInScale")->HasDeferredChange());
   }
+}
+
+// The wrapper delivers notes on the host's audio thread, which must not allocate.
+TEST_F(MorwickMIDITest, NotesAllocateNothingOnTheThreadThatDeliversThem) {
+  const boost::shared_ptr<ZMessage> notes[] = {NoteMessage(ZMIDINOTEON, 64), NoteMessage(ZMIDINOTEOFF, 64),
+                                               NoteMessage(ZMIDINOTEON, 64)};
+  const std::vector<float> before = Notes();
+  {
+    AudioThreadScope scope;
+    for (const boost::shared_ptr<ZMessage>& note : notes) document->HandleZMessage(note);
+    EXPECT_EQ(scope.Allocations(), 0);
+  }
+  EXPECT_EQ(Notes(), before);
 }
 
 // --- cancel ---
