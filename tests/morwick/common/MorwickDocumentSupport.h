@@ -97,7 +97,7 @@ class MorwickDocumentTest : public AlertFixture {
     app.DispatchAll();
   }
 
-  // Ticks until nothing is left to deliver: changes that cause further changes settle.
+  // Enough ticks for changes that cause further changes (a step, then the bay's shift) to settle.
   void Settle() {
     for (int i = 0; i < 4; ++i) Tick();
   }

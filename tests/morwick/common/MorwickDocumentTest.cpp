@@ -20,45 +20,52 @@ namespace {
 
 // --- the shipped resource ---
 
+class MorwickDocumentResourceTest : public AlertFixture {
+ protected:
+  void SetUp() override {
+    AlertFixture::SetUp();
+    ZMessageRegistry::Create();
+    RegisterCustomScaleMessages();
+  }
+  void TearDown() override {
+    ZApp::SetIdentifier(ZString());
+    ZMessageRegistry::Destroy();
+    AlertFixture::TearDown();
+  }
+};
+
 // The processing application as the wrapper starts it: the resource read and verified, the start-up
 // command making the product document, then the document's exposed elements published.
-TEST(MorwickDocumentResourceTest, TheProcessingResourceMakesTheProductDocumentWithTheBayAndPublishesBothStepsLast) {
-  carbon::AlertRecorder::Clear();
-  ZMessageRegistry::Create();
-  RegisterCustomScaleMessages();
+TEST_F(MorwickDocumentResourceTest, TheProcessingResourceMakesTheProductDocumentWithTheBayAndPublishesBothStepsLast) {
   TempFolder folder;
   TestBundle bundle(folder, "com.tarvo.test.morwickdocument");
   bundle.AddResource("morwick_rtas.xml", TempFolder::Read(SignedResourcePath("morwick_rtas.xml")));
-  {
-    ZPlugin app;
-    RegisterDocumentClasses(&app);
-    ZApp::SetIdentifier(ZString(bundle.Identifier()));
-    app.SetResourceName(ZString("morwick_rtas.xml"));
-    app.PostMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZLOOPERSTART)), &app);
-    EXPECT_EQ(Raised([&] { app.DispatchAll(); }), "no exception");
+  ZPlugin app;
+  RegisterDocumentClasses(&app);
+  ZApp::SetIdentifier(ZString(bundle.Identifier()));
+  app.SetResourceName(ZString("morwick_rtas.xml"));
+  app.PostMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZLOOPERSTART)), &app);
+  EXPECT_EQ(Raised([&] { app.DispatchAll(); }), "no exception");
 
-    boost::shared_ptr<MorwickDocument> document = boost::dynamic_pointer_cast<MorwickDocument>(app.GetDocument());
-    ASSERT_TRUE(document);
-    boost::shared_ptr<ZSignalBay> network = document->GetOutputNetwork();
-    ASSERT_TRUE(network);
-    EXPECT_EQ(network->CountImports(), 2) << "the looper's input channels 0 and 1 are routed into them";
-    EXPECT_EQ(network->CountExports(), 2);
-    boost::shared_ptr<ZBay> bay = network->FindBay("PsolaBay");
-    ZPsolaBay* psola = dynamic_cast<ZPsolaBay*>(bay.get());
-    ASSERT_TRUE(psola);
-    EXPECT_EQ(psola->GetChannelCount(), 2u);
-    boost::shared_ptr<ZElement> acceptMIDI;
-    ASSERT_TRUE(document->FindElement(ZString("AcceptMIDI"), acceptMIDI));
-    EXPECT_EQ(acceptMIDI->GetDiscrete(), 0) << "notes leave the scale alone until asked to edit it";
+  boost::shared_ptr<MorwickDocument> document = boost::dynamic_pointer_cast<MorwickDocument>(app.GetDocument());
+  ASSERT_TRUE(document);
+  boost::shared_ptr<ZSignalBay> network = document->GetOutputNetwork();
+  ASSERT_TRUE(network);
+  EXPECT_EQ(network->CountImports(), 2) << "the looper's input channels 0 and 1 are routed into them";
+  EXPECT_EQ(network->CountExports(), 2);
+  boost::shared_ptr<ZBay> bay = network->FindBay("PsolaBay");
+  ZPsolaBay* psola = dynamic_cast<ZPsolaBay*>(bay.get());
+  ASSERT_TRUE(psola);
+  EXPECT_EQ(psola->GetChannelCount(), 2u);
+  boost::shared_ptr<ZElement> acceptMIDI;
+  ASSERT_TRUE(document->FindElement(ZString("AcceptMIDI"), acceptMIDI));
+  EXPECT_EQ(acceptMIDI->GetDiscrete(), 0) << "notes leave the scale alone until asked to edit it";
 
-    app.AddElementsRecursive(document);
-    const int count = app.GetParameterCount();
-    ASSERT_GE(count, 2);
-    EXPECT_STREQ(app.GetParameter(count - 2)->GetName(), "pitchTranspose");
-    EXPECT_STREQ(app.GetParameter(count - 1)->GetName(), "formantTranspose");
-  }
-  ZApp::SetIdentifier(ZString());
-  ZMessageRegistry::Destroy();
+  app.AddElementsRecursive(document);
+  const int count = app.GetParameterCount();
+  ASSERT_GE(count, 2);
+  EXPECT_STREQ(app.GetParameter(count - 2)->GetName(), "pitchTranspose");
+  EXPECT_STREQ(app.GetParameter(count - 1)->GetName(), "formantTranspose");
   EXPECT_TRUE(carbon::AlertRecorder::Alerts().empty());
 }
 
