@@ -7,7 +7,9 @@
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZPluginAudioManager.h"
 #include "ZSetParameterFn.h"
+#include "ZStandardCreator.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -17,6 +19,7 @@ const char* const ZPlugin::kBitmapFontResource = "ZBitmapFont.ttf";
 
 ZPlugin::ZPlugin() : runLoop(nullptr), timer(nullptr), fontContainer(0), startedMessageThread(false) {
   SetInHost(true);
+  GetClassRegistry()->Register("ZPluginAudioManagerClass", new ZStandardCreator<ZPluginAudioManager>(this));
 }
 
 ZPlugin::~ZPlugin() {

@@ -52,7 +52,8 @@ class ZPlugin : public ZApp {
   // The bundle font file that StartTimer activates for the process.
   static const char* const kBitmapFontResource;
 
-  // An application inside a host, with no parameters, callback or timer.
+  // An application inside a host, with no parameters, callback or timer. Its class registry makes
+  // ZPluginAudioManager under "ZPluginAudioManagerClass".
   ZPlugin();
   // Quits and joins the message thread when Run started one, removes the timer, leaves the
   // published elements (so that none keeps a dead observer) and releases them and the callback.
