@@ -78,22 +78,31 @@ void ZAudioManager::ReadDriverModels(boost::shared_ptr<ZXMLElement> element) {
     mDriverModel.reset(new ZString(kSilentModel));
     return;
   }
-  for (int i = 0; i < count; ++i) mDriverModels.PushBack(element->GetNamedChild("drivermodel", i)->GetStringAttribute("name"));
+  for (int i = 0; i < count; ++i)
+    mDriverModels.PushBack(element->GetNamedChild("drivermodel", i)->GetStringAttribute("name"));
   mDriverModel = mDriverModels.GetAt(0);
 }
 
 void ZAudioManager::ReadDocChange(boost::shared_ptr<ZXMLElement> element) {
-  boost::shared_ptr<ZXMLElement> docChange = element ? element->GetNamedChild("docchange", 0) : boost::shared_ptr<ZXMLElement>();
+  boost::shared_ptr<ZXMLElement> docChange =
+      element ? element->GetNamedChild("docchange", 0) : boost::shared_ptr<ZXMLElement>();
   if (!docChange) return;
-  if (docChange->AttributeEquals("mode", "change")) mDocChange = true;
-  else if (docChange->AttributeEquals("mode", "fixed")) mDocChange = false;
+  if (docChange->AttributeEquals("mode", "change"))
+    mDocChange = true;
+  else if (docChange->AttributeEquals("mode", "fixed"))
+    mDocChange = false;
   for (int i = 0; i < docChange->CountChildren(); ++i)
-    if (boost::shared_ptr<ZXMLElement> child = docChange->GetChild(i)) mDocTypes.PushBack(child->GetStringAttribute("name"));
+    if (boost::shared_ptr<ZXMLElement> child = docChange->GetChild(i))
+      mDocTypes.PushBack(child->GetStringAttribute("name"));
 }
 
-boost::shared_ptr<ZXMLElement> ZAudioManager::ExtractHeader() { ZTHROW(-2, "Implement ExtractHeader in ZAudioManager\n"); }
+boost::shared_ptr<ZXMLElement> ZAudioManager::ExtractHeader() {
+  ZTHROW(-2, "Implement ExtractHeader in ZAudioManager\n");
+}
 
-void ZAudioManager::ExtractBody(boost::shared_ptr<ZXMLElement>) { ZTHROW(-2, "Implement ExtractBody in ZAudioManager\n"); }
+void ZAudioManager::ExtractBody(boost::shared_ptr<ZXMLElement>) {
+  ZTHROW(-2, "Implement ExtractBody in ZAudioManager\n");
+}
 
 // --- messages ---
 
@@ -244,7 +253,8 @@ void ZAudioManager::StartFill() { StartAudio(); }
 
 // --- offline rendering ---
 
-void ZAudioManager::Bounce(const boost::shared_ptr<ZAudioData>& source, const boost::shared_ptr<ZAudioDataFile>& destination,
+void ZAudioManager::Bounce(const boost::shared_ptr<ZAudioData>& source,
+                           const boost::shared_ptr<ZAudioDataFile>& destination,
                            const boost::shared_ptr<ZMessage>& completion, const boost::shared_ptr<ZRange>& range,
                            ZHandler* completionTarget) {
   if (!destination) ZTHROW(-1, "Bounce needs audio data to write into");
@@ -273,8 +283,8 @@ void ZAudioManager::Bounce(const boost::shared_ptr<ZAudioData>& source, const bo
 
 // Blocks of 512 frames from the range's start; the position moves on by a whole block whatever a
 // read delivered, so a short source leaves the rest of its block out of the destination.
-void ZAudioManager::Copy(const boost::shared_ptr<ZAudioData>& source, const boost::shared_ptr<ZAudioDataFile>& destination,
-                         const ZRange& range) {
+void ZAudioManager::Copy(const boost::shared_ptr<ZAudioData>& source,
+                         const boost::shared_ptr<ZAudioDataFile>& destination, const ZRange& range) {
   ZProgressDialog dialog(ZString(kProgressNib), ZString(), ZString(kProgressMessage), GetApp());
   dialog.Show();
   const int32_t channels = source->GetChannelCount();
@@ -312,8 +322,9 @@ void ZAudioManager::Copy(const boost::shared_ptr<ZAudioData>& source, const boos
 void ZAudioManager::Render(const boost::shared_ptr<ZAudioDataFile>& destination, const ZRange& range) {
   if (!mSignalLooper) ZTHROW(-1, "Cannot render through the network: there is no signal looper");
   if (!IsDiscrete(mPlayState) || !IsPosition(mPlayPosition) || !IsDiscrete(mLoopState) || !IsPosition(mPlayEndPosition))
-    ZTHROW(-1, "Cannot render through the network: the attached document needs the discrete elements "
-               "PlayInfoState and LoopState and the position elements PlayInfoPosition and PlayInfoEndPosition");
+    ZTHROW(-1,
+           "Cannot render through the network: the attached document needs the discrete elements "
+           "PlayInfoState and LoopState and the position elements PlayInfoPosition and PlayInfoEndPosition");
   boost::shared_ptr<ZWriteDriver> writer(new ZWriteDriver(destination, this));
 
   mSavedPlayPosition = mPlayPosition->GetZPos();
@@ -417,9 +428,9 @@ void ZAudioManager::GetDeviceNames(bool input, boost::shared_ptr<ZString> driver
   for (int32_t i = 0; i < count; ++i) names.PushBack(driver->GetDeviceName(input, i));
 }
 
-void ZAudioManager::GetDeviceFormats(bool input, boost::shared_ptr<ZString> driverModel, boost::shared_ptr<ZString> device,
-                                     ZLockedVector<float>& rates, ZLockedVector<int32_t>& channelCounts,
-                                     ZLockedVector<int32_t>& bitDepths) {
+void ZAudioManager::GetDeviceFormats(bool input, boost::shared_ptr<ZString> driverModel,
+                                     boost::shared_ptr<ZString> device, ZLockedVector<float>& rates,
+                                     ZLockedVector<int32_t>& channelCounts, ZLockedVector<int32_t>& bitDepths) {
   boost::shared_ptr<ZSignalDriver> driver = DriverFor(driverModel);
   if (!driver || !device || device->IsNull()) return;
   const int32_t count = driver->GetDeviceCount(input);

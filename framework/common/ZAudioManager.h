@@ -35,10 +35,10 @@
 // Attaching a document (AttachDocument) needs an audio document with the element "audioformat"
 // and the looper; without either nothing is attached. It gives the looper the format's
 // "Framerate" (0 when the format has none) and has it configure its driver, hands both networks
-// the looper's block size and rate ("ZMAXBUFFERCHANGED", "ZSAMPLERATECHANGED"), takes the document's
-// play elements ("PlayInfoState", "PlayInfoPosition", "PlayInfoEndPosition", "LoopState"; one the
-// document lacks keeps the element held before), removes every route into the looper's output
-// bay and routes the networks:
+// the looper's block size and rate ("ZMAXBUFFERCHANGED", "ZSAMPLERATECHANGED"), takes the
+// document's play elements ("PlayInfoState", "PlayInfoPosition", "PlayInfoEndPosition",
+// "LoopState"; one the document lacks keeps the element held before), removes every route into
+// the looper's output bay and routes the networks:
 //   input network import 0 <- input bay export 0; import 1 <- input bay export 0 when the
 //     network has one input channel, else export 1 (an import the network lacks is left out);
 //   output bay import 0 <- output network export 0; import 1 <- export 0 when the network has one
@@ -57,10 +57,10 @@
 //     caller's completion message. CancelBounce ends a render in the same way without posting it.
 // While the write driver renders, nothing else may use the looper or the graph.
 //
-// Thread rule: every operation on the thread that dispatches the application's queue, which is
-// the thread a render's completion is handled on. GetSignalLooper is also safe there only: the
-// looper is replaced without a lock, so an engine is never rebuilt while a host callback may take
-// it. Lists are filled by the constructor and only read afterwards.
+// Thread rule: the thread that dispatches the application's queue (the host's main thread in a
+// plug-in), which is also the thread a render's completion is handled on; GetSignalLooper and
+// GetDriver say their own. No lock is taken: the lists are filled by the constructor and only read
+// afterwards.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -92,7 +92,7 @@ class ZAudioManager : public ZHandler {
   typedef ZLockedVector<boost::shared_ptr<ZString>> NameList;
 
   static constexpr uint32_t kBounceBlockFrames = 512;  // frames per block of a copy and of a render
-  static constexpr uint32_t kOutputFifoBlocks = 16;  // output FIFO blocks after a render
+  static constexpr uint32_t kOutputFifoBlocks = 16;    // output FIFO blocks after a render
 
   // Stops the looper's fill, when there is a looper; then releases the looper and the drivers
   // (each goes when its last holder lets go) and leaves the application's looper, which drops the
@@ -173,10 +173,12 @@ class ZAudioManager : public ZHandler {
   virtual void StopFill();
   virtual void StartFill();
 
-  // The looper of the processing graph: the one host callbacks render through; empty before
+  // The looper of the processing graph, the one host callbacks render through; empty before
   // CreateEngine. A later CreateEngine replaces it; a copy taken before stays valid for its holder.
+  // Any thread, the host's audio thread included (a copy of the pointer: no lock, no allocation),
+  // but never while CreateEngine runs, which replaces the pointer without a lock.
   boost::shared_ptr<ZSignalLooper> GetSignalLooper() const { return mSignalLooper; }
-  // The driver the looper has outside a render; empty before CreateEngine.
+  // The driver the looper has outside a render; empty before CreateEngine. As GetSignalLooper.
   boost::shared_ptr<ZSignalDriver> GetDriver() const { return mDriver; }
 
  protected:

@@ -12,8 +12,8 @@ namespace tarvo {
 
 namespace {
 
-const float kFallbackRate = 44100.0f;        // Hz
-const uint32_t kFallbackBlockFrames = 512;   // frames
+const float kFallbackRate = 44100.0f;       // Hz
+const uint32_t kFallbackBlockFrames = 512;  // frames
 
 }  // namespace
 
@@ -40,8 +40,8 @@ boost::shared_ptr<ZSignalDriver> ZPluginAudioManager::MakeDriver() {
 
 // The host's path sets nothing else here: the wrapper hands the looper the host's block size and
 // rate, and the host's callbacks start the rendering.
-void ZPluginAudioManager::CreateEngine(boost::shared_ptr<ZString>, boost::shared_ptr<ZString>, boost::shared_ptr<ZString>,
-                                       float, int, int, float, int, int) {
+void ZPluginAudioManager::CreateEngine(boost::shared_ptr<ZString>, boost::shared_ptr<ZString>,
+                                       boost::shared_ptr<ZString>, float, int, int, float, int, int) {
   try {
     boost::shared_ptr<ZSignalLooper> looper = MakeLooper();
     if (!looper) ZTHROW(-1, "Unable to construct the signal looper");

@@ -5,7 +5,7 @@
 
 struct __ProgressDialog {
   std::shared_ptr<carbon::ProgressRecord> record;  // shared with Records() until a Clear
-  int cancelAt = 0;    // the event handling at which Cancel is pressed; 0 for never
+  int cancelAt = 0;                                // the event handling at which Cancel is pressed; 0 for never
   SInt32 maximum = 100;
 };
 

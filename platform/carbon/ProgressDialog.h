@@ -42,13 +42,13 @@ namespace carbon {
 struct ProgressRecord {
   std::string bundleIdentifier;  // empty for the main bundle
   std::string nib;
-  std::string text;              // UTF-8, as last set
+  std::string text;  // UTF-8, as last set
   SInt32 maximum = 0;
-  std::vector<SInt32> values;    // every value the bar was set to, pinned, in order
-  int shown = 0;                 // ShowProgressDialog calls
-  int hidden = 0;                // HideProgressDialog calls
-  bool visible = false;          // as it stands now
-  int eventHandlings = 0;        // HandleProgressDialogEvents calls
+  std::vector<SInt32> values;  // every value the bar was set to, pinned, in order
+  int shown = 0;               // ShowProgressDialog calls
+  int hidden = 0;              // HideProgressDialog calls
+  bool visible = false;        // as it stands now
+  int eventHandlings = 0;      // HandleProgressDialogEvents calls
   bool cancelled = false;
   bool disposed = false;
 };

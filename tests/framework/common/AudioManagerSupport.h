@@ -35,13 +35,13 @@ class DeviceDriver : public ZSignalDriver {
 class NotingAudioManager : public ZAudioManager {
  public:
   NotingAudioManager(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZAudioManager(xml, app) {}
-  void CreateEngine(boost::shared_ptr<ZString> model, boost::shared_ptr<ZString> input, boost::shared_ptr<ZString> output,
-                    float inputRate, int inputChannels, int inputBits, float outputRate, int outputChannels,
-                    int outputBits) override {
-    notes.push_back("engine " + Text(model) + " " + Text(input) + " " + Text(output) + " " + std::to_string(int(inputRate)) +
-                    "/" + std::to_string(inputChannels) + "/" + std::to_string(inputBits) + " " +
-                    std::to_string(int(outputRate)) + "/" + std::to_string(outputChannels) + "/" +
-                    std::to_string(outputBits));
+  void CreateEngine(boost::shared_ptr<ZString> model, boost::shared_ptr<ZString> input,
+                    boost::shared_ptr<ZString> output, float inputRate, int inputChannels, int inputBits,
+                    float outputRate, int outputChannels, int outputBits) override {
+    notes.push_back("engine " + Text(model) + " " + Text(input) + " " + Text(output) + " " +
+                    std::to_string(int(inputRate)) + "/" + std::to_string(inputChannels) + "/" +
+                    std::to_string(inputBits) + " " + std::to_string(int(outputRate)) + "/" +
+                    std::to_string(outputChannels) + "/" + std::to_string(outputBits));
     mSignalLooper.reset(new ZSignalLooper(GetApp()));
     mDriver.reset(new DeviceDriver);
     mSignalLooper->SetDriver(mDriver);
@@ -55,8 +55,8 @@ class NotingAudioManager : public ZAudioManager {
     ZAudioManager::AttachChangedDocument(document);
   }
   void MakeEngine() {
-    CreateEngine(boost::shared_ptr<ZString>(), boost::shared_ptr<ZString>(), boost::shared_ptr<ZString>(), 44100.0f, 2, 16,
-                 44100.0f, 2, 16);
+    CreateEngine(boost::shared_ptr<ZString>(), boost::shared_ptr<ZString>(), boost::shared_ptr<ZString>(), 44100.0f, 2,
+                 16, 44100.0f, 2, 16);
     notes.clear();
   }
   DeviceDriver* Devices() { return static_cast<DeviceDriver*>(mDriver.get()); }
@@ -75,7 +75,9 @@ inline std::string PlayElementsXML() {
 }
 
 // The sample a PlayerBay plays at a frame: exact in single precision for the frames of the tests.
-inline float PlayedSample(int64_t frame, int channel) { return (channel == 0 ? 1.0f : -1.0f) * float(frame) / 65536.0f; }
+inline float PlayedSample(int64_t frame, int channel) {
+  return (channel == 0 ? 1.0f : -1.0f) * float(frame) / 65536.0f;
+}
 
 // A source of two channels that plays its document: while "PlayInfoState" is 1 it delivers the
 // frames from "PlayInfoPosition" up to "PlayInfoEndPosition" (PlayedSample) and moves the

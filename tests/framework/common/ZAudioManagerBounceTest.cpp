@@ -1,12 +1,12 @@
 // Offline rendering by the audio manager: copies of audio data in blocks under the progress
 // dialog, renders through the attached document's graph on the write driver, and how each ends.
+#include <gtest/gtest.h>
+
 #include <boost/shared_ptr.hpp>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "AudioManagerSupport.h"
 #include "ZFifoBuffer.h"
@@ -62,7 +62,9 @@ class ZAudioManagerBounceTest : public AlertFixture {
     AlertFixture::TearDown();
   }
 
-  boost::shared_ptr<ZRange> Range(int64_t start, int64_t length) { return boost::shared_ptr<ZRange>(new ZRange(start, length)); }
+  boost::shared_ptr<ZRange> Range(int64_t start, int64_t length) {
+    return boost::shared_ptr<ZRange>(new ZRange(start, length));
+  }
   // Copies the range of the source into a new two-channel file; answers what the copy raised.
   std::string Copy(const boost::shared_ptr<NotingSource>& source, const FilePtr& file, int64_t start, int64_t length) {
     return Raised([&] { manager->Bounce(source, file, completion, Range(start, length), &target); });
@@ -70,7 +72,8 @@ class ZAudioManagerBounceTest : public AlertFixture {
   // A document whose graph plays its play elements, attached to the manager.
   DocumentPtr Playable(const std::string& elements = PlayElementsXML()) {
     DocumentPtr document = MakeDocument<ZAudioDocument>(
-        app, DocumentXML("Song", elements, NetworkXML("output", "<bay name=\"player\" class=\"PlayerBayClass\">\n</bay>\n")));
+        app, DocumentXML("Song", elements,
+                         NetworkXML("output", "<bay name=\"player\" class=\"PlayerBayClass\">\n</bay>\n")));
     manager->AttachDocument(document.get());
     documents.push_back(document);
     return document;
@@ -273,7 +276,8 @@ TEST_F(ZAudioManagerBounceTest, ACancelledRenderPostsNothingAndItsLateEndDoesNot
 // A render without the looper or the play elements once marked the manager as bouncing and left
 // it so; it is now refused before anything changes, and ending or cancelling then does nothing.
 TEST_F(ZAudioManagerBounceTest, ARenderNeedsTheLooperAndAllFourPlayElementsAndIsRefusedBeforeAnythingChanges) {
-  const std::string position = "<element name=\"PlayInfoPosition\" class=\"ZElementClass\" type=\"ZPOS\">\n</element>\n";
+  const std::string position =
+      "<element name=\"PlayInfoPosition\" class=\"ZElementClass\" type=\"ZPOS\">\n</element>\n";
   const std::string end = "<element name=\"PlayInfoEndPosition\" class=\"ZElementClass\" type=\"ZPOS\">\n</element>\n";
   const char* refusal =
       "-1 Cannot render through the network: the attached document needs the discrete elements PlayInfoState and "
@@ -286,7 +290,8 @@ TEST_F(ZAudioManagerBounceTest, ARenderNeedsTheLooperAndAllFourPlayElementsAndIs
   } cases[] = {
       {"no document", "", true, refusal},
       {"no LoopState", DiscreteXML("PlayInfoState", 2) + position + end, true, refusal},
-      {"no PlayInfoEndPosition", DiscreteXML("PlayInfoState", 2) + DiscreteXML("LoopState", 2) + position, true, refusal},
+      {"no PlayInfoEndPosition", DiscreteXML("PlayInfoState", 2) + DiscreteXML("LoopState", 2) + position, true,
+       refusal},
       {"a LoopState that is no discrete element",
        DiscreteXML("PlayInfoState", 2) + FloatXML("LoopState") + position + end, true, refusal},
       {"no engine", PlayElementsXML(), false, "-1 Cannot render through the network: there is no signal looper"},
@@ -302,8 +307,9 @@ TEST_F(ZAudioManagerBounceTest, ARenderNeedsTheLooperAndAllFourPlayElementsAndIs
     if (!c.elements.empty()) document = Playable(c.elements);
     const boost::shared_ptr<ZSignalDriver> driver = manager->GetDriver();
     FilePtr file(new MemoryFile(2));
-    EXPECT_EQ(Raised([&] { manager->Bounce(boost::shared_ptr<ZAudioData>(), file, completion, Range(0, 100), &target); }),
-              c.raised);
+    EXPECT_EQ(
+        Raised([&] { manager->Bounce(boost::shared_ptr<ZAudioData>(), file, completion, Range(0, 100), &target); }),
+        c.raised);
     EXPECT_FALSE(manager->IsBouncing());
     manager->EndBounce();
     manager->CancelBounce();

@@ -1,17 +1,17 @@
 // The audio manager: its element, the documents it attaches to the signal looper and how, engines
 // from the preferences, the fill, and its driver-model and device queries.
+#include <gtest/gtest.h>
+
 #include <boost/shared_ptr.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "AudioManagerSupport.h"
 #include "ZInputBay.h"
 #include "ZOutputBay.h"
-#include "ZPrefsDocument.h"
 #include "ZPreferenceManager.h"
+#include "ZPrefsDocument.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -29,8 +29,8 @@ std::string Text(const char* text) { return text ? text : "(none)"; }
 // A network made of one PortBay.
 std::string PortNetwork(const std::string& type, int imports, int channels, int exports) {
   return NetworkXML(type, "<bay name=\"" + type + " bay\" class=\"PortBayClass\" imports=\"" + std::to_string(imports) +
-                              "\" channels=\"" + std::to_string(channels) + "\" exports=\"" +
-                              std::to_string(exports) + "\">\n</bay>\n");
+                              "\" channels=\"" + std::to_string(channels) + "\" exports=\"" + std::to_string(exports) +
+                              "\">\n</bay>\n");
 }
 
 // Which export of `source` feeds each import of `bay`, as "0<-0 1<-1"; an unfed import is left out.
@@ -38,7 +38,8 @@ std::string Feeds(ZBay* bay, ZBay* source) {
   std::string feeds;
   for (int import = 0; import < bay->CountImports(); ++import)
     for (int port = 0; port < source->CountExports(); ++port)
-      if (bay->IsRouted(import, source, port)) feeds += (feeds.empty() ? "" : " ") + std::to_string(import) + "<-" + std::to_string(port);
+      if (bay->IsRouted(import, source, port))
+        feeds += (feeds.empty() ? "" : " ") + std::to_string(import) + "<-" + std::to_string(port);
   return feeds;
 }
 
@@ -53,7 +54,8 @@ class ZAudioManagerTest : public AlertFixture {
  protected:
   NotingAudioManager& Make(const std::string& body, bool engine = true) {
     manager.reset();
-    manager.reset(new NotingAudioManager(ParseXML("<audiomanager name=\"audio\">\n" + body + "</audiomanager>\n"), &app));
+    manager.reset(
+        new NotingAudioManager(ParseXML("<audiomanager name=\"audio\">\n" + body + "</audiomanager>\n"), &app));
     if (engine) manager->MakeEngine();
     return *manager;
   }
@@ -85,16 +87,30 @@ TEST_F(ZAudioManagerTest, TheDriverModelsAndTheDocumentRuleComeFromTheElement) {
     std::vector<const char*> docTypes;
   } cases[] = {
       {"", {"Silent"}, "Silent", false, {}},
-      {"<drivermodel name=\"A\">\n</drivermodel>\n<drivermodel name=\"B\">\n</drivermodel>\n", {"A", "B"}, "A", false, {}},
+      {"<drivermodel name=\"A\">\n</drivermodel>\n<drivermodel name=\"B\">\n</drivermodel>\n",
+       {"A", "B"},
+       "A",
+       false,
+       {}},
       {"<drivermodel>\n</drivermodel>\n<drivermodel name=\"B\">\n</drivermodel>\n", {kNull, "B"}, kNull, false, {}},
       {"<docchange mode=\"change\">\n<doc name=\"documents\">\n</doc>\n<any name=\"more\">\n</any>\n</docchange>\n",
-       {"Silent"}, "Silent", true, {"documents", "more"}},
-      {"<docchange mode=\"fixed\">\n<doc name=\"documents\">\n</doc>\n</docchange>\n", {"Silent"}, "Silent", false,
+       {"Silent"},
+       "Silent",
+       true,
+       {"documents", "more"}},
+      {"<docchange mode=\"fixed\">\n<doc name=\"documents\">\n</doc>\n</docchange>\n",
+       {"Silent"},
+       "Silent",
+       false,
        {"documents"}},
       {"<docchange mode=\"Change\">\n</docchange>\n", {"Silent"}, "Silent", false, {}},
-      {"<docchange mode=\"change\">\n<doc>\n</doc>\n</docchange>\n<docchange mode=\"fixed\">\n<doc name=\"x\">\n</doc>\n"
+      {"<docchange mode=\"change\">\n<doc>\n</doc>\n</docchange>\n<docchange mode=\"fixed\">\n<doc "
+       "name=\"x\">\n</doc>\n"
        "</docchange>\n",
-       {"Silent"}, "Silent", true, {kNull}},
+       {"Silent"},
+       "Silent",
+       true,
+       {kNull}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -126,10 +142,13 @@ TEST_F(ZAudioManagerTest, ADocumentIsAttachedOnlyWhenTheRuleFollowsChangesAndNam
       {"<docchange mode=\"fixed\">\n<doc name=\"documents\">\n</doc>\n</docchange>\n", false, {}},
       {kFollowDocuments, false, {"new Voice"}},
       {kFollowDocuments, true, {"changed Voice"}},
-      {"<docchange mode=\"change\">\n<doc name=\"others\">\n</doc>\n<doc name=\"Documents\">\n</doc>\n</docchange>\n", true,
+      {"<docchange mode=\"change\">\n<doc name=\"others\">\n</doc>\n<doc name=\"Documents\">\n</doc>\n</docchange>\n",
+       true,
        {}},
-      {"<docchange mode=\"change\">\n<doc name=\"documents\">\n</doc>\n<doc name=\"documents\">\n</doc>\n</docchange>\n",
-       true, {"changed Voice", "changed Voice"}},
+      {"<docchange mode=\"change\">\n<doc name=\"documents\">\n</doc>\n<doc "
+       "name=\"documents\">\n</doc>\n</docchange>\n",
+       true,
+       {"changed Voice", "changed Voice"}},
       {"<docchange mode=\"change\">\n</docchange>\n", false, {}},
       {"<docchange mode=\"change\">\n<doc>\n</doc>\n</docchange>\n", false, {}},
   };
@@ -234,9 +253,10 @@ TEST_F(ZAudioManagerTest, PreferencesMakeANewEngineOnlyWhenAllNineValuesAreThere
   EXPECT_EQ(Raised([&] { manager->HandleZMessage(changed); }),
             "-1 Unable to return ZPreferenceManager because it doesn't exist.");
 
-  app.AddPreferenceManager(ParseXML("<preferencemanager name=\"prefs\">\n<documentmanager name=\"Preferences\" type=\"sdi\">\n"
-                                    "<documenttypes>\n<doctype name=\"Audio\" class=\"OpenPrefsClass\">\n</doctype>\n"
-                                    "</documenttypes>\n</documentmanager>\n</preferencemanager>\n"));
+  app.AddPreferenceManager(
+      ParseXML("<preferencemanager name=\"prefs\">\n<documentmanager name=\"Preferences\" type=\"sdi\">\n"
+               "<documenttypes>\n<doctype name=\"Audio\" class=\"OpenPrefsClass\">\n</doctype>\n"
+               "</documenttypes>\n</documentmanager>\n</preferencemanager>\n"));
   manager->HandleZMessage(changed);
   EXPECT_TRUE(manager->notes.empty()) << "no preference document";
 
@@ -313,15 +333,17 @@ TEST_F(ZAudioManagerTest, DevicesAreTheManagersOwnDriversAndTheEmptyRegistryName
     const char* model;
     const char* device;
     std::vector<float> rates;
-  } cases[] = {{nullptr, "B", {44100.0f}}, {nullptr, "b", {-1.0f}}, {nullptr, nullptr, {-1.0f}}, {"Silent", "B", {-1.0f}}};
+  } cases[] = {
+      {nullptr, "B", {44100.0f}}, {nullptr, "b", {-1.0f}}, {nullptr, nullptr, {-1.0f}}, {"Silent", "B", {-1.0f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Text(c.device));
     ZLockedVector<float> rates;
     ZLockedVector<int32_t> channels, bits;
     rates.PushBack(-1.0f);  // what a lookup that finds nothing leaves
-    manager->GetDeviceFormats(true, c.model ? boost::shared_ptr<ZString>(new ZString(c.model)) : boost::shared_ptr<ZString>(),
-                              c.device ? boost::shared_ptr<ZString>(new ZString(c.device)) : boost::shared_ptr<ZString>(),
-                              rates, channels, bits);
+    manager->GetDeviceFormats(
+        true, c.model ? boost::shared_ptr<ZString>(new ZString(c.model)) : boost::shared_ptr<ZString>(),
+        c.device ? boost::shared_ptr<ZString>(new ZString(c.device)) : boost::shared_ptr<ZString>(), rates, channels,
+        bits);
     ASSERT_EQ(rates.Count(), int(c.rates.size()));
     EXPECT_EQ(rates.GetAt(0), c.rates[0]);
   }

@@ -1,6 +1,8 @@
 // The plug-in audio manager: the engine the host drives, the silent fallback when it cannot be
 // built, and a document's pitch-correction network running through the manager's looper with no
 // host at all.
+#include <gtest/gtest.h>
+
 #include <boost/shared_ptr.hpp>
 #include <cmath>
 #include <memory>
@@ -8,8 +10,6 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "AudioManagerSupport.h"
 #include "PitchTracker.h"
@@ -35,9 +35,7 @@ class FailingPartsManager : public ZPluginAudioManager {
   enum Failure { kNothing, kLooperRaises, kDriverRaises, kDriverOutOfMemory, kNoDriver };
 
   FailingPartsManager(ZApp* app) : ZPluginAudioManager(ParseXML(kManagerXML), app) {}
-  void Engine() {
-    CreateEngine(Text(), Text(), Text(), 44100.0f, 2, 16, 44100.0f, 2, 16);
-  }
+  void Engine() { CreateEngine(Text(), Text(), Text(), 44100.0f, 2, 16, 44100.0f, 2, 16); }
   Failure failure = kNothing;
 
  protected:
@@ -57,8 +55,8 @@ class FailingPartsManager : public ZPluginAudioManager {
 std::vector<std::string> TakeAlerts() {
   std::vector<std::string> shown;
   for (const carbon::RecordedAlert& alert : carbon::AlertRecorder::Alerts())
-    shown.push_back(alert.message + " / " + alert.explanation + (alert.type == kAlertStopAlert ? "" : " (not a stop alert)") +
-                    (alert.fatal ? " (fatal)" : ""));
+    shown.push_back(alert.message + " / " + alert.explanation +
+                    (alert.type == kAlertStopAlert ? "" : " (not a stop alert)") + (alert.fatal ? " (fatal)" : ""));
   carbon::AlertRecorder::Clear();
   return shown;
 }
@@ -111,7 +109,8 @@ TEST_F(ZPluginAudioManagerTest, NeitherKindOfManagerIsWrittenToXML) {
   NotingAudioManager plain(ParseXML(kManagerXML), &app);
   ZPluginAudioManager plugin(ParseXML(kManagerXML), &app);
   EXPECT_EQ(Raised([&] { plain.ExtractHeader(); }), "-2 Implement ExtractHeader in ZAudioManager\n");
-  EXPECT_EQ(Raised([&] { plain.ExtractBody(boost::shared_ptr<ZXMLElement>()); }), "-2 Implement ExtractBody in ZAudioManager\n");
+  EXPECT_EQ(Raised([&] { plain.ExtractBody(boost::shared_ptr<ZXMLElement>()); }),
+            "-2 Implement ExtractBody in ZAudioManager\n");
   EXPECT_EQ(Raised([&] { plugin.ExtractHeader(); }), "-2 Implement ExtractHeader in ZPluginAudioManager\n");
   EXPECT_EQ(Raised([&] { plugin.ExtractBody(boost::shared_ptr<ZXMLElement>()); }),
             "-2 Implement ExtractBody in ZPluginAudioManager\n");
@@ -191,8 +190,9 @@ class ZPluginAudioManagerVoiceTest : public AlertFixture {
   void SetUp() override {
     AlertFixture::SetUp();
     RegisterDocumentClasses(&app);
-    app.AddAudioManager(ParseXML("<audiomanager name=\"audio\">\n<docchange mode=\"change\">\n"
-                                 "<documentmanager name=\"Voices\">\n</documentmanager>\n</docchange>\n</audiomanager>\n"));
+    app.AddAudioManager(
+        ParseXML("<audiomanager name=\"audio\">\n<docchange mode=\"change\">\n"
+                 "<documentmanager name=\"Voices\">\n</documentmanager>\n</docchange>\n</audiomanager>\n"));
     document = MakeDocument<ZAudioDocument>(app, DocumentXML("Voice", "", kVoiceNetwork));
     document->SetDocumentManagerName("Voices");
     app.GetAudioManager()->PostMessage(DocumentMessage(false, document));
@@ -245,7 +245,8 @@ TEST_F(ZPluginAudioManagerVoiceTest, ASineComesOutOfBothChannelsDelayedByExactly
   for (int c = 0; c < 2; ++c) {
     SCOPED_TRACE(c);
     for (int32_t k = 0; k < latency; ++k) ASSERT_EQ(output[size_t(c)][size_t(k)], 0.0f) << k;
-    for (size_t k = 0; k + size_t(latency) < sine.size(); ++k) ASSERT_EQ(output[size_t(c)][k + size_t(latency)], sine[k]) << k;
+    for (size_t k = 0; k + size_t(latency) < sine.size(); ++k)
+      ASSERT_EQ(output[size_t(c)][k + size_t(latency)], sine[k]) << k;
   }
 }
 
