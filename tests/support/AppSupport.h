@@ -3,6 +3,8 @@
 // log as "<who> <what>", so a test reads the order in which things happened.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <functional>
@@ -173,16 +175,6 @@ class ShellApp : public TestApp {
 
 inline TestDocument::TestDocument(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZDocument(xml, app), log(nullptr) {
   if (auto* shell = dynamic_cast<ShellApp*>(app)) log = &shell->log;
-}
-
-// "<code> <message>" of the ZException that `action` raises, or "no exception".
-inline std::string Raised(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "no exception";
 }
 
 }  // namespace test

@@ -1,5 +1,7 @@
 #include "TempFolder.h"
 
+#include "ZFile.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <ftw.h>
@@ -55,6 +57,14 @@ bool TempFolder::Exists(const std::string& p) {
 
 void TempFolder::RemoveAll(const std::string& p) {
   if (!p.empty()) nftw(p.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+boost::shared_ptr<ZFile> FileAt(const std::string& path) {
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(path.data()),
+                                                         CFIndex(path.size()), false);
+  boost::shared_ptr<ZFile> file(new ZFile(url));
+  CFRelease(url);
+  return file;
 }
 
 }  // namespace test

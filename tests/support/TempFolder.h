@@ -2,10 +2,17 @@
 // TMPDIR names it, so temporary files made through the platform land in it too.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <string>
 
 namespace tarvo {
+
+class ZFile;
+
 namespace test {
+
+// A ZFile (closed) naming the path.
+boost::shared_ptr<ZFile> FileAt(const std::string& path);
 
 class TempFolder {
  public:

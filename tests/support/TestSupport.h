@@ -6,10 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include "ZException.h"
 #include "carbon/Alerts.h"
 
 namespace tarvo {
 namespace test {
+
+// "code message" of the ZException that `action` raises, or "no exception".
+template <typename F>
+std::string Raised(F&& action) {
+  try {
+    action();
+  } catch (const ZException& e) {
+    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
+  }
+  return "no exception";
+}
 
 // Signs an XML text with this build's private key, as the build signs the resources.
 std::string SignWithBuildKey(const std::string& text);

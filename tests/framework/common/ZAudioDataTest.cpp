@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "MemoryAudioData.h"
 #include "ZAudioData.h"
 #include "ZBuffer.h"
@@ -19,6 +21,8 @@ using tarvo::ZRange;
 using tarvo::test::MemoryAudioData;
 
 namespace {
+
+using tarvo::test::Raised;
 
 typedef boost::shared_ptr<MemoryAudioData> DataPtr;
 
@@ -53,17 +57,6 @@ boost::shared_ptr<ZAudioLoop> Loop(int16_t id, int64_t start, int64_t end) {
   l->start = start;
   l->end = end;
   return l;
-}
-
-// "code message" of the ZException that f raises, or "nothing raised".
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
 }
 
 TEST(ZAudioData, NewDataHasNoFormatNoAnnotationsAndFindsNothing) {

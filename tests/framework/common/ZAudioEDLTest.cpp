@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "MemoryAudioData.h"
 #include "ZAudioBlend.h"
 #include "ZAudioEDL.h"
@@ -30,6 +32,8 @@ using tarvo::ZSemaphore;
 using tarvo::test::MemoryAudioData;
 
 namespace {
+
+using tarvo::test::Raised;
 
 typedef boost::shared_ptr<ZRange> RangePtr;
 typedef boost::shared_ptr<ZAudioEdit> EditPtr;
@@ -55,15 +59,6 @@ struct Buffers {
   std::vector<std::unique_ptr<ZBuffer>> owned;
   std::vector<ZBuffer*> pointers;
 };
-
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
 
 class ZAudioEDLTest : public ::testing::Test {
  protected:

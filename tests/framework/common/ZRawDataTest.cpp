@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "TempFolder.h"
 #include "ZBuffer.h"
 #include "ZException.h"
@@ -23,23 +25,9 @@ using tarvo::test::TempFolder;
 
 namespace {
 
-boost::shared_ptr<ZFile> FileAt(const std::string& path) {
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(path.data()),
-                                                         CFIndex(path.size()), false);
-  boost::shared_ptr<ZFile> file(new ZFile(url));
-  CFRelease(url);
-  return file;
-}
+using tarvo::test::FileAt;
 
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
+using tarvo::test::Raised;
 
 std::string Hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";

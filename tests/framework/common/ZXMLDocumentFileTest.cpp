@@ -15,13 +15,7 @@ using tarvo::test::TempFolder;
 
 namespace {
 
-boost::shared_ptr<ZFile> FileAt(const std::string& path) {
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(path.data()),
-                                                         CFIndex(path.size()), false);
-  boost::shared_ptr<ZFile> file(new ZFile(url));
-  CFRelease(url);
-  return file;
-}
+using tarvo::test::FileAt;
 
 TEST(ZXMLDocumentFromFile, ReadsTheWholeFileAsItsText) {
   TempFolder folder;

@@ -21,13 +21,7 @@ using FilePtr = boost::shared_ptr<ZFile>;
 
 namespace {
 
-FilePtr FileAt(const std::string& path) {
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(path.data()),
-                                                         CFIndex(path.size()), false);
-  FilePtr file(new ZFile(url));
-  CFRelease(url);
-  return file;
-}
+using tarvo::test::FileAt;
 
 std::string Message(const ZException& e) { return e.GetMessage().ToStdString(); }
 

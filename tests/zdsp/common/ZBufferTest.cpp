@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "ZBuffer.h"
 #include "ZException.h"
 #include "ZXMLDocument.h"
@@ -23,19 +25,10 @@ using ElementPtr = boost::shared_ptr<ZXMLElement>;
 
 namespace {
 
+using tarvo::test::Raised;
+
 const char kSizeError[] = "-1 Error Trying to create a buffer of improper size.";
 const char kRestoreSizeError[] = "-1 Incompatible buffer restore. Buffers are of different size.";
-
-// "code message" of the ZException that f raises, or "nothing raised".
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
 
 uint32_t Bits(float x) {
   uint32_t b;
@@ -357,7 +350,7 @@ TEST(ZBufferXML, ANonHexDigitIsARestoreErrorThatChangesNothing) {
   EXPECT_EQ(b.GetSampleRate(), 8000.0f);
 
   ZBuffer resizable(1, "r");
-  EXPECT_NE(Raised([&] { resizable.FromXML(Fixture("buffer_not_hex.xml"), true); }), "nothing raised");
+  EXPECT_NE(Raised([&] { resizable.FromXML(Fixture("buffer_not_hex.xml"), true); }), "no exception");
   EXPECT_EQ(resizable.GetLength(), 1u);
 }
 

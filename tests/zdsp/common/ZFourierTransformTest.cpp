@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "ZBuffer.h"
 #include "ZException.h"
 #include "ZFourierTransform.h"
@@ -20,19 +22,11 @@ using tarvo::ZFourierTransformAV;
 
 namespace {
 
+using tarvo::test::Raised;
+
 typedef std::unique_ptr<ZBuffer> BufferPtr;
 typedef std::unique_ptr<ZFourierTransform> TransformPtr;
 typedef std::complex<double> Complex;
-
-template <typename F>
-std::string Raised(F f) {
-  try {
-    f();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
 
 BufferPtr Buffer(size_t n, float value = 0.0f) {
   BufferPtr b(new ZBuffer(uint32_t(n), "ZBuffer"));

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include "CountingAllocator.h"
 #include "ZBuffer.h"
 #include "ZEnvelopeDetector.h"
@@ -18,19 +20,11 @@
 
 namespace {
 
+using tarvo::test::Raised;
+
 using tarvo::ZBuffer;
 using tarvo::ZException;
 using tarvo::test::AllocationFailureScope;
-
-template <typename F>
-std::string Raised(const F& f) {
-  try {
-    f();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
 
 TEST(AllocationFailure, FactoriesRaiseTheirCodeTwoErrorsWhenTheirObjectCannotBeMade) {
   struct Case {
