@@ -1,16 +1,26 @@
-// The framework side of a Pro Tools instance: the functions that make, start and destroy its two
-// framework applications, the processing application (a ZPlugin read from the product's document
-// resource) and the view application (a ZPluginDAEView read from its view resource). The kit side
-// (ITemplateProcess) holds the applications and calls these.
+// The framework side of a Pro Tools instance: the functions that make, start, configure and
+// destroy its two framework applications, the processing application (a ZPlugin read from the
+// product's document resource) and the view application (a ZPluginDAEView read from its view
+// resource). The kit side (ITemplateProcess) holds the applications and calls these.
 //
-// Every function takes the applications as arguments and does nothing when it is given none.
-// Making an application reads nothing: its XML is read when it is started.
+// Every function takes the applications as arguments and does nothing (answering 0, false or
+// nothing) when it is given none. Making an application reads nothing: its XML is read when it is
+// started.
 //
 // When the bundle is loaded the message registry is made, with the framework's messages and then
 // the product's, so that every name the XML uses exists before any instance reads XML; it goes
 // when the bundle is unloaded.
 //
-// Thread rule: the host's main thread.
+// Logs. An instance writes "plugin log started" to the log "plugin" when it is made and "plugin log
+// ended" when it is destroyed. Before the first line, making an instance switches every log off
+// (InitLogs) and then applies the process's log settings, which switch logs on again:
+//   CANTOREL_LOGS      name patterns of the logs to switch on, separated by commas ("plugin",
+//                      "plugin*"); unset: every log stays off
+//   CANTOREL_LOG_FILE  the file the logs that are on append their lines to, "<log>: <text>"
+// Messages are never held back in the logs' caches. A log that is on formats and writes its lines
+// on the thread that writes them, the audio thread among them: the settings are for diagnosis.
+//
+// Thread rule: the host's main thread, except where a function says otherwise.
 #pragma once
 
 namespace tarvo {
@@ -18,29 +28,47 @@ class ZPlugin;
 class ZPluginDAEView;
 }  // namespace tarvo
 
-// The log lines of an instance's life ("plugin log started" when it is made, "plugin log ended"
-// when it is destroyed, to the log "plugin") and the set-up of the logs when a processing
-// application is made join these functions once the logs can live in a bundle that is unloaded.
+// ---- Life cycle
 
-// Makes the processing application and, when there is one, the view application; each pointer is
-// null when its application could not be made.
+// Sets up the logs and writes "plugin log started", then makes the processing application and, when there is one, the
+// view application; each pointer is null when its application could not be made.
 void CreatePluginInstance(tarvo::ZPlugin** processing, tarvo::ZPluginDAEView** view);
-// Deletes the view application first, then the processing application whose elements it
-// observes; either may be null.
+// Deletes the view application first, then the processing application whose elements its proxies
+// wrap and whose looper they are attached to; either may be null. Then writes "plugin log ended".
 void DestroyPluginInstance(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view);
 
 // A new processing application, named after the product, with the product's document classes
 // registered and its document resource named; the process-wide application identifier becomes
-// the bundle's. A ZException on the way is reported to the user and answers null.
+// the bundle's. A ZException on the way is reported to the user and answers
+// null.
 tarvo::ZPlugin* NewProcessingPlugin();
-// A new view application, named after the product, with the product's view classes registered and
-// its view resource named. A ZException on the way answers null without a report.
+// A new view application, named after the product, with the product's view classes and its view
+// document class (made with both applications) registered and its view resource named. A
+// ZException on the way answers null without a report.
 tarvo::ZPluginDAEView* NewViewPlugin(tarvo::ZPlugin* processing);
 
 // Start-up: "ZLOOPERSTART" is posted to the application and its queue drained, which reads and
 // verifies its XML resource and builds what it describes; then its queue timer starts. The
-// processing application then publishes its document's exposed elements as parameters. The
-// ZException of a resource that fails its declaration or signature check (codes 4 and 5), or of
-// anything the XML describes, leaves these functions.
+// processing application then routes its output network's imports 0 and 1 from exports 0 and 1 of
+// the signal looper's input bay, resets the looper's handlers ("ZRESET", delivered at once) and
+// publishes its document's exposed elements as parameters. Raised to the caller: the ZException
+// of a resource that fails its declaration or signature check (codes 4 and 5), of anything the XML
+// describes, and ZException -1 when the processing application has no audio manager, no audio
+// document or no output network.
 void StartProcessingPluginApp(tarvo::ZPlugin* app);
 void StartViewPluginApp(tarvo::ZPluginDAEView* app);
+
+// The host's largest buffer, n frames: the signal looper's block becomes n rounded up to a power
+// of two (1 for n of 1 or less), its driver and FIFOs are configured and its queue drained, and
+// the output network's maximum buffer becomes n frames (at least 1). True when the application
+// exists. Raises what the looper and the network raise. The host renders nothing meanwhile.
+bool SetPluginBlockSize(tarvo::ZPlugin* app, int n);
+// A rate in Hz that is positive and differs from the looper's: "ZSAMPLERATECHANGED" with the float
+// "rate" goes to the output network at once, then the looper takes the rate. Anything else changes
+// nothing and sends nothing. Answers 0.
+int SetPluginSampleRate(tarvo::ZPlugin* app, int rate);
+// With flag set: the looper broadcasts "ZRESET" and delivers it, then the current document
+// handles "ZRESET" at once (its networks reset). With flag clear: nothing.
+void ResetPlugin(tarvo::ZPlugin* app, bool flag);
+// The latency of the current audio document, frames; 0 without an application or document.
+int GetPluginLatency(tarvo::ZPlugin* app);

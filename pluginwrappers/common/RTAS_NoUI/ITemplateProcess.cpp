@@ -8,8 +8,14 @@ ITemplateProcess::ITemplateProcess() : fProcessing(nullptr), fView(nullptr) {
 
 ITemplateProcess::~ITemplateProcess() { DropApplications(); }
 
-// Each application gets the callback through which its parameter changes and gestures reach the
-// host (a ZRTASSetParameterFn bound to this instance) once the host controls exist.
+void ITemplateProcess::ResetPlugin(bool flag) { ::ResetPlugin(fProcessing, flag); }
+
+int ITemplateProcess::GetLatency() { return GetPluginLatency(fProcessing); }
+
+bool ITemplateProcess::SetMaxBlockSize(int frames) { return SetPluginBlockSize(fProcessing, frames); }
+
+int ITemplateProcess::SetSampleRate(int rate) { return SetPluginSampleRate(fProcessing, rate); }
+
 void ITemplateProcess::StartProcessingPlugin() { StartProcessingPluginApp(fProcessing); }
 
 void ITemplateProcess::StartViewPlugin() { StartViewPluginApp(fView); }

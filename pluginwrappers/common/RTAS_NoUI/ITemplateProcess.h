@@ -4,11 +4,11 @@
 // made when the instance is made (DAEPlugin_Main) and read their XML only when they are started.
 //
 // An instance without both applications is refused by its factory; one whose start-up failed has
-// dropped them (DropApplications), so every later call finds none and does nothing.
+// dropped them (DropApplications), so every later call finds none and answers 0, false or
+// nothing.
 //
-// The audio, settings, parameter, block-size and sample-rate operations, each a one-line call of
-// the DAEPlugin_Main function of the same role, join this interface with the audio manager and the
-// audio document they drive; the host-control operations with the host controls.
+// The operations from ResetPlugin on are one-line calls of the DAEPlugin_Main function of the same
+// role with the processing application.
 //
 // Thread rule: the host's main thread.
 #pragma once
@@ -26,6 +26,15 @@ class ITemplateProcess {
   virtual ~ITemplateProcess();
   ITemplateProcess(const ITemplateProcess&) = delete;
   ITemplateProcess& operator=(const ITemplateProcess&) = delete;
+
+  // With flag set, the engine and the looper start again from silence (ResetPlugin).
+  virtual void ResetPlugin(bool flag);
+  // The latency the processing document reports now, frames.
+  virtual int GetLatency();
+  // The host's largest buffer, frames (SetPluginBlockSize); false without a processing application.
+  virtual bool SetMaxBlockSize(int frames);
+  // The host's rate, Hz (SetPluginSampleRate); 0.
+  virtual int SetSampleRate(int rate);
 
   // True while both applications exist.
   bool IsValid() const { return fProcessing && fView; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelBundles.h"
+#include "TempFolder.h"
 #include "carbon/Alerts.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
@@ -18,25 +19,6 @@ using carbon::RecordedAlert;
 namespace {
 
 const char* const kTypes[] = {"pmAS", "psAS", "pmRT", "psRT"};
-
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : name(name) {
-    if (const char* old = std::getenv(name)) saved.reset(new std::string(old));
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (saved)
-      setenv(name, saved->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-
- private:
-  const char* name;
-  std::unique_ptr<std::string> saved;
-};
 
 class CTemplateProcessTest : public ::testing::Test {
  protected:
@@ -130,6 +112,51 @@ TEST_F(CTemplateProcessTest, AResourceThatFailsItsSignatureFailsTheInitialisatio
     }
     instance.reset();
     EXPECT_EQ(Reports().size(), 1u) << "deleting the instance reports nothing more";
+  }
+}
+
+// The processing application cannot run without its audio manager: its start-up is refused with
+// one report, and the instance is then left without applications.
+TEST_F(CTemplateProcessTest, AProcessingResourceWithoutAnAudioManagerFailsTheInitialisationWithOneReport) {
+  auto bundle = LoadCantorelTestBundle("CantorelNoAudioManager");
+  for (const char* id : kTypes) {
+    SCOPED_TRACE(id);
+    AlertRecorder::Clear();
+    std::unique_ptr<PlugInInstance> instance;
+    ASSERT_EQ(Make(*bundle, id, &instance), kDAENoErr);
+    EXPECT_EQ(instance->Initialize(), kDAEErr_InstantiationFailed);
+    std::vector<RecordedAlert> reports = Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].explanation.find("no audio manager"), std::string::npos) << reports[0].explanation;
+    PlugInBundle::RunMainLoop(0.1);
+    instance.reset();
+    EXPECT_EQ(Reports().size(), 1u);
+  }
+}
+
+// The log "plugin" has a line for each instance made and destroyed, and writes it only when the
+// process's log settings switch it on.
+TEST_F(CTemplateProcessTest, TheInstanceLogLinesAreWrittenOnlyWhenThePluginLogIsOn) {
+  const struct {
+    const char* logs;  // CANTOREL_LOGS; nullptr: unset
+    std::string expected;
+  } cases[] = {
+      {"plugin", "plugin: plugin log started\nplugin: plugin log ended\n"},
+      {"plugin*", "plugin: plugin log started\nplugin: plugin log ended\n"},
+      {"plugin.err", ""},
+      {nullptr, ""},
+  };
+  auto bundle = LoadCantorel();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logs ? c.logs : "(unset)");
+    tarvo::test::TempFolder folder;
+    ScopedEnvironment logs("CANTOREL_LOGS", c.logs);
+    ScopedEnvironment file("CANTOREL_LOG_FILE", folder / "plugin.log");
+    std::unique_ptr<PlugInInstance> instance;
+    ASSERT_EQ(Make(*bundle, "psRT", &instance), kDAENoErr);
+    ASSERT_EQ(instance->Initialize(), kDAENoErr);
+    instance.reset();
+    EXPECT_EQ(tarvo::test::TempFolder::Read(folder / "plugin.log"), c.expected);
   }
 }
 
