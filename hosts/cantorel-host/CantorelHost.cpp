@@ -1,11 +1,20 @@
 #include "CantorelHost.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
 
+#include "AlertLog.h"
+#include "AudioFile.h"
+#include "HostCommandLine.h"
+#include "InstanceRender.h"
+#include "InstanceSettings.h"
+#include "corefoundation/CFDate.h"
 #include "protools/host/HostError.h"
 #include "protools/host/PlugInBundle.h"
+#include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
 
 namespace tarvo {
@@ -14,38 +23,89 @@ namespace host {
 using protools::EffectTypeInfo;
 using protools::GroupInfo;
 using protools::PlugInBundle;
+using protools::PlugInInstance;
 
 const char* const kCantorelHostUsage =
     "usage: cantorel-host [--bundle PATH] COMMAND\n"
+    "       cantorel-host [--bundle PATH] controls [--type ID]\n"
+    "       cantorel-host [--bundle PATH] render IN OUT [OPTIONS]\n"
     "\n"
     "Loads the Cantorel plug-in bundle as a Pro Tools host does, through its entry point.\n"
     "\n"
     "commands:\n"
     "  types           the plug-in group and its effect types: ids, names, channel formats,\n"
     "                  categories and page tables\n"
+    "  controls        the host controls of a type (default: the first): number, every form of\n"
+    "                  the name, id, the element it sets, kind, range and default\n"
+    "  render IN OUT   plays IN (WAV, AIFF or FLAC, mono or stereo, at its own rate) through one\n"
+    "                  effect type and writes OUT in IN's format; prints the latency, the frames\n"
+    "                  rendered and the speed as a multiple of real time\n"
+    "\n"
+    "render options:\n"
+    "  --type ID       the effect type (cantorel-host types lists them; controls takes it too);\n"
+    "                  default: the AudioSuite type for IN's channels\n"
+    "  --set NAME=VALUE\n"
+    "                  sets a host control, named by any form of its name (\"Correct Pitch\") or\n"
+    "                  by the element it sets (\"pitchCorrectionOnOff\"). A discrete control takes\n"
+    "                  a value as the plug-in shows it (\"On\") or an index, a continuous one a\n"
+    "                  number in its range. The plug-in names no elements to a host: the host\n"
+    "                  moves each control once and reads in the settings chunk which element\n"
+    "                  followed it, then moves it back\n"
+    "  --element NAME=VALUE\n"
+    "                  sets an element that the settings chunk stores, published or not: the\n"
+    "                  chunk is read, every stored state of that name edited and the chunk handed\n"
+    "                  back, as a host restores a session. A discrete element takes a value name\n"
+    "                  (its stored list, or the texts of the control that sets it) or an index, a\n"
+    "                  float element a number (currentScaleIndex=1)\n"
+    "  --preset FILE   starts from a preset file (\"Tarvo Plug-In Preset\")\n"
+    "  --load-chunk FILE\n"
+    "                  starts from a chunk saved with --save-chunk (its header names the chunk)\n"
+    "  --save-chunk FILE\n"
+    "                  saves the settings chunk as it stands after the render\n"
+    "  --chunk ID      the settings chunk: the one whose text holds the element states, which\n"
+    "                  --element, --preset and --save-chunk use (default xmlC)\n"
+    "  --midi NOTE@SECONDS[+SECONDS]\n"
+    "                  real-time types: a note-on (channel 1, velocity 100) at SECONDS into IN\n"
+    "                  and, with +SECONDS, its note-off that much later; NOTE is a number (60) or a\n"
+    "                  name (C4, F#3, Bb2; C4 is 60); repeat it for more notes\n"
+    "  --buffer N      the host buffer (real time) or block (AudioSuite) in frames (default 512)\n"
+    "  --bypass        switches the master bypass on\n"
+    "  --no-align      real-time types: keep the reported latency in OUT; by default the output\n"
+    "                  is moved back by it, as a host's delay compensation does (a bypassed\n"
+    "                  real-time type passes its input undelayed)\n"
+    "The settings are applied in this order: --load-chunk or --preset, every --element, every\n"
+    "--set in the order given, --bypass.\n"
     "\n"
     "options:\n"
     "  --bundle PATH   the Cantorel.bundle to load (default: the one built with this program)\n"
-    "  --help          this text\n";
+    "  --help          this text\n"
+    "\n"
+    "Alerts that the plug-in shows go to the error stream. A bad command line ends with status 2,\n"
+    "a bundle that does not load or a plug-in that refuses an instance or fails with 1, a file,\n"
+    "name or value that cannot be used with 3. OUT and the saved chunk are written whole or not at\n"
+    "all.\n";
 
 namespace {
 
 const char* const kProgram = "cantorel-host: ";
-
-struct CommandLine {
-  std::string command;
-  std::string bundle;  // empty: the default
-  std::vector<std::string> operands;  // after the command
-};
+// Host time given to the plug-in after its set-up and after its settings, before the audio: its
+// timers deliver what the settings changed, as they would between a user's edit and playback.
+const double kSettleSeconds = 0.25;
 
 // Every form of a name list, quoted, longest first.
-std::string QuotedForms(const std::string& names) {
+std::string QuotedForms(const std::vector<std::string>& forms) {
   std::string text;
-  for (const std::string& form : protools::NameForms(names)) text += (text.empty() ? "\"" : ", \"") + form + "\"";
+  for (const std::string& form : forms) text += (text.empty() ? "\"" : ", \"") + form + "\"";
   return text.empty() ? "(none)" : text;
 }
 
 std::string Code(uint32_t code) { return "'" + protools::FourCCString(code) + "'"; }
+
+std::string Number(double value, const char* format = "%g") {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 std::string StemFormat(int32_t format) {
   switch (format) {
@@ -63,19 +123,80 @@ std::string Kind(int32_t kind) {
   }
 }
 
+// The platform clock in virtual time while a command runs (InstanceRender.h), and as it was after.
+class VirtualClock {
+ public:
+  VirtualClock() : fWasVirtual(corefoundation::Clock::IsVirtual()) {
+    if (!fWasVirtual) corefoundation::Clock::UseVirtualTime(corefoundation::Clock::Now());
+  }
+  ~VirtualClock() {
+    if (!fWasVirtual) corefoundation::Clock::UseRealTime();
+  }
+  VirtualClock(const VirtualClock&) = delete;
+  VirtualClock& operator=(const VirtualClock&) = delete;
+
+ private:
+  bool fWasVirtual;
+};
+
+std::shared_ptr<PlugInBundle> LoadBundle(const HostCommandLine& line, const std::string& defaultBundle) {
+  const bool byDefault = line.bundle.empty();
+  try {
+    return PlugInBundle::Load(byDefault ? defaultBundle : line.bundle);
+  } catch (const std::exception& e) {
+    throw HostFailure(kHostBundleError,
+                      std::string(e.what()) + (byDefault ? " (build the project first, or name a bundle with "
+                                                           "--bundle PATH)"
+                                                         : ""));
+  }
+}
+
+const EffectTypeInfo& TypeWithID(const PlugInBundle& bundle, uint32_t typeID) {
+  const int32_t index = bundle.FindType(typeID);
+  if (index < 0)
+    throw HostFailure(kHostInputError, "the bundle has no type " + Code(typeID) + "; cantorel-host types lists them");
+  return bundle.Types()[size_t(index)];
+}
+
+// The AudioSuite type whose input has `channels` channels.
+const EffectTypeInfo& DefaultType(const PlugInBundle& bundle, size_t channels, const std::string& file) {
+  for (const EffectTypeInfo& type : bundle.Types())
+    if (type.kind == kDAEKind_AudioSuite && size_t(type.inputChannels) == channels) return type;
+  throw HostFailure(kHostInputError, "'" + file + "' has " + std::to_string(channels) +
+                                         " channels, and no AudioSuite type of the bundle takes that many");
+}
+
+std::unique_ptr<PlugInInstance> NewInstance(PlugInBundle& bundle, const EffectTypeInfo& type, double sampleRate,
+                                            int32_t bufferFrames) {
+  protools::InstanceSetup setup;
+  setup.sampleRate = sampleRate;
+  setup.hostBufferSize = bufferFrames;
+  std::unique_ptr<PlugInInstance> instance;
+  protools::Status status = bundle.NewInstance(type.index, setup, &instance);
+  if (status != kDAENoErr)
+    throw HostFailure(kHostBundleError, "the plug-in refused an instance of " + Code(type.typeID) + " (status " +
+                                            std::to_string(status) + ")");
+  status = instance->Initialize();
+  if (status != kDAENoErr)
+    throw HostFailure(kHostBundleError, "the plug-in could not initialise its instance of " + Code(type.typeID) +
+                                            " (status " + std::to_string(status) + ")");
+  return instance;
+}
+
 void PrintTypes(const PlugInBundle& bundle, std::ostream& out) {
   const GroupInfo& group = bundle.Group();
   out << "Bundle        " << bundle.Path() << "\n"
       << "Identifier    " << (bundle.Identifier().empty() ? "(none)" : bundle.Identifier()) << ", version "
       << (bundle.Version().empty() ? "(none)" : bundle.Version()) << "\n"
-      << "Manufacturer  " << QuotedForms(group.manufacturerNames) << ", code " << Code(group.manufacturerID) << "\n"
-      << "Group         " << QuotedForms(group.groupNames) << "\n"
+      << "Manufacturer  " << QuotedForms(protools::NameForms(group.manufacturerNames)) << ", code "
+      << Code(group.manufacturerID) << "\n"
+      << "Group         " << QuotedForms(protools::NameForms(group.groupNames)) << "\n"
       << "MIDI input    " << (group.usesMIDI ? "yes" : "no") << "\n"
       << "Types         " << bundle.Types().size() << "\n";
   for (const EffectTypeInfo& type : bundle.Types()) {
     out << "\n"
         << Code(type.typeID) << "  " << Kind(type.kind) << "\n"
-        << "  names       " << QuotedForms(type.names) << "\n"
+        << "  names       " << QuotedForms(protools::NameForms(type.names)) << "\n"
         << "  product     " << Code(type.productID) << "\n"
         << "  category    " << type.category << "\n"
         << "  channels    input " << StemFormat(type.inputStemFormat) << ", output "
@@ -84,30 +205,108 @@ void PrintTypes(const PlugInBundle& bundle, std::ostream& out) {
   }
 }
 
-// Answers kHostDone, or writes one line to err and answers kHostUsageError.
-int Parse(const std::vector<std::string>& arguments, CommandLine* line, std::ostream& err) {
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--bundle") {
-      if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-        err << kProgram << "--bundle needs a path\n";
-        return kHostUsageError;
-      }
-      line->bundle = arguments[++i];
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      err << kProgram << "unknown option \"" << argument << "\"; cantorel-host --help lists them\n";
-      return kHostUsageError;
-    } else if (line->command.empty()) {
-      line->command = argument;
+// Two lines a control: its number and names; then its id or element, kind, range and default.
+void PrintControls(const EffectTypeInfo& type, const HostControls& controls, std::ostream& out) {
+  const std::vector<std::string> typeNames = protools::NameForms(type.names);
+  out << "Controls of " << Code(type.typeID) << " \"" << (typeNames.empty() ? "" : typeNames.front())
+      << "\": " << controls.All().size() << "\n";
+  for (const HostControls::Control& control : controls.All()) {
+    const protools::ControlInfo& info = control.info;
+    std::string facts;
+    if (info.id != 0) facts += "id " + Code(info.id) + ", ";
+    if (!control.element.empty()) facts += "element " + control.element + ", ";
+    const std::string shownDefault = "\"" + controls.Shown(control, info.defaultValue) + "\"";
+    if (info.kind == kDAEControl_Continuous) {
+      facts += "continuous, " + Number(info.minimum) + " to " + Number(info.maximum) + " in steps of " +
+               Number(info.step) + ", default " + Number(info.defaultNative) + " (shown " + shownDefault + ")";
     } else {
-      line->operands.push_back(argument);
+      facts += std::string(info.kind == kDAEControl_OnOff ? "on/off" : "discrete") + ", takes " +
+               controls.Takes(control) + ", default " + shownDefault;
     }
+    if (info.isMasterBypass) facts += ", the master bypass";
+    out << "\n" << info.number << "  " << QuotedForms(control.names) << "\n   " << facts << "\n";
   }
-  if (line->command.empty()) {
-    err << kProgram << "no command given; cantorel-host --help lists them\n";
-    return kHostUsageError;
+}
+
+void RunControls(const HostCommandLine& line, const std::string& defaultBundle, std::ostream& out, std::ostream& err) {
+  AlertLog alerts(err);
+  std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
+  if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");
+  const EffectTypeInfo& type = line.type ? TypeWithID(*bundle, line.type) : bundle->Types().front();
+  std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, 44100.0, line.bufferFrames);
+  GiveTime(*instance, kSettleSeconds);
+  HostControls controls(*instance);
+  controls.LearnElements(InstanceSettings::kSettingsChunkID);
+  alerts.Report();
+  PrintControls(type, controls, out);
+}
+
+void RunRender(const HostCommandLine& line, const std::string& defaultBundle, std::ostream& out, std::ostream& err) {
+  AlertLog alerts(err);
+  const std::string& inPath = line.operands[0];
+  const std::string& outPath = line.operands[1];
+  AudioFile file;
+  try {
+    file = AudioFile::Read(inPath);
+  } catch (const std::exception& e) {
+    throw HostFailure(kHostInputError, e.what());
   }
-  return kHostDone;
+  std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
+  const EffectTypeInfo& type =
+      line.type ? TypeWithID(*bundle, line.type) : DefaultType(*bundle, file.ChannelCount(), inPath);
+  if (size_t(type.inputChannels) != file.ChannelCount())
+    throw HostFailure(kHostInputError, "type " + Code(type.typeID) + " takes " + std::to_string(type.inputChannels) +
+                                           " channels, '" + inPath + "' has " + std::to_string(file.ChannelCount()));
+  if (!line.notes.empty() && type.kind != kDAEKind_RTAS)
+    throw HostFailure(kHostUsageError,
+                      "--midi needs a real-time type; " + Code(type.typeID) + " is " + Kind(type.kind));
+
+  std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, double(file.sampleRate), line.bufferFrames);
+  GiveTime(*instance, kSettleSeconds);
+  alerts.Report();
+  InstanceSettings settings(*instance, line.chunk, alerts);
+  if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
+  if (!line.preset.empty()) settings.LoadPreset(line.preset);
+  settings.SetElements(line.elements);
+  settings.SetControls(line.sets);
+  if (line.bypass) settings.SetBypass();
+  if (!line.saveChunk.empty()) settings.CheckChunk();
+  GiveTime(*instance, kSettleSeconds);
+  alerts.Report();
+
+  RenderOptions options;
+  options.bufferFrames = line.bufferFrames;
+  options.align = line.align;
+  options.notes = line.notes;
+  protools::Signal output;
+  const RenderReport report = RenderSignal(*instance, file.channels, double(file.sampleRate), options, &output);
+  alerts.Report();
+  const size_t chunkBytes = line.saveChunk.empty() ? 0 : settings.SaveChunk(line.saveChunk);
+  file.channels.swap(output);
+  try {
+    file.Write(outPath);
+  } catch (const std::exception& e) {
+    throw HostFailure(kHostInputError, e.what());
+  }
+
+  const double rate = double(file.sampleRate);
+  const double audioSeconds = double(report.frames) / rate;
+  const std::vector<std::string> typeNames = protools::NameForms(type.names);
+  out << "Type      " << Code(type.typeID) << " \"" << (typeNames.empty() ? "" : typeNames.front()) << "\", "
+      << Kind(type.kind) << ", " << file.ChannelCount() << (file.ChannelCount() == 1 ? " channel" : " channels")
+      << " at " << file.sampleRate << " Hz, buffer " << line.bufferFrames << "\n"
+      << "Latency   " << report.latency << " frames (" << Number(1000.0 * report.latency / rate, "%.1f") << " ms), "
+      << (type.kind != kDAEKind_RTAS ? "removed by the plug-in"
+          : line.align               ? "removed by the host"
+                                     : "kept in the output")
+      << "\n"
+      << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
+      << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
+      << " x real time\n"
+      << "Wrote     " << outPath << "\n";
+  if (!line.saveChunk.empty())
+    out << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
+        << "\n";
 }
 
 }  // namespace
@@ -128,26 +327,18 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
       out << kCantorelHostUsage;
       return kHostDone;
     }
-  CommandLine line;
-  if (int status = Parse(arguments, &line, err)) return status;
-  if (line.command != "types") {
-    err << kProgram << "unknown command \"" << line.command << "\"; cantorel-host --help lists them\n";
-    return kHostUsageError;
-  }
-  if (!line.operands.empty()) {
-    err << kProgram << "types takes no arguments, not \"" << line.operands.front() << "\"\n";
-    return kHostUsageError;
-  }
-
-  const bool byDefault = line.bundle.empty();
-  const std::string path = byDefault ? defaultBundle : line.bundle;
   try {
-    std::shared_ptr<PlugInBundle> bundle = PlugInBundle::Load(path);
-    PrintTypes(*bundle, out);
+    const HostCommandLine line = HostCommandLine::Parse(arguments);
+    VirtualClock clock;
+    if (line.command == "types") PrintTypes(*LoadBundle(line, defaultBundle), out);
+    if (line.command == "controls") RunControls(line, defaultBundle, out, err);
+    if (line.command == "render") RunRender(line, defaultBundle, out, err);
+  } catch (const HostFailure& failure) {
+    err << kProgram << failure.what() << "\n";
+    return failure.Status();
   } catch (const std::exception& e) {
-    err << kProgram << e.what();
-    if (byDefault) err << " (build the project first, or name a bundle with --bundle PATH)";
-    err << "\n";
+    // Nothing the program itself raises ends here: this is the host side failing (out of memory).
+    err << kProgram << e.what() << "\n";
     return kHostBundleError;
   }
   return kHostDone;

@@ -1,28 +1,37 @@
 // cantorel-host: drives the Cantorel plug-in bundle from the command line as a Pro Tools host
 // does: it loads the bundle with dlopen and reaches it only through its exported entry point.
 //
-//   cantorel-host [--bundle PATH] COMMAND
+//   cantorel-host [--bundle PATH] COMMAND [ARGUMENTS] [OPTIONS]
 //
 // Commands:
-//   types   the plug-in group (maker, names) and its effect types in the group's order: id, kind,
-//           every form of the name, product id, category, input, output and side-chain formats,
-//           page table
+//   types      the plug-in group (maker, names) and its effect types in the group's order: id, kind,
+//              every form of the name, product id, category, input, output and side-chain formats,
+//              page table
+//   controls   the host controls of one type: number, every form of the name, id, the element each
+//              sets, kind, range and default
+//   render     an audio file through one type into another, with controls, elements, presets,
+//              chunks, MIDI notes, the buffer size and the bypass as the options say
 //
-// Without --bundle the program loads the Cantorel.bundle of the build it belongs to. No arguments
-// or --help show the usage; a bad command line ends with one line on the error stream.
+// The usage text (kCantorelHostUsage) says what each option does. Without --bundle the program
+// loads the Cantorel.bundle of the build it belongs to. No arguments or --help show the usage.
+// Whatever cannot be done ends with one line on the error stream and a status of HostFailure.h;
+// the alerts the plug-in shows go to the error stream as they come. OUT and a saved chunk are
+// written whole or not at all.
+//
+// While a command runs, the platform clock is in virtual time and moves with the audio rendered
+// (InstanceRender.h); the clock it found is put back afterwards.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "HostFailure.h"
+
 namespace tarvo {
 namespace host {
 
 extern const char* const kCantorelHostUsage;
-
-// Exit statuses.
-enum CantorelHostStatus { kHostDone = 0, kHostBundleError = 1, kHostUsageError = 2 };
 
 // The Cantorel.bundle that belongs to the program at `programPath` (a path to the executable):
 // where the build puts it, relative to the program.

@@ -16,6 +16,7 @@ using namespace tarvo::test;
 namespace {
 
 const std::string kBundle = CANTOREL_BUNDLE;
+const std::string kTestGain = TESTGAIN_BUNDLE;
 
 class CantorelHostTest : public ::testing::Test {
  protected:
@@ -48,7 +49,25 @@ TEST_F(CantorelHostTest, ABadCommandLineEndsWithOneLineAndStatus2) {
     std::vector<std::string> arguments;
     const char* line;
   } cases[] = {
-      {{"render"}, "cantorel-host: unknown command \"render\"; cantorel-host --help lists them\n"},
+      {{"play"}, "cantorel-host: unknown command \"play\"; cantorel-host --help lists them\n"},
+      {{"render"}, "cantorel-host: render takes IN and OUT\n"},
+      {{"render", "in", "out", "more"}, "cantorel-host: render takes IN and OUT only\n"},
+      {{"types", "--type", "pmAS"}, "cantorel-host: types takes no option --type\n"},
+      {{"controls", "--set", "a=b"}, "cantorel-host: controls takes no option --set\n"},
+      {{"render", "in", "out", "--type", "pmA"},
+       "cantorel-host: --type takes a 4-character code (pmAS), not \"pmA\"\n"},
+      {{"render", "in", "out", "--type", "pmAS", "--type", "psAS"}, "cantorel-host: --type is given twice\n"},
+      {{"render", "in", "out", "--set", "Level"}, "cantorel-host: --set takes NAME=VALUE, not \"Level\"\n"},
+      {{"render", "in", "out", "--element", "=1"}, "cantorel-host: --element takes NAME=VALUE, not \"=1\"\n"},
+      {{"render", "in", "out", "--buffer", "0"},
+       "cantorel-host: --buffer takes a number of frames from 1 to 65536, not \"0\"\n"},
+      {{"render", "in", "out", "--buffer", "512.5"},
+       "cantorel-host: --buffer takes a number of frames from 1 to 65536, not \"512.5\"\n"},
+      {{"render", "in", "out", "--midi"}, "cantorel-host: --midi needs NOTE@SECONDS[+SECONDS]\n"},
+      {{"render", "in", "out", "--midi", "60"},
+       "cantorel-host: --midi takes NOTE@SECONDS[+SECONDS] (60@1.5, C4@0+0.5), not \"60\": no '@' before the start\n"},
+      {{"render", "in", "out", "--preset", "p.xml", "--load-chunk", "c"},
+       "cantorel-host: --preset and --load-chunk both say where to start; give one of them\n"},
       {{"types", "extra"}, "cantorel-host: types takes no arguments, not \"extra\"\n"},
       {{"types", "--bundle"}, "cantorel-host: --bundle needs a path\n"},
       {{"--bundle", kBundle}, "cantorel-host: no command given; cantorel-host --help lists them\n"},
@@ -116,6 +135,26 @@ TEST_F(CantorelHostTest, ABundleThatCannotBeLoadedIsNamedAndEndsWithStatus1) {
 
   EXPECT_EQ(Run({"--bundle", missing, "types"}), 1);
   EXPECT_EQ(err.str(), "cantorel-host: no bundle at " + missing + "\n");
+}
+
+TEST_F(CantorelHostTest, ControlsListsEveryControlWithItsNamesIdKindRangeAndDefault) {
+  const std::string controls =
+      "\n"
+      "1  \"Master Bypass\", \"Bypass\"\n"
+      "   id 'bypa', on/off, takes \"Off\", \"On\" or an index 0 to 1, default \"Off\", the master bypass\n"
+      "\n"
+      "2  \"Level\", \"Lvl\"\n"
+      "   id 'levl', continuous, 0 to 100 in steps of 0.1, default 100 (shown \"100.0\")\n"
+      "\n"
+      "3  \"Mode\", \"Md\"\n"
+      "   id 'mode', discrete, takes an index 0 to 4, default \"0\"\n";
+  EXPECT_EQ(Run({"--bundle", kTestGain, "controls"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "Controls of 'tmAS' \"Test Gain Mono\": 3\n" + controls) << "the first type by default";
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(Run({"--bundle", kTestGain, "controls", "--type", "tsRT"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "Controls of 'tsRT' \"Test Gain\": 3\n" + controls);
+  EXPECT_EQ(Run({"--bundle", kTestGain, "controls", "--type", "none"}), 3);
+  EXPECT_EQ(err.str(), "cantorel-host: the bundle has no type 'none'; cantorel-host types lists them\n");
 }
 
 // The program, started from anywhere, finds the bundle of the build it belongs to.

@@ -1,0 +1,229 @@
+#include "HostControls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+#include "HostFailure.h"
+#include "SettingsChunk.h"
+#include "SettingsText.h"
+
+namespace tarvo {
+namespace host {
+
+using protools::ControlInfo;
+using protools::Status;
+
+namespace {
+
+constexpr int32_t kLongestName = 255;
+constexpr int32_t kLongestValueText = 31;
+
+void Check(Status status, const std::string& what) {
+  if (status != kDAENoErr)
+    throw HostFailure(kHostBundleError, "the plug-in answered " + std::to_string(status) + " when asked " + what);
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string Quoted(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const std::string& text : texts) list += (list.empty() ? "\"" : ", \"") + text + "\"";
+  return list;
+}
+
+bool IsDiscrete(const ControlInfo& info) { return info.kind != kDAEControl_Continuous; }
+
+// The texts are "0", "1", ...: the plug-in shows nothing but the index.
+bool JustIndexes(const HostControls::Control& control) {
+  for (size_t k = 0; k < control.valueNames.size(); ++k)
+    if (control.valueNames[k] != std::to_string(long(control.info.minimum) + long(k))) return false;
+  return true;
+}
+
+bool SameStoredValue(const std::string& stored, double wanted, double tolerance) {
+  double value = 0.0;
+  return ParseNumber(stored, &value) && std::fabs(value - wanted) <= tolerance;
+}
+
+}  // namespace
+
+bool ParseNumber(const std::string& text, double* number) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  double value = 0.0;
+  stream >> value;
+  if (!stream || stream.peek() != std::char_traits<char>::eof() || !std::isfinite(value)) return false;
+  *number = value;
+  return true;
+}
+
+bool ParseInteger(const std::string& text, int32_t* number) {
+  double value = 0.0;
+  if (!ParseNumber(text, &value) || value != std::floor(value) || value < INT32_MIN || value > INT32_MAX ||
+      text.find_first_of(".eE") != std::string::npos)
+    return false;
+  *number = int32_t(value);
+  return true;
+}
+
+HostControls::HostControls(protools::PlugInInstance& instance) : fInstance(instance) {
+  std::vector<ControlInfo> infos;
+  Check(instance.GetControls(&infos), "for its controls");
+  for (const ControlInfo& info : infos) {
+    Control control;
+    control.info = info;
+    control.names = NameForms(info.number);
+    if (IsDiscrete(info)) {
+      for (long index = long(info.minimum); index <= long(info.maximum); ++index) {
+        int32_t value = 0;
+        std::string text;
+        Check(instance.NativeToControlValue(info.number, double(index), &value),
+              "for a value of control " + std::to_string(info.number));
+        Check(instance.GetControlValueString(info.number, value, &text, kLongestValueText),
+              "to show a value of control " + std::to_string(info.number));
+        control.valueNames.push_back(text);
+      }
+    }
+    fControls.push_back(control);
+  }
+}
+
+// The forms, longest first: each shorter one is the name for one character less than the last. A
+// name of exactly that length that starts the last one is that form cut, and ends the list.
+std::vector<std::string> HostControls::NameForms(int32_t number) const {
+  std::vector<std::string> forms;
+  std::string form;
+  Check(fInstance.GetControlName(number, kLongestName, &form), "for the name of control " + std::to_string(number));
+  while (!form.empty()) {
+    forms.push_back(form);
+    const size_t length = form.size() - 1;
+    std::string shorter;
+    if (length == 0 || fInstance.GetControlName(number, int32_t(length), &shorter) != kDAENoErr) break;
+    if (shorter.size() == length && form.compare(0, length, shorter) == 0) break;
+    form = shorter;
+  }
+  return forms;
+}
+
+const HostControls::Control* HostControls::Find(const std::string& name) const {
+  for (const Control& control : fControls)
+    for (const std::string& form : control.names)
+      if (form == name) return &control;
+  return FindByElement(name);
+}
+
+const HostControls::Control* HostControls::FindByElement(const std::string& element) const {
+  for (const Control& control : fControls)
+    if (!element.empty() && control.element == element) return &control;
+  return nullptr;
+}
+
+void HostControls::LearnElements(uint32_t chunkID) {
+  std::vector<protools::ChunkInfo> chunks;
+  Check(fInstance.GetChunks(&chunks), "for its chunks");
+  bool offered = false;
+  for (const protools::ChunkInfo& chunk : chunks) offered = offered || chunk.id == chunkID;
+  std::vector<uint8_t> before;
+  if (!offered || fInstance.GetChunk(chunkID, &before) != kDAENoErr) return;
+  for (Control& control : fControls)
+    if (!control.info.isMasterBypass) control.element = ProbeElement(control, chunkID, before);
+}
+
+// The control is moved to another value (the next index, or the end of its range farther from where
+// it is) and back; the element is the first stored state that changed to that value. A state that
+// changed to anything else follows the control only by the plug-in's own rules.
+std::string HostControls::ProbeElement(const Control& control, uint32_t chunkID, const std::vector<uint8_t>& before) {
+  const ControlInfo& info = control.info;
+  int32_t current = 0;
+  double native = 0.0;
+  if (fInstance.GetControlValue(info.number, &current) != kDAENoErr ||
+      fInstance.ControlValueToNative(info.number, current, &native) != kDAENoErr)
+    return std::string();
+  double probe = 0.0;
+  if (IsDiscrete(info)) {
+    const long count = long(info.maximum) - long(info.minimum) + 1;
+    probe = double(long(info.minimum) + (std::lround(native) - long(info.minimum) + 1) % std::max(count, 1L));
+  } else {
+    probe = std::fabs(native - info.minimum) > std::fabs(native - info.maximum) ? info.minimum : info.maximum;
+  }
+  int32_t probeValue = 0;
+  if (fInstance.NativeToControlValue(info.number, probe, &probeValue) != kDAENoErr || probeValue == current)
+    return std::string();
+
+  std::vector<uint8_t> after;
+  const bool moved = fInstance.SetControlValue(info.number, probeValue) == kDAENoErr;
+  const bool read = moved && fInstance.GetChunk(chunkID, &after) == kDAENoErr;
+  fInstance.SetControlValue(info.number, current);
+  if (!read) return std::string();
+  try {
+    const SettingsText old = SettingsText::Parse(SettingsChunk::FromBytes(before, "the settings chunk").Text());
+    const SettingsText now = SettingsText::Parse(SettingsChunk::FromBytes(after, "the settings chunk").Text());
+    if (old.States().size() != now.States().size()) return std::string();
+    const double tolerance = IsDiscrete(info) ? 0.0 : 1e-4 * std::max(1.0, info.maximum - info.minimum);
+    const char* wantedType = IsDiscrete(info) ? "ZDISCRETE" : "ZFLOAT";
+    for (size_t i = 0; i < now.States().size(); ++i) {
+      const SettingsText::State& state = now.States()[i];
+      if (state.type == wantedType && state.value != old.States()[i].value &&
+          SameStoredValue(state.value, probe, tolerance))
+        return state.name;
+    }
+  } catch (const std::runtime_error&) {
+    // A chunk that holds no element states names no element.
+  }
+  return std::string();
+}
+
+int32_t HostControls::ValueFor(const Control& control, const std::string& text) const {
+  const ControlInfo& info = control.info;
+  double native = 0.0;
+  bool found = false;
+  if (IsDiscrete(info)) {
+    for (size_t k = 0; k < control.valueNames.size() && !found; ++k)
+      if (control.valueNames[k] == text) {
+        native = info.minimum + double(k);
+        found = true;
+      }
+    int32_t index = 0;
+    if (!found && ParseInteger(text, &index) && index >= info.minimum && index <= info.maximum) {
+      native = index;
+      found = true;
+    }
+  } else {
+    found = ParseNumber(text, &native) && native >= info.minimum && native <= info.maximum;
+  }
+  if (!found)
+    throw HostFailure(kHostInputError,
+                      "control \"" + control.names.front() + "\" takes " + Takes(control) + ", not \"" + text + "\"");
+  int32_t value = 0;
+  Check(fInstance.NativeToControlValue(info.number, native, &value),
+        "for a value of control " + std::to_string(info.number));
+  return value;
+}
+
+std::string HostControls::Shown(const Control& control, int32_t value) const {
+  std::string text;
+  Check(fInstance.GetControlValueString(control.info.number, value, &text, kLongestValueText),
+        "to show a value of control " + std::to_string(control.info.number));
+  return text;
+}
+
+std::string HostControls::Takes(const Control& control) const {
+  const ControlInfo& info = control.info;
+  if (!IsDiscrete(info)) return "a number from " + Number(info.minimum) + " to " + Number(info.maximum);
+  const std::string indexes = "an index " + Number(info.minimum) + " to " + Number(info.maximum);
+  return JustIndexes(control) ? indexes : Quoted(control.valueNames) + " or " + indexes;
+}
+
+}  // namespace host
+}  // namespace tarvo

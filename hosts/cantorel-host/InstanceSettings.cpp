@@ -1,0 +1,219 @@
+#include "InstanceSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "HostFailure.h"
+#include "protools/host/PlugInTypes.h"
+
+namespace tarvo {
+namespace host {
+
+using protools::FourCCString;
+
+const uint32_t InstanceSettings::kSettingsChunkID = protools::FourCC("xmlC");
+
+namespace {
+
+std::string Code(uint32_t code) { return "'" + FourCCString(code) + "'"; }
+
+std::string Quoted(const std::vector<std::string>& texts) {
+  std::string list;
+  for (const std::string& text : texts) list += (list.empty() ? "\"" : ", \"") + text + "\"";
+  return list;
+}
+
+std::string ReadText(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw HostFailure(kHostInputError, "cannot read '" + path + "': " + std::strerror(errno));
+  std::string text;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) throw HostFailure(kHostInputError, "cannot read '" + path + "'");
+  return text;
+}
+
+// Stored values are numbers written by the plug-in ("%g" for floats) or by the program.
+bool SameNumber(const std::string& stored, const std::string& wanted) {
+  double a = 0.0, b = 0.0;
+  return ParseNumber(stored, &a) && ParseNumber(wanted, &b) && std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b));
+}
+
+}  // namespace
+
+InstanceSettings::InstanceSettings(protools::PlugInInstance& instance, uint32_t chunkID, AlertLog& alerts)
+    : fInstance(instance),
+      fChunkID(chunkID ? chunkID : kSettingsChunkID),
+      fAlerts(alerts),
+      fControls(new HostControls(instance)) {}
+
+std::string InstanceSettings::TypeName() const { return "type " + Code(fInstance.Type().typeID); }
+
+SettingsChunk InstanceSettings::Current(uint32_t chunkID, const std::string& purpose) {
+  std::vector<protools::ChunkInfo> chunks;
+  protools::Status status = fInstance.GetChunks(&chunks);
+  bool offered = false;
+  for (const protools::ChunkInfo& chunk : chunks) offered = offered || chunk.id == chunkID;
+  if (status == kDAENoErr && !offered)
+    throw HostFailure(kHostInputError, TypeName() + " offers no chunk " + Code(chunkID) + " to " + purpose);
+  std::vector<uint8_t> bytes;
+  if (status == kDAENoErr) status = fInstance.GetChunk(chunkID, &bytes);
+  if (status != kDAENoErr)
+    throw HostFailure(kHostBundleError,
+                      "the plug-in answered " + std::to_string(status) + " when asked for chunk " + Code(chunkID));
+  return SettingsChunk::FromBytes(std::move(bytes), "the plug-in's chunk " + Code(chunkID));
+}
+
+SettingsText InstanceSettings::Text(const SettingsChunk& chunk, const std::string& source) {
+  try {
+    return SettingsText::Parse(chunk.Text());
+  } catch (const std::runtime_error& e) {
+    throw HostFailure(kHostInputError, source + " holds no element states: " + e.what());
+  }
+}
+
+// A chunk whose plug-in keeps preset XML in it must hold preset XML: the plug-in would report a
+// malformed text as an alert and go on with what it had loaded.
+void InstanceSettings::Restore(const SettingsChunk& chunk, const std::string& source) {
+  const SettingsChunk current = Current(chunk.ID(), "restore from " + source);
+  bool currentIsXML = true;
+  try {
+    SettingsText::Parse(current.Text());
+  } catch (const std::runtime_error&) {
+    currentIsXML = false;
+  }
+  if (currentIsXML) Text(chunk, source);
+  fAlerts.Report();
+  const protools::Status status = fInstance.SetChunk(chunk.ID(), chunk.Bytes());
+  const std::vector<std::string> alerts = fAlerts.TakeNew();
+  if (status != kDAENoErr)
+    throw HostFailure(kHostInputError, "the plug-in refused " + source + " (status " + std::to_string(status) + ")");
+  if (!alerts.empty())
+    throw HostFailure(kHostInputError, "the plug-in could not load " + source + ": alert " + alerts.front());
+}
+
+void InstanceSettings::LoadChunk(const std::string& path) { Restore(SettingsChunk::Read(path), "'" + path + "'"); }
+
+void InstanceSettings::LoadPreset(const std::string& path) {
+  const std::string text = ReadText(path);
+  const std::string preset = [&] {
+    try {
+      return SettingsText::Parse(text).PresetText();
+    } catch (const std::runtime_error& e) {
+      throw HostFailure(kHostInputError, "'" + path + "' is no preset file: " + e.what());
+    }
+  }();
+  const SettingsChunk current = Current(fChunkID, "load a preset into");
+  Text(current, "chunk " + Code(fChunkID) + " of " + TypeName());
+  Restore(current.WithText(preset), "'" + path + "'");
+}
+
+void InstanceSettings::SetElements(const std::vector<Assignment>& elements) {
+  if (elements.empty()) return;
+  const SettingsChunk current = Current(fChunkID, "edit");
+  const std::string source = "chunk " + Code(fChunkID) + " of " + TypeName();
+  SettingsText text = Text(current, source);
+  std::vector<Assignment> stored;
+  for (const Assignment& element : elements) {
+    const SettingsText::State* state = text.Find(element.first);
+    if (!state) throw HostFailure(kHostInputError, source + " stores no element \"" + element.first + "\"");
+    stored.push_back({element.first, StoredValue(*state, element.second)});
+    text = text.WithValue(stored.back().first, stored.back().second);
+  }
+  Restore(current.WithText(text.Text()), "the settings chunk with the --element edits");
+
+  const SettingsText after = Text(Current(fChunkID, "read back"), source);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const SettingsText::State* state = after.Find(stored[i].first);
+    if (!state || !SameNumber(state->value, stored[i].second))
+      throw HostFailure(kHostInputError, "the plug-in did not take --element " + elements[i].first + "=" +
+                                             elements[i].second + ": it holds " +
+                                             (state ? "\"" + state->value + "\"" : "no such element") +
+                                             " after loading");
+  }
+}
+
+std::string InstanceSettings::StoredValue(const SettingsText::State& state, const std::string& value) {
+  const std::string element = "element \"" + state.name + "\"";
+  if (state.type == "ZDISCRETE") {
+    std::vector<std::string> names = state.valueNames;
+    int32_t index = 0;
+    const bool isIndex = ParseInteger(value, &index);
+    if (names.empty() && !isIndex) {
+      // The value names of an element that stores none are those of the control that sets it.
+      LearnElements();
+      if (const HostControls::Control* control = fControls->FindByElement(state.name)) names = control->valueNames;
+    }
+    for (size_t k = 0; k < names.size(); ++k)
+      if (names[k] == value) return std::to_string(k);
+    if (isIndex && index >= 0 && (names.empty() || size_t(index) < names.size())) return std::to_string(index);
+    throw HostFailure(kHostInputError,
+                      element + " takes " +
+                          (names.empty() ? std::string("an index from 0")
+                                         : Quoted(names) + " or an index 0 to " + std::to_string(names.size() - 1)) +
+                          ", not \"" + value + "\"");
+  }
+  double number = 0.0;
+  if (state.type == "ZFLOAT") {
+    if (!ParseNumber(value, &number))
+      throw HostFailure(kHostInputError, element + " takes a number, not \"" + value + "\"");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", number);
+    return text;
+  }
+  if (state.type == "ZPOS") {
+    if (!ParseNumber(value, &number) || number != std::floor(number) || std::fabs(number) > 9.0e15)
+      throw HostFailure(kHostInputError, element + " takes a whole number, not \"" + value + "\"");
+    return std::to_string(int64_t(number));
+  }
+  throw HostFailure(kHostInputError, element + " is a " + (state.type.empty() ? "typeless" : state.type) +
+                                         " element; --element sets discrete, float and position elements");
+}
+
+void InstanceSettings::LearnElements() {
+  if (fElementsLearnt) return;
+  fElementsLearnt = true;
+  fControls->LearnElements(fChunkID);
+}
+
+void InstanceSettings::SetControls(const std::vector<Assignment>& controls) {
+  for (const Assignment& setting : controls) {
+    const HostControls::Control* control = fControls->Find(setting.first);
+    if (!control) {
+      LearnElements();
+      control = fControls->Find(setting.first);
+    }
+    if (!control)
+      throw HostFailure(kHostInputError, TypeName() + " has no control named \"" + setting.first +
+                                             "\", nor one that sets an element of that name; cantorel-host "
+                                             "controls lists them, and --element sets any element the settings "
+                                             "chunk stores");
+    const int32_t value = fControls->ValueFor(*control, setting.second);
+    const protools::Status status = fInstance.SetControlValue(control->info.number, value);
+    if (status != kDAENoErr)
+      throw HostFailure(kHostInputError, "the plug-in refused " + setting.first + "=" + setting.second + " (status " +
+                                             std::to_string(status) + ")");
+  }
+}
+
+void InstanceSettings::SetBypass() {
+  if (fInstance.SetMasterBypass(true) != kDAENoErr)
+    throw HostFailure(kHostInputError, TypeName() + " has no master bypass");
+}
+
+void InstanceSettings::CheckChunk() { Current(fChunkID, "save"); }
+
+size_t InstanceSettings::SaveChunk(const std::string& path) {
+  const SettingsChunk chunk = Current(fChunkID, "save");
+  chunk.Write(path);
+  return chunk.Bytes().size();
+}
+
+}  // namespace host
+}  // namespace tarvo

@@ -1,0 +1,76 @@
+// The settings a render starts from, applied to an initialised instance as a host restores a
+// session and a user then moves controls: a saved chunk or a preset file, element states edited in
+// the settings chunk, host controls, the master bypass; and the settings chunk saved afterwards.
+//
+// The settings chunk is the chunk whose text holds the plug-in's element states as preset XML
+// (SettingsText.h): 'xmlC' "Complete Plugins Settings" unless another is named. A chunk handed to
+// the plug-in counts as bad, and nothing is kept of the step, when the plug-in refuses it or shows
+// an alert while it loads it, or when it should be preset XML and is not.
+//
+// Threads: the host's main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "AlertLog.h"
+#include "HostControls.h"
+#include "SettingsChunk.h"
+#include "SettingsText.h"
+#include "protools/host/PlugInInstance.h"
+
+namespace tarvo {
+namespace host {
+
+class InstanceSettings {
+ public:
+  typedef std::pair<std::string, std::string> Assignment;  // NAME=VALUE
+
+  static const uint32_t kSettingsChunkID;  // 'xmlC'
+
+  // chunkID: the settings chunk; 0 for kSettingsChunkID.
+  InstanceSettings(protools::PlugInInstance& instance, uint32_t chunkID, AlertLog& alerts);
+
+  // Each raises HostFailure (kHostInputError) naming what is wrong with the file, the name or the
+  // value; (kHostBundleError) when the plug-in answers an error to a plain query.
+  //
+  // A chunk file as --save-chunk writes it; its header names the chunk it restores.
+  void LoadChunk(const std::string& path);
+  // A preset file: its first top-level `preset` becomes the settings chunk's text.
+  void LoadPreset(const std::string& path);
+  // Every stored state of each named element takes its value (a discrete element's value name or
+  // index, a float's or a position's number); then the chunk goes back to the plug-in in one piece,
+  // and each element must hold its value afterwards.
+  void SetElements(const std::vector<Assignment>& elements);
+  // Each control, in order (HostControls.h).
+  void SetControls(const std::vector<Assignment>& controls);
+  void SetBypass();
+  // Raises what SaveChunk would when the instance offers no settings chunk, so that a render is not
+  // made in vain.
+  void CheckChunk();
+  // Answers the bytes written.
+  size_t SaveChunk(const std::string& path);
+
+  HostControls& Controls() { return *fControls; }
+  uint32_t ChunkID() const { return fChunkID; }
+
+ private:
+  SettingsChunk Current(uint32_t chunkID, const std::string& purpose);
+  SettingsText Text(const SettingsChunk& chunk, const std::string& source);
+  void Restore(const SettingsChunk& chunk, const std::string& source);
+  std::string StoredValue(const SettingsText::State& state, const std::string& value);
+  void LearnElements();
+  std::string TypeName() const;
+
+  protools::PlugInInstance& fInstance;
+  uint32_t fChunkID;
+  AlertLog& fAlerts;
+  std::unique_ptr<HostControls> fControls;
+  bool fElementsLearnt = false;
+};
+
+}  // namespace host
+}  // namespace tarvo

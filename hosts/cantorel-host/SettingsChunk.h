@@ -1,0 +1,42 @@
+// A chunk as a host keeps it in its session: the 56-byte header the host and the plug-in library
+// fill (its first word the whole size in bytes, then the registration, the maker, product, type and
+// chunk codes and the chunk's name) followed by the plug-in's own bytes. cantorel-host saves chunks
+// to files exactly so, and reads them back only when the header and the file agree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+namespace host {
+
+class SettingsChunk {
+ public:
+  static constexpr size_t kHeaderSize = 56;
+
+  // The bytes of one whole chunk. Raises HostFailure (kHostInputError) naming `source` when they
+  // are shorter than the header or their size word is not their length.
+  static SettingsChunk FromBytes(std::vector<uint8_t> bytes, const std::string& source);
+  // A chunk file; the same checks, and a file that cannot be read.
+  static SettingsChunk Read(const std::string& path);
+
+  const std::vector<uint8_t>& Bytes() const { return fBytes; }
+  // The 4-character code of the header.
+  uint32_t ID() const;
+  // The plug-in's bytes after the header.
+  std::string Text() const;
+  // This header with other bytes after it; the size word follows them.
+  SettingsChunk WithText(const std::string& text) const;
+
+  // Writes the chunk to `path` whole or not at all (a file beside it, renamed on success). Raises
+  // HostFailure (kHostInputError) naming the file.
+  void Write(const std::string& path) const;
+
+ private:
+  explicit SettingsChunk(std::vector<uint8_t> bytes) : fBytes(std::move(bytes)) {}
+  std::vector<uint8_t> fBytes;
+};
+
+}  // namespace host
+}  // namespace tarvo

@@ -1,0 +1,298 @@
+// cantorel-host render, on the test plug-in's TestGain bundle: a gain with a master bypass, "Level"
+// (0..100 %) and "Mode" (normal, inverted, muted, half, double), real-time types delayed by 8
+// frames, MIDI notes that set Level to the note number at the next idle call, a settings chunk
+// 'tgst' ("level=<32-bit value> mode=<32-bit value>") and a read-only chunk 'info' that shows what
+// the instance was told.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AudioFile.h"
+#include "CantorelHost.h"
+#include "TempFolder.h"
+#include "TestSignals.h"
+#include "protools/host/PlugInTypes.h"
+
+using tarvo::host::AudioFile;
+using tarvo::host::AudioFormat;
+using tarvo::host::RunCantorelHost;
+using namespace tarvo::test;
+using tarvo::protools::FourCC;
+
+namespace {
+
+const std::string kTestGain = TESTGAIN_BUNDLE;
+const std::string kTestFaulty = kTestGain.substr(0, kTestGain.rfind('/')) + "/TestFaulty.bundle";
+
+// What the 'info' chunk says after "key=", from a chunk file.
+std::string Info(const std::string& chunkPath, const std::string& key) {
+  const std::string text = "\n" + TempFolder::Read(chunkPath).substr(56);
+  const size_t at = text.find("\n" + key + "=");
+  if (at == std::string::npos) return "?";
+  const size_t start = at + key.size() + 2;
+  return text.substr(start, text.find('\n', start) - start);
+}
+
+class CantorelHostRenderTest : public ::testing::Test {
+ protected:
+  // A tone in 32-bit float, so that every gain of the test plug-in is exact; a second channel is
+  // the first one at a third of its level.
+  std::string WriteInput(size_t channels, int sampleRate = 48000, size_t frames = 24000) {
+    ToneSpec spec;
+    spec.frequencyHz = 220.0;
+    spec.sampleRate = sampleRate;
+    spec.frames = frames;
+    AudioFile file;
+    file.sampleRate = sampleRate;
+    file.format = AudioFormat::Named("wavfloat");
+    file.channels.assign(1, HarmonicTone(spec));
+    if (channels == 2) {
+      file.channels.push_back(file.channels[0]);
+      for (float& x : file.channels[1]) x /= 3.0f;
+    }
+    input = file;
+    const std::string path = folder / "in.wav";
+    file.Write(path);
+    return path;
+  }
+
+  int Run(std::vector<std::string> arguments, const std::string& bundle = kTestGain) {
+    arguments.insert(arguments.begin(), {"--bundle", bundle});
+    out.str("");
+    err.str("");
+    return RunCantorelHost(arguments, "/nowhere/Cantorel.bundle", out, err);
+  }
+
+  // Renders in.wav into out.wav and reads it back.
+  AudioFile Render(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"render", folder / "in.wav", folder / "out.wav"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    EXPECT_EQ(Run(arguments), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    return AudioFile::Read(folder / "out.wav");
+  }
+
+  // The input times `gain`, as the plug-in computes it in single precision.
+  std::vector<std::vector<float>> Scaled(float gain) const {
+    std::vector<std::vector<float>> scaled = input.channels;
+    for (auto& channel : scaled)
+      for (float& x : channel) x *= gain;
+    return scaled;
+  }
+
+  TempFolder folder;
+  AudioFile input;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(CantorelHostRenderTest, EveryTypeRendersTheInputThroughTheControlsSetLinedUpAndInItsOwnFormat) {
+  for (const char* type : {"tmAS", "tsAS", "tmRT", "tsRT"}) {
+    SCOPED_TRACE(type);
+    WriteInput(type[1] == 's' ? 2 : 1);
+    const AudioFile output = Render({"--type", type, "--set", "Lvl=50", "--set", "Mode=1", "--chunk", "info",
+                                     "--save-chunk", folder / "info.chunk"});
+    EXPECT_EQ(output.channels, Scaled(-0.5f)) << "level 50 %, inverted, and no frame out of place";
+    EXPECT_EQ(output.sampleRate, 48000);
+    EXPECT_EQ(output.format, AudioFormat::Named("wavfloat"));
+    EXPECT_EQ(Info(folder / "info.chunk", "rate"), "48000");
+    if (type[2] == 'R') {
+      EXPECT_EQ(Info(folder / "info.chunk", "buffer"), "512");
+      EXPECT_NE(out.str().find("Latency   8 frames (0.2 ms), removed by the host\n"), std::string::npos) << out.str();
+    } else {
+      EXPECT_EQ(Info(folder / "info.chunk", "block"), "512");
+      EXPECT_NE(out.str().find("Latency   0 frames (0.0 ms), removed by the plug-in\n"), std::string::npos)
+          << out.str();
+    }
+    EXPECT_NE(out.str().find("Rendered  24000 frames (0.50 s) in "), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(" x real time\nWrote     " + (folder / "out.wav") + "\n"), std::string::npos);
+  }
+}
+
+TEST_F(CantorelHostRenderTest, TheBufferSizeReachesThePlugInAndNoAlignKeepsTheLatencyInTheOutput) {
+  WriteInput(1);
+  const AudioFile output = Render(
+      {"--type", "tmRT", "--buffer", "100", "--no-align", "--chunk", "info", "--save-chunk", folder / "info.chunk"});
+  EXPECT_EQ(Info(folder / "info.chunk", "buffer"), "100");
+  std::vector<float> delayed(8, 0.0f);
+  delayed.insert(delayed.end(), input.channels[0].begin(), input.channels[0].end() - 8);
+  EXPECT_EQ(output.channels[0], delayed);
+  EXPECT_NE(out.str().find("Latency   8 frames (0.2 ms), kept in the output\n"), std::string::npos) << out.str();
+}
+
+TEST_F(CantorelHostRenderTest, TheMasterBypassPassesTheInputWhateverTheControlsSay) {
+  WriteInput(2);
+  EXPECT_EQ(Render({"--type", "tsAS", "--set", "Level=10", "--bypass"}).channels, input.channels);
+  // A bypassed real-time type passes its input undelayed, so only the unaligned output is the input.
+  EXPECT_EQ(Render({"--type", "tsRT", "--set", "Level=10", "--bypass", "--no-align"}).channels, input.channels);
+  EXPECT_EQ(Render({"--type", "tsAS", "--set", "Master Bypass=On"}).channels, input.channels);
+}
+
+// A note-on reaches the plug-in at its frame; the test plug-in sets Level to the note number at its
+// next idle call, which the host makes after the buffer.
+TEST_F(CantorelHostRenderTest, MidiNotesReachARealTimeTypeAtTheirFramesAndTheMainThreadGetsItsTime) {
+  WriteInput(1, 44100, 44100);
+  const AudioFile output = Render({"--type", "tmRT", "--buffer", "256", "--midi", "50@0.5", "--midi", "C4@0.25+0.01",
+                                   "--chunk", "info", "--save-chunk", folder / "info.chunk"});
+  // 0.25 s is frame 11025 (offset 17 into the buffer at 11008), its end frame 11466 (offset 202
+  // into the buffer at 11264); 0.5 s is frame 22050 (offset 34 into the buffer at 22016).
+  EXPECT_EQ(Info(folder / "info.chunk", "midi"), "903C64@17 803C00@202 903264@34");
+  const std::vector<float>& x = input.channels[0];
+  const std::vector<float>& y = output.channels[0];
+  ASSERT_EQ(y.size(), x.size());
+  for (size_t k = 0; k < 11025; ++k) ASSERT_EQ(y[k], x[k]) << k;
+  for (size_t k = 11025 + 512; k < 22050; ++k) ASSERT_NEAR(y[k], x[k] * 0.6f, 1e-6f) << k << ": level 60 after C4";
+  for (size_t k = 22050 + 512; k < y.size(); ++k)
+    ASSERT_NEAR(y[k], x[k] * 0.5f, 1e-6f) << k << ": level 50 after note 50";
+  EXPECT_GE(std::stoi(Info(folder / "info.chunk", "idles")), 44100 / 256) << "an idle call after every buffer";
+
+  EXPECT_EQ(Run({"render", folder / "in.wav", folder / "out2.wav", "--type", "tmAS", "--midi", "60@0"}), 2);
+  EXPECT_EQ(err.str(), "cantorel-host: --midi needs a real-time type; 'tmAS' is AudioSuite\n");
+  EXPECT_FALSE(TempFolder::Exists(folder / "out2.wav"));
+}
+
+TEST_F(CantorelHostRenderTest, AChunkIsSavedWholeAfterTheRenderAndStartsTheNextRenderFromItsSettings) {
+  WriteInput(1);
+  Render({"--set", "Level=25", "--chunk", "tgst", "--save-chunk", folder / "gain.chunk"});
+  const std::string chunk = TempFolder::Read(folder / "gain.chunk");
+  ASSERT_GT(chunk.size(), 56u);
+  int32_t size = 0;
+  std::memcpy(&size, chunk.data(), 4);
+  EXPECT_EQ(size_t(size), chunk.size());
+  EXPECT_EQ(chunk.substr(24, 19), std::string("Test Gain Settings\0", 19)) << "the header's chunk name";
+  EXPECT_EQ(chunk.substr(56, 6), "level=");
+  EXPECT_NE(out.str().find("Saved     chunk 'tgst' (" + std::to_string(chunk.size()) + " bytes) to " +
+                           (folder / "gain.chunk") + "\n"),
+            std::string::npos)
+      << out.str();
+
+  EXPECT_EQ(Render({"--type", "tmRT", "--load-chunk", folder / "gain.chunk"}).channels, Scaled(0.25f))
+      << "the chunk's header names the chunk it restores";
+}
+
+// The output, when there is one already, stays as it was; the error stream holds one line.
+TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOutputAsItWas) {
+  const std::string in = WriteInput(1);
+  const std::string outPath = folder.Write("out.wav", "old");
+  const std::string text = folder.Write("text.wav", "not audio");
+  const std::string preset = folder.Write("preset.xml", "<preset name=\"p\" version=\"1.0\">\n</preset>\n");
+  // A chunk header with a size word and a chunk code, in the processor's byte order.
+  auto chunk = [&](const std::string& name, int32_t size, uint32_t id, const std::string& data) {
+    std::string bytes(56, '\0');
+    std::memcpy(&bytes[0], &size, 4);
+    std::memcpy(&bytes[20], &id, 4);
+    return folder.Write(name, bytes + data);
+  };
+  const std::string shortChunk = folder.Write("short.chunk", std::string(10, 'x'));
+  const std::string longChunk = chunk("long.chunk", 100, FourCC("tgst"), "1234");
+  const std::string strangeChunk = chunk("strange.chunk", 60, FourCC("zzzz"), "1234");
+  const std::string badChunk = chunk("bad.chunk", 64, FourCC("tgst"), "nonsense");
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    std::string line;
+    std::string bundle;
+    std::string in;
+  } rows[] = {
+      {{}, 3, "cannot read '" + folder / "missing.wav" + "': ", kTestGain, folder / "missing.wav"},
+      {{}, 3, "cannot read '" + text + "': ", kTestGain, text},
+      {{}, 1, "no bundle at /nowhere.bundle", "/nowhere.bundle", in},
+      {{"--type", "frfu"}, 1, "the plug-in refused an instance of 'frfu' (status -7054)", kTestFaulty, in},
+      {{"--type", "frin"},
+       1,
+       "the plug-in could not initialise its instance of 'frin' (status -7205)",
+       kTestFaulty,
+       in},
+      {{"--type", "zzzz"}, 3, "the bundle has no type 'zzzz'; cantorel-host types lists them", kTestGain, in},
+      {{"--type", "tsAS"}, 3, "type 'tsAS' takes 2 channels, '" + in + "' has 1", kTestGain, in},
+      {{"--set", "Volume=1"},
+       3,
+       "type 'tmAS' has no control named \"Volume\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores",
+       kTestGain,
+       in},
+      {{"--set", "Mode=5"}, 3, "control \"Mode\" takes an index 0 to 4, not \"5\"", kTestGain, in},
+      {{"--set", "Level=100.5"}, 3, "control \"Level\" takes a number from 0 to 100, not \"100.5\"", kTestGain, in},
+      {{"--set", "Level=1,5"}, 3, "control \"Level\" takes a number from 0 to 100, not \"1,5\"", kTestGain, in},
+      {{"--set", "Bypass=maybe"},
+       3,
+       "control \"Master Bypass\" takes \"Off\", \"On\" or an index 0 to 1, not \"maybe\"",
+       kTestGain,
+       in},
+      {{"--element", "level=1"}, 3, "type 'tmAS' offers no chunk 'xmlC' to edit", kTestGain, in},
+      {{"--chunk", "tgst", "--element", "level=1"},
+       3,
+       "chunk 'tgst' of type 'tmAS' holds no element states: it holds no <preset> element",
+       kTestGain,
+       in},
+      {{"--preset", folder / "missing.xml"},
+       3,
+       "cannot read '" + folder / "missing.xml" + "': No such file or directory",
+       kTestGain,
+       in},
+      {{"--preset", text}, 3, "'" + text + "' is no preset file: it holds no <preset> element", kTestGain, in},
+      {{"--chunk", "tgst", "--preset", preset},
+       3,
+       "chunk 'tgst' of type 'tmAS' holds no element states: it holds no <preset> element",
+       kTestGain,
+       in},
+      {{"--load-chunk", shortChunk},
+       3,
+       "'" + shortChunk + "' is no chunk: 10 bytes are fewer than the 56-byte chunk header",
+       kTestGain,
+       in},
+      {{"--load-chunk", longChunk},
+       3,
+       "'" + longChunk + "' is no whole chunk: its header says 100 bytes, it holds 60",
+       kTestGain,
+       in},
+      {{"--load-chunk", strangeChunk},
+       3,
+       "type 'tmAS' offers no chunk 'zzzz' to restore from '" + strangeChunk + "'",
+       kTestGain,
+       in},
+      {{"--load-chunk", badChunk}, 3, "the plug-in refused '" + badChunk + "' (status -7083)", kTestGain, in},
+      {{"--save-chunk", folder / "s.chunk"}, 3, "type 'tmAS' offers no chunk 'xmlC' to save", kTestGain, in},
+      {{"--chunk", "tgst", "--save-chunk", folder / "no/s.chunk"},
+       3,
+       "cannot write '" + folder / "no/s.chunk" + "': No such file or directory",
+       kTestGain,
+       in},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    std::vector<std::string> arguments = {"render", row.in, outPath};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    EXPECT_EQ(Run(arguments, row.bundle), row.status);
+    const std::string line = err.str();
+    EXPECT_EQ(line.substr(0, 15 + row.line.size()), "cantorel-host: " + row.line);
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(TempFolder::Read(outPath), "old");
+  }
+  EXPECT_EQ(Run({"render", in, folder / "no/out.wav"}), 3);
+  EXPECT_EQ(err.str().substr(0, 40), ("cantorel-host: cannot write '" + folder / "no/out.wav").substr(0, 40));
+  EXPECT_FALSE(TempFolder::Exists(folder / "no"));
+}
+
+// The program itself, as make run starts it: results on the output stream, status 0.
+TEST_F(CantorelHostRenderTest, TheProgramRendersAFileAndSaysSoOnItsOutputStream) {
+  WriteInput(1);
+  const std::string command = std::string(CANTOREL_HOST_PROGRAM) + " --bundle " + kTestGain + " render " +
+                              (folder / "in.wav") + " " + (folder / "out.wav") + " --set Level=50 >" +
+                              (folder / "stdout") + " 2>" + (folder / "stderr");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << TempFolder::Read(folder / "stderr");
+  EXPECT_EQ(TempFolder::Read(folder / "stderr"), "");
+  EXPECT_NE(TempFolder::Read(folder / "stdout").find("Wrote     " + (folder / "out.wav") + "\n"), std::string::npos);
+  EXPECT_EQ(AudioFile::Read(folder / "out.wav").channels, Scaled(0.5f));
+}
+
+}  // namespace
