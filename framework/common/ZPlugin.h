@@ -84,6 +84,8 @@ class ZPlugin : public ZApp {
 
   // Replaces the callback; an empty pointer removes it.
   virtual void SetParameterFn(boost::shared_ptr<ZSetParameterFn> callback);
+  // The callback installed; empty when there is none.
+  boost::shared_ptr<ZSetParameterFn> GetParameterFn() const { return callback; }
   virtual void AddElementsRecursive(boost::shared_ptr<ZElement> group);
   virtual int32_t GetParameterCount();
   // The full label (the name without one); empty text outside 0 .. count - 1.

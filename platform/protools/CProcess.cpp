@@ -114,6 +114,14 @@ int32_t CProcess::SetChunk(OSType chunkID, SFicPlugInChunk* chunk) {
   return 0;
 }
 
+int32_t CProcess::RunEditorCommand(const char*) { return kDAEErr_Param; }
+
+int32_t CProcess::GetEditorValue(const char*, double*) { return kDAEErr_Param; }
+
+int32_t CProcess::SetEditorValue(const char*, double) { return kDAEErr_Param; }
+
+int32_t CProcess::GetEditorChangeCount(const char*, int32_t*) { return kDAEErr_Param; }
+
 int32_t CProcess::ProcessIdle() { return 0; }
 
 int32_t CProcess::SetSampleRate(double sampleRate) {

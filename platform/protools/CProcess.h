@@ -83,6 +83,13 @@ class CProcess {
   // Takes a chunk from the host: fSize bytes, at least the header.
   virtual int32_t SetChunk(OSType chunkID, SFicPlugInChunk* chunk);
 
+  // ---- The editor without its window (DAEPlugInInterface.h). Each answers kDAEErr_Param here: a
+  // process without an editor.
+  virtual int32_t RunEditorCommand(const char* command);
+  virtual int32_t GetEditorValue(const char* element, double* value);
+  virtual int32_t SetEditorValue(const char* element, double value);
+  virtual int32_t GetEditorChangeCount(const char* element, int32_t* count);
+
   // ---- Idle time and sample rate.
   // The library's idle processing: answers 0 when nothing of its own needs the host's attention.
   virtual int32_t ProcessIdle();

@@ -180,6 +180,18 @@ const DAEPlugInInterface kInterface = {
     [](DAEInstance* i, int32_t channel, int32_t position, int32_t* result) {
       return OnInstance(i, [&](DAEInstance& x) { return x.GetAudioSuitePosition(channel, position, result); });
     },
+    [](DAEInstance* i, const char* command) {
+      return OnInstance(i, [&](DAEInstance& x) { return x.RunEditorCommand(command); });
+    },
+    [](DAEInstance* i, const char* element, double* value) {
+      return OnInstance(i, [&](DAEInstance& x) { return x.GetEditorValue(element, value); });
+    },
+    [](DAEInstance* i, const char* element, double value) {
+      return OnInstance(i, [&](DAEInstance& x) { return x.SetEditorValue(element, value); });
+    },
+    [](DAEInstance* i, const char* element, int32_t* count) {
+      return OnInstance(i, [&](DAEInstance& x) { return x.GetEditorChangeCount(element, count); });
+    },
 };
 
 }  // namespace

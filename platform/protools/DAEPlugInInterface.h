@@ -235,6 +235,20 @@ typedef struct DAEPlugInInterface {
                                     int32_t channelCount, int32_t* produced);
   int32_t (*EndAudioSuiteRun)(DAEInstance* instance);
   int32_t (*GetAudioSuitePosition)(DAEInstance* instance, int32_t channel, int32_t position, int32_t* result);
+
+  /* The plug-in's editor without its window. A plug-in's editor draws into a window the host gives
+   * it and takes the user's mouse there; a host that runs without windows reaches what the editor
+   * does through these calls instead: RunEditorCommand runs one of the editor's commands by name,
+   * as its buttons and menus do; GetEditorValue reads what an editor control bound to a named
+   * element shows (a continuous value, or the index of a discrete one); SetEditorValue is the
+   * user's edit of such a control, one gesture from touch to release; GetEditorChangeCount counts
+   * the change notices an editor control bound to a named parameter has received since the
+   * instance was initialised. Main thread. kDAEErr_Param when the plug-in has no editor, or no
+   * command or element of that name. */
+  int32_t (*RunEditorCommand)(DAEInstance* instance, const char* command);
+  int32_t (*GetEditorValue)(DAEInstance* instance, const char* element, double* value);
+  int32_t (*SetEditorValue)(DAEInstance* instance, const char* element, double value);
+  int32_t (*GetEditorChangeCount)(DAEInstance* instance, const char* element, int32_t* count);
 } DAEPlugInInterface;
 
 typedef int32_t (*DAEPlugInEntryProc)(uint32_t hostInterfaceVersion, const DAEPlugInInterface** outInterface);

@@ -317,5 +317,23 @@ Status PlugInInstance::GetPosition(int32_t channel, int32_t position, int32_t* r
   return fInterface.GetAudioSuitePosition(fInstance, channel, position, result);
 }
 
+// ---- The editor without its window
+
+Status PlugInInstance::RunEditorCommand(const std::string& command) {
+  return fInterface.RunEditorCommand(fInstance, command.c_str());
+}
+
+Status PlugInInstance::GetEditorValue(const std::string& element, double* value) {
+  return fInterface.GetEditorValue(fInstance, element.c_str(), value);
+}
+
+Status PlugInInstance::SetEditorValue(const std::string& element, double value) {
+  return fInterface.SetEditorValue(fInstance, element.c_str(), value);
+}
+
+Status PlugInInstance::GetEditorChangeCount(const std::string& element, int32_t* count) {
+  return fInterface.GetEditorChangeCount(fInstance, element.c_str(), count);
+}
+
 }  // namespace protools
 }  // namespace tarvo

@@ -108,6 +108,14 @@ class PlugInInstance {
   // when it has none.
   Status GetPosition(int32_t channel, int32_t position, int32_t* result);
 
+  // ---- The editor without its window (DAEPlugInInterface.h): a command of the editor run by
+  // name, the value an editor control bound to a named element shows (a continuous value or an
+  // index) and the user's edit of it, and the change notices such a control has had.
+  Status RunEditorCommand(const std::string& command);
+  Status GetEditorValue(const std::string& element, double* value);
+  Status SetEditorValue(const std::string& element, double value);
+  Status GetEditorChangeCount(const std::string& element, int32_t* count);
+
  private:
   friend class PlugInBundle;
   PlugInInstance(std::shared_ptr<PlugInBundle> bundle, const EffectTypeInfo& type);
