@@ -1,20 +1,43 @@
 #include "CTemplateProcess.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
+#include "ZElement.h"
 #include "ZException.h"
+#include "ZPlugin.h"
+#include "ZRTASSetParameterFn.h"
 #include "carbon/CarbonEvents.h"
 #include "protools/CDAEError.h"
+#include "protools/CPluginControl_Discrete.h"
+#include "protools/CPluginControl_Linear.h"
+#include "protools/CPluginControl_OnOff.h"
 #include "protools/DAEPlugInInterface.h"
+#include "protools/DisplayPrefix.h"
 
-CTemplateProcess::CTemplateProcess() : fLatency(0), fLastIdleTick(0) {}
+namespace {
+// Labels are cut to what the kit shows: 255 characters and a 0 byte.
+constexpr int kNameBufferSize = 256;
+}  // namespace
+
+const char* const CTemplateProcess::kSettingsChunkName = "Complete Plugins Settings";
+const char* const CTemplateProcess::kBypassNames = "Master Bypass\nBypass";
+
+CTemplateProcess::CTemplateProcess() : fLatency(0), fLastIdleTick(0), fChunkTextKept(false) {
+  AddChunk(kSettingsChunkID, kSettingsChunkName, kSettingsChunkRegistration);
+}
 
 CTemplateProcess::~CTemplateProcess() {}
+
+// ---- Life cycle
 
 int32_t CTemplateProcess::EffectInit() {
   if (!IsValid()) return kDAEErr_InstantiationFailed;
   try {
     StartProcessingPlugin();
+    CreateControls();
     StartViewPlugin();
     fLatency = GetLatency();
   } catch (tarvo::ZException& e) {
@@ -23,6 +46,30 @@ int32_t CTemplateProcess::EffectInit() {
     return kDAEErr_InstantiationFailed;
   }
   return 0;
+}
+
+void CTemplateProcess::CreateControls() {
+  DefineMasterBypassControlIndex(AddControl(new CPluginControl_OnOff(kBypassID, kBypassNames, false, true)));
+  const int count = GetParameterCount();
+  for (int i = 0; i < count; ++i) {
+    char name[kNameBufferSize];
+    GetParameterName(i, name, sizeof name, 0);
+    std::unique_ptr<CPluginControl> control;
+    if (GetParameterKind(i) == 1) {
+      control.reset(new CPluginControl_Linear(0, name, GetParameterMin(i), GetParameterMax(i), GetParameterStep(i),
+                                              GetFloatDefault(i), true, FindDisplayPrefix(1.0),
+                                              DisplayPrefixesEnd()));
+    } else {
+      control.reset(new CPluginControl_Discrete(0, name, GetDiscreteMin(i), GetDiscreteMax(i), GetDiscreteDefault(i),
+                                                true));
+    }
+    // The host reads the element's present value from the start, not only after its first change.
+    if (boost::shared_ptr<tarvo::ZElement> element = fProcessing->GetParameter(i)) {
+      const float value = element->GetType() == tarvo::ZFLOAT ? element->GetZFloat() : float(element->GetDiscrete());
+      control->SetValue(tarvo::ZRTASSetParameterFn::ControlValueOf(*element, value));
+    }
+    AddControl(control.release());
+  }
 }
 
 int32_t CTemplateProcess::SetSampleRate(double sampleRate) {
@@ -48,6 +95,7 @@ int32_t CTemplateProcess::GetLatency(int32_t* frames) {
   return 0;
 }
 
+// No editor window exists to be given idle time here.
 int32_t CTemplateProcess::ProcessIdle() {
   int32_t result = CEffectProcess::ProcessIdle();
   return result != 0 ? result : Idle();
@@ -63,4 +111,132 @@ CEffectProcess* CTemplateProcess::ValidOrRefused(CTemplateProcess* made) {
   if (made && made->IsValid()) return made;
   delete made;
   throw CDAEError(kDAEErr_InstantiationFailed);
+}
+
+// ---- Controls
+
+int CTemplateProcess::ParameterOfControl(int32_t control) {
+  if (control == GetMasterBypassControlIndex() || !GetControl(control)) return -1;
+  const int index = control - 2;
+  return index >= 0 && index < GetParameterCount() ? index : -1;
+}
+
+int32_t CTemplateProcess::SetControlValue(int32_t control, int32_t value) {
+  return CEffectProcess::SetControlValue(control, value);
+}
+
+int32_t CTemplateProcess::BeginControlGesture(int32_t control) { return TouchControl(control); }
+
+int32_t CTemplateProcess::EndControlGesture(int32_t control) { return ReleaseControl(control); }
+
+int32_t CTemplateProcess::GetControlValue(int32_t control, float* value) {
+  const int index = ParameterOfControl(control);
+  if (index < 0 || !value) return 0;
+  CPluginControl* c = GetControl(control);
+  if (GetParameterKind(index) == 1) {
+    if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(c)) *value = float(continuous->GetContinuous());
+  } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(c)) {
+    *value = float(discrete->GetDiscrete());
+  }
+  return 0;
+}
+
+int32_t CTemplateProcess::ControlValueChanged(int32_t control) {
+  const int index = ParameterOfControl(control);
+  if (index < 0) return 0;
+  try {
+    CPluginControl* c = GetControl(control);
+    if (GetParameterKind(index) == 1) {
+      if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(c))
+        SetFloatParameter(index, continuous->GetContinuous());
+    } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(c)) {
+      SetDiscreteParameter(index, discrete->GetDiscrete());
+    }
+  } catch (tarvo::ZException& e) {
+    e.Report();
+    return kDAEErr_Param;
+  }
+  return 0;
+}
+
+int32_t CTemplateProcess::GetControlName(int32_t control, char* name, int32_t maxLength, int32_t requester,
+                                         int16_t* extra) {
+  if (!GetControl(control)) return 0;
+  if (control == GetMasterBypassControlIndex())
+    return CEffectProcess::GetControlName(control, name, maxLength, requester, extra);
+  if (!name || maxLength < 0) return kDAEErr_Param;
+  if (extra) *extra = 0;
+  char label[kNameBufferSize];
+  try {
+    GetParameterName(control - 2, label, sizeof label, maxLength);
+  } catch (tarvo::ZException& e) {
+    e.Report();
+    label[0] = 0;
+  }
+  const size_t length = std::min(std::strlen(label), size_t(maxLength));
+  std::memcpy(name, label, length);
+  name[length] = 0;
+  return 0;
+}
+
+// ---- The settings chunk
+
+int32_t CTemplateProcess::GetChunkSize(OSType chunkID, long* size) {
+  if (chunkID != kSettingsChunkID) return CEffectProcess::GetChunkSize(chunkID, size);
+  if (!size) return 0;
+  WriteSettings(&fChunkText);
+  fChunkTextKept = true;
+  *size = long(fChunkText.size()) + kChunkHeaderSize;
+  return 0;
+}
+
+int32_t CTemplateProcess::GetChunk(OSType chunkID, SFicPlugInChunk* chunk) {
+  if (chunkID != kSettingsChunkID) return CEffectProcess::GetChunk(chunkID, chunk);
+  if (!chunk) return 0;
+  if (!fChunkTextKept) WriteSettings(&fChunkText);
+  std::string text;
+  text.swap(fChunkText);
+  fChunkTextKept = false;
+  const long size = long(text.size()) + kChunkHeaderSize;
+  if (text.empty() || size > chunk->fSize) return kDAEErr_BadChunk;
+  chunk->fSize = int32_t(size);
+  std::memcpy(chunk->fData, text.data(), text.size());
+  return 0;
+}
+
+int32_t CTemplateProcess::SetChunk(OSType chunkID, SFicPlugInChunk* chunk) {
+  if (chunkID != kSettingsChunkID) return CEffectProcess::SetChunk(chunkID, chunk);
+  if (!chunk) return 0;
+  if (chunk->fSize <= kChunkHeaderSize) return kDAEErr_BadChunk;
+  return ReadSettings(chunk->fData, chunk->fSize - kChunkHeaderSize) ? 0 : kDAEErr_BadChunk;
+}
+
+// ---- The editor without its window
+
+namespace {
+template <typename Call>
+int32_t EditorCall(Call&& call) {
+  try {
+    return call() ? 0 : kDAEErr_Param;
+  } catch (tarvo::ZException& e) {
+    e.Report();
+    return kDAEErr_Param;
+  }
+}
+}  // namespace
+
+int32_t CTemplateProcess::RunEditorCommand(const char* command) {
+  return EditorCall([&] { return ITemplateProcess::RunEditorCommand(command); });
+}
+
+int32_t CTemplateProcess::GetEditorValue(const char* element, double* value) {
+  return EditorCall([&] { return ITemplateProcess::GetEditorValue(element, value); });
+}
+
+int32_t CTemplateProcess::SetEditorValue(const char* element, double value) {
+  return EditorCall([&] { return ITemplateProcess::SetEditorValue(element, value); });
+}
+
+int32_t CTemplateProcess::GetEditorChangeCount(const char* element, int32_t* count) {
+  return EditorCall([&] { return ITemplateProcess::GetEditorChangeCount(element, count); });
 }

@@ -1,9 +1,21 @@
 #include "CTemplateProcessRTAS.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "ZException.h"
 #include "protools/DAEPlugInInterface.h"
 
-CTemplateProcessRTAS::CTemplateProcessRTAS() {}
+namespace {
+constexpr int kLooperChannels = 2;
+constexpr float kHoldDecay = 0.7f;
+}  // namespace
+
+CTemplateProcessRTAS::CTemplateProcessRTAS() : fBufferFrames(0), fHolds() {
+  for (std::atomic<float>& peak : fPeaks) peak.store(0.0f);
+}
 
 CTemplateProcessRTAS::~CTemplateProcessRTAS() {}
 
@@ -19,5 +31,60 @@ int32_t CTemplateProcessRTAS::EffectInit() {
     return kDAEErr_InstantiationFailed;
   }
   fZeroBuffer.reset(new float[size_t(frames)]());
+  fScratchBuffer.reset(new float[size_t(frames)]());
+  fBufferFrames = frames;
   return 0;
+}
+
+void CTemplateProcessRTAS::Silence(float** outputs, int32_t frames) {
+  for (int c = 0; c < kLooperChannels; ++c)
+    if (IsOutputConnected(c + 1)) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+}
+
+void CTemplateProcessRTAS::KeepPeaks(float** outputs, int32_t frames) {
+  for (int c = 0; c < kLooperChannels; ++c) {
+    if (!IsOutputConnected(c + 1)) continue;
+    float peak = fPeaks[c].load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(outputs[c][i]));
+    fPeaks[c].store(peak, std::memory_order_relaxed);
+  }
+}
+
+void CTemplateProcessRTAS::RenderAudio(float** inputs, float** outputs, int32_t frames) {
+  if (frames <= 0 || frames > fBufferFrames) return;
+  if (IsBypassed()) {
+    for (int c = 0; c < kLooperChannels; ++c) {
+      if (!IsOutputConnected(c + 1)) continue;
+      if (!IsInputConnected(c + 1))
+        std::fill(outputs[c], outputs[c] + frames, 0.0f);
+      else if (outputs[c] != inputs[c])
+        std::memcpy(outputs[c], inputs[c], sizeof(float) * size_t(frames));
+    }
+    return;
+  }
+  if ((!IsInputConnected(1) && !IsInputConnected(2)) || !HasInputRoom(frames, kLooperChannels)) {
+    Silence(outputs, frames);
+    return;
+  }
+  bool pushed = true;
+  for (int c = 0; c < kLooperChannels; ++c)
+    pushed = PushInput(frames, c, IsInputConnected(c + 1) ? inputs[c] : fZeroBuffer.get()) && pushed;
+  if (!pushed) {
+    Silence(outputs, frames);
+    return;
+  }
+  Process(frames);
+  for (int c = 0; c < kLooperChannels; ++c)
+    PullOutput(frames, c, IsOutputConnected(c + 1) ? outputs[c] : fScratchBuffer.get());
+  KeepPeaks(outputs, frames);
+}
+
+void CTemplateProcessRTAS::GetMeters(int32_t* values, char* clips) {
+  if (!values || !clips) return;
+  for (int c = 0; c < GetNumOutputs() && c < kMaxChannels; ++c) {
+    const float level = std::max(fPeaks[c].exchange(0.0f, std::memory_order_relaxed), fHolds[c]);
+    fHolds[c] = kHoldDecay * level;
+    clips[c] = level > 1.0f ? 1 : 0;
+    values[c] = level >= 1.0f ? INT32_MAX : int32_t(double(level) * 2147483648.0);
+  }
 }

@@ -1,10 +1,25 @@
 // CTemplateProcessRTAS: a real-time instance, rendered one host buffer at a time on the host's
 // audio thread. Its effect initialisation gives the signal looper the host's largest buffer: the
 // looper's block becomes that size rounded up to a power of two and its FIFOs one block each, so
-// that every host buffer is written, rendered and read back within its own render call. The
-// render through the FIFOs, the zero buffer and the meters join with the real-time path.
+// that every host buffer is written, rendered and read back within its own render call.
+//
+// One render of n frames:
+//   master bypass on   each connected output takes its input unchanged (silence without one);
+//                      nothing reaches the engine, nothing is dispatched.
+//   otherwise          every looper channel takes n frames, a connected input's or silence for an
+//                      input that is not connected (the mono types' second channel), but only when
+//                      every channel has room: the channels never drift apart; then the looper
+//                      renders, and each connected output takes its channel's n frames. Without
+//                      a connected input, or when the FIFOs cannot take or give the frames, the
+//                      connected outputs are silence (the shortfall is logged to "plugin.err").
+// The render allocates nothing and locks nothing while the logs are off.
+//
+// Meters: the render keeps each output channel's peak; GetMeters reports the larger of the peak
+// and the held value (which then decays to 0.7 of it) as a fraction of 2^31, or full scale with the
+// clip flag for a value above 1.0.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "CTemplateProcess.h"
@@ -16,10 +31,22 @@ class CTemplateProcessRTAS : public virtual CTemplateProcess, public CEffectProc
   ~CTemplateProcessRTAS() override;
 
   // CTemplateProcess's, then the looper takes the host's buffer size (32 when the host gave none)
-  // and the zero buffer is made for it. A ZException is reported and answers
-  // kDAEErr_InstantiationFailed with the applications dropped. Main thread.
+  // and the silent input and the scratch output are made for it. A ZException is reported and
+  // answers kDAEErr_InstantiationFailed with the applications dropped. Main thread.
   int32_t EffectInit() override;
+  // See the top of this file. Audio thread.
+  void RenderAudio(float** inputs, float** outputs, int32_t frames) override;
+  // See the top of this file. Main thread.
+  void GetMeters(int32_t* values, char* clips) override;
 
  protected:
-  std::unique_ptr<float[]> fZeroBuffer;  // GetHostBufferSize() samples, all 0: silence for an input
+  std::unique_ptr<float[]> fZeroBuffer;     // host buffer of zeros: the input of an unconnected channel
+  std::unique_ptr<float[]> fScratchBuffer;  // host buffer: where an unconnected output's samples go
+  int32_t fBufferFrames;                    // the length of both
+  std::atomic<float> fPeaks[kMaxChannels];  // per output, full scale 1; written by the render
+  float fHolds[kMaxChannels];               // per output, main thread
+
+ private:
+  void Silence(float** outputs, int32_t frames);
+  void KeepPeaks(float** outputs, int32_t frames);
 };

@@ -2,13 +2,23 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "MorwickDAEViewDocument.h"
 #include "MorwickProductHooks.h"
 #include "PluginLogs.h"
 #include "ZAudioDocument.h"
 #include "ZAudioManager.h"
+#include "ZClassRegistry.h"
+#include "ZCommand.h"
+#include "ZCommandList.h"
+#include "ZDAEViewDocument.h"
+#include "ZDAEViewElement.h"
+#include "ZElement.h"
 #include "ZException.h"
 #include "ZInputBay.h"
 #include "ZMessage.h"
@@ -19,6 +29,7 @@
 #include "ZSignalBay.h"
 #include "ZSignalLooper.h"
 #include "ZString.h"
+#include "ZXMLElement.h"
 #include "log_registry.h"
 #include "named_log.h"
 
@@ -152,6 +163,7 @@ ZPluginDAEView* NewViewPlugin(ZPlugin* processing) {
     ZApp::SetIdentifier(ZString(GetBundleIdentifier()));
     app->SetName(GetProductName());
     RegisterViewClasses(app);
+    app->GetClassRegistry()->Register(GetDAEViewDocumentClassName(), NewDAEViewDocumentCreator(app, processing, app));
     app->SetResourceName(ZString(GetViewResourceName()));
     return app;
   } catch (ZException&) {
@@ -213,4 +225,283 @@ int GetPluginLatency(ZPlugin* app) {
   if (!app) return 0;
   boost::shared_ptr<ZAudioDocument> document = AudioDocumentOf(app);
   return document ? document->GetLatency() : 0;
+}
+
+// ---- Audio
+
+namespace {
+
+// The signal looper that host callbacks render through; null without one. The audio manager keeps
+// it for the application's life, so the pointer stays valid for the call.
+ZSignalLooper* AudioLooperOf(ZPlugin* app) {
+  ZAudioManager* manager = app ? app->GetAudioManager() : nullptr;
+  return manager ? manager->GetSignalLooper().get() : nullptr;
+}
+
+void LogAudioFailure(const ZException& e) {
+  TARVO_LOG(PluginErrorLog(), "audio path failed: " << e.GetMessage().ToStdString() << " (code " << e.GetCode()
+                                                    << ")\n");
+}
+
+// Runs one audio function's work between the (empty) lock pair; a ZException answers false.
+template <typename Work>
+bool OnAudioThread(Work&& work) {
+  EnterPluginLock();
+  bool done = false;
+  try {
+    done = work();
+  } catch (ZException& e) {
+    LogAudioFailure(e);
+  }
+  LeavePluginLock();
+  return done;
+}
+
+}  // namespace
+
+void EnterPluginLock() {}
+
+void LeavePluginLock() {}
+
+bool HasInputRoom(ZPlugin* app, int n, int channels) {
+  ZSignalLooper* looper = AudioLooperOf(app);
+  if (!looper || n < 0) return false;
+  return OnAudioThread([&] {
+    for (int channel = 0; channel < channels; ++channel) {
+      const uint32_t room = looper->GetInputFramesWritable(channel);
+      if (room >= uint32_t(n)) continue;
+      TARVO_LOG(PluginErrorLog(), "can't write " << n << " input samples to plug-in, FramesWriteable(" << channel
+                                                 << ") returned " << room << "\n");
+      return false;
+    }
+    return true;
+  });
+}
+
+bool PushInput(ZPlugin* app, int n, int channel, const float* data) {
+  ZSignalLooper* looper = AudioLooperOf(app);
+  if (!looper || n < 0 || !data) return false;
+  return OnAudioThread([&] {
+    const uint32_t room = looper->GetInputFramesWritable(channel);
+    if (room < uint32_t(n)) {
+      TARVO_LOG(PluginErrorLog(), "can't write " << n << " input samples to plug-in, FramesWriteable(" << channel
+                                                 << ") returned " << room << "\n");
+      return false;
+    }
+    looper->WriteInput(data, uint32_t(n), channel);
+    return true;
+  });
+}
+
+// The host plays what the buffer holds, so a short FIFO gives silence, never the last buffer's
+// samples.
+bool PullOutput(ZPlugin* app, int n, int channel, float* data) {
+  if (!data || n <= 0) return n == 0;
+  ZSignalLooper* looper = AudioLooperOf(app);
+  bool pulled = looper && OnAudioThread([&] {
+    const uint32_t held = looper->GetOutputFramesReadable(channel);
+    if (held < uint32_t(n)) {
+      TARVO_LOG(PluginErrorLog(), "can't read " << n << " output samples from plug-in, FramesReadable(" << channel
+                                                << ") returned " << held << "\n");
+      return false;
+    }
+    looper->ReadOutput(data, uint32_t(n), channel);
+    return true;
+  });
+  if (!pulled) std::fill(data, data + n, 0.0f);
+  return pulled;
+}
+
+bool ProcessFrames(ZPlugin* app, int n) {
+  ZSignalLooper* looper = AudioLooperOf(app);
+  if (!looper || n < 0) return false;
+  return OnAudioThread([&] {
+    looper->DispatchAll();
+    const uint32_t held = looper->GetOutputFramesReadable(0);
+    if (held >= uint32_t(n))
+      TARVO_LOG(PluginErrorLog(), "can't process " << n << " samples, FramesReadable(0) returned " << held << "\n");
+    else
+      looper->ProcessBlock(uint32_t(n));
+    return true;
+  });
+}
+
+// ---- Settings
+
+int GetSettingsSize(ZPlugin* app) {
+  std::string text;
+  return WriteSettings(app, &text);
+}
+
+int WriteSettings(ZPlugin* app, std::string* text) {
+  if (!text) return 0;
+  text->clear();
+  if (!app) return 0;
+  try {
+    boost::shared_ptr<ZAudioDocument> document = AudioDocumentOf(app);
+    if (!document) return 0;
+    boost::shared_ptr<ZXMLElement> container(new ZXMLElement());
+    document->WritePreset(container);
+    text->assign(container->GetText(), size_t(std::max(container->GetLength(), 0)));
+  } catch (ZException& e) {
+    e.Report();
+    text->clear();
+  }
+  return int(text->size());
+}
+
+bool ReadSettings(ZPlugin* app, const char* data, int length) {
+  if (!app || !data || length <= 0) return false;
+  try {
+    boost::shared_ptr<ZAudioDocument> document = AudioDocumentOf(app);
+    if (!document) return false;
+    document->LoadPreset(boost::shared_ptr<ZXMLDocument>(new ZXMLDocument(data, length)));
+    return true;
+  } catch (ZException& e) {
+    e.Report();
+    return false;
+  }
+}
+
+// ---- Parameters
+
+namespace {
+
+// The published element at `index` when it is of `type`; empty otherwise.
+boost::shared_ptr<ZElement> ParameterOf(ZPlugin* app, int index, ZElementType type) {
+  boost::shared_ptr<ZElement> element = app ? app->GetParameter(index) : boost::shared_ptr<ZElement>();
+  return element && element->GetType() == type ? element : boost::shared_ptr<ZElement>();
+}
+
+// After the host changed parameter `index`: the proxy of the view document tells the editor.
+void NotifyProxy(ZPluginDAEView* view, int index) {
+  boost::shared_ptr<ZDAEViewDocument> document = view->GetViewDocument();
+  if (!document) return;
+  if (boost::shared_ptr<ZDAEViewElement> proxy = document->GetProxy(index)) proxy->NotifyChanged(view, false);
+}
+
+}  // namespace
+
+void PublishParameters(ZPlugin* processing, ZPluginDAEView* view) {
+  if (!processing) return;
+  boost::shared_ptr<ZDocument> document = processing->GetDocument();
+  processing->AddElementsRecursive(document);
+  if (view) view->AddElementsRecursive(document);
+}
+
+int GetParameterCount(ZPlugin* app) { return app ? app->GetParameterCount() : 0; }
+
+int GetParameterKind(ZPlugin* app, int index) {
+  boost::shared_ptr<ZElement> element = app ? app->GetParameter(index) : boost::shared_ptr<ZElement>();
+  if (!element) return 0;
+  return element->GetType() == ZDISCRETE ? 2 : element->GetType() == ZFLOAT ? 1 : 0;
+}
+
+void GetParameterName(ZPlugin* app, int index, char* name, int nameSize, int maxlen) {
+  if (!name || nameSize < 1) return;
+  name[0] = 0;
+  boost::shared_ptr<ZElement> element = app ? app->GetParameter(index) : boost::shared_ptr<ZElement>();
+  if (!element) return;
+  const std::string label = (maxlen > 0 ? element->GetLabelForLength(maxlen) : element->GetLabel(ZElement::kFullLabel))
+                                .ToStdString();
+  const size_t length = std::min(label.size(), size_t(nameSize - 1));
+  std::memcpy(name, label.data(), length);
+  name[length] = 0;
+}
+
+float GetParameterMin(ZPlugin* app, int index) {
+  boost::shared_ptr<ZElement> element = ParameterOf(app, index, ZFLOAT);
+  return element ? element->Min() : 0.0f;
+}
+
+float GetParameterMax(ZPlugin* app, int index) {
+  boost::shared_ptr<ZElement> element = ParameterOf(app, index, ZFLOAT);
+  return element ? element->Max() : 1.0f;
+}
+
+int GetDiscreteMin(ZPlugin*, int) { return 0; }
+
+int GetDiscreteMax(ZPlugin* app, int index) {
+  boost::shared_ptr<ZElement> element = ParameterOf(app, index, ZDISCRETE);
+  return element ? element->CountDiscreteValues() - 1 : 1;
+}
+
+double GetParameterStep(ZPlugin*, int) { return 0.1; }
+
+float GetFloatDefault(ZPlugin* app, int index) {
+  boost::shared_ptr<ZElement> element = ParameterOf(app, index, ZFLOAT);
+  return element ? element->GetZFloatDefault() : 0.0f;
+}
+
+int GetDiscreteDefault(ZPlugin* app, int index) {
+  boost::shared_ptr<ZElement> element = ParameterOf(app, index, ZDISCRETE);
+  return element ? element->GetDiscreteDefault() : 0;
+}
+
+void SetFloatParameter(ZPlugin* processing, ZPluginDAEView* view, int index, double value) {
+  if (!processing || !view) return;
+  boost::shared_ptr<ZElement> element = ParameterOf(processing, index, ZFLOAT);
+  if (!element) return;
+  if (element->GetZFloat() != float(value)) {
+    element->SetZFloat(float(value), true);
+    element->NotifyChanged(processing, false);
+  }
+  NotifyProxy(view, index);
+}
+
+void SetDiscreteParameter(ZPlugin* processing, ZPluginDAEView* view, int index, int value) {
+  if (!processing || !view) return;
+  boost::shared_ptr<ZElement> element = ParameterOf(processing, index, ZDISCRETE);
+  if (!element) return;
+  if (element->GetDiscrete() != value) {
+    element->SetDiscrete(value, true);
+    element->NotifyChanged(processing, false);
+  }
+  NotifyProxy(view, index);
+}
+
+// ---- The editor without its window
+
+namespace {
+
+boost::shared_ptr<ZElement> EditorElement(ZPluginDAEView* view, const char* name) {
+  boost::shared_ptr<ZDAEViewDocument> document = view && name ? view->GetViewDocument() : boost::shared_ptr<ZDAEViewDocument>();
+  boost::shared_ptr<ZElement> element;
+  if (document) document->FindElement(ZString(name), element);
+  return element;
+}
+
+}  // namespace
+
+bool RunEditorCommand(ZPluginDAEView* view, const char* command) {
+  if (!view || !command) return false;
+  boost::shared_ptr<ZCommand> found;
+  if (!view->GetCommandManager()->FindCommand(command, found) || !found) return false;
+  found->Dispatch();
+  return true;
+}
+
+bool GetEditorValue(ZPluginDAEView* view, const char* name, double* value) {
+  boost::shared_ptr<ZElement> element = EditorElement(view, name);
+  if (!element || !value) return false;
+  if (element->GetType() == ZFLOAT)
+    *value = element->GetZFloat();
+  else if (element->GetType() == ZDISCRETE)
+    *value = element->GetDiscrete();
+  else
+    return false;
+  return true;
+}
+
+// The gesture is the one a control's mouse tracking reports to its application.
+bool SetEditorValue(ZPluginDAEView* view, const char* name, double value) {
+  boost::shared_ptr<ZElement> element = EditorElement(view, name);
+  if (!element || (element->GetType() != ZFLOAT && element->GetType() != ZDISCRETE)) return false;
+  view->BeginParameterGesture(element.get());
+  if (element->GetType() == ZFLOAT)
+    element->SetZFloatClamped(float(value), false);
+  else
+    element->SetDiscrete(int(std::max(0.0, std::min(std::trunc(value), double(element->CountDiscreteValues() - 1)))), false);
+  view->EndParameterGesture(element.get());
+  return true;
 }

@@ -23,6 +23,8 @@
 // Thread rule: the host's main thread, except where a function says otherwise.
 #pragma once
 
+#include <string>
+
 namespace tarvo {
 class ZPlugin;
 class ZPluginDAEView;
@@ -72,3 +74,87 @@ int SetPluginSampleRate(tarvo::ZPlugin* app, int rate);
 void ResetPlugin(tarvo::ZPlugin* app, bool flag);
 // The latency of the current audio document, frames; 0 without an application or document.
 int GetPluginLatency(tarvo::ZPlugin* app);
+
+// ---- Audio, on the host's audio thread (the real-time render or the AudioSuite block)
+//
+// Each runs between EnterPluginLock and LeavePluginLock, takes the signal looper of the
+// application's audio manager, and neither allocates nor locks while the logs are off. A
+// ZException raised inside is written to "plugin.err" (a report would put up an alert from the
+// audio thread) and the function answers false. Numbers in the log lines are decimal; each line
+// ends with a newline.
+
+// An empty pair: the wrapper takes no lock of its own around the audio functions.
+void EnterPluginLock();
+void LeavePluginLock();
+// True when each of the first `channels` input FIFOs has room for n frames; otherwise writes
+// "can't write <n> input samples to plug-in, FramesWriteable(<channel>) returned <room>" for the
+// first that has not, and answers false. The render checks every channel before it pushes any, so
+// that the channels never drift apart.
+bool HasInputRoom(tarvo::ZPlugin* app, int n, int channels);
+// Writes n frames into the channel's input FIFO and answers true; when they do not fit, writes
+// the "can't write" line and answers false.
+bool PushInput(tarvo::ZPlugin* app, int n, int channel, const float* data);
+// Reads n frames of the channel's output FIFO into data and answers true; when it holds fewer,
+// writes "can't read <n> output samples from plug-in, FramesReadable(<channel>) returned <held>",
+// fills data with n zeros and answers false.
+bool PullOutput(tarvo::ZPlugin* app, int n, int channel, float* data);
+// Delivers the looper's queue (changes reach the graph before the audio), then renders a looper
+// block for n frames when output FIFO 0 holds fewer; when it holds n already, writes "can't
+// process <n> samples, FramesReadable(0) returned <held>". False when there is no looper or the
+// queue raised.
+bool ProcessFrames(tarvo::ZPlugin* app, int n);
+
+// ---- Settings, the processing document's state as preset text (main thread)
+//
+// Each reports a ZException raised inside (ZException::Report) and answers what it has then.
+
+// The length of the preset text the current audio document writes now; 0 without one.
+int GetSettingsSize(tarvo::ZPlugin* app);
+// The preset text the current audio document writes now, into *text (emptied first); answers its
+// length, 0 without a document or on a failure.
+int WriteSettings(tarvo::ZPlugin* app, std::string* text);
+// Loads `length` bytes of preset text into the current audio document (ZAudioDocument::LoadPreset,
+// all or nothing); true when it loaded.
+bool ReadSettings(tarvo::ZPlugin* app, const char* data, int length);
+
+// ---- Parameters: the processing application's published elements, by index from 0 (main thread)
+//
+// The queries answer the value in parentheses when the application or the element is missing or
+// of another type.
+
+// The processing document's exposed elements become parameters, and the view document's proxies
+// are made for them. Start-up does both; this is for a host that publishes again.
+void PublishParameters(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view);
+int GetParameterCount(tarvo::ZPlugin* app);                  // (0)
+int GetParameterKind(tarvo::ZPlugin* app, int index);        // 1 float, 2 discrete (0)
+// The element's label for at most maxlen characters (ZElement::GetLabelForLength), or its full
+// label for maxlen 0, into `name`, which holds nameSize bytes: at most nameSize - 1 characters
+// and always a terminating 0 (an empty text without an element).
+void GetParameterName(tarvo::ZPlugin* app, int index, char* name, int nameSize, int maxlen);
+float GetParameterMin(tarvo::ZPlugin* app, int index);       // float: Min (0.0)
+float GetParameterMax(tarvo::ZPlugin* app, int index);       // float: Max (1.0)
+int GetDiscreteMin(tarvo::ZPlugin* app, int index);          // always 0
+int GetDiscreteMax(tarvo::ZPlugin* app, int index);          // discrete: values - 1 (1)
+double GetParameterStep(tarvo::ZPlugin* app, int index);     // always 0.1
+float GetFloatDefault(tarvo::ZPlugin* app, int index);       // float: its default (0.0)
+int GetDiscreteDefault(tarvo::ZPlugin* app, int index);      // discrete: its default (0)
+// A value the host set. When it differs (as float) from the element's, the element takes it
+// silently and tells its observers at once, all but the processing application, so that the engine
+// follows and the host is not told its own change back; then the view document's proxy of the
+// parameter tells its observers (the editor's controls), all but the view application. Nothing
+// unless both applications exist and the parameter is of that type.
+void SetFloatParameter(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view, int index, double value);
+void SetDiscreteParameter(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view, int index, int value);
+
+// ---- The editor without its window (main thread): the view application reached by name, as
+// the editor's buttons and controls reach it. Each answers false when there is no view document,
+// no such command or no such element.
+
+// Runs the view application's command of that name.
+bool RunEditorCommand(tarvo::ZPluginDAEView* view, const char* command);
+// The value the view document's element of that name shows (ZDAEViewDocument::FindElement): a
+// float, or the index of a discrete element.
+bool GetEditorValue(tarvo::ZPluginDAEView* view, const char* element, double* value);
+// The user's edit of that element: a gesture begins, the element takes the value (a float limited
+// to its range, a discrete index truncated toward zero), the gesture ends.
+bool SetEditorValue(tarvo::ZPluginDAEView* view, const char* element, double value);

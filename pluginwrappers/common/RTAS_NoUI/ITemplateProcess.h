@@ -7,13 +7,24 @@
 // dropped them (DropApplications), so every later call finds none and answers 0, false or
 // nothing.
 //
-// The operations from ResetPlugin on are one-line calls of the DAEPlugin_Main function of the same
-// role with the processing application.
+// The operations from PushInput to SetSampleRate are one-line calls of the DAEPlugin_Main
+// function of the same role with the processing application (the setters and the publication also
+// with the view application). The four control operations are the kit's (CTemplateProcess).
 //
-// Thread rule: the host's main thread.
+// MIDI: events arrive on the host's audio thread (PostMidiMessage) and wait in a lock-free ring;
+// DeliverMidiMessages, on the main thread, posts each note to the processing application's queue
+// for its document, which handles it in the application's next drain.
+//
+// Thread rule: the host's main thread, except where an operation says otherwise.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "MidiNoteQueue.h"
+
 namespace tarvo {
+class ZDAEEditorWatch;
 class ZPlugin;
 class ZPluginDAEView;
 }  // namespace tarvo
@@ -27,10 +38,41 @@ class ITemplateProcess {
   ITemplateProcess(const ITemplateProcess&) = delete;
   ITemplateProcess& operator=(const ITemplateProcess&) = delete;
 
+  // The host controls, numbered from 1 (CTemplateProcess): set a 32-bit value as the plug-in's own
+  // change (the host records it), tell the host of a user's gesture, read the control's value as a
+  // float (a continuous value or an index). Each answers the kit's status.
+  virtual int32_t SetControlValue(int32_t control, int32_t value) = 0;
+  virtual int32_t BeginControlGesture(int32_t control) = 0;
+  virtual int32_t EndControlGesture(int32_t control) = 0;
+  virtual int32_t GetControlValue(int32_t control, float* value) = 0;
+
+  // Audio thread (DAEPlugin_Main's audio functions).
+  virtual bool HasInputRoom(int frames, int channels);
+  virtual bool PushInput(int frames, int channel, const float* data);
+  virtual bool PullOutput(int frames, int channel, float* data);
+  virtual bool Process(int frames);
   // With flag set, the engine and the looper start again from silence (ResetPlugin).
   virtual void ResetPlugin(bool flag);
+  // The preset text of the processing document (DAEPlugin_Main's settings functions).
+  virtual int GetSettingsSize();
+  virtual int WriteSettings(std::string* text);
+  virtual bool ReadSettings(const char* data, int length);
   // The latency the processing document reports now, frames.
   virtual int GetLatency();
+  virtual void PublishParameters();
+  // The published parameters (DAEPlugin_Main's parameter functions).
+  virtual int GetParameterCount();
+  virtual int GetParameterKind(int index);
+  virtual void GetParameterName(int index, char* name, int nameSize, int maxlen);
+  virtual float GetParameterMin(int index);
+  virtual float GetParameterMax(int index);
+  virtual int GetDiscreteMin(int index);
+  virtual int GetDiscreteMax(int index);
+  virtual double GetParameterStep(int index);
+  virtual float GetFloatDefault(int index);
+  virtual int GetDiscreteDefault(int index);
+  virtual void SetDiscreteParameter(int index, int value);
+  virtual void SetFloatParameter(int index, double value);
   // The host's largest buffer, frames (SetPluginBlockSize); false without a processing application.
   virtual bool SetMaxBlockSize(int frames);
   // The host's rate, Hz (SetPluginSampleRate); 0.
@@ -38,15 +80,33 @@ class ITemplateProcess {
 
   // True while both applications exist.
   bool IsValid() const { return fProcessing && fView; }
-  // Start the processing application, then (after the host controls exist) the view application.
-  // Their ZException passes to the caller.
+  // Start the processing application, then (after the host controls exist) the view application;
+  // each gets a ZRTASSetParameterFn bound to this instance. Their ZException passes to the caller.
   void StartProcessingPlugin();
   void StartViewPlugin();
 
+  // One MIDI event from the host, queued for the main thread; an event that finds the queue full
+  // is dropped. Audio thread (the thread that delivers MIDI); allocation-free and lock-free.
+  void PostMidiMessage(uint32_t word, const unsigned char* bytes);
+  // Posts the queued note-ons and note-offs to the processing application's queue as "ZMIDINOTEON"
+  // or "ZMIDINOTEOFF" (a note-on of velocity 0 is a note-off) with "Channel", "Which", "Amount"
+  // (unsigned 8-bit) and "BigAmount" (int, 0), for its current document; other events are
+  // dropped. A drop of a full queue is logged to "plugin.err".
+  void DeliverMidiMessages();
+
+  // The editor without its window (DAEPlugin_Main): false without a view application, command or
+  // element.
+  bool RunEditorCommand(const char* command);
+  bool GetEditorValue(const char* element, double* value);
+  bool SetEditorValue(const char* element, double value);
+  bool GetEditorChangeCount(const char* element, int32_t* count);
+
  protected:
-  // Deletes both applications, the view first, and forgets them.
+  // Deletes the editor watch, then both applications, the view first, and forgets them.
   void DropApplications();
 
   tarvo::ZPlugin* fProcessing;      // owned; null when it could not be made or was dropped
   tarvo::ZPluginDAEView* fView;     // owned; the same
+  std::unique_ptr<tarvo::ZDAEEditorWatch> fEditorWatch;  // made when the view application starts
+  MidiNoteQueue fMidiNotes;         // from the audio thread to the main thread
 };

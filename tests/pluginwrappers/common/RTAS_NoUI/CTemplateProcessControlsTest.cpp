@@ -1,0 +1,178 @@
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CantorelBundles.h"
+#include "CantorelInstances.h"
+#include "protools/host/PlugInInstance.h"
+
+using namespace tarvo::protools;
+using namespace tarvo::test;
+
+namespace {
+
+class CTemplateProcessControlsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<PlugInBundle> bundle = LoadCantorel();
+};
+
+// Control 1 is the master bypass; then the processing document's exposed elements, walked depth
+// first: the bay's five inside the output network's group, then the document's two transposition
+// steps, which it appends after everything else.
+TEST_F(CTemplateProcessControlsTest, TheControlsAreTheMasterBypassThenThePublishedElementsDepthFirst) {
+  const struct {
+    uint32_t id;
+    const char* name;
+    int32_t kind;
+    int32_t steps;
+    double minimum, maximum, defaultNative;
+  } expected[] = {
+      {'bypa', "Master Bypass", kDAEControl_OnOff, 2, 0, 1, 0},
+      {0, "Correct Pitch", kDAEControl_Discrete, 2, 0, 1, 0},
+      {0, "Transpose", kDAEControl_Discrete, 2, 0, 1, 0},
+      {0, "Key", kDAEControl_Discrete, 12, 0, 11, 3},
+      {0, "Pitch Range", kDAEControl_Discrete, 5, 0, 4, 0},
+      {0, "Pitch Correcton Time", kDAEControl_Continuous, 0, 0, 400, 50},
+      {0, "Pitch Transposition", kDAEControl_Discrete, 25, 0, 24, 12},
+      {0, "Formant Transposition", kDAEControl_Discrete, 11, 0, 10, 5},
+  };
+  for (const char* type : {"psRT", "pmAS"}) {
+    SCOPED_TRACE(type);
+    auto instance = NewCantorel(*bundle, type);
+    ASSERT_TRUE(instance);
+    std::vector<ControlInfo> controls;
+    ASSERT_EQ(instance->GetControls(&controls), kDAENoErr);
+    ASSERT_EQ(controls.size(), std::size(expected));
+    for (size_t i = 0; i < controls.size(); ++i) {
+      SCOPED_TRACE(expected[i].name);
+      EXPECT_EQ(controls[i].number, int32_t(i + 1));
+      EXPECT_EQ(controls[i].id, expected[i].id);
+      EXPECT_EQ(controls[i].name, expected[i].name);
+      EXPECT_EQ(controls[i].kind, expected[i].kind);
+      EXPECT_EQ(controls[i].isMasterBypass, i == 0);
+      EXPECT_TRUE(controls[i].automatable);
+      EXPECT_EQ(controls[i].stepCount, expected[i].steps);
+      EXPECT_EQ(controls[i].minimum, expected[i].minimum);
+      EXPECT_EQ(controls[i].maximum, expected[i].maximum);
+      EXPECT_EQ(controls[i].defaultNative, expected[i].defaultNative);
+    }
+    std::string fullName;
+    ASSERT_EQ(instance->GetControlName(1, 255, &fullName), kDAENoErr);
+    EXPECT_EQ(fullName, "Master Bypass");
+    ASSERT_EQ(instance->GetControlName(1, 6, &fullName), kDAENoErr);
+    EXPECT_EQ(fullName, "Bypass");
+  }
+}
+
+// Before the applications' first tick has reported anything, the host reads the elements' values.
+TEST_F(CTemplateProcessControlsTest, ANewControlStartsAtTheValueOfItsElement) {
+  std::unique_ptr<PlugInInstance> instance;
+  ASSERT_EQ(bundle->NewInstance(bundle->FindType(FourCC("psRT")), InstanceSetup(), &instance), kDAENoErr);
+  ASSERT_EQ(instance->Initialize(), kDAENoErr);
+  EXPECT_EQ(ControlNative(*instance, "Key"), 3.0);
+  EXPECT_NEAR(ControlNative(*instance, "Pitch Correcton Time"), 50.0, 1e-5);
+  EXPECT_EQ(ControlNative(*instance, "Pitch Transposition"), 12.0);
+  EXPECT_EQ(ControlNative(*instance, "Formant Transposition"), 5.0);
+}
+
+// A parameter's name is the element's label chosen for the length the host asks for, cut to it and
+// terminated.
+TEST_F(CTemplateProcessControlsTest, AParametersNameIsTheLabelThatFitsTheLengthAsked) {
+  const struct {
+    int32_t control;
+    int32_t maxLength;
+    const char* name;
+  } cases[] = {
+      {2, 255, "Correct Pitch"}, {2, 9, "CorrPitch"}, {2, 8, "CrPi"}, {2, 2, "Cr"},
+      {6, 31, "Pitch Correcton Time"}, {6, 11, "PitCorrTime"}, {6, 1, "C"},
+      {7, 255, "Pitch Transposition"}, {7, 4, "PtTs"},
+  };
+  auto instance = NewCantorel(*bundle, "psRT");
+  ASSERT_TRUE(instance);
+  for (const auto& c : cases) {
+    std::string name;
+    ASSERT_EQ(instance->GetControlName(c.control, c.maxLength, &name), kDAENoErr);
+    EXPECT_EQ(name, c.name) << c.control << " for " << c.maxLength;
+  }
+}
+
+// The editor's edit of a parameter is one gesture on its host control: touched, set, released.
+// The value goes onto the 32-bit range linearly, index 0 or the range's minimum to -2^31 and the
+// last index or the maximum to 2^31 - 1; the editor keeps a float within its range.
+TEST_F(CTemplateProcessControlsTest, AnEditorEditIsOneGestureWhoseValueLiesLinearlyOnTheControlRange) {
+  const struct {
+    const char* element;
+    double value;
+    int32_t control;
+    int32_t expected;
+  } cases[] = {
+      {"sourceType", 0, 5, INT32_MIN},         {"sourceType", 4, 5, INT32_MAX},
+      {"sourceType", 2, 5, 0},                 {"pitchCorrectionTime", 200, 6, 0},
+      {"pitchCorrectionTime", 0, 6, INT32_MIN}, {"pitchCorrectionTime", 400, 6, INT32_MAX},
+      {"pitchCorrectionTime", -30, 6, INT32_MIN}, {"pitchCorrectionTime", 1e6, 6, INT32_MAX},
+  };
+  auto instance = NewCantorel(*bundle, "psRT");
+  ASSERT_TRUE(instance);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + " " + std::to_string(c.value));
+    ASSERT_EQ(instance->SetEditorValue(c.element, c.value), kDAENoErr);
+    const std::vector<ControlEvent> gesture = {{ControlEvent::kTouched, c.control, 0},
+                                               {ControlEvent::kChanged, c.control, c.expected},
+                                               {ControlEvent::kReleased, c.control, 0}};
+    EXPECT_EQ(instance->TakeControlEvents(), gesture);
+    int32_t value = 0;
+    ASSERT_EQ(instance->GetControlValue(c.control, &value), kDAENoErr);
+    EXPECT_EQ(value, c.expected);
+    Tick();
+    EXPECT_TRUE(instance->TakeControlEvents().empty()) << "the host's own change is not told back";
+  }
+}
+
+// A change the host makes sets the processing element (the engine's) and tells the editor's
+// controls through the proxy, once, but is never reported back to the host; a value equal to the
+// element's only tells the editor.
+TEST_F(CTemplateProcessControlsTest, AHostChangeReachesTheElementAndTheEditorButIsNotToldBackToTheHost) {
+  auto instance = NewCantorel(*bundle, "psRT");
+  ASSERT_TRUE(instance);
+  for (double value : {120.0, 120.0, 0.0}) {
+    SCOPED_TRACE(value);
+    int32_t before = -1, after = -1;
+    ASSERT_EQ(instance->GetEditorChangeCount("pitchCorrectionTime", &before), kDAENoErr);
+    SetControl(*instance, "Pitch Correcton Time", value);
+    Tick();
+    EXPECT_TRUE(instance->TakeControlEvents().empty());
+    ASSERT_EQ(instance->GetEditorChangeCount("pitchCorrectionTime", &after), kDAENoErr);
+    EXPECT_EQ(after, before + 1);
+    double shown = -1.0;
+    ASSERT_EQ(instance->GetEditorValue("pitchCorrectionTime", &shown), kDAENoErr);
+    EXPECT_EQ(shown, value);
+    const std::string state = "name=\"pitchCorrectionTime\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"" +
+                              std::to_string(int(value)) + "\"";
+    EXPECT_NE(SettingsText(*instance).find(state), std::string::npos);
+  }
+}
+
+// A published element that changes inside the plug-in (here by a restored chunk) is reported to
+// the host at the next tick, its value limited to the control's range.
+TEST_F(CTemplateProcessControlsTest, AnInnerChangeReachesTheHostLimitedToTheControlRange) {
+  auto instance = NewCantorel(*bundle, "psRT");
+  ASSERT_TRUE(instance);
+  const std::vector<uint8_t> chunk = SettingsChunk(*instance);
+  const std::string text(chunk.begin() + kChunkHeaderSize, chunk.end());
+  const std::string edited = Replaced(Replaced(text, "type=\"ZFLOAT\" floatvalue=\"50\"", "type=\"ZFLOAT\" floatvalue=\"900\""),
+                                      "name=\"sourceType\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"0\"",
+                                      "name=\"sourceType\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"4\"");
+  ASSERT_EQ(instance->SetChunk(kSettingsChunk, SettingsChunkOf(chunk, edited)), kDAENoErr);
+  Tick();
+  std::vector<ControlEvent> events = instance->TakeControlEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), ControlEvent{ControlEvent::kChanged, 6, INT32_MAX}), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), ControlEvent{ControlEvent::kChanged, 5, INT32_MAX}), events.end());
+  EXPECT_NEAR(ControlNative(*instance, "Pitch Correcton Time"), 400.0, 1e-5);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CantorelBundles.h"
+#include "CantorelInstances.h"
+#include "CountingAllocator.h"
+#include "TestSignals.h"
+#include "protools/host/PlugInInstance.h"
+#include "protools/host/SignalRendering.h"
+
+using namespace tarvo::protools;
+using namespace tarvo::test;
+
+namespace {
+
+// Distinct noise on each channel of the type, long enough to show the latency and more.
+Signal NoiseFor(const PlugInInstance& instance, size_t frames) {
+  Signal signal;
+  for (int32_t c = 0; c < instance.Type().inputChannels; ++c) signal.push_back(WhiteNoise(frames, 0.5, 17u + c));
+  return signal;
+}
+
+int32_t LatencyOf(PlugInInstance& instance) {
+  int32_t latency = -1;
+  EXPECT_EQ(instance.GetLatency(&latency), kDAENoErr);
+  return latency;
+}
+
+// Every output channel is its input delayed by `latency` frames, silence before.
+void ExpectDelayed(const Signal& input, const Signal& output, int32_t latency) {
+  ASSERT_EQ(output.size(), input.size());
+  for (size_t c = 0; c < input.size(); ++c) {
+    ASSERT_EQ(output[c].size(), input[c].size());
+    for (size_t i = 0; i < output[c].size(); ++i) {
+      const float expected = i < size_t(latency) ? 0.0f : input[c][i - size_t(latency)];
+      ASSERT_EQ(output[c][i], expected) << "channel " << c << " frame " << i;
+    }
+  }
+}
+
+class CTemplateProcessRTASTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<PlugInBundle> bundle = LoadCantorel();
+};
+
+TEST_F(CTemplateProcessRTASTest, BypassWithBothChannelsConnectedGivesTheInputsSampleForSample) {
+  auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+  ASSERT_TRUE(instance);
+  ASSERT_EQ(instance->SetMasterBypass(true), kDAENoErr);
+  Signal input = NoiseFor(*instance, 5000), output;
+  ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
+  EXPECT_EQ(output, input);
+}
+
+// With correction and transposition off (their defaults) the engine passes its input through a
+// delay of its latency; the FIFOs between the host's buffers and the looper's blocks add nothing,
+// whatever the host's buffer size (a looper block of the next power of two) and the rate.
+TEST_F(CTemplateProcessRTASTest, WithCorrectionOffTheOutputIsTheInputDelayedByTheLatency) {
+  const struct {
+    const char* type;
+    int32_t hostBuffer;
+    double rate;
+  } cases[] = {
+      {"psRT", 512, 44100.0}, {"psRT", 100, 44100.0}, {"pmRT", 64, 44100.0},
+      {"pmRT", 1024, 44100.0}, {"psRT", 256, 48000.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " buffer " + std::to_string(c.hostBuffer) + " at " + std::to_string(c.rate));
+    auto instance = NewCantorel(*bundle, c.type, InstanceSetup{c.rate, c.hostBuffer});
+    ASSERT_TRUE(instance);
+    const int32_t latency = LatencyOf(*instance);
+    ASSERT_GT(latency, 0);
+    Signal input = NoiseFor(*instance, size_t(latency) + 6000), output;
+    ASSERT_EQ(RenderRealTime(*instance, input, c.hostBuffer, &output), kDAENoErr);
+    ExpectDelayed(input, output, latency);
+  }
+}
+
+// Both looper channels take every buffer or neither does: with only the second input connected
+// its channel keeps its place and the first carries silence.
+TEST_F(CTemplateProcessRTASTest, WithOnlyTheSecondInputConnectedBothChannelsStayInStep) {
+  auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+  ASSERT_TRUE(instance);
+  ASSERT_EQ(instance->SetConnections(0x2, 0x3), kDAENoErr);
+  const int32_t latency = LatencyOf(*instance);
+  Signal input = NoiseFor(*instance, size_t(latency) + 3000), output;
+  ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
+  Signal expected = {std::vector<float>(input[0].size(), 0.0f), input[1]};
+  ExpectDelayed(expected, output, latency);
+}
+
+// The host may repeat the rate it set, or report none (0): neither touches the engine, so the
+// output runs on without a break. Another rate makes a new engine with the latency of that rate.
+TEST_F(CTemplateProcessRTASTest, ARateOfZeroOrTheSameRateChangesNothingWhileAnotherRateChangesTheLatency) {
+  const struct {
+    double rate;
+    bool changes;
+  } cases[] = {{0.0, false}, {44100.0, false}, {48000.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+    ASSERT_TRUE(instance);
+    const int32_t latency = LatencyOf(*instance);
+    Signal input = NoiseFor(*instance, size_t(latency) + 4096), first, second;
+    Signal head = input, tail = input;
+    for (size_t ch = 0; ch < input.size(); ++ch) {
+      head[ch].resize(2048);
+      tail[ch].erase(tail[ch].begin(), tail[ch].begin() + 2048);
+    }
+    ASSERT_EQ(RenderRealTime(*instance, head, 512, &first), kDAENoErr);
+    ASSERT_EQ(instance->SetSampleRate(c.rate), kDAENoErr);
+    if (c.changes) {
+      EXPECT_NE(LatencyOf(*instance), latency);
+      continue;
+    }
+    EXPECT_EQ(LatencyOf(*instance), latency);
+    ASSERT_EQ(RenderRealTime(*instance, tail, 512, &second), kDAENoErr);
+    for (size_t ch = 0; ch < first.size(); ++ch) first[ch].insert(first[ch].end(), second[ch].begin(), second[ch].end());
+    ExpectDelayed(input, first, latency);
+  }
+}
+
+// A meter reads the output's peak since the last reading; a peak above full scale reads as full
+// scale with the clip flag.
+TEST_F(CTemplateProcessRTASTest, MetersReadTheOutputPeakAndFlagAClipAtFullScale) {
+  auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+  ASSERT_TRUE(instance);
+  const int32_t latency = LatencyOf(*instance);
+  std::vector<int32_t> values;
+  std::vector<bool> clips;
+  ASSERT_EQ(instance->GetMeters(&values, &clips), kDAENoErr);
+  EXPECT_EQ(values, std::vector<int32_t>(2, 0));
+  Signal input = {std::vector<float>(size_t(latency) + 1024, 0.5f), std::vector<float>(size_t(latency) + 1024, -1.5f)};
+  Signal output;
+  ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
+  ASSERT_EQ(instance->GetMeters(&values, &clips), kDAENoErr);
+  EXPECT_EQ(values[0], 1 << 30);
+  EXPECT_FALSE(clips[0]);
+  EXPECT_EQ(values[1], INT32_MAX);
+  EXPECT_TRUE(clips[1]);
+}
+
+// Once running, a real-time buffer and an AudioSuite block move through the engine without an
+// allocation on the thread that renders them.
+TEST_F(CTemplateProcessRTASTest, RenderingAllocatesNothingOnTheAudioThread) {
+  std::vector<float> left = WhiteNoise(512, 0.5, 3), right = WhiteNoise(512, 0.5, 4);
+  std::vector<float> outLeft(512), outRight(512);
+  const float* inputs[2] = {left.data(), right.data()};
+  float* outputs[2] = {outLeft.data(), outRight.data()};
+
+  auto realTime = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+  ASSERT_TRUE(realTime);
+  ASSERT_EQ(realTime->Render(inputs, outputs, 512), kDAENoErr);
+  {
+    AudioThreadScope audioThread;
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(realTime->Render(inputs, outputs, 512), kDAENoErr);
+    EXPECT_EQ(audioThread.Allocations(), 0);
+  }
+
+  auto offline = NewCantorel(*bundle, "psAS");
+  ASSERT_TRUE(offline);
+  ASSERT_EQ(offline->BeginRun(512), kDAENoErr);
+  std::vector<DAEAudioBlock> in(2), out(2);
+  int32_t produced = 0;
+  for (int i = 0; i < 9; ++i) {
+    for (size_t c = 0; c < 2; ++c) {
+      in[c] = DAEAudioBlock{const_cast<float*>(inputs[c]), 512, 512 * 4, kDAESampleFormat_Float32, 512 * i};
+      out[c] = DAEAudioBlock{outputs[c], 0, 512 * 4, kDAESampleFormat_Float32, 512 * i};
+    }
+    if (i == 0) {
+      ASSERT_EQ(offline->ProcessBlock(&in, &out, &produced), kDAENoErr);
+      continue;
+    }
+    AudioThreadScope audioThread;
+    ASSERT_EQ(offline->ProcessBlock(&in, &out, &produced), kDAENoErr);
+    EXPECT_EQ(audioThread.Allocations(), 0);
+  }
+  EXPECT_EQ(offline->EndRun(), kDAENoErr);
+}
+
+}  // namespace
