@@ -93,6 +93,32 @@ TEST_F(CTemplateProcessRTASTest, WithOnlyTheSecondInputConnectedBothChannelsStay
   ExpectDelayed(expected, output, latency);
 }
 
+// What an unconnected output's channel renders goes nowhere: it never comes back as the silence
+// an unconnected input takes. Here channel 2's delayed input would otherwise reach output 1, one
+// latency later still.
+TEST_F(CTemplateProcessRTASTest, AnUnconnectedOutputNeverFeedsAnUnconnectedInput) {
+  auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+  ASSERT_TRUE(instance);
+  ASSERT_EQ(instance->SetConnections(0x2, 0x1), kDAENoErr);
+  const int32_t latency = LatencyOf(*instance);
+  Signal input = NoiseFor(*instance, 2 * size_t(latency) + 3000), output;
+  ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
+  EXPECT_EQ(output[0], std::vector<float>(input[0].size(), 0.0f));
+}
+
+// In bypass only connected outputs are written: a host may hand none for the others.
+TEST_F(CTemplateProcessRTASTest, BypassWritesOnlyTheConnectedOutputs) {
+  auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+  ASSERT_TRUE(instance);
+  ASSERT_EQ(instance->SetMasterBypass(true), kDAENoErr);
+  ASSERT_EQ(instance->SetConnections(0x3, 0x1), kDAENoErr);
+  std::vector<float> left = WhiteNoise(256, 0.5, 1), right = WhiteNoise(256, 0.5, 2), out(256, 7.0f);
+  const float* inputs[2] = {left.data(), right.data()};
+  float* outputs[2] = {out.data(), nullptr};
+  ASSERT_EQ(instance->Render(inputs, outputs, 256), kDAENoErr);
+  EXPECT_EQ(out, left);
+}
+
 // The host may repeat the rate it set, or report none (0): neither touches the engine, so the
 // output runs on without a break. Another rate makes a new engine with the latency of that rate.
 TEST_F(CTemplateProcessRTASTest, ARateOfZeroOrTheSameRateChangesNothingWhileAnotherRateChangesTheLatency) {
