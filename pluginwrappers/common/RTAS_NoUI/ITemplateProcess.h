@@ -7,9 +7,10 @@
 // dropped them (DropApplications), so every later call finds none and answers 0, false or
 // nothing.
 //
-// The operations from PushInput to SetSampleRate are one-line calls of the DAEPlugin_Main
-// function of the same role with the processing application (the setters and the publication also
-// with the view application). The four control operations are the kit's (CTemplateProcess).
+// The audio, settings, parameter, block-size and sample-rate operations are one-line calls of the
+// DAEPlugin_Main function of the same role with the processing application (the parameter setters
+// and the publication also with the view application). The four control operations are the kit's
+// (CTemplateProcess).
 //
 // MIDI: events arrive on the host's audio thread (PostMidiMessage) and wait in a lock-free ring;
 // DeliverMidiMessages, on the main thread, posts each note to the processing application's queue

@@ -115,22 +115,34 @@ TEST_F(CTemplateProcessTest, AResourceThatFailsItsSignatureFailsTheInitialisatio
   }
 }
 
-// The processing application cannot run without its audio manager: its start-up is refused with
-// one report, and the instance is then left without applications.
-TEST_F(CTemplateProcessTest, AProcessingResourceWithoutAnAudioManagerFailsTheInitialisationWithOneReport) {
-  auto bundle = LoadCantorelTestBundle("CantorelNoAudioManager");
-  for (const char* id : kTypes) {
-    SCOPED_TRACE(id);
-    AlertRecorder::Clear();
-    std::unique_ptr<PlugInInstance> instance;
-    ASSERT_EQ(Make(*bundle, id, &instance), kDAENoErr);
-    EXPECT_EQ(instance->Initialize(), kDAEErr_InstantiationFailed);
-    std::vector<RecordedAlert> reports = Reports();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_NE(reports[0].explanation.find("no audio manager"), std::string::npos) << reports[0].explanation;
-    PlugInBundle::RunMainLoop(0.1);
-    instance.reset();
-    EXPECT_EQ(Reports().size(), 1u);
+// Either application's start-up may fail: the processing application cannot run without its
+// audio manager, and the view application not without its resource (read after the processing
+// application has started). The initialisation is refused with one report, and the instance then
+// drops both applications: the timers of a started one stop, and nothing more is reported.
+TEST_F(CTemplateProcessTest, AStartUpThatFailsInEitherApplicationRefusesTheInitialisationWithOneReport) {
+  const struct {
+    const char* bundle;
+    const char* report;
+  } cases[] = {
+      {"CantorelNoAudioManager", "no audio manager"},
+      {"CantorelNoViewResource", "Failed to load resource."},
+  };
+  for (const auto& c : cases) {
+    auto bundle = LoadCantorelTestBundle(c.bundle);
+    for (const char* id : kTypes) {
+      SCOPED_TRACE(std::string(c.bundle) + " " + id);
+      AlertRecorder::Clear();
+      std::unique_ptr<PlugInInstance> instance;
+      ASSERT_EQ(Make(*bundle, id, &instance), kDAENoErr);
+      EXPECT_EQ(instance->Initialize(), kDAEErr_InstantiationFailed);
+      std::vector<RecordedAlert> reports = Reports();
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_NE(reports[0].explanation.find(c.report), std::string::npos) << reports[0].explanation;
+      PlugInBundle::RunMainLoop(0.1);
+      instance.reset();
+      PlugInBundle::RunMainLoop(0.1);
+      EXPECT_EQ(Reports().size(), 1u);
+    }
   }
 }
 

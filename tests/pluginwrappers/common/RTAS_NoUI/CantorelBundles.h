@@ -17,6 +17,7 @@ inline std::shared_ptr<protools::PlugInBundle> LoadCantorel() { return protools:
 // "CantorelNoProcessing": instances can make no processing application. "CantorelNoView": no view
 // application. "CantorelNoAudioManager": the processing resource has no audio manager.
 // "CantorelDelay700": the processing document delays both channels by 700 frames.
+// "CantorelNoViewResource": the view application names a resource the bundle lacks.
 inline std::shared_ptr<protools::PlugInBundle> LoadCantorelTestBundle(const std::string& name) {
   return protools::PlugInBundle::Load(std::string(CANTOREL_TEST_BUNDLE_DIR) + "/" + name + ".bundle");
 }

@@ -4,6 +4,7 @@
 //   CANTOREL_NO_VIEW        GetViewResourceName raises, so the view application is not made
 //   CANTOREL_OWN_RESOURCE   the processing application reads the bundle's own test resource
 //   CANTOREL_DELAY_BAY      the same, and its class registry knows "TestDelayBayClass"
+//   CANTOREL_MISSING_VIEW_RESOURCE  the view application names a resource the bundle lacks
 #include "MorwickProductHooks.h"
 #include "TestDelayBay.h"
 #include "ZApp.h"
@@ -33,6 +34,9 @@ const char* GetDocumentResourceName() {
 const char* GetViewResourceName() {
 #ifdef CANTOREL_NO_VIEW
   ZTHROW(-1, "No view application in this test bundle");
+#endif
+#ifdef CANTOREL_MISSING_VIEW_RESOURCE
+  return "no_such_view.xml";
 #endif
   return "morwick_rtas_view.xml";
 }
