@@ -1,0 +1,202 @@
+// cantorel-host on the Cantorel bundle: what a user of the program hears of the pitch correction,
+// through each effect type, with the settings given as controls, element states, presets, saved
+// chunks and MIDI notes. Pitches are measured with the tests' own tracker, which shares no method
+// with the engine.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AudioFile.h"
+#include "CantorelHost.h"
+#include "PitchTracker.h"
+#include "SettingsText.h"
+#include "TempFolder.h"
+#include "TestSignals.h"
+
+using tarvo::host::AudioFile;
+using tarvo::host::AudioFormat;
+using tarvo::host::RunCantorelHost;
+using tarvo::host::SettingsText;
+using namespace tarvo::test;
+
+namespace {
+
+const std::string kBundle = CANTOREL_BUNDLE;
+const int kRate = 44100;
+
+class CantorelHostCorrectionTest : public ::testing::Test {
+ protected:
+  // A harmonic tone of `seconds` in 32-bit float; a second channel is the first at half its level
+  // and inverted, so that each channel has samples of its own.
+  std::string WriteTone(double hertz, double seconds, size_t channels) {
+    ToneSpec spec;
+    spec.frequencyHz = hertz;
+    spec.sampleRate = kRate;
+    spec.frames = size_t(seconds * kRate);
+    spec.amplitude = 0.4;
+    input = AudioFile();
+    input.sampleRate = kRate;
+    input.format = AudioFormat::Named("wavfloat");
+    input.channels.assign(1, HarmonicTone(spec));
+    if (channels == 2) {
+      input.channels.push_back(input.channels[0]);
+      for (float& x : input.channels[1]) x *= -0.5f;
+    }
+    input.Write(folder / "in.wav");
+    return folder / "in.wav";
+  }
+
+  int Run(const std::vector<std::string>& arguments) {
+    out.str("");
+    err.str("");
+    return RunCantorelHost(arguments, kBundle, out, err);
+  }
+
+  AudioFile Render(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"render", folder / "in.wav", folder / "out.wav"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    EXPECT_EQ(Run(arguments), 0) << err.str();
+    return AudioFile::Read(folder / "out.wav");
+  }
+
+  // The median pitch of a channel after its first second, in cents from `referenceHz`.
+  static double CentsFrom(const std::vector<float>& channel, double referenceHz) {
+    const std::vector<float> rest(channel.begin() + std::min<size_t>(channel.size(), kRate), channel.end());
+    return CentsBetween(PitchTracker::MedianHz(PitchTracker(kRate).Track(rest), 0.0, 1e9), referenceHz);
+  }
+
+  // The states of a saved settings chunk.
+  static SettingsText Saved(const std::string& path) { return SettingsText::Parse(TempFolder::Read(path).substr(56)); }
+
+  TempFolder folder;
+  AudioFile input;
+  std::ostringstream out;
+  std::ostringstream err;
+};
+
+TEST_F(CantorelHostCorrectionTest, EveryTypeCorrectsA450HzToneTo440HzWithCorrectionOnAtOnce) {
+  for (const char* type : {"pmAS", "psAS", "pmRT", "psRT"}) {
+    SCOPED_TRACE(type);
+    WriteTone(450.0, 2.0, type[1] == 's' ? 2 : 1);
+    const AudioFile output = Render({"--type", type, "--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0"});
+    ASSERT_EQ(output.channels.size(), input.channels.size());
+    for (const std::vector<float>& channel : output.channels) {
+      EXPECT_EQ(channel.size(), input.channels[0].size());
+      EXPECT_NEAR(CentsFrom(channel, 440.0), 0.0, 5.0);
+    }
+  }
+}
+
+TEST_F(CantorelHostCorrectionTest, WithCorrectionAndTranspositionOffTheAudioSuiteOutputIsTheInput) {
+  for (const char* type : {"pmAS", "psAS"}) {
+    SCOPED_TRACE(type);
+    WriteTone(450.0, 1.0, type[1] == 's' ? 2 : 1);
+    EXPECT_TRUE(Render({"--type", type}).channels == input.channels) << "both are off by default";
+    EXPECT_TRUE(Render({"--type", type, "--set", "Correct Pitch=1", "--set", "transposeOnOff=1", "--set",
+                        "pitchCorrectionOnOff=0", "--set", "Transpose=0"})
+                    .channels == input.channels);
+  }
+}
+
+TEST_F(CantorelHostCorrectionTest, ControlsShowTheMasterBypassAndThePublishedElementsByLabelAndName) {
+  ASSERT_EQ(Run({"controls"}), 0) << err.str();
+  const std::string listing = out.str();
+  for (const char* line : {
+           "Controls of 'pmAS' \"Tarvo Cantorel Mono\": 8\n",
+           "\n1  \"Master Bypass\", \"Bypass\"\n   id 'bypa', on/off, ",
+           "\n2  \"Correct Pitch\", \"CorrPitch\", \"CrPi\"\n   element pitchCorrectionOnOff, discrete, ",
+           "\n3  \"Transpose\", \"Tran\"\n   element transposeOnOff, discrete, ",
+           "\n4  \"Key\"\n   element key, discrete, ",
+           "\n5  \"Pitch Range\", \"PitchRan\", \"PiRa\"\n   element sourceType, discrete, ",
+           "\n6  \"Pitch Correcton Time\", \"PitCorrTime\", \"CrTm\"\n   element pitchCorrectionTime, continuous, 0 to "
+           "400",
+           "   element pitchTranspose, discrete, ",
+           "   element formantTranspose, discrete, ",
+       }) {
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\nin\n" << listing;
+  }
+}
+
+// 450 Hz lies 39 cents above A4; in C major without A the nearest note is B4, 161 cents above it.
+TEST_F(CantorelHostCorrectionTest, ElementStatesAndMidiNotesChangeWhatTheCorrectionAimsFor) {
+  WriteTone(450.0, 2.0, 1);
+  const std::vector<std::string> correction = {"--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0"};
+  std::vector<std::string> options = correction;
+  options.insert(options.end(), {"--type", "pmRT", "--element", "AcceptMIDI=1", "--midi", "A3@0", "--save-chunk",
+                                 folder / "midi.chunk"});
+  EXPECT_NEAR(CentsFrom(Render(options).channels[0], 493.88), 0.0, 5.0) << "the note took A out of the scale";
+  const SettingsText saved = Saved(folder / "midi.chunk");
+  EXPECT_EQ(saved.Find("AcceptMIDI")->value, "1");
+  EXPECT_EQ(saved.Find("currentScaleModified")->value, "1");
+
+  options = correction;
+  options.insert(options.end(), {"--element", "currentScaleIndex=0", "--element", "key=1", "--save-chunk",
+                                 folder / "chromatic.chunk"});
+  EXPECT_NEAR(CentsFrom(Render(options).channels[0], 440.0), 0.0, 5.0) << "chromatic";
+  EXPECT_EQ(Saved(folder / "chromatic.chunk").Find("key")->value, "1");
+  EXPECT_EQ(Saved(folder / "chromatic.chunk").Find("currentScaleIndex")->value, "0");
+}
+
+TEST_F(CantorelHostCorrectionTest, ASavedChunkAndAPresetFileStartARenderFromTheSettingsTheyHold) {
+  WriteTone(450.0, 2.0, 1);
+  const AudioFile first = Render({"--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0", "--element",
+                                  "detune=-20", "--save-chunk", folder / "saved.chunk"});
+  EXPECT_NEAR(CentsFrom(first.channels[0], 440.0), -20.0, 5.0) << "detuned by 20 cents";
+  const std::string chunk = TempFolder::Read(folder / "saved.chunk");
+  EXPECT_TRUE(Render({"--load-chunk", folder / "saved.chunk"}).channels == first.channels);
+  folder.Write("saved.xml", chunk.substr(56));
+  EXPECT_TRUE(Render({"--preset", folder / "saved.xml"}).channels == first.channels);
+}
+
+TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndNoOutput) {
+  const std::string in = WriteTone(450.0, 0.5, 1);
+  const std::string chunk = [&] {
+    EXPECT_EQ(Run({"render", in, folder / "x.wav", "--save-chunk", folder / "good.chunk"}), 0) << err.str();
+    return TempFolder::Read(folder / "good.chunk");
+  }();
+  const std::string text = chunk.substr(56);
+  std::string otherVersion = text;
+  otherVersion.replace(otherVersion.find("version=\"1.0\""), 13, "version=\"0.9\"");
+  folder.Write("other-version.xml", otherVersion);
+  folder.Write("cut.chunk", chunk.substr(0, 56) + text.substr(0, text.size() / 2));
+  std::string halfChunk = chunk.substr(0, 56) + text.substr(0, text.size() / 2);
+  const int32_t halfSize = int32_t(halfChunk.size());
+  std::memcpy(&halfChunk[0], &halfSize, 4);
+  folder.Write("half.chunk", halfChunk);
+  const struct {
+    std::vector<std::string> options;
+    std::string line;
+  } rows[] = {
+      {{"--set", "detune=10"},
+       "type 'pmAS' has no control named \"detune\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores"},
+      {{"--set", "key=H"}, "control \"Key\" takes "},
+      {{"--element", "nothing=1"}, "chunk 'xmlC' of type 'pmAS' stores no element \"nothing\""},
+      {{"--element", "ignoredNotes=1"},
+       "element \"ignoredNotes\" is a ZBUFFER element; --element sets discrete, float and position elements"},
+      {{"--element", "pitchCorrectionTime=fast"}, "element \"pitchCorrectionTime\" takes a number, not \"fast\""},
+      {{"--element", "key=H"}, "element \"key\" takes "},
+      {{"--preset", folder / "other-version.xml"},
+       "the plug-in could not load '" + folder / "other-version.xml" +
+           "': alert \"Could not load preset\": Incorrect Preset version."},
+      {{"--load-chunk", folder / "cut.chunk"}, "'" + folder / "cut.chunk" + "' is no whole chunk: its header says "},
+      {{"--load-chunk", folder / "half.chunk"},
+       "'" + folder / "half.chunk" + "' holds no element states: it is cut short"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    std::vector<std::string> arguments = {"render", in, folder / "out.wav"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    EXPECT_EQ(Run(arguments), 3);
+    EXPECT_EQ(err.str().substr(0, 15 + row.line.size()), "cantorel-host: " + row.line);
+    EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
+    EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
+  }
+}
+
+}  // namespace
