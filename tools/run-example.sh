@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The example that `make run` shows: the newest working piece of the system on a bundled input.
-# Now: the resource check. A resource signed at build time verifies; a copy changed by one byte
-# does not.
+# The example that `make run` shows: the bundled sung phrase (examples/vocal-phrase.wav, made by
+# tools/make-example-phrase.cpp, its notes sung up to 41 cents out of tune) corrected by the
+# plug-in as a session would render it offline: cantorel-host loads Cantorel.bundle through its
+# entry point and renders the phrase through the AudioSuite type for its channels with
+# correction on, key C, scale Major and correction time 0 (the notes snap to the scale at once).
+#
+# The plug-in shows its discrete controls' values as indexes: "Correct Pitch" 1 is on, and the
+# keys run A, A#, B, C, ... so C is 3. The scale is a stored element rather than a host control:
+# "currentScaleIndex" is its place in the list Chromatic, Major, Minor, Blues.
 set -euo pipefail
 build="${1:-build/release}"
-signed="$build/resources/example_app.xml"
-echo "== Checking the signed resource $signed"
-"$build/tools/tarvo-verifyxml" "$signed"
+host="$build/hosts/cantorel-host/cantorel-host"
+in=examples/vocal-phrase.wav
+out=out/vocal-phrase-corrected.wav
 mkdir -p out
-sed 's/Cantorel Example/Cantorel Exampel/' "$signed" > out/example_app_changed.xml
-echo "== Checking a copy with one word changed (must fail)"
-if "$build/tools/tarvo-verifyxml" out/example_app_changed.xml; then
-  echo "error: the changed copy verified" >&2
-  exit 1
-fi
-echo "== The changed copy was refused, as it must be."
+echo "== Correcting $in: key C, scale Major, correction time 0"
+"$host" render "$in" "$out" \
+  --set pitchCorrectionOnOff=1 --set key=3 --set pitchCorrectionTime=0 --element currentScaleIndex=1
+echo "== The corrected phrase is in $out"
