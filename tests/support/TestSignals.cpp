@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-// Sums the partials of a tone whose fundamental at frame n is baseHz(n) with the spec's vibrato
+// Sums the partials of a tone whose fundamental at frame n is baseHz(n) with the ToneSpec's vibrato
 // on top; `highestBaseHz` bounds baseHz so that no partial ever passes the frequency limit.
 std::vector<float> Synthesise(const ToneSpec& spec, const std::function<double(size_t)>& baseHz,
                               double highestBaseHz) {
