@@ -134,16 +134,22 @@ void HostControls::LearnElements(uint32_t chunkID) {
   Check(fInstance.GetChunks(&chunks), "for its chunks");
   bool offered = false;
   for (const protools::ChunkInfo& chunk : chunks) offered = offered || chunk.id == chunkID;
-  std::vector<uint8_t> before;
-  if (!offered || fInstance.GetChunk(chunkID, &before) != kDAENoErr) return;
-  for (Control& control : fControls)
-    if (!control.info.isMasterBypass) control.element = ProbeElement(control, chunkID, before);
+  std::vector<uint8_t> bytes;
+  if (!offered || fInstance.GetChunk(chunkID, &bytes) != kDAENoErr) return;
+  try {
+    const SettingsText before = SettingsText::Parse(SettingsChunk::FromBytes(bytes, "the settings chunk").Text());
+    for (Control& control : fControls)
+      if (!control.info.isMasterBypass) control.element = ProbeElement(control, chunkID, before);
+  } catch (const std::runtime_error&) {
+    // A chunk that holds no element states names no element.
+  }
 }
 
 // The control is moved to another value (the next index, or the end of its range farther from where
 // it is) and back; the element is the first stored state that changed to that value. A state that
-// changed to anything else follows the control only by the plug-in's own rules.
-std::string HostControls::ProbeElement(const Control& control, uint32_t chunkID, const std::vector<uint8_t>& before) {
+// changed to anything else follows the control only by the plug-in's own rules. A chunk read back
+// that holds no element states raises std::runtime_error.
+std::string HostControls::ProbeElement(const Control& control, uint32_t chunkID, const SettingsText& before) {
   const ControlInfo& info = control.info;
   int32_t current = 0;
   double native = 0.0;
@@ -161,25 +167,21 @@ std::string HostControls::ProbeElement(const Control& control, uint32_t chunkID,
   if (fInstance.NativeToControlValue(info.number, probe, &probeValue) != kDAENoErr || probeValue == current)
     return std::string();
 
-  std::vector<uint8_t> after;
+  std::vector<uint8_t> bytes;
   const bool moved = fInstance.SetControlValue(info.number, probeValue) == kDAENoErr;
-  const bool read = moved && fInstance.GetChunk(chunkID, &after) == kDAENoErr;
+  const bool read = moved && fInstance.GetChunk(chunkID, &bytes) == kDAENoErr;
   fInstance.SetControlValue(info.number, current);
   if (!read) return std::string();
-  try {
-    const SettingsText old = SettingsText::Parse(SettingsChunk::FromBytes(before, "the settings chunk").Text());
-    const SettingsText now = SettingsText::Parse(SettingsChunk::FromBytes(after, "the settings chunk").Text());
-    if (old.States().size() != now.States().size()) return std::string();
-    const double tolerance = IsDiscrete(info) ? 0.0 : 1e-4 * std::max(1.0, info.maximum - info.minimum);
-    const char* wantedType = IsDiscrete(info) ? "ZDISCRETE" : "ZFLOAT";
-    for (size_t i = 0; i < now.States().size(); ++i) {
-      const SettingsText::State& state = now.States()[i];
-      if (state.type == wantedType && state.value != old.States()[i].value &&
-          SameStoredValue(state.value, probe, tolerance))
-        return state.name;
-    }
-  } catch (const std::runtime_error&) {
-    // A chunk that holds no element states names no element.
+  const SettingsText after =
+      SettingsText::Parse(SettingsChunk::FromBytes(std::move(bytes), "the settings chunk").Text());
+  if (before.States().size() != after.States().size()) return std::string();
+  const double tolerance = IsDiscrete(info) ? 0.0 : 1e-4 * std::max(1.0, info.maximum - info.minimum);
+  const char* wantedType = IsDiscrete(info) ? "ZDISCRETE" : "ZFLOAT";
+  for (size_t i = 0; i < after.States().size(); ++i) {
+    const SettingsText::State& state = after.States()[i];
+    if (state.type == wantedType && state.value != before.States()[i].value &&
+        SameStoredValue(state.value, probe, tolerance))
+      return state.name;
   }
   return std::string();
 }

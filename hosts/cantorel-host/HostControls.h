@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "SettingsText.h"
 #include "protools/host/PlugInInstance.h"
 
 namespace tarvo {
@@ -55,7 +56,7 @@ class HostControls {
 
  private:
   std::vector<std::string> NameForms(int32_t control) const;
-  std::string ProbeElement(const Control& control, uint32_t chunkID, const std::vector<uint8_t>& before);
+  std::string ProbeElement(const Control& control, uint32_t chunkID, const SettingsText& before);
 
   protools::PlugInInstance& fInstance;
   std::vector<Control> fControls;
