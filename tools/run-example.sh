@@ -5,9 +5,8 @@
 # entry point and renders the phrase through the AudioSuite type for its channels with
 # correction on, key C, scale Major and correction time 0 (the notes snap to the scale at once).
 #
-# The plug-in shows its discrete controls' values as indexes: "Correct Pitch" 1 is on, and the
-# keys run A, A#, B, C, ... so C is 3. The scale is a stored element rather than a host control:
-# "currentScaleIndex" is its place in the list Chromatic, Major, Minor, Blues.
+# The discrete controls take their value names ("On", "C"). The scale is a stored element rather
+# than a host control: "currentScaleIndex" is its place in the list Chromatic, Major, Minor, Blues.
 set -euo pipefail
 build="${1:-build/release}"
 host="$build/hosts/cantorel-host/cantorel-host"
@@ -16,5 +15,5 @@ out=out/vocal-phrase-corrected.wav
 mkdir -p out
 echo "== Correcting $in: key C, scale Major, correction time 0"
 "$host" render "$in" "$out" \
-  --set pitchCorrectionOnOff=1 --set key=3 --set pitchCorrectionTime=0 --element currentScaleIndex=1
+  --set pitchCorrectionOnOff=On --set key=C --set pitchCorrectionTime=0 --element currentScaleIndex=1
 echo "== The corrected phrase is in $out"

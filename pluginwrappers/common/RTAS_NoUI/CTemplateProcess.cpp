@@ -11,6 +11,7 @@
 #include "ZRTASSetParameterFn.h"
 #include "carbon/CarbonEvents.h"
 #include "protools/CDAEError.h"
+#include "CTemplateDiscreteControl.h"
 #include "protools/CPluginControl_Discrete.h"
 #include "protools/CPluginControl_Linear.h"
 #include "protools/CPluginControl_OnOff.h"
@@ -55,16 +56,17 @@ void CTemplateProcess::CreateControls() {
     char name[kNameBufferSize];
     GetParameterName(i, name, sizeof name, 0);
     std::unique_ptr<CPluginControl> control;
+    boost::shared_ptr<tarvo::ZElement> element = fProcessing->GetParameter(i);
     if (GetParameterKind(i) == 1) {
       control.reset(new CPluginControl_Linear(0, name, GetParameterMin(i), GetParameterMax(i), GetParameterStep(i),
                                               GetFloatDefault(i), true, FindDisplayPrefix(1.0),
                                               DisplayPrefixesEnd()));
     } else {
-      control.reset(new CPluginControl_Discrete(0, name, GetDiscreteMin(i), GetDiscreteMax(i), GetDiscreteDefault(i),
-                                                true));
+      control.reset(new CTemplateDiscreteControl(name, GetDiscreteMin(i), GetDiscreteMax(i), GetDiscreteDefault(i),
+                                                 element));
     }
     // The host reads the element's present value from the start, not only after its first change.
-    if (boost::shared_ptr<tarvo::ZElement> element = fProcessing->GetParameter(i)) {
+    if (element) {
       const float value = element->GetType() == tarvo::ZFLOAT ? element->GetZFloat() : float(element->GetDiscrete());
       control->SetValue(tarvo::ZRTASSetParameterFn::ControlValueOf(*element, value));
     }

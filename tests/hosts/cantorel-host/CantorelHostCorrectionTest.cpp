@@ -83,7 +83,8 @@ TEST_F(CantorelHostCorrectionTest, EveryTypeCorrectsA450HzToneTo440HzWithCorrect
   for (const char* type : {"pmAS", "psAS", "pmRT", "psRT"}) {
     SCOPED_TRACE(type);
     WriteTone(450.0, 2.0, type[1] == 's' ? 2 : 1);
-    const AudioFile output = Render({"--type", type, "--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0"});
+    const AudioFile output = Render(
+        {"--type", type, "--set", "pitchCorrectionOnOff=On", "--set", "key=C", "--set", "pitchCorrectionTime=0"});
     ASSERT_EQ(output.channels.size(), input.channels.size());
     for (const std::vector<float>& channel : output.channels) {
       EXPECT_EQ(channel.size(), input.channels[0].size());

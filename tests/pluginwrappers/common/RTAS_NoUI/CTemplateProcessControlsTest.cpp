@@ -80,6 +80,32 @@ TEST_F(CTemplateProcessControlsTest, ANewControlStartsAtTheValueOfItsElement) {
   EXPECT_EQ(ControlNative(*instance, "Formant Transposition"), 5.0);
 }
 
+// A discrete control shows its element's value names, as the editor does; the bypass shows the
+// kit's own, and a continuous control its number.
+TEST_F(CTemplateProcessControlsTest, ADiscreteControlShowsItsElementsValueNames) {
+  auto instance = NewCantorel(*bundle, "psRT");
+  ASSERT_TRUE(instance);
+  const struct {
+    const char* control;
+    double native;
+    const char* shown;
+  } cases[] = {
+      {"Correct Pitch", 0, "Bypass"},      {"Correct Pitch", 1, "On"},
+      {"Key", 0, "A"},                     {"Key", 3, "C"},
+      {"Key", 11, "G#"},                   {"Pitch Transposition", 12, "None"},
+      {"Formant Transposition", 0, "Smallest"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.native));
+    int32_t number = 0, value = 0;
+    ASSERT_EQ(instance->FindControl(c.control, &number), kDAENoErr);
+    ASSERT_EQ(instance->NativeToControlValue(number, c.native, &value), kDAENoErr);
+    std::string shown;
+    ASSERT_EQ(instance->GetControlValueString(number, value, &shown), kDAENoErr);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 // A parameter's name is the element's label chosen for the length the host asks for, cut to it and
 // terminated.
 TEST_F(CTemplateProcessControlsTest, AParametersNameIsTheLabelThatFitsTheLengthAsked) {
