@@ -444,4 +444,19 @@ void ZElement::FlushDeferredChanges() {
   }
 }
 
+void ZElement::ForEachLeaf(boost::shared_ptr<ZElement> group,
+                           const std::function<void(boost::shared_ptr<ZElement>)>& visit) {
+  if (!group) return;
+  for (int i = 0; i < group->CountChildElements(); ++i) {
+    boost::shared_ptr<ZElement> child;
+    if (!group->GetChildElement(child, i) || !child) continue;
+    if (child->CountChildElements() > 0)
+      ForEachLeaf(child, visit);
+    else
+      visit(child);
+  }
+}
+
+bool ZElement::IsPublishable() { return exposed && (GetType() == ZFLOAT || GetType() == ZDISCRETE); }
+
 }  // namespace tarvo

@@ -33,6 +33,7 @@
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -282,6 +283,14 @@ class ZElement : public ZHandler {
   // fewer; when no child has the name, the first descendant that has it (FindElement), or empty.
   // Looper thread.
   boost::shared_ptr<ZElement> FindStoredElement(const char* name, int ordinal);
+
+  // What a plug-in publishes to its host: the leaves under `group`, depth first in child order,
+  // each handed to `visit`, and the test of a leaf the host sees as a parameter (an exposed
+  // "ZFLOAT" or "ZDISCRETE" element). The processing side and the view side both publish this
+  // way, so their parameter numbers agree. Looper thread.
+  static void ForEachLeaf(boost::shared_ptr<ZElement> group,
+                          const std::function<void(boost::shared_ptr<ZElement>)>& visit);
+  bool IsPublishable();
 
   // The owner sets these directly after construction. `archivable`: a group, bay or document
   // writes the element into state XML. `archiveList`: a discrete element saves and restores its

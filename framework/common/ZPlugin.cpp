@@ -121,20 +121,11 @@ void ZPlugin::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 void ZPlugin::SetParameterFn(boost::shared_ptr<ZSetParameterFn> fn) { callback = fn; }
 
 void ZPlugin::AddElementsRecursive(boost::shared_ptr<ZElement> group) {
-  if (!group) return;
-  for (int i = 0; i < group->CountChildElements(); ++i) {
-    boost::shared_ptr<ZElement> child;
-    if (!group->GetChildElement(child, i) || !child) continue;
-    if (child->CountChildElements() > 0)
-      AddElementsRecursive(child);
-    else
-      AddParameter(child);
-  }
+  ZElement::ForEachLeaf(group, [this](boost::shared_ptr<ZElement> leaf) { AddParameter(leaf); });
 }
 
 void ZPlugin::AddParameter(boost::shared_ptr<ZElement> element) {
-  if (!element || !element->IsExposed()) return;
-  if (element->GetType() != ZFLOAT && element->GetType() != ZDISCRETE) return;
+  if (!element || !element->IsPublishable()) return;
   parameters.push_back(element);
   element->AddObserver(this);
 }

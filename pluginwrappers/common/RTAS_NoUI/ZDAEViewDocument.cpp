@@ -48,20 +48,11 @@ bool ZDAEViewDocument::FindElement(const ZString& name, boost::shared_ptr<ZEleme
 void ZDAEViewDocument::FlushDeferredElementChanges(boost::shared_ptr<ZElement>) {}
 
 void ZDAEViewDocument::AddElementsRecursive(boost::shared_ptr<ZElement> group) {
-  if (!group) return;
-  for (int i = 0; i < group->CountChildElements(); ++i) {
-    boost::shared_ptr<ZElement> child;
-    if (!group->GetChildElement(child, i) || !child) continue;
-    if (child->CountChildElements() > 0)
-      AddElementsRecursive(child);
-    else
-      AddElement(child);
-  }
+  ZElement::ForEachLeaf(group, [this](boost::shared_ptr<ZElement> leaf) { AddElement(leaf); });
 }
 
 void ZDAEViewDocument::AddElement(boost::shared_ptr<ZElement> element) {
-  if (!element || !element->IsExposed()) return;
-  if (element->GetType() != ZFLOAT && element->GetType() != ZDISCRETE) return;
+  if (!element || !element->IsPublishable()) return;
   proxies.push_back(boost::shared_ptr<ZDAEViewElement>(new ZDAEViewElement(element, owner)));
 }
 
