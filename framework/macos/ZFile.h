@@ -90,8 +90,8 @@ class ZFile {
   // false after a failure while opening or copying the data.
   virtual bool Copy(boost::shared_ptr<ZFile> destination);
   // Exchanges the contents and Finder information of this file and the destination (both must
-  // exist on one volume); names stay. False for no destination; raises "Cannot access source file
-  // specification", "Cannot access destination file specification" or "File move operation
+  // exist on one volume); names stay. False for no destination; raises -1 when either file has no
+  // file reference (one message for this file, one for the destination) or "File move operation
   // failed".
   virtual bool Move(boost::shared_ptr<ZFile> destination);
   // Exchanges the contents of the two files through a temporary file, by Move where the file
