@@ -72,7 +72,7 @@ const char* const kCantorelHostUsage =
     "  --bypass        switches the master bypass on\n"
     "  --no-align      real-time types: keep the reported latency in OUT; by default the output\n"
     "                  is moved back by it, as a host's delay compensation does (a bypassed\n"
-    "                  real-time type passes its input undelayed)\n"
+    "                  real-time type delays its input by the latency it reports)\n"
     "\n"
     "The settings are applied in this order: --load-chunk or --preset, every --element, every\n"
     "--set in the order given, then --bypass.\n"

@@ -104,6 +104,19 @@ TEST_F(CantorelHostCorrectionTest, WithCorrectionAndTranspositionOffTheAudioSuit
   }
 }
 
+// A bypassed real-time type used to pass its input undelayed while reporting its latency, so the
+// host's alignment cut the first latency of the input away. Now the bypass is delayed by the
+// latency it reports, and the aligned output is the input, whatever the correction would do.
+TEST_F(CantorelHostCorrectionTest, ABypassedRealTimeTypeAlignedByTheHostGivesTheInputSampleForSample) {
+  for (const char* type : {"pmRT", "psRT"}) {
+    SCOPED_TRACE(type);
+    WriteTone(450.0, 1.0, type[1] == 's' ? 2 : 1);
+    EXPECT_TRUE(Render({"--type", type, "--set", "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=0",
+                        "--bypass"})
+                    .channels == input.channels);
+  }
+}
+
 TEST_F(CantorelHostCorrectionTest, ControlsShowTheMasterBypassAndThePublishedElementsByLabelAndName) {
   ASSERT_EQ(Run({"controls"}), 0) << err.str();
   const std::string listing = out.str();
