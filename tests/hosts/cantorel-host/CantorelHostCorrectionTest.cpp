@@ -242,7 +242,9 @@ TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessThey
     const std::string said = TempFolder::Read(folder / "stderr");
     const size_t alertAt = said.find(alert);
     EXPECT_EQ(alertAt != std::string::npos, row.alertShown) << said;
-    if (row.alertShown) EXPECT_LT(alertAt, said.find(failure)) << "the reason before the failure";
+    if (row.alertShown) {
+      EXPECT_LT(alertAt, said.find(failure)) << "the reason before the failure";
+    }
     EXPECT_EQ(said.substr(said.size() - std::min(said.size(), failure.size())), failure);
     EXPECT_EQ(TempFolder::Read(folder / "stdout"), "");
     EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
