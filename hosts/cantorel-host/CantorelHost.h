@@ -13,10 +13,13 @@
 //              chunks, MIDI notes, the buffer size and the bypass as the options say
 //
 // The usage text (kCantorelHostUsage) says what each option does. Without --bundle the program
-// loads the Cantorel.bundle of the build it belongs to. No arguments or --help show the usage.
-// Whatever cannot be done ends with one line on the error stream and a status of HostFailure.h;
-// the alerts the plug-in shows go to the error stream as they come. OUT and a saved chunk are
-// written whole or not at all.
+// loads the Cantorel.bundle of the build it belongs to. No arguments show the usage line and where
+// --help is; --help shows the whole usage. Whatever cannot be done ends with one line on the error
+// stream and a status of HostFailure.h; the alerts the plug-in shows go to the error stream as
+// they come, and those of a failed command before its line (not when CANTOREL_PRINT_ALERTS is
+// "0"). OUT and a saved chunk are opened before the render (OutputFile.h) and written whole or
+// not at all, the chunk only once OUT is; with either on the standard output ("-"), what the
+// program reports goes to the error stream.
 //
 // While a command runs, the platform clock is in virtual time and moves with the audio rendered
 // (InstanceRender.h); the clock it found is put back afterwards.
