@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "MorwickIdentity.h"
 #include "ZApp.h"
 #include "ZAudioFormatElement.h"
 #include "ZClassRegistry.h"
@@ -13,6 +12,7 @@
 #include "ZException.h"
 #include "ZFile.h"
 #include "ZFiletype.h"
+#include "ZProductHooks.h"
 #include "ZSignalBay.h"
 #include "ZStandardAlert.h"
 #include "ZTransactionManager.h"

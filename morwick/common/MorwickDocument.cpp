@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "MorwickCustomScales.h"
 #include "MorwickNameScaleDialog.h"
 #include "ZApp.h"
 #include "ZBuffer.h"
 #include "ZElement.h"
 #include "ZMessage.h"
-#include "ZPsolaBay.h"
 #include "ZSignalBay.h"
 
 namespace tarvo {
@@ -156,17 +156,17 @@ void MorwickDocument::CancelScaleEdits() {
   if (scale) scale->SetDiscrete(scale->GetDiscrete(), false);
 }
 
-ZPsolaBay* MorwickDocument::FindPsolaBay(boost::shared_ptr<ZBay>& holder) {
+MorwickCustomScales* MorwickDocument::FindPsolaBay(boost::shared_ptr<ZBay>& holder) {
   boost::shared_ptr<ZSignalBay> network = GetOutputNetwork();
   if (!network) return nullptr;
   holder = network->FindBay("PsolaBay");
-  return dynamic_cast<ZPsolaBay*>(holder.get());
+  return dynamic_cast<MorwickCustomScales*>(holder.get());
 }
 
 void MorwickDocument::SaveCustomScale() {
   if (!notesInScale || !scale) return;
   boost::shared_ptr<ZBay> holder;
-  ZPsolaBay* bay = FindPsolaBay(holder);
+  MorwickCustomScales* bay = FindPsolaBay(holder);
   if (!bay) return;
 
   const ZBuffer* notes = notesInScale->GetZBuffer();

@@ -40,7 +40,7 @@
 namespace tarvo {
 
 class ZBay;
-class ZPsolaBay;
+class MorwickCustomScales;
 
 class MorwickDocument : public ZPluginPresetsAudioDocument {
  public:
@@ -73,8 +73,8 @@ class MorwickDocument : public ZPluginPresetsAudioDocument {
   void OnElementChanged(ZElement* element) override;
   // Keeps the notes of "notesInScale" that are exactly 1.0 as a custom scale: runs the naming
   // dialog until the user confirms a name that is not empty or cancels; a confirmed name is added
-  // to "PsolaBay" with those degrees (ZPsolaBay::AddCustomScale) and selected in "scale", not
-  // silently. Nothing happens without "notesInScale", "scale", a ZPsolaBay named "PsolaBay" in
+  // to "PsolaBay" with those degrees (MorwickCustomScales::AddCustomScale) and selected in "scale", not
+  // silently. Nothing happens without "notesInScale", "scale", a bay named "PsolaBay" that keeps custom scales in
   // the output network, or a dialog window; a cancel changes nothing.
   virtual void SaveCustomScale();
 
@@ -85,8 +85,8 @@ class MorwickDocument : public ZPluginPresetsAudioDocument {
  private:
   void ToggleScaleNote(const ZMessage& message);
   void CancelScaleEdits();
-  // The pitch-correction bay of the output network, or null.
-  ZPsolaBay* FindPsolaBay(boost::shared_ptr<ZBay>& holder);
+  // The pitch-correction bay of the output network, or null; `holder` keeps it alive.
+  MorwickCustomScales* FindPsolaBay(boost::shared_ptr<ZBay>& holder);
   boost::shared_ptr<ZElement> MakeTransposeElement(const char* name, const char* const* items, int count,
                                                    int initial, const char* const labels[3]);
 

@@ -1,11 +1,8 @@
 #include "MorwickProductHooks.h"
 
-#include "MorwickDocument.h"
 #include "ZApp.h"
 #include "ZMessageIds.h"
 #include "ZMessageRegistry.h"
-#include "ZPsolaBay.h"
-#include "ZStandardCreator.h"
 
 namespace tarvo {
 
@@ -15,11 +12,6 @@ void RegisterCustomScaleMessages() {
   ZMessageRegistry* registry = ZMessageRegistry::Get();
   registry->Define("MORWICKCUSTOMSCALECANCEL", ZUSERMESSAGESTART + 1);
   registry->Define("MORWICKCUSTOMSCALEDONE", ZUSERMESSAGESTART);
-}
-
-void RegisterDocumentClasses(ZApp* app) {
-  app->GetClassRegistry()->Register("MorwickDocumentClass", new ZStandardCreator<MorwickDocument>(app));
-  app->GetClassRegistry()->Register("ZPsolaBayClass", new ZStandardCreator<ZPsolaBay>(app));
 }
 
 // The editor's product views register here, in this order, once they exist:

@@ -47,6 +47,7 @@
 #include <memory>
 #include <vector>
 
+#include "MorwickCustomScales.h"
 #include "PsolaClass.h"
 #include "ZBlockProcessingBay.h"
 #include "ZMessage.h"
@@ -59,7 +60,7 @@ class ZBuffer;
 class ZDelayBuffer;
 class ZElement;
 
-class ZPsolaBay : public ZBlockProcessingBay {
+class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
  public:
   static constexpr int kBuiltInScales = 4;    // "Chromatic", "Major", "Minor", "Blues"
   static constexpr int kIntonations = 10;     // "Equal" ... "Mean"
@@ -105,7 +106,7 @@ class ZPsolaBay : public ZBlockProcessingBay {
   // Adds a custom scale: its name to "scale" and "CustomScaleNames", its degrees (0 to 11; others
   // are dropped) to the scale table. Adding the 16th shows an alert that later ones are not saved
   // in presets, and waits for it. Graph thread.
-  virtual void AddCustomScale(const ZString& name, const std::vector<int32_t>& degrees);
+  void AddCustomScale(const ZString& name, const std::vector<int32_t>& degrees) override;
   // Appends the four built-in scales to the scale table. Constructor.
   virtual void InitBuiltInScales();
   // Hands the engine the tones of a scale: a table entry (an index at or past the table's end

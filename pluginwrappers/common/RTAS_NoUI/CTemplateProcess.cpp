@@ -77,7 +77,7 @@ void CTemplateProcess::CreateControls() {
 int32_t CTemplateProcess::SetSampleRate(double sampleRate) {
   int32_t result = CEffectProcess::SetSampleRate(sampleRate);
   try {
-    ITemplateProcess::SetSampleRate(int(std::lround(sampleRate)));
+    SetProcessingSampleRate(int(std::lround(sampleRate)));
     fLatency = GetLatency();
   } catch (tarvo::ZException& e) {
     e.Report();

@@ -49,7 +49,7 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   // answer is kDAEErr_InstantiationFailed (-7054), as for an instance that has no applications.
   int32_t EffectInit() override;
   // The kit stores the rate; the processing application takes it when it is a positive whole
-  // number of Hz that differs from its own (ITemplateProcess::SetSampleRate). The latency of the
+  // number of Hz that differs from its own (ITemplateProcess::SetProcessingSampleRate). The latency of the
   // new rate is stored.
   int32_t SetSampleRate(double sampleRate) override;
   // The latency the processing document reports now, frames; 0.

@@ -76,7 +76,7 @@ void ITemplateProcess::SetFloatParameter(int index, double value) {
 
 bool ITemplateProcess::SetMaxBlockSize(int frames) { return SetPluginBlockSize(fProcessing, frames); }
 
-int ITemplateProcess::SetSampleRate(int rate) { return SetPluginSampleRate(fProcessing, rate); }
+int ITemplateProcess::SetProcessingSampleRate(int rate) { return SetPluginSampleRate(fProcessing, rate); }
 
 void ITemplateProcess::StartProcessingPlugin() {
   StartProcessingPluginApp(fProcessing);

@@ -77,7 +77,7 @@ class ITemplateProcess {
   // The host's largest buffer, frames (SetPluginBlockSize); false without a processing application.
   virtual bool SetMaxBlockSize(int frames);
   // The host's rate, Hz (SetPluginSampleRate); 0.
-  virtual int SetSampleRate(int rate);
+  virtual int SetProcessingSampleRate(int rate);
 
   // True while both applications exist.
   bool IsValid() const { return fProcessing && fView; }

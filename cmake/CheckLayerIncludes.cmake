@@ -1,0 +1,37 @@
+# Fails when a file of the framework, DSP or bay layers includes a header of a layer above them
+# (the product, the wrappers, the host programs). Run as a test:
+#   cmake -DSOURCE_DIR=<tree> -P CheckLayerIncludes.cmake
+cmake_minimum_required(VERSION 3.20)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+
+set(upper_headers)
+foreach(dir morwick pluginwrappers hosts)
+  file(GLOB_RECURSE found ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.hpp)
+  foreach(f ${found})
+    get_filename_component(name ${f} NAME)
+    list(APPEND upper_headers ${name})
+  endforeach()
+endforeach()
+
+set(faults)
+foreach(dir framework zdsp baylib signalbays)
+  file(GLOB_RECURSE files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.c)
+  foreach(f ${files})
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" included "${line}")
+      get_filename_component(name "${included}" NAME)
+      if(name IN_LIST upper_headers)
+        file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+        list(APPEND faults "${rel} includes ${included}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "A lower layer includes a header of the product, a wrapper or a host:\n  ${text}")
+endif()

@@ -1,0 +1,16 @@
+// The processing application's class rows (MorwickProductHooks.h). They name the engine's bay, so
+// they are built with the engine: the view deliverable, which has no engine, never links them.
+#include "MorwickDocument.h"
+#include "MorwickProductHooks.h"
+#include "ZApp.h"
+#include "ZPsolaBay.h"
+#include "ZStandardCreator.h"
+
+namespace tarvo {
+
+void RegisterDocumentClasses(ZApp* app) {
+  app->GetClassRegistry()->Register("MorwickDocumentClass", new ZStandardCreator<MorwickDocument>(app));
+  app->GetClassRegistry()->Register("ZPsolaBayClass", new ZStandardCreator<ZPsolaBay>(app));
+}
+
+}  // namespace tarvo
