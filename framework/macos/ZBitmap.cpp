@@ -13,7 +13,7 @@ const char* const ZBitmap::kFrameworkBundleIdentifier = "org.tarvo.framework";
 
 namespace {
 
-void FreePixels(void*, const void* data, size_t) { std::free(const_cast<void*>(data)); }
+void ReleasePixels(void*, const void* data, size_t) { std::free(const_cast<void*>(data)); }
 
 CFURLRef ResourceIn(CFBundleRef bundle, const ZString& name) {
   return bundle ? CFBundleCopyResourceURL(bundle, name.GetCFString(), nullptr, nullptr) : nullptr;
@@ -57,20 +57,26 @@ ZBitmap::ZBitmap(const boost::shared_ptr<ZString>& name, ZApp*) : ZBitmap() {
   LoadPNGResource();
 }
 
-ZBitmap::~ZBitmap() {
+ZBitmap::~ZBitmap() { FreePixels(); }
+
+void ZBitmap::FreePixels() {
   // The cached image's provider frees a loaded picture's pixels; an empty bitmap frees its own,
   // after its context no longer draws into them.
   if (mCachedImage) {
     CGImageRelease(mCachedImage);
+    mCachedImage = nullptr;
   } else {
-    CGContextRelease(mContext);
-    mContext = nullptr;
     std::free(mPixels);
   }
+  CGContextRelease(mContext);
+  mContext = nullptr;
   mPixels = nullptr;
+  mWidth = mHeight = 0;
+  mDataSize = mRowBytes = 0;
 }
 
 void ZBitmap::Create(int32_t width, int32_t height, bool alpha) {
+  FreePixels();  // a bitmap made again lets go of what it held
   mWidth = width;
   mHeight = height;
   mBitsPerComponent = 8;
@@ -140,7 +146,7 @@ void ZBitmap::LoadPNGResource() {
     return;
   }
   // The cached image owns the pixels through its provider from here on.
-  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, pixels, size_t(size), FreePixels);
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, pixels, size_t(size), ReleasePixels);
   CGImageRef cached = CGImageCreate(size_t(width), size_t(height), 8, bitsPerPixel, size_t(rowBytes), space, info,
                                     provider, nullptr, false, kCGRenderingIntentDefault);
   CGContextRef filler = cached ? CGBitmapContextCreate(pixels, size_t(width), size_t(height), 8, size_t(rowBytes),

@@ -48,7 +48,7 @@ class ZBitmap : public ZDrawingContext {
   static const char* const kFrameworkBundleIdentifier;
 
   // Zero-filled pixels of that size and, with the alpha flag, a Quartz context over them with its
-  // origin flipped. Sizes below 1 leave the bitmap without pixels.
+  // origin flipped; what the bitmap held before is let go. Sizes below 1 leave it without pixels.
   void Create(int32_t width, int32_t height, bool alpha);
 
   // Looks the name up (see above) and decodes it. Raises ZException -1 only when neither the
@@ -77,6 +77,7 @@ class ZBitmap : public ZDrawingContext {
 
  protected:
   ZBitmap();  // no pixels, size 0 by 0
+  void FreePixels();
 
   ZString mName;              // resource name of a loaded picture; null for an empty bitmap
   int32_t mWidth, mHeight;    // pixels

@@ -103,6 +103,14 @@ TEST(ZBitmapCreate, AnEmptyBitmapIsZeroedPremultipliedRGBAOfItsSize) {
   ZBitmap none(0, 5, static_cast<ZDrawingContext*>(nullptr), true, false);
   EXPECT_EQ(none.GetPixels(), nullptr);
   EXPECT_EQ(none.GetCGContext(), nullptr);
+  // Made again, a bitmap lets go of its old pixels (the leak check would see them) and draws anew.
+  bitmap.Create(3, 2, true);
+  EXPECT_EQ(bitmap.GetRowBytes(), 12u);
+  EXPECT_EQ(bitmap.GetBounds(), ZRect(0, 0, 3, 2));
+  bitmap.SetFillColor(ZColor{255, 0, 0, 255});
+  bitmap.FillRect(ZRect(2, 1, 3, 2));
+  EXPECT_EQ(PixelAt(bitmap, 2, 1), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(bitmap, 0, 0), (Pixel{0, 0, 0, 0}));
 }
 
 // Mended fault: a picture that does not decode (cut short, not a PNG, or too large for a 32-bit
