@@ -170,6 +170,26 @@ TEST_F(ZDrawingContextTest, AddArcTurnsClockwiseOnTheScreenFromItsStartAngle) {
   EXPECT_NEAR(ends.back().y, -30, 1e-3);
 }
 
+TEST_F(ZDrawingContextTest, PathsFillEvenOddAndClipWithTheirWholeArea) {
+  tarvo::ZPath frame;
+  frame.AddRect(ZRect(2, 2, 18, 18));
+  frame.AddRect(ZRect(6, 6, 14, 14));
+  ZBitmap& filled = Canvas(20, 20);
+  filled.SetFillColor(kRed);
+  filled.BeginPath();
+  filled.AddPath(frame);
+  filled.FillPath();
+  EXPECT_EQ(PixelAt(filled, 3, 3), kRedPixel);
+  EXPECT_EQ(PixelAt(filled, 10, 10), kClearPixel);  // the inner square is a hole
+  ZBitmap& clipped = Canvas(20, 20);
+  clipped.SetFillColor(kRed);
+  clipped.ClipToPath(frame);
+  clipped.FillRect(ZRect(0, 0, 20, 20));
+  EXPECT_EQ(PixelAt(clipped, 3, 3), kRedPixel);
+  EXPECT_EQ(PixelAt(clipped, 10, 10), kRedPixel);  // non-zero winding: both squares wind alike
+  EXPECT_EQ(PixelAt(clipped, 1, 1), kClearPixel);
+}
+
 TEST_F(ZDrawingContextTest, RotateAboutTurnsTheDrawingClockwiseAboutThePoint) {
   ZBitmap& canvas = Canvas(30, 30);
   canvas.SetFillColor(kRed);

@@ -81,7 +81,7 @@ TEST(FontNames, ArialAndTheSystemFontAreBuiltInAndUnknownNamesGiveTheSystemFont)
   EXPECT_EQ(ATSUFONDtoFontID(31000, 0, &plain), kATSUInvalidFontErr);
 }
 
-TEST(FontNames, ArialHasTheMetricsOfItsWidelyUsedDesign) {
+TEST(FontNames, ArialIsDrawnWithAFaceOfItsOwnMetrics) {
   // Units per em 2048: ascent 1854, descent 434, "H" advances 1479.
   Styled arial("Arial", 20);
   ATSUTextMeasurement before, after, ascent, descent;
