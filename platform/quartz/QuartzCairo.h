@@ -26,7 +26,7 @@ void FillColor(CGContextRef c, double rgba[4]);
 void StrokeColor(CGContextRef c, double rgba[4]);
 
 // The device rectangle of user-space bounds (x0, y0)-(x1, y1) under the current transform, grown
-// by a pixel and cut to the clip and the surface.
+// by a pixel and cut to the surface.
 DeviceBox BoxOfUserExtents(CGContextRef c, double x0, double y0, double x1, double y1);
 // Brackets a painting call that changes at most the pixels of the box: reads them from the
 // caller's buffer first and writes them back after (nothing for a context on its own surface).
