@@ -1,0 +1,255 @@
+#include "Artwork.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tarvo {
+namespace artwork {
+
+namespace {
+
+// The palette: greys from dark to light, and the accent.
+struct Colour {
+  double r, g, b;
+};
+const Colour kInk{0.20, 0.21, 0.23};        // arrows and marks
+const Colour kShadow{0.36, 0.37, 0.39};     // the 1-pixel shadow line
+const Colour kFace{0.72, 0.73, 0.75};       // raised faces
+const Colour kTrack{0.55, 0.56, 0.58};      // sunken tracks
+const Colour kHighlight{0.93, 0.94, 0.95};  // the 1-pixel highlight line
+const Colour kAccent{0.27, 0.52, 0.78};     // thumbs
+const Colour kAccentLight{0.55, 0.74, 0.92};
+const Colour kAccentDark{0.15, 0.33, 0.53};
+
+void Set(cairo_t* cr, const Colour& c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+
+void Fill(cairo_t* cr, const Colour& c, double x, double y, double w, double h) {
+  Set(cr, c);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+}
+
+// A raised face: the face colour, a highlight line along the top and left, a shadow line along
+// the bottom and right.
+void Raised(cairo_t* cr, int w, int h, const Colour& face, const Colour& light, const Colour& dark) {
+  Fill(cr, face, 0, 0, w, h);
+  Fill(cr, light, 0, 0, w, 1);
+  Fill(cr, light, 0, 0, 1, h);
+  Fill(cr, dark, 0, h - 1, w, 1);
+  Fill(cr, dark, w - 1, 0, 1, h);
+}
+
+// A sunken track: shadow along the top and left, highlight along the bottom and right.
+void Sunken(cairo_t* cr, int w, int h) {
+  Fill(cr, kTrack, 0, 0, w, h);
+  Fill(cr, kShadow, 0, 0, w, 1);
+  Fill(cr, kShadow, 0, 0, 1, h);
+  Fill(cr, kHighlight, 0, h - 1, w, 1);
+  Fill(cr, kHighlight, w - 1, 0, 1, h);
+}
+
+// A filled triangle pointing at `angle` (0 right, pi/2 down) about the centre of the picture.
+void Arrow(cairo_t* cr, int w, int h, double angle) {
+  const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.26;
+  cairo_new_path(cr);
+  for (int i = 0; i < 3; ++i) {
+    const double a = angle + i * 2 * M_PI / 3;
+    const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+    if (i == 0) cairo_move_to(cr, x, y);
+    else cairo_line_to(cr, x, y);
+  }
+  cairo_close_path(cr);
+  Set(cr, kInk);
+  cairo_fill(cr);
+}
+
+void ArrowButton(cairo_t* cr, int w, int h, double angle) {
+  Raised(cr, w, h, kFace, kHighlight, kShadow);
+  Arrow(cr, w, h, angle);
+}
+
+void UpArrow(cairo_t* cr, int w, int h) { ArrowButton(cr, w, h, -M_PI / 2); }
+void DownArrow(cairo_t* cr, int w, int h) { ArrowButton(cr, w, h, M_PI / 2); }
+void LeftArrow(cairo_t* cr, int w, int h) { ArrowButton(cr, w, h, M_PI); }
+void RightArrow(cairo_t* cr, int w, int h) { ArrowButton(cr, w, h, 0); }
+void Track(cairo_t* cr, int w, int h) { Sunken(cr, w, h); }
+void ThumbBody(cairo_t* cr, int w, int h) { Raised(cr, w, h, kAccent, kAccentLight, kAccentDark); }
+
+// Three short ridges across the thumb: each a highlight line over a shadow line.
+void Gripper(cairo_t* cr, int w, int h, bool across) {
+  for (int i = 0; i < 3; ++i) {
+    const int at = 1 + i * 3;
+    if (across) {
+      Fill(cr, kAccentLight, 1, at, w - 2, 1);
+      Fill(cr, kAccentDark, 1, at + 1, w - 2, 1);
+    } else {
+      Fill(cr, kAccentLight, at, 1, 1, h - 2);
+      Fill(cr, kAccentDark, at + 1, 1, 1, h - 2);
+    }
+  }
+}
+void VertGripper(cairo_t* cr, int w, int h) { Gripper(cr, w, h, true); }
+void HorizGripper(cairo_t* cr, int w, int h) { Gripper(cr, w, h, false); }
+
+// A rounded end of the thumb, open towards the body: the accent shape with its highlight and
+// shadow edge, drawn as a rounded rectangle cut at the open side.
+void ThumbEnd(cairo_t* cr, int w, int h, int openSide) {  // 0 right, 1 left, 2 bottom, 3 top
+  const double r = std::min(w, h) - 0.5;
+  double x = 0.5, y = 0.5, rw = w - 1.0, rh = h - 1.0;
+  // Extend past the open side so that only the closed side is rounded.
+  if (openSide == 0) rw += r;
+  if (openSide == 1) x -= r, rw += r;
+  if (openSide == 2) rh += r;
+  if (openSide == 3) y -= r, rh += r;
+  cairo_new_path(cr);
+  cairo_arc(cr, x + rw - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + rw - r, y + rh - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + rh - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+  Set(cr, kAccent);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 1);
+  Set(cr, kAccentDark);
+  cairo_stroke(cr);
+}
+void LeftEnd(cairo_t* cr, int w, int h) { ThumbEnd(cr, w, h, 0); }
+void RightEnd(cairo_t* cr, int w, int h) { ThumbEnd(cr, w, h, 1); }
+void TopEnd(cairo_t* cr, int w, int h) { ThumbEnd(cr, w, h, 2); }
+void BottomEnd(cairo_t* cr, int w, int h) { ThumbEnd(cr, w, h, 3); }
+
+// The splitter grip: five short ridges across the bar, each a highlight line beside a shadow
+// line, centred; the bar's own grey shows between them.
+void Grip(cairo_t* cr, int w, int h, bool horizontalBar) {
+  const int along = horizontalBar ? w : h;
+  const int first = (along - (5 * 4 - 2)) / 2;
+  for (int i = 0; i < 5; ++i) {
+    const int at = first + i * 4;
+    if (horizontalBar) {
+      Fill(cr, kHighlight, at, 1, 1, h - 2);
+      Fill(cr, kShadow, at + 1, 1, 1, h - 2);
+    } else {
+      Fill(cr, kHighlight, 1, at, w - 2, 1);
+      Fill(cr, kShadow, 1, at + 1, w - 2, 1);
+    }
+  }
+}
+void GripHorz(cairo_t* cr, int w, int h) { Grip(cr, w, h, true); }
+void GripVert(cairo_t* cr, int w, int h) { Grip(cr, w, h, false); }
+
+// Thicknesses: a vertical scroll bar is 14 pixels wide, a horizontal one 16 pixels high; the
+// splitter grip is 40 pixels along its bar.
+constexpr int kVertBar = 14, kHorizBar = 16, kGripLength = 40, kGripThickness = 6, kEnd = 6;
+
+}  // namespace
+
+const std::vector<Picture>& Pictures() {
+  static const std::vector<Picture> pictures = {
+      {"splitter_grip_horz.png", kGripLength, kGripThickness, GripHorz},
+      {"splitter_grip_vert.png", kGripThickness, kGripLength, GripVert},
+      {"ScrollBarUpArrow.png", kVertBar, kVertBar, UpArrow},
+      {"ScrollBarDownArrow.png", kVertBar, kVertBar, DownArrow},
+      {"ScrollBarVertTrack.png", kVertBar, 32, Track},
+      {"ThumbVertBody.png", kVertBar, 24, ThumbBody},
+      {"ThumbVertGripper.png", 8, 8, VertGripper},
+      {"ScrollBarLeftArrow.png", kHorizBar, kHorizBar, LeftArrow},
+      {"ScrollBarRightArrow.png", kHorizBar, kHorizBar, RightArrow},
+      {"ScrollBarHorizTrack.png", 32, kHorizBar, Track},
+      {"ThumbHorizBody.png", 24, kHorizBar, ThumbBody},
+      {"ThumbHorizGripper.png", 8, 8, HorizGripper},
+      {"ThumbLeftEnd.png", kEnd, kHorizBar, LeftEnd},
+      {"ThumbRightEnd.png", kEnd, kHorizBar, RightEnd},
+      {"ThumbTopEnd.png", kVertBar, kEnd, TopEnd},
+      {"ThumbBottomEnd.png", kVertBar, kEnd, BottomEnd},
+  };
+  return pictures;
+}
+
+cairo_surface_t* Render(const Picture& picture) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  picture.draw(cr, picture.width, picture.height);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+bool WriteAll(const std::string& folder, std::string* error) {
+  for (const Picture& picture : Pictures()) {
+    cairo_surface_t* surface = Render(picture);
+    const bool written = cairo_surface_write_to_png(surface, (folder + "/" + picture.name).c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!written) {
+      if (error) *error = picture.name;
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The label face of the contact sheet: the first of the free faces the build installs that is
+// there. Null when none is.
+FT_Face LabelFace(FT_Library library) {
+  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"}) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path, 0, &face) == 0) return face;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool WriteContactSheet(const std::string& path) {
+  constexpr int kScale = 2, kCell = 200, kRowHeight = 120, kColumns = 4;
+  const int rows = int((Pictures().size() + kColumns - 1) / kColumns);
+  cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kColumns * kCell, rows * kRowHeight);
+  cairo_t* cr = cairo_create(sheet);
+  cairo_set_source_rgb(cr, 0.86, 0.87, 0.88);
+  cairo_paint(cr);
+  FT_Library library = nullptr;
+  FT_Init_FreeType(&library);
+  FT_Face face = library ? LabelFace(library) : nullptr;
+  cairo_font_face_t* labels = face ? cairo_ft_font_face_create_for_ft_face(face, 0) : nullptr;
+  if (labels) cairo_set_font_face(cr, labels);
+  cairo_set_font_size(cr, 11);
+  for (size_t i = 0; i < Pictures().size(); ++i) {
+    const Picture& p = Pictures()[i];
+    const double left = double(i % kColumns) * kCell, top = double(i / kColumns) * kRowHeight;
+    cairo_surface_t* picture = Render(p);
+    cairo_save(cr);
+    cairo_translate(cr, left + (kCell - p.width * kScale) / 2.0, top + 12 + (80 - p.height * kScale) / 2.0);
+    cairo_scale(cr, kScale, kScale);
+    cairo_set_source_surface(cr, picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(picture);
+    if (!labels) continue;
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, p.name, &extents);
+    cairo_set_source_rgb(cr, 0.15, 0.15, 0.17);
+    cairo_move_to(cr, left + (kCell - extents.x_advance) / 2.0, top + kRowHeight - 14);
+    cairo_show_text(cr, p.name);
+  }
+  cairo_destroy(cr);
+  // The face goes with the Cairo face's last reference, the library after it.
+  if (labels) cairo_font_face_destroy(labels);
+  cairo_debug_reset_static_data();
+  if (face) FT_Done_Face(face);
+  if (library) FT_Done_FreeType(library);
+  const bool written = cairo_surface_write_to_png(sheet, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(sheet);
+  return written;
+}
+
+}  // namespace artwork
+}  // namespace tarvo

@@ -1,0 +1,36 @@
+// The project's own artwork: every picture a resource names, drawn with Cairo from one table of
+// name, size and drawing function, in one look: a neutral grey palette, one accent colour,
+// 1-pixel highlight and shadow lines, anti-aliased shapes. The build draws them into its resources
+// and the bundles carry them; the contact sheet shows them all at twice their size with their
+// names, for a person to look at.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace tarvo {
+namespace artwork {
+
+struct Picture {
+  const char* name;  // the resource name, with its extension
+  int width, height;  // pixels
+  void (*draw)(cairo_t* cr, int width, int height);
+};
+
+// Every picture the generator draws, in the order of the contact sheet.
+const std::vector<Picture>& Pictures();
+
+// A new transparent ARGB surface of the picture's size with the picture drawn on it.
+cairo_surface_t* Render(const Picture& picture);
+
+// Writes every picture as "<folder>/<name>"; false (with the failing name in `error`) when one
+// cannot be written.
+bool WriteAll(const std::string& folder, std::string* error);
+
+// Writes the contact sheet: every picture at 2x on a light ground, its name beneath it.
+bool WriteContactSheet(const std::string& path);
+
+}  // namespace artwork
+}  // namespace tarvo
