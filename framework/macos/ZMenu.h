@@ -23,8 +23,8 @@
 //                                        modifiers and key glyph of the command named `command`;
 //                                        with no such command, the text of `command` itself.
 //   other tags                           ignored
-// "&" marks (accelerator marks of another platform) are removed from every item text, and texts
-// are cut at 255 characters, as the Menu Manager's item texts hold no more.
+// "&" marks (accelerator marks of another platform) are removed from the texts of these items,
+// and each text is cut at 255 characters first, as the Menu Manager's Pascal texts hold no more.
 //
 // Menu ids: one process-wide counter, starting at 1, gives the title and XML constructors their
 // ids; ids are never reused. Carbon menus are never disposed of by this class: the Menu Manager
