@@ -17,6 +17,8 @@
 #include "ZPreferenceManager.h"
 #include "ZResource.h"
 #include "ZStandardAlert.h"
+#include "ZStandardCreator.h"
+#include "ZToolbar.h"
 #include "ZWindowManager.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -254,6 +256,8 @@ void ZApp::BuildFromXML(boost::shared_ptr<ZXMLElement> app) {
   }
   if (boost::shared_ptr<ZXMLElement> menubar = app->GetNamedChild("menubar", 0)) AddMenuBar(menubar);
   if (boost::shared_ptr<ZXMLElement> toolbars = app->GetNamedChild("toolbarmanager", 0)) {
+    if (!GetClassRegistry()->IsRegistered("ZToolbarClass"))
+      GetClassRegistry()->Register("ZToolbarClass", new ZStandardCreator<ZToolbar>(this));
     boost::shared_ptr<ZHandler> made = CreateAs<ZHandler>(GetClassRegistry(), "ZToolbarClass", toolbars, "ZApp::LoadXMLSetup");
     toolbarManager = made;
   }

@@ -18,9 +18,11 @@
 //   `windowmanager`, `audiomanager`, `commandlist`, `pastedatamanager`, `preferencemanager`;
 // then, whatever their position, the first `menubar`, the first `toolbarmanager` and the first
 // `startup`, whose `startupitem` children name commands (`command`) that are run at once, in
-// order. Other children are ignored. The window manager and the toolbar manager are made through
-// the class registry, as "ZWindowManagerClass" and "ZToolbarClass"; the audio manager is the
-// concrete application's.
+// order. Other children are ignored. The window manager, the menus of the bar and the toolbar
+// manager are made through the class registry, as "ZWindowManagerClass", "ZMenuClass" and
+// "ZToolbarClass"; the framework's ZMenu and ZToolbar are registered under their names when the
+// set-up first needs them, unless the application registered classes of its own there before.
+// The audio manager is the concrete application's.
 //
 // Stand-alone or in a host. A stand-alone application owns its process: "ZQUIT", and
 // "ZWINDOWCLOSED" while the quit flag is set, close every document and then end the application

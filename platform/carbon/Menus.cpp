@@ -1,6 +1,8 @@
 #include "carbon/Menus.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +21,8 @@ struct MenuItem {
   MenuID hierarchicalID = 0;
   bool enabled = true;
   CharParameter mark = noMark;
+  Style style = normal;
+  URefCon refCon = 0;
 };
 
 }  // namespace
@@ -36,12 +40,32 @@ std::mutex gLock;
 std::vector<std::unique_ptr<OpaqueMenuRef>> gMenus;  // every live menu, owned
 std::vector<MenuRef> gMenuBar;
 std::vector<MenuRef> gHierarchical;
+std::deque<MenuItemIndex> gPopUpChoices;  // 0: a dismissal
+std::vector<carbon::PopUpScript::Opening> gOpenings;
+std::map<SInt16, carbon::MenuResource> gMenuResources;
+
+std::u16string FromRoman(const std::string& text) {
+  std::u16string result;
+  for (unsigned char byte : text) result.push_back(__CFMacRomanToUnicode(byte));
+  return result;
+}
 
 std::u16string FromPascal(ConstStr255Param text) {
   std::u16string result;
   if (!text) return result;
   for (int i = 1; i <= text[0]; ++i) result.push_back(__CFMacRomanToUnicode(text[i]));
   return result;
+}
+
+// Into a Str255: at most 255 characters; one without a Mac OS Roman form becomes '?'.
+void ToPascal(const std::u16string& text, unsigned char* out) {
+  const size_t length = std::min<size_t>(text.size(), 255);
+  out[0] = static_cast<unsigned char>(length);
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t byte = '?';
+    __CFUnicodeToMacRoman(text[i], &byte);
+    out[i + 1] = byte;
+  }
 }
 
 std::u16string FromCF(CFStringRef text) { return text ? text->text : std::u16string(); }
@@ -80,6 +104,25 @@ void InsertItem(MenuRef menu, size_t position, MenuItem item) {
 }
 
 }  // namespace
+
+MenuRef GetMenu(SInt16 resourceID) {
+  std::unique_ptr<OpaqueMenuRef> menu(new OpaqueMenuRef);
+  std::lock_guard<std::mutex> guard(gLock);
+  auto found = gMenuResources.find(resourceID);
+  if (found == gMenuResources.end()) return nullptr;
+  menu->id = found->second.menuID;
+  menu->title = FromRoman(found->second.title);
+  for (const carbon::MenuResourceItem& entry : found->second.items) {
+    MenuItem item;
+    item.text = FromRoman(entry.text.substr(0, 255));
+    item.characterKey = UInt16(entry.cmdChar);
+    item.mark = entry.mark;
+    item.style = entry.style;
+    menu->items.push_back(item);
+  }
+  gMenus.push_back(std::move(menu));
+  return gMenus.back().get();
+}
 
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle) {
   std::unique_ptr<OpaqueMenuRef> menu(new OpaqueMenuRef);
@@ -270,6 +313,15 @@ OSStatus GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16* outGlyph)
   return WithItem(menu, item, [outGlyph](MenuItem& found) { *outGlyph = found.glyph; });
 }
 
+OSStatus SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon refCon) {
+  return WithItem(menu, item, [refCon](MenuItem& found) { found.refCon = refCon; });
+}
+
+OSStatus GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon* outRefCon) {
+  if (!outRefCon) return paramErr;
+  return WithItem(menu, item, [outRefCon](MenuItem& found) { *outRefCon = found.refCon; });
+}
+
 OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierID) {
   return WithItem(menu, item, [hierID](MenuItem& found) { found.hierarchicalID = hierID; });
 }
@@ -321,7 +373,78 @@ void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* outMark) {
   WithItem(menu, item, [outMark](MenuItem& found) { *outMark = found.mark; });
 }
 
+void GetMenuItemText(MenuRef menu, MenuItemIndex item, unsigned char* outText) {
+  if (!outText) return;
+  outText[0] = 0;
+  WithItem(menu, item, [outText](MenuItem& found) { ToPascal(found.text, outText); });
+}
+
+void SetMenuItemText(MenuRef menu, MenuItemIndex item, ConstStr255Param text) {
+  WithItem(menu, item, [text](MenuItem& found) { found.text = FromPascal(text); });
+}
+
+void GetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter* outCmdChar) {
+  if (!outCmdChar) return;
+  *outCmdChar = 0;
+  WithItem(menu, item, [outCmdChar](MenuItem& found) { *outCmdChar = CharParameter(found.characterKey); });
+}
+
+void SetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter cmdChar) {
+  WithItem(menu, item, [cmdChar](MenuItem& found) {
+    found.characterKey = UInt16(uint8_t(cmdChar));
+    found.hasVirtualKey = false;
+  });
+}
+
+void GetItemStyle(MenuRef menu, MenuItemIndex item, Style* outStyle) {
+  if (!outStyle) return;
+  *outStyle = normal;
+  WithItem(menu, item, [outStyle](MenuItem& found) { *outStyle = found.style; });
+}
+
+void SetItemStyle(MenuRef menu, MenuItemIndex item, Style style) {
+  WithItem(menu, item, [style](MenuItem& found) { found.style = style; });
+}
+
+long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
+  std::lock_guard<std::mutex> guard(gLock);
+  gOpenings.push_back(carbon::PopUpScript::Opening{menu, top, left, popUpItem});
+  MenuItemIndex chosen = 0;
+  if (!gPopUpChoices.empty()) {
+    chosen = gPopUpChoices.front();
+    gPopUpChoices.pop_front();
+  }
+  const MenuItem* item = ItemOf(menu, chosen);
+  if (!item || !item->enabled || !menu->enabled) return 0;
+  return long((uint32_t(uint16_t(menu->id)) << 16) | chosen);
+}
+
 namespace carbon {
+
+void PopUpScript::Choose(MenuItemIndex item) {
+  std::lock_guard<std::mutex> guard(gLock);
+  gPopUpChoices.push_back(item);
+}
+
+void PopUpScript::Dismiss() {
+  std::lock_guard<std::mutex> guard(gLock);
+  gPopUpChoices.push_back(0);
+}
+
+std::vector<PopUpScript::Opening> PopUpScript::Openings() {
+  std::lock_guard<std::mutex> guard(gLock);
+  return gOpenings;
+}
+
+int PopUpScript::CountPending() {
+  std::lock_guard<std::mutex> guard(gLock);
+  return int(gPopUpChoices.size());
+}
+
+void MenuResources::Add(SInt16 resourceID, const MenuResource& resource) {
+  std::lock_guard<std::mutex> guard(gLock);
+  gMenuResources[resourceID] = resource;
+}
 
 std::vector<MenuRef> MenuModel::MenuBar() {
   std::lock_guard<std::mutex> guard(gLock);
@@ -343,6 +466,9 @@ void MenuModel::Reset() {
   gMenuBar.clear();
   gHierarchical.clear();
   gMenus.clear();
+  gPopUpChoices.clear();
+  gOpenings.clear();
+  gMenuResources.clear();
 }
 
 }  // namespace carbon

@@ -8,10 +8,16 @@
 // (enabling). Texts in Pascal strings are Mac OS Roman and are taken literally: metacharacters are
 // not parsed, except that AppendMenu with the text "-" appends a separator.
 //
+// Two things a person or the application file would supply come from tables that tests and the
+// host simulator fill through the carbon namespace below: the choices made in popup menus
+// (PopUpMenuSelect takes the next one and records where and how the menu was opened) and the
+// 'MENU' resources that GetMenu loads.
+//
 // Thread rule: any thread; the model has one lock. A menu is used by one thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "carbon/CarbonTypes.h"
@@ -23,12 +29,14 @@ typedef uint32_t UInt32;
 typedef unsigned long ItemCount;
 typedef const unsigned char* ConstStr255Param;  // a length byte, then up to 255 Mac OS Roman bytes
 typedef SInt16 CharParameter;
+typedef unsigned char Style;  // a set of the text style bits below
 
 typedef struct OpaqueMenuRef* MenuRef;
 typedef SInt16 MenuID;
 typedef UInt16 MenuItemIndex;
 typedef UInt32 MenuCommand;
 typedef UInt32 MenuItemAttributes;
+typedef uintptr_t URefCon;
 
 enum : MenuID { hierMenu = -1 };  // InsertMenu before this id: into the hierarchical menu list
 
@@ -49,8 +57,26 @@ enum : UInt8 {
 
 enum : CharParameter { noMark = 0, checkMark = 18 };
 
+// The key equivalent of an item that opens a submenu, as a 'MENU' resource writes it; the item's
+// mark then holds the submenu's resource id.
+enum : CharParameter { hMenuCmd = 0x1B };
+
+enum : Style {
+  normal = 0,
+  bold = 0x01,
+  italic = 0x02,
+  underline = 0x04,
+  outline = 0x08,
+  shadow = 0x10,
+  condense = 0x20,
+  extend = 0x40,
+};
+
 enum : OSStatus { menuItemNotFoundErr = -5622 };
 
+// A new menu made from the 'MENU' resource with that id (carbon::MenuResources), in neither list;
+// null when there is no such resource. Each call makes a new menu.
+MenuRef GetMenu(SInt16 resourceID);
 // A new enabled menu with no items, in neither list. The title may be null (empty title).
 MenuRef NewMenu(MenuID menuID, ConstStr255Param menuTitle);
 // Takes the menu out of both lists and frees it; its MenuRef is dead afterwards.
@@ -96,8 +122,28 @@ OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8 modifiers)
 OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8* outModifiers);
 OSStatus SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16 glyph);
 OSStatus GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16* outGlyph);
+// A value of the caller's own kept with the item; 0 until set.
+OSStatus SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon refCon);
+OSStatus GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon* outRefCon);
 OSStatus SetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID hierID);
 OSStatus GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* outHierID);
+
+// The classic item calls; Pascal texts are cut at 255 characters, and an item outside the menu is
+// ignored (its getters answer an empty text, 0 and normal).
+void GetMenuItemText(MenuRef menu, MenuItemIndex item, unsigned char* outText);  // a Str255
+void SetMenuItemText(MenuRef menu, MenuItemIndex item, ConstStr255Param text);
+// The character key equivalent, shared with SetMenuItemCommandKey's character key.
+void GetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter* outCmdChar);
+void SetItemCmd(MenuRef menu, MenuItemIndex item, CharParameter cmdChar);
+void GetItemStyle(MenuRef menu, MenuItemIndex item, Style* outStyle);
+void SetItemStyle(MenuRef menu, MenuItemIndex item, Style style);
+
+// Shows the menu with item `popUpItem` under the mouse, its top left at (`top`, `left`) in global
+// coordinates, and waits for the person: answers the menu's id in the high 16 bits and the chosen
+// item in the low 16, or 0 when they dismissed the menu. The choice is the next one queued with
+// carbon::PopUpScript; with none queued, or a choice that names no enabled item, the menu is
+// dismissed.
+long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
 
 // Item 0 enables or disables the menu itself. An item number outside the menu is ignored (and
 // answers false when asked).
@@ -120,8 +166,50 @@ class MenuModel {
   static std::vector<MenuRef> HierarchicalMenus();
   // Every menu made and not yet disposed of.
   static int CountMenus();
-  // Disposes of every menu, as a new process would start.
+  // Disposes of every menu and empties the popup script, its records and the 'MENU' resources,
+  // as a new process would start.
   static void Reset();
+};
+
+// What a person does with the popup menus that PopUpMenuSelect shows, in order.
+class PopUpScript {
+ public:
+  // One popup opening, as the application asked for it.
+  struct Opening {
+    MenuRef menu;
+    short top;
+    short left;
+    short itemUnderMouse;
+  };
+
+  // The next popup ends with `item` chosen (a number from 1).
+  static void Choose(MenuItemIndex item);
+  // The next popup ends with a click outside it.
+  static void Dismiss();
+  // Every popup opened since the last Reset, in order.
+  static std::vector<Opening> Openings();
+  static int CountPending();
+};
+
+// One 'MENU' resource: the menu's own id, its title and its items.
+struct MenuResourceItem {
+  std::string text;             // Mac OS Roman
+  CharParameter cmdChar = 0;    // the key equivalent; hMenuCmd for an item that opens a submenu
+  CharParameter mark = noMark;  // the mark; the submenu's resource id for hMenuCmd
+  Style style = normal;
+};
+
+struct MenuResource {
+  MenuID menuID = 0;
+  std::string title;  // Mac OS Roman
+  std::vector<MenuResourceItem> items;
+};
+
+// The 'MENU' resources of the application file, by resource id.
+class MenuResources {
+ public:
+  // Adds or replaces the resource with that id.
+  static void Add(SInt16 resourceID, const MenuResource& resource);
 };
 
 }  // namespace carbon

@@ -19,6 +19,7 @@
 #include "ZPasteDataManager.h"
 #include "ZPlugin.h"
 #include "ZPreferenceManager.h"
+#include "ZToolbar.h"
 #include "carbon/Alerts.h"
 #include "carbon/Menus.h"
 
@@ -319,6 +320,25 @@ TEST_F(ZAppSetupTest, OnlyTheFirstMenuBarToolbarManagerAndStartUpCountAndUnknown
   EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "menu Second"), 0);
   ASSERT_TRUE(app.GetToolbarManager());
   EXPECT_STREQ(app.GetToolbarManager()->GetName(), "tools");
+}
+
+TEST_F(ZAppSetupTest, WithoutClassesOfItsOwnTheApplicationBuildsItsMenusAndToolbarFromTheFramework) {
+  ZPlugin app;
+  const std::string body = std::string("<app>\n") + kCommands +
+                           "<menubar>\n<menuitem name=\"&Help\">\n<submenus>\n<menuitem command=\"About\">\n</menuitem>\n"
+                           "</submenus>\n</menuitem>\n</menubar>\n"
+                           "<toolbarmanager name=\"tools\">\n<toolbargroups>\n<toolbargroup name=\"Edit\">\n</toolbargroup>\n"
+                           "</toolbargroups>\n<toolbars>\n</toolbars>\n</toolbarmanager>\n</app>\n";
+  ASSERT_EQ(Start(app, body), "no exception");
+  auto* toolbar = dynamic_cast<ZToolbar*>(app.GetToolbarManager().get());
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(toolbar->GetToolbarGroup("Edit")->items.size(), 2u);
+  EXPECT_EQ(toolbar->GetLooper(), &app);
+  ASSERT_EQ(app.GetMenuBar()->submenus.Count(), 1);
+  boost::shared_ptr<ZMenu> help = app.GetMenuBar()->submenus.GetAt(0);
+  EXPECT_EQ(help->GetTitle(), "Help");
+  EXPECT_EQ(help->CountItems(), 1);
+  EXPECT_EQ(help->items.Count(), 1);
 }
 
 TEST_F(ZAppSetupTest, StartUpItemsWithoutACommandListDispatchNothing) {

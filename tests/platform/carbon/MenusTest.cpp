@@ -145,4 +145,73 @@ TEST_F(MenusTest, ItemNumbersOutsideTheMenuAndNullMenusAreRefused) {
   EXPECT_EQ(CountMenuItems(nullptr), 0);
 }
 
+TEST_F(MenusTest, GetMenuMakesANewMenuFromItsResourceEachTimeAndNothingForAnUnknownId) {
+  carbon::MenuResource resource;
+  resource.menuID = 200;
+  resource.title = "Edit";
+  resource.items = {{"Undo", 'Z', noMark, bold}, {"Recent", hMenuCmd, 201, normal}};
+  carbon::MenuResources::Add(129, resource);
+  EXPECT_EQ(GetMenu(128), nullptr);
+  MenuRef first = GetMenu(129);
+  MenuRef second = GetMenu(129);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(GetMenuID(first), 200);
+  EXPECT_TRUE(carbon::MenuModel::MenuBar().empty()) << "loading inserts nothing";
+  ASSERT_EQ(CountMenuItems(first), 2);
+
+  Style style = normal;
+  CharParameter key = 0;
+  CharParameter mark = noMark;
+  GetItemStyle(first, 1, &style);
+  GetItemCmd(first, 1, &key);
+  EXPECT_EQ(style, bold);
+  EXPECT_EQ(key, 'Z');
+  GetItemCmd(first, 2, &key);
+  GetItemMark(first, 2, &mark);
+  EXPECT_EQ(key, hMenuCmd);
+  EXPECT_EQ(mark, 201);
+  GetItemStyle(first, 3, &style);
+  EXPECT_EQ(style, normal) << "an item outside the menu reads as plain";
+
+  carbon::MenuModel::Reset();
+  EXPECT_EQ(GetMenu(129), nullptr) << "a new process starts without resources";
+}
+
+TEST_F(MenusTest, ItemTextsReadAsStr255AreCutAt255Characters) {
+  MenuRef menu = NewMenu(10, nullptr);
+  const std::string longText(300, 'x');
+  CFStringRef text = CFStringCreateWithCString(kCFAllocatorDefault, longText.c_str(), kCFStringEncodingMacRoman);
+  AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+  CFRelease(text);
+  unsigned char read[256] = {0};
+  GetMenuItemText(menu, 1, read);
+  EXPECT_EQ(read[0], 255);
+  SetMenuItemText(menu, 1, Pascal("Caf\x8E").data());
+  GetMenuItemText(menu, 1, read);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(read + 1), read[0]), "Caf\x8E");
+  EXPECT_EQ(ItemText(menu, 1), "Caf\xC3\xA9");
+  GetMenuItemText(menu, 2, read);
+  EXPECT_EQ(read[0], 0);
+}
+
+TEST_F(MenusTest, APopUpTakesTheScriptedChoicesInOrderAndRecordsEachOpening) {
+  MenuRef menu = NewMenu(0x1234, nullptr);
+  for (CFStringRef text : {CFSTR("One"), CFSTR("Two")}) AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+  AppendMenu(menu, Pascal("-").data());
+  carbon::PopUpScript::Choose(2);
+  carbon::PopUpScript::Choose(3);
+  carbon::PopUpScript::Choose(9);
+  EXPECT_EQ(carbon::PopUpScript::CountPending(), 3);
+  EXPECT_EQ(PopUpMenuSelect(menu, 10, 20, 1), 0x12340002L);
+  EXPECT_EQ(PopUpMenuSelect(menu, 10, 20, 1), 0L) << "a separator cannot be chosen";
+  EXPECT_EQ(PopUpMenuSelect(menu, 10, 20, 1), 0L) << "nor an item the menu lacks";
+  EXPECT_EQ(PopUpMenuSelect(menu, -5, 7, 2), 0L) << "with nothing queued the person dismisses it";
+  std::vector<carbon::PopUpScript::Opening> openings = carbon::PopUpScript::Openings();
+  ASSERT_EQ(openings.size(), 4u);
+  EXPECT_EQ(openings[3].top, -5);
+  EXPECT_EQ(openings[3].left, 7);
+  EXPECT_EQ(openings[3].itemUnderMouse, 2);
+}
+
 }  // namespace
