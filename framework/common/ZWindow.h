@@ -62,8 +62,9 @@ class ZWindow : public ZHandler {
   // through the class registry of `looper`'s application. Raises ZException -1 when the element
   // has no `rect`, and passes on what building the subviews raises; no window is made then.
   ZWindow(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
-  // Releases the root view first, while the lists and the timer still exist (views leave them as
-  // they go), then stops the animation timer.
+  // Sends an attached view tree "ZDETACHED", so that no view kept alive elsewhere points to the
+  // window any more; releases the root view while the lists and the timer still exist, then
+  // stops the animation timer.
   ~ZWindow() override;
 
   // --- Operations subclasses override, in the order of the window's table of operations.

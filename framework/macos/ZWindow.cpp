@@ -19,7 +19,15 @@ ZWindow::~ZWindow() {
     for (int i = 0; i < windowManagers.Count(); ++i) delete windowManagers.GetAt(i);
   }
   windowManagers.Clear();
-  // The views leave the lists and stop their timers as they go, so those must still exist.
+  // The tree is detached first: a view that someone else keeps alive must not keep a pointer to
+  // this window. The views leave the lists and stop their timers as they go, so those must still
+  // exist. A destructor raises nothing: what a view's hook raises is dropped.
+  if (rootView && rootView->IsAttached()) {
+    try {
+      rootView->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZDETACHED)));
+    } catch (...) {
+    }
+  }
   rootView.reset();
   drawingContext.reset();
   if (animationTimer) StopTimer(animationTimer);

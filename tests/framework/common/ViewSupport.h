@@ -43,7 +43,10 @@ class RecordingView : public ZView {
   void MouseWheel(ZPoint p, uint32_t mods, uint16_t axis, int32_t delta) override {
     Note("MouseWheel " + At(p) + " " + std::to_string(axis) + " " + std::to_string(delta));
   }
-  bool HandleTimer(EventLoopTimerRef) override { return stopTimers; }
+  bool HandleTimer(EventLoopTimerRef) override {
+    Note("Timer");
+    return stopTimers;
+  }
   void Layout() override { Note("Layout"); }
   void Animate() override { Note("Animate"); }
   void SetFocus(bool take) override {
