@@ -156,6 +156,14 @@ class ZWindow : public ZHandler {
   void SetCursor(int cursorId);
   OSStatus SendDrawContentEvent();
   int32_t GetInvalidationCount() const { return invalidationCount; }
+  // The content's new size; the root view follows (SetSize), telling its subviews.
+  void SetSize(int32_t width, int32_t height);
+  // Nothing: the window manager calls it before it shows or hides tool windows.
+  void Activate(bool active) {}
+
+  // --- Window managers nested in this window (owned), in order; read without the list's lock.
+  int CountWindowManagers() const { return windowManagers.Count(); }
+  ZWindowManager* GetWindowManagerAt(int index) const { return windowManagers.GetAt(index); }
 
   // --- What the XML described.
   ZRect GetClientRect() const { return ZRect(0, 0, rect.width, rect.height); }

@@ -54,6 +54,12 @@ ZPoint ZWindow::GetGlobalOrigin() { return ZPoint(0, 0); }
 
 void ZWindow::SetCursor(int) {}
 
+void ZWindow::SetSize(int32_t width, int32_t height) {
+  rect.width = width;
+  rect.height = height;
+  rootView->SetSize(width, height);
+}
+
 OSStatus ZWindow::SendDrawContentEvent() { return noErr; }
 
 EventLoopTimerRef ZWindow::StartTimer(uint64_t microseconds) { return timer ? timer->Start(microseconds, this) : nullptr; }

@@ -119,6 +119,9 @@ TEST_F(ZViewGeometryTest, TheRootViewFollowsTheWindowsNewSizeOnceAttached) {
   EXPECT_EQ(window->GetRootView()->GetFrame(), ZRect(0, 0, 300, 200));
   EXPECT_EQ(window->GetInvalidationCount(), 1);
   EXPECT_TRUE(parent->NeedsRedraw());
+  window->SetSize(120, 80);
+  EXPECT_EQ(window->GetClientRect(), ZRect(0, 0, 120, 80));
+  EXPECT_EQ(window->GetRootView()->GetFrame(), ZRect(0, 0, 120, 80));
 }
 
 }  // namespace
