@@ -5,7 +5,7 @@
 
 PACKAGES := cmake ninja-build g++ pkg-config locales \
             libboost-dev libssl-dev libfftw3-dev libcairo2-dev libpng-dev libfreetype-dev \
-            fonts-liberation libsndfile1-dev \
+            fonts-liberation fonts-dejavu-core libsndfile1-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev
 
 CHECK_DIR   := build/check

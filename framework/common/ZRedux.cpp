@@ -34,6 +34,9 @@ ZRedux::ZRedux(boost::shared_ptr<ZAudioData> source, int32_t framesPerPoint)
       mPointCount(0),
       mUpper("upper redux"),
       mLower("lower redux"),
+      mUpperPaths(""),
+      mLowerPaths(""),
+      mOutlinePaths(""),
       mCancelled(false) {
   if (!mSource) ZTHROW(-1, "A waveform overview needs a source");
   if (framesPerPoint < 1) ZTHROW(-1, "A waveform overview needs at least one frame per point");
@@ -94,6 +97,29 @@ float ZRedux::GetLower(int channel, int64_t frame) { return ReadPoint(mLower, ch
 
 float ZRedux::GetUpper(int channel, int64_t frame) { return ReadPoint(mUpper, channel, frame); }
 
+std::vector<ZRedux::Piece> ZRedux::LayOut(const ZRange& request) const {
+  std::vector<Piece> pieces;
+  const int64_t start = request.start;
+  const int64_t end = start + request.length;
+  int64_t block = start < 0 ? 0 : start / kBlockFrames;
+  const int64_t inBlock = start % kBlockFrames;  // with the sign of the start
+  int64_t next = start;
+  auto add = [&pieces, &next](int64_t from, int64_t length, bool whole) {
+    if (length <= 0) return;
+    pieces.push_back(Piece{from, length, whole});
+    next = from + length;
+  };
+  if (inBlock != 0) {
+    add(start, std::min(kBlockFrames - inBlock, end - start), false);
+    ++block;
+  }
+  const int64_t lastBlock = (end - 1) / kBlockFrames;
+  if (end - (start - inBlock) > 2 * kBlockFrames)
+    for (; block < lastBlock; ++block) add(next, kBlockFrames, true);
+  if (next < end) add(next, end - next, false);
+  return pieces;
+}
+
 int ZRedux::GetPaths(boost::shared_ptr<ZRange> request, int, ZLockedVector<boost::shared_ptr<ZRange>>& pieces) {
   pieces.Clear();
   if (!(mProgress.load(std::memory_order_acquire) > 0.0f)) {
@@ -101,25 +127,70 @@ int ZRedux::GetPaths(boost::shared_ptr<ZRange> request, int, ZLockedVector<boost
     return 0;
   }
   if (!request) return 1;
-  const int64_t start = request->start;
-  const int64_t end = start + request->length;
-  int64_t block = start < 0 ? 0 : start / kBlockFrames;
-  const int64_t inBlock = start % kBlockFrames;  // with the sign of the start
-  int64_t next = start;
-  auto add = [&pieces, &next](int64_t from, int64_t length) {
-    if (length <= 0) return;
-    pieces.PushBack(boost::shared_ptr<ZRange>(new ZRange(from, length)));
-    next = from + length;
-  };
-  if (inBlock != 0) {
-    add(start, std::min(kBlockFrames - inBlock, end - start));
-    ++block;
-  }
-  const int64_t lastBlock = (end - 1) / kBlockFrames;
-  if (end - (start - inBlock) > 2 * kBlockFrames)
-    for (; block < lastBlock; ++block) add(next, kBlockFrames);
-  if (next < end) add(next, end - next);
+  for (const Piece& piece : LayOut(*request))
+    pieces.PushBack(boost::shared_ptr<ZRange>(new ZRange(piece.start, piece.length)));
   return 1;
+}
+
+int ZRedux::GetPaths(boost::shared_ptr<ZRange> request, int channel, ZLockedVector<boost::shared_ptr<ZRange>>& pieces,
+                     PathList& upper, PathList& lower, PathList& outline) {
+  pieces.Clear();
+  upper.Clear();
+  lower.Clear();
+  outline.Clear();
+  if (!(mProgress.load(std::memory_order_acquire) > 0.0f)) {
+    StartThread();
+    return 0;
+  }
+  if (!request) return 1;
+  const bool complete = mProgress.load(std::memory_order_acquire) >= 1.0f;
+  for (const Piece& piece : LayOut(*request)) {
+    boost::shared_ptr<ZRange> range(new ZRange(piece.start, piece.length));
+    boost::shared_ptr<ZPath> up, down, around;
+    if (piece.wholeBlock && complete) {
+      const int64_t block = piece.start / kBlockFrames;
+      up = BlockPath(mUpperPaths, channel, block);
+      down = BlockPath(mLowerPaths, channel, block);
+      around = BlockPath(mOutlinePaths, channel, block);
+    }
+    // Blocks not precomputed yet (or of a channel the overview has not) are built like the ends.
+    if (!up || !down || !around) MakePaths(range, channel, up, down, around);
+    pieces.PushBack(range);
+    upper.PushBack(up);
+    lower.PushBack(down);
+    outline.PushBack(around);
+  }
+  return 1;
+}
+
+boost::shared_ptr<ZPath> ZRedux::BlockPath(ChannelPaths& paths, int channel, int64_t block) const {
+  if (channel < 0 || channel >= paths.Count()) return boost::shared_ptr<ZPath>();
+  boost::shared_ptr<PathList> blocks = paths.GetAt(channel);
+  if (!blocks || block < 0 || block >= blocks->Count()) return boost::shared_ptr<ZPath>();
+  return blocks->GetAt(int(block));
+}
+
+void ZRedux::MakePaths(boost::shared_ptr<ZRange> piece, int channel, boost::shared_ptr<ZPath>& upper,
+                       boost::shared_ptr<ZPath>& lower, boost::shared_ptr<ZPath>& outline) {
+  upper.reset(new ZPath);
+  lower.reset(new ZPath);
+  outline.reset(new ZPath);
+  if (!piece) return;
+  const int64_t start = piece->start;
+  const int64_t last = start + piece->length - 1;
+  // The upper contour runs left to right, the lower one right to left from the piece's last frame.
+  for (int64_t offset = 0; start + offset < last; offset += kContourStep) {
+    upper->LineTo(float(offset), -GetUpper(channel, start + offset));
+    lower->LineTo(float((last - start) - offset), -GetLower(channel, last - offset));
+  }
+  const float bucket = float(mFramesPerPoint);
+  outline->AddPath(*upper);
+  outline->LineTo(upper->GetLastX() + bucket, 0.0f);
+  outline->LineTo(lower->GetFirstX(), lower->GetFirstY());
+  outline->AddPath(*lower);
+  outline->LineTo(lower->GetLastX() - bucket, 0.0f);
+  outline->LineTo(upper->GetFirstX(), upper->GetFirstY());
+  outline->Close();
 }
 
 void ZRedux::Start() {
@@ -189,7 +260,29 @@ void ZRedux::Reduce() {
     }
     if (mCancelled.load(std::memory_order_relaxed)) return;
   }
+  BuildBlockPaths(channels, length);
+  if (mCancelled.load(std::memory_order_relaxed)) return;
   mProgress.store(1.0f, std::memory_order_release);
+}
+
+void ZRedux::BuildBlockPaths(int32_t channels, int64_t length) {
+  const int64_t blocks = length > 0 ? (length + kBlockFrames - 1) / kBlockFrames : 0;
+  for (int32_t c = 0; c < channels; ++c) {
+    boost::shared_ptr<PathList> upper(new PathList("")), lower(new PathList("")), outline(new PathList(""));
+    for (int64_t k = 0; k < blocks; ++k) {
+      if (mCancelled.load(std::memory_order_relaxed)) return;
+      const int64_t start = k * kBlockFrames;
+      boost::shared_ptr<ZRange> piece(new ZRange(start, std::max<int64_t>(0, std::min(kBlockFrames, length - start))));
+      boost::shared_ptr<ZPath> up, down, around;
+      MakePaths(piece, c, up, down, around);
+      upper->PushBack(up);
+      lower->PushBack(down);
+      outline->PushBack(around);
+    }
+    mUpperPaths.PushBack(upper);
+    mLowerPaths.PushBack(lower);
+    mOutlinePaths.PushBack(outline);
+  }
 }
 
 }  // namespace tarvo

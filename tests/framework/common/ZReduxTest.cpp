@@ -13,6 +13,7 @@
 #include "ZAudioData.h"
 #include "ZBuffer.h"
 #include "ZException.h"
+#include "ZPath.h"
 #include "ZRedux.h"
 #include "ZSemaphore.h"
 #include "log_registry.h"
@@ -21,6 +22,7 @@ using tarvo::ZAudioData;
 using tarvo::ZBuffer;
 using tarvo::ZException;
 using tarvo::ZLockedVector;
+using tarvo::ZPath;
 using tarvo::ZRange;
 using tarvo::ZRedux;
 using tarvo::ZSemaphore;
@@ -29,6 +31,7 @@ using tarvo::test::MemoryAudioData;
 namespace {
 
 typedef boost::shared_ptr<ZRange> RangePtr;
+typedef boost::shared_ptr<ZPath> PathPtr;
 typedef std::vector<std::pair<int64_t, int64_t>> Pieces;
 
 // Audio computed from the frame number, with a hook that runs at the start of every read (on the
@@ -136,6 +139,98 @@ TEST(ZRedux, RequestsAreLaidOutInPiecesThatMeetAtBlockBoundaries) {
   }
 }
 
+struct ViewPoint {
+  float x, y;
+  bool operator==(const ViewPoint& o) const { return x == o.x && y == o.y; }
+};
+std::ostream& operator<<(std::ostream& out, const ViewPoint& p) { return out << "(" << p.x << ", " << p.y << ")"; }
+
+// The points of a path in view coordinates (Quartz y negated back); a close is left out.
+std::vector<ViewPoint> PointsOf(const ZPath& path, bool* closed = nullptr) {
+  struct Walk {
+    std::vector<ViewPoint> points;
+    bool closed = false;
+  } walk;
+  CGPathApply(path.GetCGPath(), &walk, [](void* info, const CGPathElement* e) {
+    auto* w = static_cast<Walk*>(info);
+    if (e->type == kCGPathElementCloseSubpath) w->closed = true;
+    else w->points.push_back(ViewPoint{e->points[0].x, -e->points[0].y});
+  });
+  if (closed) *closed = walk.closed;
+  return walk.points;
+}
+
+// One full cycle every 40000 frames, both signs, so that buckets differ and cross the zero line.
+float Wave(int32_t, int64_t i) { return 0.8f * std::sin(float(i) * 2.0f * float(M_PI) / 40000.0f); }
+
+// The largest or smallest sample of the bucket of 256 frames that holds the frame.
+float Bucket(int64_t frame, bool largest) {
+  const int64_t first = frame / 256 * 256;
+  float extreme = Wave(0, first);
+  for (int64_t i = first; i < first + 256; ++i) extreme = largest ? std::max(extreme, Wave(0, i)) : std::min(extreme, Wave(0, i));
+  return extreme;
+}
+
+TEST(ZRedux, APiecesPathsFollowItsBucketsAndItsOutlineClosesThroughTheZeroLine) {
+  auto redux = Complete(MemoryAudioData::Make(1, 200000, Wave));
+  ZLockedVector<RangePtr> pieces;
+  ZLockedVector<PathPtr> upper, lower, outline;
+  ASSERT_EQ(redux->GetPaths(RangePtr(new ZRange(10000, 100000)), 0, pieces, upper, lower, outline), 1);
+  EXPECT_EQ(PiecesOf(pieces), (Pieces{{10000, 22768}, {32768, 32768}, {65536, 32768}, {98304, 11696}}));
+  ASSERT_EQ(upper.Count(), 4);
+  ASSERT_EQ(lower.Count(), 4);
+  ASSERT_EQ(outline.Count(), 4);
+
+  // Every piece: the upper contour left to right from the piece's first frame, the lower one right
+  // to left from its last, one point every 256 frames (the first point twice: move, then line).
+  for (int i = 0; i < 4; ++i) {
+    const int64_t start = pieces.GetAt(i)->start, last = start + pieces.GetAt(i)->length - 1;
+    std::vector<ViewPoint> up{{0, -Bucket(start, true)}}, down{{float(last - start), -Bucket(last, false)}};
+    for (int64_t offset = 0; start + offset < last; offset += 256) {
+      up.push_back(ViewPoint{float(offset), -Bucket(start + offset, true)});
+      down.push_back(ViewPoint{float(last - start - offset), -Bucket(last - offset, false)});
+    }
+    EXPECT_EQ(PointsOf(*upper.GetAt(i)), up) << "piece " << i;
+    EXPECT_EQ(PointsOf(*lower.GetAt(i)), down) << "piece " << i;
+
+    bool closed = false;
+    const std::vector<ViewPoint> around = PointsOf(*outline.GetAt(i), &closed);
+    EXPECT_TRUE(closed) << "piece " << i;
+    const ViewPoint rightZero{up.back().x + 256, 0}, leftZero{down.back().x - 256, 0};
+    const auto right = std::find(around.begin(), around.end(), rightZero);
+    const auto left = std::find(around.begin(), around.end(), leftZero);
+    ASSERT_NE(right, around.end()) << "piece " << i;
+    ASSERT_NE(left, around.end()) << "piece " << i;
+    EXPECT_EQ(*(right - 1), up.back());   // from the upper contour's end down to the zero line
+    EXPECT_EQ(*(right + 1), down.front());  // then to the lower contour's start
+    EXPECT_EQ(*(left - 1), down.back());
+    EXPECT_EQ(*(left + 1), up.front());    // back to where the outline began
+    EXPECT_EQ(around.back(), up.front());
+  }
+
+  // Whole blocks come from the lists made once; the ends are built for each request.
+  ZLockedVector<RangePtr> again;
+  ZLockedVector<PathPtr> upper2, lower2, outline2;
+  redux->GetPaths(RangePtr(new ZRange(10000, 100000)), 0, again, upper2, lower2, outline2);
+  EXPECT_EQ(upper2.GetAt(1), upper.GetAt(1));
+  EXPECT_EQ(outline2.GetAt(2), outline.GetAt(2));
+  EXPECT_NE(upper2.GetAt(0), upper.GetAt(0));
+  EXPECT_NE(lower2.GetAt(3), lower.GetAt(3));
+}
+
+TEST(ZRedux, APieceOfOneFrameHasEmptyContoursAndAnOutlineOnTheZeroLine) {
+  auto redux = Complete(MemoryAudioData::Make(1, 1000, Wave));
+  PathPtr up, down, around;
+  redux->MakePaths(RangePtr(new ZRange(500, 1)), 0, up, down, around);
+  EXPECT_EQ(up->GetCount(), 0);
+  EXPECT_EQ(down->GetCount(), 0);
+  bool closed = false;
+  const std::vector<ViewPoint> points = PointsOf(*around, &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_NE(std::find(points.begin(), points.end(), ViewPoint{256, 0}), points.end());
+  EXPECT_NE(std::find(points.begin(), points.end(), ViewPoint{-256, 0}), points.end());
+}
+
 // The overview's thread waits inside a read of the source until the test lets it go on.
 class HeldReduxTest : public ::testing::Test {
  protected:
@@ -176,6 +271,23 @@ TEST_F(HeldReduxTest, PiecesWaitForTheFirstBucketAndOneThreadDoesTheWork) {
   EXPECT_EQ(source->reads.load(), 16);  // one bucket after another, by one thread
   EXPECT_EQ(redux->GetPaths(RangePtr(new ZRange(0, 100)), 0, pieces), 1);
   EXPECT_EQ(PiecesOf(pieces), (Pieces{{0, 100}}));
+}
+
+TEST_F(HeldReduxTest, PathsWaitForTheFirstBucketWithAllFourListsEmptied) {
+  redux.reset(new ZRedux(source, 256));
+  ZLockedVector<RangePtr> pieces;
+  ZLockedVector<PathPtr> upper, lower, outline;
+  pieces.PushBack(RangePtr(new ZRange(1, 1)));
+  upper.PushBack(PathPtr(new ZPath));
+  outline.PushBack(PathPtr(new ZPath));
+  EXPECT_EQ(redux->GetPaths(RangePtr(new ZRange(0, 5000)), 0, pieces, upper, lower, outline), 0);
+  EXPECT_EQ(pieces.Count() + upper.Count() + lower.Count() + outline.Count(), 0);
+  arrived.Wait();  // the call started the computation
+  proceed.Signal();
+  redux->WaitUntilDone();
+  EXPECT_EQ(redux->GetPaths(RangePtr(new ZRange(0, 5000)), 0, pieces, upper, lower, outline), 1);
+  EXPECT_EQ(PiecesOf(pieces), (Pieces{{0, 5000}}));
+  EXPECT_EQ(outline.Count(), 1);
 }
 
 TEST_F(HeldReduxTest, PointsReducedSoFarAreFinalAndTheRestReadZero) {

@@ -1,0 +1,65 @@
+// ZBitmap: a 32-bit RGBA picture that is also a drawing context (without a port). An empty bitmap
+// of a given size owns its zero-filled pixel buffer and a Quartz bitmap context over it, flipped so
+// that view coordinates (y down from 0 at the top) land on its rows; views and controls draw into
+// it and later copy it to the screen with DrawBitmap.
+//
+// Pixels: four bytes each, rows from the top of the picture, row bytes width × 4. Bitmap info is
+// the Quartz alpha information of the bytes: 1 for premultiplied red, green, blue, alpha (the
+// layout Quartz draws into); 3 (not premultiplied) is refused by Quartz, so a bitmap made without
+// the alpha flag has pixels but no Quartz context to draw with.
+//
+// Bitmaps are shared by shared pointers; used on the drawing thread.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+
+#include "ZDrawingContext.h"
+#include "ZRect.h"
+#include "ZString.h"
+#include "quartz/CGImage.h"
+
+namespace tarvo {
+
+class ZBitmap : public ZDrawingContext {
+ public:
+  // An empty bitmap; the compatible context and the last flag are not used.
+  ZBitmap(int32_t width, int32_t height, ZDrawingContext* compatible, bool alpha, bool unused);
+  ZBitmap(int32_t width, int32_t height, const boost::shared_ptr<ZDrawingContext>& compatible, bool alpha,
+          bool unused);
+  ~ZBitmap() override;
+
+  // Zero-filled pixels of that size and, with the alpha flag, a Quartz context over them with its
+  // origin flipped. Sizes below 1 leave the bitmap without pixels.
+  void Create(int32_t width, int32_t height, bool alpha);
+
+  ZRect GetBounds() const override;  // (0, 0, width, height)
+
+  const ZString& GetName() const { return mName; }
+  int32_t GetWidth() const { return mWidth; }
+  int32_t GetHeight() const { return mHeight; }
+  uint8_t* GetPixels() const { return mPixels; }
+  uint32_t GetDataSize() const { return mDataSize; }
+  uint32_t GetRowBytes() const { return mRowBytes; }
+  uint32_t GetBitsPerPixel() const { return mBitsPerPixel; }
+  uint32_t GetBitsPerComponent() const { return mBitsPerComponent; }
+  uint32_t GetBitmapInfo() const { return mBitmapInfo; }
+  CGImageRef GetCachedImage() const { return mCachedImage; }  // null for an empty bitmap
+
+ protected:
+  ZBitmap();  // no pixels, size 0 by 0
+
+  ZString mName;              // resource name of a loaded picture; null for an empty bitmap
+  int32_t mWidth, mHeight;    // pixels
+  bool mLocked;               // while a shadow is computed from the pixels
+  ZRect mLockedRect;
+  uint8_t* mPixels;           // malloc'd; owned by the bitmap, or by the cached image's provider
+  uint32_t mDataSize;         // row bytes × height
+  uint32_t mRowBytes;
+  uint32_t mBitsPerPixel;     // 32
+  uint32_t mBitsPerComponent;  // 8
+  uint32_t mBitmapInfo;       // Quartz alpha information
+  CGImageRef mCachedImage;    // owned; over the pixels of a loaded picture
+};
+
+}  // namespace tarvo

@@ -1,0 +1,324 @@
+// Bitmap contexts on Cairo: which layouts they take, the byte order they write, Quartz space,
+// painting rules, state, images and shadings. Pictures of failed tests are kept as PNG files.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DrawingSupport.h"
+#include "quartz/CGContext.h"
+#include "quartz/CGShading.h"
+
+using tarvo::test::KeepPictureIfFailed;
+using tarvo::test::Pixel;
+using tarvo::test::PixelAt;
+
+namespace {
+
+// A premultiplied RGBA bitmap context over its own zeroed buffer; its picture is kept on failure.
+class Surface {
+ public:
+  Surface(int width, int height, CGBitmapInfo info = kCGImageAlphaPremultipliedLast)
+      : width(width), height(height), pixels(size_t(width) * height * 4, 0) {
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    context = CGBitmapContextCreate(pixels.data(), size_t(width), size_t(height), 8, size_t(width) * 4, rgb, info);
+    CGColorSpaceRelease(rgb);
+  }
+  ~Surface() {
+    KeepPictureIfFailed(context);
+    CGContextRelease(context);
+  }
+  Pixel At(int x, int y) const { return PixelAt(pixels.data(), size_t(width) * 4, x, y); }
+
+  int width, height;
+  std::vector<uint8_t> pixels;
+  CGContextRef context;
+};
+
+const Pixel kClear{0, 0, 0, 0};
+const Pixel kRed{255, 0, 0, 255};
+
+TEST(CGBitmapContext, TakesPremultipliedRGBAAndSkipFirstLayoutsOnly) {
+  struct Row {
+    uint32_t alphaInfo;
+    bool made;
+  } rows[] = {
+      {kCGImageAlphaNone, false},        {kCGImageAlphaPremultipliedLast, true}, {kCGImageAlphaPremultipliedFirst, false},
+      {kCGImageAlphaLast, false},        {kCGImageAlphaFirst, false},            {kCGImageAlphaNoneSkipLast, false},
+      {kCGImageAlphaNoneSkipFirst, true}, {7, false},
+  };
+  for (const Row& row : rows) {
+    Surface s(4, 4, row.alphaInfo);
+    EXPECT_EQ(s.context != nullptr, row.made) << "alpha information " << row.alphaInfo;
+  }
+  std::vector<uint8_t> buffer(64);
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  EXPECT_EQ(CGBitmapContextCreate(buffer.data(), 4, 4, 16, 16, rgb, kCGImageAlphaPremultipliedLast), nullptr);
+  EXPECT_EQ(CGBitmapContextCreate(buffer.data(), 4, 4, 8, 12, rgb, kCGImageAlphaPremultipliedLast), nullptr);
+  EXPECT_EQ(CGBitmapContextCreate(nullptr, 4, 4, 8, 16, rgb, kCGImageAlphaPremultipliedLast), nullptr);
+  EXPECT_EQ(CGBitmapContextCreate(buffer.data(), 0, 4, 8, 16, rgb, kCGImageAlphaPremultipliedLast), nullptr);
+  CGColorSpaceRelease(rgb);
+}
+
+TEST(CGBitmapContext, WritesPremultipliedRedGreenBlueAlphaBytesFromTheBottomLeftOrigin) {
+  Surface s(4, 3);
+  CGContextSetRGBFillColor(s.context, 1, 0, 0, 0.5);
+  CGContextFillRect(s.context, CGRectMake(0, 0, 2, 1));  // Quartz space: the bottom row
+  EXPECT_EQ(s.At(0, 2), (Pixel{128, 0, 0, 128}));
+  EXPECT_EQ(s.At(1, 2), (Pixel{128, 0, 0, 128}));
+  EXPECT_EQ(s.At(2, 2), kClear);
+  EXPECT_EQ(s.At(0, 0), kClear);
+
+  Surface skip(2, 1, kCGImageAlphaNoneSkipFirst);
+  CGContextSetRGBFillColor(skip.context, 0, 1, 0, 1);
+  CGContextFillRect(skip.context, CGRectMake(0, 0, 1, 1));
+  EXPECT_EQ(skip.At(0, 0), (Pixel{255, 0, 255, 0}));  // unused byte, red, green, blue
+}
+
+TEST(CGBitmapContext, KeepsWhatTheCallerWroteIntoTheBufferBetweenCalls) {
+  Surface s(8, 8);
+  uint8_t* p = s.pixels.data() + (4 * 8 + 4) * 4;
+  p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;  // a blue pixel at (4, 4)
+  CGContextSetRGBFillColor(s.context, 1, 0, 0, 1);
+  CGContextFillRect(s.context, CGRectMake(3, 3, 1, 1));  // next to it, within its painting box
+  EXPECT_EQ(s.At(4, 4), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(s.At(3, 4), kRed);
+}
+
+TEST(CGBitmapContext, EvenOddFillLeavesANestedSquareEmptyWhereWindingFillsIt) {
+  struct Row {
+    const char* rule;
+    void (*paint)(CGContextRef);
+    bool innerFilled;
+  } rows[] = {
+      {"even-odd fill", CGContextEOFillPath, false},
+      {"winding fill", CGContextFillPath, true},
+      {"winding clip", [](CGContextRef c) {
+         CGContextClip(c);
+         CGContextFillRect(c, CGRectMake(0, 0, 12, 12));
+       }, true},
+      {"even-odd clip", [](CGContextRef c) {
+         CGContextEOClip(c);
+         CGContextFillRect(c, CGRectMake(0, 0, 12, 12));
+       }, false},
+  };
+  for (const Row& row : rows) {
+    Surface s(12, 12);
+    CGContextSetShouldAntialias(s.context, false);
+    CGContextSetRGBFillColor(s.context, 1, 0, 0, 1);
+    CGContextAddRect(s.context, CGRectMake(1, 1, 10, 10));
+    CGContextAddRect(s.context, CGRectMake(4, 4, 4, 4));
+    row.paint(s.context);
+    EXPECT_EQ(s.At(2, 2), kRed) << row.rule;
+    EXPECT_EQ(s.At(6, 6), row.innerFilled ? kRed : kClear) << row.rule;
+    EXPECT_EQ(s.At(0, 0), kClear) << row.rule;
+  }
+}
+
+TEST(CGBitmapContext, GlobalAlphaAndAntialiasingShapeTheCoverage) {
+  Surface s(4, 2);
+  CGContextSetRGBFillColor(s.context, 1, 0, 0, 1);
+  CGContextSetAlpha(s.context, 0.5);
+  CGContextFillRect(s.context, CGRectMake(0, 1, 1, 1));
+  EXPECT_EQ(s.At(0, 0), (Pixel{128, 0, 0, 128}));
+  CGContextSetAlpha(s.context, 1);
+  // Half a pixel wide: half covered with anti-aliasing, all or nothing without.
+  CGContextFillRect(s.context, CGRectMake(2, 1, 0.5, 1));
+  EXPECT_EQ(s.At(2, 0).a, 128);
+  CGContextSetShouldAntialias(s.context, false);
+  CGContextFillRect(s.context, CGRectMake(3, 0, 0.5, 1));
+  EXPECT_TRUE(s.At(3, 1).a == 0 || s.At(3, 1).a == 255) << s.At(3, 1);
+}
+
+TEST(CGBitmapContext, LineCapsDecideWhetherAStrokeReachesPastItsEnds) {
+  struct Row {
+    CGLineCap cap;
+    bool pastTheEnd;
+  } rows[] = {{kCGLineCapButt, false}, {kCGLineCapRound, true}, {kCGLineCapSquare, true}};
+  for (const Row& row : rows) {
+    Surface s(16, 8);
+    CGContextSetLineWidth(s.context, 4);
+    CGContextSetLineCap(s.context, row.cap);
+    CGContextSetRGBStrokeColor(s.context, 1, 0, 0, 1);
+    CGContextMoveToPoint(s.context, 4, 4);
+    CGContextAddLineToPoint(s.context, 12, 4);
+    CGContextStrokePath(s.context);
+    EXPECT_EQ(s.At(8, 3), kRed) << row.cap;
+    EXPECT_EQ(s.At(2, 3).a > 0, row.pastTheEnd) << row.cap;
+  }
+}
+
+TEST(CGBitmapContext, SavedStateComesBackButThePathIsNotPartOfIt) {
+  Surface s(10, 10);
+  CGContextSaveGState(s.context);
+  CGContextTranslateCTM(s.context, 5, 5);
+  CGContextSetRGBFillColor(s.context, 0, 0, 1, 1);
+  CGContextMoveToPoint(s.context, 0, 0);
+  CGContextAddLineToPoint(s.context, 2, 0);
+  CGContextAddLineToPoint(s.context, 2, 2);
+  CGContextAddLineToPoint(s.context, 0, 2);
+  CGContextClosePath(s.context);
+  CGContextRestoreGState(s.context);
+  EXPECT_TRUE(CGAffineTransformIsIdentity(CGContextGetCTM(s.context)));
+  CGContextSetRGBFillColor(s.context, 1, 0, 0, 1);
+  CGContextFillPath(s.context);  // the path made under the translation, in red
+  EXPECT_EQ(s.At(6, 3), kRed);   // Quartz (6, 6)
+  CGContextRestoreGState(s.context);  // nothing saved: nothing happens
+}
+
+TEST(CGBitmapContext, EveryCallOnANullContextDoesNothing) {
+  CGContextRef none = nullptr;
+  CGContextSaveGState(none);
+  CGContextRestoreGState(none);
+  CGContextTranslateCTM(none, 1, 2);
+  CGContextScaleCTM(none, 2, 2);
+  CGContextRotateCTM(none, 1);
+  CGContextConcatCTM(none, CGAffineTransformIdentity);
+  CGContextBeginPath(none);
+  CGContextMoveToPoint(none, 1, 1);
+  CGContextAddLineToPoint(none, 2, 2);
+  CGContextAddArc(none, 0, 0, 5, 0, 1, 1);
+  CGContextAddRect(none, CGRectMake(0, 0, 1, 1));
+  CGContextClosePath(none);
+  CGContextStrokePath(none);
+  CGContextFillPath(none);
+  CGContextEOFillPath(none);
+  CGContextFillRect(none, CGRectMake(0, 0, 1, 1));
+  CGContextStrokeRect(none, CGRectMake(0, 0, 1, 1));
+  CGContextClipToRect(none, CGRectMake(0, 0, 1, 1));
+  CGContextClip(none);
+  CGContextEOClip(none);
+  CGContextSetLineWidth(none, 2);
+  CGContextSetLineCap(none, kCGLineCapRound);
+  CGContextSetShouldAntialias(none, false);
+  CGContextSetAlpha(none, 0.5);
+  CGContextSetRGBFillColor(none, 1, 1, 1, 1);
+  CGContextSetRGBStrokeColor(none, 1, 1, 1, 1);
+  CGContextDrawImage(none, CGRectMake(0, 0, 1, 1), nullptr);
+  CGContextDrawShading(none, nullptr);
+  CGContextSynchronize(none);
+  CGContextRelease(none);
+  EXPECT_TRUE(CGAffineTransformIsIdentity(CGContextGetCTM(none)));
+  EXPECT_EQ(CGBitmapContextGetData(none), nullptr);
+  EXPECT_EQ(CGBitmapContextGetWidth(none), 0u);
+  EXPECT_FALSE(tarvo::test::KeepPictureIfFailed(none).size());
+}
+
+TEST(CGImage, DrawsUprightAndACutPartShowsOnlyItsPixels) {
+  // 3 x 2 picture, rows from the top: red green blue / white black clear.
+  const uint8_t picture[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                             255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0};
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, picture, sizeof picture, nullptr);
+  CGImageRef image = CGImageCreate(3, 2, 8, 32, 12, nullptr, kCGImageAlphaPremultipliedLast, provider, nullptr, false,
+                                   kCGRenderingIntentDefault);
+  ASSERT_NE(image, nullptr);
+  Surface s(6, 4);
+  CGContextDrawImage(s.context, CGRectMake(1, 1, 3, 2), image);  // device rows 1 and 2
+  EXPECT_EQ(s.At(1, 1), kRed);
+  EXPECT_EQ(s.At(3, 1), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(s.At(1, 2), (Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(s.At(3, 2), kClear);
+  EXPECT_EQ(s.At(0, 1), kClear);
+
+  CGImageRef part = CGImageCreateWithImageInRect(image, CGRectMake(1, 0, 5, 1));  // cut to green, blue
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(CGImageGetWidth(part), 2u);
+  EXPECT_EQ(CGImageGetHeight(part), 1u);
+  Surface t(2, 1);
+  CGContextDrawImage(t.context, CGRectMake(0, 0, 2, 1), part);
+  EXPECT_EQ(t.At(0, 0), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(t.At(1, 0), (Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(CGImageCreateWithImageInRect(image, CGRectMake(3, 0, 2, 2)), nullptr);
+  // A provider too short for the rows described is no image.
+  EXPECT_EQ(CGImageCreate(3, 3, 8, 32, 12, nullptr, kCGImageAlphaPremultipliedLast, provider, nullptr, false,
+                          kCGRenderingIntentDefault),
+            nullptr);
+  CGImageRelease(part);
+  CGImageRelease(image);
+  CGDataProviderRelease(provider);
+}
+
+void RedToBlue(void*, const CGFloat* in, CGFloat* out) {
+  out[0] = 1 - in[0], out[1] = 0, out[2] = in[0], out[3] = 1;
+}
+
+TEST(CGShading, AnAxialShadingPaintsBeyondItsEndsOnlyWhereItExtends) {
+  struct Row {
+    bool extendStart, extendEnd;
+    bool before, after;  // painted before the start, past the end
+  } rows[] = {{false, false, false, false}, {true, false, true, false}, {false, true, false, true}, {true, true, true, true}};
+  const CGFunctionCallbacks callbacks{0, RedToBlue, nullptr};
+  CGFunctionRef function = CGFunctionCreate(nullptr, 1, nullptr, 4, nullptr, &callbacks);
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  for (const Row& row : rows) {
+    CGShadingRef shading =
+        CGShadingCreateAxial(rgb, CGPointMake(25, 0), CGPointMake(75, 0), function, row.extendStart, row.extendEnd);
+    Surface s(100, 1);
+    CGContextDrawShading(s.context, shading);
+    EXPECT_EQ(s.At(10, 0), row.before ? kRed : kClear) << row.extendStart << row.extendEnd;
+    EXPECT_EQ(s.At(90, 0), row.after ? (Pixel{0, 0, 255, 255}) : kClear) << row.extendStart << row.extendEnd;
+    EXPECT_EQ(s.At(26, 0).a, 255);
+    EXPECT_EQ(s.At(74, 0).a, 255);
+    for (int x = 27; x < 74; ++x) EXPECT_LE(s.At(x, 0).r, s.At(x - 1, 0).r) << x;
+    EXPECT_GT(s.At(26, 0).r, 240);
+    EXPECT_GT(s.At(74, 0).b, 240);
+    CGShadingRelease(shading);
+  }
+  CGColorSpaceRelease(rgb);
+  CGFunctionRelease(function);
+}
+
+struct Collected {
+  std::vector<CGPathElementType> types;
+  std::vector<CGPoint> ends;
+};
+
+void Collect(void* info, const CGPathElement* e) {
+  auto* c = static_cast<Collected*>(info);
+  c->types.push_back(e->type);
+  if (e->type == kCGPathElementAddCurveToPoint) c->ends.push_back(e->points[2]);
+  else if (e->type != kCGPathElementCloseSubpath) c->ends.push_back(e->points[0]);
+}
+
+TEST(CGPath, ClockwiseArcsRunWithFallingAnglesAndNeverPassATurn) {
+  struct Row {
+    CGFloat start, end;
+    bool clockwise;
+    CGPoint last;
+    int quarterTurns;  // curve segments
+  } rows[] = {
+      {0, float(-M_PI / 2), true, {0, -10}, 1},
+      {0, float(M_PI / 2), true, {0, 10}, 3},   // clockwise to a higher angle: three quarters
+      {0, float(M_PI / 2), false, {0, 10}, 1},
+      {0, float(5 * M_PI), false, {10, 0}, 4},  // more than a turn draws one whole turn
+  };
+  for (const Row& row : rows) {
+    CGMutablePathRef path = CGPathCreateMutable();
+    CGPathAddArc(path, nullptr, 0, 0, 10, row.start, row.end, row.clockwise);
+    Collected c;
+    CGPathApply(path, &c, Collect);
+    ASSERT_FALSE(c.ends.empty());
+    EXPECT_NEAR(c.ends.front().x, 10, 1e-4);
+    EXPECT_NEAR(c.ends.back().x, row.last.x, 1e-4) << row.start << " " << row.end;
+    EXPECT_NEAR(c.ends.back().y, row.last.y, 1e-4) << row.start << " " << row.end;
+    EXPECT_EQ(int(c.types.size()) - 1, row.quarterTurns) << row.start << " " << row.end;
+    CGPathRelease(path);
+  }
+}
+
+TEST(CGPath, AddingAPathToItselfAppendsWhatItHeld) {
+  CGMutablePathRef path = CGPathCreateMutable();
+  CGPathMoveToPoint(path, nullptr, 1, 2);
+  CGPathAddLineToPoint(path, nullptr, 3, 4);
+  CGAffineTransform shift = CGAffineTransformMakeTranslation(10, 0);
+  CGPathAddPath(path, &shift, path);
+  Collected c;
+  CGPathApply(path, &c, Collect);
+  ASSERT_EQ(c.ends.size(), 4u);
+  EXPECT_EQ(c.ends[2].x, 11);
+  EXPECT_EQ(c.ends[3].y, 4);
+  CGPathRelease(path);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include "DrawingSupport.h"
+
+#include <sys/stat.h>
+
+namespace tarvo {
+namespace test {
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p) {
+  return out << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
+}
+
+Pixel PixelAt(const uint8_t* data, size_t rowBytes, int x, int y) {
+  const uint8_t* p = data + size_t(y) * rowBytes + size_t(x) * 4;
+  return Pixel{p[0], p[1], p[2], p[3]};
+}
+
+Pixel PixelAt(const ZBitmap& bitmap, int x, int y) { return PixelAt(bitmap.GetPixels(), bitmap.GetRowBytes(), x, y); }
+
+std::string KeepPictureIfFailed(CGContextRef context, const std::string& tag) {
+  if (!context || !::testing::Test::HasFailure()) return std::string();
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string folder = std::string(TARVO_BINARY_DIR) + "/test-pictures";
+  mkdir(folder.c_str(), 0777);
+  std::string name = std::string(info->test_suite_name()) + "." + info->name() + (tag.empty() ? "" : "-" + tag);
+  for (char& c : name)
+    if (c == '/') c = '_';
+  const std::string path = folder + "/" + name + ".png";
+  if (!quartz::WritePNG(context, path)) return std::string();
+  std::cerr << "picture of the failed test: " << path << "\n";
+  return path;
+}
+
+ZBitmap& DrawingTest::Canvas(int width, int height) {
+  canvases.emplace_back(new ZBitmap(width, height, static_cast<ZDrawingContext*>(nullptr), true, false));
+  return *canvases.back();
+}
+
+void DrawingTest::Watch(CGContextRef context, const std::string& tag) { watched.emplace_back(context, tag); }
+
+void DrawingTest::TearDown() {
+  for (size_t i = 0; i < canvases.size(); ++i)
+    KeepPictureIfFailed(canvases[i]->GetCGContext(), canvases.size() > 1 ? std::to_string(i) : std::string());
+  for (const auto& w : watched) KeepPictureIfFailed(w.first, w.second);
+}
+
+}  // namespace test
+}  // namespace tarvo

@@ -1,0 +1,49 @@
+// Helpers for drawing tests: reading pixels of RGBA buffers and keeping the picture of a failed
+// test as a PNG file under the build folder (test-pictures/<suite>.<test>.png) for a person to
+// look at.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ZBitmap.h"
+#include "quartz/CGContext.h"
+
+namespace tarvo {
+namespace test {
+
+struct Pixel {
+  uint8_t r, g, b, a;
+  bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+std::ostream& operator<<(std::ostream& out, const Pixel& p);
+
+// A pixel of a buffer of four bytes per pixel in red, green, blue, alpha order, rows from the top.
+Pixel PixelAt(const uint8_t* data, size_t rowBytes, int x, int y);
+Pixel PixelAt(const ZBitmap& bitmap, int x, int y);
+
+// Writes the context's picture when the running test has failed; answers the file's path, or an
+// empty string when nothing was written.
+std::string KeepPictureIfFailed(CGContextRef context, const std::string& tag = std::string());
+
+// A fixture whose pictures are kept when its test fails.
+class DrawingTest : public ::testing::Test {
+ protected:
+  // A new transparent bitmap of that size (premultiplied RGBA, y down), kept by the fixture.
+  ZBitmap& Canvas(int width, int height);
+  // A context the fixture writes out on failure (not owned; it must outlive the test body).
+  void Watch(CGContextRef context, const std::string& tag);
+  void TearDown() override;
+
+ private:
+  std::vector<boost::shared_ptr<ZBitmap>> canvases;
+  std::vector<std::pair<CGContextRef, std::string>> watched;
+};
+
+}  // namespace test
+}  // namespace tarvo
