@@ -8,6 +8,8 @@
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFont.h"
+#include "ZShape.h"
 #include "ZViewDrawHook.h"
 #include "ZWindow.h"
 #include "ZXMLElement.h"
@@ -89,6 +91,7 @@ void ZView::SetDefaults(uint32_t flagWord) {
   document = nullptr;
   penColor = kOpaqueBlack;
   brushColor = kOpaqueBlack;
+  font.reset(ZFont::CreateDefault());
   penWidth = 1;
   tracking = false;
   drawBackground = false;
@@ -156,6 +159,7 @@ void ZView::ReadXML(boost::shared_ptr<ZXMLElement> xml) {
     SetHorizontalScale(scale->GetFloatAttribute("horizontal"));
     SetVerticalScale(scale->GetFloatAttribute("vertical"));
   }
+  if (boost::shared_ptr<ZXMLElement> fontXML = xml->GetNamedChild("font", 0)) font.reset(ZFont::CreateFromXML(fontXML));
   if (boost::shared_ptr<ZXMLElement> pen = xml->GetNamedChild("pencolor", 0)) penColor = ReadColor(pen);
   if (boost::shared_ptr<ZXMLElement> brush = xml->GetNamedChild("brushcolor", 0)) brushColor = ReadColor(brush);
   boost::shared_ptr<ZXMLElement> bgcolor = xml->GetNamedChild("bgcolor", 0);
@@ -256,6 +260,12 @@ void ZView::ExtractBody(boost::shared_ptr<ZXMLElement> xml) {
     if (horizontalScale != 1.0f) scale->SetFloatAttribute("horizontal", horizontalScale);
     if (verticalScale != 1.0f) scale->SetFloatAttribute("vertical", verticalScale);
     xml->AddChild(scale, 0);
+  }
+  if (font) {
+    boost::shared_ptr<ZXMLElement> fontXML(new ZXMLElement("font"));
+    fontXML->SetStringAttribute("typeface", font->GetTypeface());
+    fontXML->SetIntAttribute("height", font->GetHeight());
+    xml->AddChild(fontXML, 0);
   }
   xml->AddChild(ColorElement("pencolor", penColor), 0);
   xml->AddChild(ColorElement("brushcolor", brushColor), 0);
@@ -554,6 +564,7 @@ ZString ZView::GetShaderName() { return shaderName; }
 bool ZView::WantsMouseDownAt(ZPoint) { return false; }
 ZString ZView::GetTooltipText(ZPoint, bool) { return tooltipText; }
 ZRect ZView::GetBounds() { return bounds; }
+ZShape ZView::GetOpaqueShape() { return ZShape(); }
 int32_t ZView::GetMinWidth() { return minWidth; }
 int32_t ZView::GetMaxWidth() { return maxWidth; }
 int32_t ZView::GetMinHeight() { return minHeight; }

@@ -51,6 +51,7 @@ class ZDrawingContext;
 class ZElement;
 class ZFont;
 class ZLooper;
+class ZShape;
 class ZViewDrawHook;
 class ZWindow;
 class ZXMLElement;
@@ -149,6 +150,8 @@ class ZView : public ZHandler {
   virtual void SetFocus(bool take);
   virtual ZString GetTooltipText(ZPoint point, bool extended);
   virtual ZRect GetBounds();
+  // The area the view paints completely, in bounds coordinates: empty for a plain view.
+  virtual ZShape GetOpaqueShape();
   virtual int32_t GetMinWidth();
   virtual int32_t GetMaxWidth();
   virtual int32_t GetMinHeight();

@@ -5,6 +5,7 @@
 #include "ZApp.h"
 #include "ZDocument.h"
 #include "ZDocumentManager.h"
+#include "ZDrawingContext.h"
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZTimer.h"
@@ -84,6 +85,7 @@ ZWindow::ZWindow(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   rootView->SetName(GetName());
   rootView->SetAnchorMask(ZView::kAnchorAll);
   rootView->SetSize(rect.width, rect.height);
+  drawingContext.reset(new ZDrawingContext());  // without a port until a platform window is bound
   rootView->SetDrawingContext(drawingContext);
   if (boost::shared_ptr<ZXMLElement> subviews = xml->GetNamedChild("subviews", 0)) rootView->AddSubviewsFromXML(subviews);
 

@@ -7,6 +7,9 @@
 #include "TestSupport.h"
 #include "ViewSupport.h"
 #include "ZDocument.h"
+#include "ZDrawingContext.h"
+#include "ZFont.h"
+#include "ZShape.h"
 #include "ZView.h"
 #include "ZWindow.h"
 
@@ -61,6 +64,11 @@ TEST_F(ZViewTreeTest, BothCodeConstructorsGiveTheDocumentedDefaults) {
     EXPECT_EQ(v.GetHorizontalScale(), 1.0f);
     EXPECT_EQ(v.GetVerticalScale(), 1.0f);
     EXPECT_EQ(v.GetPenWidth(), 1);
+    ASSERT_NE(v.GetFont(), nullptr);
+    EXPECT_EQ(v.GetFont()->GetTypeface().ToStdString(), "Arial");
+    EXPECT_EQ(v.GetFont()->GetHeight(), 12);
+    EXPECT_FALSE(v.GetFont()->IsBold());
+    EXPECT_TRUE(v.GetOpaqueShape().IsEmpty());
     EXPECT_TRUE(v.NeedsRedraw());
     EXPECT_FALSE(v.HasTooltip());
     EXPECT_FALSE(v.IsAttached());
@@ -123,8 +131,12 @@ TEST_F(ZViewTreeTest, AViewAddedToAnAttachedParentWithADocumentIsAttachedThenGiv
   EXPECT_EQ(view->GetWindow(), window.get());
   EXPECT_EQ(view->GetDocument(), &doc);
 
+  EXPECT_EQ(view->GetDrawingContext(), window->GetDrawingContext());
+  ASSERT_NE(window->GetDrawingContext(), nullptr);
+
   window->GetRootView()->RemoveSubview(view);
   EXPECT_EQ(app.log.back(), "v DetachedFromWindow");
+  EXPECT_EQ(view->GetDrawingContext(), nullptr);
   EXPECT_FALSE(view->IsAttached());
   EXPECT_EQ(view->GetParent(), nullptr);
   EXPECT_EQ(view->GetDocument(), &doc);  // a removed view keeps its document

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewSupport.h"
+#include "ZFont.h"
 #include "ZView.h"
 #include "ZXMLElement.h"
 
@@ -141,6 +142,11 @@ TEST_F(ZViewXMLTest, TheReaderTakesEachAttributeAndChildAsTheTablesSay) {
        }},
       {"a short tooltip without text", "", "<tooltip type=\"short\" key=\"12\" />\n",
        [](ZView& v) { EXPECT_FALSE(v.HasTooltip()); }},
+      {"a font without height", "", "<font typeface=\"Arial\" />\n<font typeface=\"Second\" height=\"9\" />\n",
+       [](ZView& v) {
+         EXPECT_EQ(v.GetFont()->GetTypeface().ToStdString(), "Arial");
+         EXPECT_EQ(v.GetFont()->GetHeight(), -1);
+       }},
       {"element targets", "", "<element target=\"Gain\" />\n<element />\n",
        [](ZView& v) { EXPECT_EQ(v.GetTargetName(), "Gain"); }},
   };
@@ -164,7 +170,10 @@ TEST_F(ZViewXMLTest, ANewViewWritesClassAndNameAndOnlyTheChildrenAlwaysWritten) 
   ASSERT_EQ(xml->CountAttributes(), 2);
   EXPECT_STREQ(xml->GetAttribute("class"), "ZViewClass");
   EXPECT_STREQ(xml->GetAttribute("name"), "plain");
-  EXPECT_EQ(ChildNames(xml), (std::vector<std::string>{"rect", "pencolor", "brushcolor"}));
+  EXPECT_EQ(ChildNames(xml), (std::vector<std::string>{"rect", "font", "pencolor", "brushcolor"}));
+  boost::shared_ptr<ZXMLElement> font = xml->GetNamedChild("font", 0);
+  EXPECT_STREQ(font->GetAttribute("typeface"), "Arial");
+  EXPECT_EQ(font->GetIntAttribute("height"), 12);
   boost::shared_ptr<ZXMLElement> r = xml->GetNamedChild("rect", 0);
   EXPECT_STREQ(r->GetAttribute("name"), "bounds");
   EXPECT_EQ(r->GetIntAttribute("left"), 3);
@@ -175,14 +184,14 @@ TEST_F(ZViewXMLTest, WritingAndReadingBackKeepsTheDescribedStateAndLosesWhatIsNo
   boost::shared_ptr<ZView> original = Read(" flex=\"2\" align=\"bottom\" fill=\"true\" animated=\"true\"",
                                            "<element target=\"Gain\" />\n<constraint minwidth=\"20\" maxheight=\"90\" minheight=\"0\" />\n"
                                            "<rect name=\"bounds\" left=\"5\" top=\"6\" width=\"50\" height=\"60\" />\n"
-                                           "<scale horizontal=\"2\" vertical=\"1\" />\n"
+                                           "<scale horizontal=\"2\" vertical=\"1\" />\n<font typeface=\"Mono\" height=\"9\" />\n"
                                            "<backgrndcolor red=\"9\" />\n<bgbitmap shader=\"Aqua\" />\n"
                                            "<frame style=\"rounded\" radius=\"4\" width=\"2\" />\n"
                                            "<tooltip type=\"short\" text=\"tip\" />\n<subviews>\n" +
                                                ViewXML("inner", 1, 2, 3, 4) + "</subviews>\n");
   original->SetBoundsOrigin(7, 7);
   boost::shared_ptr<ZXMLElement> xml = original->Extract();
-  EXPECT_EQ(ChildNames(xml), (std::vector<std::string>{"element", "constraint", "rect", "scale", "pencolor", "brushcolor",
+  EXPECT_EQ(ChildNames(xml), (std::vector<std::string>{"element", "constraint", "rect", "scale", "font", "pencolor", "brushcolor",
                                                        "bgcolor", "frame", "subviews"}));
   EXPECT_EQ(xml->GetNamedChild("constraint", 0)->CountAttributes(), 2);
   ZView copy(xml, &app);
@@ -197,6 +206,8 @@ TEST_F(ZViewXMLTest, WritingAndReadingBackKeepsTheDescribedStateAndLosesWhatIsNo
   EXPECT_EQ(copy.GetBoundsRect(), ZRect(0, 0, 50, 60));  // the scrolled origin is not kept
   EXPECT_EQ(copy.GetHorizontalScale(), 2.0f);
   EXPECT_EQ(copy.GetVerticalScale(), 0.0f);  // a left-out factor reads back as 0
+  EXPECT_EQ(copy.GetFont()->GetTypeface().ToStdString(), "Mono");
+  EXPECT_EQ(copy.GetFont()->GetHeight(), 9);
   EXPECT_EQ(copy.GetFrameStyle(), ZView::kFrameRounded);
   EXPECT_EQ(copy.GetFrameRadius(), 4);
   EXPECT_TRUE(copy.GetDrawBackground());
