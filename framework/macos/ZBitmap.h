@@ -8,6 +8,15 @@
 // layout Quartz draws into); 3 (not premultiplied) is refused by Quartz, so a bitmap made without
 // the alpha flag has pixels but no Quartz context to draw with.
 //
+// A loaded bitmap is a picture from a PNG resource of the bundles, decoded once into a buffer that a
+// ready Quartz image (the cached image) shares, so drawing it costs one image draw. It has no
+// Quartz context of its own. A picture found nowhere, or one that does not decode, leaves the
+// bitmap empty (0 by 0, no pixels); drawing it draws nothing.
+//
+// Lookup order of a picture's name: the framework's own bundle (kFrameworkBundleIdentifier), then
+// the bundle of the application identifier, then the main bundle. When the framework bundle does
+// not hold the name and no bundle has the application identifier, loading raises ZException -1.
+//
 // Bitmaps are shared by shared pointers; used on the drawing thread.
 #pragma once
 
@@ -21,17 +30,37 @@
 
 namespace tarvo {
 
+class ZApp;
+class ZXMLElement;
+
 class ZBitmap : public ZDrawingContext {
  public:
   // An empty bitmap; the compatible context and the last flag are not used.
   ZBitmap(int32_t width, int32_t height, ZDrawingContext* compatible, bool alpha, bool unused);
   ZBitmap(int32_t width, int32_t height, const boost::shared_ptr<ZDrawingContext>& compatible, bool alpha,
           bool unused);
+  // The picture of the bundle resource of that name (extension included); the application is
+  // not used.
+  ZBitmap(const ZString& name, ZApp* app);
+  ZBitmap(const boost::shared_ptr<ZString>& name, ZApp* app);
   ~ZBitmap() override;
+
+  static const char* const kFrameworkBundleIdentifier;
 
   // Zero-filled pixels of that size and, with the alpha flag, a Quartz context over them with its
   // origin flipped. Sizes below 1 leave the bitmap without pixels.
   void Create(int32_t width, int32_t height, bool alpha);
+
+  // Looks the name up (see above) and decodes it. Raises ZException -1 only when neither the
+  // framework bundle nor a bundle of the application identifier exists to hold it.
+  void LoadPNGResource();
+  // Appends <bitmap type="state" id="name"/> to the parent.
+  void WriteXML(const boost::shared_ptr<ZXMLElement>& parent, const char* state);
+  // A new bitmap of the same size: this one's first byte of every pixel blurred over a square of
+  // 2 radius + 1 pixels, moved by (dx, dy) (right and down for positive offsets) and tinted:
+  // premultiplied tint × a / 255 with alpha a, where a is the window's sum over (2 radius + 1)²,
+  // also where the window is cut by the edges.
+  boost::shared_ptr<ZBitmap> CreateShadow(int32_t radius, int32_t dx, int32_t dy, const ZColor& tint);
 
   ZRect GetBounds() const override;  // (0, 0, width, height)
 

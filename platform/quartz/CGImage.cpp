@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
 #include "quartz/QuartzCairo.h"
 
 struct CGColorSpace : __CFObject {
@@ -15,6 +20,7 @@ struct CGDataProvider : __CFObject {
   ~CGDataProvider() override {
     if (release) release(info, data, size);
   }
+  std::vector<uint8_t> owned;  // a file's contents
   void* info = nullptr;
   const uint8_t* data = nullptr;
   size_t size = 0;
@@ -27,6 +33,7 @@ struct CGImage : __CFObject {
     CGColorSpaceRelease(space);
   }
   size_t width = 0, height = 0, bytesPerRow = 0;
+  size_t bitsPerPixel = 32;
   size_t offset = 0;  // byte of the provider's data where the top-left pixel lies
   CGBitmapInfo info = 0;
   CGColorSpaceRef space = nullptr;
@@ -56,6 +63,26 @@ CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, siz
   return provider;
 }
 
+CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url) {
+  uint8_t path[4096];
+  if (!url || !CFURLGetFileSystemRepresentation(url, true, path, sizeof path)) return nullptr;
+  FILE* file = std::fopen(reinterpret_cast<const char*>(path), "rb");
+  if (!file) return nullptr;
+  auto* provider = new CGDataProvider;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) provider->owned.insert(provider->owned.end(), chunk, chunk + n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    delete provider;
+    return nullptr;
+  }
+  provider->data = provider->owned.data();
+  provider->size = provider->owned.size();
+  return provider;
+}
+
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) {
   return static_cast<CGDataProviderRef>(const_cast<void*>(CFRetain(provider)));
 }
@@ -64,18 +91,15 @@ void CGDataProviderRelease(CGDataProviderRef provider) { CFRelease(provider); }
 
 namespace {
 
-bool IsDrawableLayout(CGBitmapInfo info) {
-  switch (info & kCGBitmapAlphaInfoMask) {
-    case kCGImageAlphaPremultipliedLast:
-    case kCGImageAlphaPremultipliedFirst:
-    case kCGImageAlphaLast:
-    case kCGImageAlphaFirst:
-    case kCGImageAlphaNoneSkipLast:
-    case kCGImageAlphaNoneSkipFirst:
-      return true;
-    default:
-      return false;
-  }
+// Bytes per pixel of a layout, 0 for one that cannot be drawn.
+size_t PixelBytes(size_t bitsPerPixel, size_t colours, CGBitmapInfo info) {
+  const uint32_t alpha = info & kCGBitmapAlphaInfoMask;
+  if (bitsPerPixel == 32 && colours == 3)
+    return alpha >= kCGImageAlphaPremultipliedLast && alpha <= kCGImageAlphaNoneSkipFirst ? 4 : 0;
+  if (bitsPerPixel == 24 && colours == 3) return alpha == kCGImageAlphaNone ? 3 : 0;
+  if (bitsPerPixel == 16 && colours == 1) return alpha == kCGImageAlphaLast || alpha == kCGImageAlphaPremultipliedLast ? 2 : 0;
+  if (bitsPerPixel == 8 && colours == 1) return alpha == kCGImageAlphaNone ? 1 : 0;
+  return 0;
 }
 
 }  // namespace
@@ -84,18 +108,62 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
                          size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
                          CGDataProviderRef provider, const CGFloat*, bool shouldInterpolate,
                          CGColorRenderingIntent) {
-  if (!provider || width == 0 || height == 0 || bitsPerComponent != 8 || bitsPerPixel != 32) return nullptr;
-  if (!IsDrawableLayout(bitmapInfo) || bytesPerRow / 4 < width) return nullptr;
+  const size_t pixel = PixelBytes(bitsPerPixel, space ? CGColorSpaceGetNumberOfComponents(space) : 3, bitmapInfo);
+  if (!provider || width == 0 || height == 0 || bitsPerComponent != 8 || pixel == 0) return nullptr;
+  if (bytesPerRow / pixel < width) return nullptr;
   // The last row needs only its pixels, not a whole row of bytes.
-  if (provider->size < width * 4 || height - 1 > (provider->size - width * 4) / bytesPerRow) return nullptr;
+  if (provider->size < width * pixel || height - 1 > (provider->size - width * pixel) / bytesPerRow) return nullptr;
   auto* image = new CGImage;
   image->width = width;
   image->height = height;
+  image->bitsPerPixel = bitsPerPixel;
   image->bytesPerRow = bytesPerRow;
   image->info = bitmapInfo;
   image->space = space ? CGColorSpaceRetain(space) : CGColorSpaceCreateDeviceRGB();
   image->provider = CGDataProviderRetain(provider);
   image->interpolate = shouldInterpolate;
+  return image;
+}
+
+namespace {
+
+void ReleaseDecoded(void*, const void* data, size_t) { delete[] static_cast<const uint8_t*>(data); }
+
+}  // namespace
+
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat*, bool shouldInterpolate,
+                                            CGColorRenderingIntent intent) {
+  if (!source || !source->data) return nullptr;
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, source->data, source->size)) return nullptr;
+  const bool grey = !(png.format & PNG_FORMAT_FLAG_COLOR);
+  const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  png.format = grey ? (alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY) : (alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB);
+  const size_t pixel = PNG_IMAGE_PIXEL_SIZE(png.format);
+  const uint64_t bytes = uint64_t(png.width) * pixel * png.height;
+  if (png.width == 0 || png.height == 0 || bytes > 0xFFFFFFFFull) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  uint8_t* pixels = new (std::nothrow) uint8_t[size_t(bytes)];
+  if (!pixels) {
+    png_image_free(&png);
+    return nullptr;
+  }
+  // png_image_finish_read frees what it holds, also when it fails (a truncated file).
+  if (!png_image_finish_read(&png, nullptr, pixels, int(png.width * pixel), nullptr)) {
+    delete[] pixels;
+    return nullptr;
+  }
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, pixels, size_t(bytes), ReleaseDecoded);
+  CGColorSpaceRef space = grey ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
+  CGImageRef image = CGImageCreate(png.width, png.height, 8, pixel * 8, png.width * pixel, space,
+                                   alpha ? kCGImageAlphaLast : kCGImageAlphaNone, provider, nullptr, shouldInterpolate,
+                                   intent);
+  CGColorSpaceRelease(space);
+  CGDataProviderRelease(provider);
   return image;
 }
 
@@ -110,7 +178,8 @@ CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect) {
   part->width = size_t(right - left);
   part->height = size_t(bottom - top);
   part->bytesPerRow = image->bytesPerRow;
-  part->offset = image->offset + size_t(top) * image->bytesPerRow + size_t(left) * 4;
+  part->bitsPerPixel = image->bitsPerPixel;
+  part->offset = image->offset + size_t(top) * image->bytesPerRow + size_t(left) * (image->bitsPerPixel / 8);
   part->info = image->info;
   part->space = CGColorSpaceRetain(image->space);
   part->provider = CGDataProviderRetain(image->provider);
@@ -125,7 +194,7 @@ void CGImageRelease(CGImageRef image) { CFRelease(image); }
 size_t CGImageGetWidth(CGImageRef image) { return image ? image->width : 0; }
 size_t CGImageGetHeight(CGImageRef image) { return image ? image->height : 0; }
 size_t CGImageGetBitsPerComponent(CGImageRef image) { return image ? 8 : 0; }
-size_t CGImageGetBitsPerPixel(CGImageRef image) { return image ? 32 : 0; }
+size_t CGImageGetBitsPerPixel(CGImageRef image) { return image ? image->bitsPerPixel : 0; }
 size_t CGImageGetBytesPerRow(CGImageRef image) { return image ? image->bytesPerRow : 0; }
 CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image) { return image ? image->info : 0; }
 CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image) {
@@ -146,27 +215,35 @@ cairo_surface_t* SurfaceOfImage(CGImageRef image) {
   }
   cairo_surface_flush(surface);
   const uint32_t alpha = image->info & kCGBitmapAlphaInfoMask;
+  const size_t pixel = image->bitsPerPixel / 8;
   uint8_t* out = cairo_image_surface_get_data(surface);
   const int outStride = cairo_image_surface_get_stride(surface);
   for (size_t y = 0; y < image->height; ++y) {
     const uint8_t* in = image->provider->data + image->offset + y * image->bytesPerRow;
     auto* row = reinterpret_cast<uint32_t*>(out + y * size_t(outStride));
-    for (size_t x = 0; x < image->width; ++x, in += 4) {
-      uint32_t r, g, b, a;
-      switch (alpha) {
-        case kCGImageAlphaPremultipliedFirst:
-        case kCGImageAlphaFirst:
-          a = in[0], r = in[1], g = in[2], b = in[3];
-          break;
-        case kCGImageAlphaNoneSkipFirst:
-          a = 255, r = in[1], g = in[2], b = in[3];
-          break;
-        case kCGImageAlphaNoneSkipLast:
-          r = in[0], g = in[1], b = in[2], a = 255;
-          break;
-        default:
-          r = in[0], g = in[1], b = in[2], a = in[3];
-          break;
+    for (size_t x = 0; x < image->width; ++x, in += pixel) {
+      uint32_t r, g, b, a = 255;
+      if (pixel <= 2) {
+        r = g = b = in[0];
+        if (pixel == 2) a = in[1];
+      } else if (pixel == 3) {
+        r = in[0], g = in[1], b = in[2];
+      } else {
+        switch (alpha) {
+          case kCGImageAlphaPremultipliedFirst:
+          case kCGImageAlphaFirst:
+            a = in[0], r = in[1], g = in[2], b = in[3];
+            break;
+          case kCGImageAlphaNoneSkipFirst:
+            r = in[1], g = in[2], b = in[3];
+            break;
+          case kCGImageAlphaNoneSkipLast:
+            r = in[0], g = in[1], b = in[2];
+            break;
+          default:
+            r = in[0], g = in[1], b = in[2], a = in[3];
+            break;
+        }
       }
       if (alpha == kCGImageAlphaLast || alpha == kCGImageAlphaFirst) {
         r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;

@@ -1,7 +1,8 @@
 // Quartz stand-in: colour spaces, data providers and images.
 //
-// Images are 8 bits per component, 32 bits per pixel, in one of the alpha layouts below, rows from
-// the top of the picture. An image reads its pixels through its provider each time it is drawn,
+// Images are 8 bits per component, rows from the top of the picture: 32 bits per pixel in one of the
+// alpha layouts below, or as PNG files decode: 24 (red, green, blue), 16 (grey, alpha, not
+// premultiplied) or 8 (grey), in device RGB or device grey. An image reads its pixels through its provider each time it is drawn,
 // so a buffer filled after the image was made shows its new content.
 //
 // Reference counted like the Core Foundation objects. Thread rule: any thread for creation and
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 #include "corefoundation/CFBase.h"
+#include "corefoundation/CFURL.h"
 #include "quartz/CGGeometry.h"
 
 typedef uint32_t CGBitmapInfo;
@@ -43,15 +45,24 @@ typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, 
 // A provider over caller-owned memory; the callback (may be null) hands it back.
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
                                                CGDataProviderReleaseDataCallback releaseData);
+// A provider of a file's whole contents, read now; null when the URL names no readable file.
+CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);
 
-// Null unless the description is one of the layouts above at 8 bits per component and 32 bits
-// per pixel, the row holds a whole row of pixels and the provider holds every row.
+// Null unless the description is one of the layouts above at 8 bits per component, the row holds
+// a whole row of pixels and the provider holds every row.
 CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, size_t bitsPerPixel,
                          size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
                          CGDataProviderRef provider, const CGFloat decode[], bool shouldInterpolate,
                          CGColorRenderingIntent intent);
+// A PNG file decoded, at 8 bits per component (16-bit files are reduced, palettes expanded): RGB
+// at 24 bits per pixel without alpha, RGB with alpha at 32 (alpha last, not premultiplied), grey
+// at 8 and grey with alpha at 16, with the file's own width and height and row bytes of whole
+// pixels. Null for data that is not a whole, valid PNG, or whose pixels would not fit in 2^32
+// bytes.
+CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat decode[], bool shouldInterpolate,
+                                            CGColorRenderingIntent intent);
 // The part of the image inside the rectangle (pixels, rows counted from the top), rounded out to
 // whole pixels and cut to the image; null when nothing of the image is inside. Shares the pixels.
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect);
