@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ZApp.h"
+#include "ZBitmap.h"
 #include "ZClassRegistry.h"
 #include "ZDocument.h"
 #include "ZElement.h"
@@ -177,7 +178,10 @@ void ZView::ReadXML(boost::shared_ptr<ZXMLElement> xml) {
 }
 
 void ZView::ReadBackgroundBitmap(boost::shared_ptr<ZXMLElement> bitmap, bool turnsOn) {
-  if (bitmap->HasAttribute("resource")) {
+  if (boost::shared_ptr<ZString> resource = bitmap->GetStringAttribute("resource")) {
+    // Replaces (and frees) a bitmap that an earlier element loaded; a picture found in no bundle
+    // still gives an empty bitmap.
+    backgroundBitmap.reset(new ZBitmap(*resource, GetApp()));
     drawBackground = turnsOn;
     if (const char* style = bitmap->GetAttribute("style")) {
       for (int32_t i = 0; i <= kBackgroundTile; ++i)
@@ -270,6 +274,13 @@ void ZView::ExtractBody(boost::shared_ptr<ZXMLElement> xml) {
   xml->AddChild(ColorElement("pencolor", penColor), 0);
   xml->AddChild(ColorElement("brushcolor", brushColor), 0);
   if (drawBackground) xml->AddChild(ColorElement("bgcolor", backgroundColor), 0);
+  if (backgroundBitmap) {
+    boost::shared_ptr<ZXMLElement> bitmap(new ZXMLElement("bgbitmap"));
+    bitmap->SetStringAttribute("resource", backgroundBitmap->GetName());
+    if (backgroundStyle >= kBackgroundOrigin && backgroundStyle <= kBackgroundTile)
+      bitmap->SetAttribute("style", kBackgroundWords[backgroundStyle]);
+    xml->AddChild(bitmap, 0);
+  }
   if (frameStyle != kFrameOff) {
     boost::shared_ptr<ZXMLElement> frameXML(new ZXMLElement("frame"));
     if (frameStyle == kFrameRect) {

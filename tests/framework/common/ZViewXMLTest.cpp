@@ -1,11 +1,16 @@
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
+#include "TestBundle.h"
 #include "ViewSupport.h"
+#include "ZApp.h"
+#include "ZBitmap.h"
 #include "ZFont.h"
 #include "ZView.h"
 #include "ZXMLElement.h"
@@ -220,6 +225,69 @@ TEST_F(ZViewXMLTest, WritingAndReadingBackKeepsTheDescribedStateAndLosesWhatIsNo
   EXPECT_STREQ(inner->GetName(), "inner");
   EXPECT_EQ(inner->GetClassNameString().ToStdString(), "RecordingViewClass");
   EXPECT_EQ(inner->GetFrame(), ZRect(1, 2, 4, 6));
+}
+
+// An application bundle under the process's application identifier holding "panel.png", a
+// 1 x 1 picture; the identifier is given back afterwards.
+class ZViewBitmapTest : public ZViewXMLTest {
+ protected:
+  void SetUp() override {
+    savedIdentifier = ZApp::GetApplicationIdentifier();
+    bundle.reset(new TestBundle(folder, "org.tarvo.test.viewart"));
+    bundle->AddResource("panel.png", TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/macos/data/red_1x1.png"));
+    ZApp::SetIdentifier(ZString(bundle->Identifier()));
+  }
+  void TearDown() override { ZApp::SetIdentifier(savedIdentifier); }
+
+  TempFolder folder;
+  std::unique_ptr<TestBundle> bundle;
+  ZString savedIdentifier;
+};
+
+TEST_F(ZViewBitmapTest, ABackgroundBitmapIsLoadedByNameWithItsStyleAndWrittenBack) {
+  boost::shared_ptr<ZView> view = Read("", "<bgbitmap resource=\"panel.png\" style=\"tile\" />\n");
+  ZBitmap* bitmap = view->GetBackgroundBitmap();
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->GetName().ToStdString(), "panel.png");
+  EXPECT_EQ(bitmap->GetWidth(), 1);
+  EXPECT_EQ(view->GetBackgroundStyle(), ZView::kBackgroundTile);
+  EXPECT_TRUE(view->GetDrawBackground());
+
+  boost::shared_ptr<ZXMLElement> written = view->Extract()->GetNamedChild("bgbitmap", 0);
+  ASSERT_NE(written, nullptr);
+  EXPECT_STREQ(written->GetAttribute("resource"), "panel.png");
+  EXPECT_STREQ(written->GetAttribute("style"), "tile");
+
+  boost::shared_ptr<ZView> replaced = Read("", "<bgbitmap resource=\"panel.png\" style=\"center\" />\n"
+                                               "<backgrndbitmap resource=\"missing.png\" style=\"Tile\" />\n");
+  ASSERT_NE(replaced->GetBackgroundBitmap(), nullptr);
+  EXPECT_EQ(replaced->GetBackgroundBitmap()->GetName().ToStdString(), "missing.png");
+  EXPECT_EQ(replaced->GetBackgroundBitmap()->GetWidth(), 0);  // found nowhere: an empty bitmap
+  EXPECT_EQ(replaced->GetBackgroundStyle(), ZView::kBackgroundCenter);
+  EXPECT_FALSE(replaced->GetDrawBackground());
+}
+
+TEST_F(ZViewBitmapTest, ALentBitmapStaysTheLendersAndALoadedOneGoesWithTheView) {
+  // The view used to delete whatever bitmap it held when it went, a lent one included, while
+  // SetBackgroundBitmap let go of a loaded one without freeing it. Now the view shares the
+  // bitmap: a lender's stays alive, and the one the XML loaded is freed with the view (the leak
+  // checker of the test build would report it otherwise).
+  boost::shared_ptr<ZBitmap> lent(new ZBitmap(4, 4, static_cast<ZDrawingContext*>(nullptr), true, false));
+  {
+    boost::shared_ptr<ZView> view = Read("", "<bgbitmap resource=\"panel.png\" />\n");
+    view->SetBackgroundBitmap(lent);
+    EXPECT_EQ(view->GetBackgroundBitmap(), lent.get());
+  }
+  EXPECT_EQ(lent.use_count(), 1);
+  EXPECT_EQ(lent->GetWidth(), 4);
+  boost::weak_ptr<ZBitmap> watched;
+  {
+    ZView holder("h", &app, 0);
+    holder.SetBackgroundBitmap(lent);
+    watched = lent;
+    lent.reset();
+  }
+  EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace
