@@ -95,6 +95,20 @@ TEST_F(ZWindowTest, TheWindowElementGivesRectFlagsAndStylesWithTheirDefaults) {
   EXPECT_EQ(other->GetTitleStyle(), ZWindow::kTitleDoc);
 }
 
+TEST_F(ZWindowTest, TheClassRegistryMakesWindowsAndViewsFromTheirElements) {
+  boost::shared_ptr<ZObject> window = app.GetClassRegistry()->Create(
+      "ZWindowClass", ParseXML("<windowtype name=\"made\">\n<rect left=\"0\" top=\"0\" width=\"8\" height=\"6\" />\n"
+                               "<subviews>\n<view class=\"ZViewClass\" name=\"inner\" />\n</subviews>\n</windowtype>\n"));
+  auto* made = dynamic_cast<ZWindow*>(window.get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->GetName(), "made");
+  EXPECT_EQ(made->GetLooper(), &app);
+  boost::shared_ptr<ZView> inner;
+  ASSERT_TRUE(made->FindView(inner, "inner"));
+  EXPECT_STREQ(inner->GetClassName(), "ZViewClass");
+  EXPECT_EQ(inner->GetParent(), made->GetRootView().get());
+}
+
 TEST_F(ZWindowTest, AWindowWithoutRectIsNotMade) {
   EXPECT_EQ(Raised([&] { WindowFrom(app, "<window name=\"w\">\n</window>\n"); }),
             "-1 XML Parser error: No bounds information found in Window!\n");
