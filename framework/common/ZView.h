@@ -75,7 +75,7 @@ class ZView : public ZHandler {
   // Frame decorations; kFrameOutline has no XML word and is set only from code.
   enum : int32_t { kFrameOff = 0, kFrameRect = 1, kFrameRounded = 2, kFrameDebug = 3, kFrameOutline = 4 };
   // Rest time of the mouse before a tooltip shows.
-  static const uint64_t kTooltipDelayMicroseconds = 1000000;
+  static constexpr uint64_t kTooltipDelayMicroseconds = 1000000;
 
   // Frame and bounds (0, 0, 1, 1).
   ZView(const char* name, ZLooper* looper, uint32_t flags);
