@@ -20,7 +20,6 @@ const int32_t PsolaClass::kCandidateCount =
 namespace {
 
 const float kDefaultTones[] = {2.0f, 4.0f, 5.0f, 7.0f, 9.0f, 11.0f};  // the major scale
-const float kPi = 3.1415927f;
 const float kTwoPi = 6.2831855f;
 
 // Shifts beyond an octave would make grains longer than the grain buffers.
@@ -42,6 +41,11 @@ float* NewZeroedFloats(int64_t n) {
   if (p) std::memset(p, 0, size_t(n) * sizeof(float));
   return p;
 }
+
+// Long sums and extremes run in this many interleaved lanes, combined at the end: the lanes keep
+// the steps independent of each other, so they pipeline and vectorise. A sum then differs from
+// the one-at-a-time sum by float rounding only; an extreme is the same.
+const int kSumLanes = 8;
 
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
@@ -73,6 +77,7 @@ PsolaClass::PsolaClass()
       lowestPitch(100.0f),
       highestPitch(1300.0f),
       pitchShift(0.0f),
+      pitchFactor(1.0f),
       topFrequency(1950.0f),
       shortestPeriod(0),
       longestPeriod(0),
@@ -109,6 +114,7 @@ PsolaClass::PsolaClass()
       resampledCapacity(0),
       grainFactor(2.0f),
       formantShift(0.0f),
+      formantFactor(1.0f),
       correctionRatio(1.0f),
       smoothingCoefficient(0.0f),
       correctionEnabled(false),
@@ -183,11 +189,15 @@ void PsolaClass::FreeBuffers() {
 // Configuration
 
 void PsolaClass::SetPitchShift(float octaves) {
-  if (std::isfinite(octaves)) pitchShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  if (!std::isfinite(octaves)) return;
+  pitchShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  pitchFactor = float(std::pow(2.0, double(pitchShift)));
 }
 
 void PsolaClass::SetFormantShift(float octaves) {
-  if (std::isfinite(octaves)) formantShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  if (!std::isfinite(octaves)) return;
+  formantShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  formantFactor = float(std::pow(2.0, double(formantShift)));
 }
 
 void PsolaClass::SetReferencePitch(float hertz) { referencePitch = hertz > 0.0f ? hertz : 440.0f; }
@@ -516,7 +526,6 @@ void PsolaClass::AnalyzePitch() {
   if (analysisStart < 0) analysisStart += inputRingLength;
   float* frame = frameBuffer->GetData();
   const uint16_t channel = uint16_t(analysisChannel);
-  float energy = 0.0f;
   for (int32_t k = 0, index = analysisStart; k < n;) {
     const int32_t run = std::min(n - k, inputRingLength - index);
     const float* left = inputRings[0] + index;
@@ -529,11 +538,16 @@ void PsolaClass::AnalyzePitch() {
     } else {
       for (int32_t i = 0; i < run; ++i) out[i] = window[i] * (left[i] + right[i]);
     }
-    // The energy sums in frame order, one sample at a time.
-    for (int32_t i = 0; i < run; ++i) energy += out[i] * out[i];
     k += run;
     index = 0;
   }
+  float energies[kSumLanes] = {};
+  int32_t i = 0;
+  for (; i + kSumLanes <= n; i += kSumLanes)
+    for (int j = 0; j < kSumLanes; ++j) energies[j] += frame[i + j] * frame[i + j];
+  for (; i < n; ++i) energies[i % kSumLanes] += frame[i] * frame[i];
+  float energy = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) energy += energies[j];
   frameEnergy = energy / float(n);
   // The zero padding: the rest of the frame is already zero unless the frame was longer before.
   if (frameZeroFrom > n) frameBuffer->ClearRange(ZRange(n, frameZeroFrom - n));
@@ -558,19 +572,46 @@ void PsolaClass::AnalyzePitch() {
 
   // The band, normalised to span -1 to +1.
   float* spectrum = spectrumBuffer->GetData();
-  float maximum = spectrum[lo], minimum = spectrum[lo];
-  for (int32_t i = lo + 1; i <= hi; ++i) {
-    maximum = spectrum[i] > maximum ? spectrum[i] : maximum;
-    minimum = spectrum[i] < minimum ? spectrum[i] : minimum;
+  float maxima[kSumLanes], minima[kSumLanes];
+  std::fill(maxima, maxima + kSumLanes, spectrum[lo]);
+  std::fill(minima, minima + kSumLanes, spectrum[lo]);
+  for (i = lo + 1; i + kSumLanes <= hi + 1; i += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float v = spectrum[i + j];
+      maxima[j] = v > maxima[j] ? v : maxima[j];
+      minima[j] = v < minima[j] ? v : minima[j];
+    }
+  }
+  for (; i <= hi; ++i) {
+    maxima[0] = spectrum[i] > maxima[0] ? spectrum[i] : maxima[0];
+    minima[0] = spectrum[i] < minima[0] ? spectrum[i] : minima[0];
+  }
+  float maximum = maxima[0], minimum = minima[0];
+  for (int j = 1; j < kSumLanes; ++j) {
+    maximum = maxima[j] > maximum ? maxima[j] : maximum;
+    minimum = minima[j] < minimum ? minima[j] : minimum;
   }
   const float mid = (minimum + maximum) * 0.5f;
   const float scale = maximum - minimum > 0.0f ? 2.0f / (maximum - minimum) : 1.0f;
-  float sum = 0.0f, sumOfSquares = 0.0f;
-  for (int32_t i = lo; i <= hi; ++i) {
+  float sums[kSumLanes] = {}, squares[kSumLanes] = {};
+  for (i = lo; i + kSumLanes <= hi + 1; i += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float v = (spectrum[i + j] - mid) * scale;
+      spectrum[i + j] = v;
+      sums[j] += v;
+      squares[j] += v * v;
+    }
+  }
+  for (; i <= hi; ++i) {
     const float v = (spectrum[i] - mid) * scale;
     spectrum[i] = v;
-    sum += v;
-    sumOfSquares += v * v;
+    sums[0] += v;
+    squares[0] += v * v;
+  }
+  float sum = 0.0f, sumOfSquares = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) {
+    sum += sums[j];
+    sumOfSquares += squares[j];
   }
 
   // Tonality from the spread of the band: 0 at a variance of 0.13 or less, 1 at 0.18 or more.
@@ -724,10 +765,10 @@ PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
   if (position >= framePositions[newestFrame]) return HistoryPoint{newestFrame, newestFrame, 0.0f};
   if (position <= framePositions[oldestFrame]) return HistoryPoint{oldestFrame, oldestFrame, 0.0f};
   int32_t j = oldestFrame;
-  int32_t k = (j + 1) % historyLength;
+  int32_t k = j + 1 == historyLength ? 0 : j + 1;
   while (framePositions[k] < position) {
     j = k;
-    k = (k + 1) % historyLength;
+    k = k + 1 == historyLength ? 0 : k + 1;
   }
   const double f = (position - framePositions[j]) / (framePositions[k] - framePositions[j]);
   return HistoryPoint{j, k, float(f)};
@@ -745,11 +786,8 @@ float PsolaClass::ValueAt(const float* history, const HistoryPoint& point) {
 // its samples all lie after the last output sample emitted and before the newest input sample.
 template <int Channels>
 void PsolaClass::Synthesize() {
-  float pitchFactor = 1.0f, formantFactor = 1.0f;
-  if (transposeEnabled) {
-    pitchFactor = float(std::pow(2.0, double(pitchShift)));
-    formantFactor = float(std::pow(2.0, double(formantShift)));
-  }
+  const float transposition = transposeEnabled ? pitchFactor : 1.0f;
+  const float formantReading = transposeEnabled ? formantFactor : 1.0f;
   const double clock = double(sampleClock);
 
   if (clock > synthesisMark) {
@@ -763,11 +801,11 @@ void PsolaClass::Synthesize() {
       }
       const float voicing = ValueAt(voicingHistory, at);
       const float inputPitch = 1.0f / (period / sampleRate);
-      const float ratio = correctionEnabled ? pitchFactor * CorrectionRatio(inputPitch, voicing) : pitchFactor;
+      const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voicing) : transposition;
       inputPitchMeter = inputPitch;
       outputPitchMeter = inputPitch * ratio;
 
-      PlaceGrain<Channels>(ratio, period, formantFactor);
+      PlaceGrain<Channels>(ratio, period, formantReading);
 
       // The next mark; a step below one sample (only a broken ratio could give one) still moves
       // on, so the loop always ends.
@@ -789,7 +827,7 @@ void PsolaClass::Synthesize() {
 // into Lo = Lg / factor output samples centred on the synthesis mark. Unvoiced sound lowered in
 // pitch gets longer grains, so that the wider mark spacing leaves no gaps of silence.
 template <int Channels>
-void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
+void PsolaClass::PlaceGrain(float ratio, float period, float formantReading) {
   grainInputIndex = RingIndex(analysisMark, inputRingLength);
   grainOutputIndex = RingIndex(synthesisMark, outputRingLength);
 
@@ -799,7 +837,7 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
     const float lengthening = std::min(2.0f, (1.0f - rawVoicing) * 0.5f * (1.0f / ratio - 1.0f) + 1.0f);
     grainLength = int32_t(lengthening * float(grainLength));
   }
-  const int32_t outputLength = int32_t(float(grainLength) / formantFactor);
+  const int32_t outputLength = int32_t(float(grainLength) / formantReading);
 
   int32_t startIn = grainInputIndex - grainLength / 2;
   if (startIn < 0) startIn += inputRingLength;
@@ -808,13 +846,7 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
   const float phi = float(analysisMark - std::trunc(analysisMark));
   const float psi = float(synthesisMark - std::trunc(synthesisMark));
 
-  // The window: w(u) = 0.5 (1 + 1.125 cos(pi u) - 0.125 cos(3 pi u)), 0 at u = -1 and +1, with
-  // w(u) + w(u - 1) = 1, so grains two periods long one period apart add up to a flat gain.
-  const float span = float(grainLength + 1);
-  for (int32_t k = 0; k < grainLength; ++k) {
-    const float u = ((float(k) - phi) + 1.0f) * 2.0f / span - 1.0f;
-    grainWindow[k] = 0.5f * ((1.0f + 1.125f * std::cos(kPi * u)) - 0.125f * std::cos(3.0f * kPi * u));
-  }
+  FillGrainWindow(grainLength, phi);
 
   // Cut the windowed grain from each channel. The two samples past its end read as silence: the
   // interpolation below may touch them.
@@ -838,7 +870,7 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
   const float half = 0.5f * float(outputLength);
   const float centre = 0.5f * float(grainLength) + phi;
   for (int32_t k = 0; k < outputLength; ++k) {
-    const float x = (float(k) - half) * formantFactor + centre - psi;
+    const float x = (float(k) - half) * formantReading + centre - psi;
     const int32_t i = int32_t(x);
     const float a = x - float(i);
     for (int c = 0; c < Channels; ++c) {
@@ -859,6 +891,52 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
       k += run;
       index = 0;
     }
+  }
+}
+
+// The window: w(u) = 0.5 (1 + 1.125 cos(pi u) - 0.125 cos(3 pi u)), 0 at u = -1 and +1, with
+// w(u) + w(u - 1) = 1, so grains two periods long one period apart add up to a flat gain. Sample
+// k sits at u = (k - phi + 1) 2 / (length + 1) - 1, so its angle pi u steps by a constant. With
+// c = cos(pi u), cos(3 pi u) = 4c^3 - 3c and the window is 0.5 + 0.75c - 0.25c^3: one cosine per
+// sample, and the cosines come from rotating (cos, sin) pairs in double precision, which stays
+// within a few units of the last place of double over any grain, far below the single-precision
+// result. kWindowLanes pairs, each kWindowLanes samples apart, rotate side by side in pairs of
+// doubles, so the rotations neither wait on each other nor leave the vector registers.
+void PsolaClass::FillGrainWindow(int32_t length, float phi) {
+  typedef double Pair __attribute__((vector_size(16)));
+  const int kPairs = kWindowLanes / 2;
+  const double step = 2.0 * M_PI / double(length + 1);
+  const double first = M_PI * ((1.0 - double(phi)) * 2.0 / double(length + 1) - 1.0);
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  double laneCos[kWindowLanes], laneSin[kWindowLanes];
+  laneCos[0] = std::cos(first);
+  laneSin[0] = std::sin(first);
+  for (int lane = 1; lane < kWindowLanes; ++lane) {
+    laneCos[lane] = laneCos[lane - 1] * stepCos - laneSin[lane - 1] * stepSin;
+    laneSin[lane] = laneSin[lane - 1] * stepCos + laneCos[lane - 1] * stepSin;
+  }
+  Pair cosines[kPairs], sines[kPairs];
+  for (int p = 0; p < kPairs; ++p) {
+    cosines[p] = Pair{laneCos[2 * p], laneCos[2 * p + 1]};
+    sines[p] = Pair{laneSin[2 * p], laneSin[2 * p + 1]};
+  }
+  const double turn = double(kWindowLanes) * step;
+  const Pair turnCos = Pair{1.0, 1.0} * std::cos(turn), turnSin = Pair{1.0, 1.0} * std::sin(turn);
+  const Pair half = {0.5, 0.5}, threeQuarters = {0.75, 0.75}, quarter = {0.25, 0.25};
+  int32_t k = 0;
+  for (; k + kWindowLanes <= length; k += kWindowLanes) {
+    for (int p = 0; p < kPairs; ++p) {
+      const Pair c = cosines[p];
+      const Pair w = half + threeQuarters * c - quarter * (c * c * c);
+      grainWindow[k + 2 * p] = float(w[0]);
+      grainWindow[k + 2 * p + 1] = float(w[1]);
+      cosines[p] = c * turnCos - sines[p] * turnSin;
+      sines[p] = sines[p] * turnCos + c * turnSin;
+    }
+  }
+  for (int lane = 0; k < length; ++k, ++lane) {
+    const double c = cosines[lane / 2][lane % 2];
+    grainWindow[k] = float(0.5 + 0.75 * c - 0.25 * (c * c * c));
   }
 }
 

@@ -39,6 +39,8 @@ class PsolaClass {
   static constexpr int32_t kMaxScaleTones = 32;
   // The candidate search scores this many neighbouring candidates side by side.
   static constexpr int32_t kSearchLanes = 8;
+  // The grain window is computed along this many independent rotations.
+  static constexpr int kWindowLanes = 8;
 
   // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
   // correction time, correction and transposition off. Nothing is sized until Allocate.
@@ -154,7 +156,9 @@ class PsolaClass {
   template <int Channels>
   void Synthesize();
   template <int Channels>
-  void PlaceGrain(float ratio, float period, float formantFactor);
+  void PlaceGrain(float ratio, float period, float formantReading);
+  // The first `length` grain window weights for a grain whose mark lies `phi` past a sample.
+  void FillGrainWindow(int32_t length, float phi);
   HistoryPoint Locate(double position) const;
   static float ValueAt(const float* history, const HistoryPoint& point);
   int32_t FrameIndex(int framesBack) const;
@@ -186,6 +190,7 @@ class PsolaClass {
   float lowestPitch;            // Hz
   float highestPitch;           // Hz
   float pitchShift;             // octaves
+  float pitchFactor;            // 2^pitchShift, the frequency ratio of the transposition
   float topFrequency;           // Hz: 1.5 x highestPitch, the top of the band looked at
   int32_t shortestPeriod;       // samples: rate / highestPitch
   int32_t longestPeriod;        // samples: rate / lowestPitch
@@ -230,6 +235,7 @@ class PsolaClass {
   int32_t resampledCapacity;    // 2 x grainCapacity + 1
   float grainFactor;            // periods per grain
   float formantShift;           // octaves
+  float formantFactor;          // 2^formantShift, the factor the grains are read at
 
   // --- correction ---
   float correctionRatio;        // smoothed pitch ratio towards the scale

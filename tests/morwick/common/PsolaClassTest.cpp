@@ -479,20 +479,47 @@ TEST(PsolaClassSynthesis, ResetSilencesTheOutputUntilNewInputReachesIt) {
   EXPECT_GT(Peak(out.left, kLatency, out.left.size()), 0.4f);
 }
 
-TEST(PsolaClassSynthesis, ProcessMonoResynthesisesTheFirstChannelOntoBothOutputs) {
-  std::unique_ptr<PsolaClass> stereo = NewEngine(), mono = NewEngine();
-  const Floats tone = Tone(220.0, kLatency + 8 * kBlock);
-  const Stereo expected = Feed(*stereo, tone);
-  Floats in = tone, ignored(tone.size(), 0.25f);
-  Floats left(tone.size()), right(tone.size());
-  for (size_t b = 0; b + kBlock <= tone.size(); b += kBlock) {
-    float* inputs[2] = {in.data() + b, ignored.data() + b};
-    float* outputs[2] = {left.data() + b, right.data() + b};
-    mono->ProcessMono(inputs, outputs, kBlock);
+// The one-channel form skips the second channel's synthesis; for every analysed channel and
+// switch it must give, sample for sample, what the two-channel form gives with the channel on
+// both inputs. Its second input is never read.
+TEST(PsolaClassSynthesis, ProcessMonoGivesTheTwoChannelOutputOfTheDuplicatedChannelOnBothOutputs) {
+  struct Row {
+    short referenceChannel;
+    bool correction, transposition;
+  };
+  const Row rows[] = {
+      {0, false, false}, {0, true, false}, {1, true, false}, {2, true, false}, {2, true, true}, {2, false, true},
+  };
+  ToneSpec glide;
+  glide.frequencyHz = 203.0;
+  glide.frames = kLatency + 40 * kBlock;
+  glide.vibratoCents = 60.0;
+  const Floats voice = Concatenate({HarmonicTone(glide), Silence(3 * kBlock), Tone(341.0, 20 * kBlock)});
+  for (const Row& row : rows) {
+    std::unique_ptr<PsolaClass> engines[2] = {NewEngine(), NewEngine()};
+    for (std::unique_ptr<PsolaClass>& engine : engines) {
+      engine->SetReferenceChannel(row.referenceChannel);
+      engine->SetCorrectionTime(20.0f);
+      engine->SetCorrectionEnabled(row.correction);
+      engine->SetTransposeEnabled(row.transposition);
+      engine->SetPitchShift(-0.2f);
+      engine->SetFormantShift(0.1f);
+    }
+    const Stereo expected = Feed(*engines[0], voice);
+    Floats ignored(voice.size(), 0.25f);
+    Floats left(voice.size()), right(voice.size());
+    for (size_t b = 0; b + kBlock <= voice.size(); b += kBlock) {
+      float* inputs[2] = {const_cast<float*>(voice.data()) + b, ignored.data() + b};
+      float* outputs[2] = {left.data() + b, right.data() + b};
+      engines[1]->ProcessMono(inputs, outputs, kBlock);
+    }
+    const size_t n = voice.size() / kBlock * kBlock;
+    const std::string name = "channel " + std::to_string(row.referenceChannel) + ", correction " +
+                             std::to_string(row.correction) + ", transposition " + std::to_string(row.transposition);
+    EXPECT_TRUE(std::equal(left.begin(), left.begin() + long(n), expected.left.begin())) << name;
+    EXPECT_EQ(left, right) << name;
+    EXPECT_GT(Peak(left, kLatency, n), 0.3f) << name;
   }
-  const size_t n = tone.size() / kBlock * kBlock;
-  EXPECT_TRUE(std::equal(left.begin(), left.begin() + n, expected.left.begin()));
-  EXPECT_EQ(left, right);
 }
 
 }  // namespace
