@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <random>
@@ -181,23 +182,34 @@ std::vector<float> SingPhrase() {
 
 }  // namespace
 
+const char* const kUsage =
+    "usage: tarvo-make-example-phrase OUT.wav\n"
+    "Sings the example phrase (mono, 16-bit WAV) into OUT.wav (\"-\": the standard output) and lists\n"
+    "its notes: start, name, the pitch in tune, how far it is sung out of tune, length and vowel.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: tarvo-make-example-phrase OUT.wav\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  // With the phrase on the standard output, its notes go to the error stream.
+  std::FILE* notes = std::strcmp(argv[1], "-") == 0 ? stderr : stdout;
   try {
     tarvo::host::AudioFile phrase;
     phrase.sampleRate = kSampleRate;
     phrase.format = tarvo::host::AudioFormat::Named("wav16");
     phrase.channels.push_back(SingPhrase());
     phrase.Write(argv[1]);
-    std::printf("%s: %.2f s, mono, %d Hz, 16-bit\n", argv[1], PhraseSeconds(), kSampleRate);
+    std::fprintf(notes, "%s: %.2f s, mono, %d Hz, 16-bit\n", argv[1], PhraseSeconds(), kSampleRate);
     double start = kLeadIn;
     for (const Note& note : kMelody) {
-      std::printf("  %5.2f s  %-3s %7.2f Hz  sung %+3.0f cents = %7.2f Hz  for %.2f s, vowel /%s/\n", start,
-                  note.name, MidiHz(note.midiNote), note.detuneCents,
-                  MidiHz(note.midiNote + note.detuneCents / 100.0), note.seconds, note.vowel->name);
+      std::fprintf(notes, "  %5.2f s  %-3s %7.2f Hz  sung %+3.0f cents = %7.2f Hz  for %.2f s, vowel /%s/\n", start,
+                   note.name, MidiHz(note.midiNote), note.detuneCents,
+                   MidiHz(note.midiNote + note.detuneCents / 100.0), note.seconds, note.vowel->name);
       start += note.seconds + note.restAfter;
     }
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // (the declaration, then the signature against the resource key) and lists its top-level
 // elements. Exits with 1 when any file fails.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,11 +10,24 @@
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
+namespace {
+const char* const kUsage =
+    "usage: tarvo-verifyxml FILE...\n"
+    "Checks each signed XML resource as the application does (the declaration, then the signature\n"
+    "against the resource key, CANTOREL_RESOURCE_KEY when set) and lists its top-level elements.\n"
+    "Status 1 when a file fails, 2 without files.\n";
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: tarvo-verifyxml FILE...\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   int failures = 0;
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);

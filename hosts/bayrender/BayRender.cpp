@@ -7,15 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iomanip>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "AudioFile.h"
+#include "OutputFile.h"
 #include "MorwickProductHooks.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
@@ -40,13 +39,16 @@ const char* const kBayRenderUsage =
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
     "                    by number (pitchCorrectionTime=0)\n"
     "  --pitch FILE.csv  writes one row per block: time (s), inputPitch, outputPitch,\n"
-    "                    correctionMeter\n";
+    "                    correctionMeter\n"
+    "IN \"-\" reads the standard input, OUT or FILE.csv \"-\" writes the standard output. Status 2\n"
+    "for a bad command line, element or value, 1 for a file that cannot be read or written.\n";
 
 namespace {
 
 const uint32_t kHostFrames = 512;  // frames per host buffer
 
-// A mistake in the command line (status 2), as opposed to a file that fails (status 1).
+// A mistake in the command line or a name or value it gives (status 2), as opposed to a file that
+// cannot be used (status 1).
 struct UsageError : std::runtime_error {
   explicit UsageError(const std::string& what) : std::runtime_error(what) {}
 };
@@ -225,85 +227,57 @@ class Renderer {
   int channels;
 };
 
-// A text file written beside its target and renamed onto it only when Commit is called; otherwise
-// removed, so that a failed run leaves nothing.
-class PendingTextFile {
- public:
-  explicit PendingTextFile(const std::string& target) : target(target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string pattern = folder + "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp-XXXXXX";
-    const int descriptor = mkstemp(&pattern[0]);
-    if (descriptor < 0) throw std::runtime_error("cannot write '" + target + "': " + std::strerror(errno));
-    close(descriptor);
-    path = pattern;
-    stream.open(path, std::ios::trunc);
-    if (!stream) throw std::runtime_error("cannot write '" + target + "'");
-  }
-  ~PendingTextFile() {
-    if (!path.empty()) std::remove(path.c_str());
-  }
-  std::ofstream& Stream() { return stream; }
-  void Commit() {
-    stream.close();
-    if (!stream || std::rename(path.c_str(), target.c_str()) != 0)
-      throw std::runtime_error("cannot write '" + target + "': " + std::strerror(errno));
-    path.clear();
-  }
-
- private:
-  std::string target;
-  std::string path;
-  std::ofstream stream;
-};
-
 int Run(const Request& request, std::ostream& out, std::ostream& err) {
+  if (request.output == "-" && request.pitchFile == "-")
+    throw UsageError("OUT and --pitch cannot both be the standard output");
   AudioFile input = AudioFile::Read(request.input);
   const size_t channels = input.ChannelCount();
   if (channels < 1 || channels > 2)
-    throw UsageError("'" + request.input + "' has " + std::to_string(channels) + " channels; the bay takes 1 or 2");
+    throw std::runtime_error("'" + request.input + "' has " + std::to_string(channels) +
+                             " channels; the bay takes 1 or 2");
+  // The outputs are found writable before the render, and appear only once it has succeeded.
+  OutputFile audioOutput(request.output, out);
+  std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
+  // With a file on the standard output, what the program reports goes to the error stream.
+  std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
+  for (const std::string& warning : {input.ShortfallWarning(request.input), input.ExtensionWarning(request.output)})
+    if (!warning.empty()) err << "bayrender: warning: " << warning << "\n";
 
   Renderer renderer(int(channels), float(input.sampleRate));
   for (const auto& setting : request.settings) renderer.Set(setting.first, setting.second, err);
   renderer.Deliver();
 
-  std::unique_ptr<PendingTextFile> pitch;
+  std::ostringstream pitch;
   boost::shared_ptr<ZElement> inputPitch = renderer.Find("inputPitch");
   boost::shared_ptr<ZElement> outputPitch = renderer.Find("outputPitch");
   boost::shared_ptr<ZElement> correction = renderer.Find("correctionMeter");
-  if (!request.pitchFile.empty()) {
-    pitch.reset(new PendingTextFile(request.pitchFile));
-    pitch->Stream() << "time,inputPitch,outputPitch,correctionMeter\n";
-  }
+  if (pitchOutput) pitch << "time,inputPitch,outputPitch,correctionMeter\n";
 
   const int32_t latency = renderer.Latency();
-  out << "latency: " << latency << " frames (" << std::fixed << std::setprecision(1)
-      << 1000.0 * latency / input.sampleRate << " ms)\n";
+  summary << "latency: " << latency << " frames (" << std::fixed << std::setprecision(1)
+          << 1000.0 * latency / input.sampleRate << " ms)\n";
   const auto started = std::chrono::steady_clock::now();
   AudioFile output;
   output.sampleRate = input.sampleRate;
   output.format = input.format;
   output.channels = renderer.Render(input.channels, [&](size_t frames) {
-    if (!pitch) return;
-    pitch->Stream() << std::setprecision(6) << double(frames) / input.sampleRate << "," << inputPitch->GetZFloat() << ","
-                    << outputPitch->GetZFloat() << "," << correction->GetZFloat() << "\n";
+    if (!pitchOutput) return;
+    pitch << std::setprecision(6) << double(frames) / input.sampleRate << "," << inputPitch->GetZFloat() << ","
+          << outputPitch->GetZFloat() << "," << correction->GetZFloat() << "\n";
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  output.Write(request.output);
-  if (pitch) {
-    try {
-      pitch->Commit();
-    } catch (...) {
-      std::remove(request.output.c_str());
-      throw;
-    }
-  }
+  // Both files are made whole first; the readings are shown only once OUT has been.
+  output.Write(audioOutput);
+  const std::string rows = pitch.str();
+  if (pitchOutput) pitchOutput->Write(rows.data(), rows.size());
+  audioOutput.Commit();
+  if (pitchOutput) pitchOutput->Commit();
   const double audio = double(input.FrameCount()) / input.sampleRate;
-  out << std::setprecision(3) << "rendered " << input.FrameCount() << " frames (" << audio << " s) in " << seconds
-      << " s";
-  if (seconds > 0.0) out << " (" << std::setprecision(1) << audio / seconds << " x real time)";
-  out << "\n";
+  summary << std::setprecision(3) << "rendered " << input.FrameCount() << " frames (" << audio << " s) in " << seconds
+          << " s";
+  if (seconds > 0.0) summary << " (" << std::setprecision(1) << audio / seconds << " x real time)";
+  summary << "\n";
   return kRenderDone;
 }
 

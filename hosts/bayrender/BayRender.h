@@ -12,9 +12,11 @@
 // buffer: the time of the input rendered so far (s), "inputPitch", "outputPitch" and
 // "correctionMeter" as the bay read them out after that buffer.
 //
-// Nothing is written unless everything succeeded: bad arguments, an unknown element or value and
-// an unreadable input end with a message on the error stream and a non-zero status, and the
-// output files appear whole or not at all.
+// IN "-" is the standard input; OUT or FILE.csv "-" the standard output (what the program says
+// then goes to the error stream). The outputs are opened before the render (OutputFile.h) and
+// appear whole or not at all, the readings only once OUT has: bad arguments or an unknown element
+// or value (status 2), an input that cannot be used or an output that cannot be written (status 1)
+// end with a message on the error stream and leave nothing.
 #pragma once
 
 #include <ostream>

@@ -1,13 +1,20 @@
 #include "AlertLog.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "carbon/Alerts.h"
 
 namespace tarvo {
 namespace host {
 
-AlertLog::AlertLog(std::ostream& err) : fErr(err), fSeen(carbon::AlertRecorder::Alerts().size()) {}
+AlertLog::AlertLog(std::ostream& err, bool report)
+    : fErr(err), fReport(report), fSeen(carbon::AlertRecorder::Alerts().size()) {}
+
+bool AlertLog::ReportingWanted() {
+  const char* setting = std::getenv("CANTOREL_PRINT_ALERTS");
+  return !setting || std::string(setting) != "0";
+}
 
 std::vector<std::string> AlertLog::TakeNew() {
   const std::vector<carbon::RecordedAlert> alerts = carbon::AlertRecorder::Alerts();
@@ -24,7 +31,8 @@ std::vector<std::string> AlertLog::TakeNew() {
 }
 
 void AlertLog::Report() {
-  for (const std::string& line : TakeNew()) fErr << "cantorel-host: alert " << line << "\n";
+  for (const std::string& line : TakeNew())
+    if (fReport) fErr << "cantorel-host: alert " << line << "\n";
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The alerts the plug-in shows, as the program sees them: the platform records every alert (a host
 // program has no screen to show them on), and the program takes the new ones after each step, to
-// report them on the error stream or to count a step as failed.
+// report them on the error stream or to count a step as failed. A command that fails reports what
+// is left, so an alert that explains the failure is read before the failure's own line.
 //
 // Threads: the host's main thread.
 #pragma once
@@ -14,8 +15,11 @@ namespace host {
 
 class AlertLog {
  public:
-  // Alerts recorded before this are not the program's; Report writes to `err`.
-  explicit AlertLog(std::ostream& err);
+  // Alerts recorded before this are not the program's; Report writes to `err`, or nowhere when
+  // `report` is false (TakeNew still takes them).
+  AlertLog(std::ostream& err, bool report);
+  // Whether the environment lets alerts be reported: not when CANTOREL_PRINT_ALERTS is "0".
+  static bool ReportingWanted();
 
   // The alerts recorded since the last call, each as one line: "Title": explanation.
   std::vector<std::string> TakeNew();
@@ -24,6 +28,7 @@ class AlertLog {
 
  private:
   std::ostream& fErr;
+  bool fReport;
   size_t fSeen;
 };
 

@@ -8,6 +8,7 @@
 
 #include "AlertLog.h"
 #include "AudioFile.h"
+#include "OutputFile.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
@@ -39,7 +40,9 @@ const char* const kCantorelHostUsage =
     "                  the name, id, the element it sets, kind, range and default\n"
     "  render IN OUT   plays IN (WAV, AIFF or FLAC, mono or stereo, at its own rate) through one\n"
     "                  effect type and writes OUT in IN's format; prints the latency, the frames\n"
-    "                  rendered and the speed as a multiple of real time\n"
+    "                  rendered and the speed as a multiple of real time. IN \"-\" is the standard\n"
+    "                  input, OUT \"-\" the standard output (what is printed then goes to the\n"
+    "                  error stream)\n"
     "\n"
     "render options:\n"
     "  --type ID       the effect type (cantorel-host types lists them; controls takes it too);\n"
@@ -72,7 +75,7 @@ const char* const kCantorelHostUsage =
     "  --bypass        switches the master bypass on\n"
     "  --no-align      real-time types: keep the reported latency in OUT; by default the output\n"
     "                  is moved back by it, as a host's delay compensation does (a bypassed\n"
-    "                  real-time type passes its input undelayed)\n"
+    "                  real-time type delays its input by the latency it reports)\n"
     "\n"
     "The settings are applied in this order: --load-chunk or --preset, every --element, every\n"
     "--set in the order given, then --bypass.\n"
@@ -81,14 +84,19 @@ const char* const kCantorelHostUsage =
     "  --bundle PATH   the Cantorel.bundle to load (default: the one built with this program)\n"
     "  --help          this text\n"
     "\n"
-    "Alerts that the plug-in shows go to the error stream. A bad command line ends with status 2,\n"
-    "a bundle that does not load or a plug-in that refuses an instance or fails with 1, a file,\n"
-    "name or value that cannot be used with 3. OUT and the saved chunk are written whole or not at\n"
-    "all.\n";
+    "Alerts that the plug-in shows go to the error stream, unless CANTOREL_PRINT_ALERTS is 0. A bad\n"
+    "command line ends with status 2, a bundle that does not load or a plug-in that refuses an\n"
+    "instance or fails with 1, a file, name or value that cannot be used with 3. OUT and the saved\n"
+    "chunk are checked before the render and written whole or not at all, the chunk only once OUT\n"
+    "is written; a link is followed and its target written, a FIFO or a device is written in place.\n";
 
 namespace {
 
 const char* const kProgram = "cantorel-host: ";
+// What no arguments show: the forms of the command line and where the rest is.
+const char* const kShortUsage =
+    "usage: cantorel-host [--bundle PATH] types | controls [--type ID] | render IN OUT [OPTIONS]\n"
+    "cantorel-host --help lists the commands and the options.\n";
 // Host time given to the plug-in after its set-up and after its settings, before the audio: its
 // timers deliver what the settings changed, as they would between a user's edit and playback.
 const double kSettleSeconds = 0.25;
@@ -229,8 +237,7 @@ void PrintControls(const EffectTypeInfo& type, const HostControls& controls, std
   }
 }
 
-void RunControls(const HostCommandLine& line, const std::string& defaultBundle, std::ostream& out, std::ostream& err) {
-  AlertLog alerts(err);
+void RunControls(const HostCommandLine& line, const std::string& defaultBundle, AlertLog& alerts, std::ostream& out) {
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");
   const EffectTypeInfo& type = line.type ? TypeWithID(*bundle, line.type) : bundle->Types().front();
@@ -242,16 +249,35 @@ void RunControls(const HostCommandLine& line, const std::string& defaultBundle, 
   PrintControls(type, controls, out);
 }
 
-void RunRender(const HostCommandLine& line, const std::string& defaultBundle, std::ostream& out, std::ostream& err) {
-  AlertLog alerts(err);
+// An output named on the command line, opened before anything is rendered.
+std::unique_ptr<OutputFile> OpenOutput(const std::string& name, std::ostream& standardOutput) {
+  try {
+    return std::unique_ptr<OutputFile>(new OutputFile(name, standardOutput));
+  } catch (const std::runtime_error& e) {
+    throw HostFailure(kHostInputError, e.what());
+  }
+}
+
+void RunRender(const HostCommandLine& line, const std::string& defaultBundle, AlertLog& alerts, std::ostream& out,
+               std::ostream& err) {
   const std::string& inPath = line.operands[0];
   const std::string& outPath = line.operands[1];
+  if (outPath == "-" && line.saveChunk == "-")
+    throw HostFailure(kHostUsageError, "OUT and --save-chunk cannot both be the standard output");
   AudioFile file;
   try {
     file = AudioFile::Read(inPath);
   } catch (const std::exception& e) {
     throw HostFailure(kHostInputError, e.what());
   }
+  // The outputs are found writable before the render, and appear only once it has succeeded.
+  std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, out);
+  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
+  // With a file on the standard output, what the program reports goes to the error stream.
+  std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
+  for (const std::string& warning : {file.ShortfallWarning(inPath), file.ExtensionWarning(outPath)})
+    if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
+
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   const EffectTypeInfo& type =
       line.type ? TypeWithID(*bundle, line.type) : DefaultType(*bundle, file.ChannelCount(), inPath);
@@ -271,7 +297,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, st
   settings.SetElements(line.elements);
   settings.SetControls(line.sets);
   if (line.bypass) settings.SetBypass();
-  if (!line.saveChunk.empty()) settings.CheckChunk();
+  if (chunkOutput) settings.CheckChunk();
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
 
@@ -282,10 +308,15 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, st
   protools::Signal output;
   const RenderReport report = RenderSignal(*instance, file.channels, double(file.sampleRate), options, &output);
   alerts.Report();
-  const size_t chunkBytes = line.saveChunk.empty() ? 0 : settings.SaveChunk(line.saveChunk);
+  // Both files are made whole first; the chunk is shown only once OUT has been.
+  const size_t chunkBytes = chunkOutput ? settings.SaveChunk(*chunkOutput) : 0;
   file.channels.swap(output);
   try {
-    file.Write(outPath);
+    file.Write(*audioOutput);
+    audioOutput->Commit();
+    if (chunkOutput) chunkOutput->Commit();
+  } catch (const HostFailure&) {
+    throw;
   } catch (const std::exception& e) {
     throw HostFailure(kHostInputError, e.what());
   }
@@ -293,7 +324,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, st
   const double rate = double(file.sampleRate);
   const double audioSeconds = double(report.frames) / rate;
   const std::vector<std::string> typeNames = protools::NameForms(type.names);
-  out << "Type      " << Code(type.typeID) << " \"" << (typeNames.empty() ? "" : typeNames.front()) << "\", "
+  summary << "Type      " << Code(type.typeID) << " \"" << (typeNames.empty() ? "" : typeNames.front()) << "\", "
       << Kind(type.kind) << ", " << file.ChannelCount() << (file.ChannelCount() == 1 ? " channel" : " channels")
       << " at " << file.sampleRate << " Hz, buffer " << line.bufferFrames << "\n"
       << "Latency   " << report.latency << " frames (" << Number(1000.0 * report.latency / rate, "%.1f") << " ms), "
@@ -305,9 +336,9 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, st
       << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
       << " x real time\n"
       << "Wrote     " << outPath << "\n";
-  if (!line.saveChunk.empty())
-    out << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
-        << "\n";
+  if (chunkOutput)
+    summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
+           << "\n";
 }
 
 }  // namespace
@@ -320,7 +351,7 @@ std::string DefaultBundlePath(const std::string& programPath) {
 int RunCantorelHost(const std::vector<std::string>& arguments, const std::string& defaultBundle, std::ostream& out,
                     std::ostream& err) {
   if (arguments.empty()) {
-    err << kCantorelHostUsage;
+    err << kShortUsage;
     return kHostUsageError;
   }
   for (const std::string& argument : arguments)
@@ -328,17 +359,20 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
       out << kCantorelHostUsage;
       return kHostDone;
     }
+  AlertLog alerts(err, AlertLog::ReportingWanted());
   try {
     const HostCommandLine line = HostCommandLine::Parse(arguments);
     VirtualClock clock;
     if (line.command == "types") PrintTypes(*LoadBundle(line, defaultBundle), out);
-    if (line.command == "controls") RunControls(line, defaultBundle, out, err);
-    if (line.command == "render") RunRender(line, defaultBundle, out, err);
+    if (line.command == "controls") RunControls(line, defaultBundle, alerts, out);
+    if (line.command == "render") RunRender(line, defaultBundle, alerts, out, err);
   } catch (const HostFailure& failure) {
+    alerts.Report();
     err << kProgram << failure.what() << "\n";
     return failure.Status();
   } catch (const std::exception& e) {
     // Nothing the program itself raises ends here: this is the host side failing (out of memory).
+    alerts.Report();
     err << kProgram << e.what() << "\n";
     return kHostBundleError;
   }

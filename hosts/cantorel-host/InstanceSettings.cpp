@@ -209,9 +209,9 @@ void InstanceSettings::SetBypass() {
 
 void InstanceSettings::CheckChunk() { Current(fChunkID, "save"); }
 
-size_t InstanceSettings::SaveChunk(const std::string& path) {
+size_t InstanceSettings::SaveChunk(OutputFile& output) {
   const SettingsChunk chunk = Current(fChunkID, "save");
-  chunk.Write(path);
+  chunk.Write(output);
   return chunk.Bytes().size();
 }
 

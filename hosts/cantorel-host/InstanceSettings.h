@@ -51,8 +51,8 @@ class InstanceSettings {
   // Raises what SaveChunk would when the instance offers no settings chunk, so that a render is not
   // made in vain.
   void CheckChunk();
-  // Answers the bytes written.
-  size_t SaveChunk(const std::string& path);
+  // Writes the settings chunk to `output` (committed by the caller); answers the bytes written.
+  size_t SaveChunk(OutputFile& output);
 
   HostControls& Controls() { return *fControls; }
   uint32_t ChunkID() const { return fChunkID; }

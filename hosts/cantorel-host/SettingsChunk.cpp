@@ -3,10 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "HostFailure.h"
 #include "protools/SFicPlugInChunk.h"
@@ -22,10 +19,6 @@ int32_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
   int32_t word = 0;
   std::memcpy(&word, bytes.data() + offset, sizeof word);
   return word;
-}
-
-HostFailure CannotWrite(const std::string& path, const std::string& reason) {
-  return HostFailure(kHostInputError, "cannot write '" + path + "': " + reason);
 }
 
 }  // namespace
@@ -66,27 +59,11 @@ SettingsChunk SettingsChunk::WithText(const std::string& text) const {
   return SettingsChunk(std::move(bytes));
 }
 
-void SettingsChunk::Write(const std::string& path) const {
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string temporary = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".tmp-XXXXXX";
-  const int descriptor = mkstemp(&temporary[0]);
-  if (descriptor < 0) throw CannotWrite(path, std::strerror(errno));
-  fchmod(descriptor, 0644);  // mkstemp makes it private to the owner; a chunk file is an ordinary file
-  std::string reason;
-  for (size_t done = 0; done < fBytes.size() && reason.empty();) {
-    const ssize_t n = ::write(descriptor, fBytes.data() + done, fBytes.size() - done);
-    if (n >= 0)
-      done += size_t(n);
-    else if (errno != EINTR)
-      reason = std::strerror(errno);
-  }
-  if (reason.empty() && fsync(descriptor) != 0) reason = std::strerror(errno);
-  if (close(descriptor) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (reason.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
-  if (!reason.empty()) {
-    std::remove(temporary.c_str());
-    throw CannotWrite(path, reason);
+void SettingsChunk::Write(OutputFile& output) const {
+  try {
+    output.Write(fBytes.data(), fBytes.size());
+  } catch (const std::runtime_error& e) {
+    throw HostFailure(kHostInputError, e.what());
   }
 }
 

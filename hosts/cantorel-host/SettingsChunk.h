@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "OutputFile.h"
+
 namespace tarvo {
 namespace host {
 
@@ -29,9 +31,9 @@ class SettingsChunk {
   // This header with other bytes after it; the size word follows them.
   SettingsChunk WithText(const std::string& text) const;
 
-  // Writes the chunk to `path` whole or not at all (a file beside it, renamed on success). Raises
-  // HostFailure (kHostInputError) naming the file.
-  void Write(const std::string& path) const;
+  // Writes the chunk to `output`, which shows it when committed (OutputFile.h). Raises HostFailure
+  // (kHostInputError) naming the file.
+  void Write(OutputFile& output) const;
 
  private:
   explicit SettingsChunk(std::vector<uint8_t> bytes) : fBytes(std::move(bytes)) {}

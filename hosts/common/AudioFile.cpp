@@ -1,6 +1,8 @@
 #include "AudioFile.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iostream>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,43 +26,91 @@ bool IsReadableType(int majorType) {
          majorType == SF_FORMAT_FLAC;
 }
 
-// A temporary file beside the target, removed on destruction unless it was renamed onto the target.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& target) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".tmp-XXXXXX";
-    descriptor = mkstemp(&pattern[0]);
-    if (descriptor < 0) throw Failure("write", target, std::strerror(errno));
-    path = pattern;
-    fchmod(descriptor, 0644);  // mkstemp makes it private to the owner; the result is an ordinary file
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (descriptor >= 0) close(descriptor);
-    if (!path.empty()) std::remove(path.c_str());
-  }
+// libsndfile's virtual file on a growing block of memory: how a file is made whole before it is
+// written to an output that cannot seek.
+struct MemoryFile {
+  std::vector<char> bytes;
+  sf_count_t position = 0;
 
-  int Descriptor() const { return descriptor; }
-
-  // Closes the file and renames it onto the target; answers an empty string or the reason for failure.
-  std::string MoveTo(const std::string& target) {
-    std::string reason;
-    if (fsync(descriptor) != 0) reason = std::strerror(errno);
-    if (close(descriptor) != 0 && reason.empty()) reason = std::strerror(errno);
-    descriptor = -1;
-    if (reason.empty() && std::rename(path.c_str(), target.c_str()) != 0) reason = std::strerror(errno);
-    if (reason.empty()) path.clear();
-    return reason;
+  static sf_count_t Length(void* self) { return sf_count_t(static_cast<MemoryFile*>(self)->bytes.size()); }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
+    MemoryFile& file = *static_cast<MemoryFile*>(self);
+    const sf_count_t base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? Length(self) : 0;
+    if (base + offset < 0) return -1;
+    file.position = base + offset;
+    return file.position;
   }
-
- private:
-  int descriptor = -1;
-  std::string path;
+  static sf_count_t Read(void* to, sf_count_t count, void* self) {
+    MemoryFile& file = *static_cast<MemoryFile*>(self);
+    const sf_count_t available = std::max<sf_count_t>(0, Length(self) - file.position);
+    const sf_count_t n = std::min(count, available);
+    if (n > 0) std::memcpy(to, file.bytes.data() + file.position, size_t(n));
+    file.position += n;
+    return n;
+  }
+  static sf_count_t Write(const void* from, sf_count_t count, void* self) {
+    MemoryFile& file = *static_cast<MemoryFile*>(self);
+    const size_t end = size_t(file.position + count);
+    if (end > file.bytes.size()) file.bytes.resize(end);
+    std::memcpy(file.bytes.data() + file.position, from, size_t(count));
+    file.position += count;
+    return count;
+  }
+  static sf_count_t Tell(void* self) { return static_cast<MemoryFile*>(self)->position; }
 };
+
+// Bytes a sample takes in the file's data, for the subtypes a file of fixed-size frames holds;
+// 0 for the others.
+int BytesPerSample(int subtype) {
+  switch (subtype) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
+// The frames the file's header declares. libsndfile answers the frames that are there, so for WAV
+// and AIFF the data chunk's own length is read; a length of 0 or all ones is a writer's "unknown".
+size_t DeclaredFrames(SNDFILE* file, const SF_INFO& info) {
+  const size_t counted = info.frames > 0 ? size_t(info.frames) : 0;
+  const int majorType = info.format & SF_FORMAT_TYPEMASK;
+  const bool aiff = majorType == SF_FORMAT_AIFF;
+  if (majorType != SF_FORMAT_WAV && majorType != SF_FORMAT_WAVEX && !aiff) return counted;
+  const int frameBytes = BytesPerSample(info.format & SF_FORMAT_SUBMASK) * info.channels;
+  SF_CHUNK_INFO wanted = {};
+  std::strcpy(wanted.id, aiff ? "SSND" : "data");
+  wanted.id_size = 4;
+  SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+  SF_CHUNK_INFO found = {};
+  if (frameBytes <= 0 || !chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return counted;
+  const unsigned header = aiff ? 8 : 0;  // the sound chunk's offset and block size
+  if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < header) return counted;
+  return std::max(counted, size_t(found.datalen - header) / size_t(frameBytes));
+}
+
+// Where a file's extension says what it holds: its major type, or 0 for an extension of none of
+// the formats written here.
+int TypeOfExtension(const std::string& path) {
+  const size_t slash = path.rfind('/'), dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "wav" || extension == "wave") return SF_FORMAT_WAV;
+  if (extension == "aif" || extension == "aiff" || extension == "aifc") return SF_FORMAT_AIFF;
+  if (extension == "flac") return SF_FORMAT_FLAC;
+  return 0;
+}
+
+const char* TypeName(int majorType) {
+  switch (majorType) {
+    case SF_FORMAT_AIFF: return "AIFF";
+    case SF_FORMAT_FLAC: return "FLAC";
+    default: return "WAV";
+  }
+}
 
 }  // namespace
 
@@ -110,10 +160,32 @@ AudioFile AudioFile::Read(const std::string& path) {
       for (sf_count_t n = 0; n < got; ++n) result.channels[c].push_back(block[n * channelCount + c]);
   }
   if (sf_error(file) != SF_ERR_NO_ERROR) throw Failure("read", path, sf_strerror(file));
+  result.declaredFrames = std::max(DeclaredFrames(file, info), result.FrameCount());
   return result;
 }
 
+std::string AudioFile::ShortfallWarning(const std::string& path) const {
+  if (declaredFrames <= FrameCount()) return std::string();
+  return "'" + path + "' ends inside its data: " + std::to_string(FrameCount()) + " of " +
+         std::to_string(declaredFrames) + " frames read";
+}
+
+std::string AudioFile::ExtensionWarning(const std::string& path) const {
+  const int named = TypeOfExtension(path);
+  const int written = format.majorType == SF_FORMAT_WAVEX ? SF_FORMAT_WAV : format.majorType;
+  if (named == 0 || named == written) return std::string();
+  return "'" + path + "' is written as " + TypeName(written) + ", the format of the input, though its name ends in " +
+         path.substr(path.rfind('.'));
+}
+
 void AudioFile::Write(const std::string& path) const {
+  OutputFile output(path, std::cout);
+  Write(output);
+  output.Commit();
+}
+
+void AudioFile::Write(OutputFile& output) const {
+  const std::string& path = output.Name();
   if (channels.empty()) throw Failure("write", path, "there are no channels to write");
   for (const auto& channel : channels)
     if (channel.size() != channels[0].size()) throw Failure("write", path, "the channels differ in length");
@@ -124,9 +196,13 @@ void AudioFile::Write(const std::string& path) const {
   if (sampleRate <= 0 || !sf_format_check(&info))
     throw Failure("write", path, "this format, channel count or sample rate cannot be written");
 
-  TemporaryFile temporary(path);
-  // libsndfile is told not to close the descriptor: TemporaryFile closes it in every case.
-  SNDFILE* file = sf_open_fd(temporary.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+  // A file is made in place when the output can seek; otherwise whole in memory, then written.
+  MemoryFile memory;
+  SF_VIRTUAL_IO memoryIO = {MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write,
+                            MemoryFile::Tell};
+  // libsndfile is told not to close the descriptor: the OutputFile owns it.
+  SNDFILE* file = output.IsStream() ? sf_open_virtual(&memoryIO, SFM_WRITE, &info, &memory)
+                                    : sf_open_fd(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
   if (!file) throw Failure("write", path, sf_strerror(nullptr));
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
@@ -143,8 +219,7 @@ void AudioFile::Write(const std::string& path) const {
   const int closeError = sf_close(file);
   if (!written) throw Failure("write", path, writeError);
   if (closeError != SF_ERR_NO_ERROR) throw Failure("write", path, sf_error_number(closeError));
-  const std::string moveError = temporary.MoveTo(path);
-  if (!moveError.empty()) throw Failure("write", path, moveError);
+  if (output.IsStream()) output.Write(memory.bytes.data(), memory.bytes.size());
 }
 
 }  // namespace host

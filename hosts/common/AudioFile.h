@@ -8,6 +8,8 @@
 
 #include <sndfile.h>
 
+#include "OutputFile.h"
+
 namespace tarvo {
 namespace host {
 
@@ -27,20 +29,29 @@ struct AudioFile {
   std::vector<std::vector<float>> channels;  // [channel][frame], full scale +-1
   int sampleRate = 44100;                    // Hz
   AudioFormat format;                        // as read, or as Write will write
+  size_t declaredFrames = 0;                 // as read: the frames the header declares
 
   size_t ChannelCount() const { return channels.size(); }
   size_t FrameCount() const { return channels.empty() ? 0 : channels[0].size(); }
 
-  // Reads a WAV, AIFF or FLAC file whole. A file whose data ends early gives the whole frames
-  // that are there. Throws std::runtime_error, one line naming the file, when the file is
-  // missing, unreadable, of another type or without channels.
+  // Reads a WAV, AIFF or FLAC file whole ("-": the standard input). A file whose data ends early
+  // gives the whole frames that are there. Throws std::runtime_error, one line naming the file,
+  // when the file is missing, unreadable, of another type or without channels.
   static AudioFile Read(const std::string& path);
+  // For a file read from `path` whose data ended before the frames its header declares, a line
+  // that says so ("'in.wav' ends inside its data: 749 of 1000 frames read"); otherwise empty.
+  std::string ShortfallWarning(const std::string& path) const;
+  // When the extension of `path` names another of the formats than `format`, a line that says
+  // the file is written in `format` all the same; otherwise empty.
+  std::string ExtensionWarning(const std::string& path) const;
 
-  // Writes the channels in `format` (samples past full scale are clipped in integer formats).
-  // The file appears whole or not at all: it is written to a temporary file in the same folder
-  // and renamed onto `path` on success; on failure nothing is left and an existing file at
-  // `path` is untouched. Throws std::runtime_error naming the file when there are no channels,
-  // the channels differ in length, the rate or format cannot be written, or the write fails.
+  // Writes the channels in `format` (samples past full scale are clipped in integer formats) to
+  // `output`, which shows them when it is committed (OutputFile.h). Throws std::runtime_error
+  // naming the file when there are no channels, the channels differ in length, the rate or
+  // format cannot be written, or the write fails.
+  void Write(OutputFile& output) const;
+  // The same to the file `path` ("-": the standard output), committed at once: the file appears
+  // whole or not at all, and on failure an existing file is untouched.
   void Write(const std::string& path) const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 struct __Dialog {
@@ -13,7 +14,12 @@ struct __Dialog {
 namespace {
 std::mutex gLock;
 std::vector<carbon::RecordedAlert> gAlerts;
-bool gPrint = std::getenv("CANTOREL_PRINT_ALERTS") != nullptr;
+// Set and not "0": every alert is printed as it is recorded.
+bool PrintWanted() {
+  const char* setting = std::getenv("CANTOREL_PRINT_ALERTS");
+  return setting && std::strcmp(setting, "0") != 0;
+}
+bool gPrint = PrintWanted();
 std::function<void()> gExitHook;
 }  // namespace
 

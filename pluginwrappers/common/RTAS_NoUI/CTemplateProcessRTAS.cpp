@@ -33,7 +33,15 @@ int32_t CTemplateProcessRTAS::EffectInit() {
   fZeroBuffer.reset(new float[size_t(frames)]());
   fScratchBuffer.reset(new float[size_t(frames)]());
   fBufferFrames = frames;
+  fLatency = GetLatency();
+  fBypassDelay.Resize(fLatency, frames);
   return 0;
+}
+
+int32_t CTemplateProcessRTAS::SetSampleRate(double sampleRate) {
+  const int32_t result = CTemplateProcess::SetSampleRate(sampleRate);
+  if (fBufferFrames > 0 && fLatency != fBypassDelay.Latency()) fBypassDelay.Resize(fLatency, fBufferFrames);
+  return result;
 }
 
 void CTemplateProcessRTAS::Silence(float** outputs, int32_t frames) {
@@ -52,16 +60,21 @@ void CTemplateProcessRTAS::KeepPeaks(float** outputs, int32_t frames) {
 
 void CTemplateProcessRTAS::RenderAudio(float** inputs, float** outputs, int32_t frames) {
   if (frames <= 0 || frames > fBufferFrames) return;
+  const float* connectedInputs[kLooperChannels];
+  float* connectedOutputs[kLooperChannels];
+  for (int c = 0; c < kLooperChannels; ++c) {
+    connectedInputs[c] = IsInputConnected(c + 1) ? inputs[c] : nullptr;
+    connectedOutputs[c] = IsOutputConnected(c + 1) ? outputs[c] : nullptr;
+  }
   if (IsBypassed()) {
-    for (int c = 0; c < kLooperChannels; ++c) {
-      if (!IsOutputConnected(c + 1)) continue;
-      if (!IsInputConnected(c + 1))
-        std::fill(outputs[c], outputs[c] + frames, 0.0f);
-      else if (outputs[c] != inputs[c])
-        std::memcpy(outputs[c], inputs[c], sizeof(float) * size_t(frames));
-    }
+    for (int c = 0; c < kLooperChannels; ++c)
+      fBypassDelay.Process(c, connectedInputs[c], connectedOutputs[c], frames);
+    fWasBypassed = true;
     return;
   }
+  if (fWasBypassed) fBypassDelay.StartCatchUp();
+  fWasBypassed = false;
+  fBypassDelay.Feed(connectedInputs, frames);
   if ((!IsInputConnected(1) && !IsInputConnected(2)) || !HasInputRoom(frames, kLooperChannels)) {
     Silence(outputs, frames);
     return;
@@ -76,6 +89,7 @@ void CTemplateProcessRTAS::RenderAudio(float** inputs, float** outputs, int32_t 
   Process(frames);
   for (int c = 0; c < kLooperChannels; ++c)
     PullOutput(frames, c, IsOutputConnected(c + 1) ? outputs[c] : fScratchBuffer.get());
+  fBypassDelay.Overwrite(connectedOutputs, frames);
   KeepPeaks(outputs, frames);
 }
 

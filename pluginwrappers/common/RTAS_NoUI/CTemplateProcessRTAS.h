@@ -4,8 +4,12 @@
 // that every host buffer is written, rendered and read back within its own render call.
 //
 // One render of n frames:
-//   master bypass on   each connected output takes its input unchanged (silence without one);
-//                      nothing reaches the engine, nothing is dispatched.
+//   master bypass on   each connected output takes its input delayed by the reported latency
+//                      (silence without one), so that a host's latency compensation keeps the
+//                      bypassed track in time; nothing reaches the engine, nothing is dispatched.
+//                      For one latency after the bypass goes off the outputs still come from that
+//                      delay, while the engine's output belongs to the input it had before the
+//                      bypass (BypassDelayLine.h): switching the bypass never moves the audio.
 //   otherwise          every looper channel takes n frames, a connected input's or silence for an
 //                      input that is not connected (the mono types' second channel), but only when
 //                      every channel has room: the channels never drift apart; then the looper
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <memory>
 
+#include "BypassDelayLine.h"
 #include "CTemplateProcess.h"
 #include "protools/CEffectProcessRTAS.h"
 
@@ -31,9 +36,12 @@ class CTemplateProcessRTAS : public virtual CTemplateProcess, public CEffectProc
   ~CTemplateProcessRTAS() override;
 
   // CTemplateProcess's, then the looper takes the host's buffer size (32 when the host gave none)
-  // and the silent input and the scratch output are made for it. A ZException is reported and
+  // and the silent input, the scratch output and the bypass's delay are made for it. A ZException is reported and
   // answers kDAEErr_InstantiationFailed with the applications dropped. Main thread.
   int32_t EffectInit() override;
+  // CTemplateProcess's; the bypass's delay takes the latency of the new rate. Main thread, no
+  // render running.
+  int32_t SetSampleRate(double sampleRate) override;
   // See the top of this file. Audio thread.
   void RenderAudio(float** inputs, float** outputs, int32_t frames) override;
   // See the top of this file. Main thread.
@@ -43,6 +51,8 @@ class CTemplateProcessRTAS : public virtual CTemplateProcess, public CEffectProc
   std::unique_ptr<float[]> fZeroBuffer;     // host buffer of zeros: the input of an unconnected channel
   std::unique_ptr<float[]> fScratchBuffer;  // host buffer: where an unconnected output's samples go
   int32_t fBufferFrames;                    // the length of both
+  BypassDelayLine fBypassDelay;             // the inputs delayed by the latency; fed every buffer
+  bool fWasBypassed = false;                // the last buffer was bypassed; audio thread
   std::atomic<float> fPeaks[kMaxChannels];  // per output, full scale 1; written by the render
   float fHolds[kMaxChannels];               // per output, main thread
 

@@ -127,7 +127,7 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
   struct Case {
     std::vector<std::string> arguments;
     int status;
-    const char* says;
+    std::string says;
   } cases[] = {
       {{}, 2, "expected an input and an output file"},
       {{in}, 2, "expected an input and an output file"},
@@ -141,10 +141,13 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "pitchCorrectionTime=fast"}, 2, "'pitchCorrectionTime' takes a number, not 'fast'"},
       {{in, out, "detune=nan"}, 2, "'detune' takes a number, not 'nan'"},
       {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
-      {{three, out}, 2, "has 3 channels; the bay takes 1 or 2"},
+      // A file the bay cannot take is a file error: it used to answer 2, as a bad command line.
+      {{three, out}, 1, "has 3 channels; the bay takes 1 or 2"},
       {{folder / "missing.wav", out}, 1, "cannot read"},
       {{in, folder / "no folder/out.wav"}, 1, "cannot write"},
       {{in, out, "--pitch", folder / "no folder/pitch.csv"}, 1, "cannot write"},
+      {{in, folder.Path()}, 1, "cannot write '" + folder.Path() + "': it is a folder"},
+      {{in, "-", "--pitch", "-"}, 2, "OUT and --pitch cannot both be the standard output"},
   };
   const std::set<std::string> before = Entries();
   for (const Case& c : cases) {
@@ -153,8 +156,28 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(c.arguments), c.status);
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    EXPECT_EQ(this->out.str(), "") << "refused before the render: an OUT that cannot be written used to be found after it";
     EXPECT_EQ(Entries(), before) << "no output and no temporary file is left";
   }
+}
+
+// OUT "-" used to make a file named "-"; now the WAV goes to the standard output and what the
+// program says to the error stream. A file cut short and an OUT named for another format are
+// warned of.
+TEST_F(BayRenderTest, OutDashStreamsTheWavAndWhatIsOddAboutTheFilesIsWarnedOf) {
+  const std::string in = WriteTone("in.wav", 220.0, 0.2, 2, "wavfloat");
+  ASSERT_EQ(Run({in, "-"}), 0) << err.str();
+  EXPECT_EQ(AudioFile::Read(folder.Write("streamed.wav", out.str())).channels, AudioFile::Read(in).channels);
+  EXPECT_EQ(err.str().substr(0, 9), "latency: ");
+  EXPECT_FALSE(TempFolder::Exists(folder / "-"));
+
+  const std::string bytes = TempFolder::Read(in);
+  const std::string cut = folder.Write("cut.wav", bytes.substr(0, bytes.size() - 1000 * 8));
+  ASSERT_EQ(Run({cut, folder / "out.aiff"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "bayrender: warning: '" + cut + "' ends inside its data: 7820 of 8820 frames read\n" +
+                           "bayrender: warning: '" + folder / "out.aiff" +
+                           "' is written as WAV, the format of the input, though its name ends in .aiff\n");
+  EXPECT_EQ(AudioFile::Read(folder / "out.aiff").FrameCount(), 7820u);
 }
 
 TEST_F(BayRenderTest, TheProgramAnswersItsStatusAndUsage) {

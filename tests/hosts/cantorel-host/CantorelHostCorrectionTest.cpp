@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,19 @@ TEST_F(CantorelHostCorrectionTest, WithCorrectionAndTranspositionOffTheAudioSuit
   }
 }
 
+// A bypassed real-time type used to pass its input undelayed while reporting its latency, so the
+// host's alignment cut the first latency of the input away. Now the bypass is delayed by the
+// latency it reports, and the aligned output is the input, whatever the correction would do.
+TEST_F(CantorelHostCorrectionTest, ABypassedRealTimeTypeAlignedByTheHostGivesTheInputSampleForSample) {
+  for (const char* type : {"pmRT", "psRT"}) {
+    SCOPED_TRACE(type);
+    WriteTone(450.0, 1.0, type[1] == 's' ? 2 : 1);
+    EXPECT_TRUE(Render({"--type", type, "--set", "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=0",
+                        "--bypass"})
+                    .channels == input.channels);
+  }
+}
+
 TEST_F(CantorelHostCorrectionTest, ControlsShowTheMasterBypassAndThePublishedElementsByLabelAndName) {
   ASSERT_EQ(Run({"controls"}), 0) << err.str();
   const std::string listing = out.str();
@@ -196,6 +210,41 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
     EXPECT_EQ(Run(arguments), 3);
     EXPECT_EQ(err.str().substr(0, 15 + row.line.size()), "cantorel-host: " + row.line);
     EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
+    EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
+  }
+}
+
+// A plug-in that fails to start says why in an alert, which used to be recorded but shown only
+// with CANTOREL_PRINT_ALERTS set: the user read a bare status. Now a failed command reports its
+// alerts before its own line, unless CANTOREL_PRINT_ALERTS is 0.
+TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessTheyAreSwitchedOff) {
+  const std::string in = WriteTone(440.0, 0.2, 1);
+  const std::string alert =
+      "cantorel-host: alert \"An exception has occurred\": Failed to load resource. Code 5.";
+  const std::string failure = "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n";
+  const struct {
+    const char* printAlerts;  // null: not set
+    const char* command;
+    bool alertShown;
+  } rows[] = {
+      {nullptr, "render", true}, {nullptr, "controls", true}, {"1", "render", true}, {"0", "render", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + " with CANTOREL_PRINT_ALERTS " + (row.printAlerts ? row.printAlerts : "unset"));
+    std::string command = "env -u CANTOREL_PRINT_ALERTS CANTOREL_RESOURCE_KEY=" + (folder / "missing.pem");
+    if (row.printAlerts) command += std::string(" CANTOREL_PRINT_ALERTS=") + row.printAlerts;
+    command += std::string(" ") + CANTOREL_HOST_PROGRAM + " --bundle " + kBundle + " " + row.command;
+    if (std::string(row.command) == "render") command += " " + in + " " + (folder / "out.wav");
+    command += " >" + (folder / "stdout") + " 2>" + (folder / "stderr");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = TempFolder::Read(folder / "stderr");
+    const size_t alertAt = said.find(alert);
+    EXPECT_EQ(alertAt != std::string::npos, row.alertShown) << said;
+    if (row.alertShown) EXPECT_LT(alertAt, said.find(failure)) << "the reason before the failure";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), failure.size())), failure);
+    EXPECT_EQ(TempFolder::Read(folder / "stdout"), "");
     EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
   }
 }

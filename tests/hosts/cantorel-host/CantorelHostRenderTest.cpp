@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 #include "AudioFile.h"
 #include "CantorelHost.h"
+#include "FifoReader.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
 #include "protools/host/PlugInTypes.h"
@@ -26,6 +29,11 @@ using namespace tarvo::test;
 using tarvo::protools::FourCC;
 
 namespace {
+
+mode_t KindOf(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
 
 const std::string kTestGain = TESTGAIN_BUNDLE;
 const std::string kTestFaulty = kTestGain.substr(0, kTestGain.rfind('/')) + "/TestFaulty.bundle";
@@ -281,6 +289,82 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
   EXPECT_FALSE(TempFolder::Exists(folder / "no"));
 }
 
+// OUT used to be written beside itself and renamed into place, whatever it was: a FIFO or a device
+// became an ordinary file (as root, the machine's /dev/null), a link was replaced by a file, and
+// "-" made a file of that name. Now a FIFO or a device is written where it is, a link's target is
+// written and the link stays, and "-" is the standard output, with the summary on the error stream.
+TEST_F(CantorelHostRenderTest, AnOutThatIsNoOrdinaryFileIsWrittenWhereItLeadsAndNeverReplaced) {
+  const std::string in = WriteInput(1);
+  const auto rendered = [&](const std::string& bytes) {
+    return AudioFile::Read(folder.Write("received.wav", bytes)).channels;
+  };
+
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  FifoReader reader(fifo);
+  EXPECT_EQ(Run({"render", in, fifo, "--set", "Level=50"}), 0) << err.str();
+  EXPECT_EQ(rendered(reader.Finish()), Scaled(0.5f));
+  EXPECT_EQ(KindOf(fifo), S_IFIFO);
+
+  ASSERT_EQ(mkdir((folder / "takes").c_str(), 0755), 0);
+  folder.Write("takes/take.wav", "old");
+  ASSERT_EQ(symlink("takes/take.wav", (folder / "link.wav").c_str()), 0);
+  EXPECT_EQ(Run({"render", in, folder / "link.wav", "--set", "Level=50"}), 0) << err.str();
+  EXPECT_EQ(AudioFile::Read(folder / "takes/take.wav").channels, Scaled(0.5f));
+  EXPECT_EQ(KindOf(folder / "link.wav"), S_IFLNK);
+
+  EXPECT_EQ(Run({"render", in, "-", "--set", "Level=50", "--chunk", "tgst", "--save-chunk", folder / "c.chunk"}), 0)
+      << err.str();
+  EXPECT_EQ(rendered(out.str()), Scaled(0.5f));
+  EXPECT_NE(err.str().find("Wrote     -\nSaved     chunk 'tgst'"), std::string::npos) << err.str();
+  EXPECT_FALSE(TempFolder::Exists(folder / "-"));
+
+  // A null device of the test's own: the machine's is never put at risk.
+  const std::string device = folder / "null";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes may be made here";
+  EXPECT_EQ(Run({"render", in, device}), 0) << err.str();
+  EXPECT_EQ(KindOf(device), S_IFCHR);
+}
+
+// An OUT that could not be written used to be found only after the whole render, and the chunk had
+// been saved by then. Now OUT and the chunk are opened before the render; the chunk is saved only
+// with OUT.
+TEST_F(CantorelHostRenderTest, AnOutThatCannotBeWrittenFailsBeforeTheRenderAndNoChunkIsSaved) {
+  const std::string in = WriteInput(1);
+  ASSERT_EQ(mkdir((folder / "folder").c_str(), 0755), 0);
+  const struct {
+    std::string outPath, chunkPath, line;
+  } rows[] = {
+      {folder / "folder", folder / "c.chunk", "cannot write '" + folder / "folder" + "': it is a folder"},
+      {folder / "no/out.wav", folder / "c.chunk",
+       "cannot write '" + folder / "no/out.wav" + "': No such file or directory"},
+      {folder / "out.wav", folder / "folder", "cannot write '" + folder / "folder" + "': it is a folder"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(Run({"render", in, row.outPath, "--chunk", "tgst", "--save-chunk", row.chunkPath}), 3);
+    EXPECT_EQ(err.str(), "cantorel-host: " + row.line + "\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(TempFolder::Exists(folder / "c.chunk"));
+    EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
+  }
+}
+
+// A file cut short used to render what it held without a word; an OUT named for another format was
+// written in IN's without one.
+TEST_F(CantorelHostRenderTest, ACutShortInputAndAnOutNamedForAnotherFormatAreWarnedOf) {
+  const std::string in = WriteInput(1, 48000, 24000);
+  const std::string bytes = TempFolder::Read(in);
+  const std::string cut = folder.Write("cut.wav", bytes.substr(0, bytes.size() - 4000 * 4));
+  EXPECT_EQ(Run({"render", cut, folder / "out.flac"}), 0);
+  EXPECT_EQ(err.str(), "cantorel-host: warning: '" + cut + "' ends inside its data: 20000 of 24000 frames read\n" +
+                           "cantorel-host: warning: '" + folder / "out.flac" +
+                           "' is written as WAV, the format of the input, though its name ends in .flac\n");
+  const AudioFile output = AudioFile::Read(folder / "out.flac");
+  EXPECT_EQ(output.format, AudioFormat::Named("wavfloat"));
+  EXPECT_EQ(output.FrameCount(), 20000u);
+}
+
 // The program itself, as make run starts it: results on the output stream, status 0.
 TEST_F(CantorelHostRenderTest, TheProgramRendersAFileAndSaysSoOnItsOutputStream) {
   WriteInput(1);
@@ -293,6 +377,15 @@ TEST_F(CantorelHostRenderTest, TheProgramRendersAFileAndSaysSoOnItsOutputStream)
   EXPECT_EQ(TempFolder::Read(folder / "stderr"), "");
   EXPECT_NE(TempFolder::Read(folder / "stdout").find("Wrote     " + (folder / "out.wav") + "\n"), std::string::npos);
   EXPECT_EQ(AudioFile::Read(folder / "out.wav").channels, Scaled(0.5f));
+
+  const std::string toStandardOutput = std::string(CANTOREL_HOST_PROGRAM) + " --bundle " + kTestGain + " render " +
+                                       (folder / "in.wav") + " - --set Level=50 >" + (folder / "stdout.wav") + " 2>" +
+                                       (folder / "stderr");
+  const int streamed = std::system(toStandardOutput.c_str());
+  ASSERT_TRUE(WIFEXITED(streamed));
+  EXPECT_EQ(WEXITSTATUS(streamed), 0) << TempFolder::Read(folder / "stderr");
+  EXPECT_EQ(AudioFile::Read(folder / "stdout.wav").channels, Scaled(0.5f)) << "a whole WAV on the standard output";
+  EXPECT_NE(TempFolder::Read(folder / "stderr").find("Wrote     -\n"), std::string::npos);
 }
 
 }  // namespace

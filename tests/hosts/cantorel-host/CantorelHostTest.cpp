@@ -30,16 +30,27 @@ class CantorelHostTest : public ::testing::Test {
   std::ostringstream err;
 };
 
-TEST_F(CantorelHostTest, NoArgumentsShowTheUsageAsAnErrorAndHelpShowsItAsOutput) {
-  EXPECT_EQ(Run({}), 2);
-  EXPECT_EQ(err.str(), kCantorelHostUsage);
-  EXPECT_EQ(out.str(), "");
-
-  for (const char* help : {"--help", "-h"}) {
-    SCOPED_TRACE(help);
-    EXPECT_EQ(Run({"types", help}), 0);
-    EXPECT_EQ(out.str(), kCantorelHostUsage);
-    EXPECT_EQ(err.str(), "");
+// No arguments used to pour the whole usage onto the error stream; now they give the one line of
+// the forms and where the rest is, and --help gives the whole text as output.
+TEST_F(CantorelHostTest, NoArgumentsShowTheUsageLineAsAnErrorAndHelpShowsTheWholeUsageAsOutput) {
+  const std::string usageLine =
+      "usage: cantorel-host [--bundle PATH] types | controls [--type ID] | render IN OUT [OPTIONS]\n"
+      "cantorel-host --help lists the commands and the options.\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{}, 2, "", usageLine},
+      {{"--help"}, 0, kCantorelHostUsage, ""},
+      {{"types", "--help"}, 0, kCantorelHostUsage, ""},
+      {{"render", "in", "out", "-h"}, 0, kCantorelHostUsage, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no arguments" : c.arguments.back());
+    EXPECT_EQ(Run(c.arguments), c.status);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
   }
   EXPECT_NE(std::string(kCantorelHostUsage).find("usage: cantorel-host [--bundle PATH] COMMAND\n"), std::string::npos);
 }
@@ -72,6 +83,8 @@ TEST_F(CantorelHostTest, ABadCommandLineEndsWithOneLineAndStatus2) {
       {{"types", "--bundle"}, "cantorel-host: --bundle needs a path\n"},
       {{"--bundle", kBundle}, "cantorel-host: no command given; cantorel-host --help lists them\n"},
       {{"--verbose", "types"}, "cantorel-host: unknown option \"--verbose\"; cantorel-host --help lists them\n"},
+      {{"render", "in", "-", "--save-chunk", "-"},
+       "cantorel-host: OUT and --save-chunk cannot both be the standard output\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -111,8 +112,9 @@ TEST_F(AudioFileTest, WrittenFilesReadBackWithTheirFormatRateAndSamples) {
   }
 }
 
-// A WAV cut short in its data reads as the whole frames before the cut, equal to the original's;
-// one cut inside its header is refused.
+// A WAV cut short in its data reads as the whole frames before the cut, equal to the original's,
+// and says how many its header declared (the programs warn of it; they used to say nothing); one
+// cut inside its header is refused.
 TEST_F(AudioFileTest, ATruncatedWavGivesTheFramesThatAreThereOrAClearError) {
   const std::string whole = PathOf("whole.wav");
   Sample(2, 44100, 1000, "wav16").Write(whole);
@@ -143,8 +145,73 @@ TEST_F(AudioFileTest, ATruncatedWavGivesTheFramesThatAreThereOrAClearError) {
     const AudioFile read = AudioFile::Read(cut);
     ASSERT_EQ(read.ChannelCount(), 2u);
     ASSERT_EQ(read.FrameCount(), c.frames);
+    EXPECT_EQ(read.declaredFrames, 1000u);
+    EXPECT_EQ(read.ShortfallWarning("in.wav"),
+              "'in.wav' ends inside its data: " + std::to_string(c.frames) + " of 1000 frames read");
     for (size_t ch = 0; ch < 2; ++ch)
       EXPECT_TRUE(std::equal(read.channels[ch].begin(), read.channels[ch].end(), original.channels[ch].begin()));
+  }
+}
+
+TEST_F(AudioFileTest, OnlyAFileCutShortInItsDataHasAShortfallToReport) {
+  for (const char* format : {"wav24", "aiff24", "aifffloat", "flac16"}) {
+    SCOPED_TRACE(format);
+    const std::string whole = PathOf("whole");
+    Sample(2, 44100, 1000, format).Write(whole);
+    const AudioFile read = AudioFile::Read(whole);
+    EXPECT_EQ(read.declaredFrames, 1000u);
+    EXPECT_EQ(read.ShortfallWarning(whole), "");
+    if (format[0] != 'a') continue;
+    const std::string bytes = ReadBytes(whole);
+    WriteBytes(PathOf("cut"), bytes.substr(0, bytes.size() - 1000));
+    const AudioFile cut = AudioFile::Read(PathOf("cut"));
+    EXPECT_LT(cut.FrameCount(), 1000u);
+    EXPECT_EQ(cut.ShortfallWarning("cut.aiff"),
+              "'cut.aiff' ends inside its data: " + std::to_string(cut.FrameCount()) + " of 1000 frames read");
+  }
+}
+
+// The format follows the input; an extension that names another format is worth a word.
+TEST_F(AudioFileTest, AnOutputNamedForAnotherFormatIsWarnedOf) {
+  struct Case {
+    const char* format;
+    const char* path;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"wav16", "out.wav", ""},
+      {"wav16", "a.b/OUT.WAVE", ""},
+      {"aiff24", "out.aif", ""},
+      {"aifffloat", "out.AIFF", ""},
+      {"flac16", "out.flac", ""},
+      {"wav16", "out", ""},
+      {"wav16", "out.raw", ""},
+      {"wav16", "-", ""},
+      {"wav16", "folder.flac/out", ""},
+      {"wav16", "out.flac", "'out.flac' is written as WAV, the format of the input, though its name ends in .flac"},
+      {"flac24", "take.aiff", "'take.aiff' is written as FLAC, the format of the input, though its name ends in .aiff"},
+      {"aiff16", "x/y.Wav", "'x/y.Wav' is written as AIFF, the format of the input, though its name ends in .Wav"},
+  };
+  for (const Case& c : cases) {
+    AudioFile audio;
+    audio.format = AudioFormat::Named(c.format);
+    EXPECT_EQ(audio.ExtensionWarning(c.path), c.warning) << c.format << " " << c.path;
+  }
+}
+
+// Through an output that cannot seek (the standard output, a FIFO) the file is made whole in
+// memory first: the same bytes as the ordinary file.
+TEST_F(AudioFileTest, AFileWrittenThroughAStreamHasTheBytesOfTheFile) {
+  for (const char* format : {"wav16", "wavfloat", "aiff24", "flac16"}) {
+    SCOPED_TRACE(format);
+    const AudioFile audio = Sample(2, 48000, 5000, format);
+    audio.Write(PathOf("file"));
+    std::ostringstream stream;
+    tarvo::host::OutputFile output("-", stream);
+    audio.Write(output);
+    EXPECT_EQ(stream.str(), "") << "nothing before the commit";
+    output.Commit();
+    EXPECT_EQ(stream.str(), ReadBytes(PathOf("file")));
   }
 }
 

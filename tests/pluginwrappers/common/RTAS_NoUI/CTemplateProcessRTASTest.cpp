@@ -47,13 +47,54 @@ class CTemplateProcessRTASTest : public ::testing::Test {
   std::shared_ptr<PlugInBundle> bundle = LoadCantorel();
 };
 
-TEST_F(CTemplateProcessRTASTest, BypassWithBothChannelsConnectedGivesTheInputsSampleForSample) {
+// A bypassed instance used to copy its inputs undelayed while it reported its latency, so a host
+// that compensates the latency played the bypassed track one latency early. Now the bypass delays
+// its inputs by exactly the latency it reports, and still leaves the engine alone.
+TEST_F(CTemplateProcessRTASTest, BypassGivesTheInputsDelayedByTheReportedLatencySampleForSample) {
+  const struct {
+    const char* type;
+    int32_t hostBuffer;
+    double rate;
+  } cases[] = {{"psRT", 512, 44100.0}, {"pmRT", 100, 44100.0}, {"psRT", 256, 48000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " buffer " + std::to_string(c.hostBuffer) + " at " + std::to_string(c.rate));
+    auto instance = NewCantorel(*bundle, c.type, InstanceSetup{44100.0, c.hostBuffer});
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(instance->SetSampleRate(c.rate), kDAENoErr);
+    ASSERT_EQ(instance->SetMasterBypass(true), kDAENoErr);
+    const int32_t latency = LatencyOf(*instance);
+    ASSERT_GT(latency, 0);
+    Signal input = NoiseFor(*instance, size_t(latency) + 5000), output;
+    ASSERT_EQ(RenderRealTime(*instance, input, c.hostBuffer, &output), kDAENoErr);
+    ExpectDelayed(input, output, latency);
+  }
+}
+
+// The bypass switched on and off between buffers, with correction off: whichever side plays, each
+// output frame is the input of one latency earlier. Leaving the bypass, the engine still holds
+// what it had before it, which must not be heard in place of the input one latency back.
+TEST_F(CTemplateProcessRTASTest, SwitchingTheBypassDuringPlaybackKeepsEverySampleAtItsTime) {
   auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
   ASSERT_TRUE(instance);
-  ASSERT_EQ(instance->SetMasterBypass(true), kDAENoErr);
-  Signal input = NoiseFor(*instance, 5000), output;
-  ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
-  EXPECT_EQ(output, input);
+  const int32_t latency = LatencyOf(*instance);
+  const size_t buffers = 4 * size_t(latency) / 512 + 8;
+  Signal input = NoiseFor(*instance, buffers * 512), output(2);
+  // Buffers at which the bypass flips: on briefly, off for less than a latency and on again for a
+  // single buffer, then on for more than a latency and off until the end.
+  const size_t switches[] = {10, 14, 20, 21, 30, 30 + size_t(latency) / 512 + 3};
+  bool bypassed = false;
+  std::vector<float> left(512), right(512);
+  for (size_t b = 0; b < buffers; ++b) {
+    for (size_t s : switches)
+      if (s == b) bypassed = !bypassed;
+    ASSERT_EQ(instance->SetMasterBypass(bypassed), kDAENoErr);
+    const float* inputs[2] = {input[0].data() + b * 512, input[1].data() + b * 512};
+    float* outputs[2] = {left.data(), right.data()};
+    ASSERT_EQ(instance->Render(inputs, outputs, 512), kDAENoErr);
+    output[0].insert(output[0].end(), left.begin(), left.end());
+    output[1].insert(output[1].end(), right.begin(), right.end());
+  }
+  ExpectDelayed(input, output, latency);
 }
 
 // With correction and transposition off (their defaults) the engine passes its input through a
@@ -116,7 +157,7 @@ TEST_F(CTemplateProcessRTASTest, BypassWritesOnlyTheConnectedOutputs) {
   const float* inputs[2] = {left.data(), right.data()};
   float* outputs[2] = {out.data(), nullptr};
   ASSERT_EQ(instance->Render(inputs, outputs, 256), kDAENoErr);
-  EXPECT_EQ(out, left);
+  EXPECT_EQ(out, std::vector<float>(256, 0.0f)) << "written, with the silence that starts the latency";
 }
 
 // The host may repeat the rate it set, or report none (0): neither touches the engine, so the
@@ -185,6 +226,12 @@ TEST_F(CTemplateProcessRTASTest, RenderingAllocatesNothingOnTheAudioThread) {
     AudioThreadScope audioThread;
     for (int i = 0; i < 8; ++i) ASSERT_EQ(realTime->Render(inputs, outputs, 512), kDAENoErr);
     EXPECT_EQ(audioThread.Allocations(), 0);
+  }
+  for (bool bypass : {true, false}) {
+    ASSERT_EQ(realTime->SetMasterBypass(bypass), kDAENoErr);
+    AudioThreadScope audioThread;
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(realTime->Render(inputs, outputs, 512), kDAENoErr);
+    EXPECT_EQ(audioThread.Allocations(), 0) << (bypass ? "bypassed" : "catching up after the bypass");
   }
 
   auto offline = NewCantorel(*bundle, "psAS");

@@ -1,0 +1,71 @@
+// OutputFile: a file that a host program makes (a render's audio, a saved chunk, a table of
+// readings), found and checked before the work that fills it starts, so that an output that
+// cannot be written fails at once, and written so that nothing but an ordinary file is replaced.
+//
+// What the name leads to decides how it is written:
+//   "-"                     standard output (the stream the program was given), written through
+//   a symbolic link         followed to its end: the target is written, the link stays
+//   an ordinary file, or nothing yet
+//                           replaced whole: the bytes go to a temporary file in the target's own
+//                           folder, renamed onto the target by Commit; an existing file keeps its
+//                           permissions, and one the program may not write is refused
+//   a FIFO, a character device
+//                           written through in place: opened now (a FIFO waits for its reader),
+//                           written by Commit
+//   anything else           refused (a folder, a block device, a socket)
+//
+// Nothing reaches the target before Commit, so a program that fails half-way leaves it as it
+// was; an OutputFile destroyed without Commit removes its temporary file. Failures raise
+// std::runtime_error "cannot write 'NAME': reason", NAME as the user gave it.
+//
+// Thread rule: one thread at a time; message side only, never the audio thread.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+namespace host {
+
+class OutputFile {
+ public:
+  // Finds the target of `name` and opens what it will write. `standardOutput` is what "-" names.
+  OutputFile(const std::string& name, std::ostream& standardOutput);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& Name() const { return fName; }
+  bool IsStandardOutput() const { return fKind == kStandardOutput; }
+  // Written through: no seeking, and the bytes come only through Write.
+  bool IsStream() const { return fKind != kReplaced; }
+  // A replaced target's temporary file, open for writing and seeking; -1 for a stream.
+  int Descriptor() const { return fDescriptor; }
+
+  // Appends bytes: to the temporary file, or kept for a stream until Commit.
+  void Write(const void* bytes, size_t count);
+  // Makes the output appear whole: the temporary file is flushed to the disk and renamed onto the
+  // target, or the kept bytes are written through.
+  void Commit();
+
+ private:
+  enum Kind { kStandardOutput, kReplaced, kWrittenThrough };
+
+  // A temporary file beside fTarget with the permissions `mode`.
+  void OpenTemporary(unsigned mode);
+  std::runtime_error Failure(const std::string& reason) const;
+
+  std::string fName;          // as the user gave it
+  std::string fTarget;        // the file that receives the bytes: the end of any links
+  std::string fTemporary;     // beside fTarget while it is being replaced; empty otherwise
+  Kind fKind = kReplaced;
+  int fDescriptor = -1;       // the temporary file, or the FIFO or device; owned
+  std::ostream* fStandardOutput;
+  std::vector<char> fKept;    // a stream's bytes until Commit
+};
+
+}  // namespace host
+}  // namespace tarvo

@@ -1,0 +1,46 @@
+#include "BypassDelayLine.h"
+
+#include <algorithm>
+#include <cstring>
+
+void BypassDelayLine::Resize(int32_t latency, int32_t bufferFrames) {
+  fLatency = std::max<int32_t>(latency, 0);
+  for (int c = 0; c < kChannels; ++c) {
+    fRing[c].assign(size_t(fLatency), 0.0f);
+    fDelayed[c].assign(size_t(std::max<int32_t>(bufferFrames, 0)), 0.0f);
+    fPosition[c] = 0;
+  }
+  fCatchUp = 0;
+}
+
+void BypassDelayLine::Process(int channel, const float* input, float* output, int32_t frames) {
+  if (fLatency == 0) {
+    if (!output || output == input) return;
+    if (input)
+      std::memcpy(output, input, sizeof(float) * size_t(frames));
+    else
+      std::fill(output, output + frames, 0.0f);
+    return;
+  }
+  float* ring = fRing[channel].data();
+  int32_t position = fPosition[channel];
+  for (int32_t i = 0; i < frames; ++i) {
+    const float older = ring[position];
+    ring[position] = input ? input[i] : 0.0f;  // read before the output is written: they may alias
+    if (output) output[i] = older;
+    if (++position == fLatency) position = 0;
+  }
+  fPosition[channel] = position;
+}
+
+void BypassDelayLine::Feed(const float* const* inputs, int32_t frames) {
+  for (int c = 0; c < kChannels; ++c) Process(c, inputs[c], fCatchUp > 0 ? fDelayed[c].data() : nullptr, frames);
+}
+
+void BypassDelayLine::Overwrite(float* const* outputs, int32_t frames) {
+  if (fCatchUp <= 0) return;
+  const int32_t count = std::min(frames, fCatchUp);
+  for (int c = 0; c < kChannels; ++c)
+    if (outputs[c]) std::memcpy(outputs[c], fDelayed[c].data(), sizeof(float) * size_t(count));
+  fCatchUp -= count;
+}

@@ -1,0 +1,161 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include "FifoReader.h"
+#include "OutputFile.h"
+#include "TempFolder.h"
+
+using tarvo::host::OutputFile;
+using tarvo::test::FifoReader;
+using tarvo::test::TempFolder;
+
+namespace {
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+mode_t KindOf(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+std::string Committed(const std::string& name, const std::string& bytes, std::ostream& standardOutput) {
+  OutputFile output(name, standardOutput);
+  output.Write(bytes.data(), bytes.size());
+  output.Commit();
+  return name;
+}
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  std::ostringstream standardOutput;
+};
+
+TEST_F(OutputFileTest, AnOrdinaryFileIsReplacedWholeOnlyAtCommitAndKeepsItsPermissions) {
+  const std::string path = folder.Write("out.wav", "old");
+  chmod(path.c_str(), 0640);
+  {
+    OutputFile output(path, standardOutput);
+    EXPECT_FALSE(output.IsStream());
+    output.Write("new bytes", 9);
+    EXPECT_EQ(TempFolder::Read(path), "old") << "nothing shows before Commit";
+    output.Commit();
+  }
+  EXPECT_EQ(TempFolder::Read(path), "new bytes");
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"out.wav"});
+
+  {
+    OutputFile abandoned(path, standardOutput);
+    abandoned.Write("half", 4);
+  }
+  EXPECT_EQ(TempFolder::Read(path), "new bytes") << "an output never committed leaves the file as it was";
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"out.wav"}) << "and no temporary file";
+
+  Committed(folder / "fresh.wav", "made", standardOutput);
+  EXPECT_EQ(TempFolder::Read(folder / "fresh.wav"), "made");
+}
+
+// A link at the output used to be replaced by an ordinary file, its target left as it was. Now
+// the end of the link (through links, relative or not) is replaced in its own folder, and every
+// link stays a link.
+TEST_F(OutputFileTest, ALinkIsFollowedAndItsTargetReplacedInItsOwnFolder) {
+  ASSERT_EQ(mkdir((folder / "real").c_str(), 0755), 0);
+  folder.Write("real/take.wav", "old");
+  ASSERT_EQ(symlink("real/take.wav", (folder / "relative").c_str()), 0);
+  ASSERT_EQ(symlink((folder / "relative").c_str(), (folder / "absolute").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.wav", (folder / "dangling").c_str()), 0);
+
+  Committed(folder / "absolute", "through two links", standardOutput);
+  EXPECT_EQ(TempFolder::Read(folder / "real/take.wav"), "through two links");
+  Committed(folder / "dangling", "a new target", standardOutput);
+  EXPECT_EQ(TempFolder::Read(folder / "real/new.wav"), "a new target");
+  for (const char* link : {"relative", "absolute", "dangling"}) EXPECT_EQ(KindOf(folder / link), S_IFLNK) << link;
+  EXPECT_EQ(Entries(folder / "real"), (std::set<std::string>{"take.wav", "new.wav"}));
+}
+
+// A FIFO or a device at the output used to be replaced by an ordinary file (as root, the machine's
+// /dev/null). Now it is opened where it is and written through at Commit.
+TEST_F(OutputFileTest, AFifoOrACharacterDeviceIsWrittenThroughAndStaysWhatItWas) {
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string bytes(200000, '\0');  // more than a pipe holds: the reader must drain it as it comes
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+  FifoReader reader(fifo);
+  {
+    OutputFile output(fifo, standardOutput);
+    EXPECT_TRUE(output.IsStream());
+    output.Write(bytes.data(), bytes.size());
+    output.Commit();
+  }
+  EXPECT_EQ(reader.Finish(), bytes);
+  EXPECT_EQ(KindOf(fifo), S_IFIFO);
+
+  // A null device of the test's own: the machine's is left alone whatever happens here.
+  const std::string device = folder / "null";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes may be made here";
+  Committed(device, "into nothing", standardOutput);
+  EXPECT_EQ(KindOf(device), S_IFCHR);
+  EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"fifo", "null"}));
+}
+
+TEST_F(OutputFileTest, TheNameDashIsTheStandardOutputWrittenAtCommit) {
+  OutputFile output("-", standardOutput);
+  EXPECT_TRUE(output.IsStandardOutput());
+  output.Write("RIFF", 4);
+  EXPECT_EQ(standardOutput.str(), "");
+  output.Commit();
+  EXPECT_EQ(standardOutput.str(), "RIFF");
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{});
+}
+
+// What cannot be written is refused when the output is opened, before any work for it is done.
+TEST_F(OutputFileTest, WhatCannotBeWrittenIsRefusedWhenOpened) {
+  ASSERT_EQ(mkdir((folder / "folder").c_str(), 0755), 0);
+  folder.Write("file", "x");
+  ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);
+  const struct {
+    std::string name;
+    std::string says;
+  } cases[] = {
+      {folder / "folder", "cannot write '" + folder / "folder" + "': it is a folder"},
+      {folder / "missing/out.wav", "cannot write '" + folder / "missing/out.wav" + "': No such file or directory"},
+      {folder / "file/out.wav", "cannot write '" + folder / "file/out.wav" + "': Not a directory"},
+      {folder / "loop", "cannot write '" + folder / "loop" + "': Too many levels of symbolic links"},
+      {"", "cannot write '': no file is named"},
+  };
+  const std::set<std::string> before = Entries(folder.Path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      OutputFile output(c.name, standardOutput);
+      ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.says);
+    }
+    EXPECT_EQ(Entries(folder.Path()), before);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// The tools' command lines as a user meets them: --help shows the usage and does nothing else, a
+// missing argument shows it as an error.
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+
+using tarvo::test::TempFolder;
+
+namespace {
+
+// --help used to be taken as a file name: tarvo-make-example-phrase wrote a WAV named "--help" and
+// tarvo-verifyxml failed on a file of that name. Now both show their usage and make nothing.
+TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) {
+  const struct {
+    const char* program;
+    const char* arguments;
+    int status;
+    bool usageOnOutput, usageOnError;
+  } rows[] = {
+      {VERIFYXML_PROGRAM, "--help", 0, true, false},
+      {VERIFYXML_PROGRAM, "-h", 0, true, false},
+      {VERIFYXML_PROGRAM, "some.xml --help", 0, true, false},
+      {VERIFYXML_PROGRAM, "", 2, false, true},
+      {VERIFYXML_PROGRAM, "missing.xml", 1, false, false},
+      {MAKE_EXAMPLE_PHRASE_PROGRAM, "--help", 0, true, false},
+      {MAKE_EXAMPLE_PHRASE_PROGRAM, "-h", 0, true, false},
+      {MAKE_EXAMPLE_PHRASE_PROGRAM, "", 2, false, true},
+      {MAKE_EXAMPLE_PHRASE_PROGRAM, "a.wav b.wav", 2, false, true},
+  };
+  for (const auto& row : rows) {
+    const std::string program = row.program;
+    SCOPED_TRACE(program.substr(program.rfind('/') + 1) + " " + row.arguments);
+    TempFolder folder;
+    const std::string command = "cd " + folder.Path() + " && " + program + " " + row.arguments + " >" +
+                                (folder / "stdout") + " 2>" + (folder / "stderr");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), row.status);
+    const std::string said = TempFolder::Read(folder / "stdout"), complained = TempFolder::Read(folder / "stderr");
+    EXPECT_EQ(said.rfind("usage: ", 0) == 0, row.usageOnOutput) << said;
+    EXPECT_EQ(complained.rfind("usage: ", 0) == 0, row.usageOnError) << complained;
+    for (const char* made : {"--help", "-h", "a.wav", "b.wav"}) EXPECT_FALSE(TempFolder::Exists(folder / made)) << made;
+  }
+}
+
+}  // namespace
