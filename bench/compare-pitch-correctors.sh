@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cantorel against the open-source fat1 pitch corrector, measured as a user meets them: whole
 # processes on the command line, each rendering the same generated sung-like tone with correction
-# on (key C, time 0), timed by /usr/bin/time. For each renderer it prints the CPU (user + system)
+# on (key C, time 0), timed by the kernel's accounting of each process. For each renderer it prints the CPU (user + system)
 # per second of audio and the peak resident memory, best of N runs, and its speed relative to
 # fat1; then the peak memory of cantorel-host and bayrender on 1-minute and 10-minute files, mono
 # and stereo, to show that a render's memory does not grow with the file.
@@ -37,10 +37,10 @@ fi
 
 host="$build/hosts/cantorel-host/cantorel-host"
 bayrender="$build/hosts/bayrender/bayrender"
+[ -x /usr/bin/time ] || { echo "compare-pitch-correctors: /usr/bin/time is missing (Debian package time)" >&2; exit 1; }
 for program in "$host" "$bayrender"; do
   [ -x "$program" ] || { echo "compare-pitch-correctors: no $program; run make build-release" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "compare-pitch-correctors: /usr/bin/time is missing (Debian package time)" >&2; exit 1; }
 fat1_uri='http://gareus.org/oss/lv2/fat1#scales'
 have_fat1=yes
 if ! command -v lv2file >/dev/null || ! { lv2file -l 2>/dev/null || true; } | grep -F "$fat1_uri" >/dev/null; then
@@ -120,33 +120,45 @@ command_for() {  # renderer in out
   case "$1" in
     pmRT|psRT|pmAS|psAS) command=("$host" render --type "$1" "$2" "$3" "${host_settings[@]}") ;;
     bayrender) command=("$bayrender" "$2" "$3" "${bay_settings[@]}") ;;
+    types) command=("$host" types) ;;
     fat1) command=(lv2file -b 512 -p mode:0 -p scale:1 -p corr:1 -p filter:0.02 -p fastmode:0
                    -i "$2" -o "$3" "$fat1_uri") ;;
   esac
 }
 
 # Runs a renderer `runs` times; sets best_cpu (user + system seconds of the run with the least)
-# and best_kb (that run's peak resident memory, kB).
+# and best_kb (that run's peak resident memory, kB). The CPU comes from wait4, finer than
+# /usr/bin/time's hundredths of a second; the peak from /usr/bin/time, whose small process is what
+# the renderer is forked from (a process forked from Python would start with Python's pages).
 measure() {  # runs renderer in out
   local count="$1"
   shift
   command_for "$@"
-  best_cpu=""
-  best_kb=""
-  for _ in $(seq "$count"); do
-    if ! /usr/bin/time -f '%U %S %M' -o "$work/time" "${command[@]}" >/dev/null 2>"$work/stderr"; then
-      echo "compare-pitch-correctors: failed: ${command[*]}" >&2
-      cat "$work/stderr" >&2
-      exit 1
-    fi
-    read -r user system kb <"$work/time"
-    local cpu
-    cpu="$(calc "$user + $system")"
-    if [ -z "$best_cpu" ] || [ "$(calc "$cpu < $best_cpu")" = 1 ]; then
-      best_cpu="$cpu"
-      best_kb="$kb"
-    fi
-  done
+  if ! python3 - "$work/peak" "$count" "${command[@]}" >"$work/usage" 2>"$work/stderr" <<'PY'
+import os, subprocess, sys
+peak_file, count, command = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+best = None
+for _ in range(count):
+    process = subprocess.Popen(['/usr/bin/time', '-f', '%M', '-o', peak_file] + command,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    err = process.stderr.read()
+    _, status, usage = os.wait4(process.pid, 0)
+    if status != 0:
+        sys.stderr.write(err.decode(errors='replace'))
+        sys.exit(1)
+    cpu = usage.ru_utime + usage.ru_stime  # with the reaped renderer's
+    with open(peak_file) as f:
+        peak = int(f.read().split()[-1])
+    if best is None or cpu < best[0]:
+        best = (cpu, peak)
+print(best[0], best[1])
+PY
+  then
+    echo "compare-pitch-correctors: failed: ${command[*]}" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+  read -r best_cpu best_kb <"$work/usage"
 }
 
 audio_seconds=60
@@ -205,7 +217,6 @@ startup_row() {  # name renderer-or-empty
   if [ -n "$2" ]; then
     measure "$runs" "$2" "$work/mono-short.wav" "$work/out.wav"
   else
-    command_for() { command=("$host" types); }
     measure "$runs" types
   fi
   printf '%-34s %10.1f\n' "$1" "$(calc "1000 * $best_cpu")"

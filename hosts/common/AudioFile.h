@@ -3,6 +3,7 @@
 // here is for the audio thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct AudioFormat {
   static AudioFormat Named(const std::string& name);
   bool operator==(const AudioFormat& other) const { return majorType == other.majorType && subtype == other.subtype; }
 };
+
+// For a file read from `path` whose data ended after `framesRead` of the `declaredFrames` its
+// header declares, a line that says so ("'in.wav' ends inside its data: 749 of 1000 frames
+// read"); otherwise empty.
+std::string ShortfallWarning(const std::string& path, size_t framesRead, size_t declaredFrames);
+// When the extension of `path` names another of the formats than `format`'s, a line that says the
+// file is written in `format` all the same; otherwise empty.
+std::string ExtensionWarning(const std::string& path, const AudioFormat& format);
 
 struct AudioFile {
   std::vector<std::vector<float>> channels;  // [channel][frame], full scale +-1
