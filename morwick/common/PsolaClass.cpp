@@ -113,6 +113,8 @@ PsolaClass::PsolaClass()
       resampledGrains{nullptr, nullptr},
       resampledCapacity(0),
       grainFactor(2.0f),
+      silentFrames{0, 0},
+      silenceBeforeSkipping(0),
       formantShift(0.0f),
       formantFactor(1.0f),
       correctionRatio(1.0f),
@@ -369,6 +371,8 @@ bool PsolaClass::Allocate() {
   outputRingLength = int32_t(outputLength);
   inputRingLength = int32_t(inputLength);
   latency = int32_t(g / 2 + (g + b) + 9 * b);
+  silenceBeforeSkipping = inputLength + outputLength + 2 * b;
+  silentFrames[0] = silentFrames[1] = 0;
   inputWritePosition = latency;
   outputReadPosition = 0;
   analysisStart = 0;
@@ -451,6 +455,10 @@ void PsolaClass::ProcessStereo(float** inputs, float** outputs, int frames) {
     return;
   }
   WriteInput(inputs, 2, frames);
+  for (int c = 0; c < 2; ++c) {
+    const bool silent = std::all_of(inputs[c], inputs[c] + frames, [](float x) { return x == 0.0f; });
+    silentFrames[c] = silent ? silentFrames[c] + frames : 0;
+  }
   AnalyzePitch();
   SynthesizeStereo();
   ReadOutput(outputs, 2, frames);
@@ -757,9 +765,21 @@ float PsolaClass::CorrectionRatio(float pitch, float voicing) {
 // ---------------------------------------------------------------------------------------------
 // Pitch-synchronous overlap-add synthesis
 
-void PsolaClass::SynthesizeStereo() { Synthesize<2>(); }
+// A channel whose input has been exact zeros for longer than both rings hold has nothing but zeros
+// in either ring, and every grain cut from it is zero: its synthesis is skipped, which changes no
+// output sample. The one-channel types of a plug-in feed their second channel such silence.
+void PsolaClass::SynthesizeStereo() {
+  int channels[2];
+  int count = 0;
+  for (int c = 0; c < 2; ++c)
+    if (silentFrames[c] < silenceBeforeSkipping) channels[count++] = c;
+  Synthesize(channels, count);
+}
 
-void PsolaClass::SynthesizeMono() { Synthesize<1>(); }
+void PsolaClass::SynthesizeMono() {
+  const int first[1] = {0};
+  Synthesize(first, 1);
+}
 
 PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
   if (position >= framePositions[newestFrame]) return HistoryPoint{newestFrame, newestFrame, 0.0f};
@@ -784,8 +804,7 @@ float PsolaClass::ValueAt(const float* history, const HistoryPoint& point) {
 // it, and a two-period grain cut around that mark is added into the output centred on the
 // synthesis mark. Every grain whose synthesis mark lies before the sample clock is placed now:
 // its samples all lie after the last output sample emitted and before the newest input sample.
-template <int Channels>
-void PsolaClass::Synthesize() {
+void PsolaClass::Synthesize(const int* channels, int count) {
   const float transposition = transposeEnabled ? pitchFactor : 1.0f;
   const float formantReading = transposeEnabled ? formantFactor : 1.0f;
   const double clock = double(sampleClock);
@@ -805,7 +824,7 @@ void PsolaClass::Synthesize() {
       inputPitchMeter = inputPitch;
       outputPitchMeter = inputPitch * ratio;
 
-      PlaceGrain<Channels>(ratio, period, formantReading);
+      if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
 
       // The next mark; a step below one sample (only a broken ratio could give one) still moves
       // on, so the loop always ends.
@@ -826,8 +845,7 @@ void PsolaClass::Synthesize() {
 // One grain: Lg input samples around the analysis mark, windowed, then read at the formant factor
 // into Lo = Lg / factor output samples centred on the synthesis mark. Unvoiced sound lowered in
 // pitch gets longer grains, so that the wider mark spacing leaves no gaps of silence.
-template <int Channels>
-void PsolaClass::PlaceGrain(float ratio, float period, float formantReading) {
+void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float period, float formantReading) {
   grainInputIndex = RingIndex(analysisMark, inputRingLength);
   grainOutputIndex = RingIndex(synthesisMark, outputRingLength);
 
@@ -850,7 +868,8 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantReading) {
 
   // Cut the windowed grain from each channel. The two samples past its end read as silence: the
   // interpolation below may touch them.
-  for (int c = 0; c < Channels; ++c) {
+  for (int n = 0; n < count; ++n) {
+    const int c = channels[n];
     float* grain = grains[c];
     const float* ring = inputRings[c];
     for (int32_t k = 0, index = startIn; k < grainLength;) {
@@ -869,18 +888,20 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantReading) {
   // Resample about the grain's centre so that it lands on the synthesis mark's fraction.
   const float half = 0.5f * float(outputLength);
   const float centre = 0.5f * float(grainLength) + phi;
-  for (int32_t k = 0; k < outputLength; ++k) {
-    const float x = (float(k) - half) * formantReading + centre - psi;
-    const int32_t i = int32_t(x);
-    const float a = x - float(i);
-    for (int c = 0; c < Channels; ++c) {
-      const float* grain = grains[c];
-      resampledGrains[c][k] = grain[i] + (grain[i + 1] - grain[i]) * a;
+  for (int n = 0; n < count; ++n) {
+    const float* grain = grains[channels[n]];
+    float* resampled = resampledGrains[channels[n]];
+    for (int32_t k = 0; k < outputLength; ++k) {
+      const float x = (float(k) - half) * formantReading + centre - psi;
+      const int32_t i = int32_t(x);
+      const float a = x - float(i);
+      resampled[k] = grain[i] + (grain[i + 1] - grain[i]) * a;
     }
   }
 
   // Add it into the output ring.
-  for (int c = 0; c < Channels; ++c) {
+  for (int n = 0; n < count; ++n) {
+    const int c = channels[n];
     float* ring = outputRings[c];
     const float* resampled = resampledGrains[c];
     for (int32_t k = 0, index = startOut; k < outputLength;) {

@@ -153,10 +153,10 @@ class PsolaClass {
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
   void ApplyMedianGuard();
-  template <int Channels>
-  void Synthesize();
-  template <int Channels>
-  void PlaceGrain(float ratio, float period, float formantReading);
+  // Places the grains for the `count` channels listed (none: the marks and the correction still
+  // move on).
+  void Synthesize(const int* channels, int count);
+  void PlaceGrain(const int* channels, int count, float ratio, float period, float formantReading);
   // The first `length` grain window weights for a grain whose mark lies `phi` past a sample.
   void FillGrainWindow(int32_t length, float phi);
   HistoryPoint Locate(double position) const;
@@ -234,6 +234,8 @@ class PsolaClass {
   float* resampledGrains[2];    // owned; resampledCapacity output samples per channel
   int32_t resampledCapacity;    // 2 x grainCapacity + 1
   float grainFactor;            // periods per grain
+  int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
+  int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros
   float formantShift;           // octaves
   float formantFactor;          // 2^formantShift, the factor the grains are read at
 

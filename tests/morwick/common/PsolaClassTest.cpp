@@ -522,4 +522,33 @@ TEST(PsolaClassSynthesis, ProcessMonoGivesTheTwoChannelOutputOfTheDuplicatedChan
   }
 }
 
+// A channel that has been silent for longer than the rings hold is left out of the synthesis, as
+// the one-channel types' silent second channel is. Its output must stay what the synthesis would
+// have made: exact zeros while it is silent, and its voice from the first grain on once it speaks.
+// The reference feeds a whisper (1e-30) instead of the silence, which is never left out.
+TEST(PsolaClassSynthesis, AChannelLongSilentIsLeftOutWithoutChangingAnyOutput) {
+  // A second, a pause of three, two seconds.
+  const size_t first = size_t(kRate), pause = size_t(3 * kRate), end = first + pause;
+  const Floats left = Tone(220.0, end + 2 * size_t(kRate));
+  const Floats right = Concatenate({Tone(294.0, first), Silence(pause), Tone(331.0, 2 * size_t(kRate))});
+  Floats whisper = right;
+  std::fill(whisper.begin() + long(first), whisper.begin() + long(end), 1e-30f);
+  Stereo outputs[2];
+  for (int run = 0; run < 2; ++run) {
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetReferenceChannel(0);
+    engine->SetCorrectionEnabled(true);
+    engine->SetCorrectionTime(0.0f);
+    outputs[run] = Feed(*engine, left, run == 0 ? right : whisper);
+  }
+  EXPECT_TRUE(outputs[0].left == outputs[1].left) << "the analysed channel is untouched";
+  float difference = 0.0f;
+  for (size_t k = 0; k < right.size(); ++k)
+    difference = std::max(difference, std::fabs(outputs[0].right[k] - outputs[1].right[k]));
+  EXPECT_LT(difference, 1e-20f);
+  EXPECT_GT(Peak(outputs[0].right, first, first + kLatency), 0.3f) << "the first voice is heard out";
+  EXPECT_EQ(Peak(outputs[0].right, first + 2 * kLatency, end + kLatency - 512), 0.0f);
+  EXPECT_GT(Peak(outputs[0].right, end + kLatency, right.size()), 0.3f) << "the voice comes back";
+}
+
 }  // namespace
