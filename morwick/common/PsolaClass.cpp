@@ -99,6 +99,11 @@ PsolaClass::PsolaClass()
       harmonicCounts(nullptr),
       harmonicBins(nullptr),
       groupHarmonicCounts(nullptr),
+      topHarmonicBins(nullptr),
+      topHarmonicWeights(nullptr),
+      harmonicWeightTotals(nullptr),
+      topHarmonicValues(nullptr),
+      topHarmonicScores(nullptr),
       highestHarmonicBin(0),
       harmonicWeights(nullptr),
       harmonicSums(nullptr),
@@ -140,6 +145,11 @@ PsolaClass::PsolaClass()
   harmonicCounts = new int32_t[kCandidateCount]();
   harmonicBins = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kSearchLanes]();
   groupHarmonicCounts = new int32_t[kSearchGroups]();
+  topHarmonicBins = new int32_t[kCandidateCount]();
+  topHarmonicWeights = new float[kCandidateCount]();
+  harmonicWeightTotals = new float[kCandidateCount]();
+  topHarmonicValues = new float[kCandidateCount]();
+  topHarmonicScores = new float[kCandidateCount]();
   harmonicSums = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeights = new float[kHarmonicLimit];
   harmonicWeights[0] = 1.0f;
@@ -156,6 +166,11 @@ PsolaClass::~PsolaClass() {
   delete[] harmonicCounts;
   delete[] harmonicBins;
   delete[] groupHarmonicCounts;
+  delete[] topHarmonicBins;
+  delete[] topHarmonicWeights;
+  delete[] harmonicWeightTotals;
+  delete[] topHarmonicValues;
+  delete[] topHarmonicScores;
   delete[] harmonicSums;
   delete[] harmonicWeights;
 }
@@ -304,34 +319,51 @@ void PsolaClass::FillAnalysisWindow() {
 // up to the top frequency (at most kHarmonicLimit) and the FFT bin nearest each harmonic. Bins
 // past the spectrum (only possible at rates too low to hold the top frequency) are held to its
 // last bin.
+//
+// The top harmonic of a candidate fades out as it nears the top frequency: its weight is scaled
+// by how far the harmonic count reaches past it, top frequency / f - count (0 to 1). Taken at
+// full weight it would drop out whole where the count falls by one, and a voice just above such a
+// step would lose to the candidate below it, whose extra harmonic still lies on the voice's
+// broad peak. Faded, every score is continuous in the candidate's frequency. A candidate's
+// fundamental always counts fully, and so does the top harmonic of a count held to the limit.
 void PsolaClass::BuildCandidateTables() {
   const int32_t lastBin = fftSize / 2;
   float f = lowestPitch;
   int32_t c = 0;
   for (; c < kCandidateCount && f <= highestPitch; ++c) {
     candidateFrequencies[c] = f;
-    int32_t count = int32_t(std::floor(topFrequency / f));
+    const float reach = topFrequency / f;
+    int32_t count = int32_t(std::floor(reach));
+    float fade = reach - float(count);
+    if (count > kHarmonicLimit || count <= 1) fade = 1.0f;
     if (count > kHarmonicLimit) count = kHarmonicLimit;
     harmonicCounts[c] = count;
+    topHarmonicBins[c] = std::min(int32_t(float(count) * f * binsPerHertz + 0.5f), lastBin);
+    topHarmonicWeights[c] = harmonicWeights[count - 1] * fade;
+    float total = topHarmonicWeights[c];
+    for (int32_t h = 0; h < count - 1; ++h) total += harmonicWeights[h];
+    harmonicWeightTotals[c] = total;
     f = f * kCandidateStep;
   }
   gridSize = c;
 
+  // The lanes hold every harmonic below the top one.
   highestHarmonicBin = 0;
+  for (c = 0; c < gridSize; ++c) highestHarmonicBin = std::max(highestHarmonicBin, topHarmonicBins[c]);
   const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
   for (int32_t g = 0; g < groups; ++g) {
     int32_t most = 0;
     for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
       const int32_t candidate = g * kSearchLanes + lane;
-      if (candidate < gridSize) most = std::max(most, harmonicCounts[candidate]);
+      if (candidate < gridSize) most = std::max(most, harmonicCounts[candidate] - 1);
     }
     groupHarmonicCounts[g] = most;
     for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
       const int32_t candidate = g * kSearchLanes + lane;
-      const int32_t count = candidate < gridSize ? harmonicCounts[candidate] : 0;
+      const int32_t below = candidate < gridSize ? harmonicCounts[candidate] - 1 : 0;
       for (int32_t h = 0; h < most; ++h) {
         int32_t bin = lastBin + 1;
-        if (h < count) {
+        if (h < below) {
           bin = std::min(int32_t(float(h + 1) * candidateFrequencies[candidate] * binsPerHertz + 0.5f), lastBin);
           highestHarmonicBin = std::max(highestHarmonicBin, bin);
         }
@@ -435,6 +467,7 @@ void PsolaClass::Reset() {
     }
   }
   std::fill(candidateScores, candidateScores + kCandidateCount, 0.0f);
+  std::fill(topHarmonicScores, topHarmonicScores + kCandidateCount, 0.0f);
   tonality = 1.0f;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
@@ -524,7 +557,8 @@ void PsolaClass::AdvanceBlock(int frames) {
 // not) and the frame's level gates that down below -50 dB. Every candidate is scored by the
 // weighted sum of the normalised spectrum at its harmonics, blended into its old score with the
 // voicing as the weight, so unvoiced and silent frames leave the scores, and the pitch, as they
-// were. The best candidate is the frame's pitch.
+// were. The best score picks the octave, and the best score per unit of harmonic weight near it
+// the frame's pitch.
 void PsolaClass::AnalyzePitch() {
   const int32_t n = windowLength;
   const int32_t N = fftSize;
@@ -638,8 +672,9 @@ void PsolaClass::AnalyzePitch() {
   const float t = tonality;
 
   // Candidate scores; on equal scores the lower candidate wins. Each candidate's sum runs from
-  // its fundamental up; a group of neighbours is summed side by side, and the harmonics a
-  // candidate lacks read the zero past the spectrum, which adds nothing.
+  // its fundamental up to its top harmonic, which ends the sum with its faded weight; a group of
+  // neighbours is summed side by side, and the harmonics a candidate lacks read the zero past
+  // the spectrum, which adds nothing.
   if (search) {
     spectrum[lastBin + 1] = 0.0f;
     const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
@@ -650,18 +685,28 @@ void PsolaClass::AnalyzePitch() {
         const float weight = harmonicWeights[h];
         for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
       }
+      const int32_t first = g * kSearchLanes;
+      const int32_t lanes = std::min(kSearchLanes, gridSize - first);
+      for (int32_t lane = 0; lane < lanes; ++lane) {
+        const float top = spectrum[topHarmonicBins[first + lane]];
+        topHarmonicValues[first + lane] = top;
+        sums[lane] += topHarmonicWeights[first + lane] * top;
+      }
       std::copy(sums, sums + kSearchLanes, harmonicSums + g * kSearchLanes);
     }
     float best = -1000000.0f;
+    int32_t winner = -1;
     const float keep = 1.0f - t;
     for (int32_t c = 0; c < gridSize; ++c) {
       const float score = keep * candidateScores[c] + t * harmonicSums[c];
       candidateScores[c] = score;
+      topHarmonicScores[c] = keep * topHarmonicScores[c] + t * topHarmonicValues[c];
       if (score > best) {
-        detectedPitch = candidateFrequencies[c];
+        winner = c;
         best = score;
       }
     }
+    if (winner >= 0) detectedPitch = PitchNear(winner);
   }
   detectedPeriod = sampleRate / detectedPitch;
 
@@ -675,6 +720,40 @@ void PsolaClass::AnalyzePitch() {
   framePositions[newestFrame] = position;
 
   ApplyMedianGuard();
+}
+
+// The pitch of the frame, near the candidate of the best score. That score, a sum over the
+// candidate's harmonics, decides the octave: the candidate an octave up reaches only every second
+// harmonic of the voice. It cannot decide the note: a lower candidate has more harmonic weight
+// below the top frequency, so the sums lean flat. Among the candidates within 50 cents, the
+// score per unit of harmonic weight picks the note, and the vertex of a parabola through that
+// candidate's score and its two neighbours' places the pitch between the grid's steps (at most
+// one step away). The three are compared with one weight on their top harmonics, the middle
+// one's, so that the fade of the top harmonic does not tilt the parabola.
+float PsolaClass::PitchNear(int32_t winner) const {
+  const int32_t from = std::max(0, winner - kRefineCandidates);
+  const int32_t to = std::min(gridSize - 1, winner + kRefineCandidates);
+  float bestMean = -1000000.0f;
+  int32_t note = winner;
+  for (int32_t c = from; c <= to; ++c) {
+    const float mean = candidateScores[c] / harmonicWeightTotals[c];
+    if (mean > bestMean) {
+      note = c;
+      bestMean = mean;
+    }
+  }
+  float offset = 0.0f;  // grid steps from the note
+  if (note > 0 && note < gridSize - 1) {
+    const float weight = topHarmonicWeights[note];
+    float v[3];
+    for (int k = 0; k < 3; ++k) {
+      const int32_t c = note - 1 + k;
+      v[k] = candidateScores[c] + (weight - topHarmonicWeights[c]) * topHarmonicScores[c];
+    }
+    const float curve = v[0] - 2.0f * v[1] + v[2];
+    if (curve < 0.0f) offset = std::min(1.0f, std::max(-1.0f, 0.5f * (v[0] - v[2]) / curve));
+  }
+  return candidateFrequencies[note] * std::pow(kCandidateStep, offset);
 }
 
 // Repairs the frame four blocks back, the middle of the nine newest: its period is replaced by

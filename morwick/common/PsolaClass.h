@@ -39,6 +39,8 @@ class PsolaClass {
   static constexpr int32_t kMaxScaleTones = 32;
   // The candidate search scores this many neighbouring candidates side by side.
   static constexpr int32_t kSearchLanes = 8;
+  // Candidates on either side of the best score among which the note is chosen (50 cents).
+  static constexpr int32_t kRefineCandidates = 10;
   // The grain window is computed along this many independent rotations.
   static constexpr int kWindowLanes = 8;
 
@@ -118,10 +120,13 @@ class PsolaClass {
   int32_t GetCandidateCount() const { return gridSize; }  // candidates of the current grid
   float GetCandidateFrequency(int32_t candidate) const { return candidateFrequencies[candidate]; }
   int32_t GetHarmonicCount(int32_t candidate) const { return harmonicCounts[candidate]; }
-  // FFT bin of harmonic h (1 = the fundamental) of a candidate.
+  // FFT bin of harmonic h (1 = the fundamental, up to the harmonic count) of a candidate.
   int32_t GetHarmonicBin(int32_t candidate, int32_t h) const {
-    return harmonicBins[BinIndex(candidate, h - 1)];
+    return h == harmonicCounts[candidate] ? topHarmonicBins[candidate] : harmonicBins[BinIndex(candidate, h - 1)];
   }
+  // Weight of a candidate's top harmonic in its score: its place in the 0.8^h series, faded
+  // out as the harmonic nears the top frequency (see BuildCandidateTables).
+  float GetTopHarmonicWeight(int32_t candidate) const { return topHarmonicWeights[candidate]; }
   // History of the frames analysed so far, counted back from the last (0) up to 8: the period
   // (samples) after the median guard, the voicing after the hold, and the voicing as detected.
   float GetFramePeriod(int framesBack) const { return periodHistory[FrameIndex(framesBack)]; }
@@ -153,6 +158,8 @@ class PsolaClass {
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
   void ApplyMedianGuard();
+  // The frame's pitch, Hz, from the scores near the candidate whose score is best.
+  float PitchNear(int32_t winner) const;
   // Places the grains for the `count` channels listed (none: the marks and the correction still
   // move on).
   void Synthesize(const int* channels, int count);
@@ -212,12 +219,17 @@ class PsolaClass {
   int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
   float binsPerHertz;           // FFT size / rate
   int32_t* harmonicCounts;      // owned; kCandidateCount harmonic counts
-  // Owned; the FFT bin of every harmonic of every candidate, laid out for the search: groups of
-  // kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in each harmonic
-  // candidate by candidate (BinIndex). Harmonics a candidate does not have name the bin past the
-  // spectrum, which holds 0 during the search.
+  // Owned; the FFT bin of every harmonic but the top one of every candidate, laid out for the
+  // search: groups of kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in
+  // each harmonic candidate by candidate (BinIndex). Harmonics a candidate does not have, and its
+  // top harmonic, name the bin past the spectrum, which holds 0 during the search.
   int32_t* harmonicBins;
-  int32_t* groupHarmonicCounts; // owned; the most harmonics of any candidate in each group
+  int32_t* groupHarmonicCounts; // owned; the most harmonics below the top one of any candidate in each group
+  int32_t* topHarmonicBins;     // owned; kCandidateCount FFT bins of each candidate's top harmonic
+  float* topHarmonicWeights;    // owned; kCandidateCount weights of each candidate's top harmonic
+  float* harmonicWeightTotals;  // owned; kCandidateCount: the weights of each candidate's harmonics, summed
+  float* topHarmonicValues;     // owned; kCandidateCount: the frame's normalised spectrum at each top harmonic
+  float* topHarmonicScores;     // owned; kCandidateCount: those values smoothed as the scores are
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
   float* harmonicSums;          // owned; each candidate's weighted sum over its harmonics
