@@ -694,19 +694,31 @@ void PsolaClass::AnalyzePitch() {
       }
       std::copy(sums, sums + kSearchLanes, harmonicSums + g * kSearchLanes);
     }
-    float best = -1000000.0f;
-    int32_t winner = -1;
+    // The blend runs without a branch, so it vectorises; the best score is then found in lanes
+    // (a maximum does not depend on the order it is taken in) and the winner is the first
+    // candidate that holds it, as a single pass taking only a strictly greater score would find.
+    // Scores that are not numbers never win, and none wins below -1e6.
     const float keep = 1.0f - t;
     for (int32_t c = 0; c < gridSize; ++c) {
-      const float score = keep * candidateScores[c] + t * harmonicSums[c];
-      candidateScores[c] = score;
+      candidateScores[c] = keep * candidateScores[c] + t * harmonicSums[c];
       topHarmonicScores[c] = keep * topHarmonicScores[c] + t * topHarmonicValues[c];
-      if (score > best) {
-        winner = c;
-        best = score;
+    }
+    float bests[kSumLanes];
+    std::fill(bests, bests + kSumLanes, -1000000.0f);
+    int32_t c = 0;
+    for (; c + kSumLanes <= gridSize; c += kSumLanes) {
+      for (int j = 0; j < kSumLanes; ++j) {
+        const float score = candidateScores[c + j];
+        bests[j] = score > bests[j] ? score : bests[j];
       }
     }
-    if (winner >= 0) detectedPitch = PitchNear(winner);
+    for (; c < gridSize; ++c) bests[0] = candidateScores[c] > bests[0] ? candidateScores[c] : bests[0];
+    float best = bests[0];
+    for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
+    if (best > -1000000.0f) {
+      const int32_t winner = int32_t(std::find(candidateScores, candidateScores + gridSize, best) - candidateScores);
+      detectedPitch = PitchNear(winner);
+    }
   }
   detectedPeriod = sampleRate / detectedPitch;
 
