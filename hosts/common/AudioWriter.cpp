@@ -77,22 +77,33 @@ AudioWriter::~AudioWriter() {
   if (fFile) sf_close(fFile);
 }
 
+// The frames gather in the interleaving block, which goes to libsndfile whenever it is full, so
+// that a writer fed a host buffer at a time makes a few large writes rather than many small ones.
 void AudioWriter::Write(const float* const* channels, size_t frames) {
   if (!fFile) throw Failure(fOutput.Name(), "the file is already finished");
-  for (size_t start = 0; start < frames; start += kBlockFrames) {
-    const size_t count = std::min(kBlockFrames, frames - start);
+  for (size_t done = 0; done < frames;) {
+    const size_t count = std::min(kBlockFrames - fBlockFrames, frames - done);
     for (size_t c = 0; c < fChannels; ++c) {
-      const float* from = channels[c] + start;
-      for (size_t n = 0; n < count; ++n) fBlock[n * fChannels + c] = from[n];
+      const float* from = channels[c] + done;
+      float* to = fBlock.data() + fBlockFrames * fChannels + c;
+      for (size_t n = 0; n < count; ++n) to[n * fChannels] = from[n];
     }
-    if (sf_writef_float(fFile, fBlock.data(), sf_count_t(count)) != sf_count_t(count))
-      throw Failure(fOutput.Name(), sf_strerror(fFile));
-    fFramesWritten += count;
+    fBlockFrames += count;
+    done += count;
+    if (fBlockFrames == kBlockFrames) Flush();
   }
+  fFramesWritten += frames;
+}
+
+void AudioWriter::Flush() {
+  const sf_count_t count = sf_count_t(fBlockFrames);
+  fBlockFrames = 0;
+  if (sf_writef_float(fFile, fBlock.data(), count) != count) throw Failure(fOutput.Name(), sf_strerror(fFile));
 }
 
 void AudioWriter::Finish() {
   if (!fFile) return;
+  if (fBlockFrames > 0) Flush();
   const int closeError = sf_close(fFile);
   fFile = nullptr;
   if (closeError != SF_ERR_NO_ERROR) throw Failure(fOutput.Name(), sf_error_number(closeError));

@@ -32,8 +32,9 @@ class AudioWriter {
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
 
-  // Appends channels[c][0 .. frames) of every channel. Throws std::runtime_error naming the
-  // output when the write fails.
+  // Appends channels[c][0 .. frames) of every channel. The frames reach the file a block at a
+  // time, so a failed write throws std::runtime_error naming the output from this call, a later
+  // one or Finish.
   void Write(const float* const* channels, size_t frames);
   // Completes the file (its header, and for a stream its bytes into the output); the output is
   // then ready to be committed. Throws std::runtime_error naming the output on failure.
@@ -43,11 +44,15 @@ class AudioWriter {
  private:
   struct MemoryFile;
 
+  // Hands the frames gathered in the block to libsndfile.
+  void Flush();
+
   OutputFile& fOutput;
   size_t fChannels;
   std::unique_ptr<MemoryFile> fMemory;  // the whole file, for an output that cannot seek
   SNDFILE* fFile = nullptr;             // owned until Finish
-  std::vector<float> fBlock;            // interleaving buffer
+  std::vector<float> fBlock;            // interleaved frames not yet handed to libsndfile
+  size_t fBlockFrames = 0;              // frames in fBlock
   size_t fFramesWritten = 0;
 };
 
