@@ -166,12 +166,18 @@ renderers=(pmRT psRT pmAS bayrender)
 [ "$have_fat1" = yes ] && renderers+=(fat1)
 declare -A cpu kb
 echo "Timing, best of $runs ..." >&2
-for renderer in "${renderers[@]}"; do
-  input="$work/mono-1min.wav"
-  [ "$renderer" = psRT ] && input="$work/stereo-1min.wav"
-  measure "$runs" "$renderer" "$input" "$work/out.wav"
-  cpu[$renderer]="$best_cpu"
-  kb[$renderer]="$best_kb"
+# Round by round, each renderer once per round, so that a change in the machine's load falls on
+# all of them alike.
+for _ in $(seq "$runs"); do
+  for renderer in "${renderers[@]}"; do
+    input="$work/mono-1min.wav"
+    [ "$renderer" = psRT ] && input="$work/stereo-1min.wav"
+    measure 1 "$renderer" "$input" "$work/out.wav"
+    if [ -z "${cpu[$renderer]:-}" ] || [ "$(calc "$best_cpu < ${cpu[$renderer]}")" = 1 ]; then
+      cpu[$renderer]="$best_cpu"
+      kb[$renderer]="$best_kb"
+    fi
+  done
 done
 
 echo
