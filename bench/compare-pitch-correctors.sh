@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Cantorel against the open-source fat1 pitch corrector, measured as a user meets them: whole
 # processes on the command line, each rendering the same generated sung-like tone with correction
-# on (key C, time 0), timed by the kernel's accounting of each process. For each renderer it prints the CPU (user + system)
-# per second of audio and the peak resident memory, best of N runs, and its speed relative to
-# fat1; then the peak memory of cantorel-host and bayrender on 1-minute and 10-minute files, mono
-# and stereo, to show that a render's memory does not grow with the file.
+# on (key C, time 0), timed by the kernel's accounting of each process. For each renderer it
+# prints the CPU (user + system) per second of audio and the peak resident memory, best of N
+# rounds, and its speed relative to fat1; then the peak memory of cantorel-host and bayrender on
+# 1-minute and 10-minute files, mono and stereo, to show that a render's memory does not grow with
+# the file; then each program's start-up cost, from a render of 0.1 s.
 #
 #   bench/compare-pitch-correctors.sh [--install] [--runs N] [--build DIR]
 #
 #   --install   installs fat1 (Debian package x42-plugins) and its file host lv2file first
-#   --runs N    runs per measurement, the best counted (default 5)
+#   --runs N    rounds of timing, the best counted (default 5)
 #   --build DIR the release build folder (default build/release; `make build-release` makes it)
 #
 # Not part of `make test`: it measures, it checks nothing.
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
     --install) install=yes ;;
     --runs) runs="$2"; shift ;;
     --build) build="$2"; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "compare-pitch-correctors: unknown argument '$1'" >&2; exit 2 ;;
   esac
   shift

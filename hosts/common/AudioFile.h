@@ -1,6 +1,7 @@
 // Audio files for the host programs: WAV, AIFF and FLAC read into de-interleaved float channels
 // and written back, on libsndfile. Files are read and written whole, on the message side; nothing
-// here is for the audio thread.
+// here is for the audio thread. Renders, whose files may be long, read and write in pieces through
+// AudioReader and AudioWriter instead.
 #pragma once
 
 #include <cstddef>
