@@ -14,6 +14,8 @@
 #include <stdexcept>
 
 #include "AudioFile.h"
+#include "AudioReader.h"
+#include "AudioWriter.h"
 #include "OutputFile.h"
 #include "MorwickProductHooks.h"
 #include "ZApp.h"
@@ -46,6 +48,7 @@ const char* const kBayRenderUsage =
 namespace {
 
 const uint32_t kHostFrames = 512;  // frames per host buffer
+const size_t kPitchFlushBytes = 64 * 1024;  // readings held before they go to their output
 
 // A mistake in the command line or a name or value it gives (status 2), as opposed to a file that
 // cannot be used (status 1).
@@ -192,32 +195,43 @@ class Renderer {
 
   int32_t Latency() { return network->GetTotalLatency(); }
 
-  // Renders the channels followed by the latency's worth of silence, in host buffers, and answers
-  // the output with the latency cut from its start. `afterBuffer` sees each buffer's end frame.
-  std::vector<std::vector<float>> Render(const std::vector<std::vector<float>>& input,
-                                         const std::function<void(size_t)>& afterBuffer) {
-    const size_t frames = input[0].size();
+  // Renders what `reader` gives followed by the latency's worth of silence, in host buffers, and
+  // writes the output with the latency cut from its start, so that it is as long as the input and
+  // lines up with it. Only a host buffer of either is held at a time. `afterBuffer` sees each
+  // buffer's end frame.
+  void Render(AudioReader& reader, AudioWriter& writer, const std::function<void(size_t)>& afterBuffer) {
     const size_t latency = size_t(Latency());
-    const size_t total = frames + latency;
-    std::vector<std::vector<float>> rendered(input.size(), std::vector<float>());
-    for (std::vector<float>& channel : rendered) channel.reserve(total + kHostFrames);
     std::vector<float> in[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
     std::vector<float> out[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
-    for (size_t start = 0; start < total; start += kHostFrames) {
-      for (int c = 0; c < 2; ++c) {
-        const std::vector<float>& source = input[size_t(c < channels ? c : 0)];
-        for (uint32_t k = 0; k < kHostFrames; ++k) in[c][k] = start + k < frames ? source[start + k] : 0.0f;
+    float* const readTo[2] = {in[0].data(), in[1].data()};
+    bool ended = false;
+    size_t frames = 0;  // the input's length, once it has ended
+    for (size_t start = 0;; start += kHostFrames) {
+      size_t got = 0;
+      if (!ended) {
+        got = reader.Read(readTo, kHostFrames);
+        if (got < kHostFrames) {
+          ended = true;
+          frames = start + got;
+        }
       }
+      if (ended && start >= frames + latency) break;
+      for (int c = 0; c < 2; ++c) std::fill(in[c].begin() + long(got), in[c].end(), 0.0f);
+      // One channel feeds both inputs of the looper.
+      if (channels == 1) in[1] = in[0];
       const float* inputs[2] = {in[0].data(), in[1].data()};
       float* outputs[2] = {out[0].data(), out[1].data()};
       if (!looper.ProcessHostBuffer(inputs, outputs, 2, kHostFrames))
         throw std::runtime_error("the signal looper lost samples while rendering");
-      for (size_t c = 0; c < rendered.size(); ++c) rendered[c].insert(rendered[c].end(), out[c].begin(), out[c].end());
+      // Output frame start + k belongs to input frame start + k - latency.
+      const size_t first = start < latency ? std::min(latency - start, size_t(kHostFrames)) : 0;
+      const size_t end = ended ? std::min(size_t(kHostFrames), frames + latency - start) : size_t(kHostFrames);
+      if (end > first) {
+        const float* written[2] = {out[0].data() + first, out[1].data() + first};
+        writer.Write(written, end - first);
+      }
       if (afterBuffer) afterBuffer(start + kHostFrames);
     }
-    for (std::vector<float>& channel : rendered)
-      channel = std::vector<float>(channel.begin() + long(latency), channel.begin() + long(latency + frames));
-    return rendered;
   }
 
  private:
@@ -230,7 +244,8 @@ class Renderer {
 int Run(const Request& request, std::ostream& out, std::ostream& err) {
   if (request.output == "-" && request.pitchFile == "-")
     throw UsageError("OUT and --pitch cannot both be the standard output");
-  AudioFile input = AudioFile::Read(request.input);
+  // IN is read as the render goes: only its header now.
+  AudioReader input(request.input);
   const size_t channels = input.ChannelCount();
   if (channels < 1 || channels > 2)
     throw std::runtime_error("'" + request.input + "' has " + std::to_string(channels) +
@@ -238,43 +253,50 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   // The outputs are found writable before the render, and appear only once it has succeeded.
   OutputFile audioOutput(request.output, out);
   std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
+  AudioWriter writer(audioOutput, channels, input.SampleRate(), input.Format());
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
-  for (const std::string& warning : {input.ShortfallWarning(request.input), input.ExtensionWarning(request.output)})
-    if (!warning.empty()) err << "bayrender: warning: " << warning << "\n";
 
-  Renderer renderer(int(channels), float(input.sampleRate));
+  Renderer renderer(int(channels), float(input.SampleRate()));
   for (const auto& setting : request.settings) renderer.Set(setting.first, setting.second, err);
   renderer.Deliver();
 
+  // The readings go to their output a few thousand rows at a time.
   std::ostringstream pitch;
+  const auto flushPitch = [&] {
+    const std::string rows = pitch.str();
+    pitchOutput->Write(rows.data(), rows.size());
+    pitch.str("");
+  };
   boost::shared_ptr<ZElement> inputPitch = renderer.Find("inputPitch");
   boost::shared_ptr<ZElement> outputPitch = renderer.Find("outputPitch");
   boost::shared_ptr<ZElement> correction = renderer.Find("correctionMeter");
   if (pitchOutput) pitch << "time,inputPitch,outputPitch,correctionMeter\n";
 
   const int32_t latency = renderer.Latency();
-  summary << "latency: " << latency << " frames (" << std::fixed << std::setprecision(1)
-          << 1000.0 * latency / input.sampleRate << " ms)\n";
+  const double rate = input.SampleRate();
+  summary << "latency: " << latency << " frames (" << std::fixed << std::setprecision(1) << 1000.0 * latency / rate
+          << " ms)\n";
   const auto started = std::chrono::steady_clock::now();
-  AudioFile output;
-  output.sampleRate = input.sampleRate;
-  output.format = input.format;
-  output.channels = renderer.Render(input.channels, [&](size_t frames) {
+  renderer.Render(input, writer, [&](size_t frames) {
     if (!pitchOutput) return;
-    pitch << std::setprecision(6) << double(frames) / input.sampleRate << "," << inputPitch->GetZFloat() << ","
+    pitch << std::setprecision(6) << double(frames) / rate << "," << inputPitch->GetZFloat() << ","
           << outputPitch->GetZFloat() << "," << correction->GetZFloat() << "\n";
+    if (pitch.tellp() > std::streamoff(kPitchFlushBytes)) flushPitch();
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // How much of IN there was is known once it has been read.
+  for (const std::string& warning : {ShortfallWarning(request.input, input.FramesRead(), input.DeclaredFrames()),
+                                     ExtensionWarning(request.output, input.Format())})
+    if (!warning.empty()) err << "bayrender: warning: " << warning << "\n";
 
   // Both files are made whole first; the readings are shown only once OUT has been.
-  output.Write(audioOutput);
-  const std::string rows = pitch.str();
-  if (pitchOutput) pitchOutput->Write(rows.data(), rows.size());
+  writer.Finish();
+  if (pitchOutput) flushPitch();
   audioOutput.Commit();
   if (pitchOutput) pitchOutput->Commit();
-  const double audio = double(input.FrameCount()) / input.sampleRate;
-  summary << std::setprecision(3) << "rendered " << input.FrameCount() << " frames (" << audio << " s) in " << seconds
+  const double audio = double(input.FramesRead()) / rate;
+  summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds
           << " s";
   if (seconds > 0.0) summary << " (" << std::setprecision(1) << audio / seconds << " x real time)";
   summary << "\n";

@@ -2,8 +2,9 @@
 // working on the engine. It builds what the plug-in runs: a signal looper whose input bay feeds an
 // output network holding the bay "PsolaBay" (as many channels as the file has, 1 or 2) and whose
 // output bay is drained in host buffers of 512 frames; sets the bay's elements from the command
-// line; renders the whole file offline; and writes the result with the graph's latency removed,
-// so that output frame k lines up with input frame k. The output has the input's rate and format.
+// line; renders the file offline, reading IN and writing OUT a host buffer at a time so that its
+// memory does not grow with the file; and writes the result with the graph's latency removed, so
+// that output frame k lines up with input frame k. The output has the input's rate and format.
 //
 //   bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]
 //

@@ -8,6 +8,8 @@
 
 #include "AlertLog.h"
 #include "AudioFile.h"
+#include "AudioReader.h"
+#include "AudioWriter.h"
 #include "OutputFile.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
@@ -249,6 +251,19 @@ void RunControls(const HostCommandLine& line, const std::string& defaultBundle, 
   PrintControls(type, controls, out);
 }
 
+// Runs `work` and answers its result; any other failure than the host's own is taken for a file
+// that cannot be read or written: status kHostInputError.
+template <typename Work>
+auto Reported(const Work& work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const HostFailure&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw HostFailure(kHostInputError, e.what());
+  }
+}
+
 // An output named on the command line, opened before anything is rendered.
 std::unique_ptr<OutputFile> OpenOutput(const std::string& name, std::ostream& standardOutput) {
   try {
@@ -264,31 +279,30 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   const std::string& outPath = line.operands[1];
   if (outPath == "-" && line.saveChunk == "-")
     throw HostFailure(kHostUsageError, "OUT and --save-chunk cannot both be the standard output");
-  AudioFile file;
-  try {
-    file = AudioFile::Read(inPath);
-  } catch (const std::exception& e) {
-    throw HostFailure(kHostInputError, e.what());
-  }
+  // IN is read as the render goes: only its header now.
+  std::unique_ptr<AudioReader> input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath)); });
   // The outputs are found writable before the render, and appear only once it has succeeded.
   std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, out);
   std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
-  for (const std::string& warning : {file.ShortfallWarning(inPath), file.ExtensionWarning(outPath)})
-    if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
 
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   const EffectTypeInfo& type =
-      line.type ? TypeWithID(*bundle, line.type) : DefaultType(*bundle, file.ChannelCount(), inPath);
-  if (size_t(type.inputChannels) != file.ChannelCount())
+      line.type ? TypeWithID(*bundle, line.type) : DefaultType(*bundle, input->ChannelCount(), inPath);
+  if (size_t(type.inputChannels) != input->ChannelCount())
     throw HostFailure(kHostInputError, "type " + Code(type.typeID) + " takes " + std::to_string(type.inputChannels) +
-                                           " channels, '" + inPath + "' has " + std::to_string(file.ChannelCount()));
+                                           " channels, '" + inPath + "' has " + std::to_string(input->ChannelCount()));
   if (!line.notes.empty() && type.kind != kDAEKind_RTAS)
     throw HostFailure(kHostUsageError,
                       "--midi needs a real-time type; " + Code(type.typeID) + " is " + Kind(type.kind));
+  const int sampleRate = input->SampleRate();
+  std::unique_ptr<AudioWriter> writer = Reported([&] {
+    return std::unique_ptr<AudioWriter>(
+        new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, input->Format()));
+  });
 
-  std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, double(file.sampleRate), line.bufferFrames);
+  std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, double(sampleRate), line.bufferFrames);
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
   InstanceSettings settings(*instance, line.chunk, alerts);
@@ -305,28 +319,39 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   options.bufferFrames = line.bufferFrames;
   options.align = line.align;
   options.notes = line.notes;
-  protools::Signal output;
-  const RenderReport report = RenderSignal(*instance, file.channels, double(file.sampleRate), options, &output);
+  // IN is read and OUT written a host buffer or block at a time, so the render's memory does not
+  // grow with the file; OUT takes shape beside its target and appears only at the commit.
+  const protools::SignalReader read = [&](float* const* channels, int32_t frames) {
+    return Reported([&] { return long(input->Read(channels, size_t(frames))); });
+  };
+  const protools::SignalWriter write = [&](const float* const* channels, int32_t frames) {
+    Reported([&] {
+      writer->Write(channels, size_t(frames));
+      return 0;
+    });
+  };
+  const RenderReport report = RenderStream(*instance, read, double(sampleRate), options, write);
   alerts.Report();
+  // How much of IN there was is known once it has been read.
+  for (const std::string& warning : {ShortfallWarning(inPath, input->FramesRead(), input->DeclaredFrames()),
+                                     ExtensionWarning(outPath, input->Format())})
+    if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
   // Both files are made whole first; the chunk is shown only once OUT has been.
   const size_t chunkBytes = chunkOutput ? settings.SaveChunk(*chunkOutput) : 0;
-  file.channels.swap(output);
-  try {
-    file.Write(*audioOutput);
+  Reported([&] {
+    writer->Finish();
     audioOutput->Commit();
     if (chunkOutput) chunkOutput->Commit();
-  } catch (const HostFailure&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw HostFailure(kHostInputError, e.what());
-  }
+    return 0;
+  });
 
-  const double rate = double(file.sampleRate);
+  const double rate = double(sampleRate);
   const double audioSeconds = double(report.frames) / rate;
   const std::vector<std::string> typeNames = protools::NameForms(type.names);
+  const int channels = type.outputChannels;
   summary << "Type      " << Code(type.typeID) << " \"" << (typeNames.empty() ? "" : typeNames.front()) << "\", "
-      << Kind(type.kind) << ", " << file.ChannelCount() << (file.ChannelCount() == 1 ? " channel" : " channels")
-      << " at " << file.sampleRate << " Hz, buffer " << line.bufferFrames << "\n"
+      << Kind(type.kind) << ", " << channels << (channels == 1 ? " channel" : " channels")
+      << " at " << sampleRate << " Hz, buffer " << line.bufferFrames << "\n"
       << "Latency   " << report.latency << " frames (" << Number(1000.0 * report.latency / rate, "%.1f") << " ms), "
       << (type.kind != kDAEKind_RTAS ? "removed by the plug-in"
           : line.align               ? "removed by the host"

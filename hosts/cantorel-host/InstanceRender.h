@@ -1,5 +1,5 @@
-// Whole signals through one initialised instance, as a host plays a track through an insert or
-// renders a selection offline.
+// Signals through one initialised instance, as a host plays a track through an insert or renders
+// a selection offline, read and written as they go.
 //
 // Real-time types: the input goes through in buffers of the host's size with every channel
 // connected, and the MIDI notes are delivered before the buffer that holds them, at their offset
@@ -42,11 +42,14 @@ struct RenderReport {
 // then it gets an idle call.
 void GiveTime(protools::PlugInInstance& instance, double seconds);
 
-// Renders `input` (one channel per input of the instance's type) at `sampleRate` Hz into *output
-// (one channel per output, as long as the input). Raises HostFailure (kHostBundleError) when the
-// plug-in answers an error, (kHostInputError) for notes to an instance without MIDI input.
-RenderReport RenderSignal(protools::PlugInInstance& instance, const protools::Signal& input, double sampleRate,
-                          const RenderOptions& options, protools::Signal* output);
+// Renders what `read` gives (one channel per input of the instance's type) at `sampleRate` Hz and
+// hands the output (one channel per output) to `write` in order, as many frames as were read.
+// Both are called a host buffer or block at a time, so the render holds no more than that of the
+// signal. Raises HostFailure (kHostBundleError) when the plug-in answers an error,
+// (kHostInputError) for notes to an instance without MIDI input; an exception from `read` or
+// `write` passes on.
+RenderReport RenderStream(protools::PlugInInstance& instance, const protools::SignalReader& read, double sampleRate,
+                          const RenderOptions& options, const protools::SignalWriter& write);
 
 }  // namespace host
 }  // namespace tarvo

@@ -1,8 +1,10 @@
 // Audio files for the host programs: WAV, AIFF and FLAC read into de-interleaved float channels
 // and written back, on libsndfile. Files are read and written whole, on the message side; nothing
-// here is for the audio thread.
+// here is for the audio thread. Renders, whose files may be long, read and write in pieces through
+// AudioReader and AudioWriter instead.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,14 @@ struct AudioFormat {
   static AudioFormat Named(const std::string& name);
   bool operator==(const AudioFormat& other) const { return majorType == other.majorType && subtype == other.subtype; }
 };
+
+// For a file read from `path` whose data ended after `framesRead` of the `declaredFrames` its
+// header declares, a line that says so ("'in.wav' ends inside its data: 749 of 1000 frames
+// read"); otherwise empty.
+std::string ShortfallWarning(const std::string& path, size_t framesRead, size_t declaredFrames);
+// When the extension of `path` names another of the formats than `format`'s, a line that says the
+// file is written in `format` all the same; otherwise empty.
+std::string ExtensionWarning(const std::string& path, const AudioFormat& format);
 
 struct AudioFile {
   std::vector<std::vector<float>> channels;  // [channel][frame], full scale +-1

@@ -20,7 +20,6 @@ const int32_t PsolaClass::kCandidateCount =
 namespace {
 
 const float kDefaultTones[] = {2.0f, 4.0f, 5.0f, 7.0f, 9.0f, 11.0f};  // the major scale
-const float kPi = 3.1415927f;
 const float kTwoPi = 6.2831855f;
 
 // Shifts beyond an octave would make grains longer than the grain buffers.
@@ -42,6 +41,11 @@ float* NewZeroedFloats(int64_t n) {
   if (p) std::memset(p, 0, size_t(n) * sizeof(float));
   return p;
 }
+
+// Long sums and extremes run in this many interleaved lanes, combined at the end: the lanes keep
+// the steps independent of each other, so they pipeline and vectorise. A sum then differs from
+// the one-at-a-time sum by float rounding only; an extreme is the same.
+const int kSumLanes = 8;
 
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
@@ -73,6 +77,7 @@ PsolaClass::PsolaClass()
       lowestPitch(100.0f),
       highestPitch(1300.0f),
       pitchShift(0.0f),
+      pitchFactor(1.0f),
       topFrequency(1950.0f),
       shortestPeriod(0),
       longestPeriod(0),
@@ -94,6 +99,11 @@ PsolaClass::PsolaClass()
       harmonicCounts(nullptr),
       harmonicBins(nullptr),
       groupHarmonicCounts(nullptr),
+      topHarmonicBins(nullptr),
+      topHarmonicWeights(nullptr),
+      harmonicWeightTotals(nullptr),
+      topHarmonicValues(nullptr),
+      topHarmonicScores(nullptr),
       highestHarmonicBin(0),
       harmonicWeights(nullptr),
       harmonicSums(nullptr),
@@ -108,7 +118,10 @@ PsolaClass::PsolaClass()
       resampledGrains{nullptr, nullptr},
       resampledCapacity(0),
       grainFactor(2.0f),
+      silentFrames{0, 0},
+      silenceBeforeSkipping(0),
       formantShift(0.0f),
+      formantFactor(1.0f),
       correctionRatio(1.0f),
       smoothingCoefficient(0.0f),
       correctionEnabled(false),
@@ -132,6 +145,11 @@ PsolaClass::PsolaClass()
   harmonicCounts = new int32_t[kCandidateCount]();
   harmonicBins = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kSearchLanes]();
   groupHarmonicCounts = new int32_t[kSearchGroups]();
+  topHarmonicBins = new int32_t[kCandidateCount]();
+  topHarmonicWeights = new float[kCandidateCount]();
+  harmonicWeightTotals = new float[kCandidateCount]();
+  topHarmonicValues = new float[kCandidateCount]();
+  topHarmonicScores = new float[kCandidateCount]();
   harmonicSums = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeights = new float[kHarmonicLimit];
   harmonicWeights[0] = 1.0f;
@@ -148,6 +166,11 @@ PsolaClass::~PsolaClass() {
   delete[] harmonicCounts;
   delete[] harmonicBins;
   delete[] groupHarmonicCounts;
+  delete[] topHarmonicBins;
+  delete[] topHarmonicWeights;
+  delete[] harmonicWeightTotals;
+  delete[] topHarmonicValues;
+  delete[] topHarmonicScores;
   delete[] harmonicSums;
   delete[] harmonicWeights;
 }
@@ -183,11 +206,15 @@ void PsolaClass::FreeBuffers() {
 // Configuration
 
 void PsolaClass::SetPitchShift(float octaves) {
-  if (std::isfinite(octaves)) pitchShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  if (!std::isfinite(octaves)) return;
+  pitchShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  pitchFactor = float(std::pow(2.0, double(pitchShift)));
 }
 
 void PsolaClass::SetFormantShift(float octaves) {
-  if (std::isfinite(octaves)) formantShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  if (!std::isfinite(octaves)) return;
+  formantShift = Clamp(octaves, -kMaxShiftOctaves, kMaxShiftOctaves);
+  formantFactor = float(std::pow(2.0, double(formantShift)));
 }
 
 void PsolaClass::SetReferencePitch(float hertz) { referencePitch = hertz > 0.0f ? hertz : 440.0f; }
@@ -292,34 +319,51 @@ void PsolaClass::FillAnalysisWindow() {
 // up to the top frequency (at most kHarmonicLimit) and the FFT bin nearest each harmonic. Bins
 // past the spectrum (only possible at rates too low to hold the top frequency) are held to its
 // last bin.
+//
+// The top harmonic of a candidate fades out as it nears the top frequency: its weight is scaled
+// by how far the harmonic count reaches past it, top frequency / f - count (0 to 1). Taken at
+// full weight it would drop out whole where the count falls by one, and a voice just above such a
+// step would lose to the candidate below it, whose extra harmonic still lies on the voice's
+// broad peak. Faded, every score is continuous in the candidate's frequency. A candidate's
+// fundamental always counts fully, and so does the top harmonic of a count held to the limit.
 void PsolaClass::BuildCandidateTables() {
   const int32_t lastBin = fftSize / 2;
   float f = lowestPitch;
   int32_t c = 0;
   for (; c < kCandidateCount && f <= highestPitch; ++c) {
     candidateFrequencies[c] = f;
-    int32_t count = int32_t(std::floor(topFrequency / f));
+    const float reach = topFrequency / f;
+    int32_t count = int32_t(std::floor(reach));
+    float fade = reach - float(count);
+    if (count > kHarmonicLimit || count <= 1) fade = 1.0f;
     if (count > kHarmonicLimit) count = kHarmonicLimit;
     harmonicCounts[c] = count;
+    topHarmonicBins[c] = std::min(int32_t(float(count) * f * binsPerHertz + 0.5f), lastBin);
+    topHarmonicWeights[c] = harmonicWeights[count - 1] * fade;
+    float total = topHarmonicWeights[c];
+    for (int32_t h = 0; h < count - 1; ++h) total += harmonicWeights[h];
+    harmonicWeightTotals[c] = total;
     f = f * kCandidateStep;
   }
   gridSize = c;
 
+  // The lanes hold every harmonic below the top one.
   highestHarmonicBin = 0;
+  for (c = 0; c < gridSize; ++c) highestHarmonicBin = std::max(highestHarmonicBin, topHarmonicBins[c]);
   const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
   for (int32_t g = 0; g < groups; ++g) {
     int32_t most = 0;
     for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
       const int32_t candidate = g * kSearchLanes + lane;
-      if (candidate < gridSize) most = std::max(most, harmonicCounts[candidate]);
+      if (candidate < gridSize) most = std::max(most, harmonicCounts[candidate] - 1);
     }
     groupHarmonicCounts[g] = most;
     for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
       const int32_t candidate = g * kSearchLanes + lane;
-      const int32_t count = candidate < gridSize ? harmonicCounts[candidate] : 0;
+      const int32_t below = candidate < gridSize ? harmonicCounts[candidate] - 1 : 0;
       for (int32_t h = 0; h < most; ++h) {
         int32_t bin = lastBin + 1;
-        if (h < count) {
+        if (h < below) {
           bin = std::min(int32_t(float(h + 1) * candidateFrequencies[candidate] * binsPerHertz + 0.5f), lastBin);
           highestHarmonicBin = std::max(highestHarmonicBin, bin);
         }
@@ -359,6 +403,8 @@ bool PsolaClass::Allocate() {
   outputRingLength = int32_t(outputLength);
   inputRingLength = int32_t(inputLength);
   latency = int32_t(g / 2 + (g + b) + 9 * b);
+  silenceBeforeSkipping = inputLength + outputLength + 2 * b;
+  silentFrames[0] = silentFrames[1] = 0;
   inputWritePosition = latency;
   outputReadPosition = 0;
   analysisStart = 0;
@@ -421,6 +467,7 @@ void PsolaClass::Reset() {
     }
   }
   std::fill(candidateScores, candidateScores + kCandidateCount, 0.0f);
+  std::fill(topHarmonicScores, topHarmonicScores + kCandidateCount, 0.0f);
   tonality = 1.0f;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
@@ -441,6 +488,10 @@ void PsolaClass::ProcessStereo(float** inputs, float** outputs, int frames) {
     return;
   }
   WriteInput(inputs, 2, frames);
+  for (int c = 0; c < 2; ++c) {
+    const bool silent = std::all_of(inputs[c], inputs[c] + frames, [](float x) { return x == 0.0f; });
+    silentFrames[c] = silent ? silentFrames[c] + frames : 0;
+  }
   AnalyzePitch();
   SynthesizeStereo();
   ReadOutput(outputs, 2, frames);
@@ -506,7 +557,8 @@ void PsolaClass::AdvanceBlock(int frames) {
 // not) and the frame's level gates that down below -50 dB. Every candidate is scored by the
 // weighted sum of the normalised spectrum at its harmonics, blended into its old score with the
 // voicing as the weight, so unvoiced and silent frames leave the scores, and the pitch, as they
-// were. The best candidate is the frame's pitch.
+// were. The best score picks the octave, and the best score per unit of harmonic weight near it
+// the frame's pitch.
 void PsolaClass::AnalyzePitch() {
   const int32_t n = windowLength;
   const int32_t N = fftSize;
@@ -516,7 +568,6 @@ void PsolaClass::AnalyzePitch() {
   if (analysisStart < 0) analysisStart += inputRingLength;
   float* frame = frameBuffer->GetData();
   const uint16_t channel = uint16_t(analysisChannel);
-  float energy = 0.0f;
   for (int32_t k = 0, index = analysisStart; k < n;) {
     const int32_t run = std::min(n - k, inputRingLength - index);
     const float* left = inputRings[0] + index;
@@ -529,11 +580,16 @@ void PsolaClass::AnalyzePitch() {
     } else {
       for (int32_t i = 0; i < run; ++i) out[i] = window[i] * (left[i] + right[i]);
     }
-    // The energy sums in frame order, one sample at a time.
-    for (int32_t i = 0; i < run; ++i) energy += out[i] * out[i];
     k += run;
     index = 0;
   }
+  float energies[kSumLanes] = {};
+  int32_t i = 0;
+  for (; i + kSumLanes <= n; i += kSumLanes)
+    for (int j = 0; j < kSumLanes; ++j) energies[j] += frame[i + j] * frame[i + j];
+  for (; i < n; ++i) energies[i % kSumLanes] += frame[i] * frame[i];
+  float energy = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) energy += energies[j];
   frameEnergy = energy / float(n);
   // The zero padding: the rest of the frame is already zero unless the frame was longer before.
   if (frameZeroFrom > n) frameBuffer->ClearRange(ZRange(n, frameZeroFrom - n));
@@ -558,19 +614,46 @@ void PsolaClass::AnalyzePitch() {
 
   // The band, normalised to span -1 to +1.
   float* spectrum = spectrumBuffer->GetData();
-  float maximum = spectrum[lo], minimum = spectrum[lo];
-  for (int32_t i = lo + 1; i <= hi; ++i) {
-    maximum = spectrum[i] > maximum ? spectrum[i] : maximum;
-    minimum = spectrum[i] < minimum ? spectrum[i] : minimum;
+  float maxima[kSumLanes], minima[kSumLanes];
+  std::fill(maxima, maxima + kSumLanes, spectrum[lo]);
+  std::fill(minima, minima + kSumLanes, spectrum[lo]);
+  for (i = lo + 1; i + kSumLanes <= hi + 1; i += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float v = spectrum[i + j];
+      maxima[j] = v > maxima[j] ? v : maxima[j];
+      minima[j] = v < minima[j] ? v : minima[j];
+    }
+  }
+  for (; i <= hi; ++i) {
+    maxima[0] = spectrum[i] > maxima[0] ? spectrum[i] : maxima[0];
+    minima[0] = spectrum[i] < minima[0] ? spectrum[i] : minima[0];
+  }
+  float maximum = maxima[0], minimum = minima[0];
+  for (int j = 1; j < kSumLanes; ++j) {
+    maximum = maxima[j] > maximum ? maxima[j] : maximum;
+    minimum = minima[j] < minimum ? minima[j] : minimum;
   }
   const float mid = (minimum + maximum) * 0.5f;
   const float scale = maximum - minimum > 0.0f ? 2.0f / (maximum - minimum) : 1.0f;
-  float sum = 0.0f, sumOfSquares = 0.0f;
-  for (int32_t i = lo; i <= hi; ++i) {
+  float sums[kSumLanes] = {}, squares[kSumLanes] = {};
+  for (i = lo; i + kSumLanes <= hi + 1; i += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float v = (spectrum[i + j] - mid) * scale;
+      spectrum[i + j] = v;
+      sums[j] += v;
+      squares[j] += v * v;
+    }
+  }
+  for (; i <= hi; ++i) {
     const float v = (spectrum[i] - mid) * scale;
     spectrum[i] = v;
-    sum += v;
-    sumOfSquares += v * v;
+    sums[0] += v;
+    squares[0] += v * v;
+  }
+  float sum = 0.0f, sumOfSquares = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) {
+    sum += sums[j];
+    sumOfSquares += squares[j];
   }
 
   // Tonality from the spread of the band: 0 at a variance of 0.13 or less, 1 at 0.18 or more.
@@ -589,8 +672,9 @@ void PsolaClass::AnalyzePitch() {
   const float t = tonality;
 
   // Candidate scores; on equal scores the lower candidate wins. Each candidate's sum runs from
-  // its fundamental up; a group of neighbours is summed side by side, and the harmonics a
-  // candidate lacks read the zero past the spectrum, which adds nothing.
+  // its fundamental up to its top harmonic, which ends the sum with its faded weight; a group of
+  // neighbours is summed side by side, and the harmonics a candidate lacks read the zero past
+  // the spectrum, which adds nothing.
   if (search) {
     spectrum[lastBin + 1] = 0.0f;
     const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
@@ -601,17 +685,39 @@ void PsolaClass::AnalyzePitch() {
         const float weight = harmonicWeights[h];
         for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
       }
+      const int32_t first = g * kSearchLanes;
+      const int32_t lanes = std::min(kSearchLanes, gridSize - first);
+      for (int32_t lane = 0; lane < lanes; ++lane) {
+        const float top = spectrum[topHarmonicBins[first + lane]];
+        topHarmonicValues[first + lane] = top;
+        sums[lane] += topHarmonicWeights[first + lane] * top;
+      }
       std::copy(sums, sums + kSearchLanes, harmonicSums + g * kSearchLanes);
     }
-    float best = -1000000.0f;
+    // The blend runs without a branch, so it vectorises; the best score is then found in lanes
+    // (a maximum does not depend on the order it is taken in) and the winner is the first
+    // candidate that holds it, as a single pass taking only a strictly greater score would find.
+    // Scores that are not numbers never win, and none wins below -1e6.
     const float keep = 1.0f - t;
     for (int32_t c = 0; c < gridSize; ++c) {
-      const float score = keep * candidateScores[c] + t * harmonicSums[c];
-      candidateScores[c] = score;
-      if (score > best) {
-        detectedPitch = candidateFrequencies[c];
-        best = score;
+      candidateScores[c] = keep * candidateScores[c] + t * harmonicSums[c];
+      topHarmonicScores[c] = keep * topHarmonicScores[c] + t * topHarmonicValues[c];
+    }
+    float bests[kSumLanes];
+    std::fill(bests, bests + kSumLanes, -1000000.0f);
+    int32_t c = 0;
+    for (; c + kSumLanes <= gridSize; c += kSumLanes) {
+      for (int j = 0; j < kSumLanes; ++j) {
+        const float score = candidateScores[c + j];
+        bests[j] = score > bests[j] ? score : bests[j];
       }
+    }
+    for (; c < gridSize; ++c) bests[0] = candidateScores[c] > bests[0] ? candidateScores[c] : bests[0];
+    float best = bests[0];
+    for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
+    if (best > -1000000.0f) {
+      const int32_t winner = int32_t(std::find(candidateScores, candidateScores + gridSize, best) - candidateScores);
+      detectedPitch = PitchNear(winner);
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
@@ -626,6 +732,40 @@ void PsolaClass::AnalyzePitch() {
   framePositions[newestFrame] = position;
 
   ApplyMedianGuard();
+}
+
+// The pitch of the frame, near the candidate of the best score. That score, a sum over the
+// candidate's harmonics, decides the octave: the candidate an octave up reaches only every second
+// harmonic of the voice. It cannot decide the note: a lower candidate has more harmonic weight
+// below the top frequency, so the sums lean flat. Among the candidates within 50 cents, the
+// score per unit of harmonic weight picks the note, and the vertex of a parabola through that
+// candidate's score and its two neighbours' places the pitch between the grid's steps (at most
+// one step away). The three are compared with one weight on their top harmonics, the middle
+// one's, so that the fade of the top harmonic does not tilt the parabola.
+float PsolaClass::PitchNear(int32_t winner) const {
+  const int32_t from = std::max(0, winner - kRefineCandidates);
+  const int32_t to = std::min(gridSize - 1, winner + kRefineCandidates);
+  float bestMean = -1000000.0f;
+  int32_t note = winner;
+  for (int32_t c = from; c <= to; ++c) {
+    const float mean = candidateScores[c] / harmonicWeightTotals[c];
+    if (mean > bestMean) {
+      note = c;
+      bestMean = mean;
+    }
+  }
+  float offset = 0.0f;  // grid steps from the note
+  if (note > 0 && note < gridSize - 1) {
+    const float weight = topHarmonicWeights[note];
+    float v[3];
+    for (int k = 0; k < 3; ++k) {
+      const int32_t c = note - 1 + k;
+      v[k] = candidateScores[c] + (weight - topHarmonicWeights[c]) * topHarmonicScores[c];
+    }
+    const float curve = v[0] - 2.0f * v[1] + v[2];
+    if (curve < 0.0f) offset = std::min(1.0f, std::max(-1.0f, 0.5f * (v[0] - v[2]) / curve));
+  }
+  return candidateFrequencies[note] * std::pow(kCandidateStep, offset);
 }
 
 // Repairs the frame four blocks back, the middle of the nine newest: its period is replaced by
@@ -716,18 +856,30 @@ float PsolaClass::CorrectionRatio(float pitch, float voicing) {
 // ---------------------------------------------------------------------------------------------
 // Pitch-synchronous overlap-add synthesis
 
-void PsolaClass::SynthesizeStereo() { Synthesize<2>(); }
+// A channel whose input has been exact zeros for longer than both rings hold has nothing but zeros
+// in either ring, and every grain cut from it is zero: its synthesis is skipped, which changes no
+// output sample. The one-channel types of a plug-in feed their second channel such silence.
+void PsolaClass::SynthesizeStereo() {
+  int channels[2];
+  int count = 0;
+  for (int c = 0; c < 2; ++c)
+    if (silentFrames[c] < silenceBeforeSkipping) channels[count++] = c;
+  Synthesize(channels, count);
+}
 
-void PsolaClass::SynthesizeMono() { Synthesize<1>(); }
+void PsolaClass::SynthesizeMono() {
+  const int first[1] = {0};
+  Synthesize(first, 1);
+}
 
 PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
   if (position >= framePositions[newestFrame]) return HistoryPoint{newestFrame, newestFrame, 0.0f};
   if (position <= framePositions[oldestFrame]) return HistoryPoint{oldestFrame, oldestFrame, 0.0f};
   int32_t j = oldestFrame;
-  int32_t k = (j + 1) % historyLength;
+  int32_t k = j + 1 == historyLength ? 0 : j + 1;
   while (framePositions[k] < position) {
     j = k;
-    k = (k + 1) % historyLength;
+    k = k + 1 == historyLength ? 0 : k + 1;
   }
   const double f = (position - framePositions[j]) / (framePositions[k] - framePositions[j]);
   return HistoryPoint{j, k, float(f)};
@@ -743,13 +895,9 @@ float PsolaClass::ValueAt(const float* history, const HistoryPoint& point) {
 // it, and a two-period grain cut around that mark is added into the output centred on the
 // synthesis mark. Every grain whose synthesis mark lies before the sample clock is placed now:
 // its samples all lie after the last output sample emitted and before the newest input sample.
-template <int Channels>
-void PsolaClass::Synthesize() {
-  float pitchFactor = 1.0f, formantFactor = 1.0f;
-  if (transposeEnabled) {
-    pitchFactor = float(std::pow(2.0, double(pitchShift)));
-    formantFactor = float(std::pow(2.0, double(formantShift)));
-  }
+void PsolaClass::Synthesize(const int* channels, int count) {
+  const float transposition = transposeEnabled ? pitchFactor : 1.0f;
+  const float formantReading = transposeEnabled ? formantFactor : 1.0f;
   const double clock = double(sampleClock);
 
   if (clock > synthesisMark) {
@@ -763,11 +911,11 @@ void PsolaClass::Synthesize() {
       }
       const float voicing = ValueAt(voicingHistory, at);
       const float inputPitch = 1.0f / (period / sampleRate);
-      const float ratio = correctionEnabled ? pitchFactor * CorrectionRatio(inputPitch, voicing) : pitchFactor;
+      const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voicing) : transposition;
       inputPitchMeter = inputPitch;
       outputPitchMeter = inputPitch * ratio;
 
-      PlaceGrain<Channels>(ratio, period, formantFactor);
+      if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
 
       // The next mark; a step below one sample (only a broken ratio could give one) still moves
       // on, so the loop always ends.
@@ -788,8 +936,7 @@ void PsolaClass::Synthesize() {
 // One grain: Lg input samples around the analysis mark, windowed, then read at the formant factor
 // into Lo = Lg / factor output samples centred on the synthesis mark. Unvoiced sound lowered in
 // pitch gets longer grains, so that the wider mark spacing leaves no gaps of silence.
-template <int Channels>
-void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
+void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float period, float formantReading) {
   grainInputIndex = RingIndex(analysisMark, inputRingLength);
   grainOutputIndex = RingIndex(synthesisMark, outputRingLength);
 
@@ -799,7 +946,7 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
     const float lengthening = std::min(2.0f, (1.0f - rawVoicing) * 0.5f * (1.0f / ratio - 1.0f) + 1.0f);
     grainLength = int32_t(lengthening * float(grainLength));
   }
-  const int32_t outputLength = int32_t(float(grainLength) / formantFactor);
+  const int32_t outputLength = int32_t(float(grainLength) / formantReading);
 
   int32_t startIn = grainInputIndex - grainLength / 2;
   if (startIn < 0) startIn += inputRingLength;
@@ -808,17 +955,12 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
   const float phi = float(analysisMark - std::trunc(analysisMark));
   const float psi = float(synthesisMark - std::trunc(synthesisMark));
 
-  // The window: w(u) = 0.5 (1 + 1.125 cos(pi u) - 0.125 cos(3 pi u)), 0 at u = -1 and +1, with
-  // w(u) + w(u - 1) = 1, so grains two periods long one period apart add up to a flat gain.
-  const float span = float(grainLength + 1);
-  for (int32_t k = 0; k < grainLength; ++k) {
-    const float u = ((float(k) - phi) + 1.0f) * 2.0f / span - 1.0f;
-    grainWindow[k] = 0.5f * ((1.0f + 1.125f * std::cos(kPi * u)) - 0.125f * std::cos(3.0f * kPi * u));
-  }
+  FillGrainWindow(grainLength, phi);
 
   // Cut the windowed grain from each channel. The two samples past its end read as silence: the
   // interpolation below may touch them.
-  for (int c = 0; c < Channels; ++c) {
+  for (int n = 0; n < count; ++n) {
+    const int c = channels[n];
     float* grain = grains[c];
     const float* ring = inputRings[c];
     for (int32_t k = 0, index = startIn; k < grainLength;) {
@@ -837,18 +979,20 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
   // Resample about the grain's centre so that it lands on the synthesis mark's fraction.
   const float half = 0.5f * float(outputLength);
   const float centre = 0.5f * float(grainLength) + phi;
-  for (int32_t k = 0; k < outputLength; ++k) {
-    const float x = (float(k) - half) * formantFactor + centre - psi;
-    const int32_t i = int32_t(x);
-    const float a = x - float(i);
-    for (int c = 0; c < Channels; ++c) {
-      const float* grain = grains[c];
-      resampledGrains[c][k] = grain[i] + (grain[i + 1] - grain[i]) * a;
+  for (int n = 0; n < count; ++n) {
+    const float* grain = grains[channels[n]];
+    float* resampled = resampledGrains[channels[n]];
+    for (int32_t k = 0; k < outputLength; ++k) {
+      const float x = (float(k) - half) * formantReading + centre - psi;
+      const int32_t i = int32_t(x);
+      const float a = x - float(i);
+      resampled[k] = grain[i] + (grain[i + 1] - grain[i]) * a;
     }
   }
 
   // Add it into the output ring.
-  for (int c = 0; c < Channels; ++c) {
+  for (int n = 0; n < count; ++n) {
+    const int c = channels[n];
     float* ring = outputRings[c];
     const float* resampled = resampledGrains[c];
     for (int32_t k = 0, index = startOut; k < outputLength;) {
@@ -859,6 +1003,52 @@ void PsolaClass::PlaceGrain(float ratio, float period, float formantFactor) {
       k += run;
       index = 0;
     }
+  }
+}
+
+// The window: w(u) = 0.5 (1 + 1.125 cos(pi u) - 0.125 cos(3 pi u)), 0 at u = -1 and +1, with
+// w(u) + w(u - 1) = 1, so grains two periods long one period apart add up to a flat gain. Sample
+// k sits at u = (k - phi + 1) 2 / (length + 1) - 1, so its angle pi u steps by a constant. With
+// c = cos(pi u), cos(3 pi u) = 4c^3 - 3c and the window is 0.5 + 0.75c - 0.25c^3: one cosine per
+// sample, and the cosines come from rotating (cos, sin) pairs in double precision, which stays
+// within a few units of the last place of double over any grain, far below the single-precision
+// result. kWindowLanes pairs, each kWindowLanes samples apart, rotate side by side in pairs of
+// doubles, so the rotations neither wait on each other nor leave the vector registers.
+void PsolaClass::FillGrainWindow(int32_t length, float phi) {
+  typedef double Pair __attribute__((vector_size(16)));
+  const int kPairs = kWindowLanes / 2;
+  const double step = 2.0 * M_PI / double(length + 1);
+  const double first = M_PI * ((1.0 - double(phi)) * 2.0 / double(length + 1) - 1.0);
+  const double stepCos = std::cos(step), stepSin = std::sin(step);
+  double laneCos[kWindowLanes], laneSin[kWindowLanes];
+  laneCos[0] = std::cos(first);
+  laneSin[0] = std::sin(first);
+  for (int lane = 1; lane < kWindowLanes; ++lane) {
+    laneCos[lane] = laneCos[lane - 1] * stepCos - laneSin[lane - 1] * stepSin;
+    laneSin[lane] = laneSin[lane - 1] * stepCos + laneCos[lane - 1] * stepSin;
+  }
+  Pair cosines[kPairs], sines[kPairs];
+  for (int p = 0; p < kPairs; ++p) {
+    cosines[p] = Pair{laneCos[2 * p], laneCos[2 * p + 1]};
+    sines[p] = Pair{laneSin[2 * p], laneSin[2 * p + 1]};
+  }
+  const double turn = double(kWindowLanes) * step;
+  const Pair turnCos = Pair{1.0, 1.0} * std::cos(turn), turnSin = Pair{1.0, 1.0} * std::sin(turn);
+  const Pair half = {0.5, 0.5}, threeQuarters = {0.75, 0.75}, quarter = {0.25, 0.25};
+  int32_t k = 0;
+  for (; k + kWindowLanes <= length; k += kWindowLanes) {
+    for (int p = 0; p < kPairs; ++p) {
+      const Pair c = cosines[p];
+      const Pair w = half + threeQuarters * c - quarter * (c * c * c);
+      grainWindow[k + 2 * p] = float(w[0]);
+      grainWindow[k + 2 * p + 1] = float(w[1]);
+      cosines[p] = c * turnCos - sines[p] * turnSin;
+      sines[p] = sines[p] * turnCos + c * turnSin;
+    }
+  }
+  for (int lane = 0; k < length; ++k, ++lane) {
+    const double c = cosines[lane / 2][lane % 2];
+    grainWindow[k] = float(0.5 + 0.75 * c - 0.25 * (c * c * c));
   }
 }
 

@@ -39,6 +39,10 @@ class PsolaClass {
   static constexpr int32_t kMaxScaleTones = 32;
   // The candidate search scores this many neighbouring candidates side by side.
   static constexpr int32_t kSearchLanes = 8;
+  // Candidates on either side of the best score among which the note is chosen (50 cents).
+  static constexpr int32_t kRefineCandidates = 10;
+  // The grain window is computed along this many independent rotations.
+  static constexpr int kWindowLanes = 8;
 
   // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
   // correction time, correction and transposition off. Nothing is sized until Allocate.
@@ -116,10 +120,13 @@ class PsolaClass {
   int32_t GetCandidateCount() const { return gridSize; }  // candidates of the current grid
   float GetCandidateFrequency(int32_t candidate) const { return candidateFrequencies[candidate]; }
   int32_t GetHarmonicCount(int32_t candidate) const { return harmonicCounts[candidate]; }
-  // FFT bin of harmonic h (1 = the fundamental) of a candidate.
+  // FFT bin of harmonic h (1 = the fundamental, up to the harmonic count) of a candidate.
   int32_t GetHarmonicBin(int32_t candidate, int32_t h) const {
-    return harmonicBins[BinIndex(candidate, h - 1)];
+    return h == harmonicCounts[candidate] ? topHarmonicBins[candidate] : harmonicBins[BinIndex(candidate, h - 1)];
   }
+  // Weight of a candidate's top harmonic in its score: its place in the 0.8^h series, faded
+  // out as the harmonic nears the top frequency (see BuildCandidateTables).
+  float GetTopHarmonicWeight(int32_t candidate) const { return topHarmonicWeights[candidate]; }
   // History of the frames analysed so far, counted back from the last (0) up to 8: the period
   // (samples) after the median guard, the voicing after the hold, and the voicing as detected.
   float GetFramePeriod(int framesBack) const { return periodHistory[FrameIndex(framesBack)]; }
@@ -151,10 +158,14 @@ class PsolaClass {
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
   void ApplyMedianGuard();
-  template <int Channels>
-  void Synthesize();
-  template <int Channels>
-  void PlaceGrain(float ratio, float period, float formantFactor);
+  // The frame's pitch, Hz, from the scores near the candidate whose score is best.
+  float PitchNear(int32_t winner) const;
+  // Places the grains for the `count` channels listed (none: the marks and the correction still
+  // move on).
+  void Synthesize(const int* channels, int count);
+  void PlaceGrain(const int* channels, int count, float ratio, float period, float formantReading);
+  // The first `length` grain window weights for a grain whose mark lies `phi` past a sample.
+  void FillGrainWindow(int32_t length, float phi);
   HistoryPoint Locate(double position) const;
   static float ValueAt(const float* history, const HistoryPoint& point);
   int32_t FrameIndex(int framesBack) const;
@@ -186,6 +197,7 @@ class PsolaClass {
   float lowestPitch;            // Hz
   float highestPitch;           // Hz
   float pitchShift;             // octaves
+  float pitchFactor;            // 2^pitchShift, the frequency ratio of the transposition
   float topFrequency;           // Hz: 1.5 x highestPitch, the top of the band looked at
   int32_t shortestPeriod;       // samples: rate / highestPitch
   int32_t longestPeriod;        // samples: rate / lowestPitch
@@ -207,12 +219,17 @@ class PsolaClass {
   int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
   float binsPerHertz;           // FFT size / rate
   int32_t* harmonicCounts;      // owned; kCandidateCount harmonic counts
-  // Owned; the FFT bin of every harmonic of every candidate, laid out for the search: groups of
-  // kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in each harmonic
-  // candidate by candidate (BinIndex). Harmonics a candidate does not have name the bin past the
-  // spectrum, which holds 0 during the search.
+  // Owned; the FFT bin of every harmonic but the top one of every candidate, laid out for the
+  // search: groups of kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in
+  // each harmonic candidate by candidate (BinIndex). Harmonics a candidate does not have, and its
+  // top harmonic, name the bin past the spectrum, which holds 0 during the search.
   int32_t* harmonicBins;
-  int32_t* groupHarmonicCounts; // owned; the most harmonics of any candidate in each group
+  int32_t* groupHarmonicCounts; // owned; the most harmonics below the top one of any candidate in each group
+  int32_t* topHarmonicBins;     // owned; kCandidateCount FFT bins of each candidate's top harmonic
+  float* topHarmonicWeights;    // owned; kCandidateCount weights of each candidate's top harmonic
+  float* harmonicWeightTotals;  // owned; kCandidateCount: the weights of each candidate's harmonics, summed
+  float* topHarmonicValues;     // owned; kCandidateCount: the frame's normalised spectrum at each top harmonic
+  float* topHarmonicScores;     // owned; kCandidateCount: those values smoothed as the scores are
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
   float* harmonicSums;          // owned; each candidate's weighted sum over its harmonics
@@ -229,7 +246,10 @@ class PsolaClass {
   float* resampledGrains[2];    // owned; resampledCapacity output samples per channel
   int32_t resampledCapacity;    // 2 x grainCapacity + 1
   float grainFactor;            // periods per grain
+  int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
+  int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros
   float formantShift;           // octaves
+  float formantFactor;          // 2^formantShift, the factor the grains are read at
 
   // --- correction ---
   float correctionRatio;        // smoothed pitch ratio towards the scale

@@ -643,8 +643,8 @@ void ZPsolaBay::ProcessBlock() {
     return;
   }
 
-  // The engine works on two channels: one channel is analysed twice and its second output
-  // goes to scratch.
+  // One channel goes through the engine's one-channel form, which analyses it as the two-channel
+  // form would analyse it doubled; the copy it makes for the second output goes to scratch.
   float* inputs[kMaxChannels];
   float* outputs[kMaxChannels];
   for (int c = 0; c < kMaxChannels; ++c) {
@@ -654,6 +654,12 @@ void ZPsolaBay::ProcessBlock() {
   }
   PsolaClass* engine = kit->engine.get();
   const uint32_t latency = uint32_t(kit->latency);
+  const auto runEngine = [&] {
+    if (channels == 1)
+      engine->ProcessMono(inputs, outputs, frames);
+    else
+      engine->Process(inputs, outputs, frames);
+  };
 
   if (!applied->correctionEnabled && !applied->transposeEnabled) {
     if (processingState == 1) {
@@ -662,7 +668,7 @@ void ZPsolaBay::ProcessBlock() {
     }
     FeedDelayLines();
     if (transitionCounter < latency) {
-      engine->Process(inputs, outputs, frames);
+      runEngine();
       transitionCounter += uint32_t(frames);
     }
     SetReadOuts(0.0f, 0.0f, 0.0f);
@@ -671,7 +677,7 @@ void ZPsolaBay::ProcessBlock() {
       transitionCounter = 0;
       processingState = 1;
     }
-    engine->Process(inputs, outputs, frames);
+    runEngine();
     if (transitionCounter < latency) {
       FeedDelayLines();
       transitionCounter += uint32_t(frames);

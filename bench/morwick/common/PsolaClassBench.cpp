@@ -1,6 +1,7 @@
-// The pitch-correction engine on a two-channel 44.1 kHz voice-like signal in 512-frame blocks,
-// configured as the bay configures it by default, with correction on. The counter xRealTime is
-// the real-time factor: seconds of audio processed per second of one core.
+// The pitch-correction engine on a 44.1 kHz voice-like signal in 512-frame blocks, configured as
+// the bay configures it by default, with correction on: two channels through Process, one through
+// ProcessMono. The counter xRealTime is the real-time factor: seconds of audio processed per
+// second of one core.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,7 @@ const VoiceSignal& Voice() {
 }
 
 // range(0): 0 correction only, 1 correction with transposition (+3 semitones, formants -2).
+// range(1): channels, 2 through Process or 1 through ProcessMono.
 void BM_PsolaCorrection(benchmark::State& state) {
   const VoiceSignal& voice = Voice();
   ZBuffer ignoredNotes(12, "ignoredNotes");
@@ -91,7 +93,10 @@ void BM_PsolaCorrection(benchmark::State& state) {
     float* inputs[2] = {const_cast<float*>(voice.left.data()) + block * kBlock,
                         const_cast<float*>(voice.right.data()) + block * kBlock};
     block = (block + 1) % blocks;
-    engine->Process(inputs, outputs, kBlock);
+    if (state.range(1) == 1)
+      engine->ProcessMono(inputs, outputs, kBlock);
+    else
+      engine->Process(inputs, outputs, kBlock);
     benchmark::DoNotOptimize(out[0].data());
     benchmark::DoNotOptimize(out[1].data());
     ++processed;
@@ -100,6 +105,12 @@ void BM_PsolaCorrection(benchmark::State& state) {
       benchmark::Counter(double(processed) * kBlock / kRate, benchmark::Counter::kIsRate);
   state.SetItemsProcessed(processed * kBlock);
 }
-BENCHMARK(BM_PsolaCorrection)->Arg(0)->Arg(1)->MinTime(3.0);
+BENCHMARK(BM_PsolaCorrection)
+    ->ArgNames({"transpose", "channels"})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->MinTime(3.0);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "protools/host/SignalRendering.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "protools/host/PlugInInstance.h"
 
@@ -45,43 +46,78 @@ Status RenderRealTime(PlugInInstance& instance, const Signal& input, int32_t buf
 Status RenderAudioSuite(PlugInInstance& instance, const Signal& input, int32_t blockFrames, Signal* output,
                         int32_t processMode) {
   const EffectTypeInfo& type = instance.Type();
-  long frames = FrameCount(input);
-  if (!output || blockFrames < 1 || frames < 0 || long(input.size()) != type.inputChannels ||
-      type.inputChannels != type.outputChannels)
-    return kDAEErr_Param;
+  const long frames = FrameCount(input);
+  if (!output || frames < 0 || long(input.size()) != type.inputChannels) return kDAEErr_Param;
+  long read = 0;
+  const SignalReader reader = [&](float* const* channels, int32_t count) {
+    const long n = std::min<long>(count, frames - read);
+    for (size_t c = 0; c < input.size(); ++c) std::copy_n(input[c].begin() + read, n, channels[c]);
+    read += n;
+    return n;
+  };
+  Signal result(size_t(type.outputChannels));
+  const SignalWriter writer = [&](const float* const* channels, int32_t count) {
+    for (size_t c = 0; c < result.size(); ++c) result[c].insert(result[c].end(), channels[c], channels[c] + count);
+  };
+  const Status status = RenderAudioSuite(instance, reader, writer, blockFrames, processMode);
+  if (status == kDAENoErr) output->swap(result);
+  return status;
+}
+
+Status RenderAudioSuite(PlugInInstance& instance, const SignalReader& read, const SignalWriter& write,
+                        int32_t blockFrames, int32_t processMode) {
+  const EffectTypeInfo& type = instance.Type();
+  if (blockFrames < 1 || type.inputChannels != type.outputChannels) return kDAEErr_Param;
   int32_t latency = 0;
   Status status = instance.GetLatency(&latency);
   if (status != kDAENoErr) return status;
-  long extraBlocks = std::max(0, latency) / blockFrames + 1;
+  const long extraBlocks = std::max(0, latency) / blockFrames + 1;
 
   Signal in(size_t(type.inputChannels), std::vector<float>(size_t(blockFrames), 0.0f));
   Signal out(size_t(type.outputChannels), std::vector<float>(size_t(blockFrames), 0.0f));
   std::vector<float*> inPointers = Pointers(in), outPointers = Pointers(out);
-  Signal result(size_t(type.outputChannels));
   status = instance.BeginRun(blockFrames, processMode);
   if (status != kDAENoErr) return status;
-  long position = 0;
-  for (;;) {
-    long produced = result.empty() ? 0 : long(result[0].size());
-    bool inSelection = position < frames;
-    if (!inSelection && (produced >= frames || position >= frames + extraBlocks * blockFrames)) break;
-    int32_t n = inSelection ? int32_t(std::min<long>(blockFrames, frames - position)) : blockFrames;
-    for (size_t c = 0; c < in.size(); ++c) {
-      std::fill(in[c].begin(), in[c].end(), 0.0f);
-      if (inSelection) std::copy_n(input[c].begin() + position, n, in[c].begin());
+  // A reader or writer that throws ends the run on its way out.
+  struct RunEnder {
+    PlugInInstance* instance;
+    ~RunEnder() {
+      if (instance) instance->EndRun();
     }
+  } ender{&instance};
+
+  // The selection's length is known once the reader runs dry.
+  long frames = -1;
+  long position = 0, produced = 0;
+  for (;;) {
+    int32_t n = blockFrames;
+    for (auto& channel : in) std::fill(channel.begin(), channel.end(), 0.0f);
+    if (frames < 0) {
+      const long got = read(inPointers.data(), blockFrames);
+      if (got < blockFrames) frames = position + got;
+      if (got > 0) n = int32_t(got);
+    }
+    const bool inSelection = frames < 0 || position < frames;
+    if (!inSelection && (produced >= frames || position >= frames + extraBlocks * blockFrames)) break;
     int32_t made = 0;
     status = instance.ProcessBlock(inPointers.data(), outPointers.data(), n, blockFrames, int32_t(position), &made);
-    if (status != kDAENoErr) {
-      instance.EndRun();
-      return status;
-    }
-    for (size_t c = 0; c < out.size(); ++c) result[c].insert(result[c].end(), out[c].begin(), out[c].begin() + made);
+    if (status != kDAENoErr) return status;
+    // What the instance makes past the selection is cut.
+    const long room = frames < 0 ? long(made) : std::max(0L, frames - produced);
+    const int32_t kept = int32_t(std::min<long>(made, room));
+    if (kept > 0) write(outPointers.data(), kept);
+    produced += kept;
     position += n;
   }
+  ender.instance = nullptr;
   status = instance.EndRun();
-  for (auto& channel : result) channel.resize(size_t(frames), 0.0f);
-  output->swap(result);
+  // A selection the run did not fill ends in silence.
+  for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
+  while (produced < frames) {
+    const int32_t n = int32_t(std::min<long>(blockFrames, frames - produced));
+    write(outPointers.data(), n);
+    produced += n;
+  }
   return status;
 }
 

@@ -1,8 +1,10 @@
-// Whole signals through an instance, as a DAW plays a track through an insert or renders a
-// selection offline. Main thread (the real-time form stands in for the audio thread while it
+// Signals through an instance, whole or in pieces, as a DAW plays a track through an insert or
+// renders a selection offline. Main thread (the real-time form stands in for the audio thread while it
 // runs); the instance must be initialised.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "protools/host/PlugInTypes.h"
@@ -14,6 +16,12 @@ class PlugInInstance;
 
 // [channel][frame], full scale +-1.
 typedef std::vector<std::vector<float>> Signal;
+
+// A signal in pieces. A reader fills channels[c][0 .. frames) of every channel and answers how
+// many frames it gave: fewer only at the end of the signal, and 0 from then on. A writer takes
+// channels[c][0 .. frames) of every channel. Either may throw; the render then ends with it.
+typedef std::function<long(float* const* channels, int32_t frames)> SignalReader;
+typedef std::function<void(const float* const* channels, int32_t frames)> SignalWriter;
 
 // Plays `input` (one channel per input of the type, all of one length) through the real-time path
 // in buffers of bufferFrames (the last one shorter), with the instance's connections and bypass as
@@ -28,6 +36,11 @@ Status RenderRealTime(PlugInInstance& instance, const Signal& input, int32_t buf
 // still fills the selection; the output is cut to the input's length.
 Status RenderAudioSuite(PlugInInstance& instance, const Signal& input, int32_t blockFrames, Signal* output,
                         int32_t processMode = kDAEProcessMode_Render);
+// The same run over a selection read in blocks as it goes, its output written as it is made: the
+// writer gets, in order, exactly as many frames as the reader gave. Holds one block of each side,
+// whatever the selection's length. An exception from either ends the run and passes on.
+Status RenderAudioSuite(PlugInInstance& instance, const SignalReader& read, const SignalWriter& write,
+                        int32_t blockFrames, int32_t processMode = kDAEProcessMode_Render);
 
 }  // namespace protools
 }  // namespace tarvo

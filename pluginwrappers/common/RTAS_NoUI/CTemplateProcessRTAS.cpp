@@ -49,11 +49,21 @@ void CTemplateProcessRTAS::Silence(float** outputs, int32_t frames) {
     if (IsOutputConnected(c + 1)) std::fill(outputs[c], outputs[c] + frames, 0.0f);
 }
 
+// The peak is taken in eight lanes, combined at the end: a maximum does not depend on the order
+// it is taken in, and the independent lanes vectorise. A sample that is not a number never wins.
 void CTemplateProcessRTAS::KeepPeaks(float** outputs, int32_t frames) {
+  const int kLanes = 8;
   for (int c = 0; c < kLooperChannels; ++c) {
     if (!IsOutputConnected(c + 1)) continue;
-    float peak = fPeaks[c].load(std::memory_order_relaxed);
-    for (int32_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(outputs[c][i]));
+    const float* samples = outputs[c];
+    float lanes[kLanes];
+    std::fill(lanes, lanes + kLanes, fPeaks[c].load(std::memory_order_relaxed));
+    int32_t i = 0;
+    for (; i + kLanes <= frames; i += kLanes)
+      for (int j = 0; j < kLanes; ++j) lanes[j] = std::max(lanes[j], std::fabs(samples[i + j]));
+    for (; i < frames; ++i) lanes[0] = std::max(lanes[0], std::fabs(samples[i]));
+    float peak = lanes[0];
+    for (int j = 1; j < kLanes; ++j) peak = std::max(peak, lanes[j]);
     fPeaks[c].store(peak, std::memory_order_relaxed);
   }
 }

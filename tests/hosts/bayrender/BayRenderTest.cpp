@@ -10,6 +10,7 @@
 
 #include "AudioFile.h"
 #include "BayRender.h"
+#include "DamagedFile.h"
 #include "PitchTracker.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
@@ -97,6 +98,38 @@ TEST_F(BayRenderTest, WithBothSwitchesOffTheOutputIsTheInputSampleForSample) {
     EXPECT_EQ(result.format, original.format);
     ASSERT_EQ(result.channels.size(), original.channels.size());
     for (size_t ch = 0; ch < c.channels; ++ch) EXPECT_TRUE(result.channels[ch] == original.channels[ch]) << ch;
+  }
+}
+
+// The file is read and written a host buffer at a time while the latency is cut from the front
+// and flushed at the end: the lengths around a host buffer, the reader's block and the latency.
+TEST_F(BayRenderTest, InputsOfEveryLengthComeOutWholeAndInTimeWithBothSwitchesOff) {
+  for (size_t frames : {0u, 1u, 512u, 4096u, 4097u, 18871u, 19384u}) {
+    SCOPED_TRACE(frames);
+    AudioFile input;
+    input.sampleRate = kRate;
+    input.format = AudioFormat::Named("wavfloat");
+    input.channels = {WhiteNoise(frames, 0.5, 7), WhiteNoise(frames, 0.5, 8)};
+    input.Write(folder / "in.wav");
+    ASSERT_EQ(Run({folder / "in.wav", folder / "out.wav"}), 0) << err.str();
+    EXPECT_NE(out.str().find("rendered " + std::to_string(frames) + " frames"), std::string::npos) << out.str();
+    EXPECT_TRUE(AudioFile::Read(folder / "out.wav").channels == input.channels);
+  }
+}
+
+// A render that fails half-way, here on an input whose later frames no longer decode, used to be
+// impossible to meet half-way: the input was read whole first. Now that the output is written as
+// the render goes, the failure must still leave no OUT, an old one as it was, and no temporary.
+TEST_F(BayRenderTest, ARenderThatFailsHalfWayLeavesTheOutputsAsTheyWereAndNoTemporaryFile) {
+  const std::string in = WriteTone("tone.flac", 220.0, 4.0, 2, "flac16");
+  Damage(in, 0.6);
+  const std::string old = folder.Write("old.wav", "old");
+  for (const std::string& output : {folder / "new.wav", old}) {
+    SCOPED_TRACE(output);
+    EXPECT_EQ(Run({in, output, "--pitch", folder / "pitch.csv", "pitchCorrectionOnOff=On"}), 1);
+    EXPECT_EQ(err.str().substr(0, 25 + in.size()), "bayrender: cannot read '" + in + "'") << err.str();
+    EXPECT_EQ(Entries(), (std::set<std::string>{"old.wav", "tone.flac"}));
+    EXPECT_EQ(TempFolder::Read(old), "old");
   }
 }
 

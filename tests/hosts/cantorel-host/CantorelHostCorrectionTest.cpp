@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -14,13 +15,19 @@
 
 #include "AudioFile.h"
 #include "CantorelHost.h"
+#include "InstanceRender.h"
 #include "PitchTracker.h"
 #include "SettingsText.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
+#include "corefoundation/CFDate.h"
+#include "protools/host/PlugInBundle.h"
+#include "protools/host/PlugInInstance.h"
+#include "protools/host/SignalRendering.h"
 
 using tarvo::host::AudioFile;
 using tarvo::host::AudioFormat;
+using tarvo::host::GiveTime;
 using tarvo::host::RunCantorelHost;
 using tarvo::host::SettingsText;
 using namespace tarvo::test;
@@ -91,6 +98,74 @@ TEST_F(CantorelHostCorrectionTest, EveryTypeCorrectsA450HzToneTo440HzWithCorrect
       EXPECT_EQ(channel.size(), input.channels[0].size());
       EXPECT_NEAR(CentsFrom(channel, 440.0), 0.0, 5.0);
     }
+  }
+}
+
+// The render as it was done before the host streamed: the whole input in memory, each type's
+// path over it in one go (the real-time one in host buffers with the main thread's time between
+// them and the latency cut at the end), on an instance set up as cantorel-host sets one up.
+std::vector<std::vector<float>> WholeRender(const char* typeID, const std::vector<std::vector<float>>& input,
+                                            bool align) {
+  using namespace tarvo::protools;
+  corefoundation::Clock::UseVirtualTime(corefoundation::Clock::Now());
+  std::shared_ptr<PlugInBundle> bundle = PlugInBundle::Load(kBundle);
+  InstanceSetup setup;
+  setup.sampleRate = kRate;
+  setup.hostBufferSize = 512;
+  std::unique_ptr<PlugInInstance> instance;
+  EXPECT_EQ(bundle->NewInstance(bundle->FindType(FourCC(typeID)), setup, &instance), kDAENoErr);
+  EXPECT_EQ(instance->Initialize(), kDAENoErr);
+  GiveTime(*instance, 0.25);
+  for (const auto& setting : {std::make_pair("Correct Pitch", 1.0), std::make_pair("Pitch Correcton Time", 0.0)}) {
+    int32_t control = 0, value = 0;
+    EXPECT_EQ(instance->FindControl(setting.first, &control), kDAENoErr) << setting.first;
+    EXPECT_EQ(instance->NativeToControlValue(control, setting.second, &value), kDAENoErr);
+    EXPECT_EQ(instance->SetControlValue(control, value), kDAENoErr);
+  }
+  GiveTime(*instance, 0.25);
+  Signal output;
+  if (instance->Type().kind == kDAEKind_RTAS) {
+    int32_t latency = 0;
+    EXPECT_EQ(instance->GetLatency(&latency), kDAENoErr);
+    const size_t dropped = align ? size_t(latency) : 0, frames = input[0].size();
+    Signal padded = input;
+    for (auto& channel : padded) channel.resize(frames + dropped, 0.0f);
+    std::vector<float> in(512), out(512);
+    output.assign(input.size(), std::vector<float>());
+    for (size_t start = 0; start < frames + dropped; start += 512) {
+      const size_t n = std::min<size_t>(512, frames + dropped - start);
+      Signal piece, made;
+      for (const auto& channel : padded) piece.emplace_back(channel.begin() + long(start), channel.begin() + long(start + n));
+      EXPECT_EQ(RenderRealTime(*instance, piece, 512, &made), kDAENoErr);
+      for (size_t c = 0; c < made.size(); ++c) output[c].insert(output[c].end(), made[c].begin(), made[c].end());
+      GiveTime(*instance, double(n) / kRate);
+    }
+    for (auto& channel : output) channel = std::vector<float>(channel.begin() + long(dropped), channel.end());
+  } else {
+    EXPECT_EQ(RenderAudioSuite(*instance, input, 512, &output), kDAENoErr);
+  }
+  corefoundation::Clock::UseRealTime();
+  return output;
+}
+
+// IN is read and OUT written as the render goes; what comes out must be, sample for sample, what
+// the render over the whole signal in memory gives: for every type, aligned or not, on a length
+// that is no multiple of a host buffer.
+TEST_F(CantorelHostCorrectionTest, TheStreamedRenderOfEveryTypeIsTheWholeSignalsRenderSampleForSample) {
+  const struct {
+    const char* type;
+    bool align;
+  } rows[] = {{"pmRT", true}, {"pmRT", false}, {"psRT", true}, {"pmAS", true}, {"psAS", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.type) + (row.align ? "" : " --no-align"));
+    WriteTone(450.0, 1.3, row.type[1] == 's' ? 2 : 1);
+    std::vector<std::string> options = {"--type", row.type, "--set", "pitchCorrectionOnOff=On", "--set",
+                                        "pitchCorrectionTime=0"};
+    if (!row.align) options.push_back("--no-align");
+    const AudioFile streamed = Render(options);
+    const std::vector<std::vector<float>> whole = WholeRender(row.type, input.channels, row.align);
+    EXPECT_TRUE(streamed.channels == whole);
+    EXPECT_NEAR(CentsFrom(streamed.channels[0], 440.0), 0.0, 5.0) << "corrected, not passed through";
   }
 }
 

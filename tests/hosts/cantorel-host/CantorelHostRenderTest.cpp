@@ -5,6 +5,8 @@
 // the instance was told.
 #include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
+#include <set>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "AudioFile.h"
 #include "CantorelHost.h"
+#include "DamagedFile.h"
 #include "FifoReader.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
@@ -75,6 +78,16 @@ class CantorelHostRenderTest : public ::testing::Test {
     out.str("");
     err.str("");
     return RunCantorelHost(arguments, "/nowhere/Cantorel.bundle", out, err);
+  }
+
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.Path().c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+      closedir(dir);
+    }
+    return names;
   }
 
   // Renders in.wav into out.wav and reads it back.
@@ -363,6 +376,54 @@ TEST_F(CantorelHostRenderTest, ACutShortInputAndAnOutNamedForAnotherFormatAreWar
   const AudioFile output = AudioFile::Read(folder / "out.flac");
   EXPECT_EQ(output.format, AudioFormat::Named("wavfloat"));
   EXPECT_EQ(output.FrameCount(), 20000u);
+}
+
+// IN is read and OUT written a host buffer or block at a time, the real-time latency cut from the
+// front and flushed at the end: the lengths around a buffer, the reader's block and the latency.
+TEST_F(CantorelHostRenderTest, InputsOfEveryLengthComeOutWholeAndInTimeThroughEveryType) {
+  const struct {
+    const char* type;
+    std::vector<std::string> options;
+    size_t delay;  // frames of latency left in the output
+  } rows[] = {
+      {"tmRT", {}, 0}, {"tmRT", {"--no-align"}, 8}, {"tmRT", {"--buffer", "100"}, 0},
+      {"tsRT", {}, 0}, {"tmAS", {}, 0},             {"tsAS", {}, 0},
+  };
+  for (const auto& row : rows) {
+    for (size_t frames : {0u, 1u, 9u, 512u, 4096u, 4097u, 24000u}) {
+      SCOPED_TRACE(std::string(row.type) + (row.options.empty() ? "" : " " + row.options[0]) + ", " +
+                   std::to_string(frames) + " frames");
+      WriteInput(row.type[1] == 's' ? 2 : 1, 48000, frames);
+      std::vector<std::string> options = {"--type", row.type, "--set", "Level=50"};
+      options.insert(options.end(), row.options.begin(), row.options.end());
+      std::vector<std::vector<float>> expected = Scaled(0.5f);
+      for (auto& channel : expected) {
+        channel.insert(channel.begin(), row.delay, 0.0f);
+        channel.resize(frames);
+      }
+      EXPECT_EQ(Render(options).channels, expected);
+    }
+  }
+}
+
+// The input used to be read whole before the render, so a render could not fail half-way through
+// it. Now that IN is read and OUT written as the render goes, an input whose later frames no
+// longer decode fails the render there: OUT stays as it was, no temporary file is left beside it,
+// and no chunk is saved.
+TEST_F(CantorelHostRenderTest, ARenderThatFailsHalfWayLeavesOutAsItWasAndNoTemporaryFile) {
+  WriteInput(1, 48000, 4 * 48000);
+  input.format = AudioFormat::Named("flac16");
+  const std::string in = folder / "in.flac";
+  input.Write(in);
+  Damage(in, 0.6);
+  const std::string outPath = folder.Write("out.wav", "old");
+  for (const char* type : {"tmRT", "tmAS"}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(Run({"render", in, outPath, "--type", type, "--chunk", "tgst", "--save-chunk", folder / "c.chunk"}), 3);
+    EXPECT_EQ(err.str().substr(0, 29 + in.size()), "cantorel-host: cannot read '" + in + "'") << err.str();
+    EXPECT_EQ(TempFolder::Read(outPath), "old");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"in.flac", "in.wav", "out.wav"}));
+  }
 }
 
 // The program itself, as make run starts it: results on the output stream, status 0.

@@ -83,19 +83,11 @@ class RecordingEngine : public PsolaClass {
     PsolaClass::SetReferenceChannel(channel);
   }
   void Process(float** inputs, float** outputs, int frames) override {
-    if (runs == 0) ignoredAtFirstBlock = ignoredNotes;
-    ++runs;
-    lastInputs[0] = inputs[0];
-    lastInputs[1] = inputs[1];
-    lastOutputs[0] = outputs[0];
-    lastOutputs[1] = outputs[1];
-    lastFrames = frames;
-    if (marker == 0.0f) {
-      PsolaClass::Process(inputs, outputs, frames);
-      return;
-    }
-    for (int c = 0; c < 2; ++c)
-      for (int k = 0; k < frames; ++k) outputs[c][k] = marker;
+    if (Record(inputs, outputs, frames)) PsolaClass::Process(inputs, outputs, frames);
+  }
+  void ProcessMono(float** inputs, float** outputs, int frames) override {
+    ++monoRuns;
+    if (Record(inputs, outputs, frames)) PsolaClass::ProcessMono(inputs, outputs, frames);
   }
 
   float pitchShift = NAN, formantShift = NAN, referencePitch = NAN, correctionTime = NAN;
@@ -106,11 +98,28 @@ class RecordingEngine : public PsolaClass {
   ZBuffer* ignoredAtFirstBlock = nullptr;
   bool correction = false, transpose = false;
   short referenceChannel = -1;
-  int runs = 0;
+  int runs = 0;      // blocks of either form
+  int monoRuns = 0;  // blocks of the one-channel form
   float* lastInputs[2] = {nullptr, nullptr};
   float* lastOutputs[2] = {nullptr, nullptr};
   int lastFrames = 0;
   float marker = 0.0f;
+
+ private:
+  // Notes the block; false when the marker stands in for the engine's output.
+  bool Record(float** inputs, float** outputs, int frames) {
+    if (runs == 0) ignoredAtFirstBlock = ignoredNotes;
+    ++runs;
+    lastInputs[0] = inputs[0];
+    lastInputs[1] = inputs[1];
+    lastOutputs[0] = outputs[0];
+    lastOutputs[1] = outputs[1];
+    lastFrames = frames;
+    if (marker == 0.0f) return true;
+    for (int c = 0; c < 2; ++c)
+      for (int k = 0; k < frames; ++k) outputs[c][k] = marker;
+    return false;
+  }
 };
 
 // A pitch-correction bay whose engines are recording engines; `engine` is the one made last

@@ -124,6 +124,10 @@ TEST(PsolaClassSizes, TheCandidateGridStepsByFiveCentsAndKnowsTheBinsOfEachHarmo
   for (int h = 1; h <= 5; ++h) EXPECT_EQ(engine->GetHarmonicBin(0, h), bins[h - 1]) << "harmonic " << h;
   // Candidates above half the top frequency have only their fundamental.
   EXPECT_EQ(engine->GetHarmonicCount(888), 1);
+  EXPECT_EQ(engine->GetTopHarmonicWeight(888), 1.0f);
+  // The top harmonic fades with how far the count reaches past it: 1950 / 100 = 19.5.
+  EXPECT_EQ(engine->GetHarmonicBin(0, 19), 353);
+  EXPECT_FLOAT_EQ(engine->GetTopHarmonicWeight(0), 0.5f * std::pow(0.8f, 18.0f));
 }
 
 TEST(PsolaClassSizes, ThePitchRangeIsHeldToTheRangeTheBuffersAreSizedFor) {
@@ -284,6 +288,44 @@ TEST(PsolaClassDetection, ASteadyHarmonicToneIsDetectedWithinFiveCents) {
   }
 }
 
+// Where a candidate's harmonic count drops by one (top frequency / count, in the default range
+// 1950 / 9 ... 1950 / 4 Hz), the candidate just above the step used to lose its top harmonic's
+// whole weight to the one below, whose extra harmonic still lay on the voice's peak: voices up to
+// about 25 cents above 219.7, 247.1, 282.4, 329.5, 395.4 and 494.3 Hz were read 10 to 46 cents
+// flat and corrected to the wrong pitch. Now they are read within 3 cents and corrected onto the
+// nearest semitone within 3 cents.
+TEST(PsolaClassDetection, VoicesBesideAHarmonicCountStepAreReadAndCorrectedInTune) {
+  const double steps[] = {219.7, 247.1, 282.4, 329.5, 395.4, 494.3};
+  const double offsets[] = {-20.0, -10.0, -5.0, 0.0, 5.0, 10.0, 20.0};  // cents
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  for (double step : steps) {
+    for (double cents : offsets) {
+      const double hz = step * std::exp2(cents / 1200.0);
+      SCOPED_TRACE(testing::Message() << step << " Hz " << cents << " cents (" << hz << " Hz)");
+      std::unique_ptr<PsolaClass> engine = NewEngine();
+      engine->SetReferencePitch(440.0f);
+      engine->SetScale(chromatic, 11);
+      engine->SetCorrectionTime(0.0f);
+      engine->SetCorrectionEnabled(true);
+      const Floats tone = Tone(hz, kLatency + size_t(0.4 * kRate));
+      const size_t blocks = tone.size() / kBlock;
+      std::vector<double> detected;  // cents off the tone, one per steady block
+      int block = 0;
+      const Stereo out = Feed(*engine, tone, tone, kBlock, [&] {
+        if (++block > 12 && size_t(block) < blocks) detected.push_back(CentsBetween(engine->GetDetectedPitch(), hz));
+      });
+      std::sort(detected.begin(), detected.end());
+      EXPECT_NEAR(detected[detected.size() / 2], 0.0, 3.0) << "detected";
+
+      // The nearest semitone, where the tone is not so near the middle of two that either is.
+      const double semitones = 12.0 * std::log2(hz / 440.0);
+      if (std::fabs(semitones - std::floor(semitones) - 0.5) < 0.1) continue;
+      const double target = 440.0 * std::exp2(std::round(semitones) / 12.0);
+      EXPECT_NEAR(CentsBetween(OutputMedianHz(out.left, 0.15), target), 0.0, 3.0) << "corrected";
+    }
+  }
+}
+
 TEST(PsolaClassDetection, SilenceHoldsTheLastPitchAndHoldsItsFramesVoiced) {
   std::unique_ptr<PsolaClass> engine = NewEngine();
   // The tone dies away by 80 dB over four blocks, as a voice ends, then two blocks of silence
@@ -376,9 +418,11 @@ TEST(PsolaClassSynthesis, A450HzToneWithCorrectionOnComesOutAt440Hz) {
   const Stereo out = Feed(*engine, tone);
   EXPECT_NEAR(CentsBetween(OutputMedianHz(out.left), 440.0), 0.0, 5.0);
   EXPECT_NEAR(CentsBetween(OutputMedianHz(out.right), 440.0), 0.0, 5.0);
-  // The meters: the correction moves the detected input pitch onto 440 Hz.
-  EXPECT_NEAR(engine->GetOutputPitch(), 440.0f, 0.05f);
-  EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(440.0, engine->GetInputPitch()), 0.1);
+  // The meters: the correction moves the detected input pitch onto 440 Hz. The detected pitch
+  // lies between the grid's steps and moves by fractions of a cent from frame to frame, which
+  // the 50 ms glide follows a little late.
+  EXPECT_NEAR(engine->GetOutputPitch(), 440.0f, 0.25f);
+  EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(440.0, engine->GetInputPitch()), 0.5);
 }
 
 TEST(PsolaClassSynthesis, TranspositionMovesThePitchByItsFactorAndTheFormantShiftDoesNot) {
@@ -479,20 +523,76 @@ TEST(PsolaClassSynthesis, ResetSilencesTheOutputUntilNewInputReachesIt) {
   EXPECT_GT(Peak(out.left, kLatency, out.left.size()), 0.4f);
 }
 
-TEST(PsolaClassSynthesis, ProcessMonoResynthesisesTheFirstChannelOntoBothOutputs) {
-  std::unique_ptr<PsolaClass> stereo = NewEngine(), mono = NewEngine();
-  const Floats tone = Tone(220.0, kLatency + 8 * kBlock);
-  const Stereo expected = Feed(*stereo, tone);
-  Floats in = tone, ignored(tone.size(), 0.25f);
-  Floats left(tone.size()), right(tone.size());
-  for (size_t b = 0; b + kBlock <= tone.size(); b += kBlock) {
-    float* inputs[2] = {in.data() + b, ignored.data() + b};
-    float* outputs[2] = {left.data() + b, right.data() + b};
-    mono->ProcessMono(inputs, outputs, kBlock);
+// The one-channel form skips the second channel's synthesis; for every analysed channel and
+// switch it must give, sample for sample, what the two-channel form gives with the channel on
+// both inputs. Its second input is never read.
+TEST(PsolaClassSynthesis, ProcessMonoGivesTheTwoChannelOutputOfTheDuplicatedChannelOnBothOutputs) {
+  struct Row {
+    short referenceChannel;
+    bool correction, transposition;
+  };
+  const Row rows[] = {
+      {0, false, false}, {0, true, false}, {1, true, false}, {2, true, false}, {2, true, true}, {2, false, true},
+  };
+  ToneSpec glide;
+  glide.frequencyHz = 203.0;
+  glide.frames = kLatency + 40 * kBlock;
+  glide.vibratoCents = 60.0;
+  const Floats voice = Concatenate({HarmonicTone(glide), Silence(3 * kBlock), Tone(341.0, 20 * kBlock)});
+  for (const Row& row : rows) {
+    std::unique_ptr<PsolaClass> engines[2] = {NewEngine(), NewEngine()};
+    for (std::unique_ptr<PsolaClass>& engine : engines) {
+      engine->SetReferenceChannel(row.referenceChannel);
+      engine->SetCorrectionTime(20.0f);
+      engine->SetCorrectionEnabled(row.correction);
+      engine->SetTransposeEnabled(row.transposition);
+      engine->SetPitchShift(-0.2f);
+      engine->SetFormantShift(0.1f);
+    }
+    const Stereo expected = Feed(*engines[0], voice);
+    Floats ignored(voice.size(), 0.25f);
+    Floats left(voice.size()), right(voice.size());
+    for (size_t b = 0; b + kBlock <= voice.size(); b += kBlock) {
+      float* inputs[2] = {const_cast<float*>(voice.data()) + b, ignored.data() + b};
+      float* outputs[2] = {left.data() + b, right.data() + b};
+      engines[1]->ProcessMono(inputs, outputs, kBlock);
+    }
+    const size_t n = voice.size() / kBlock * kBlock;
+    const std::string name = "channel " + std::to_string(row.referenceChannel) + ", correction " +
+                             std::to_string(row.correction) + ", transposition " + std::to_string(row.transposition);
+    EXPECT_TRUE(std::equal(left.begin(), left.begin() + long(n), expected.left.begin())) << name;
+    EXPECT_EQ(left, right) << name;
+    EXPECT_GT(Peak(left, kLatency, n), 0.3f) << name;
   }
-  const size_t n = tone.size() / kBlock * kBlock;
-  EXPECT_TRUE(std::equal(left.begin(), left.begin() + n, expected.left.begin()));
-  EXPECT_EQ(left, right);
+}
+
+// A channel that has been silent for longer than the rings hold is left out of the synthesis, as
+// the one-channel types' silent second channel is. Its output must stay what the synthesis would
+// have made: exact zeros while it is silent, and its voice from the first grain on once it speaks.
+// The reference feeds a whisper (1e-30) instead of the silence, which is never left out.
+TEST(PsolaClassSynthesis, AChannelLongSilentIsLeftOutWithoutChangingAnyOutput) {
+  // A second, a pause of three, two seconds.
+  const size_t first = size_t(kRate), pause = size_t(3 * kRate), end = first + pause;
+  const Floats left = Tone(220.0, end + 2 * size_t(kRate));
+  const Floats right = Concatenate({Tone(294.0, first), Silence(pause), Tone(331.0, 2 * size_t(kRate))});
+  Floats whisper = right;
+  std::fill(whisper.begin() + long(first), whisper.begin() + long(end), 1e-30f);
+  Stereo outputs[2];
+  for (int run = 0; run < 2; ++run) {
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetReferenceChannel(0);
+    engine->SetCorrectionEnabled(true);
+    engine->SetCorrectionTime(0.0f);
+    outputs[run] = Feed(*engine, left, run == 0 ? right : whisper);
+  }
+  EXPECT_TRUE(outputs[0].left == outputs[1].left) << "the analysed channel is untouched";
+  float difference = 0.0f;
+  for (size_t k = 0; k < right.size(); ++k)
+    difference = std::max(difference, std::fabs(outputs[0].right[k] - outputs[1].right[k]));
+  EXPECT_LT(difference, 1e-20f);
+  EXPECT_GT(Peak(outputs[0].right, first, first + kLatency), 0.3f) << "the first voice is heard out";
+  EXPECT_EQ(Peak(outputs[0].right, first + 2 * kLatency, end + kLatency - 512), 0.0f);
+  EXPECT_GT(Peak(outputs[0].right, end + kLatency, right.size()), 0.3f) << "the voice comes back";
 }
 
 }  // namespace

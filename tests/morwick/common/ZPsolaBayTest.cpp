@@ -1,4 +1,5 @@
 // The pitch-correction bay's elements and what their changes tell the engine.
+#include <algorithm>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "PsolaBaySupport.h"
+#include "TestSignals.h"
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZXMLElement.h"
@@ -18,6 +20,7 @@ using namespace tarvo::test;
 namespace {
 
 typedef std::vector<float> Floats;
+typedef std::vector<Floats> Channels;
 
 const float kC = 440.0f * std::pow(2.0f, 3.0f / 12.0f);  // the default key's note, Hz
 
@@ -346,18 +349,40 @@ TEST_F(PsolaBayTest, ACloneKeepsTheScaleTableButStartsWithFreshElementsAndNoEngi
 }
 
 // A one-channel bay used to hand the two-channel engine pointers for its one channel only; the
-// engine now reads that channel twice and writes its second output to a block of the bay's own.
-TEST_F(PsolaBayTest, OneChannelIsGivenToTheEngineTwiceWithAScratchSecondOutput) {
+// engine now gets that channel through its one-channel form, with both input pointers valid, and
+// writes its second output to a block of the bay's own.
+TEST_F(PsolaBayTest, OneChannelGoesThroughTheEnginesOneChannelFormWithAScratchSecondOutput) {
   Make(1);
   ASSERT_EQ(bay->CountImports(), 1);
   Set("pitchCorrectionOnOff", 1);
   Blocks(2);
   const RecordingEngine& engine = *bay->engine;
   ASSERT_EQ(engine.runs, 2);
+  EXPECT_EQ(engine.monoRuns, 2);
   EXPECT_EQ(engine.lastFrames, 512);
   EXPECT_EQ(engine.lastInputs[0], engine.lastInputs[1]);
   ASSERT_NE(engine.lastOutputs[1], nullptr);
   EXPECT_NE(engine.lastOutputs[1], engine.lastOutputs[0]);
+}
+
+// The one-channel form saves the second channel's synthesis; what comes out must be what the
+// two-channel bay gives for that channel on both inputs, through the bypass, the transition and
+// the correction.
+TEST_F(PsolaBayTest, OneChannelSoundsAsTheTwoChannelBayWithThatChannelOnBothInputs) {
+  const Floats voice = Concatenate({HarmonicTone(ToneSpec{227.0, 44100.0, 44100}), Silence(4096),
+                                    HarmonicTone(ToneSpec{331.0, 44100.0, 30000})});
+  Channels outputs[2];
+  for (int channels = 1; channels <= 2; ++channels) {
+    Make(channels);
+    Set("pitchCorrectionTime", 0.0f);
+    const size_t switchOn = 20 * PsolaGraph::kHostFrames;
+    outputs[channels - 1] = graph->Render(Channels(size_t(channels), voice), [&](size_t buffer) {
+      if (buffer * PsolaGraph::kHostFrames == switchOn) Set("pitchCorrectionOnOff", 1);
+    });
+  }
+  EXPECT_TRUE(outputs[0][0] == outputs[1][0]);
+  EXPECT_TRUE(outputs[1][0] == outputs[1][1]);
+  EXPECT_GT(*std::max_element(outputs[0][0].begin(), outputs[0][0].end()), 0.3f);
 }
 
 TEST_F(PsolaBayTest, ARateThatGivesNoBlockFailsThePreparationAndTheBayOutputsSilence) {

@@ -211,6 +211,37 @@ TEST_F(CTemplateProcessRTASTest, MetersReadTheOutputPeakAndFlagAClipAtFullScale)
   EXPECT_TRUE(clips[1]);
 }
 
+// The peak is taken in lanes of eight samples; a single sample anywhere in a buffer, in any lane
+// or in the few samples past the last whole eight, must reach the meter. The settled bypass
+// passes the input delayed by the latency, so each spike comes out whole.
+TEST_F(CTemplateProcessRTASTest, AMeterReadsASingleSpikeWhereverItFallsInTheBuffer) {
+  auto instance = NewCantorel(*bundle, "psRT", InstanceSetup{44100.0, 512});
+  ASSERT_TRUE(instance);
+  const int32_t latency = LatencyOf(*instance);
+  const int32_t buffer = 500;  // 62 lanes of eight and four samples more
+  // Each render is a whole number of buffers and carries its spike out within itself.
+  const size_t frames = (size_t(latency) / size_t(buffer) + 2) * size_t(buffer);
+  std::vector<int32_t> values;
+  std::vector<bool> clips;
+  const struct {
+    int32_t offset;  // of the spike in the output buffer that carries it
+    float level;     // rising, so that the meter's hold of the last reading never wins
+  } rows[] = {{3, 0.25f}, {261, 0.375f}, {498, 0.5f}, {0, 0.625f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.offset);
+    const size_t spike = size_t(((row.offset - latency) % buffer + buffer) % buffer);
+    Signal input(2, std::vector<float>(frames, 0.0f));
+    input[1][spike] = -row.level;
+    ASSERT_EQ(instance->GetMeters(&values, &clips), kDAENoErr);
+    Signal output;
+    ASSERT_EQ(RenderRealTime(*instance, input, buffer, &output), kDAENoErr);
+    ASSERT_EQ(output[1][spike + size_t(latency)], -row.level) << "the spike comes out whole";
+    ASSERT_EQ(instance->GetMeters(&values, &clips), kDAENoErr);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], int32_t(double(row.level) * 2147483648.0));
+  }
+}
+
 // Once running, a real-time buffer and an AudioSuite block move through the engine without an
 // allocation on the thread that renders them.
 TEST_F(CTemplateProcessRTASTest, RenderingAllocatesNothingOnTheAudioThread) {

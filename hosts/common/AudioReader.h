@@ -1,0 +1,64 @@
+// AudioReader: an audio file (WAV, AIFF or FLAC, on libsndfile) read in pieces, de-interleaved
+// into float channels, so that a host program holds a few thousand frames of it at a time however
+// long it is. AudioFile::Read reads a file whole through it.
+//
+// A file whose data ends early gives the whole frames that are there: the reader reads to the
+// end rather than trusting the frame count in the header, and once it has reached the end it can
+// tell how many frames the header declared.
+//
+// Thread rule: one thread at a time; message side only, never the audio thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "AudioFile.h"
+
+namespace tarvo {
+namespace host {
+
+class AudioReader {
+ public:
+  // Opens `path` ("-": the standard input). Throws std::runtime_error, one line naming the file,
+  // when it is missing, unreadable, of another type or without channels or rate.
+  explicit AudioReader(const std::string& path);
+  ~AudioReader();
+  AudioReader(const AudioReader&) = delete;
+  AudioReader& operator=(const AudioReader&) = delete;
+
+  const std::string& Path() const { return fPath; }
+  size_t ChannelCount() const { return fChannels; }
+  int SampleRate() const { return fSampleRate; }  // Hz
+  const AudioFormat& Format() const { return fFormat; }
+
+  // Reads up to `frames` frames into channels[c][0 .. frames) for every channel and answers how
+  // many it read: fewer only at the end of the data, 0 from then on. Throws std::runtime_error
+  // naming the file when the data cannot be read.
+  size_t Read(float* const* channels, size_t frames);
+  bool AtEnd() const { return fAtEnd; }
+  size_t FramesRead() const { return fFramesRead; }
+  // The frames the header declares, at least those read; meaningful once AtEnd.
+  size_t DeclaredFrames() const;
+
+ private:
+  // Refills the interleaved block from the file; false at the end of the data.
+  bool Fill();
+
+  std::string fPath;
+  SNDFILE* fFile = nullptr;   // owned
+  SF_INFO fInfo = {};
+  size_t fChannels = 0;
+  int fSampleRate = 0;
+  AudioFormat fFormat;
+  std::vector<float> fBlock;  // interleaved frames read from the file and not yet handed out
+  size_t fBlockFrames = 0;    // frames in fBlock
+  size_t fBlockPosition = 0;  // the next frame of fBlock to hand out
+  size_t fFramesRead = 0;     // frames handed out so far
+  bool fAtEnd = false;
+};
+
+}  // namespace host
+}  // namespace tarvo
