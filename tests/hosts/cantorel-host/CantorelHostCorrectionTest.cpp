@@ -197,6 +197,23 @@ TEST_F(CantorelHostCorrectionTest, ElementValuesThePlugInNormalisesAreTakenAndPr
   }
 }
 
+// Below about 43 Hz the engine cannot be built and the plug-in outputs silence; its latency used
+// to stay the last engine's, so the real-time output was moved back by 18871 frames of nothing.
+// Now the latency is that of the silence, 0, in every type.
+TEST_F(CantorelHostCorrectionTest, AtARateTooLowForTheEngineTheLatencyIsNone) {
+  input = AudioFile();
+  input.sampleRate = 40;
+  input.format = AudioFormat::Named("wavfloat");
+  input.channels.assign(1, std::vector<float>(200, 0.25f));
+  input.Write(folder / "in.wav");
+  for (const char* type : {"pmAS", "pmRT"}) {
+    SCOPED_TRACE(type);
+    const AudioFile output = Render({"--type", type, "--set", "pitchCorrectionOnOff=On"});
+    EXPECT_NE(out.str().find("\nLatency   0 frames"), std::string::npos) << out.str();
+    EXPECT_EQ(output.channels[0], std::vector<float>(200, 0.0f));
+  }
+}
+
 TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndNoOutput) {
   const std::string in = WriteTone(450.0, 0.5, 1);
   const std::string chunk = [&] {
