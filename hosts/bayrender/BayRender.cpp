@@ -24,6 +24,7 @@
 #include "ZInputBay.h"
 #include "ZMessage.h"
 #include "ZOutputBay.h"
+#include "ZPsolaBay.h"
 #include "ZSignalBay.h"
 #include "ZSignalLooper.h"
 #include "ZXMLDocument.h"
@@ -39,12 +40,17 @@ const char* const kBayRenderUsage =
     "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
     "                    by number (pitchCorrectionTime=0)\n"
-    "  --pitch FILE.csv  writes one row per block: time (s), inputPitch, outputPitch,\n"
-    "                    correctionMeter\n";
+    "  --pitch FILE.csv  writes one row per engine block (512 frames at 44.1 kHz, 557 at 48 kHz):\n"
+    "                    time (s) at the block's end, inputPitch, outputPitch, correctionMeter\n";
 
 namespace {
 
-const uint32_t kHostFrames = 512;  // frames per host buffer
+// Frames per host buffer: one engine block, so that each buffer runs the engine once and the
+// read-outs after it are that block's; 512 where the rate gives no block (the bay is silent).
+uint32_t HostFrames(float rate) {
+  const int32_t block = ZPsolaBay::BlockSizeForRate(rate);
+  return block > 0 ? uint32_t(block) : 512u;
+}
 
 // A mistake in the command line (status 2), as opposed to a file that fails (status 1).
 struct UsageError : std::runtime_error {
@@ -114,12 +120,12 @@ std::string ValueList(ZElement& element) {
 // the host's buffer size and the rate; the looper feeds it and drains it.
 class Renderer {
  public:
-  Renderer(int channels, float rate) : looper(&app), channels(channels) {
+  Renderer(int channels, float rate) : looper(&app), channels(channels), hostFrames(HostFrames(rate)) {
     const std::string text = NetworkXML(channels);
     ZXMLDocument document(text.data(), int(text.size()));
     network.reset(new ZSignalBay(document.GetChild(0), &app));
     network->Prepare();
-    network->SetMaxBuffer(int32_t(kHostFrames));
+    network->SetMaxBuffer(int32_t(hostFrames));
     boost::shared_ptr<ZMessage> format(new ZMessage(ZSAMPLERATECHANGED));
     format->AddItem("rate", rate);
     network->HandleZMessage(format);
@@ -128,7 +134,7 @@ class Renderer {
     for (int c = 0; c < channels; ++c) network->Route(c, looper.GetInputBay(), c);
     for (int c = 0; c < ZSignalLooper::kChannels; ++c) looper.GetOutputBay()->Route(c, network.get(), c < channels ? c : 0);
     looper.SetSampleRate(rate);
-    looper.SetBlockSize(kHostFrames);
+    looper.SetBlockSize(hostFrames);
     looper.ConfigureDriver();
     looper.BroadcastReset();
     looper.DispatchAll();
@@ -198,20 +204,20 @@ class Renderer {
     const size_t latency = size_t(Latency());
     const size_t total = frames + latency;
     std::vector<std::vector<float>> rendered(input.size(), std::vector<float>());
-    for (std::vector<float>& channel : rendered) channel.reserve(total + kHostFrames);
-    std::vector<float> in[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
-    std::vector<float> out[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
-    for (size_t start = 0; start < total; start += kHostFrames) {
+    for (std::vector<float>& channel : rendered) channel.reserve(total + hostFrames);
+    std::vector<float> in[2] = {std::vector<float>(hostFrames), std::vector<float>(hostFrames)};
+    std::vector<float> out[2] = {std::vector<float>(hostFrames), std::vector<float>(hostFrames)};
+    for (size_t start = 0; start < total; start += hostFrames) {
       for (int c = 0; c < 2; ++c) {
         const std::vector<float>& source = input[size_t(c < channels ? c : 0)];
-        for (uint32_t k = 0; k < kHostFrames; ++k) in[c][k] = start + k < frames ? source[start + k] : 0.0f;
+        for (uint32_t k = 0; k < hostFrames; ++k) in[c][k] = start + k < frames ? source[start + k] : 0.0f;
       }
       const float* inputs[2] = {in[0].data(), in[1].data()};
       float* outputs[2] = {out[0].data(), out[1].data()};
-      if (!looper.ProcessHostBuffer(inputs, outputs, 2, kHostFrames))
+      if (!looper.ProcessHostBuffer(inputs, outputs, 2, hostFrames))
         throw std::runtime_error("the signal looper lost samples while rendering");
       for (size_t c = 0; c < rendered.size(); ++c) rendered[c].insert(rendered[c].end(), out[c].begin(), out[c].end());
-      if (afterBuffer) afterBuffer(start + kHostFrames);
+      if (afterBuffer) afterBuffer(start + hostFrames);
     }
     for (std::vector<float>& channel : rendered)
       channel = std::vector<float>(channel.begin() + long(latency), channel.begin() + long(latency + frames));
@@ -223,6 +229,7 @@ class Renderer {
   ZSignalLooper looper;
   boost::shared_ptr<ZSignalBay> network;
   int channels;
+  uint32_t hostFrames;
 };
 
 // A text file written beside its target and renamed onto it only when Commit is called; otherwise
