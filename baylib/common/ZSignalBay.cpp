@@ -61,6 +61,7 @@ void ZSignalBay::Initialise() {
   requestCount = 0;
   blockPosition = 0;
   framesRequested = 0;
+  framesProcessed = 0;
   positionOffset = 0;
   rebasePending = false;
   basePosition = 0;
@@ -82,6 +83,7 @@ ZSignalBay::~ZSignalBay() {
   audioExports.Clear();
   controlImports.Clear();
   controlExports.Clear();
+  presets.Clear();
 }
 
 void ZSignalBay::Publish(boost::shared_ptr<ZXMLElement> element) {
@@ -452,6 +454,7 @@ void ZSignalBay::Process() {
   // Every port buffer is maxBuffer frames long; a larger request is served in part.
   if (frames > uint32_t(maxBuffer)) frames = uint32_t(maxBuffer);
   ProcessBuffer(blockPosition, frames, 0, CountExports());
+  framesProcessed = frames;
   framesRequested = 0;
   for (int r = 0; r < requestCount; ++r) {
     ZSignalPort* consumer = requests[r];
@@ -466,6 +469,40 @@ void ZSignalBay::Process() {
 }
 
 void ZSignalBay::ProcessBuffer(uint64_t, uint32_t, int32_t, int32_t) {}
+
+// Each pass is one cycle with this bay as its end: the request travels to the suppliers as the
+// looper's does, so a supplier shared with the live graph serves it once.
+void ZSignalBay::RunUntil(uint64_t start, uint64_t end) {
+  if (start >= end) return;
+  uint64_t position = start;
+  while (position < end) {
+    const uint64_t left = end - position;
+    blockPosition = position;
+    framesRequested = left < uint64_t(maxBuffer) ? uint32_t(left) : uint32_t(maxBuffer);
+    RequestInputs();
+    Process();
+    if (framesProcessed == 0) break;
+    position += framesProcessed;
+  }
+  blockPosition = position;
+}
+
+void ZSignalBay::SpareHook1() {}
+void ZSignalBay::SpareHook2() {}
+void ZSignalBay::SpareHook3() {}
+void ZSignalBay::SpareHook4() {}
+
+// --- presets ---
+
+boost::shared_ptr<ZXMLElement> ZSignalBay::MakePresetElement(const char* name) {
+  boost::shared_ptr<ZXMLElement> preset(new ZXMLElement("preset"));
+  preset->SetAttribute("name", name ? name : "");
+  return preset;
+}
+
+boost::shared_ptr<ZXMLElement> ZSignalBay::GetPreset(int index) const {
+  return index >= 0 && index < presets.Count() ? presets.GetAt(index) : boost::shared_ptr<ZXMLElement>();
+}
 
 // --- diagnostics ---
 

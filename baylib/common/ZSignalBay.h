@@ -120,6 +120,28 @@ class ZSignalBay : public ZBay {
   virtual uint64_t GetBlockPosition();  // frames; audio thread or graph thread between blocks
   // The bay's own processing delay in frames. Graph thread.
   virtual void SetLatency(int32_t frames);
+  // An offline pull through this bay, for rendering without a looper: from `start` while the
+  // running position is below `end` (frames), each pass asks the suppliers for up to the maximum
+  // buffer at the running position (never past `end`), processes this bay and moves the position
+  // on by the frames it processed. It stops early when a pass processes nothing (an inactive
+  // graph, an unrouted audio import, a source that has run dry); the block position is then where
+  // it stopped. Nothing happens when `start` is at or past `end`. On the thread that renders the
+  // graph, while nothing else renders it.
+  virtual void RunUntil(uint64_t start, uint64_t end);
+  // Spare hooks for subclasses: called by nothing, empty here.
+  virtual void SpareHook1();
+  virtual void SpareHook2();
+  virtual void SpareHook3();
+  virtual void SpareHook4();
+
+  // Presets kept with the bay, in the order added; the bay holds them until it goes. Graph thread.
+  // A new element "preset" with the attribute "name" set to `name` (empty for null), for a
+  // caller that stores the bay's state under a name; it is not added to the list.
+  virtual boost::shared_ptr<ZXMLElement> MakePresetElement(const char* name);
+  void AddPreset(boost::shared_ptr<ZXMLElement> preset) { presets.PushBack(preset); }
+  int CountPresets() const { return presets.Count(); }
+  // Empty at or past the count.
+  boost::shared_ptr<ZXMLElement> GetPreset(int index) const;
 
   float GetSampleRate() const { return sampleRate; }   // Hz; any thread
   int32_t GetMaxBuffer() const { return maxBuffer; }   // frames; any thread
@@ -194,10 +216,12 @@ class ZSignalBay : public ZBay {
   ZLockedList<ZSignalPort*> audioExports{"AudioExportList"};
   ZLockedList<ZSignalPort*> controlImports{"ControlImportList"};
   ZLockedList<ZSignalPort*> controlExports{"ControlExportList"};
+  ZLockedList<boost::shared_ptr<ZXMLElement>> presets{"PresetList"};  // owned; a copy starts empty
   ZSignalPort* requests[kMaxRequests];  // consumers' imports that asked in this cycle; not owned
   int32_t requestCount;
   uint64_t blockPosition;       // frames, in this bay's time line
   uint32_t framesRequested;     // the largest count asked in this cycle; 0 between cycles
+  uint32_t framesProcessed;     // what the last Process handed ProcessBuffer
   int64_t positionOffset;       // frames, subtracted from every requested position
   bool rebasePending;
   int64_t basePosition;         // frames; what SetPosition asked for

@@ -122,7 +122,8 @@ void ZAudioManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     }
     case ZDOCUMENTNEW: {
       ZDocument* document = nullptr;
-      if (!message->FindItem("Document", document)) ZTHROW(-1, "Couldn't find Document in message");
+      // One text for either document message that lacks its item.
+      if (!message->FindItem("Document", document)) ZTHROW(-1, "Couldn't find NewDocument in message");
       AttachListed(document, false);
       return;
     }

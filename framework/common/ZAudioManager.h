@@ -21,8 +21,7 @@
 //   "ZDOCUMENTNEW" ("Document", a ZDocument*) and "ZDOCUMENTCHANGED" ("NewDocument", a shared
 //     ZDocument): with `docchange mode="change"`, the document is attached once for every listed
 //     name that equals the name of the document manager that made it. A message without its item
-//     raises ZException -1 ("Couldn't find Document in message", "Couldn't find NewDocument in
-//     message") before anything changes.
+//     raises ZException -1 before anything changes, with the same text for either message.
 //   "ZPREFSCHANGED": a new engine from the nine audio preferences of the current preference
 //     document ("AudioDriverModel", "AudioInputDevice", "AudioOutputDevice" as strings;
 //     "AudioInputSampleRate", "AudioOutputSampleRate" as floats; "AudioInputChannelCount",

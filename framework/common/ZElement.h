@@ -279,8 +279,8 @@ class ZElement : public ZHandler {
   void ApplyPresetElements(boost::shared_ptr<ZXMLElement> part);
   // The element that a stored state named `name` stands for, when it is the `ordinal`-th (from 0)
   // state of that name listed directly inside this element's state: the `ordinal`-th archivable
-  // child of that name (any child of that name when none is archivable), empty when there are
-  // fewer; when no child has the name, the first descendant that has it (FindElement), or empty.
+  // child of that name (any child of that name when none is archivable), the last of them when
+  // there are fewer; when no child has the name, the first descendant that has it (FindElement), or empty.
   // Looper thread.
   boost::shared_ptr<ZElement> FindStoredElement(const char* name, int ordinal);
 

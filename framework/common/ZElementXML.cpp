@@ -355,7 +355,7 @@ void ZElement::CollectPresetElements(boost::shared_ptr<ZXMLElement> part,
 
 // The writer lists a group's archivable children in order, so the n-th stored state of a name
 // belongs to the n-th such child of that name: groups that share a name (every leaf bay's group is
-// "ZBay") each get their own state. A state naming an element that is no child of this one (a
+// "ZBay") each get their own state, and any state beyond them goes to the last such child. A state naming an element that is no child of this one (a
 // hand-written preset may list descendants flat) is given to the first descendant of that name.
 boost::shared_ptr<ZElement> ZElement::FindStoredElement(const char* name, int ordinal) {
   std::vector<boost::shared_ptr<ZElement>> archived, named;
@@ -365,9 +365,10 @@ boost::shared_ptr<ZElement> ZElement::FindStoredElement(const char* name, int or
     if (child->archivable) archived.push_back(child);
   }
   const std::vector<boost::shared_ptr<ZElement>>& candidates = archived.empty() ? named : archived;
+  // States beyond the number of children go to the last of them, so an element named more often
+  // than it occurs keeps the last value given.
   if (!candidates.empty())
-    return ordinal >= 0 && size_t(ordinal) < candidates.size() ? candidates[size_t(ordinal)]
-                                                               : boost::shared_ptr<ZElement>();
+    return ordinal >= 0 && size_t(ordinal) < candidates.size() ? candidates[size_t(ordinal)] : candidates.back();
   boost::shared_ptr<ZElement> descendant;
   if (FindElement(ZString(name), descendant)) return descendant;
   return boost::shared_ptr<ZElement>();

@@ -25,6 +25,7 @@
 #include "ZInputBay.h"
 #include "ZMessage.h"
 #include "ZOutputBay.h"
+#include "ZPsolaBay.h"
 #include "ZSignalBay.h"
 #include "ZSignalLooper.h"
 #include "ZXMLDocument.h"
@@ -40,15 +41,21 @@ const char* const kBayRenderUsage =
     "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
     "                    by number (pitchCorrectionTime=0)\n"
-    "  --pitch FILE.csv  writes one row per block: time (s), inputPitch, outputPitch,\n"
-    "                    correctionMeter\n"
+    "  --pitch FILE.csv  writes one row per engine block (512 frames at 44.1 kHz, 557 at 48 kHz):\n"
+    "                    time (s) at the block's end, inputPitch, outputPitch, correctionMeter\n"
     "IN \"-\" reads the standard input, OUT or FILE.csv \"-\" writes the standard output. Status 2\n"
     "for a bad command line, element or value, 1 for a file that cannot be read or written.\n";
 
 namespace {
 
-const uint32_t kHostFrames = 512;  // frames per host buffer
 const size_t kPitchFlushBytes = 64 * 1024;  // readings held before they go to their output
+
+// Frames per host buffer: one engine block, so that each buffer runs the engine once and the
+// read-outs after it are that block's; 512 where the rate gives no block (the bay is silent).
+uint32_t HostFrames(float rate) {
+  const int32_t block = ZPsolaBay::BlockSizeForRate(rate);
+  return block > 0 ? uint32_t(block) : 512u;
+}
 
 // A mistake in the command line or a name or value it gives (status 2), as opposed to a file that
 // cannot be used (status 1).
@@ -119,12 +126,12 @@ std::string ValueList(ZElement& element) {
 // the host's buffer size and the rate; the looper feeds it and drains it.
 class Renderer {
  public:
-  Renderer(int channels, float rate) : looper(&app), channels(channels) {
+  Renderer(int channels, float rate) : looper(&app), channels(channels), hostFrames(HostFrames(rate)) {
     const std::string text = NetworkXML(channels);
     ZXMLDocument document(text.data(), int(text.size()));
     network.reset(new ZSignalBay(document.GetChild(0), &app));
     network->Prepare();
-    network->SetMaxBuffer(int32_t(kHostFrames));
+    network->SetMaxBuffer(int32_t(hostFrames));
     boost::shared_ptr<ZMessage> format(new ZMessage(ZSAMPLERATECHANGED));
     format->AddItem("rate", rate);
     network->HandleZMessage(format);
@@ -133,7 +140,7 @@ class Renderer {
     for (int c = 0; c < channels; ++c) network->Route(c, looper.GetInputBay(), c);
     for (int c = 0; c < ZSignalLooper::kChannels; ++c) looper.GetOutputBay()->Route(c, network.get(), c < channels ? c : 0);
     looper.SetSampleRate(rate);
-    looper.SetBlockSize(kHostFrames);
+    looper.SetBlockSize(hostFrames);
     looper.ConfigureDriver();
     looper.BroadcastReset();
     looper.DispatchAll();
@@ -201,16 +208,16 @@ class Renderer {
   // buffer's end frame.
   void Render(AudioReader& reader, AudioWriter& writer, const std::function<void(size_t)>& afterBuffer) {
     const size_t latency = size_t(Latency());
-    std::vector<float> in[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
-    std::vector<float> out[2] = {std::vector<float>(kHostFrames), std::vector<float>(kHostFrames)};
+    std::vector<float> in[2] = {std::vector<float>(hostFrames), std::vector<float>(hostFrames)};
+    std::vector<float> out[2] = {std::vector<float>(hostFrames), std::vector<float>(hostFrames)};
     float* const readTo[2] = {in[0].data(), in[1].data()};
     bool ended = false;
     size_t frames = 0;  // the input's length, once it has ended
-    for (size_t start = 0;; start += kHostFrames) {
+    for (size_t start = 0;; start += hostFrames) {
       size_t got = 0;
       if (!ended) {
-        got = reader.Read(readTo, kHostFrames);
-        if (got < kHostFrames) {
+        got = reader.Read(readTo, hostFrames);
+        if (got < hostFrames) {
           ended = true;
           frames = start + got;
         }
@@ -221,16 +228,16 @@ class Renderer {
       if (channels == 1) in[1] = in[0];
       const float* inputs[2] = {in[0].data(), in[1].data()};
       float* outputs[2] = {out[0].data(), out[1].data()};
-      if (!looper.ProcessHostBuffer(inputs, outputs, 2, kHostFrames))
+      if (!looper.ProcessHostBuffer(inputs, outputs, 2, hostFrames))
         throw std::runtime_error("the signal looper lost samples while rendering");
       // Output frame start + k belongs to input frame start + k - latency.
-      const size_t first = start < latency ? std::min(latency - start, size_t(kHostFrames)) : 0;
-      const size_t end = ended ? std::min(size_t(kHostFrames), frames + latency - start) : size_t(kHostFrames);
+      const size_t first = start < latency ? std::min(latency - start, size_t(hostFrames)) : 0;
+      const size_t end = ended ? std::min(size_t(hostFrames), frames + latency - start) : size_t(hostFrames);
       if (end > first) {
         const float* written[2] = {out[0].data() + first, out[1].data() + first};
         writer.Write(written, end - first);
       }
-      if (afterBuffer) afterBuffer(start + kHostFrames);
+      if (afterBuffer) afterBuffer(start + hostFrames);
     }
   }
 
@@ -239,6 +246,7 @@ class Renderer {
   ZSignalLooper looper;
   boost::shared_ptr<ZSignalBay> network;
   int channels;
+  uint32_t hostFrames;
 };
 
 int Run(const Request& request, std::ostream& out, std::ostream& err) {

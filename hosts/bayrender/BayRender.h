@@ -1,17 +1,19 @@
 // bayrender: renders an audio file through the pitch-correction bay without a plug-in host, for
 // working on the engine. It builds what the plug-in runs: a signal looper whose input bay feeds an
 // output network holding the bay "PsolaBay" (as many channels as the file has, 1 or 2) and whose
-// output bay is drained in host buffers of 512 frames; sets the bay's elements from the command
-// line; renders the file offline, reading IN and writing OUT a host buffer at a time so that its
-// memory does not grow with the file; and writes the result with the graph's latency removed, so
-// that output frame k lines up with input frame k. The output has the input's rate and format.
+// output bay is drained in host buffers of one engine block (512 frames at 44.1 kHz, the rate
+// times 0.0116 at others; 512 at rates below about 43 Hz, where no engine runs and the bay
+// outputs silence with no latency); sets the bay's elements from the command line; renders the
+// file offline, reading IN and writing OUT a host buffer at a time so that its memory does not
+// grow with the file; and writes the result with the graph's latency removed, so that output
+// frame k lines up with input frame k. The output has the input's rate and format.
 //
 //   bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]
 //
 // A discrete element takes a value name or an index (pitchCorrectionOnOff=On, key=A, scale=2), a
-// float element a number (pitchCorrectionTime=0). With --pitch, one CSV row per rendered host
-// buffer: the time of the input rendered so far (s), "inputPitch", "outputPitch" and
-// "correctionMeter" as the bay read them out after that buffer.
+// float element a number (pitchCorrectionTime=0). With --pitch, one CSV row per engine block: the
+// time of the input rendered so far (s), "inputPitch", "outputPitch" and "correctionMeter" as the
+// bay read them out after that block.
 //
 // IN "-" is the standard input; OUT or FILE.csv "-" the standard output (what the program says
 // then goes to the error stream). The outputs are opened before the render (OutputFile.h) and

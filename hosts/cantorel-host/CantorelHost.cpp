@@ -61,7 +61,8 @@ const char* const kCantorelHostUsage =
     "                  chunk is read, every stored state of that name edited and the chunk handed\n"
     "                  back, as a host restores a session. A discrete element takes a value name\n"
     "                  (its stored list, or the texts of the control that sets it) or an index, a\n"
-    "                  float element a number (currentScaleIndex=1)\n"
+    "                  float element a number (currentScaleIndex=1); a value the plug-in brings\n"
+    "                  into its range or list is printed as the value the element took\n"
     "  --preset FILE   starts from a preset file (\"Tarvo Plug-In Preset\")\n"
     "  --load-chunk FILE\n"
     "                  starts from a chunk saved with --save-chunk (its header names the chunk)\n"
@@ -86,11 +87,13 @@ const char* const kCantorelHostUsage =
     "  --bundle PATH   the Cantorel.bundle to load (default: the one built with this program)\n"
     "  --help          this text\n"
     "\n"
-    "Alerts that the plug-in shows go to the error stream, unless CANTOREL_PRINT_ALERTS is 0. A bad\n"
-    "command line ends with status 2, a bundle that does not load or a plug-in that refuses an\n"
-    "instance or fails with 1, a file, name or value that cannot be used with 3. OUT and the saved\n"
-    "chunk are checked before the render and written whole or not at all, the chunk only once OUT\n"
-    "is written; a link is followed and its target written, a FIFO or a device is written in place.\n";
+    "Alerts that the plug-in shows go to the error stream, unless CANTOREL_PRINT_ALERTS is 0; one\n"
+    "shown while it loads a chunk or preset that it then takes (another preset version) is a\n"
+    "warning. A bad command line ends with status 2, a bundle that does not load or a plug-in that\n"
+    "refuses an instance or fails with 1, a file, name or value that cannot be used with 3. OUT and\n"
+    "the saved chunk are checked before the render and written whole or not at all, the chunk only\n"
+    "once OUT is written; a link is followed and its target written, a FIFO or a device is written\n"
+    "in place.\n";
 
 namespace {
 
@@ -308,7 +311,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   InstanceSettings settings(*instance, line.chunk, alerts);
   if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
   if (!line.preset.empty()) settings.LoadPreset(line.preset);
-  settings.SetElements(line.elements);
+  const std::vector<InstanceSettings::Assignment> adjusted = settings.SetElements(line.elements);
   settings.SetControls(line.sets);
   if (line.bypass) settings.SetBypass();
   if (chunkOutput) settings.CheckChunk();
@@ -356,8 +359,10 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
       << (type.kind != kDAEKind_RTAS ? "removed by the plug-in"
           : line.align               ? "removed by the host"
                                      : "kept in the output")
-      << "\n"
-      << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
+      << "\n";
+  for (const InstanceSettings::Assignment& element : adjusted)
+    out << "Element   " << element.first << " took " << element.second << "\n";
+  out << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
       << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
       << " x real time\n"
       << "Wrote     " << outPath << "\n";

@@ -91,11 +91,10 @@ void InstanceSettings::Restore(const SettingsChunk& chunk, const std::string& so
   if (currentIsXML) Text(chunk, source);
   fAlerts.Report();
   const protools::Status status = fInstance.SetChunk(chunk.ID(), chunk.Bytes());
-  const std::vector<std::string> alerts = fAlerts.TakeNew();
+  // An alert the plug-in shows while it still loads (a preset of another version) is a warning.
+  fAlerts.Report();
   if (status != kDAENoErr)
     throw HostFailure(kHostInputError, "the plug-in refused " + source + " (status " + std::to_string(status) + ")");
-  if (!alerts.empty())
-    throw HostFailure(kHostInputError, "the plug-in could not load " + source + ": alert " + alerts.front());
 }
 
 void InstanceSettings::LoadChunk(const std::string& path) { Restore(SettingsChunk::Read(path), "'" + path + "'"); }
@@ -114,8 +113,9 @@ void InstanceSettings::LoadPreset(const std::string& path) {
   Restore(current.WithText(preset), "'" + path + "'");
 }
 
-void InstanceSettings::SetElements(const std::vector<Assignment>& elements) {
-  if (elements.empty()) return;
+std::vector<InstanceSettings::Assignment> InstanceSettings::SetElements(const std::vector<Assignment>& elements) {
+  std::vector<Assignment> changed;
+  if (elements.empty()) return changed;
   const SettingsChunk current = Current(fChunkID, "edit");
   const std::string source = "chunk " + Code(fChunkID) + " of " + TypeName();
   SettingsText text = Text(current, source);
@@ -131,12 +131,12 @@ void InstanceSettings::SetElements(const std::vector<Assignment>& elements) {
   const SettingsText after = Text(Current(fChunkID, "read back"), source);
   for (size_t i = 0; i < stored.size(); ++i) {
     const SettingsText::State* state = after.Find(stored[i].first);
-    if (!state || !SameNumber(state->value, stored[i].second))
+    if (!state)
       throw HostFailure(kHostInputError, "the plug-in did not take --element " + elements[i].first + "=" +
-                                             elements[i].second + ": it holds " +
-                                             (state ? "\"" + state->value + "\"" : "no such element") +
-                                             " after loading");
+                                             elements[i].second + ": it holds no such element after loading");
+    if (!SameNumber(state->value, stored[i].second)) changed.push_back({elements[i].first, state->value});
   }
+  return changed;
 }
 
 std::string InstanceSettings::StoredValue(const SettingsText::State& state, const std::string& value) {

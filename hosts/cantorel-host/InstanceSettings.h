@@ -4,8 +4,9 @@
 //
 // The settings chunk is the chunk whose text holds the plug-in's element states as preset XML
 // (SettingsText.h): 'xmlC' "Complete Plugins Settings" unless another is named. A chunk handed to
-// the plug-in counts as bad, and nothing is kept of the step, when the plug-in refuses it or shows
-// an alert while it loads it, or when it should be preset XML and is not.
+// the plug-in counts as bad, and nothing is kept of the step, when the plug-in refuses it, or when
+// it should be preset XML and is not. An alert the plug-in shows while it loads a chunk it then
+// takes (a preset of another version) is reported and the step goes on.
 //
 // Threads: the host's main thread.
 #pragma once
@@ -42,9 +43,10 @@ class InstanceSettings {
   // A preset file: its first top-level `preset` becomes the settings chunk's text.
   void LoadPreset(const std::string& path);
   // Every stored state of each named element takes its value (a discrete element's value name or
-  // index, a float's or a position's number); then the chunk goes back to the plug-in in one piece,
-  // and each element must hold its value afterwards.
-  void SetElements(const std::vector<Assignment>& elements);
+  // index, a float's or a position's number); then the chunk goes back to the plug-in in one piece.
+  // Answers the elements whose value the plug-in brought into its range or list (a scale index 2.9
+  // taken as 2), each with the value it holds.
+  std::vector<Assignment> SetElements(const std::vector<Assignment>& elements);
   // Each control, in order (HostControls.h).
   void SetControls(const std::vector<Assignment>& controls);
   void SetBypass();

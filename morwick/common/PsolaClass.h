@@ -110,7 +110,7 @@ class PsolaClass {
   virtual float CorrectionRatio(float pitch, float voicing);
 
   // Inspection, for meters and tests.
-  float GetDetectedPitch() const { return detectedPitch; }  // best candidate of the last frame
+  float GetDetectedPitch() const { return detectedPitch; }  // Hz; held while frames are unvoiced
   float GetTonality() const { return tonality; }            // voicing of the last frame, 0 to 1
   float GetSmoothingCoefficient() const { return smoothingCoefficient; }
   float GetLowestPitch() const { return lowestPitch; }
@@ -192,7 +192,7 @@ class PsolaClass {
   float* candidateScores;       // owned; kCandidateCount smoothed scores
   float* candidateFrequencies;  // owned; kCandidateCount candidate frequencies, Hz
   int32_t gridSize;             // candidates of the current grid
-  float detectedPitch;          // Hz, best candidate of the last voiced frame
+  float detectedPitch;          // Hz, between the grid steps near the best score
   float detectedPeriod;         // samples
   float lowestPitch;            // Hz
   float highestPitch;           // Hz

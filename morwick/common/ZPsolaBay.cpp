@@ -100,6 +100,7 @@ ZPsolaBay::ZPsolaBay(boost::shared_ptr<ZXMLElement> element, ZLooper* looper)
       engineCreated(false),
       defaultsApplied(false),
       engineLatency(0),
+      engineBlockSize(0),
       resetRequested(false),
       applied(new EngineSettings(wanted)),
       processingState(0),
@@ -114,6 +115,7 @@ ZPsolaBay::ZPsolaBay(const ZPsolaBay& source)
       engineCreated(false),
       defaultsApplied(false),
       engineLatency(0),
+      engineBlockSize(0),
       resetRequested(false),
       applied(new EngineSettings(wanted)),
       processingState(0),
@@ -509,6 +511,7 @@ bool ZPsolaBay::CreateEngine() {
   std::unique_ptr<EngineKit> fresh = MakeKit();
   if (!fresh) return false;
   engineLatency = fresh->latency;
+  engineBlockSize = fresh->blockSize;
   SetLatency(engineLatency);
   kitHandOver.Offer(std::move(fresh));
   engineCreated = true;
@@ -535,7 +538,15 @@ void ZPsolaBay::OnSampleRateChanged() {
   CollectHandOvers();
   std::unique_ptr<EngineKit> fresh = MakeKit();
   if (!fresh) {
-    SetLatency(engineLatency);
+    // Blocks of the running engine's size keep it running; blocks of another size (none at all
+    // at rates below about 43 Hz) wait for an engine made for them, and the silence the bay
+    // outputs meanwhile has no latency.
+    if (GetBlockSize() == engineBlockSize) {
+      SetLatency(engineLatency);
+    } else {
+      engineLatency = 0;
+      ZSignalBay::SetLatency(0);
+    }
     return;
   }
   // The bypass state carries over, unless the engine this one replaces was never taken and was
@@ -543,6 +554,7 @@ void ZPsolaBay::OnSampleRateChanged() {
   const EngineKit* waiting = kitHandOver.Waiting();
   fresh->startBypassed = waiting && waiting->startBypassed;
   engineLatency = fresh->latency;
+  engineBlockSize = fresh->blockSize;
   SetLatency(engineLatency);
   kitHandOver.Offer(std::move(fresh));
 }

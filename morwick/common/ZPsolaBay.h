@@ -196,6 +196,7 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   bool engineCreated;    // an engine has been made (not necessarily taken yet)
   bool defaultsApplied;  // the first preparation has set the defaults
   int32_t engineLatency;  // frames
+  int32_t engineBlockSize;  // frames per block of the engine last made
   ZRenderHandOver<EngineKit> kitHandOver;
   ZRenderHandOver<EngineSettings> settingsHandOver;
   std::atomic<bool> resetRequested;

@@ -124,6 +124,75 @@ TEST(ZSignalBayCycle, APositionSetOnASupplierMapsTheNextRequestAndKeepsThatOffse
   EXPECT_EQ(s.GetBlockPosition(), 1256u);
 }
 
+// --- offline pull ---
+
+std::vector<uint64_t> Positions(const BufferLog& log, const std::string& bay) {
+  std::vector<uint64_t> positions;
+  for (const BufferCall& call : log)
+    if (call.bay == bay) positions.push_back(call.position);
+  return positions;
+}
+
+TEST(ZSignalBayOfflinePull, RunUntilPullsBlocksOfTheMaximumBufferUpToTheEndAndStopsWhenNothingComes) {
+  struct Case {
+    const char* what;
+    uint32_t offer;  // frames the source makes per pass
+    bool routed;     // the chain reaches the source
+    uint64_t start, end;
+    std::vector<uint64_t> positions;  // of the sink's passes
+    std::vector<uint32_t> frames;
+    uint64_t stopped;  // the sink's block position afterwards
+  };
+  const Case cases[] = {
+      {"whole buffers, then the rest", 0xFFFFFFFFu, true, 1000, 2300, {1000, 1512, 2024}, {512, 512, 276}, 2300},
+      {"a source that makes less", 100, true, 0, 250, {0, 100, 200}, {100, 100, 50}, 250},
+      {"a start at the end", 0xFFFFFFFFu, true, 700, 700, {}, {}, 0},
+      {"an unrouted import", 0xFFFFFFFFu, false, 0, 5000, {0}, {0}, 0},
+      {"a source run dry", 0, true, 64, 5000, {64}, {0}, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BufferLog log;
+    TestBay source("source", 0, 1, &log), a("a", 1, 1, &log);
+    TestSink sink("sink", 1, &log);
+    source.offer = c.offer;
+    sink.Route(0, &a, 0);
+    if (c.routed) a.Route(0, &source, 0);
+    sink.RunUntil(c.start, c.end);
+    BufferLog passes;
+    for (const BufferCall& call : log)
+      if (call.bay == "sink") passes.push_back(call);
+    EXPECT_EQ(Positions(passes, "sink"), c.positions);
+    EXPECT_EQ(Frames(passes), c.frames);
+    if (c.routed) {
+      EXPECT_EQ(Positions(log, "source"), c.positions) << "the source ran once a pass, in step";
+    }
+    EXPECT_EQ(sink.GetBlockPosition(), c.stopped);
+  }
+}
+
+// --- presets ---
+
+TEST(ZSignalBayPresets, APresetElementIsNamedAndTheListHoldsItsPresetsUntilTheBayGoes) {
+  boost::shared_ptr<ZXMLElement> warm, unnamed;
+  {
+    ZSignalBay bay("bay");
+    warm = bay.MakePresetElement("Warm");
+    unnamed = bay.MakePresetElement(nullptr);
+    EXPECT_EQ(WrittenXML(warm), "<preset name=\"Warm\">\n</preset>\n");
+    EXPECT_EQ(WrittenXML(unnamed), "<preset name=\"\">\n</preset>\n");
+    EXPECT_EQ(bay.CountPresets(), 0) << "making one does not add it";
+    bay.AddPreset(warm);
+    EXPECT_EQ(bay.CountPresets(), 1);
+    EXPECT_EQ(bay.GetPreset(0), warm);
+    EXPECT_FALSE(bay.GetPreset(1));
+    EXPECT_FALSE(bay.GetPreset(-1));
+    EXPECT_EQ(warm.use_count(), 2);
+    EXPECT_EQ(boost::dynamic_pointer_cast<ZSignalBay>(bay.Clone())->CountPresets(), 0) << "a copy starts empty";
+  }
+  EXPECT_EQ(warm.use_count(), 1);
+}
+
 // --- activation ---
 
 TEST(ZSignalBayActivation, RoutesIntoTheSinksGraphActivateAndRemovingThemDeactivates) {

@@ -190,6 +190,45 @@ TEST_F(ZAudioDocumentPresetTest, BaysOfTheSameKindInBothNetworksEachGetTheirOwnV
   EXPECT_EQ(Find(*out, "key")->GetDiscrete(), 9);
 }
 
+// An element named twice used to keep the first value: the entries were matched to same-named
+// children one by one and the second found none. The last value now stays, both for an element
+// of the document and for one inside a bay's group, and same-named groups still get their own.
+TEST_F(ZAudioDocumentPresetTest, AnElementNamedTwiceKeepsTheLastValue) {
+  DocumentPtr document = Make(DocumentXML(
+      "D", FloatXML("gain"), NetworkXML("input", PsolaNetworkXML("in", 1)) + NetworkXML("output", PsolaNetworkXML("out"))));
+  ElementPtr in = document->GetInputNetwork()->FindBay("PsolaBay")->GetElement();
+  ElementPtr out = document->GetOutputNetwork()->FindBay("PsolaBay")->GetElement();
+  Find(*in, "PitchShift")->SetZFloat(10.0f, true);
+  Find(*out, "PitchShift")->SetZFloat(20.0f, true);
+  std::string text = PresetText(*document);
+
+  // A second entry after each entry of "gain", and after each that holds the input bay's
+  // "PitchShift" (it is written in the network's bay and in the document's elements).
+  auto addAfter = [&text](const std::string& name, const std::string& value, const std::string& entry) {
+    const std::string end = "</element>\n";
+    int added = 0;
+    const std::string open = "<element name=\"" + name + "\"";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+      size_t close = text.find(end, at) + end.size();
+      if (text.substr(at, close - at).find(value) != std::string::npos) {
+        text.insert(close, entry);
+        close += entry.size();
+        ++added;
+      }
+      at = close;
+    }
+    EXPECT_GT(added, 0) << name;
+  };
+  addAfter("gain", "floatvalue=", FloatXML("gain", 2.0f));
+  addAfter("PitchShift", "floatvalue=\"10", FloatXML("PitchShift", 30.0f));
+
+  for (const ElementPtr& group : {in, out}) Find(*group, "PitchShift")->SetZFloat(0.0f, true);
+  document->LoadPreset(Parse(text));
+  EXPECT_EQ(Find(*document, "gain")->GetZFloat(), 2.0f);
+  EXPECT_EQ(Find(*in, "PitchShift")->GetZFloat(), 30.0f);
+  EXPECT_EQ(Find(*out, "PitchShift")->GetZFloat(), 20.0f);
+}
+
 TEST_F(ZAudioDocumentPresetTest, AnotherVersionAlertsOnceAndIsStillLoaded) {
   struct Case {
     const char* version;

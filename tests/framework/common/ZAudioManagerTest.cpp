@@ -160,11 +160,13 @@ TEST_F(ZAudioManagerTest, ADocumentIsAttachedOnlyWhenTheRuleFollowsChangesAndNam
   }
 }
 
+// A new-document message without its item used to raise "Couldn't find Document in message";
+// callers match the one text the audio manager gives for either message.
 TEST_F(ZAudioManagerTest, ADocumentMessageWithoutItsDocumentRaisesWhateverTheRule) {
   for (const char* rule : {"", kFollowDocuments}) {
     Make(rule);
     EXPECT_EQ(Raised([&] { manager->HandleZMessage(MessagePtr(new ZMessage(ZDOCUMENTNEW))); }),
-              "-1 Couldn't find Document in message");
+              "-1 Couldn't find NewDocument in message");
     EXPECT_EQ(Raised([&] { manager->HandleZMessage(MessagePtr(new ZMessage(ZDOCUMENTCHANGED))); }),
               "-1 Couldn't find NewDocument in message");
     EXPECT_TRUE(manager->notes.empty());

@@ -405,9 +405,10 @@ TEST_F(ZElementStateTest, ElementsThatShareANameInDifferentGroupsEachGetTheirOwn
   for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i]->GetZFloat(), expected[i]) << i;
 }
 
-// A state listed more often than the group has children of its name has no element to go to; a
-// non-archivable child of the name still takes a state when no archivable one shares it.
-TEST_F(ZElementStateTest, StoredStatesPastTheChildrenOfTheirNameAreSkipped) {
+// A state listed more often than the group has children of its name used to be skipped, so the
+// first of two values stayed; now it goes to the last child of the name, and the last value
+// stays. A non-archivable child of the name still takes a state when no archivable one shares it.
+TEST_F(ZElementStateTest, StoredStatesPastTheChildrenOfTheirNameGoToTheLastOfThem) {
   ElementPtr doc = Make("doc", ZGROUP), one = Make("gain", ZPOS), hidden = Make("hidden", ZPOS);
   hidden->archivable = false;
   doc->AddChildElement(one);
@@ -419,7 +420,7 @@ TEST_F(ZElementStateTest, StoredStatesPastTheChildrenOfTheirNameAreSkipped) {
       "<element name=\"hidden\" type=\"ZPOS\" int64value=\"7\">\n</element>\n"
       "</subelements>\n</element>\n");
   doc->Load(stored.Child(0));
-  EXPECT_EQ(one->GetZPos(), 5);
+  EXPECT_EQ(one->GetZPos(), 6);
   EXPECT_EQ(hidden->GetZPos(), 7);
 }
 

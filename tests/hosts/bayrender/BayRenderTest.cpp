@@ -28,17 +28,18 @@ const int kRate = 44100;
 class BayRenderTest : public ::testing::Test {
  protected:
   // A harmonic tone as a file of `channels` equal channels.
-  std::string WriteTone(const std::string& name, double hertz, double seconds, size_t channels, const char* format) {
+  std::string WriteTone(const std::string& name, double hertz, double seconds, size_t channels, const char* format,
+                        int rate = kRate) {
     ToneSpec spec;
     spec.frequencyHz = hertz;
-    spec.sampleRate = kRate;
-    spec.frames = size_t(seconds * kRate);
+    spec.sampleRate = rate;
+    spec.frames = size_t(seconds * rate);
     spec.amplitude = 0.4;
     AudioFile file;
     file.channels.assign(channels, HarmonicTone(spec));
     for (size_t c = 1; c < channels; ++c)
       for (float& sample : file.channels[c]) sample *= -0.5f;  // each channel its own samples
-    file.sampleRate = kRate;
+    file.sampleRate = rate;
     file.format = AudioFormat::Named(format);
     file.Write(folder / name);
     return folder / name;
@@ -151,6 +152,39 @@ TEST_F(BayRenderTest, ThePitchFileHasOneRowPerBlockWithTheReadOuts) {
   EXPECT_NEAR(time, rows.size() * 512.0 / kRate, 1e-4);
   EXPECT_NEAR(output, 440.0, 0.5);
   EXPECT_NEAR(cents, CentsBetween(440.0, input), 1.0);
+}
+
+// The pitch file used to have a row every 512 frames whatever the rate, which is one per engine
+// block only at 44.1 kHz. Now every row is one engine block at its end's time; and below about
+// 43 Hz, where no engine runs and the output is silence, the latency printed is 0, no longer the
+// last engine's.
+TEST_F(BayRenderTest, ThePitchFileHasOneRowPerEngineBlockAtEveryRate) {
+  struct Case {
+    int rate;
+    size_t block;  // frames per engine block; 0 where none runs
+  };
+  const Case cases[] = {{22050, 256}, {44100, 512}, {48000, 557}, {96000, 1114}, {40, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const std::string in = WriteTone("tone.wav", c.rate > 1000 ? 300.0 : 5.0, 0.5, 1, "wavfloat", c.rate);
+    ASSERT_EQ(Run({in, folder / "out.wav", "--pitch", folder / "pitch.csv", "pitchCorrectionOnOff=1"}), 0) << err.str();
+    long latency = -1;
+    ASSERT_EQ(std::sscanf(out.str().c_str(), "latency: %ld frames", &latency), 1) << out.str();
+    std::istringstream csv(TempFolder::Read(folder / "pitch.csv"));
+    std::string line;
+    std::vector<double> times;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) times.push_back(std::atof(line.c_str()));
+    if (c.block == 0) {
+      EXPECT_EQ(latency, 0);
+      EXPECT_EQ(AudioFile::Read(folder / "out.wav").channels[0], std::vector<float>(size_t(c.rate / 2), 0.0f));
+      continue;
+    }
+    const size_t frames = size_t(c.rate / 2) + size_t(latency);
+    ASSERT_EQ(times.size(), (frames + c.block - 1) / c.block);
+    for (size_t k = 0; k < times.size(); ++k)
+      ASSERT_NEAR(times[k], double((k + 1) * c.block) / c.rate, 1e-5) << "row " << k;
+  }
 }
 
 TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothing) {

@@ -243,6 +243,66 @@ TEST_F(CantorelHostCorrectionTest, ASavedChunkAndAPresetFileStartARenderFromTheS
   EXPECT_TRUE(Render({"--preset", folder / "saved.xml"}).channels == first.channels);
 }
 
+// A chunk or preset of another preset version used to end the render with status 3, although the
+// plug-in loads it after its alert. Now the alert is a warning: it is printed, the settings apply
+// and the render is written.
+TEST_F(CantorelHostCorrectionTest, AChunkOrPresetOfAnotherVersionWarnsAndStillSetsTheRender) {
+  WriteTone(450.0, 1.5, 1);
+  const AudioFile first = Render({"--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0", "--element",
+                                  "detune=-20", "--save-chunk", folder / "saved.chunk"});
+  std::string chunk = TempFolder::Read(folder / "saved.chunk");
+  chunk.replace(chunk.find("version=\"1.0\""), 13, "version=\"0.9\"");
+  folder.Write("other.chunk", chunk);
+  folder.Write("other.xml", chunk.substr(56));
+  for (const std::string& option : {std::string("--load-chunk"), std::string("--preset")}) {
+    SCOPED_TRACE(option);
+    const AudioFile output = Render({option, folder / (option == "--preset" ? "other.xml" : "other.chunk")});
+    EXPECT_EQ(err.str(), "cantorel-host: alert \"Could not load preset\": Incorrect Preset version.\n");
+    EXPECT_TRUE(output.channels == first.channels) << "the settings of the other version apply";
+  }
+}
+
+// Values the plug-in brings into an element's range or list used to fail the render with "did
+// not take"; now the render goes on and says which value the element took.
+TEST_F(CantorelHostCorrectionTest, ElementValuesThePlugInNormalisesAreTakenAndPrinted) {
+  WriteTone(450.0, 0.5, 1);
+  const struct {
+    std::string element;
+    std::string line;  // of the summary; empty when the value is taken as given
+  } rows[] = {
+      {"currentScaleIndex=2.9", "Element   currentScaleIndex took 2\n"},
+      {"pitchCorrectionTime=-5", "Element   pitchCorrectionTime took 0\n"},
+      {"intonation=12", "Element   intonation took 9\n"},
+      {"pitchCorrectionTime=25", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.element);
+    Render({"--element", row.element});
+    const std::string summary = out.str();
+    if (row.line.empty())
+      EXPECT_EQ(summary.find("Element "), std::string::npos) << summary;
+    else
+      EXPECT_NE(summary.find(row.line), std::string::npos) << summary;
+  }
+}
+
+// Below about 43 Hz the engine cannot be built and the plug-in outputs silence; its latency used
+// to stay the last engine's, so the real-time output was moved back by 18871 frames of nothing.
+// Now the latency is that of the silence, 0, in every type.
+TEST_F(CantorelHostCorrectionTest, AtARateTooLowForTheEngineTheLatencyIsNone) {
+  input = AudioFile();
+  input.sampleRate = 40;
+  input.format = AudioFormat::Named("wavfloat");
+  input.channels.assign(1, std::vector<float>(200, 0.25f));
+  input.Write(folder / "in.wav");
+  for (const char* type : {"pmAS", "pmRT"}) {
+    SCOPED_TRACE(type);
+    const AudioFile output = Render({"--type", type, "--set", "pitchCorrectionOnOff=On"});
+    EXPECT_NE(out.str().find("\nLatency   0 frames"), std::string::npos) << out.str();
+    EXPECT_EQ(output.channels[0], std::vector<float>(200, 0.0f));
+  }
+}
+
 TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndNoOutput) {
   const std::string in = WriteTone(450.0, 0.5, 1);
   const std::string chunk = [&] {
@@ -250,9 +310,6 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
     return TempFolder::Read(folder / "good.chunk");
   }();
   const std::string text = chunk.substr(56);
-  std::string otherVersion = text;
-  otherVersion.replace(otherVersion.find("version=\"1.0\""), 13, "version=\"0.9\"");
-  folder.Write("other-version.xml", otherVersion);
   folder.Write("cut.chunk", chunk.substr(0, 56) + text.substr(0, text.size() / 2));
   std::string halfChunk = chunk.substr(0, 56) + text.substr(0, text.size() / 2);
   const int32_t halfSize = int32_t(halfChunk.size());
@@ -271,9 +328,6 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
        "element \"ignoredNotes\" is a ZBUFFER element; --element sets discrete, float and position elements"},
       {{"--element", "pitchCorrectionTime=fast"}, "element \"pitchCorrectionTime\" takes a number, not \"fast\""},
       {{"--element", "key=H"}, "element \"key\" takes "},
-      {{"--preset", folder / "other-version.xml"},
-       "the plug-in could not load '" + folder / "other-version.xml" +
-           "': alert \"Could not load preset\": Incorrect Preset version."},
       {{"--load-chunk", folder / "cut.chunk"}, "'" + folder / "cut.chunk" + "' is no whole chunk: its header says "},
       {{"--load-chunk", folder / "half.chunk"},
        "'" + folder / "half.chunk" + "' holds no element states: it is cut short"},

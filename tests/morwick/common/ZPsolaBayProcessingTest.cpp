@@ -147,6 +147,22 @@ TEST_F(PsolaBayTest, ANewSampleRateGivesNewBlocksAndAnEngineAndDelayLinesForThem
   EXPECT_EQ(bay->engine->runs, 0) << "the bypass state carried over";
 }
 
+// Below about 43 Hz no block can be made and the bay outputs silence, but the graph used to go on
+// reporting the last engine's latency. Now it reports the latency of what runs: none for the
+// silence, the new engine's once a usable rate returns.
+TEST_F(PsolaBayTest, ARateWithoutBlocksReportsNoLatencyForTheSilenceItOutputs) {
+  graph->Render(Noise(40 * kHost));
+  const int32_t running = graph->network->GetTotalLatency();
+  graph->SendRate(40.0f);
+  EXPECT_EQ(bay->GetBlockSize(), 0);
+  EXPECT_EQ(graph->network->GetTotalLatency(), 0);
+  const Channels silent = graph->Render(Noise(8 * kHost, 7));
+  for (size_t ch = 0; ch < 2; ++ch) EXPECT_EQ(silent[ch], Floats(silent[ch].size(), 0.0f)) << "channel " << ch;
+
+  graph->SendRate(44100.0f);
+  EXPECT_EQ(graph->network->GetTotalLatency(), running);
+}
+
 TEST_F(PsolaBayTest, AResetEmptiesTheDelayLinesAndTheEngineAndRestoresTheReadOuts) {
   Set("pitchCorrectionOnOff", 1);
   graph->Render(Noise(60 * kHost));
