@@ -361,8 +361,8 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
                                      : "kept in the output")
       << "\n";
   for (const InstanceSettings::Assignment& element : adjusted)
-    out << "Element   " << element.first << " took " << element.second << "\n";
-  out << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
+    summary << "Element   " << element.first << " took " << element.second << "\n";
+  summary << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
       << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
       << " x real time\n"
       << "Wrote     " << outPath << "\n";
