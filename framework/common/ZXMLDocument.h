@@ -66,6 +66,9 @@ class ZXMLDocument {
   // True for a name the dialect can write and read back as itself (see above).
   static bool IsElementName(const char* name);
   static const int kMaxDepth = 64;
+  // The most bytes of XML text taken from outside (a settings chunk, a preset file, a resource):
+  // far above the product's own (a few kilobytes), far below what a reader would choke on.
+  static const int kMaxOutsideText = 4 * 1024 * 1024;
 
   virtual void Dump();
 
