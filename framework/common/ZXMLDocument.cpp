@@ -18,6 +18,9 @@ const char ZXMLDocument::kDeclaration[] = "<?xml version=\"1.0\" standalone=\"ye
 namespace {
 const size_t kMaxAttributeName = 511;
 const size_t kMaxAttributeValue = 39999;
+// A value is collected as written, with its entities, and cut to kMaxAttributeValue once decoded:
+// the writer's longest entity ("&quot;") takes six bytes, so whatever it writes is read whole.
+const size_t kMaxWrittenValue = 6 * kMaxAttributeValue;
 const size_t kTextGrowth = 128;
 
 // Attribute values are written with the characters that would end the quoted value or the tag, or
@@ -266,7 +269,7 @@ int ZXMLDocument::ScanTag(ZXMLTag& tag, int position, bool& broken) const {
         if (c == '"') {
           state = 12;
           consume = false;
-        } else if (value.size() < kMaxAttributeValue) {
+        } else if (value.size() < kMaxWrittenValue) {
           value.push_back(c);
         }
         break;
@@ -278,8 +281,9 @@ int ZXMLDocument::ScanTag(ZXMLTag& tag, int position, bool& broken) const {
           value.push_back(c);
         }
         break;
-      case 12:  // store
-        tag.AddAttribute(attrName.c_str(), DecodeEntities(value).c_str());
+      case 12:  // store; a name the writer could not write back is no attribute
+        if (IsElementName(attrName.c_str()))
+          tag.AddAttribute(attrName.c_str(), DecodeEntities(value).substr(0, kMaxAttributeValue).c_str());
         attrName.clear();
         value.clear();
         if (c == '/') consume = false;
@@ -457,21 +461,20 @@ void ZXMLDocument::AddChild(boost::shared_ptr<ZXMLElement> child, int indent) {
   if (!child) return;
   if (!IsElementName(child->GetName()))
     ZTHROW(-1, std::string("The XML element \"") + child->GetName() + "\" cannot be written: its name is no element name.");
-  for (int i = 0; i < child->CountAttributes(); ++i)
-    if (!IsElementName(child->GetAttributeName(i)))
-      ZTHROW(-1, std::string("The XML element \"") + child->GetName() + "\" cannot be written: its attribute name \"" +
-                     child->GetAttributeName(i) + "\" is no attribute name.");
   const std::string tabs(indent > 0 ? size_t(indent) : 0, '\t');
   std::string out = tabs;
   out += '<';
   out += child->GetName();
-  for (int i = 0; i < child->CountAttributes(); ++i) {
+  child->ForEachAttribute([&](const char* name, const char* value) {
+    if (!IsElementName(name))
+      ZTHROW(-1, std::string("The XML element \"") + child->GetName() + "\" cannot be written: its attribute name \"" +
+                     name + "\" is no attribute name.");
     out += ' ';
-    out += child->GetAttributeName(i);
+    out += name;
     out += "=\"";
-    AppendEscaped(out, child->GetAttributeValue(i));
+    AppendEscaped(out, value);
     out += '"';
-  }
+  });
   out += ">\n";
   out.append(child->GetText(), size_t(child->GetLength()));
   out += tabs;

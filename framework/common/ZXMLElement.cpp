@@ -24,8 +24,8 @@ bool ZXMLElement::NameEquals(const char* name) const { return name && std::strcm
 void ZXMLElement::Dump() {
   ZTrace("tag %s\n", tag.name);
   ZXMLDocument::Dump();
-  for (int i = 0; i < tag.attributeCount; ++i)
-    ZTrace("attribute %d: %s = %s\n", i, GetAttributeName(i), GetAttributeValue(i));
+  int i = 0;
+  ForEachAttribute([&](const char* name, const char* value) { ZTrace("attribute %d: %s = %s\n", i++, name, value); });
 }
 
 const char* ZXMLElement::GetAttributeName(int index) const {
@@ -126,6 +126,8 @@ uint64_t ZXMLElement::GetUInt64Attribute(const char* name) const {
   const char* v = GetAttribute(name);
   return v ? uint64_t(std::strtoull(v, nullptr, 10)) : ~uint64_t(0);
 }
+
+float ZXMLElement::ToFloat(const char* value) { return float(AtoF(value)); }
 
 float ZXMLElement::GetFloatAttribute(const char* name) const {
   const char* v = GetAttribute(name);

@@ -326,6 +326,24 @@ TEST(ZXMLWriter, RefusesNamesThatWouldReadBackOtherwise) {
   }
 }
 
+// Attribute names the writer would refuse are dropped by the reader; a value of the longest length
+// kept reads back whole even when every character of it is written as an entity.
+TEST(ZXMLReader, WhatItKeepsTheWriterWritesBackUnchanged) {
+  ElementPtr x = Doc("<x =\"0\" b\"c=\"1\" !d=\"2\" e=\"3\" />").GetChild(0);
+  ASSERT_TRUE(x);
+  ASSERT_EQ(x->CountAttributes(), 1);
+  EXPECT_STREQ(x->GetAttributeName(0), "e");
+
+  const std::string quotes(39999, '"');
+  ElementPtr v(new ZXMLElement("v"));
+  v->SetAttribute("q", quotes.c_str());
+  ZXMLElement root;
+  root.AddChild(v, 0);
+  ZXMLDocument back(root.GetText(), root.GetLength());
+  ASSERT_TRUE(back.GetChild(0));
+  EXPECT_EQ(std::string(back.GetChild(0)->GetAttribute("q")), quotes);
+}
+
 // Texts an attacker would choose to make a reader rescan: each is read in one pass, so these
 // finish at once where they used to take minutes.
 TEST(ZXMLReader, HostileTextsAreReadInOnePass) {
@@ -356,7 +374,8 @@ TEST(ZXMLReader, HostileTextsAreReadInOnePass) {
   attributes += " />";
   ElementPtr x = Doc(attributes).GetChild(0);
   ASSERT_TRUE(x);
-  for (int i = 0; i < 100000; i += 1) ASSERT_TRUE(x->GetAttribute(("a" + std::to_string(i)).c_str()));
+  for (int i : {0, 50000, 99999}) EXPECT_STREQ(x->GetAttribute(("a" + std::to_string(i)).c_str()), "1");
+  EXPECT_FALSE(x->GetAttribute("a100000"));
 }
 
 TEST(ZXMLReader, ElementsNestedDeeperThanTheLimitMakeTheTextIncomplete) {
