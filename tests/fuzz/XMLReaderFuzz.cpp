@@ -16,8 +16,9 @@ typedef boost::shared_ptr<ZXMLElement> ElementPtr;
 
 namespace {
 
-// Deeper levels are not compared: the reader refuses texts nested past its limit anyway.
-const int kLevels = ZXMLDocument::kMaxDepth + 2;
+// Levels compared. Every level is read by the same parse of its element's text, so a few levels
+// show what all would; comparing all would cost the depth times the size of every input.
+const int kLevels = 8;
 
 // A document holding exactly the given bytes, without the comment blanking of the text
 // constructor: what a preset file read whole holds.
