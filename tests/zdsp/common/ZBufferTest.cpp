@@ -318,6 +318,9 @@ TEST(ZBufferXML, AStatedLengthBeyondTheDataRaisesBeforeAllocating) {
        "-1 Buffer XML states 4294967292 samples but holds data for 0."},
       {"<buffer name=\"s\" length=\"3\">\n<data values=\"3f8000003f800000\">\n</data>\n</buffer>\n",
        "-1 Buffer XML states 3 samples but holds data for 2."},
+      // 2^32 - 1 rounds to no capacity at all.
+      {"<buffer name=\"m\" length=\"4294967295\">\n<data values=\"3f800000\">\n</data>\n</buffer>\n",
+       "-1 Error Trying to create a buffer of improper size."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.xml);
