@@ -8,14 +8,21 @@ PACKAGES := cmake ninja-build g++ pkg-config locales \
             fonts-liberation fonts-dejavu-core libsndfile1-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev
 
+# Only `make fuzz` needs these: clang and its libFuzzer runtime.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
 CHECK_DIR   := build/check
+FUZZ_DIR    := build/fuzz
+# Seconds each fuzz harness runs, and how many run at once.
+FUZZ_SECONDS  ?= 60
+FUZZ_PARALLEL ?= 2
 RELEASE_DIR := build/release
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # A locale with a decimal comma, for the number-parsing tests.
 TEST_LOCALE := de_DE.UTF-8
 
-.PHONY: all deps configure-check configure-release build-check build-release run test bench clean
+.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test bench fuzz clean
 
 all: build-release
 
@@ -32,6 +39,17 @@ deps:
 	@if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$$'; then \
 	  $(SUDO) localedef -i de_DE -f UTF-8 $(TEST_LOCALE) 2>/dev/null || \
 	  echo "note: locale $(TEST_LOCALE) could not be made; its test cases will be skipped"; \
+	fi
+
+fuzz-deps: deps
+	@missing=""; \
+	for p in $(FUZZ_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
 
 configure-check: deps
@@ -54,6 +72,13 @@ run: build-release
 
 bench: build-release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+# The fuzz harnesses under libFuzzer, each for FUZZ_SECONDS; not part of `make test`, which runs
+# them once over their seeds and regression inputs.
+fuzz: fuzz-deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Fuzz >/dev/null
+	cmake --build $(FUZZ_DIR) --target fuzz_harnesses -j $(JOBS)
+	@./tests/fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 clean:
 	rm -rf build out

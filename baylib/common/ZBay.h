@@ -174,6 +174,9 @@ class ZBay : public ZHandler {
   // The last child whose name equals `name` exactly, the bay that "route" and "publish" elements
   // name; empty when none does.
   boost::shared_ptr<ZBay> LastChildNamed(const char* name) const;
+  // The name that a written route or publish element gives `bay` ("" for none); raises a
+  // ZException when another child of that name would be read in its place.
+  const char* NameOfChildForXML(ZBay* bay) const;
 
  private:
   enum Direction { kUpstream, kDownstream };

@@ -28,6 +28,18 @@ int PositionIn(ZBay* bay, ZPort* port, bool import) {
 
 }  // namespace
 
+// The name under which a route or publish element names `bay`. The reader takes the last child of
+// a name, so a child that an earlier sibling's name hides cannot be named: writing it would read
+// back as a different graph.
+const char* ZBay::NameOfChildForXML(ZBay* bay) const {
+  if (!bay) return "";
+  const boost::shared_ptr<ZBay> named = LastChildNamed(bay->GetName());
+  if (named && named.get() != bay)
+    ZTHROW(-1, std::string("Bay '") + GetName() + "' cannot be saved: two of its children are named '" +
+                   bay->GetName() + "', and a route or published port belongs to the first.");
+  return bay->GetName();
+}
+
 ZBay::ZBay(boost::shared_ptr<ZXMLElement> element, ZLooper* looper) : ZHandler(element, looper) {
   if (!element) ZTHROW(-1, "Bay XML is missing.");
   try {
@@ -112,9 +124,9 @@ void ZBay::ExtractBody(boost::shared_ptr<ZXMLElement> element) {
       for (int c = 0; c < port->GetConnectionCount(); ++c) {
         ZBay* sender = port->GetConnectedBay(c);
         XMLPtr route(new ZXMLElement("route"));
-        route->SetAttribute("outbay", sender ? sender->GetName() : "");
+        route->SetAttribute("outbay", NameOfChildForXML(sender));
         route->SetIntAttribute("export", PositionIn(sender, port->GetConnectedPort(c), false));
-        route->SetAttribute("inbay", child->GetName());
+        route->SetAttribute("inbay", NameOfChildForXML(child.get()));
         route->SetIntAttribute("import", k);
         routes->AddChild(route, 0);
       }
@@ -129,7 +141,7 @@ void ZBay::ExtractBody(boost::shared_ptr<ZXMLElement> element) {
       ZPort* port = import ? GetImport(i) : GetExport(i);
       ZBay* owner = port->GetOwner();
       XMLPtr publish(new ZXMLElement("publish"));
-      publish->SetAttribute("bay", owner ? owner->GetName() : "");
+      publish->SetAttribute("bay", NameOfChildForXML(owner));
       publish->SetIntAttribute(import ? "import" : "export", PositionIn(owner, port, import));
       element->AddChild(publish, 0);
     }

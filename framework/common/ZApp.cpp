@@ -218,6 +218,7 @@ void ZApp::LoadXMLSetup() {
     boost::shared_ptr<ZResource> resource = LoadResource(resourceName);
     if (!resource) ZTHROW(-1, kResourceFailure);
     const char* text = resource->GetData();
+    if (resource->GetSize() > uint32_t(ZXMLDocument::kMaxOutsideText)) ZTHROW(-1, kResourceFailure);
     const int length = static_cast<int>(resource->GetSize());
     if (!ZXMLDocument::HasXMLDeclaration(text, length)) ZTHROW(4, kResourceFailure);
     if (!ZXMLDocument::VerifySignature(text, length)) ZTHROW(5, kResourceFailure);

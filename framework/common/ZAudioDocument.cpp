@@ -359,6 +359,10 @@ void ZAudioDocument::ReportSaveFailure(const ZString& reason) {
 boost::shared_ptr<ZXMLDocument> ZAudioDocument::ReadPresetFile(boost::shared_ptr<ZFile> file) {
   if (!file) ZTHROW(-1, "No preset file was chosen.");
   if (!file->IsOpen() && !file->Open(1, false)) ZTHROW(-1, "The preset file could not be opened.");
+  if (file->GetSize() > ZXMLDocument::kMaxOutsideText) {
+    file->Close();
+    ZTHROW(-1, "The preset file is too large (at most " + std::to_string(ZXMLDocument::kMaxOutsideText) + " bytes).");
+  }
   boost::shared_ptr<ZXMLDocument> text(new ZXMLDocument(file));
   file->Close();
   return text;

@@ -1,6 +1,8 @@
 #include "ZMessage.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ZApp.h"
 #include "ZClassRegistry.h"
@@ -24,6 +26,15 @@ void AddPoint(ZMessage& m, const char* name, const ElementPtr& e) {
   m.AddItem(name, ZPoint(e->GetIntAttribute("x"), e->GetIntAttribute("y")));
 }
 
+// The far edge of a rect item given by its near edge and extent; one beyond the integer range is
+// refused rather than wrapped.
+int EdgeOf(const char* name, int edge, int extent) {
+  const int64_t far = int64_t(edge) + int64_t(extent);
+  if (far < INT32_MIN || far > INT32_MAX)
+    ZTHROW(-1, std::string("The rect item \"") + name + "\" reaches beyond the integer range.");
+  return int(far);
+}
+
 // Either corner form: an absent right or bottom (-1) is made from left + width or top + height
 // when those are given.
 void AddRect(ZMessage& m, const char* name, const ElementPtr& e) {
@@ -31,8 +42,8 @@ void AddRect(ZMessage& m, const char* name, const ElementPtr& e) {
           e->GetIntAttribute("bottom"));
   const int width = e->GetIntAttribute("width");
   const int height = e->GetIntAttribute("height");
-  if (r.right == -1 && width != -1) r.right = r.left + width;
-  if (r.bottom == -1 && height != -1) r.bottom = r.top + height;
+  if (r.right == -1 && width != -1) r.right = EdgeOf(name, r.left, width);
+  if (r.bottom == -1 && height != -1) r.bottom = EdgeOf(name, r.top, height);
   m.AddItem(name, r);
 }
 

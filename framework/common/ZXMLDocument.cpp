@@ -1,5 +1,6 @@
 #include "ZXMLDocument.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -17,6 +18,9 @@ const char ZXMLDocument::kDeclaration[] = "<?xml version=\"1.0\" standalone=\"ye
 namespace {
 const size_t kMaxAttributeName = 511;
 const size_t kMaxAttributeValue = 39999;
+// A value is collected as written, with its entities, and cut to kMaxAttributeValue once decoded:
+// the writer's longest entity ("&quot;") takes six bytes, so whatever it writes is read whole.
+const size_t kMaxWrittenValue = 6 * kMaxAttributeValue;
 const size_t kTextGrowth = 128;
 
 // Attribute values are written with the characters that would end the quoted value or the tag, or
@@ -114,34 +118,73 @@ ZXMLDocument::ZXMLDocument()
 
 ZXMLDocument::~ZXMLDocument() = default;
 
-// A comment is "<!--" up to the first '>' after it, when the two bytes before that '>' are "--".
-// A comment that holds a '>' before its end is therefore not blanked.
+// A comment runs from "<!--" to the next "-->", whatever it holds. One left open is kept as it
+// is: the child parser finds it and reports the text incomplete.
 void ZXMLDocument::BlankComments() {
   int p = 0;
   while (p < length) {
-    const char* open = static_cast<const char*>(std::memchr(&text[p], '<', size_t(length - p)));
-    if (!open) return;
-    int lt = int(open - text.data());
-    const char* close = static_cast<const char*>(std::memchr(&text[lt + 1], '>', size_t(length - lt - 1)));
-    if (!close) return;
-    int gt = int(close - text.data());
-    if (length - lt >= 4 && std::memcmp(&text[lt], "<!--", 4) == 0 && gt - lt >= 2 &&
-        text[gt - 1] == '-' && text[gt - 2] == '-')
-      std::memset(&text[lt], ' ', size_t(gt - lt + 1));
-    p = gt + 1;
+    const int start = FindComment(p);
+    if (start < 0) return;
+    const int end = CommentEnd(start);
+    if (end < 0) return;
+    std::memset(&text[size_t(start)], ' ', size_t(end - start));
+    p = end;
   }
 }
 
+int ZXMLDocument::FindComment(int from) const {
+  const char* begin = text.data();
+  const char* end = begin + length;
+  for (const char* p = begin + from; p + 4 <= end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+    if (!p || end - p < 4) return -1;
+    if (std::memcmp(p, "<!--", 4) == 0) return int(p - begin);
+  }
+  return -1;
+}
+
+int ZXMLDocument::CommentEnd(int start) const {
+  const char* begin = text.data();
+  const char* end = begin + length;
+  for (const char* p = begin + start + 4; p + 3 <= end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, '-', size_t(end - p)));
+    if (!p || end - p < 3) return -1;
+    if (p[1] == '-' && p[2] == '>') return int(p - begin) + 3;
+  }
+  return -1;
+}
+
+// The buffer grows at least by half its size, so that a text built a byte at a time costs time
+// in proportion to its length.
 void ZXMLDocument::AppendText(const char* bytes, size_t count) {
-  if (text.capacity() < text.size() + count) text.reserve(text.size() + count + kTextGrowth);
+  const size_t needed = text.size() + count;
+  if (text.capacity() < needed) text.reserve(std::max(needed + kTextGrowth, text.capacity() + text.capacity() / 2));
   text.insert(text.end() - 1, bytes, bytes + count);
   length += int(count);
   needsParse = true;
 }
 
+bool ZXMLDocument::IsElementName(const char* name) {
+  if (!name || !*name || *name == '!' || *name == '?' || *name == '/') return false;
+  for (const char* c = name; *c; ++c)
+    if (std::strchr("<>=\"'", *c) || std::isspace(static_cast<unsigned char>(*c))) return false;
+  return true;
+}
+
 int ZXMLDocument::ParseTag(ZXMLTag& tag, int position) const {
+  bool broken = false;
+  const int end = ScanTag(tag, position, broken);
+  return broken ? 0 : end;
+}
+
+// The state machine of the dialect's tags. A '<' outside a quoted value stops it: what came before
+// is no tag (`broken`), and the '<' may start the next one. So no byte is scanned as part of two
+// tags, which keeps a parse linear in the text's length.
+int ZXMLDocument::ScanTag(ZXMLTag& tag, int position, bool& broken) const {
   tag.kind = 0;
+  tag.name[0] = '\0';
   tag.ClearAttributes();
+  broken = false;
   if (position < 0 || position >= length) return 0;
   if (text[position] == '>') return position;
 
@@ -226,7 +269,7 @@ int ZXMLDocument::ParseTag(ZXMLTag& tag, int position) const {
         if (c == '"') {
           state = 12;
           consume = false;
-        } else if (value.size() < kMaxAttributeValue) {
+        } else if (value.size() < kMaxWrittenValue) {
           value.push_back(c);
         }
         break;
@@ -238,8 +281,9 @@ int ZXMLDocument::ParseTag(ZXMLTag& tag, int position) const {
           value.push_back(c);
         }
         break;
-      case 12:  // store
-        tag.AddAttribute(attrName.c_str(), DecodeEntities(value).c_str());
+      case 12:  // store; a name the writer could not write back is no attribute
+        if (IsElementName(attrName.c_str()))
+          tag.AddAttribute(attrName.c_str(), DecodeEntities(value).substr(0, kMaxAttributeValue).c_str());
         attrName.clear();
         value.clear();
         if (c == '/') consume = false;
@@ -250,63 +294,90 @@ int ZXMLDocument::ParseTag(ZXMLTag& tag, int position) const {
       ++p;
       if (p >= length) return 0;
       if (text[p] == '>') return p;
+      if (text[p] == '<' && state != 10) {
+        broken = true;
+        return p;
+      }
     }
   }
 }
 
+// One pass from the start. Text between tags is copied to the element being collected in spans;
+// a comment is passed over whole (and kept in the collected text); a tag whose name is no element
+// name (the declaration, "<!DOCTYPE", a stray '<') counts for nothing; every other tag moves the
+// running depth by its kind. Elements nested deeper than kMaxDepth make the text unreadable as a
+// whole, which bounds the work of readers that descend into every level.
 bool ZXMLDocument::ParseChildren(std::vector<ParsedChild>& out) const {
   ZXMLTag scratch;
   int depth = 0;
-  ParsedChild* current = nullptr;
-  size_t currentIndex = 0;
+  bool whole = true;
+  ZXMLElement* current = nullptr;
   std::string currentName;
+  const char* begin = text.data();
   int p = 0;
   while (p < length) {
-    const char c = text[p];
-    if (c != '<') {
-      if (current) out[currentIndex].element->AppendByte(c);
-      ++p;
+    const char* lt = static_cast<const char*>(std::memchr(begin + p, '<', size_t(length - p)));
+    const int next = lt ? int(lt - begin) : length;
+    if (current && next > p) current->AppendText(begin + p, size_t(next - p));
+    if (!lt) break;
+    p = next;
+
+    if (length - p >= 4 && std::memcmp(begin + p, "<!--", 4) == 0) {
+      const int end = CommentEnd(p);
+      if (end < 0) {  // a comment left open
+        if (current) current->AppendText(begin + p, size_t(length - p));
+        return false;
+      }
+      if (current) current->AppendText(begin + p, size_t(end - p));
+      p = end;
       continue;
     }
-    const int end = ParseTag(scratch, p);
+
+    bool broken = false;
+    const int end = ScanTag(scratch, p, broken);
+    if (end == 0) {  // the text ends inside the tag: no tag can follow, since no '>' does
+      if (current) current->AppendText(begin + p, size_t(length - p));
+      return false;
+    }
+    const int after = broken ? end : end + 1;
+    if (broken || !IsElementName(scratch.name)) {
+      if (current) current->AppendText(begin + p, size_t(after - p));
+      p = after;
+      continue;
+    }
     depth += scratch.kind;
+    if (depth > kMaxDepth) whole = false;
     if (!current) {
-      if (std::strcmp(scratch.name, "?xml") == 0) {
-        --depth;  // the declaration counts as neither open nor close
-        ++p;
-      } else if (scratch.kind == 1) {
-        if (end == 0) return false;  // the text ends inside the tag
+      if (scratch.kind == 1) {
         currentName = scratch.name;
         out.push_back({boost::shared_ptr<ZXMLElement>(new ZXMLElement(scratch)), false});
-        currentIndex = out.size() - 1;
-        current = &out[currentIndex];
-        p = end + 1;
+        current = out.back().element.get();
       } else if (scratch.kind == 0) {
         out.push_back({boost::shared_ptr<ZXMLElement>(new ZXMLElement(scratch)), true});
-        ++p;
-      } else {
-        ++p;
       }
     } else if (depth == 0 && currentName == scratch.name) {
-      out[currentIndex].complete = end != 0;  // not when the text ends inside the closing tag
+      out.back().complete = true;
       current = nullptr;
-      ++p;
     } else {
-      out[currentIndex].element->AppendByte('<');
-      ++p;
+      current->AppendText(begin + p, size_t(after - p));
     }
+    p = after;
   }
-  return true;
+  return whole;
 }
 
 void ZXMLDocument::EnsureParsed() {
   if (parsing.load() || !needsParse) return;
   children.Clear();
+  cache.clear();
+  byName.clear();
   parsing = true;
   std::vector<ParsedChild> parsed;
   bool whole = ParseChildren(parsed);
   for (auto& child : parsed) {
     children.PushBack(child.element);
+    byName[child.element->GetName()].push_back(int(cache.size()));
+    cache.push_back(child.element);
     whole = whole && child.complete;
   }
   complete = whole;
@@ -323,7 +394,7 @@ int ZXMLDocument::CountChildren() {
     for (auto& child : parsed) n += child.complete ? 1 : 0;
     return n;
   }
-  return children.Count();
+  return int(cache.size());
 }
 
 boost::shared_ptr<ZXMLElement> ZXMLDocument::GetChild(int index) {
@@ -337,8 +408,8 @@ boost::shared_ptr<ZXMLElement> ZXMLDocument::GetChild(int index) {
       if (child.complete && n++ == index) return child.element;
     return boost::shared_ptr<ZXMLElement>();
   }
-  if (index >= children.Count()) return boost::shared_ptr<ZXMLElement>();
-  return children.GetAt(index);
+  if (size_t(index) >= cache.size()) return boost::shared_ptr<ZXMLElement>();
+  return cache[size_t(index)];
 }
 
 bool ZXMLDocument::IsComplete() {
@@ -353,37 +424,57 @@ bool ZXMLDocument::IsComplete() {
 }
 
 int ZXMLDocument::CountNamedChildren(const char* name) {
-  int count = CountChildren();
-  int n = 0;
-  for (int i = 0; i < count; ++i) {
-    auto child = GetChild(i);
-    if (child && std::strcmp(child->GetName(), name) == 0) ++n;
+  if (!name) return 0;
+  EnsureParsed();
+  if (parsing.load()) {
+    int count = CountChildren();
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+      auto child = GetChild(i);
+      if (child && std::strcmp(child->GetName(), name) == 0) ++n;
+    }
+    return n;
   }
-  return n;
+  const auto found = byName.find(name);
+  return found == byName.end() ? 0 : int(found->second.size());
 }
 
 boost::shared_ptr<ZXMLElement> ZXMLDocument::GetNamedChild(const char* name, int n) {
-  int count = CountChildren();
-  for (int i = 0; i < count; ++i) {
-    auto child = GetChild(i);
-    if (child && std::strcmp(child->GetName(), name) == 0 && n-- == 0) return child;
+  if (!name || n < 0) return boost::shared_ptr<ZXMLElement>();
+  EnsureParsed();
+  if (parsing.load()) {
+    int count = CountChildren();
+    for (int i = 0; i < count; ++i) {
+      auto child = GetChild(i);
+      if (child && std::strcmp(child->GetName(), name) == 0 && n-- == 0) return child;
+    }
+    return boost::shared_ptr<ZXMLElement>();
   }
-  return boost::shared_ptr<ZXMLElement>();
+  const auto found = byName.find(name);
+  if (found == byName.end() || size_t(n) >= found->second.size()) return boost::shared_ptr<ZXMLElement>();
+  return cache[size_t(found->second[size_t(n)])];
 }
 
+// Names the reader would take otherwise (one holding '<', '=' or a space, one beginning with
+// '/') are refused rather than written into a text that reads back as something else.
 void ZXMLDocument::AddChild(boost::shared_ptr<ZXMLElement> child, int indent) {
   if (!child) return;
+  if (!IsElementName(child->GetName()))
+    ZTHROW(-1, std::string("The XML element \"") + child->GetName() + "\" cannot be written: its name is no element name.");
   const std::string tabs(indent > 0 ? size_t(indent) : 0, '\t');
   std::string out = tabs;
   out += '<';
   out += child->GetName();
-  for (int i = 0; i < child->CountAttributes(); ++i) {
+  child->ForEachAttribute([&](const char* name, const char* value) {
+    if (!IsElementName(name))
+      ZTHROW(-1, std::string("The XML element \"") + child->GetName() + "\" cannot be written: its attribute name \"" +
+                     name + "\" is no attribute name.");
     out += ' ';
-    out += child->GetAttributeName(i);
+    out += name;
     out += "=\"";
-    AppendEscaped(out, child->GetAttributeValue(i));
+    AppendEscaped(out, value);
     out += '"';
-  }
+  });
   out += ">\n";
   out.append(child->GetText(), size_t(child->GetLength()));
   out += tabs;

@@ -7,7 +7,12 @@
 // "a/". The writer escapes & < > " and the apostrophe in attribute values as "&amp;", "&lt;",
 // "&gt;", "&quot;" and "&apos;"; the reader decodes those and numeric entities of the ASCII range
 // in attribute values, and leaves any other '&' as it stands. Inner text is neither escaped nor
-// decoded. What the writer writes the reader reads back.
+// decoded. A comment runs from "<!--" to the next "-->" whatever it holds. Element and attribute
+// names are never empty, never begin with '!', '?' or '/' and hold no '<', '>', '=', quote or
+// white space: the reader makes no element of another tag and the writer refuses such a name.
+// What the writer writes the reader reads back.
+//
+// Parsing is one pass over the text; lookups by index and by name take constant time.
 //
 // Thread rule: build and read a document on one thread. A thread that asks for children while
 // another is parsing the same document scans the text itself instead of waiting.
@@ -16,6 +21,8 @@
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ZLockedList.h"
 #include "ZXMLTag.h"
@@ -43,17 +50,25 @@ class ZXMLDocument {
   boost::shared_ptr<ZXMLElement> GetChild(int index);
   int CountNamedChildren(const char* name);
   boost::shared_ptr<ZXMLElement> GetNamedChild(const char* name, int n);
-  // True when the text stops inside no top-level element: each is closed (or self-closing) and
-  // the text does not end inside a tag. A file cut short, or one with a closing tag too few or too
-  // many inside an element, fails this; the children are still parsed as far as they go.
+  // True when the text stops inside no top-level element: each is closed (or self-closing), the
+  // text does not end inside a tag or a comment, and elements nest at most kMaxDepth deep. A file
+  // cut short, or one with a closing tag too few or too many inside an element, fails this; the
+  // children are still parsed as far as they go.
   bool IsComplete();
 
   // Appends the child, written as text, and marks the document for a new parse.
   void AddChild(boost::shared_ptr<ZXMLElement> child, int indent);
 
   // Parses the tag at `position`; answers the position of its closing '>', or 0 when the text
-  // ends inside the tag.
+  // ends inside the tag or a '<' outside a quoted value comes before its '>'.
   int ParseTag(ZXMLTag& tag, int position) const;
+
+  // True for a name the dialect can write and read back as itself (see above).
+  static bool IsElementName(const char* name);
+  static const int kMaxDepth = 64;
+  // The most bytes of XML text taken from outside (a settings chunk, a preset file, a resource):
+  // far above the product's own (a few kilobytes), far below what a reader would choke on.
+  static const int kMaxOutsideText = 4 * 1024 * 1024;
 
   virtual void Dump();
 
@@ -83,10 +98,15 @@ class ZXMLDocument {
   bool ParseChildren(std::vector<ParsedChild>& out) const;
   void EnsureParsed();
   void BlankComments();
+  int ScanTag(ZXMLTag& tag, int position, bool& broken) const;
+  int FindComment(int from) const;   // the position of the next "<!--", or -1
+  int CommentEnd(int start) const;   // the position after the "-->" ending it, or -1
 
   std::vector<char> text;  // the text and a NUL after it
   int length;
   ZLockedList<boost::shared_ptr<ZXMLElement>> children;
+  std::vector<boost::shared_ptr<ZXMLElement>> cache;           // the same children, by index
+  std::unordered_map<std::string, std::vector<int>> byName;    // indices in `cache` per tag name
   std::atomic<bool> parsing;
   bool needsParse;
   bool complete;  // of the latest parse: every top-level element closed, no tag cut short

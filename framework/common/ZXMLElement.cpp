@@ -24,8 +24,8 @@ bool ZXMLElement::NameEquals(const char* name) const { return name && std::strcm
 void ZXMLElement::Dump() {
   ZTrace("tag %s\n", tag.name);
   ZXMLDocument::Dump();
-  for (int i = 0; i < tag.attributeCount; ++i)
-    ZTrace("attribute %d: %s = %s\n", i, GetAttributeName(i), GetAttributeValue(i));
+  int i = 0;
+  ForEachAttribute([&](const char* name, const char* value) { ZTrace("attribute %d: %s = %s\n", i++, name, value); });
 }
 
 const char* ZXMLElement::GetAttributeName(int index) const {
@@ -45,9 +45,14 @@ const char* ZXMLElement::GetAttributeValue(int index) const {
 
 bool ZXMLElement::HasAttribute(const char* name) const { return GetAttribute(name) != nullptr; }
 
+// One walk over the pairs: looking an attribute up costs the tag's size, however many it holds.
 const char* ZXMLElement::GetAttribute(const char* name) const {
-  for (int i = 0; i < tag.attributeCount; ++i)
-    if (std::strcmp(GetAttributeName(i), name) == 0) return GetAttributeValue(i);
+  const char* p = tag.attributes.data();
+  for (int i = 0; i < tag.attributeCount; ++i) {
+    const char* value = p + std::strlen(p) + 1;
+    if (std::strcmp(p, name) == 0) return value;
+    p = value + std::strlen(value) + 1;
+  }
   return nullptr;
 }
 
@@ -60,8 +65,12 @@ bool ZXMLElement::GetBoolAttribute(const char* name) const { return AttributeEqu
 
 boost::shared_ptr<ZString> ZXMLElement::GetStringAttribute(const char* name) const {
   const char* last = nullptr;
-  for (int i = 0; i < tag.attributeCount; ++i)
-    if (std::strcmp(GetAttributeName(i), name) == 0) last = GetAttributeValue(i);
+  const char* p = tag.attributes.data();
+  for (int i = 0; i < tag.attributeCount; ++i) {
+    const char* value = p + std::strlen(p) + 1;
+    if (std::strcmp(p, name) == 0) last = value;
+    p = value + std::strlen(value) + 1;
+  }
   if (!last) return boost::shared_ptr<ZString>();
   return boost::shared_ptr<ZString>(new ZString(last));
 }
@@ -117,6 +126,8 @@ uint64_t ZXMLElement::GetUInt64Attribute(const char* name) const {
   const char* v = GetAttribute(name);
   return v ? uint64_t(std::strtoull(v, nullptr, 10)) : ~uint64_t(0);
 }
+
+float ZXMLElement::ToFloat(const char* value) { return float(AtoF(value)); }
 
 float ZXMLElement::GetFloatAttribute(const char* name) const {
   const char* v = GetAttribute(name);

@@ -5,6 +5,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <cstring>
 
 #include "ZString.h"
 #include "ZXMLDocument.h"
@@ -27,6 +28,18 @@ class ZXMLElement : public ZXMLDocument {
   int CountAttributes() const { return tag.attributeCount; }
   const char* GetAttributeName(int index) const;
   const char* GetAttributeValue(int index) const;
+  // Calls `visit(name, value)` for every attribute in document order, in one walk over the tag.
+  template <typename Visit>
+  void ForEachAttribute(Visit&& visit) const {
+    const char* p = tag.attributes.data();
+    for (int i = 0; i < tag.attributeCount; ++i) {
+      const char* value = p + std::strlen(p) + 1;
+      visit(static_cast<const char*>(p), value);
+      p = value + std::strlen(value) + 1;
+    }
+  }
+  // The conversion of the float getters: the C library's, with the decimal point.
+  static float ToFloat(const char* value);
 
   bool HasAttribute(const char* name) const;
   // The value of the first attribute of that name, or null.

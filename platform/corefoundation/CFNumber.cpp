@@ -58,6 +58,8 @@ int64_t LoadInteger(const void* in, size_t width) {
   }
 }
 
+const double kTwoTo63 = 9223372036854775808.0;
+
 bool FitsWidth(int64_t v, size_t width) {
   if (width >= 8) return true;
   const int64_t limit = int64_t(1) << (width * 8 - 1);
@@ -104,7 +106,8 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr) 
   if (IsFloatType(type)) {
     double d = number->isFloat ? number->real : double(number->integer);
     std::memcpy(valuePtr, &d, sizeof d);
-    return number->isFloat || int64_t(d) == number->integer;
+    // Near 2^63 the double rounds up to 2^63, which no 64-bit integer holds: not exact.
+    return number->isFloat || (d < kTwoTo63 && int64_t(d) == number->integer);
   }
   size_t width = IntegerWidth(type);
   if (!width) return false;
@@ -114,9 +117,11 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* valuePtr) 
       StoreInteger(0, width, valuePtr);
       return false;
     }
+    // Out of range saturates at the width's limits, found as integers: 2^63 - 1 has no double.
     const double limit = std::ldexp(1.0, int(width * 8 - 1));
+    const int64_t most = width >= 8 ? std::numeric_limits<int64_t>::max() : (int64_t(1) << (width * 8 - 1)) - 1;
     double t = std::trunc(d);
-    int64_t v = t >= limit ? int64_t(limit - 1) : t < -limit ? int64_t(-limit) : int64_t(t);
+    int64_t v = t >= limit ? most : t < -limit ? -most - 1 : int64_t(t);
     StoreInteger(v, width, valuePtr);
     return t == d && d >= -limit && d < limit;
   }

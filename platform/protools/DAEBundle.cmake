@@ -32,7 +32,12 @@ function(tarvo_add_dae_bundle name)
   # The entry point lives in the plug-in library's archive: it is pulled in by name, then exported.
   target_link_options(${name} PRIVATE
     "LINKER:--undefined=DAEPlugInEntry" "LINKER:--undefined=DAEPlugInClose"
-    "LINKER:--version-script=${exports}" "LINKER:--no-undefined")
+    "LINKER:--version-script=${exports}")
+  # Under clang's sanitizers the runtimes live in the host program alone, so a bundle of the fuzz
+  # build leaves their symbols to it.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Fuzz")
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
 
   file(GENERATE OUTPUT ${root}/Contents/Info.ini
     CONTENT "CFBundleIdentifier=${B_IDENTIFIER}\nCFBundleVersion=${B_VERSION}\n")

@@ -15,6 +15,10 @@ ZThruBay::ZThruBay(boost::shared_ptr<ZXMLElement> element, ZLooper* looper)
   if (channels < 1)
     ZTHROW(-1, std::string("Thru bay '") + GetName() + "' needs a \"numchannels\" of at least 1, not " +
                    std::to_string(channels) + ".");
+  // Each channel is two ports made here; a count from XML must not make millions of them.
+  if (channels > kMaxChannels)
+    ZTHROW(-1, std::string("Thru bay '") + GetName() + "' carries at most " + std::to_string(kMaxChannels) +
+                   " channels, not " + std::to_string(channels) + ".");
   inputCount = outputCount = channels;
   for (int32_t c = 0; c < channels; ++c) AddImport(new ZSignalPort("input", ZPort::kAudio));
   for (int32_t c = 0; c < channels; ++c) AddExport(new ZSignalPort("output", ZPort::kAudio));

@@ -17,8 +17,9 @@ namespace tarvo {
 
 class ZThruBay : public ZSignalBay {
  public:
+  static const int32_t kMaxChannels = 256;
   // As many audio imports "input" as exports "output", "numchannels" of each; a count below 1
-  // (or none) raises ZException -1.
+  // (or none), or above kMaxChannels, raises ZException -1.
   ZThruBay(boost::shared_ptr<ZXMLElement> element, ZLooper* looper);
   ~ZThruBay() override;
 

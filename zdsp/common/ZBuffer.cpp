@@ -1,5 +1,7 @@
 #include "ZBuffer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ZDebug.h"
 #include "ZException.h"
@@ -206,7 +209,16 @@ void ZBuffer::FromXML(boost::shared_ptr<ZXMLElement> element, bool allowResize) 
     hexSamples = uint32_t(used / kHexDigitsPerSample);
   }
 
+  // A new length is taken only as far as the stored data reaches, so that a few bytes of text
+  // cannot make the buffer allocate gigabytes of samples that nothing fills.
   if (n != length) {
+    const uint64_t present = values ? hexSamples : dataElement ? uint64_t(dataElement->CountAttributes()) : 0;
+    if (present < n) {
+      char message[160];
+      std::snprintf(message, sizeof message, "Buffer XML states %u samples but holds data for %" PRIu64 ".", n,
+                    present);
+      ZTHROW(-1, message);
+    }
     Resize(n);
     Clear();
   }
@@ -226,12 +238,21 @@ void ZBuffer::FromXML(boost::shared_ptr<ZXMLElement> element, bool allowResize) 
       std::memcpy(&data[k], &bits, sizeof bits);
     }
   } else {
-    // The older form: one attribute per sample, i0, i1, ...; a missing one reads as 0.
-    for (uint32_t k = 0; k < n; ++k) {
-      char attribute[32];
-      std::snprintf(attribute, sizeof attribute, "i%" PRId64, int64_t(k));
-      data[k] = dataElement->GetFloatAttribute(attribute);
-    }
+    // The older form: one attribute per sample, i0, i1, ..., read in one pass over the
+    // attributes; the first of a name counts, and a missing one reads as 0.
+    std::vector<bool> seen(n, false);
+    std::fill(data, data + n, 0.0f);
+    dataElement->ForEachAttribute([&](const char* attribute, const char* value) {
+      if (attribute[0] != 'i' || !std::isdigit(static_cast<unsigned char>(attribute[1]))) return;
+      uint64_t k = 0;
+      for (const char* c = attribute + 1; *c; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c)) || k >= n) return;
+        k = k * 10 + uint64_t(*c - '0');
+      }
+      if (k >= n || seen[size_t(k)] || (attribute[1] == '0' && attribute[2])) return;
+      seen[size_t(k)] = true;
+      data[k] = ZXMLElement::ToFloat(value);
+    });
   }
 }
 

@@ -81,8 +81,9 @@ class ZBuffer {
   boost::shared_ptr<ZXMLElement> ToXML() const;
   // Restores length, name, sample rate and samples from that form (or the older one with one
   // attribute i0, i1, ... per sample). A different stored length resizes the buffer when
-  // allowResize is true (the new samples start at 0) and raises ZException -1 otherwise. Data
-  // shorter than the length leaves the remaining samples as they were; a character that is not a
+  // allowResize is true (the new samples start at 0) and raises ZException -1 otherwise; a new
+  // length beyond the samples the data holds raises ZException -1 before anything is allocated.
+  // Data shorter than the length leaves the remaining samples as they were; a character that is not a
   // hexadecimal digit, or data cut by the XML reader, raises ZException -1. On any error the
   // buffer is unchanged.
   void FromXML(boost::shared_ptr<ZXMLElement> element, bool allowResize);

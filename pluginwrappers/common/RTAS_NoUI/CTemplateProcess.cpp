@@ -103,8 +103,17 @@ int32_t CTemplateProcess::ProcessIdle() {
   return result != 0 ? result : Idle();
 }
 
+// The tick counter of 1/60 s wraps at 2^32 as the system's did (after 828 days of uptime); a
+// clock that is no finite time counts as tick 0.
+uint32_t CTemplateProcess::TickOf(double seconds) {
+  const double ticks = std::floor(seconds * 60.0);
+  if (!std::isfinite(ticks)) return 0;
+  const double wrapped = ticks - std::floor(ticks / 4294967296.0) * 4294967296.0;
+  return wrapped >= 0.0 && wrapped < 4294967296.0 ? uint32_t(wrapped) : 0;
+}
+
 int32_t CTemplateProcess::Idle() {
-  uint32_t tick = uint32_t(GetCurrentEventTime() * 60.0);
+  uint32_t tick = TickOf(GetCurrentEventTime());
   if (tick != fLastIdleTick) fLastIdleTick = tick;
   return 0;
 }

@@ -59,6 +59,8 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   int32_t ProcessIdle() override;
   // Records the time of the call, in ticks of 1/60 s; 0.
   virtual int32_t Idle();
+  // The tick of 1/60 s at `seconds` of the event clock, modulo 2^32.
+  static uint32_t TickOf(double seconds);
 
   // ---- Controls
   // The kit's: the control takes the value, the host is told unless it made the change itself,

@@ -353,6 +353,9 @@ int WriteSettings(ZPlugin* app, std::string* text) {
 bool ReadSettings(ZPlugin* app, const char* data, int length) {
   if (!app || !data || length <= 0) return false;
   try {
+    if (length > ZXMLDocument::kMaxOutsideText)
+      ZTHROW(-1, "The settings chunk is too large (" + std::to_string(length) + " bytes, at most " +
+                     std::to_string(ZXMLDocument::kMaxOutsideText) + ").");
     boost::shared_ptr<ZAudioDocument> document = AudioDocumentOf(app);
     if (!document) return false;
     document->LoadPreset(boost::shared_ptr<ZXMLDocument>(new ZXMLDocument(data, length)));

@@ -169,6 +169,41 @@ TEST_F(ZBayXMLTest, RoutesJoinTheLastChildOfANameAndLoadTheFirst) {
   EXPECT_EQ(network->GetBay(1)->GetElement()->GetZFloat(), 0.0f);
 }
 
+// Mended: a network whose published port or route belonged to the first of two children of one
+// name used to be written naming that name, and read back joined to the last child instead. Such a
+// graph is now refused with a clear error when written; with distinct names it writes as before.
+TEST_F(ZBayXMLTest, AGraphThatWouldReadBackJoinedToAnotherTwinIsRefusedWhenWritten) {
+  const struct {
+    const char* what;
+    const char* routes;
+    const char* publish;
+  } rows[] = {
+      {"published import", "", "<publish bay=\"first\" import=\"0\">\n</publish>\n"},
+      {"route from it", "<route outbay=\"first\" export=\"0\" inbay=\"other\" import=\"0\">\n</route>\n", ""},
+      {"route into it", "<route outbay=\"other\" export=\"0\" inbay=\"first\" import=\"0\">\n</route>\n", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::unique_ptr<ZSignalBay> network = Build(
+        std::string("<bay name=\"net\" class=\"ZSignalBayClass\">\n<bays>\n"
+                    "<bay name=\"first\" class=\"ZThruBayClass\" numchannels=\"1\">\n</bay>\n"
+                    "<bay name=\"twin\" class=\"ZThruBayClass\" numchannels=\"1\">\n</bay>\n"
+                    "<bay name=\"other\" class=\"ZThruBayClass\" numchannels=\"1\">\n</bay>\n"
+                    "</bays>\n<routes>\n") +
+        row.routes + "</routes>\n" + row.publish + "</bay>\n");
+    EXPECT_NO_THROW(WrittenXML(network->Extract()));
+    network->GetBay(0)->SetName("twin");
+    try {
+      WrittenXML(network->Extract());
+      ADD_FAILURE() << "written";
+    } catch (const ZException& e) {
+      EXPECT_EQ(e.GetMessage().ToStdString(),
+                "Bay 'net' cannot be saved: two of its children are named 'twin', and a route or published port "
+                "belongs to the first.");
+    }
+  }
+}
+
 // Loading applied each bay's values as it went, so a state that could not be restored left the
 // bays before it changed; every state is checked before any is applied now.
 TEST_F(ZBayXMLTest, ASavedStateThatCannotBeRestoredChangesNoBay) {

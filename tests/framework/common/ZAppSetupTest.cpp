@@ -16,6 +16,7 @@
 #include "ZFileDocumentManager.h"
 #include "ZMenu.h"
 #include "ZMessageRegistry.h"
+#include "ZXMLDocument.h"
 #include "ZPasteDataManager.h"
 #include "ZPlugin.h"
 #include "ZPreferenceManager.h"
@@ -363,6 +364,10 @@ TEST_F(ZAppSetupTest, APluginRaisesEveryFailureOfItsSetUpAgainWithoutAnAlert) {
       {"unsigned", kUnsigned, "<app>\n</app>\n", "5 Failed to load resource."},
       {"changed after signing", kTampered, "<app title=\"A\">\n</app>\n", "5 Failed to load resource."},
       {"no app", kSigned, "<application>\n</application>\n", "-1 Failed to load resource."},
+      // Signed and whole, but larger than any resource the product has: refused before it is read.
+      {"over the size limit", kSigned,
+       "<app>\n" + std::string(size_t(tarvo::ZXMLDocument::kMaxOutsideText), ' ') + "</app>\n",
+       "-1 Failed to load resource."},
       {"a manager fails", kSigned,
        std::string("<app>\n") + kDocuments + "<preferencemanager>\n</preferencemanager>\n</app>\n",
        "-1 Couldn't find preferences document manager XML"},

@@ -14,6 +14,7 @@
 #include "ZFile.h"
 #include "ZPsolaBay.h"
 #include "ZSignalBay.h"
+#include "ZXMLDocument.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -428,6 +429,12 @@ TEST_F(ZAudioDocumentDialogTest, LoadingAFileShowsOnlyWhatItsContentCallsFor) {
       {"states without a preset", "<elements>\n" + FloatXML("gain", 9.0f) + "</elements>\n", 9.0f, {}},
       {"a truncated preset", ReadFixture("preset_truncated.xml"), 1.0f, {"Invalid File / Invalid Preset File."}},
       {"an empty file", "", 1.0f, {}},
+      {"a comment holding '>'", "<!-- a > b -->\n" + GainPreset("1.0", 6.0f), 6.0f, {}},
+      {"a comment left open", GainPreset("1.0", 6.0f) + "<!-- a > b\n", 1.0f, {"Invalid File / Invalid Preset File."}},
+      // Refused by its size before it is read.
+      {"a file over the size limit",
+       GainPreset("1.0", 5.0f) + std::string(size_t(tarvo::ZXMLDocument::kMaxOutsideText), ' '), 1.0f,
+       {"Invalid File / Invalid Preset File."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -199,6 +199,12 @@ TEST_F(ZMessageXMLTest, BadMessagesRaiseAndMakeNothing) {
       {"object without application",
        "<message id=\"ZOK\" >\n<ZObject name=\"o\" class=\"CountedObjectClass\" />\n</message>\n", &withoutApp,
        "-1 ZObject item in XML needs an application to make it"},
+      // Mended: left + width (top + height) used to overflow the integer.
+      {"rect right past the range", "<message id=\"ZOK\" >\n<ZRect name=\"r\" left=\"2147483647\" width=\"1\" />\n</message>\n",
+       nullptr, "-1 The rect item \"r\" reaches beyond the integer range."},
+      {"rect bottom past the range",
+       "<message id=\"ZOK\" >\n<ZRect name=\"r\" top=\"-2147483648\" height=\"-2\" />\n</message>\n", nullptr,
+       "-1 The rect item \"r\" reaches beyond the integer range."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

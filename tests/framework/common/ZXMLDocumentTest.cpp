@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZException.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
@@ -221,16 +222,172 @@ TEST(ZXMLReader, NestedElementsOfTheSameName) {
   EXPECT_EQ(a->CountNamedChildren("a"), 1);
 }
 
-TEST(ZXMLReader, CommentsAreBlankedUnlessTheyHoldAGreaterThan) {
-  auto plain = Doc("<!-- a plain comment --><x />");
-  ASSERT_EQ(plain.CountChildren(), 1);
-  EXPECT_STREQ(plain.GetChild(0)->GetName(), "x");
+// Mended: a comment holding a '>' used to end at that '>' and become an element named "!--", which
+// the writer then wrote as "<!-->" ... "</!-->", a text that never read back. A comment now runs to
+// the next "-->" whatever it holds, and one left open makes the text incomplete.
+TEST(ZXMLReader, ACommentRunsToTheNextEndMarkWhateverItHolds) {
+  const struct {
+    const char* text;
+    const char* children;  // the names of the top-level children, in order
+    bool complete;
+  } rows[] = {
+      {"<!-- a plain comment --><x />", "x", true},
+      {"<!-- a > b --><x />", "x", true},
+      {"<!-- <y> </y> <z /> --><x />", "x", true},
+      {"<!----><x />", "x", true},
+      {"<!-- - -- -><x /> --><w />", "w", true},
+      {"<x /><!-- never closed <y />", "x", false},
+      {"<x /><!-- never closed -- >", "x", false},
+      {"<!--x><y />", "", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    for (bool fromFile : {false, true}) {
+      std::string names;
+      bool complete;
+      if (!fromFile) {
+        auto doc = Doc(row.text);
+        for (int i = 0; i < doc.CountChildren(); ++i) names += doc.GetChild(i)->GetName();
+        complete = doc.IsComplete();
+      } else {
+        // Inside an element a comment is kept in its text, as a file read whole keeps it; the
+        // element's own parse skips it.
+        auto doc = Doc(std::string("<holder>") + row.text + "</holder>");
+        ElementPtr holder = doc.GetChild(0);
+        ASSERT_TRUE(holder);
+        if (!row.complete) {
+          EXPECT_FALSE(doc.IsComplete() && holder->IsComplete());
+          continue;
+        }
+        EXPECT_TRUE(doc.IsComplete());
+        for (int i = 0; i < holder->CountChildren(); ++i) names += holder->GetChild(i)->GetName();
+        complete = holder->IsComplete();
+      }
+      EXPECT_EQ(names, row.children) << (fromFile ? "inside an element" : "at the top");
+      EXPECT_EQ(complete, row.complete);
+    }
+  }
+}
 
-  // The comment ends at its first '>': the part before becomes a child "!--", the rest is passed over.
-  auto broken = Doc("<!-- a > b --><x />");
-  ASSERT_EQ(broken.CountChildren(), 2);
-  EXPECT_STREQ(broken.GetChild(0)->GetName(), "!--");
-  EXPECT_STREQ(broken.GetChild(1)->GetName(), "x");
+// Declarations, processing instructions, stray '<' and names the writer could not write back make
+// no element; what follows them is read as usual.
+TEST(ZXMLReader, OnlyTagsWithElementNamesMakeElements) {
+  const struct {
+    const char* text;
+    const char* children;
+  } rows[] = {
+      {"<?xml version=\"1.0\" ?><x />", "x"},
+      {"<!DOCTYPE x><x />", "x"},
+      {"<?pi stuff ?><x />", "x"},
+      {"<a<b />", "b"},
+      {"< <x />", "x"},
+      {"<><x />", "x"},
+      {"<x /><>", "x"},
+      {"<//a><x />", "x"},
+      {"<a=b /><x />", "x"},
+      {"<a\"b /><x />", "x"},
+      {"<a\tb /><x />", "x"},
+      {"<x>1 < 2</x>", "x"},
+  };
+  for (const auto& row : rows) {
+    auto doc = Doc(row.text);
+    std::string names;
+    for (int i = 0; i < doc.CountChildren(); ++i) names += doc.GetChild(i)->GetName();
+    EXPECT_EQ(names, row.children) << row.text;
+  }
+  auto text = Doc("<x>1 < 2</x>");
+  EXPECT_EQ(std::string(text.GetChild(0)->GetText()), "1 < 2");
+}
+
+// Mended: names holding '<', '=' or a space, or beginning with '/', used to be written into a text
+// that read back as other elements and attributes. The writer now refuses them and names the element.
+TEST(ZXMLWriter, RefusesNamesThatWouldReadBackOtherwise) {
+  const struct {
+    const char* element;
+    const char* attribute;
+  } rows[] = {
+      {"", "a"},     {"a<b", "a"}, {"/a", "a"},  {"!--", "a"}, {"?x", "a"},  {"a b", "a"},
+      {"a=b", "a"},  {"a\"b", "a"}, {"a>b", "a"}, {"a\nb", "a"}, {"ok", ""},   {"ok", "/b"},
+      {"ok", "b=c"}, {"ok", "b c"}, {"ok", "b>"}, {"ok", "<b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.element) + " " + row.attribute);
+    ElementPtr child(new ZXMLElement(row.element));
+    child->SetAttribute(row.attribute, "1");
+    ZXMLElement parent("parent");
+    try {
+      parent.AddChild(child, 0);
+      ADD_FAILURE() << "written: " << parent.GetText();
+    } catch (const tarvo::ZException& e) {
+      EXPECT_NE(e.GetMessage().ToStdString().find(std::string("\"") + row.element + "\""),
+                std::string::npos);
+    }
+    EXPECT_EQ(parent.GetLength(), 0) << "nothing is written";
+  }
+}
+
+// Attribute names the writer would refuse are dropped by the reader; a value of the longest length
+// kept reads back whole even when every character of it is written as an entity.
+TEST(ZXMLReader, WhatItKeepsTheWriterWritesBackUnchanged) {
+  ElementPtr x = Doc("<x =\"0\" b\"c=\"1\" !d=\"2\" e=\"3\" />").GetChild(0);
+  ASSERT_TRUE(x);
+  ASSERT_EQ(x->CountAttributes(), 1);
+  EXPECT_STREQ(x->GetAttributeName(0), "e");
+
+  const std::string quotes(39999, '"');
+  ElementPtr v(new ZXMLElement("v"));
+  v->SetAttribute("q", quotes.c_str());
+  ZXMLElement root;
+  root.AddChild(v, 0);
+  ZXMLDocument back(root.GetText(), root.GetLength());
+  ASSERT_TRUE(back.GetChild(0));
+  EXPECT_EQ(std::string(back.GetChild(0)->GetAttribute("q")), quotes);
+}
+
+// Texts an attacker would choose to make a reader rescan: each is read in one pass, so these
+// finish at once where they used to take minutes.
+TEST(ZXMLReader, HostileTextsAreReadInOnePass) {
+  const size_t n = 1000000;
+  const std::string lessThans = "<preset>" + std::string(n, '<');
+  auto doc = Doc(lessThans);
+  EXPECT_FALSE(doc.IsComplete());
+  EXPECT_EQ(doc.CountChildren(), 1) << "the unfinished element, as far as it goes";
+
+  auto open = Doc("<preset>" + std::string(n, '<') + "</preset>");
+  EXPECT_TRUE(open.IsComplete());
+  ASSERT_EQ(open.CountChildren(), 1);
+  EXPECT_EQ(size_t(open.GetChild(0)->GetLength()), n);
+
+  std::string quoted = "<preset><a v=\"";
+  quoted += std::string(n, '<') + "\" /></preset>";
+  EXPECT_TRUE(Doc(quoted).IsComplete());
+
+  std::string many;
+  for (size_t i = 0; i < 100000; ++i) many += "<bay />";
+  auto wide = Doc(many);
+  const int count = wide.CountNamedChildren("bay");
+  ASSERT_EQ(count, 100000);
+  for (int i = 0; i < count; ++i) ASSERT_TRUE(wide.GetNamedChild("bay", i));
+
+  std::string attributes = "<x";
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+  attributes += " />";
+  ElementPtr x = Doc(attributes).GetChild(0);
+  ASSERT_TRUE(x);
+  for (int i : {0, 50000, 99999}) EXPECT_STREQ(x->GetAttribute(("a" + std::to_string(i)).c_str()), "1");
+  EXPECT_FALSE(x->GetAttribute("a100000"));
+}
+
+TEST(ZXMLReader, ElementsNestedDeeperThanTheLimitMakeTheTextIncomplete) {
+  auto nested = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+  };
+  EXPECT_TRUE(Doc(nested(ZXMLDocument::kMaxDepth)).IsComplete());
+  EXPECT_FALSE(Doc(nested(ZXMLDocument::kMaxDepth + 1)).IsComplete());
+  EXPECT_FALSE(Doc(nested(1000000)).IsComplete());
 }
 
 TEST(ZXMLReader, ChildLookupByIndexAndName) {

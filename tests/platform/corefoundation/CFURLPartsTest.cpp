@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,49 @@ TEST(CFNumber, ConversionsAnswerWhetherTheyAreExact) {
     if (c.exactInt32 || c.isFloat) {
       EXPECT_EQ(out, c.asInt32) << c.value;
     }
+    CFRelease(n);
+  }
+}
+
+// Mended: an integer near 2^63 asked as a double, and a double of 2^63 or more asked as a 64-bit
+// integer, used to be converted out of range (undefined behaviour). The first is now answered as
+// not exact, the second saturates.
+TEST(CFNumber, SixtyFourBitEdgesSaturateAndAnswerNotExact) {
+  const int64_t most = std::numeric_limits<int64_t>::max();
+  const int64_t least = std::numeric_limits<int64_t>::min();
+  const struct {
+    int64_t integer;
+    bool exact;
+  } toDouble[] = {{most, false}, {most - 511, false}, {least, true}, {int64_t(1) << 53, true}, {-3, true}};
+  for (const auto& row : toDouble) {
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt64Type, &row.integer);
+    double out = 0.0;
+    EXPECT_EQ(bool(CFNumberGetValue(n, kCFNumberFloat64Type, &out)), row.exact) << row.integer;
+    EXPECT_EQ(out, double(row.integer));
+    CFRelease(n);
+  }
+  const struct {
+    double real;
+    bool exact;
+    int64_t integer;
+  } toInteger[] = {
+      {9223372036854775808.0, false, most},      {1e300, false, most},
+      {-9223372036854775808.0, true, least},     {-1e300, false, least},
+      {std::numeric_limits<double>::infinity(), false, most},
+      {-std::numeric_limits<double>::infinity(), false, least},
+      {std::nan(""), false, 0},                  {9007199254740992.0, true, int64_t(1) << 53},
+  };
+  for (const auto& row : toInteger) {
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberFloat64Type, &row.real);
+    int64_t out = 1;
+    EXPECT_EQ(bool(CFNumberGetValue(n, kCFNumberSInt64Type, &out)), row.exact) << row.real;
+    EXPECT_EQ(out, row.integer) << row.real;
+    int32_t narrow = 1;
+    CFNumberGetValue(n, kCFNumberSInt32Type, &narrow);
+    EXPECT_EQ(narrow, row.integer > 0   ? std::numeric_limits<int32_t>::max()
+                      : row.integer < 0 ? std::numeric_limits<int32_t>::min()
+                                        : 0)
+        << row.real;
     CFRelease(n);
   }
 }

@@ -68,6 +68,10 @@ TEST(ZThruBay, InputCountsOutsideOneToTheOutputCountAreRefused) {
     EXPECT_EQ(thru->CountImports(), 2);
   }
   EXPECT_THROW(MakeThru(app, "0"), ZException);
+  EXPECT_NO_THROW(MakeThru(app, "256"));
+  // Mended: any count was taken, so a few bytes of XML could make billions of ports.
+  EXPECT_THROW(MakeThru(app, "257"), ZException);
+  EXPECT_THROW(MakeThru(app, "2147483647"), ZException);
 }
 
 // An input taken away while routed kept its supplier's connection to a port that was then gone;

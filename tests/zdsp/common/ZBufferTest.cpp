@@ -296,9 +296,55 @@ TEST(ZBufferXML, WithoutDataOnlyLengthNameAndRateChangeAndNewSamplesAreSilent) {
   EXPECT_STREQ(b.GetName(), "bare");
   EXPECT_EQ(b.GetSampleRate(), 96000.0f);
 
+  // A new length needs data for every sample (see AStatedLengthBeyondTheDataRaisesBeforeAllocating).
   ZBuffer grown(1, "grown");
-  grown.FromXML(xml, true);
-  EXPECT_EQ(Samples(grown), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(Raised([&] { grown.FromXML(xml, true); }), "-1 Buffer XML states 3 samples but holds data for 0.");
+  EXPECT_EQ(grown.GetLength(), 1u);
+}
+
+// Mended: a resizable restore used to allocate and clear whatever the stated length said (16 GB
+// for 2^32 - 4) before reading a sample. A new length is now refused unless the data holds that
+// many samples, and nothing is allocated or changed.
+TEST(ZBufferXML, AStatedLengthBeyondTheDataRaisesBeforeAllocating) {
+  const struct {
+    const char* xml;
+    const char* error;
+  } rows[] = {
+      {"<buffer name=\"h\" length=\"4294967292\">\n<data values=\"3f800000\">\n</data>\n</buffer>\n",
+       "-1 Buffer XML states 4294967292 samples but holds data for 1."},
+      {"<buffer name=\"o\" length=\"4294967292\">\n<data i0=\"1\" i1=\"2\">\n</data>\n</buffer>\n",
+       "-1 Buffer XML states 4294967292 samples but holds data for 2."},
+      {"<buffer name=\"n\" length=\"4294967292\">\n</buffer>\n",
+       "-1 Buffer XML states 4294967292 samples but holds data for 0."},
+      {"<buffer name=\"s\" length=\"3\">\n<data values=\"3f8000003f800000\">\n</data>\n</buffer>\n",
+       "-1 Buffer XML states 3 samples but holds data for 2."},
+      // 2^32 - 1 rounds to no capacity at all.
+      {"<buffer name=\"m\" length=\"4294967295\">\n<data values=\"3f800000\">\n</data>\n</buffer>\n",
+       "-1 Error Trying to create a buffer of improper size."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.xml);
+    ZBuffer b(1, "b");
+    b.GetData()[0] = 0.5f;
+    EXPECT_EQ(Raised([&] { b.FromXML(ParseBuffer(row.xml), true); }), row.error);
+    EXPECT_EQ(b.GetLength(), 1u);
+    EXPECT_EQ(b.GetData()[0], 0.5f);
+    EXPECT_STREQ(b.GetName(), "b");
+  }
+}
+
+// The older form used to look each sample's attribute up from the start of the tag, a cost that
+// grew with the square of the length. It is now read in one pass; the first attribute of a name
+// counts, and names that are no sample index are passed over.
+TEST(ZBufferXML, TheOlderFormIsReadInOnePass) {
+  const uint32_t n = 100000;
+  std::string xml = "<buffer name=\"old\" length=\"" + std::to_string(n) + "\">\n<data";
+  for (uint32_t k = n; k-- > 0;) xml += " i" + std::to_string(k) + "=\"" + std::to_string(k % 7) + "\"";
+  xml += " i5=\"9\" i01=\"9\" ix=\"9\" i=\"9\">\n</data>\n</buffer>\n";
+  ZBuffer b(1, "b");
+  b.FromXML(ParseBuffer(xml), true);
+  ASSERT_EQ(b.GetLength(), n);
+  for (uint32_t k = 0; k < n; ++k) ASSERT_EQ(b.GetData()[k], float(k % 7)) << k;
 }
 
 TEST(ZBufferXML, WithoutALengthAttributeTheRestoreFailsAndChangesNothing) {

@@ -9,6 +9,7 @@
 
 #include "CantorelBundles.h"
 #include "CantorelInstances.h"
+#include "ZXMLDocument.h"
 #include "carbon/Alerts.h"
 #include "protools/host/PlugInInstance.h"
 
@@ -100,6 +101,59 @@ TEST_F(CTemplateProcessChunkTest, AChunkWithoutAWholePresetIsRefusedWith7083AndC
     EXPECT_EQ(SettingsChunk(*instance), before);
     EXPECT_EQ(ControlNative(*instance, "Key"), 5.0);
   }
+}
+
+// Mended: a comment holding a '>' in a stored element used to load as an element named "!--",
+// which every chunk written afterwards carried as "<!-->", so that the session never loaded again
+// and came up at its defaults. The comment is now passed over and what the plug-in writes loads.
+TEST_F(CTemplateProcessChunkTest, ACommentHoldingAGreaterThanLoadsAndWhatIsWrittenThenLoadsAgain) {
+  SetControl(*instance, "Key", 7);
+  Tick();
+  const std::vector<uint8_t> before = SettingsChunk(*instance);
+  std::string text(before.begin() + kChunkHeaderSize, before.end());
+  const size_t scales = text.find("<element name=\"CustomScaleNames\"");
+  ASSERT_NE(scales, std::string::npos);
+  text.insert(text.find(">\n", scales) + 2, "<!-- a > b -->\n<!-- <discrete name=\"x\"> -->\n");
+
+  ASSERT_EQ(instance->SetChunk(kSettingsChunk, SettingsChunkOf(before, text)), kDAENoErr);
+  Tick();
+  const std::vector<uint8_t> written = SettingsChunk(*instance);
+  EXPECT_EQ(written, before);
+  ASSERT_EQ(instance->SetChunk(kSettingsChunk, written), kDAENoErr);
+  Tick();
+  EXPECT_EQ(SettingsChunk(*instance), before);
+  EXPECT_EQ(ControlNative(*instance, "Key"), 7.0);
+  EXPECT_TRUE(AlertRecorder::Alerts().empty());
+}
+
+// Texts that cost a reader time out of proportion: one over the size limit is refused before it
+// is read, one flooded with '<' is read in one pass and refused as incomplete. Neither changes
+// the state; a text of the limit's size still loads.
+TEST_F(CTemplateProcessChunkTest, OversizedAndFloodedChunksAreRefusedAndChangeNothing) {
+  SetControl(*instance, "Key", 5);
+  Tick();
+  const std::vector<uint8_t> before = SettingsChunk(*instance);
+  const std::string text(before.begin() + kChunkHeaderSize, before.end());
+  const size_t limit = size_t(tarvo::ZXMLDocument::kMaxOutsideText);
+  const struct {
+    std::string text;
+    int32_t status;
+  } rows[] = {
+      {text + std::string(limit - text.size(), ' '), kDAENoErr},
+      {text + std::string(limit + 1 - text.size(), ' '), kDAEErr_BadChunk},
+      {"<preset>" + std::string(160000, '<'), kDAEErr_BadChunk},
+      {"<preset>" + std::string(limit - 8, '<'), kDAEErr_BadChunk},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.size());
+    EXPECT_EQ(instance->SetChunk(kSettingsChunk, SettingsChunkOf(before, row.text)), row.status);
+    Tick();
+    EXPECT_EQ(SettingsChunk(*instance), before);
+    EXPECT_EQ(ControlNative(*instance, "Key"), 5.0);
+  }
+  const auto& alerts = AlertRecorder::Alerts();
+  ASSERT_EQ(alerts.size(), 3u);
+  EXPECT_NE(alerts[0].explanation.find("The settings chunk is too large"), std::string::npos) << alerts[0].explanation;
 }
 
 // Besides its own chunk an instance has the kit's: the controls, and for the real-time types the

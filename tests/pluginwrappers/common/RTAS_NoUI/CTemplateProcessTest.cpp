@@ -8,6 +8,7 @@
 #include "CantorelBundles.h"
 #include "TempFolder.h"
 #include "carbon/Alerts.h"
+#include "corefoundation/CFDate.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
 
@@ -51,6 +52,24 @@ TEST_F(CTemplateProcessTest, EveryTypeMakesAnInstanceThatStartsBothApplicationsW
     instance.reset();
   }
   EXPECT_TRUE(AlertRecorder::Alerts().empty());
+}
+
+// Mended: the idle tick was the event clock times 60 converted to 32 bits unchecked, undefined past
+// 2^32 ticks (828 days of uptime, or a virtual clock started at the absolute time). It now wraps.
+TEST_F(CTemplateProcessTest, IdleTakesAnyEventTime) {
+  auto bundle = LoadCantorel();
+  std::unique_ptr<PlugInInstance> instance;
+  ASSERT_EQ(Make(*bundle, "psRT", &instance), kDAENoErr);
+  ASSERT_EQ(instance->Initialize(), kDAENoErr);
+  const bool wasVirtual = corefoundation::Clock::IsVirtual();
+  for (double start : {0.0, 828.0 * 86400.0, 829.0 * 86400.0, 8.5e8, 1e300}) {
+    SCOPED_TRACE(start);
+    corefoundation::Clock::UseVirtualTime(start);
+    EXPECT_EQ(instance->Idle(), kDAENoErr);
+  }
+  if (!wasVirtual) corefoundation::Clock::UseRealTime();
+  instance.reset();
+  EXPECT_TRUE(Reports().empty());
 }
 
 // A processing application that cannot be made is reported once per instance asked for; a view
