@@ -204,7 +204,8 @@ class ZView : public ZHandler {
   // view is sent "ZDETACHED" and loses its drawing context. It keeps its document and element.
   void RemoveSubview(boost::shared_ptr<ZView> view);
   // One view per `view` child, made by the application's class registry from its "class" and
-  // added last. The views added before a failing one stay.
+  // added last; a class whose creator makes nothing gives a label showing the class name. The
+  // views added before a failing one stay.
   void AddSubviewsFromXML(boost::shared_ptr<ZXMLElement> subviews);
   // Calls every subview's HandleZMessage with this same message, first to last.
   void BroadcastMessage(boost::shared_ptr<ZMessage> message);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingSupport.h"
 #include "ViewSupport.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
@@ -130,6 +131,20 @@ inline boost::shared_ptr<ZBitmap> SolidBitmap(int width, int height, const ZColo
   bitmap->FillRect(ZRect(0, 0, width, height));
   return bitmap;
 }
+
+// A fixture whose canvases are written out as PNG files when its test fails.
+class ViewPaintingTest : public DrawingTest {
+ protected:
+  // A transparent bitmap that lives as long as the fixture.
+  boost::shared_ptr<ZBitmap> WatchedCanvas(int width, int height, const std::string& tag) {
+    kept.push_back(MakeCanvas(width, height));
+    Watch(kept.back()->GetCGContext(), tag);
+    return kept.back();
+  }
+
+ private:
+  std::vector<boost::shared_ptr<ZBitmap>> kept;
+};
 
 }  // namespace test
 }  // namespace tarvo
