@@ -13,6 +13,8 @@
 #include "ZSignalBay.h"
 #include "ZStandardCreator.h"
 #include "ZThruBay.h"
+#include "ZView.h"
+#include "ZWindow.h"
 
 namespace tarvo {
 
@@ -40,9 +42,11 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 //   ZElementClass, ZSignalBayClass, ZElementBayClass, ZThruBayClass, ZMeterBayClass, ZAudioBlend.
 // Two names carry no "Class" suffix, and XML must use them so. Each subsystem adds the rows of
 // its classes, at their place in this order, when it builds them:
-//   {"ZViewClass", MakeStandardCreator<ZView>},
+//   {"ZBoxClass", MakeStandardCreator<ZBox>},
 const std::vector<FrameworkClass>& FrameworkClasses() {
   static const std::vector<FrameworkClass> rows = {
+      {"ZWindowClass", MakeStandardCreator<ZWindow>},
+      {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},

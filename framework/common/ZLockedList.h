@@ -96,6 +96,9 @@ class ZLockedList {
   }
 
   const std::string& GetLockName() const { return lock->GetName(); }
+  // For an owner that walks or changes the list in several steps under one hold of the lock; the
+  // list's own insertions and removals take it too, so they must not run inside such a walk.
+  ZSemaphore& GetLock() const { return *lock; }
 
  private:
   std::unique_ptr<ZSemaphore> lock;

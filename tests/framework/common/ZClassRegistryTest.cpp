@@ -73,10 +73,10 @@ TEST(ZClassRegistry, TheFirstRegistrationOfANameStays) {
   TestApp app;
   int alive = 0;
   ZClassRegistry* registry = app.GetClassRegistry();
-  registry->Register("ZViewClass", new ZStandardCreator<OtherBox>(&app));
-  registry->Register("ZViewClass", new CountingCreator(&app, &alive));
+  registry->Register("OtherBoxClass", new ZStandardCreator<OtherBox>(&app));
+  registry->Register("OtherBoxClass", new CountingCreator(&app, &alive));
   EXPECT_EQ(alive, 0);  // the second creator was deleted at once
-  EXPECT_NE(dynamic_cast<OtherBox*>(registry->Create("ZViewClass", Element("v")).get()), nullptr);
+  EXPECT_NE(dynamic_cast<OtherBox*>(registry->Create("OtherBoxClass", Element("v")).get()), nullptr);
 }
 
 TEST(ZClassRegistry, DestroyingTheApplicationDestroysEveryCreatorOnce) {

@@ -1,0 +1,612 @@
+#include "ZView.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ZApp.h"
+#include "ZBitmap.h"
+#include "ZClassRegistry.h"
+#include "ZDocument.h"
+#include "ZElement.h"
+#include "ZException.h"
+#include "ZFont.h"
+#include "ZShape.h"
+#include "ZViewDrawHook.h"
+#include "ZWindow.h"
+#include "ZXMLElement.h"
+
+namespace tarvo {
+
+namespace {
+
+const ZColor kOpaqueBlack = {0, 0, 0, 255};
+const ZColor kOpaqueWhite = {255, 255, 255, 255};
+const ZColor kOpaqueGreen = {0, 255, 0, 255};
+const int32_t kNoMinimum = 1;
+const int32_t kNoMaximum = 10000;
+
+// A colour element keeps the low 8 bits of each component, so an absent one (-1) is 255.
+ZColor ReadColor(const boost::shared_ptr<ZXMLElement>& xml) {
+  return ZColor{uint8_t(xml->GetIntAttribute("red")), uint8_t(xml->GetIntAttribute("green")),
+                uint8_t(xml->GetIntAttribute("blue")), uint8_t(xml->GetIntAttribute("alpha"))};
+}
+
+boost::shared_ptr<ZXMLElement> ColorElement(const char* tag, const ZColor& color) {
+  boost::shared_ptr<ZXMLElement> xml(new ZXMLElement(tag));
+  xml->SetIntAttribute("red", color.red);
+  xml->SetIntAttribute("green", color.green);
+  xml->SetIntAttribute("blue", color.blue);
+  xml->SetIntAttribute("alpha", color.alpha);
+  return xml;
+}
+
+// Placement words of a box's cross axis; a word not in the table leaves the centre.
+int32_t AlignFromWord(const char* word) {
+  static const struct {
+    const char* word;
+    int32_t align;
+  } rows[] = {{"top", ZView::kAlignBegin},     {"begin", ZView::kAlignBegin},    {"left", ZView::kAlignBegin},
+              {"bottom", ZView::kAlignEnd},    {"right", ZView::kAlignEnd},      {"end", ZView::kAlignEnd},
+              {"center", ZView::kAlignCenter}, {"middle", ZView::kAlignCenter}, {"stretch", ZView::kAlignStretch},
+              {"fill", ZView::kAlignStretch}};
+  for (const auto& row : rows)
+    if (std::string(word) == row.word) return row.align;
+  return ZView::kAlignCenter;
+}
+
+const char* const kBackgroundWords[] = {"origin", "center", "stretch", "stretchwidth", "stretchheight", "tile"};
+
+}  // namespace
+
+ZView::ZView(const char* name, ZLooper* looper, uint32_t flags) : ZHandler(name, looper) { SetDefaults(flags); }
+
+ZView::ZView(const char* name, const ZRect& frameRect, ZLooper* looper, uint32_t flags) : ZHandler(name, looper) {
+  SetDefaults(flags);
+  frame = frameRect;
+  bounds = ZRect(0, 0, frameRect.Width(), frameRect.Height());
+}
+
+ZView::ZView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper) : ZHandler(xml, looper) {
+  SetDefaults(0);
+  if (xml) ReadXML(xml);
+}
+
+void ZView::SetDefaults(uint32_t flagWord) {
+  frame = ZRect(0, 0, 1, 1);
+  bounds = ZRect(0, 0, 1, 1);
+  windowOffset = ZPoint(0, 0);
+  flags = flagWord;
+  flex = 0;
+  minWidth = kNoMinimum;
+  minHeight = kNoMinimum;
+  maxWidth = kNoMaximum;
+  maxHeight = kNoMaximum;
+  align = kAlignCenter;
+  fill = false;
+  anchorMask = 0;
+  margins = ZRect(0, 0, 0, 0);
+  visible = true;
+  childLock.reset(new ZSemaphore("childviewlock", 1));
+  parent = nullptr;
+  window = nullptr;
+  document = nullptr;
+  penColor = kOpaqueBlack;
+  brushColor = kOpaqueBlack;
+  font.reset(ZFont::CreateDefault());
+  penWidth = 1;
+  tracking = false;
+  drawBackground = false;
+  backgroundColor = kOpaqueWhite;
+  backgroundStyle = kBackgroundOrigin;
+  frameStyle = kFrameOff;
+  frameRadius = 10;
+  frameWidth = 1;
+  frameStrokeColor = kOpaqueGreen;
+  frameFillColor = kOpaqueGreen;
+  horizontalScale = 1.0f;
+  verticalScale = 1.0f;
+  tooltipTimer = nullptr;
+  tooltipDelay = kTooltipDelayMicroseconds;
+  lastMousePoint = ZPoint(0, 0);
+  animated = false;
+  hasTooltip = false;
+  needsRedraw = true;
+  assignedSize = 0;
+}
+
+ZView::~ZView() {
+  if (document) document->RemoveObserver(this);
+  // A subview that lives on elsewhere must not reach back into this view.
+  for (auto& view : subviews) view->parent = nullptr;
+  subviews.clear();
+  ZView::DetachFromElement();
+  if (window) {
+    StopTooltipTimer();
+    LeaveWindow();
+  }
+}
+
+// --- XML
+
+void ZView::ReadXML(boost::shared_ptr<ZXMLElement> xml) {
+  for (int i = 0, n = xml->CountNamedChildren("element"); i < n; ++i) {
+    boost::shared_ptr<ZXMLElement> target = xml->GetNamedChild("element", i);
+    if (const char* name = target->GetAttribute("target")) targetName = name;
+  }
+  if (boost::shared_ptr<ZXMLElement> constraint = xml->GetNamedChild("constraint", 0)) {
+    minHeight = constraint->HasAttribute("minheight") ? constraint->GetIntAttribute("minheight") : kNoMinimum;
+    minWidth = constraint->HasAttribute("minwidth") ? constraint->GetIntAttribute("minwidth") : kNoMinimum;
+    maxHeight = constraint->HasAttribute("maxheight") ? constraint->GetIntAttribute("maxheight") : kNoMaximum;
+    maxWidth = constraint->HasAttribute("maxwidth") ? constraint->GetIntAttribute("maxwidth") : kNoMaximum;
+  }
+  flex = xml->HasAttribute("flex") ? xml->GetIntAttribute("flex") : 0;
+  if (const char* word = xml->GetAttribute("align")) align = AlignFromWord(word);
+  animated = xml->GetBoolAttribute("animated");
+  fill = xml->GetBoolAttribute("fill");
+  anchorMask = fill ? uint32_t(kAnchorAll) : 0u;
+
+  // Every "bounds" rect first, then every "frame" rect, each in document order.
+  for (const char* kind : {"bounds", "frame"}) {
+    for (int i = 0, n = xml->CountNamedChildren("rect"); i < n; ++i) {
+      boost::shared_ptr<ZXMLElement> r = xml->GetNamedChild("rect", i);
+      if (!r->AttributeEquals("name", kind)) continue;
+      const int32_t left = r->GetIntAttribute("left"), top = r->GetIntAttribute("top");
+      const int32_t width = r->GetIntAttribute("width"), height = r->GetIntAttribute("height");
+      frame = ZRect(left, top, left + width, top + height);
+      if (std::string(kind) == "bounds") bounds = ZRect(0, 0, width, height);
+    }
+  }
+  if (boost::shared_ptr<ZXMLElement> scale = xml->GetNamedChild("scale", 0)) {
+    SetHorizontalScale(scale->GetFloatAttribute("horizontal"));
+    SetVerticalScale(scale->GetFloatAttribute("vertical"));
+  }
+  if (boost::shared_ptr<ZXMLElement> fontXML = xml->GetNamedChild("font", 0)) font.reset(ZFont::CreateFromXML(fontXML));
+  if (boost::shared_ptr<ZXMLElement> pen = xml->GetNamedChild("pencolor", 0)) penColor = ReadColor(pen);
+  if (boost::shared_ptr<ZXMLElement> brush = xml->GetNamedChild("brushcolor", 0)) brushColor = ReadColor(brush);
+  boost::shared_ptr<ZXMLElement> bgcolor = xml->GetNamedChild("bgcolor", 0);
+  if (bgcolor) backgroundColor = ReadColor(bgcolor);
+  drawBackground = bool(bgcolor);
+  if (boost::shared_ptr<ZXMLElement> backgrnd = xml->GetNamedChild("backgrndcolor", 0)) {
+    backgroundColor = ReadColor(backgrnd);
+    drawBackground = false;
+  }
+  if (boost::shared_ptr<ZXMLElement> bitmap = xml->GetNamedChild("bgbitmap", 0)) ReadBackgroundBitmap(bitmap, true);
+  if (boost::shared_ptr<ZXMLElement> bitmap = xml->GetNamedChild("backgrndbitmap", 0)) ReadBackgroundBitmap(bitmap, false);
+  if (boost::shared_ptr<ZXMLElement> frameXML = xml->GetNamedChild("frame", 0)) ReadFrame(frameXML);
+  for (int i = 0, n = xml->CountNamedChildren("tooltip"); i < n; ++i) ReadTooltip(xml->GetNamedChild("tooltip", i));
+  if (boost::shared_ptr<ZXMLElement> children = xml->GetNamedChild("subviews", 0)) AddSubviewsFromXML(children);
+}
+
+void ZView::ReadBackgroundBitmap(boost::shared_ptr<ZXMLElement> bitmap, bool turnsOn) {
+  if (boost::shared_ptr<ZString> resource = bitmap->GetStringAttribute("resource")) {
+    // Replaces (and frees) a bitmap that an earlier element loaded; a picture found in no bundle
+    // still gives an empty bitmap.
+    backgroundBitmap.reset(new ZBitmap(*resource, GetApp()));
+    drawBackground = turnsOn;
+    if (const char* style = bitmap->GetAttribute("style")) {
+      for (int32_t i = 0; i <= kBackgroundTile; ++i)
+        if (std::string(style) == kBackgroundWords[i]) backgroundStyle = i;
+    }
+  }
+  if (boost::shared_ptr<ZString> shader = bitmap->GetStringAttribute("shader")) {
+    shaderName = *shader;
+    drawBackground = turnsOn;
+  }
+}
+
+void ZView::ReadFrame(boost::shared_ptr<ZXMLElement> frameXML) {
+  if (frameXML->AttributeEquals("style", "off")) {
+    frameStyle = kFrameOff;
+  } else if (frameXML->AttributeEquals("style", "rect")) {
+    frameStyle = kFrameRect;
+    frameWidth = frameXML->GetIntAttribute("width");
+  } else if (frameXML->AttributeEquals("style", "debug")) {
+    frameStyle = kFrameDebug;
+  } else if (frameXML->AttributeEquals("style", "rounded")) {
+    frameStyle = kFrameRounded;
+    frameRadius = frameXML->GetIntAttribute("radius");
+    frameWidth = frameXML->GetIntAttribute("width");
+  }
+  if (boost::shared_ptr<ZXMLElement> stroke = frameXML->GetNamedChild("strokecolor", 0)) frameStrokeColor = ReadColor(stroke);
+  if (boost::shared_ptr<ZXMLElement> fillXML = frameXML->GetNamedChild("fillcolor", 0)) frameFillColor = ReadColor(fillXML);
+  if (frameStyle != kFrameOff) drawBackground = true;
+}
+
+// A short tooltip without "text" is ignored: it has nothing to show unless its key is found, and
+// the applications find no key.
+void ZView::ReadTooltip(boost::shared_ptr<ZXMLElement> tooltip) {
+  if (!tooltip->AttributeEquals("type", "short")) return;
+  boost::shared_ptr<ZString> text = tooltip->GetStringAttribute("text");
+  if (!text) return;
+  tooltipText = *text;
+  hasTooltip = true;
+  if (tooltip->HasAttribute("key")) {
+    ZString localized;
+    ZApp* app = GetApp();
+    if (app && app->GetLocalizedString(tooltip->GetIntAttribute("key"), localized)) tooltipText = localized;
+  }
+}
+
+boost::shared_ptr<ZXMLElement> ZView::ExtractHeader() {
+  boost::shared_ptr<ZXMLElement> xml(new ZXMLElement("view"));
+  xml->SetStringAttribute("class", GetClassNameString());
+  xml->SetAttribute("name", GetName());
+  if (flex != 0) xml->SetIntAttribute("flex", flex);
+  static const char* const alignWords[] = {nullptr, "begin", "end", "stretch"};
+  if (align >= kAlignBegin && align <= kAlignStretch) xml->SetAttribute("align", alignWords[align]);
+  if (anchorMask == kAnchorAll) xml->SetAttribute("fill", "true");
+  return xml;
+}
+
+void ZView::ExtractBody(boost::shared_ptr<ZXMLElement> xml) {
+  if (!targetName.empty()) {
+    boost::shared_ptr<ZXMLElement> target(new ZXMLElement("element"));
+    target->SetAttribute("target", targetName.c_str());
+    xml->AddChild(target, 0);
+  }
+  if (minHeight > kNoMinimum || minWidth > kNoMinimum || maxHeight < kNoMaximum || maxWidth < kNoMaximum) {
+    boost::shared_ptr<ZXMLElement> constraint(new ZXMLElement("constraint"));
+    if (minHeight > kNoMinimum) constraint->SetIntAttribute("minheight", minHeight);
+    if (minWidth > kNoMinimum) constraint->SetIntAttribute("minwidth", minWidth);
+    if (maxWidth < kNoMaximum) constraint->SetIntAttribute("maxwidth", maxWidth);
+    if (maxHeight < kNoMaximum) constraint->SetIntAttribute("maxheight", maxHeight);
+    xml->AddChild(constraint, 0);
+  }
+  boost::shared_ptr<ZXMLElement> r(new ZXMLElement("rect"));
+  r->SetAttribute("name", "bounds");
+  r->SetIntAttribute("left", frame.left);
+  r->SetIntAttribute("top", frame.top);
+  r->SetIntAttribute("width", frame.Width());
+  r->SetIntAttribute("height", frame.Height());
+  xml->AddChild(r, 0);
+  if (horizontalScale != 1.0f || verticalScale != 1.0f) {
+    boost::shared_ptr<ZXMLElement> scale(new ZXMLElement("scale"));
+    if (horizontalScale != 1.0f) scale->SetFloatAttribute("horizontal", horizontalScale);
+    if (verticalScale != 1.0f) scale->SetFloatAttribute("vertical", verticalScale);
+    xml->AddChild(scale, 0);
+  }
+  if (font) {
+    boost::shared_ptr<ZXMLElement> fontXML(new ZXMLElement("font"));
+    fontXML->SetStringAttribute("typeface", font->GetTypeface());
+    fontXML->SetIntAttribute("height", font->GetHeight());
+    xml->AddChild(fontXML, 0);
+  }
+  xml->AddChild(ColorElement("pencolor", penColor), 0);
+  xml->AddChild(ColorElement("brushcolor", brushColor), 0);
+  if (drawBackground) xml->AddChild(ColorElement("bgcolor", backgroundColor), 0);
+  if (backgroundBitmap) {
+    boost::shared_ptr<ZXMLElement> bitmap(new ZXMLElement("bgbitmap"));
+    bitmap->SetStringAttribute("resource", backgroundBitmap->GetName());
+    if (backgroundStyle >= kBackgroundOrigin && backgroundStyle <= kBackgroundTile)
+      bitmap->SetAttribute("style", kBackgroundWords[backgroundStyle]);
+    xml->AddChild(bitmap, 0);
+  }
+  if (frameStyle != kFrameOff) {
+    boost::shared_ptr<ZXMLElement> frameXML(new ZXMLElement("frame"));
+    if (frameStyle == kFrameRect) {
+      frameXML->SetAttribute("style", "rect");
+      frameXML->SetIntAttribute("width", frameWidth);
+    } else if (frameStyle == kFrameRounded) {
+      frameXML->SetAttribute("style", "rounded");
+      frameXML->SetIntAttribute("radius", frameRadius);
+      frameXML->SetIntAttribute("width", frameWidth);
+    } else if (frameStyle == kFrameDebug) {
+      frameXML->SetAttribute("style", "debug");
+    }
+    frameXML->AddChild(ColorElement("strokecolor", frameStrokeColor), 0);
+    frameXML->AddChild(ColorElement("fillcolor", frameFillColor), 0);
+    xml->AddChild(frameXML, 0);
+  }
+  if (!subviews.empty()) {
+    boost::shared_ptr<ZXMLElement> children(new ZXMLElement("subviews"));
+    for (auto& view : subviews) children->AddChild(view->Extract(), 0);
+    xml->AddChild(children, 0);
+  }
+}
+
+// --- The subview tree
+
+void ZView::AddSubview(boost::shared_ptr<ZView> view, bool insertFirst) {
+  if (!view || view->parent) return;
+  if (insertFirst)
+    subviews.insert(subviews.begin(), view);
+  else
+    subviews.push_back(view);
+  view->parent = this;
+  view->SetDrawingContext(drawingContext);
+  if (window) {
+    boost::shared_ptr<ZMessage> attached(new ZMessage(ZATTACHED));
+    attached->AddItem("AttachedWindow", window);
+    view->HandleZMessage(attached);
+  }
+  if (document && !view->document) {
+    boost::shared_ptr<ZMessage> documentNew(new ZMessage(ZDOCUMENTNEW));
+    documentNew->AddItem("Document", document);
+    view->HandleZMessage(documentNew);
+  }
+}
+
+void ZView::RemoveSubview(boost::shared_ptr<ZView> view) {
+  if (!view || (view->parent && view->parent != this)) return;
+  auto it = std::find(subviews.begin(), subviews.end(), view);
+  if (it != subviews.end()) subviews.erase(it);
+  view->parent = nullptr;
+  if (window) {
+    view->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZDETACHED)));
+    view->SetDrawingContext(boost::shared_ptr<ZDrawingContext>());
+  }
+}
+
+void ZView::AddSubviewsFromXML(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml) return;
+  ZApp* app = GetApp();
+  for (int i = 0, n = xml->CountNamedChildren("view"); i < n; ++i) {
+    boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("view", i);
+    // A view without "class" is looked up under the empty name, which the registry refuses.
+    const char* className = child->GetAttribute("class");
+    if (!app) ZTHROW(-1, std::string("Unregistered Class ") + (className ? className : "") + " found in xml\n");
+    boost::shared_ptr<ZView> view =
+        boost::dynamic_pointer_cast<ZView>(app->GetClassRegistry()->Create(className ? className : "", child));
+    if (view) AddSubview(view, false);
+  }
+}
+
+void ZView::BroadcastMessage(boost::shared_ptr<ZMessage> message) {
+  // Taken once: a view added during the walk is not visited. Each subview is held while it runs,
+  // so one that leaves the list during its own handling stays valid until it returns.
+  const size_t count = subviews.size();
+  for (size_t i = 0; i < count && i < subviews.size(); ++i) {
+    boost::shared_ptr<ZView> view = subviews[i];
+    view->HandleZMessage(message);
+  }
+}
+
+void ZView::BroadcastNewMessage(int what) { BroadcastMessage(boost::shared_ptr<ZMessage>(new ZMessage(what))); }
+
+bool ZView::GetSubview(boost::shared_ptr<ZView>& view, int index) {
+  if (index < 0 || size_t(index) >= subviews.size()) return false;
+  view = subviews[size_t(index)];
+  return true;
+}
+
+int ZView::CountSubviews() { return int(subviews.size()); }
+
+bool ZView::IndexOfSubview(ZView* view, int& index) {
+  for (size_t i = 0; i < subviews.size(); ++i) {
+    if (subviews[i].get() == view) {
+      index = int(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ZView::FindSubviewByName(boost::shared_ptr<ZView>& view, const char* name) {
+  if (!name) return false;
+  ZSemaphoreLocker guard(*childLock);
+  for (auto& subview : subviews) {
+    if (std::string(subview->GetName()) == name) {
+      view = subview;
+      return true;
+    }
+    if (subview->FindSubviewByName(view, name)) return true;
+  }
+  return false;
+}
+
+void ZView::Show() {
+  visible = true;
+  BroadcastNewMessage(ZSHOW);
+  Shown();
+}
+
+void ZView::Hide() {
+  visible = false;
+  BroadcastNewMessage(ZHIDE);
+  Hidden();
+}
+
+// --- Geometry
+
+void ZView::UpdateWindowOffset() {
+  ZPoint offset = parent ? parent->windowOffset : ZPoint(0, 0);
+  offset.x += frame.left - bounds.left;
+  offset.y += frame.top - bounds.top;
+  windowOffset = offset;
+  PositionChanged();
+}
+
+void ZView::MoveTo(ZPoint point) {
+  frame = ZRect(point.x, point.y, point.x + frame.Width(), point.y + frame.Height());
+  if (parent && window) HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZWINDOWOFFSETCHANGED)));
+  PositionChanged();
+}
+
+void ZView::SetSize(int32_t width, int32_t height) {
+  frame.right = frame.left + width;
+  frame.bottom = frame.top + height;
+  bounds.right = bounds.left + width;
+  bounds.bottom = bounds.top + height;
+  RecordMargins();
+  boost::shared_ptr<ZMessage> resize(new ZMessage(ZRESIZE));
+  resize->AddItem("ResizeRect", frame);
+  BroadcastMessage(resize);
+  Layout();
+}
+
+void ZView::SetWidth(int32_t width) {
+  frame.right = frame.left + width;
+  bounds.right = bounds.left + width;
+}
+
+void ZView::SetHeight(int32_t height) {
+  frame.bottom = frame.top + height;
+  bounds.bottom = bounds.top + height;
+}
+
+void ZView::SetBoundsOrigin(int32_t x, int32_t y) {
+  bounds = ZRect(x, y, x + bounds.Width(), y + bounds.Height());
+  if (parent && window) HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZWINDOWOFFSETCHANGED)));
+}
+
+ZPoint ZView::GetBoundsOrigin() { return ZPoint(bounds.left, bounds.top); }
+
+ZRect ZView::GetWindowRect() {
+  return ZRect(windowOffset.x, windowOffset.y, windowOffset.x + frame.Width(), windowOffset.y + frame.Height());
+}
+
+void ZView::RecordMargins() {
+  if (anchorMask == 0 || !parent) return;
+  margins.left = frame.left;
+  margins.top = frame.top;
+  margins.right = parent->GetWidth() - frame.right;
+  margins.bottom = parent->GetHeight() - frame.bottom;
+}
+
+// The parent's new frame: a right or bottom anchor keeps that margin, stretching the view when the
+// opposite edge is anchored too and sliding it otherwise; SetSize then tells the subviews.
+void ZView::FollowParent(const ZRect& parentFrame) {
+  int32_t x = frame.left, y = frame.top, r = frame.right, b = frame.bottom;
+  bool moved = false, sized = false;
+  if (anchorMask & kAnchorRight) {
+    r = parentFrame.Width() - margins.right;
+    sized = true;
+    if (!(anchorMask & kAnchorLeft)) {
+      x = r - frame.Width();
+      moved = true;
+    }
+  }
+  if (anchorMask & kAnchorBottom) {
+    b = parentFrame.Height() - margins.bottom;
+    sized = true;
+    if (!(anchorMask & kAnchorTop)) {
+      y = b - frame.Height();
+      moved = true;
+    }
+  }
+  if (moved) MoveTo(ZPoint(x, y));
+  if (sized) SetSize(r - x, b - y);
+}
+
+// --- Drawing state
+
+void ZView::SetDrawingContext(boost::shared_ptr<ZDrawingContext> context) {
+  ZSemaphoreLocker guard(*childLock);
+  for (auto& view : subviews) view->SetDrawingContext(context);
+  drawingContext = context;
+}
+
+void ZView::MarkSubviewsDirty() {
+  for (auto& view : subviews) {
+    view->needsRedraw = true;
+    view->MarkSubviewsDirty();
+  }
+}
+
+void ZView::Invalidate() {
+  if (!window || !visible) return;
+  needsRedraw = true;
+  ZRect r = GetWindowRect();
+  if (parent) {
+    const ZRect p = parent->GetWindowRect();
+    r = ZRect(std::max(r.left, p.left), std::max(r.top, p.top), std::min(r.right, p.right), std::min(r.bottom, p.bottom));
+  }
+  window->InvalidateRect(r);
+}
+
+void ZView::InvalidateRect(ZRect r) {
+  r.left += windowOffset.x;
+  r.right += windowOffset.x;
+  r.top += windowOffset.y;
+  r.bottom += windowOffset.y;
+  if (!window || !visible) return;
+  needsRedraw = true;
+  if (parent) {
+    const ZRect p = parent->GetWindowRect();
+    r = ZRect(std::max(r.left, p.left), std::max(r.top, p.top), std::min(r.right, p.right), std::min(r.bottom, p.bottom));
+  }
+  window->InvalidateRect(r);
+}
+
+void ZView::AddDrawHook(boost::shared_ptr<ZViewDrawHook> hook) {
+  drawHooks.push_back(hook);
+  Invalidate();
+}
+
+void ZView::RemoveDrawHook(boost::shared_ptr<ZViewDrawHook> hook) {
+  const size_t before = drawHooks.size();
+  drawHooks.erase(std::remove(drawHooks.begin(), drawHooks.end(), hook), drawHooks.end());
+  if (drawHooks.size() != before) Invalidate();
+}
+
+void ZView::SetUpdateRate(float framesPerSecond) {
+  for (auto& view : subviews) view->SetUpdateRate(framesPerSecond);
+}
+
+// --- Plain virtual operations
+
+const char* ZView::GetClassName() { return "ZViewClass"; }
+ZString ZView::GetClassNameString() { return ZString("ZViewClass"); }
+void ZView::ElementChanged(ZElementId) {}
+void ZView::AttachedToWindow() {}
+void ZView::DetachedFromWindow() {}
+void ZView::DocumentChanged() {}
+void ZView::DocumentClosed() {}
+void ZView::ElementAttached() {}
+void ZView::Shown() {}
+void ZView::Hidden() {}
+void ZView::Draw(const ZRect&) {}
+void ZView::DrawOverlay(const ZRect&) {}
+void ZView::MouseDoubleClick(ZPoint) {}
+void ZView::MouseDown(ZPoint, uint32_t) {}
+void ZView::MouseUp(ZPoint, uint32_t) {}
+void ZView::MouseMoved(ZPoint, uint32_t) {}
+void ZView::MouseEntered(ZPoint) {}
+void ZView::MouseLeft() {}
+void ZView::MouseWheel(ZPoint, uint32_t, uint16_t, int32_t) {}
+void ZView::SpareViewHookA() {}
+bool ZView::HandleTimer(EventLoopTimerRef) { return false; }
+void ZView::Layout() {}
+void ZView::PositionChanged() {}
+void ZView::ChildResized() {}
+void ZView::SpareViewHookB() {}
+void ZView::Animate() {}
+ZString ZView::GetShaderName() { return shaderName; }
+bool ZView::WantsMouseDownAt(ZPoint) { return false; }
+ZString ZView::GetTooltipText(ZPoint, bool) { return tooltipText; }
+ZRect ZView::GetBounds() { return bounds; }
+ZShape ZView::GetOpaqueShape() { return ZShape(); }
+int32_t ZView::GetMinWidth() { return minWidth; }
+int32_t ZView::GetMaxWidth() { return maxWidth; }
+int32_t ZView::GetMinHeight() { return minHeight; }
+int32_t ZView::GetMaxHeight() { return maxHeight; }
+void ZView::SetMinWidth(int32_t width) { minWidth = width; }
+void ZView::SetMinHeight(int32_t height) { minHeight = height; }
+void ZView::SetMaxWidth(int32_t width) { maxWidth = width; }
+void ZView::SetMaxHeight(int32_t height) { maxHeight = height; }
+int32_t ZView::GetFrameStyle() { return frameStyle; }
+void ZView::SetFrameStyle(int32_t style) { frameStyle = style; }
+void ZView::SetFrameRadius(int32_t radius) { frameRadius = radius; }
+void ZView::SetFrameWidth(int32_t width) { frameWidth = width; }
+void ZView::SetFrameStrokeColor(ZColor color) { frameStrokeColor = color; }
+void ZView::SetFrameFillColor(ZColor color) { frameFillColor = color; }
+int32_t ZView::GetFrameRadius() { return frameRadius; }
+int32_t ZView::GetFrameWidth() { return frameWidth; }
+ZColor ZView::GetFrameStrokeColor() { return frameStrokeColor; }
+ZColor ZView::GetFrameFillColor() { return frameFillColor; }
+float ZView::GetHorizontalScale() { return horizontalScale; }
+float ZView::GetVerticalScale() { return verticalScale; }
+void ZView::SetAlign(int32_t value) { align = value; }
+bool ZView::HasTooltip() { return hasTooltip; }
+
+void ZView::SetHorizontalScale(float scale) {
+  horizontalScale = scale;
+  Invalidate();
+}
+
+void ZView::SetVerticalScale(float scale) {
+  verticalScale = scale;
+  Invalidate();
+}
+
+}  // namespace tarvo

@@ -1,0 +1,346 @@
+// The message side of ZView: the message switch, mouse routing down the tree, hit tests, the
+// window, document and element bindings, focus, mouse tracking and tooltips.
+#include "ZView.h"
+
+#include "ZDocument.h"
+#include "ZElement.h"
+#include "ZException.h"
+#include "ZWindow.h"
+#include "carbon/HelpManager.h"
+
+namespace tarvo {
+
+namespace {
+
+// The value of a required item; ZException -1 with `text` when the message lacks it.
+template <typename T>
+T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
+  T value{};
+  if (!message->FindItem(name, value)) ZTHROW(-1, text);
+  return value;
+}
+
+const char* PointItemName(int what) {
+  switch (what) {
+    case ZMOUSEUP: return "UpPoint";
+    case ZMOUSEMOVED: return "MovePoint";
+    case ZMOUSEWHEEL: return "WheelPoint";
+    default: return "ClickPoint";
+  }
+}
+
+const char* PointItemError(int what) {
+  switch (what) {
+    case ZMOUSEUP: return "Couldn't find UpPoint in Message";
+    case ZMOUSEMOVED: return "Couldn't find MovePoint in Message";
+    case ZMOUSEWHEEL: return "Couldn't find WheelPoint in Message";
+    default: return "Couldn't find ClickPoint in Message";
+  }
+}
+
+ZPoint Less(ZPoint point, ZPoint by) { return ZPoint(point.x - by.x, point.y - by.y); }
+
+}  // namespace
+
+void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
+  switch (message->what) {
+    case ZPREFSCHANGED:
+    case ZSAMPLERATECHANGED:
+    case ZQTEVENT:
+    case ZENABLE:
+    case ZDISABLE:
+    case ZRELEASEMOVIE:
+      BroadcastMessage(message);
+      break;
+    case ZATTACHED:
+      Attach(message);
+      break;
+    case ZDETACHED:
+      Detach(message);
+      break;
+    case ZDOCUMENTCHANGED:
+      if (document) document->RemoveObserver(this);
+      BindDocument(Required<boost::shared_ptr<ZDocument>>(message, "NewDocument", "Couldn't find NewDocument in msg").get());
+      BroadcastMessage(message);
+      break;
+    case ZDOCUMENTNEW:
+      if (document) document->RemoveObserver(this);
+      BindDocument(Required<ZDocument*>(message, "Document", "Couldn't find Document in Message"));
+      BroadcastMessage(message);
+      break;
+    case ZDOCUMENTCLOSED:
+      CloseDocument(message);
+      break;
+    case ZELEMENTCHANGED:
+    case ZATTACHEDTOELEMENT:
+      ElementChanged(Required<ZElementId>(message, "elementid", "Couldn't find elementid in Message"));
+      break;
+    case ZHIDE:
+      Hide();
+      break;
+    case ZSHOW:
+      Show();
+      break;
+    case ZMOUSEDOWN:
+    case ZMOUSEUP:
+    case ZMOUSEDOUBLECLICK:
+    case ZMOUSEMOVED:
+    case ZMOUSEWHEEL:
+      RouteMouse(message);
+      break;
+    case ZMOUSEENTERED:
+      MouseEntered(Required<ZPoint>(message, "EnteredPoint", "Couldn't find EnteredPoint in Message"));
+      if (window) window->SetMouseView(this);
+      break;
+    case ZMOUSELEFT:
+      MouseLeftMessage();
+      break;
+    case ZRESIZE:
+      FollowParent(Required<ZRect>(message, "ResizeRect", "Couldn't find ResizeRect in Message"));
+      break;
+    case ZCHILDRESIZED:
+      ChildResized();
+      if (parent) parent->HandleZMessage(message);
+      break;
+    case ZWINDOWOFFSETCHANGED:
+      UpdateWindowOffset();
+      BroadcastMessage(message);
+      break;
+    case ZSCALEHORIZONTAL:
+      SetHorizontalScale(Required<float>(message, "Scale", "Couldn't find Scale in Message"));
+      BroadcastMessage(message);
+      break;
+    case ZSCALEVERTICAL:
+      SetVerticalScale(Required<float>(message, "Scale", "Couldn't find Scale in Message"));
+      BroadcastMessage(message);
+      break;
+    case ZTIMER:
+      HandleTimerMessage(message);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Window
+
+void ZView::Attach(boost::shared_ptr<ZMessage> message) {
+  window = Required<ZWindow*>(message, "AttachedWindow", "Couldn't find Window in Message");
+  if (!window) return;
+  if (IsNavigable()) window->AddNavigableView(this);
+  if (fill && parent) {
+    const int32_t width = parent->GetWidth() - margins.right - margins.left;
+    const int32_t height = parent->GetHeight() - margins.bottom - margins.top;
+    SetWidth(width);
+    SetHeight(height);
+  }
+  RecordMargins();
+  if (animated) window->AddAnimatedView(this);
+  UpdateWindowOffset();
+  BroadcastMessage(message);
+  AttachedToWindow();
+}
+
+void ZView::Detach(boost::shared_ptr<ZMessage> message) {
+  if (animated && window) window->RemoveAnimatedView(this);
+  BroadcastMessage(message);
+  DetachedFromWindow();
+  if (window) {
+    StopTooltipTimer();
+    LeaveWindow();
+  }
+  window = nullptr;
+}
+
+void ZView::LeaveWindow() { window->ForgetView(this); }
+
+void ZView::StopTooltipTimer() {
+  if (window && tooltipTimer) window->StopTimer(tooltipTimer);
+  tooltipTimer = nullptr;
+}
+
+// --- Document and element
+
+void ZView::BindDocument(ZDocument* newDocument) {
+  document = newDocument;
+  if (document) document->AddObserver(this);
+  DetachFromElement();
+  if (document && !targetName.empty()) {
+    boost::shared_ptr<ZElement> found;
+    if (document->FindElement(ZString(targetName), found)) SetElement(found);
+  }
+  DocumentChanged();
+}
+
+void ZView::CloseDocument(boost::shared_ptr<ZMessage> message) {
+  if (document) document->RemoveObserver(this);
+  DetachFromElement();
+  DocumentClosed();
+  document = nullptr;
+  BroadcastMessage(message);
+}
+
+void ZView::SetElement(boost::shared_ptr<ZElement> newElement) {
+  if (element) {
+    element->RemoveObserver(this);
+    element.reset();
+  }
+  element = newElement;
+  ElementAttached();
+  if (!animated && element) element->AddObserver(this);
+}
+
+boost::shared_ptr<ZElement> ZView::GetElement() { return element; }
+
+void ZView::DetachFromElement() {
+  if (element) element->RemoveObserver(this);
+}
+
+void ZView::ReleaseElement(boost::shared_ptr<ZElement>& other) {
+  if (!other) return;
+  other->RemoveObserver(this);
+  other.reset();
+}
+
+// --- Mouse
+
+void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
+  const int what = message->what;
+  if (what == ZMOUSEDOWN || what == ZMOUSEDOUBLECLICK) HMHideTag();
+  ZPoint point = Required<ZPoint>(message, PointItemName(what), PointItemError(what));
+  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in Message");
+  uint16_t axis = 0;
+  int32_t delta = 0;
+  if (what == ZMOUSEWHEEL) {
+    axis = Required<uint16_t>(message, "WheelAxis", "Couldn't find WheelAxis in Message");
+    delta = Required<int32_t>(message, "WheelDelta", "Couldn't find WheelDelta in Message");
+  }
+  if (what == ZMOUSEMOVED) {
+    lastMousePoint = point;
+    RestartTooltipTimer(point);
+    if (tracking) {
+      MouseMoved(point, modifiers);
+      return;
+    }
+  }
+  if (what == ZMOUSEDOWN) {
+    if (ZView* target = FindMouseDownTarget(point)) {
+      target->MouseDown(Less(point, target->GetWindowOffset()), modifiers);
+      return;
+    }
+  }
+  boost::shared_ptr<ZView> child;
+  if (FindChildAt(child, point)) {
+    boost::shared_ptr<ZMessage> routed(new ZMessage(what));
+    routed->AddItem(PointItemName(what), Less(point, child->GetPosition()));
+    routed->AddItem("MouseMods", modifiers);
+    if (what == ZMOUSEWHEEL) {
+      routed->AddItem("WheelAxis", axis);
+      routed->AddItem("WheelDelta", delta);
+    }
+    child->HandleZMessage(routed);
+    return;
+  }
+  switch (what) {
+    case ZMOUSEDOWN: MouseDown(point, modifiers); break;
+    case ZMOUSEUP: MouseUp(point, modifiers); break;
+    case ZMOUSEDOUBLECLICK: MouseDoubleClick(point); break;
+    case ZMOUSEWHEEL: MouseWheel(point, modifiers, axis, delta); break;
+    default: break;  // an untracked move that no child takes goes nowhere
+  }
+}
+
+void ZView::MouseLeftMessage() {
+  if (HasTooltip()) {
+    StopTooltipTimer();
+    HMHideTag();
+  }
+  MouseLeft();
+}
+
+bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
+  ZSemaphoreLocker guard(*childLock);
+  for (size_t i = subviews.size(); i-- > 0;) {
+    child = subviews[i];
+    if (child->visible && child->frame.Contains(point)) return true;
+  }
+  return false;
+}
+
+bool ZView::FindViewAt(ZView*& found, ZPoint point) {
+  if (!bounds.Contains(point)) return false;
+  found = this;
+  ZSemaphoreLocker guard(*childLock);
+  for (auto& view : subviews) {
+    if (view->visible && view->frame.Contains(point)) {
+      view->FindViewAt(found, Less(point, view->GetPosition()));
+      break;
+    }
+  }
+  return true;
+}
+
+ZView* ZView::FindMouseDownTarget(ZPoint point) {
+  if (WantsMouseDownAt(point)) return this;
+  for (auto& view : subviews)
+    if (ZView* target = view->FindMouseDownTarget(Less(point, view->GetPosition()))) return target;
+  return nullptr;
+}
+
+void ZView::SetMouseTracking(bool on, bool capture) {
+  tracking = on;
+  if (window) window->SetTrackingView(on, this, capture);
+}
+
+void ZView::SetCursor(int cursorId) {
+  if (window) window->SetCursor(cursorId);
+}
+
+void ZView::SetFocus(bool take) {
+  if (window && take) window->SetFocusView(this);
+}
+
+bool ZView::IsFocused() { return window && window->GetFocusView() == this; }
+
+void ZView::RedrawNow() {
+  if (!window) return;
+  Invalidate();
+  window->SendDrawContentEvent();
+}
+
+// --- Timers and tooltips
+
+void ZView::HandleTimerMessage(boost::shared_ptr<ZMessage> message) {
+  EventLoopTimerRef timer = Required<EventLoopTimerRef>(message, "TimerID", "Couldn't find Timer in Message");
+  if (HandleTimer(timer)) return;
+  if (timer && timer == tooltipTimer) {
+    StopTooltipTimer();
+    ShowTooltip(GetBounds(), GetTooltipText(lastMousePoint, false), ZString(""));
+  }
+  BroadcastMessage(message);
+}
+
+void ZView::RestartTooltipTimer(ZPoint) {
+  StopTooltipTimer();
+  if (HasTooltip() && window) tooltipTimer = window->StartTimer(tooltipDelay);
+}
+
+void ZView::ShowTooltip(ZRect rect, ZString text, ZString extra) {
+  ZPoint shift = windowOffset;
+  if (window) shift += window->GetGlobalOrigin();
+  HMHelpContentRec content = {};
+  content.version = kMacHelpVersion;
+  ZRect(rect.left + shift.x, rect.top + shift.y, rect.right + shift.x, rect.bottom + shift.y).ToQDRect(content.absHotRect);
+  content.tagSide = kHMOutsideBottomCenterAligned;
+  content.content[kHMMinimumContentIndex].contentType = kHMCFStringContent;
+  content.content[kHMMinimumContentIndex].u.tagCFString = text.GetCFString();
+  if (extra.Length() > 0) {
+    content.content[kHMMaximumContentIndex].contentType = kHMCFStringContent;
+    content.content[kHMMaximumContentIndex].u.tagCFString = extra.GetCFString();
+  } else {
+    content.content[kHMMaximumContentIndex].contentType = kHMNoContent;
+  }
+  HMDisplayTag(&content);
+}
+
+}  // namespace tarvo
