@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 struct OpaqueEventRef {
@@ -42,6 +43,9 @@ struct OpaqueEventHandlerCallRef {
 
 namespace {
 
+// Handlers installed and not yet removed: removing one whose target went away answers paramErr.
+std::set<EventHandlerRef> liveHandlers;
+
 // Offers the event to the handlers of `target` from `index` on, then to its parents. Handlers may
 // install or remove handlers while they run, so the list is copied first.
 OSStatus Deliver(EventRef event, EventTargetRef target, size_t index) {
@@ -70,12 +74,13 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UIn
   if (!target || !handler || (count > 0 && !types)) return paramErr;
   auto* record = new OpaqueEventHandlerRef{target, handler, userData, std::vector<EventTypeSpec>(types, types + count)};
   target->handlers.insert(target->handlers.begin(), record);
+  liveHandlers.insert(record);
   if (outRef) *outRef = record;
   return noErr;
 }
 
 OSStatus RemoveEventHandler(EventHandlerRef handler) {
-  if (!handler) return paramErr;
+  if (!handler || !liveHandlers.erase(handler)) return paramErr;
   auto& list = handler->target->handlers;
   auto found = std::find(list.begin(), list.end(), handler);
   if (found == list.end()) return paramErr;
@@ -154,7 +159,10 @@ void SetEventTargetParent(EventTargetRef target, EventTargetRef parent) {
 
 void DisposeEventTarget(EventTargetRef target) {
   if (!target) return;
-  for (EventHandlerRef handler : target->handlers) delete handler;
+  for (EventHandlerRef handler : target->handlers) {
+    liveHandlers.erase(handler);
+    delete handler;
+  }
   delete target;
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "carbon/AppleEvents.h"
 #include "carbon/CarbonEvents.h"
 #include "corefoundation/CFBase.h"
 #include "carbon/CarbonTypes.h"
@@ -56,7 +57,6 @@ struct HICommand {
 enum : OSStatus {
   eventParameterNotFoundErr = -9870,
   eventInternalErr = -9868,
-  errAECoercionFail = -1700,
 };
 
 enum : UInt32 {
@@ -113,7 +113,6 @@ enum : EventParamName {
 };
 
 enum : EventParamType {
-  typeWildCard = 0x2a2a2a2a,         // '****'
   typeWindowRef = 0x77696e64,        // 'wind'
   typeControlRef = 0x6374726c,       // 'ctrl'
   typeMenuRef = 0x6d656e75,          // 'menu'
@@ -126,7 +125,6 @@ enum : EventParamType {
   typeLongInteger = 0x6c6f6e67,      // 'long'
   typeMouseWheelAxis = 0x6d776178,   // 'mwax'
   typeMouseButton = 0x6d62746e,      // 'mbtn'
-  typeChar = 0x54455854,             // 'TEXT'
   typeHICommand = 0x68636d64,        // 'hcmd'
   typeQDRgnHandle = 0x72676e68,      // 'rgnh'
   typeGrafPtr = 0x67726166,          // 'graf'
@@ -156,7 +154,7 @@ void DisposeEventHandlerUPP(EventHandlerUPP upp);
 // null target or procedure, or types without a list.
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UInt32 count, const EventTypeSpec* types,
                              void* userData, EventHandlerRef* outRef);
-// paramErr for null or a handler already removed.
+// paramErr for null, a handler already removed, or one whose target was disposed of.
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 OSStatus CallNextEventHandler(EventHandlerCallRef next, EventRef event);
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);

@@ -165,6 +165,8 @@ EventTargetRef GetWindowEventTarget(WindowRef window) { return Valid(window) ? w
 
 void ShowWindow(WindowRef window) {
   if (!Valid(window)) return;
+  // A window coming on screen has all of its content to draw.
+  if (!window->visible) Invalidate(window, "ShowWindow", Rect{0, 0, Height(window->content), Width(window->content)});
   window->visible = true;
   // The first window shown with none active becomes the active one, as on a desktop.
   if (std::none_of(windows.begin(), windows.end(), [](WindowRef w) { return w->active; })) window->active = true;

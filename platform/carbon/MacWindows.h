@@ -12,7 +12,8 @@
 // once embedded. A window owns its controls; DisposeWindow disposes of them with their handlers.
 //
 // Invalidation gathers an invalid region per window (content coordinates) and records each call
-// for tests; the host simulator (carbon/HostSimulator.h) turns the region into draw events. A
+// for tests; showing a hidden window invalidates all of its content. The host simulator
+// (carbon/HostSimulator.h) turns the region into draw events. A
 // window reference that is null or already disposed of is answered errInvalidWindowRef, and the
 // call does nothing.
 //

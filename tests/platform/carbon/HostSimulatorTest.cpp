@@ -60,6 +60,7 @@ struct HostSimulatorTest : VirtualClockFixture {
     spec.paneBounds = Rect{30, 20, 130, 220};
     host = carbon::MakeHostWindow(spec);
     ASSERT_NE(host.window, nullptr);
+    carbon::Update();  // the first paint of the window shown
     InstallEventHandler(GetWindowEventTarget(host.window), Listen, std::size(kEverything), kEverything, &onWindow,
                         nullptr);
     InstallEventHandler(GetControlEventTarget(host.pane), Listen, std::size(kEverything), kEverything, &onPane,
