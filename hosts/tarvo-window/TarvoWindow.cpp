@@ -55,11 +55,23 @@ UInt32 ModifierNamed(const std::string& word, int line) {
   throw Refusal{"script line " + std::to_string(line) + ": unknown word \"" + word + "\""};
 }
 
+// The words of a script line up to a comment: a word that begins with '#', except the character
+// that `key` types.
+std::string WithoutComment(const std::string& text) {
+  std::istringstream in(text);
+  std::string word, kept;
+  for (int index = 0; in >> word; ++index) {
+    if (word[0] == '#' && !(index == 1 && kept == "key")) break;
+    kept += (index ? " " : "") + word;
+  }
+  return kept;
+}
+
 // Plays one script line against the window.
 void Play(ZWindow& window, const std::string& text, int line) {
-  std::istringstream words(text);
+  std::istringstream words(WithoutComment(text));
   std::string action;
-  if (!(words >> action) || action[0] == '#') return;
+  if (!(words >> action)) return;
   WindowRef sys = window.GetSysWindow();
   auto number = [&](const char* what) {
     double value;

@@ -6,8 +6,8 @@
 //
 // RESOURCE is a signed XML file (a bundle's Contents/Resources/NAME.xml); WINDOWTYPE names a
 // `windowtype` element anywhere in it, built as the class its "class" attribute names
-// ("ZWindowClass" when absent). The script holds one action a line; blank lines and lines from
-// '#' are skipped. Points are in the window's content coordinates:
+// ("ZWindowClass" when absent). The script holds one action a line; a word beginning with '#'
+// starts a comment (except the character `key` types), and blank lines are skipped. Points are in the window's content coordinates:
 //   click X Y [COUNT] [shift] [command] [option] [control]
 //   release X Y         move X Y         drag X Y
 //   wheel X Y AXIS DELTA                   (axis 0 horizontal, 1 vertical)

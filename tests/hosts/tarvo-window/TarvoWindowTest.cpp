@@ -78,7 +78,7 @@ Pixel PixelAt(const std::string& png, int x, int y) {
 
 TEST_F(TarvoWindowTest, AScriptedClickRepaintsTheViewItPressedInThePicture) {
   const std::string resource = Write("windows.xml", test::SignWithBuildKey(kWindows));
-  const std::string script = Write("script.txt", "# press the right half\nclick 90 40\nwait 0.5\nrelease 90 40\n");
+  const std::string script = Write("script.txt", "# press the right half\nclick 90 40 # a comment after the action\nwait 0.5\nrelease 90 40\n");
   const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-panel.png";
   ASSERT_EQ(Run({resource, "panel", png, script}), 0) << err.str();
   EXPECT_EQ(out.str(), png + ": 120 x 80\n");
