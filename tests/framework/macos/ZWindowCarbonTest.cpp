@@ -344,6 +344,64 @@ TEST_F(ZWindowCarbonTest, TheCloseBoxInAPluginClosesByTheWindowsStyleAndStandAlo
   window.reset();
 }
 
+TEST_F(ZWindowCarbonTest, OriginSizeTitleAndVisibilityGoToTheCarbonWindow) {
+  MakeOwn();
+  WindowRef sys = window->GetSysWindow();
+  EXPECT_EQ(window->GetGlobalOrigin(), ZPoint(10, 20));
+  window->SetSize(320, 240);
+  Rect content;
+  GetWindowBounds(sys, kWindowContentRgn, &content);
+  EXPECT_EQ(content.right - content.left, 320);
+  EXPECT_EQ(content.bottom - content.top, 240);
+  EXPECT_EQ(window->GetRootView()->GetFrame(), ZRect(0, 0, 320, 240));
+  window->SetTitle("Tuning");
+  CFStringRef title = nullptr;
+  CopyWindowTitleAsCFString(sys, &title);
+  char text[16] = {};
+  CFStringGetCString(title, text, sizeof text, kCFStringEncodingUTF8);
+  CFRelease(title);
+  EXPECT_STREQ(text, "Tuning");
+  window->Hide();
+  EXPECT_FALSE(window->IsVisible());
+  // Nothing of an own window handles its draw-content event: the status says so.
+  EXPECT_EQ(window->SendDrawContentEvent(), eventNotHandledErr);
+}
+
+TEST_F(ZWindowCarbonTest, AMovedContentPaneMovesTheRootView) {
+  MakeOwn();
+  EventRef moved = nullptr;
+  CreateEvent(nullptr, kEventClassControl, kEventControlBoundsChanged, 0, 0, &moved);
+  const HIRect bounds = CGRectMake(4.7, 8.2, 300, 200);
+  SetEventParameter(moved, kEventParamCurrentBounds, typeHIRect, sizeof bounds, &bounds);
+  EXPECT_EQ(SendEventToEventTarget(moved, GetControlEventTarget(window->GetContentPane())), noErr);
+  ReleaseEvent(moved);
+  EXPECT_EQ(window->GetRootView()->GetPosition(), ZPoint(4, 8));
+}
+
+TEST_F(ZWindowCarbonTest, AMenuOpeningEnablesTheMenuAndTellsTheApplication) {
+  MakeOwn();
+  const unsigned char title[] = {4, 'E', 'd', 'i', 't'};
+  MenuRef menu = NewMenu(200, title);
+  DisableMenuItem(menu, 0);
+  SetUserFocusWindow(window->GetSysWindow());
+  EXPECT_EQ(carbon::OpenMenu(menu), noErr);
+  EXPECT_TRUE(IsMenuItemEnabled(menu, 0));
+  EXPECT_EQ(Filter(app.log, "app 50").size(), 1u);
+  SetUserFocusWindow(nullptr);
+  DisposeMenu(menu);
+}
+
+TEST_F(ZWindowCarbonTest, AnOwnWindowIsDisposedOfWithTheWindowUnlessItIsAChild) {
+  for (bool child : {false, true}) {
+    SCOPED_TRACE(child);
+    MakeOwn(child ? "name=\"w\" child=\"true\"" : "name=\"w\"");
+    WindowRef sys = window->GetSysWindow();
+    window.reset();
+    EXPECT_EQ(carbon::IsValidWindow(sys), child);
+    if (child) hosts.push_back(sys);
+  }
+}
+
 TEST_F(ZWindowCarbonTest, TheOperationsNotAvailableHereRaiseImplement) {
   MakeOwn();
   struct Row {
