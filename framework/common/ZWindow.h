@@ -257,6 +257,7 @@ class ZWindow : public ZHandler {
   bool sysWindowAdopted = false;
   bool compositing = false;
   ControlRef contentPane = nullptr;  // the pane made here, or a host's control
+  bool ownsContentPane = false;      // made by CreateSysWindow
   EventHandlerUPP eventHandlerProc = nullptr;
   EventHandlerRef windowEventHandler = nullptr;  // null: EventHandlerProc passes every event on
   std::vector<EventTypeSpec> eventTypes;

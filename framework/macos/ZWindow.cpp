@@ -70,8 +70,6 @@ class PortSwap {
   CGrafPtr saved = nullptr;
 };
 
-const std::vector<EventTypeSpec> kNoEventTypes;
-
 }  // namespace
 
 ZWindow::~ZWindow() {
@@ -93,8 +91,13 @@ ZWindow::~ZWindow() {
   drawingContext.reset();
   if (windowEventHandler) RemoveEventHandler(windowEventHandler);
   windowEventHandler = nullptr;
-  // The pane and its handler go with the window.
-  if (sysWindow && !child && !sysWindowAdopted) DisposeWindow(sysWindow);
+  // The pane and its handler go with the window. A pane made here in a window that stays (a
+  // host's, or a child's) goes now: its handler would call this window after it is gone.
+  if (sysWindow && !child && !sysWindowAdopted)
+    DisposeWindow(sysWindow);
+  else if (ownsContentPane)
+    DisposeControl(contentPane);
+  contentPane = nullptr;
   sysWindow = nullptr;
   if (animationTimer) StopTimer(animationTimer);
   animationTimer = nullptr;
@@ -105,7 +108,7 @@ void ZWindow::DetachSysWindow() {}
 
 const std::vector<EventTypeSpec>& ZWindow::BuildEventTypeList(bool) {
   eventTypes.clear();
-  return eventTypes.empty() ? kNoEventTypes : eventTypes;
+  return eventTypes;
 }
 
 void ZWindow::SetWindowDrawingContext(boost::shared_ptr<ZDrawingContext> context) {
@@ -140,6 +143,7 @@ void ZWindow::CreateSysWindow(ZWindow*, WindowRef hostWindow) {
     // Drop targets get their drag handlers with the drag-and-drop support.
   }
   if (CreateUserPaneControl(nullptr, &bounds, 0, &contentPane) != noErr) return;
+  ownsContentPane = true;
   if (compositing) {
     HIViewRef root = HIViewGetRoot(sysWindow);
     if (!root) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 const HIViewID kHIViewWindowContentID = {0x77696e64, 1};  // 'wind'
 
@@ -34,11 +35,13 @@ std::vector<WindowRef> windows;  // front to back
 WindowRef userFocus = nullptr;
 std::vector<carbon::Invalidation> invalidations;
 std::multimap<std::string, OSStatus> injected;
+std::set<ControlRef> controls;  // not yet disposed of, with their window or alone
 
 bool Valid(WindowRef window) { return window && std::find(windows.begin(), windows.end(), window) != windows.end(); }
 
 ControlRef NewControl(WindowRef window, const Rect& bounds) {
   auto* control = new OpaqueControlRef;
+  controls.insert(control);
   control->bounds = bounds;
   control->target = carbon::CreateEventTarget(window ? window->target : nullptr);
   control->window = window;
@@ -47,6 +50,7 @@ ControlRef NewControl(WindowRef window, const Rect& bounds) {
 
 void DisposeTree(ControlRef control) {
   for (ControlRef child : control->children) DisposeTree(child);
+  controls.erase(control);
   carbon::DisposeEventTarget(control->target);
   delete control;
 }
@@ -310,7 +314,7 @@ OSStatus EmbedControl(ControlRef control, ControlRef container) {
 }
 
 void DisposeControl(ControlRef control) {
-  if (!control) return;
+  if (!controls.count(control)) return;
   if (control->window && control->window->root == control) control->window->root = nullptr;
   Detach(control);
   DisposeTree(control);

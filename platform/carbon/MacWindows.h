@@ -118,6 +118,8 @@ OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, UInt32 feat
 OSStatus CreateRootControl(WindowRef window, ControlRef* outControl);
 OSStatus GetRootControl(WindowRef window, ControlRef* outControl);  // errNoRootControl without
 OSStatus EmbedControl(ControlRef control, ControlRef container);
+// Its subviews and handlers go with it; a control already disposed of (alone or with its window)
+// is ignored.
 void DisposeControl(ControlRef control);
 EventTargetRef GetControlEventTarget(ControlRef control);
 WindowRef GetControlOwner(ControlRef control);

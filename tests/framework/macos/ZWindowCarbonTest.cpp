@@ -213,10 +213,11 @@ TEST_F(ZWindowCarbonTest, AnAdoptedWindowAnswersContentClicksOnlyInsideItsClient
 }
 
 // Mended: an adopted window used to be moved, shown and disposed of unless declared child; a
-// host's window is now never touched, whatever "child" says.
+// host's window is now never touched, whatever "child" says, and the pane made in it goes with
+// the framework window so that no draw event reaches a destroyed window.
 TEST_F(ZWindowCarbonTest, AnAdoptedWindowIsNeverMovedShownOrDisposedOfEvenWhenNotChild) {
   window = MakeWindow(app, "", 300, 200, "name=\"w\" child=\"false\"");
-  WindowRef host = Host(false);
+  WindowRef host = Host(true);
   HideWindow(host);
   window->CreateSysWindow(nullptr, host);
   window->Show();
@@ -224,9 +225,14 @@ TEST_F(ZWindowCarbonTest, AnAdoptedWindowIsNeverMovedShownOrDisposedOfEvenWhenNo
   Rect content;
   GetWindowBounds(host, kWindowContentRgn, &content);
   EXPECT_EQ(content.left, 100);
+  ASSERT_EQ(carbon::ListUserPanes(host).size(), 1u);
   window.reset();
   EXPECT_TRUE(carbon::IsValidWindow(host));
   EXPECT_EQ(carbon::CountHandlers(GetWindowEventTarget(host)), 0);
+  EXPECT_TRUE(carbon::ListUserPanes(host).empty());
+  const Rect all{0, 0, 200, 300};
+  InvalWindowRect(host, &all);
+  carbon::Update();
 }
 
 TEST_F(ZWindowCarbonTest, MovesOverAnInactiveWindowPassOn) {
