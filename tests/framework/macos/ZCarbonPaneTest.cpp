@@ -42,10 +42,11 @@ class PaneApp : public ViewApp {
   PaneApp() { GetClassRegistry()->Register("PaneViewClass", new ZStandardCreator<PaneView>(this)); }
 };
 
+// Painted red, so that a picture shows where the view went.
 std::string PaneViewXML(const std::string& name, int left, int top, int width, int height) {
   return "<view class=\"PaneViewClass\" name=\"" + name + "\">\n<rect name=\"bounds\" left=\"" + std::to_string(left) +
          "\" top=\"" + std::to_string(top) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
-         std::to_string(height) + "\" />\n</view>\n";
+         std::to_string(height) + "\" />\n<bgcolor red=\"255\" green=\"0\" blue=\"0\" />\n</view>\n";
 }
 
 // A 200 x 100 pane holding views "a" (left half) and "b" (right half), attached at (20, 30) in a
@@ -146,6 +147,32 @@ TEST_F(ZCarbonPaneTest, AWholePaneDrawRepaintsEveryViewAndAPartialOneOnlyTheInva
   View("b")->Invalidate();
   carbon::Update();
   EXPECT_EQ(app.log, std::vector<std::string>{"b Draw"});
+}
+
+TEST_F(ZCarbonPaneTest, ADrawEventWithAPortAndNoRegionDrawsTheWholePaneThereAndRestoresTheCurrentPort) {
+  Attach(false);
+  CGrafPtr given = carbon::CreatePort(Rect{0, 0, 200, 300});
+  CGrafPtr before = carbon::CreatePort(Rect{0, 0, 1, 1});
+  SetPort(before);
+  EventRef draw = nullptr;
+  CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, 0, &draw);
+  SetEventParameter(draw, kEventParamDirectObject, typeControlRef, sizeof host.pane, &host.pane);
+  SetEventParameter(draw, kEventParamGrafPort, typeGrafPtr, sizeof given, &given);
+  EXPECT_EQ(SendEventToEventTarget(draw, GetControlEventTarget(host.pane)), noErr);
+  ReleaseEvent(draw);
+  EXPECT_EQ(Filter(app.log, "a Draw").size() + Filter(app.log, "b Draw").size(), 2u);
+  GrafPtr current = nullptr;
+  GetPort(&current);
+  EXPECT_EQ(current, before);
+  uint8_t inPane[4], beside[4];
+  carbon::GetPortPixel(given, 25, 35, inPane);
+  carbon::GetPortPixel(given, 10, 10, beside);
+  EXPECT_EQ(inPane[0], 255);
+  EXPECT_EQ(beside[3], 0);
+  if (HasFailure()) carbon::WritePortPNG(given, TARVO_BINARY_DIR "/ZCarbonPaneTest-port.png");
+  SetPort(nullptr);
+  carbon::DisposePort(given);
+  carbon::DisposePort(before);
 }
 
 // Mended: attaching again left the first handlers installed and the destructor removed neither,
