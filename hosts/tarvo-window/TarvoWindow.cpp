@@ -180,7 +180,9 @@ int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std:
   } catch (const Refusal& refusal) {
     err << "tarvo-window: " << refusal.text << "\n";
   } catch (const ZException& failure) {
-    err << "tarvo-window: " << failure.GetMessage().ToStdString() << "\n";
+    std::string text = failure.GetMessage().ToStdString();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    err << "tarvo-window: " << text << "\n";
   } catch (const std::exception& failure) {
     err << "tarvo-window: " << failure.what() << "\n";
   }

@@ -28,8 +28,8 @@ namespace tarvo {
 
 class ZApp;
 
-// `addClasses` may register further view and window classes with the application before the
-// window is built (tests register recording views).
+// Switches the process's clock to virtual time. `addClasses` may register further view and window
+// classes with the application before the window is built (tests register recording views).
 int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const std::function<void(ZApp&)>& addClasses = {});
 

@@ -94,6 +94,9 @@ TEST_F(TarvoWindowTest, EachFailureIsOneLineAndStatusOne) {
   const std::string unsignedText = Write("unsigned.xml", kWindows);
   const std::string badScript = Write("bad.txt", "click 10\n");
   const std::string unknown = Write("unknown.txt", "jump 1 2\n");
+  std::string withUnknownView = kWindows;
+  withUnknownView.replace(withUnknownView.find("PressMarkClass"), 14, "NoSuchViewClass");
+  const std::string unregistered = Write("unregistered.xml", test::SignWithBuildKey(withUnknownView));
   const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-failed.png";
   struct Row {
     std::vector<std::string> args;
@@ -106,6 +109,7 @@ TEST_F(TarvoWindowTest, EachFailureIsOneLineAndStatusOne) {
       {{signedText, "panel", png, badScript}, "script line 1: click needs y"},
       {{signedText, "panel", png, unknown}, "script line 1: unknown action \"jump\""},
       {{signedText + ".missing", "panel", png}, "cannot read " + signedText + ".missing"},
+      {{unregistered, "panel", png}, "Unregistered Class NoSuchViewClass found in xml"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
