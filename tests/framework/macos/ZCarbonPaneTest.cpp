@@ -62,10 +62,10 @@ class ZCarbonPaneTest : public VirtualClockFixture {
     DisposeWindow(host.window);
     VirtualClockFixture::TearDown();
   }
-  void Attach(bool compositing) {
+  void Attach(bool compositing, bool titleBar = false) {
     carbon::HostWindowSpec spec;
     spec.content = Rect{100, 100, 300, 400};
-    spec.titleBar = false;
+    spec.titleBar = titleBar;
     spec.compositing = compositing;
     spec.pane = true;
     spec.paneBounds = Rect{30, 20, 80, 70};  // sized by the pane when it attaches
@@ -122,6 +122,12 @@ TEST_F(ZCarbonPaneTest, EveryPointOfThePanesMessagesIsRelativeToItsRootView) {
   EXPECT_EQ(Filter(app.log, "a "),
             (std::vector<std::string>{"a MouseDown 5,5 1", "a MouseUp 5,5 1", "a MouseWheel 5,5 1 2",
                                       "a MouseDoubleClick 5,5"}));
+}
+
+TEST_F(ZCarbonPaneTest, AWheelTurnInAHostWindowWithATitleBarCountsFromTheContent) {
+  Attach(false, true);
+  EXPECT_EQ(carbon::TurnWheel(host.window, Point{35, 25}, 0, -4), noErr);
+  EXPECT_EQ(Filter(app.log, "a "), std::vector<std::string>{"a MouseWheel 5,5 0 -4"});
 }
 
 TEST_F(ZCarbonPaneTest, AClickOutsideTheRootViewGoesOnToTheHostButADragsReleaseOutsideReachesTheWindow) {

@@ -146,6 +146,13 @@ TEST_F(ZWindowCarbonTest, AContentClickArrivesThroughThePaneAndOnlyACountOfTwoIs
   EXPECT_EQ(Log(), (std::vector<std::string>{"v MouseDown 30,40 1", "v MouseDoubleClick 30,40", "v MouseDown 30,40 1"}));
 }
 
+TEST_F(ZWindowCarbonTest, ReleasesAndWheelTurnsArriveInTheRootViewsCoordinates) {
+  MakeOwn();
+  EXPECT_EQ(carbon::Release(window->GetSysWindow(), Point{12, 34}, optionKey), noErr);
+  EXPECT_EQ(carbon::TurnWheel(window->GetSysWindow(), Point{12, 34}, 1, -3), noErr);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"v MouseUp 34,12 9", "v MouseWheel 34,12 1 -3"}));
+}
+
 // Each row presses a click and a key with the same modifier keys.
 TEST_F(ZWindowCarbonTest, ModifierKeysBecomeMouseModsAndKeysBecomeHotKeys) {
   struct Row {
