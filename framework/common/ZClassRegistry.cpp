@@ -6,11 +6,13 @@
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
 #include "ZBox.h"
+#include "ZCarbonPane.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
+#include "ZPluginWindow.h"
 #include "ZSignalBay.h"
 #include "ZStandardCreator.h"
 #include "ZStringView.h"
@@ -48,6 +50,8 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 const std::vector<FrameworkClass>& FrameworkClasses() {
   static const std::vector<FrameworkClass> rows = {
       {"ZWindowClass", MakeStandardCreator<ZWindow>},
+      {"ZCarbonPaneClass", MakeStandardCreator<ZCarbonPane>},
+      {"ZPluginWindowClass", MakeStandardCreator<ZPluginWindow>},
       {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
