@@ -5,6 +5,7 @@
 #include "ZApp.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
+#include "ZBox.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
@@ -12,6 +13,7 @@
 #include "ZObject.h"
 #include "ZSignalBay.h"
 #include "ZStandardCreator.h"
+#include "ZStringView.h"
 #include "ZThruBay.h"
 #include "ZView.h"
 #include "ZWindow.h"
@@ -42,11 +44,13 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 //   ZElementClass, ZSignalBayClass, ZElementBayClass, ZThruBayClass, ZMeterBayClass, ZAudioBlend.
 // Two names carry no "Class" suffix, and XML must use them so. Each subsystem adds the rows of
 // its classes, at their place in this order, when it builds them:
-//   {"ZBoxClass", MakeStandardCreator<ZBox>},
+//   {"ZBevelViewClass", MakeStandardCreator<ZBevelView>},
 const std::vector<FrameworkClass>& FrameworkClasses() {
   static const std::vector<FrameworkClass> rows = {
       {"ZWindowClass", MakeStandardCreator<ZWindow>},
       {"ZViewClass", MakeStandardCreator<ZView>},
+      {"ZBoxClass", MakeStandardCreator<ZBox>},
+      {"ZStringViewClass", MakeStandardCreator<ZStringView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},

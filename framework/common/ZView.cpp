@@ -11,6 +11,7 @@
 #include "ZException.h"
 #include "ZFont.h"
 #include "ZShape.h"
+#include "ZStringView.h"
 #include "ZViewDrawHook.h"
 #include "ZWindow.h"
 #include "ZXMLElement.h"
@@ -347,7 +348,13 @@ void ZView::AddSubviewsFromXML(boost::shared_ptr<ZXMLElement> xml) {
     if (!app) ZTHROW(-1, std::string("Unregistered Class ") + (className ? className : "") + " found in xml\n");
     boost::shared_ptr<ZView> view =
         boost::dynamic_pointer_cast<ZView>(app->GetClassRegistry()->Create(className ? className : "", child));
-    if (view) AddSubview(view, false);
+    if (!view) {
+      // A class that made nothing shows as a label of its name, with the element's geometry.
+      boost::shared_ptr<ZStringView> placeholder(new ZStringView(child, GetLooper()));
+      placeholder->SetText(ZString(className ? className : ""));
+      view = placeholder;
+    }
+    AddSubview(view, false);
   }
 }
 

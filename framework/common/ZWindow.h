@@ -89,6 +89,8 @@ class ZWindow : public ZHandler {
   virtual bool IsVisible();
   // Counts the request (DrawRect reads the count) and has the platform window redraw `rect`.
   virtual void InvalidateRect(const ZRect& rect);
+  // Paints the view tree for `update` (window coordinates) into the drawing context.
+  virtual void Draw(const ZRect& update);
   virtual bool AddIdleView(ZView* view);
   virtual void RemoveIdleView(ZView* view);  // every occurrence
   virtual bool WantsIdleViews();
@@ -108,6 +110,12 @@ class ZWindow : public ZHandler {
   // The root view when its name is `name`, else the first descendant so named.
   bool FindView(boost::shared_ptr<ZView>& view, const char* name);
   boost::shared_ptr<ZView> GetRootView() const { return rootView; }
+  // The paint the platform asks for: every view is repainted when `update` covers the whole root
+  // view or when the window asked for no redraw since the last paint; otherwise only the views
+  // that invalidated themselves. Then Draw.
+  void DrawRect(const ZRect& update);
+  // Has the whole content redrawn and marks every view for it.
+  void InvalidateAll();
   // Drops the focus from the focus view (SetFocus false, Invalidate unless animated) and records
   // the new one (Invalidate unless null or animated); it does not call the new view's SetFocus.
   void SetFocusView(ZView* view);

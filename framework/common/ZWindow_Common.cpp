@@ -355,6 +355,27 @@ void ZWindow::RemoveMessageHook(int what, boost::shared_ptr<ZMessageHook> hook) 
 
 // --- Focus, animation, idle views
 
+// --- Drawing
+
+void ZWindow::Draw(const ZRect& update) { rootView->DrawTree(update); }
+
+void ZWindow::DrawRect(const ZRect& update) {
+  const ZRect root = rootView->GetFrame();
+  if (update.left <= root.left && update.top <= root.top && root.right <= update.right && root.bottom <= update.bottom) {
+    ++invalidationCount;
+    rootView->MarkSubviewsDirty();
+  }
+  // A paint nobody here asked for (the platform uncovered the window) repaints everything.
+  if (invalidationCount == 0) rootView->MarkSubviewsDirty();
+  invalidationCount = 0;
+  Draw(update);
+}
+
+void ZWindow::InvalidateAll() {
+  InvalidateRect(ZRect(0, 0, rect.width, rect.height));
+  rootView->MarkSubviewsDirty();
+}
+
 void ZWindow::SetFocusView(ZView* view) {
   if (ZView* old = focusView) {
     old->SetFocus(false);

@@ -10,6 +10,7 @@
 #include "ZDrawingContext.h"
 #include "ZFont.h"
 #include "ZShape.h"
+#include "ZStringView.h"
 #include "ZView.h"
 #include "ZWindow.h"
 
@@ -162,14 +163,19 @@ TEST_F(ZViewTreeTest, AViewWithoutClassRaisesTheRegistrysErrorAndTheViewUnderCon
   EXPECT_EQ(Raised([&] { ZView view(ParseXML(xml), &app); }), "-1 Unregistered Class  found in xml\n");
 }
 
-TEST_F(ZViewTreeTest, ARegisteredClassThatMakesNoViewIsSkipped) {
+TEST_F(ZViewTreeTest, ARegisteredClassThatMakesNoViewGivesALabelOfTheClassName) {
   ZView parent("p", ZRect(0, 0, 100, 100), &app, 0);
   parent.AddSubviewsFromXML(ParseXML("<subviews>\n<view class=\"ZElementClass\" name=\"e\" type=\"ZPOS\" />\n" +
                                      ViewXML("v", 0, 0, 10, 10) + "</subviews>\n"));
-  ASSERT_EQ(parent.CountSubviews(), 1);
-  boost::shared_ptr<ZView> only;
-  parent.GetSubview(only, 0);
-  EXPECT_STREQ(only->GetName(), "v");
+  ASSERT_EQ(parent.CountSubviews(), 2);
+  boost::shared_ptr<ZView> first, second;
+  parent.GetSubview(first, 0);
+  parent.GetSubview(second, 1);
+  boost::shared_ptr<ZStringView> placeholder = boost::dynamic_pointer_cast<ZStringView>(first);
+  ASSERT_TRUE(placeholder);
+  EXPECT_STREQ(placeholder->GetName(), "e");
+  EXPECT_EQ(placeholder->GetText(), ZString("ZElementClass"));
+  EXPECT_STREQ(second->GetName(), "v");
 }
 
 TEST_F(ZViewTreeTest, FindSubviewByNameSearchesDepthFirstAndNeverAnswersTheViewItself) {
