@@ -5,10 +5,12 @@
 #include "ZApp.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
+#include "ZBitmapButton.h"
 #include "ZBox.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
+#include "ZLabelButton.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
 #include "ZSignalBay.h"
@@ -37,7 +39,6 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 //   ZWindowClass, ZCarbonPaneClass, ZPluginWindowClass, ZPluginLogoViewClass,
 //   ZPluginBackgroundClass, ZViewClass, DrawImageClass, ZBevelViewClass, ZBoxClass,
 //   ZStringViewClass, ZWorkAreaBackgroundClass, ZGraphAreaBackgroundClass, ZArcKnobClass,
-//   ZBitmapButtonClass, ZLabelButtonClass, ZRadioButtonGroupClass, ZFloatEditClass,
 //   ZMetalButtonClass, ZMetalDividerViewClass, ZMetalPopupMenuClass, ZMetalSliderClass,
 //   ZMeterClass, ZMidiBWKeysView, ZNyquistZoomScrollViewClass, ZAudioDocumentClass,
 //   ZSimpleTabClass, ZSimpleTabMgrClass, LeftRightSpanScaleClass, VertScaleClass, HorizTicksClass,
@@ -51,6 +52,8 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
+      {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
+      {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
