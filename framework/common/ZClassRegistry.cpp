@@ -13,6 +13,7 @@
 #include "ZLabelButton.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
+#include "ZRadioButtonGroup.h"
 #include "ZSignalBay.h"
 #include "ZStandardCreator.h"
 #include "ZStringView.h"
@@ -39,6 +40,7 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 //   ZWindowClass, ZCarbonPaneClass, ZPluginWindowClass, ZPluginLogoViewClass,
 //   ZPluginBackgroundClass, ZViewClass, DrawImageClass, ZBevelViewClass, ZBoxClass,
 //   ZStringViewClass, ZWorkAreaBackgroundClass, ZGraphAreaBackgroundClass, ZArcKnobClass,
+//   ZBitmapButtonClass, ZLabelButtonClass, ZRadioButtonGroupClass, ZFloatEditClass,
 //   ZMetalButtonClass, ZMetalDividerViewClass, ZMetalPopupMenuClass, ZMetalSliderClass,
 //   ZMeterClass, ZMidiBWKeysView, ZNyquistZoomScrollViewClass, ZAudioDocumentClass,
 //   ZSimpleTabClass, ZSimpleTabMgrClass, LeftRightSpanScaleClass, VertScaleClass, HorizTicksClass,
@@ -54,6 +56,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
       {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
+      {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
