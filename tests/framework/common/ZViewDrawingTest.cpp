@@ -268,6 +268,31 @@ TEST_F(ViewDrawingTest, EachBackgroundStylePlacesTheBitmapItsWay) {
   }
 }
 
+TEST_F(ViewDrawingTest, ACleanOriginBackgroundRepaintsOnlyUnderDirtySeeThroughDescendants) {
+  // In q: a see-through child, a child that paints its own background, and a plain child holding
+  // a see-through grandchild.
+  boost::shared_ptr<PaintedView> seeThrough = MakePainted(app, "see", ZRect(2, 3, 12, 13), false);
+  boost::shared_ptr<PaintedView> painting = MakePainted(app, "own", ZRect(20, 3, 30, 13), true);
+  boost::shared_ptr<PaintedView> holder = MakePainted(app, "holder", ZRect(40, 10, 60, 40), false);
+  boost::shared_ptr<PaintedView> inner = MakePainted(app, "inner", ZRect(5, 5, 15, 15), false);
+  holder->AddSubview(inner, false);
+  for (auto view : {seeThrough, painting, holder}) q->AddSubview(view, false);
+  q->SetBackgroundBitmap(SolidBitmap(70, 50, kBlue));
+  Paint(ZRect(0, 0, 200, 100));
+  ASSERT_FALSE(q->NeedsRedraw());
+
+  context->calls.clear();
+  q->DrawBackground(ZRect(0, 0, 70, 50));  // nothing below q is dirty now
+  EXPECT_TRUE(context->calls.empty());
+
+  seeThrough->Invalidate();
+  painting->Invalidate();
+  inner->Invalidate();
+  q->DrawBackground(ZRect(0, 0, 70, 50));
+  EXPECT_EQ(context->calls, (std::vector<std::string>{"Clip 2,3,12,13", "Bitmap 70x50 at 0,0", "Clip 45,15,55,25",
+                                                      "Bitmap 70x50 at 0,0"}));
+}
+
 // Mended fault: a picture found nowhere leaves a bitmap of 0 x 0, over which the tile style divided
 // by zero. Now such a bitmap draws nothing in any style, and still keeps the colour off.
 TEST_F(ViewDrawingTest, ABackgroundBitmapWithoutPixelsDrawsNothingInEveryStyle) {
