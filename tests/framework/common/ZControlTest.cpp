@@ -9,6 +9,7 @@
 #include "ZControl.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZScrollBar.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;
@@ -184,6 +185,24 @@ TEST_F(ZControlTest, TheMessageGoesToTheElementOrElseToTheControl) {
   boost::shared_ptr<ZControl> fromXML = Make();
   fromXML->SendMessage();  // no message: nothing to post
   EXPECT_EQ(app.CountQueued(), 0);
+}
+
+TEST_F(ZControlTest, TheScrollBarKeepsItsOwnValueAndRangeBehindTheControlsOperations) {
+  boost::shared_ptr<ZScrollBar> bar(
+      new ZScrollBar("bar", ZRect(0, 0, 100, 16), ZScrollBar::kHorizontal, boost::shared_ptr<ZMessage>(), &app));
+  boost::shared_ptr<ZView> target(new ZView("target", ZRect(0, 0, 400, 50), &app, 0));
+  ZControl& control = *bar;
+  control.SetTargetView(target.get());
+  control.SetRange(7, 300);
+  int32_t minimum = -1, maximum = -1;
+  control.GetRange(&minimum, &maximum);
+  EXPECT_EQ(minimum, 0);
+  EXPECT_EQ(maximum, 300);
+  control.SetValue(42.0f);
+  EXPECT_EQ(control.GetValue(), 42.0f);
+  EXPECT_EQ(target->GetBoundsOrigin(), ZPoint(42, 0));
+  control.HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZDISABLE)));
+  EXPECT_FALSE(control.IsEnabled());
 }
 
 }  // namespace
