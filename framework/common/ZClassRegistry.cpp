@@ -7,12 +7,14 @@
 #include "ZAudioDocument.h"
 #include "ZBitmapButton.h"
 #include "ZBox.h"
+#include "ZCarbonPane.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
 #include "ZLabelButton.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
+#include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
 #include "ZSignalBay.h"
 #include "ZStandardCreator.h"
@@ -51,6 +53,8 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 const std::vector<FrameworkClass>& FrameworkClasses() {
   static const std::vector<FrameworkClass> rows = {
       {"ZWindowClass", MakeStandardCreator<ZWindow>},
+      {"ZCarbonPaneClass", MakeStandardCreator<ZCarbonPane>},
+      {"ZPluginWindowClass", MakeStandardCreator<ZPluginWindow>},
       {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},

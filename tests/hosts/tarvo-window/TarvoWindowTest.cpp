@@ -1,0 +1,121 @@
+#include <cairo.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TarvoWindow.h"
+#include "TestSupport.h"
+#include "ZApp.h"
+#include "ZClassRegistry.h"
+#include "ZStandardCreator.h"
+#include "ZView.h"
+#include "ZXMLDocument.h"
+#include "corefoundation/CFDate.h"
+
+using namespace tarvo;
+
+namespace {
+
+// A view that turns blue when pressed.
+class PressMarkView : public ZView {
+ public:
+  PressMarkView(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZView(xml, app) {}
+  void MouseDown(ZPoint, uint32_t) override {
+    SetBackgroundColor(ZColor{0, 0, 255, 255});
+    Invalidate();
+  }
+};
+
+const std::string kWindows = std::string(ZXMLDocument::kDeclaration) +
+    "\n<app>\n<windowtype name=\"panel\" class=\"ZWindowClass\">\n<rect left=\"0\" top=\"0\" width=\"120\" "
+    "height=\"80\" />\n<subviews>\n"
+    "<view class=\"PressMarkClass\" name=\"left\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"60\" "
+    "height=\"80\" />\n<bgcolor red=\"0\" green=\"255\" blue=\"0\" />\n</view>\n"
+    "<view class=\"PressMarkClass\" name=\"right\">\n<rect name=\"bounds\" left=\"60\" top=\"0\" width=\"60\" "
+    "height=\"80\" />\n<bgcolor red=\"0\" green=\"255\" blue=\"0\" />\n</view>\n"
+    "</subviews>\n</windowtype>\n</app>\n";
+
+class TarvoWindowTest : public test::AlertFixture {
+ protected:
+  void TearDown() override {
+    corefoundation::Clock::UseRealTime();
+    test::AlertFixture::TearDown();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  int Run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return RunTarvoWindow(args, out, err, [](ZApp& app) {
+      app.GetClassRegistry()->Register("PressMarkClass", new ZStandardCreator<PressMarkView>(&app));
+    });
+  }
+  std::ostringstream out, err;
+};
+
+struct Pixel {
+  int r, g, b;
+};
+
+Pixel PixelAt(const std::string& png, int x, int y) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  Pixel p{-1, -1, -1};
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    const uint8_t* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+    p = Pixel{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
+  }
+  cairo_surface_destroy(surface);
+  return p;
+}
+
+TEST_F(TarvoWindowTest, AScriptedClickRepaintsTheViewItPressedInThePicture) {
+  const std::string resource = Write("windows.xml", test::SignWithBuildKey(kWindows));
+  const std::string script = Write("script.txt", "# press the right half\nclick 90 40 # a comment after the action\nwait 0.5\nrelease 90 40\n");
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-panel.png";
+  ASSERT_EQ(Run({resource, "panel", png, script}), 0) << err.str();
+  EXPECT_EQ(out.str(), png + ": 120 x 80\n");
+  const Pixel left = PixelAt(png, 30, 40), right = PixelAt(png, 90, 40);
+  EXPECT_EQ(left.g, 255) << "left stays green";
+  EXPECT_EQ(left.b, 0);
+  EXPECT_EQ(right.g, 0) << "right turned blue";
+  EXPECT_EQ(right.b, 255);
+}
+
+TEST_F(TarvoWindowTest, EachFailureIsOneLineAndStatusOne) {
+  const std::string signedText = Write("signed.xml", test::SignWithBuildKey(kWindows));
+  const std::string unsignedText = Write("unsigned.xml", kWindows);
+  const std::string badScript = Write("bad.txt", "click 10\n");
+  const std::string unknown = Write("unknown.txt", "jump 1 2\n");
+  std::string withUnknownView = kWindows;
+  withUnknownView.replace(withUnknownView.find("PressMarkClass"), 14, "NoSuchViewClass");
+  const std::string unregistered = Write("unregistered.xml", test::SignWithBuildKey(withUnknownView));
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-failed.png";
+  struct Row {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Row> rows = {
+      {{signedText, "panel"}, "usage: tarvo-window RESOURCE WINDOWTYPE OUTPUT.png [SCRIPT]"},
+      {{unsignedText, "panel", png}, unsignedText + " is not a signed XML resource"},
+      {{signedText, "dialog", png}, "no window type \"dialog\" in " + signedText},
+      {{signedText, "panel", png, badScript}, "script line 1: click needs y"},
+      {{signedText, "panel", png, unknown}, "script line 1: unknown action \"jump\""},
+      {{signedText + ".missing", "panel", png}, "cannot read " + signedText + ".missing"},
+      {{unregistered, "panel", png}, "Unregistered Class NoSuchViewClass found in xml"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.message);
+    EXPECT_EQ(Run(row.args), 1);
+    EXPECT_EQ(err.str(), "tarvo-window: " + row.message + "\n");
+  }
+}
+
+}  // namespace
