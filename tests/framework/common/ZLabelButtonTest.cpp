@@ -63,6 +63,8 @@ TEST_F(ZLabelButtonTest, LabelAlignmentAndColoursReadExactlyWithTheirDefaults) {
   EXPECT_EQ(coloured->GetLabelFrame(), ZRect(2, 3, 42, 15));
 }
 
+// The press texts used to show whenever the button had a press bitmap, and the over text whenever
+// it had an over bitmap, whatever its state; now they need the press and the pointer over it.
 TEST_F(ZLabelButtonTest, TheLabelTextFollowsOnPressedOverAndDisabledInRowOrder) {
   const std::string all =
       "<label text=\"T\" on_text=\"On\" press_text=\"Press\" disabledOff_text=\"DisOff\" disabledOn_text=\"DisOn\" "
@@ -81,6 +83,7 @@ TEST_F(ZLabelButtonTest, TheLabelTextFollowsOnPressedOverAndDisabledInRowOrder) 
       {"pressed, off, no press_text", "<label text=\"T\" pressedWhileOff_text=\"PressOff\" />\n", false, true, true, false, "PressOff"},
       {"not pressed: no press text", "<label text=\"T\" press_text=\"Press\" pressedWhileOff_text=\"PressOff\" />\n", false, true, false, false, "T"},
       {"over", all, false, true, false, true, "Over"},
+      {"not over: no over text", "<label text=\"T\" over_text=\"Over\" />\n" + BitmapXML("over", "on.png"), false, true, false, false, "T"},
       {"empty text counts as given", "<label text=\"T\" over_text=\"\" />\n", false, true, false, true, ""},
       {"no label", "", false, true, false, false, nullptr},
   };
