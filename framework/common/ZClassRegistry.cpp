@@ -5,14 +5,17 @@
 #include "ZApp.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
+#include "ZBitmapButton.h"
 #include "ZBox.h"
 #include "ZCarbonPane.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
+#include "ZLabelButton.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
 #include "ZPluginWindow.h"
+#include "ZRadioButtonGroup.h"
 #include "ZSignalBay.h"
 #include "ZStandardCreator.h"
 #include "ZStringView.h"
@@ -55,6 +58,9 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
+      {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
+      {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
+      {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},

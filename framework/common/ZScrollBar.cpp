@@ -15,7 +15,7 @@ const float kWheelPixels = 5.0f;  // per wheel step
 
 ZScrollBar::ZScrollBar(const char* name, const ZRect& frame, int32_t orientation, boost::shared_ptr<ZMessage> message,
                        ZApp* app)
-    : ZView(name, frame, app, 0),
+    : ZControl(name, frame, message, app),
       orientation(orientation),
       lineStep(1),
       pageStep(5),
@@ -23,9 +23,7 @@ ZScrollBar::ZScrollBar(const char* name, const ZRect& frame, int32_t orientation
       visibleSpan(1.0f),
       rangeMinimum(0),
       rangeMaximum(100),
-      minimumVisibleSpan(0.0f),
-      target(nullptr),
-      message(message) {}
+      minimumVisibleSpan(0.0f) {}
 
 ZScrollBar::~ZScrollBar() {}
 
@@ -45,7 +43,7 @@ void ZScrollBar::SetRange(int32_t, int32_t maximum) {
   rangeMaximum = maximum;
 }
 
-void ZScrollBar::GetRange(int32_t* minimum, int32_t* maximum) const {
+void ZScrollBar::GetRange(int32_t* minimum, int32_t* maximum) {
   if (minimum) *minimum = rangeMinimum;
   if (maximum) *maximum = rangeMaximum;
 }
@@ -76,7 +74,7 @@ void ZScrollBar::MouseWheel(ZPoint, uint32_t, uint16_t axis, int32_t delta) {
 }
 
 void ZScrollBar::ScrollTarget(float position) {
-  if (target) {
+  if (ZView* target = GetTargetView()) {
     const ZPoint origin = target->GetBoundsOrigin();
     const bool horizontal = orientation == kHorizontal;
     if (position != float(horizontal ? origin.x : origin.y)) {

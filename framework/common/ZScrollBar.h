@@ -3,8 +3,10 @@
 // a range from 0 to its maximum. The visible span is the fraction of the content that shows.
 //
 // This is the part a scroll view relies on: the value model, the wheel and the scrolling of the
-// target. The bar is made in code only and cannot be written to XML; the message it is made with
-// is kept and never sent. The target is a plain pointer: whoever sets it keeps it alive while set.
+// target. The bar is a control that keeps its own value and range instead of an element's. It is
+// made in code only and cannot be written to XML; the message it is made with is kept and never
+// sent. The target (the control's target view) is a plain pointer: whoever sets it keeps it alive
+// while set.
 //
 // Thread rule: the thread that runs the window's events.
 #pragma once
@@ -12,13 +14,13 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 
-#include "ZView.h"
+#include "ZControl.h"
 
 namespace tarvo {
 
 class ZApp;
 
-class ZScrollBar : public ZView {
+class ZScrollBar : public ZControl {
  public:
   enum : int32_t { kVertical = 0, kHorizontal = 1 };
   enum : uint16_t { kHorizontalWheel = 0, kVerticalWheel = 1 };
@@ -39,16 +41,14 @@ class ZScrollBar : public ZView {
   // not move a vertical bar.
   void MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int32_t delta) override;
 
-  void SetTargetView(ZView* view) { target = view; }
-  ZView* GetTargetView() const { return target; }
-  float GetValue() const { return value; }
+  float GetValue() override { return value; }
   // Stored as given, then the target is scrolled to it.
-  void SetValue(float newValue);
+  void SetValue(float newValue) override;
   // The minimum is always 0.
-  void SetRange(int32_t minimum, int32_t maximum);
-  void GetRange(int32_t* minimum, int32_t* maximum) const;
+  void SetRange(int32_t minimum, int32_t maximum) override;
+  void GetRange(int32_t* minimum, int32_t* maximum) override;
   // Never below the bar's own minimum span.
-  void SetVisibleSpan(float span);
+  void SetVisibleSpan(float span) override;
   float GetVisibleSpan() const { return visibleSpan; }
   void SetSteps(int32_t line, int32_t page);
   void GetSteps(int32_t* line, int32_t* page) const;
@@ -66,8 +66,6 @@ class ZScrollBar : public ZView {
   int32_t rangeMinimum;
   int32_t rangeMaximum;
   float minimumVisibleSpan;
-  ZView* target;  // not owned
-  boost::shared_ptr<ZMessage> message;
 };
 
 }  // namespace tarvo

@@ -1,8 +1,11 @@
 #include "MorwickProductHooks.h"
 
 #include "ZApp.h"
+#include "ZCheckBox.h"
+#include "ZClassRegistry.h"
 #include "ZMessageIds.h"
 #include "ZMessageRegistry.h"
+#include "ZStandardCreator.h"
 
 namespace tarvo {
 
@@ -18,6 +21,8 @@ void RegisterCustomScaleMessages() {
 // "MorwickCentsSliderClass", "MorwickIgnoreKeysViewClass", "MorwickKeyboardLabelClass",
 // "MorwickKeyboardViewClass", "MorwickCorrectionMeterClass", "MorwickPitchGraphClass", and the
 // framework's check box as "ZCheckBoxClass", which the framework itself does not register.
-void RegisterViewClasses(ZApp* app) {}
+void RegisterViewClasses(ZApp* app) {
+  app->GetClassRegistry()->Register("ZCheckBoxClass", new ZStandardCreator<ZCheckBox>(app));
+}
 
 }  // namespace tarvo

@@ -142,9 +142,66 @@ void Grip(cairo_t* cr, int w, int h, bool horizontalBar) {
 void GripHorz(cairo_t* cr, int w, int h) { Grip(cr, w, h, true); }
 void GripVert(cairo_t* cr, int w, int h) { Grip(cr, w, h, false); }
 
+// Buttons: a raised face when off, the accent when on, a sunken face while pressed, a faded face
+// when disabled; one picture size for every state, so a button keeps its size whatever it shows.
+void ButtonOff(cairo_t* cr, int w, int h) { Raised(cr, w, h, kFace, kHighlight, kShadow); }
+void ButtonOn(cairo_t* cr, int w, int h) { Raised(cr, w, h, kAccent, kAccentLight, kAccentDark); }
+void ButtonPress(cairo_t* cr, int w, int h) {
+  Sunken(cr, w, h);
+  Fill(cr, kAccentDark, 2, 2, w - 4, h - 4);
+}
+void ButtonDisabledOff(cairo_t* cr, int w, int h) {
+  Raised(cr, w, h, kFace, kHighlight, kShadow);
+  Set(cr, kHighlight, 0.55);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_fill(cr);
+}
+
+// Radio buttons: a sunken ring with a light centre; on adds an accent dot, pressed a dark one.
+void RadioRing(cairo_t* cr, int w, int h) {
+  const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 0.5;
+  Set(cr, kHighlight);
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_fill_preserve(cr);
+  Set(cr, kShadow);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
+}
+void RadioDot(cairo_t* cr, int w, int h, const Colour& c) {
+  Set(cr, c);
+  cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) * 0.22, 0, 2 * M_PI);
+  cairo_fill(cr);
+}
+void RadioOff(cairo_t* cr, int w, int h) { RadioRing(cr, w, h); }
+void RadioOn(cairo_t* cr, int w, int h) {
+  RadioRing(cr, w, h);
+  RadioDot(cr, w, h, kAccent);
+}
+void RadioPressed(cairo_t* cr, int w, int h) {
+  RadioRing(cr, w, h);
+  RadioDot(cr, w, h, kAccentDark);
+}
+
+// Check boxes: a sunken square with a light inside; on adds a check mark in ink.
+void CheckBoxOff(cairo_t* cr, int w, int h) {
+  Sunken(cr, w, h);
+  Fill(cr, kHighlight, 1, 1, w - 2, h - 2);
+}
+void CheckBoxOn(cairo_t* cr, int w, int h) {
+  CheckBoxOff(cr, w, h);
+  Set(cr, kInk);
+  cairo_set_line_width(cr, 2.0);
+  cairo_move_to(cr, w * 0.22, h * 0.52);
+  cairo_line_to(cr, w * 0.42, h * 0.74);
+  cairo_line_to(cr, w * 0.80, h * 0.26);
+  cairo_stroke(cr);
+}
+
 // Thicknesses: a vertical scroll bar is 14 pixels wide, a horizontal one 16 pixels high; the
 // splitter grip is 40 pixels along its bar.
 constexpr int kVertBar = 14, kHorizBar = 16, kGripLength = 40, kGripThickness = 6, kEnd = 6;
+// Buttons are 60 x 22; radio buttons and check boxes 14 pixels square.
+constexpr int kButtonWidth = 60, kButtonHeight = 22, kMark = 14;
 
 }  // namespace
 
@@ -166,6 +223,15 @@ const std::vector<Picture>& Pictures() {
       {"ThumbRightEnd.png", kEnd, kHorizBar, RightEnd},
       {"ThumbTopEnd.png", kVertBar, kEnd, TopEnd},
       {"ThumbBottomEnd.png", kVertBar, kEnd, BottomEnd},
+      {"button_off.png", kButtonWidth, kButtonHeight, ButtonOff},
+      {"button_on.png", kButtonWidth, kButtonHeight, ButtonOn},
+      {"button_press.png", kButtonWidth, kButtonHeight, ButtonPress},
+      {"button_disabled_off.png", kButtonWidth, kButtonHeight, ButtonDisabledOff},
+      {"radio_off.png", kMark, kMark, RadioOff},
+      {"radio_on.png", kMark, kMark, RadioOn},
+      {"radio_pressed.png", kMark, kMark, RadioPressed},
+      {"checkbox_off.png", kMark, kMark, CheckBoxOff},
+      {"checkbox_on.png", kMark, kMark, CheckBoxOn},
   };
   return pictures;
 }

@@ -5,6 +5,8 @@
 
 #include "LooperSupport.h"
 #include "MorwickProductHooks.h"
+#include "ZCheckBox.h"
+#include "ZClassRegistry.h"
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZMessageRegistry.h"
@@ -53,6 +55,20 @@ TEST(MorwickProductHooksTest, ThePitchCorrectionBayIsMadeByNameOnlyWhereTheDocum
   ASSERT_TRUE(bay);
   EXPECT_STREQ(bay->GetName(), "PsolaBay");
   EXPECT_THROW(other.GetClassRegistry()->Create("ZPsolaBayClass", xml), ZException);
+}
+
+TEST(MorwickProductHooksTest, TheCheckBoxIsAViewClassOfTheProductNotOfTheFramework) {
+  TestApp framework;
+  TestApp product;
+  RegisterViewClasses(&product);
+  boost::shared_ptr<ZXMLElement> xml =
+      FirstElement("<view class=\"ZCheckBoxClass\" name=\"bypass\" title=\"Bypass\">\n</view>\n");
+  boost::shared_ptr<ZCheckBox> box =
+      boost::dynamic_pointer_cast<ZCheckBox>(product.GetClassRegistry()->Create("ZCheckBoxClass", xml));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->GetTitle().ToStdString(), "Bypass");
+  EXPECT_EQ(box->Extract()->GetAttribute("class"), std::string("ZCheckBoxClass"));
+  EXPECT_FALSE(framework.GetClassRegistry()->IsRegistered("ZCheckBoxClass"));
 }
 
 }  // namespace
