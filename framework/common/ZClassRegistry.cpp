@@ -5,11 +5,13 @@
 #include "ZApp.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
+#include "ZCarbonPane.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
+#include "ZPluginWindow.h"
 #include "ZSignalBay.h"
 #include "ZStandardCreator.h"
 #include "ZThruBay.h"
@@ -46,6 +48,8 @@ ZCreator* MakeStandardCreator(ZApp* owner) {
 const std::vector<FrameworkClass>& FrameworkClasses() {
   static const std::vector<FrameworkClass> rows = {
       {"ZWindowClass", MakeStandardCreator<ZWindow>},
+      {"ZCarbonPaneClass", MakeStandardCreator<ZCarbonPane>},
+      {"ZPluginWindowClass", MakeStandardCreator<ZPluginWindow>},
       {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},

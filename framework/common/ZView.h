@@ -51,6 +51,7 @@ class ZDrawingContext;
 class ZElement;
 class ZFont;
 class ZLooper;
+class ZPath;
 class ZShape;
 class ZViewDrawHook;
 class ZWindow;
@@ -114,8 +115,19 @@ class ZView : public ZHandler {
   virtual void ElementAttached();
   virtual void Shown();
   virtual void Hidden();
+  // Paints the view and its subtree for `update` (in the parent's bounds coordinates): clipped
+  // to the part of the frame it touches, less what opaque subviews cover, the background, the
+  // content when marked dirty, the subviews, the draw hooks and the overlay. The root view flips
+  // the context's origin first. Invisible or empty views paint nothing, not even subviews.
+  virtual void DrawTree(const ZRect& update);
+  // Content, in bounds coordinates; `rect` bounds what needs painting.
   virtual void Draw(const ZRect& rect);
+  // Drawn after the subviews and hooks, clipped only by the ancestors.
   virtual void DrawOverlay(const ZRect& rect);
+  // The background bitmap by its style (a shader is rendered into one the first time), or the
+  // background colour, then the frame decoration; a frame style of rect, rounded or debug leaves
+  // the view's pen and brush at the frame's colours.
+  virtual void DrawBackground(const ZRect& rect);
   virtual void MouseDoubleClick(ZPoint point);
   virtual void MouseDown(ZPoint point, uint32_t modifiers);
   virtual void MouseUp(ZPoint point, uint32_t modifiers);
@@ -221,6 +233,8 @@ class ZView : public ZHandler {
   void SetCursor(int cursorId);
   bool IsFocused();
   void RedrawNow();
+  // Reads "DrawRect" and paints the tree for it; ZException -1 without it.
+  void DrawFromMessage(boost::shared_ptr<ZMessage> message);
   void ShowTooltip(ZRect rect, ZString text, ZString extra);
   void RestartTooltipTimer(ZPoint point);
 
@@ -242,10 +256,48 @@ class ZView : public ZHandler {
   boost::shared_ptr<ZDrawingContext> GetDrawingContext() const { return drawingContext; }
   // Sets the redraw flag of every descendant, not this view's own.
   void MarkSubviewsDirty();
+  // Removes from `region` (bounds coordinates) the opaque shape of every subview, visible or not.
+  void SubtractOpaqueSubviews(ZShape& region);
+  // Repaints `bitmap` at (0, 0) of `painter` clipped to each dirty, visible, see-through
+  // descendant of `view` (not below it), whose frame is moved by (dx, dy) plus the frame origins
+  // of the views passed on the way. Background views call it as (this, this, 0, 0, bitmap).
+  void DrawBackgroundUnderDirtySubviews(ZView* painter, ZView* view, int32_t dx, int32_t dy, ZBitmap* bitmap);
+  // Adds the view to, or removes it from, the window's animated views when the flag changes.
+  void SetAnimated(bool on);
   bool NeedsRedraw() const { return needsRedraw; }
   void SetFont(boost::shared_ptr<ZFont> newFont) { font = newFont; }
   boost::shared_ptr<ZFont> GetFont() const { return font; }
   void SetBackgroundColor(ZColor color) { backgroundColor = color; }
+
+  // --- Drawing with the view's pen (colour and width), brush and font, in bounds coordinates.
+  // Each sets what it uses on the shared context first, so nothing depends on the view drawn
+  // before. Measuring sets the context's font and leaves it so.
+  int32_t MeasureTextWidth(const ZString& text);
+  int32_t MeasureTextHeight(const ZString& text);
+  void DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap);
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // pen
+  void DrawLine(ZPoint a, ZPoint b);                               // pen
+  void FrameRect(const ZRect& rect);                                // pen
+  void FillRect(const ZRect& rect);                                 // brush
+  void InvertRect(const ZRect& rect);                               // raises ZException -2
+  void DrawBitmap(ZBitmap* bitmap, int32_t x, int32_t y);
+  void DrawBitmapAtPoint(ZBitmap* bitmap, ZPoint point);
+  void DrawBitmapAtPoint(const boost::shared_ptr<ZBitmap>& bitmap, ZPoint point);
+  void DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& destination);
+  void BeginPath();
+  void PathMoveTo(ZPoint point);
+  void PathLineTo(ZPoint from, ZPoint to);  // from the current point; `from` is not used
+  void AddPath(const ZPath& path);
+  void AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees);
+  void ClosePath();
+  void StrokePath();  // pen
+  void FillPath();    // brush, even-odd
+  void Translate(ZPoint by);
+  void RotateAbout(ZPoint centre, float degrees);
+  void SetAntialias(bool on);
+  void SetLineCap(bool round, bool roundToo);
+  void SetTextTruncation(bool truncate);
+  void SetContextFlag(bool flag);
 
   // --- Plain accessors: none redraws or lays out.
   ZRect GetFrame() const { return frame; }
@@ -311,6 +363,12 @@ class ZView : public ZHandler {
   void StopTooltipTimer();
   // Leaves the window's lists and stops being any of its views (focus, tracking, mouse).
   void LeaveWindow();
+  void ApplyPen();
+  void ApplyBrush();
+  void OutlineBounds();
+  void RoundedOutline();
+  void DrawBackgroundBitmap();
+  void DrawFrame(const ZRect& rect);
 
   ZRect frame;
   ZRect bounds;

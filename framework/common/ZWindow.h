@@ -15,9 +15,17 @@
 // not own the views in its lists nor its tracking, mouse and focus views: a view leaves all of
 // them when it is detached or destroyed. The document is a plain pointer.
 //
-// Without a platform window (until one is bound) the window draws nowhere: InvalidateRect only
-// counts, Show attaches the views, and Hide, SetTitle, SetCursor and SendDrawContentEvent do
-// nothing.
+// The Carbon window. CreateSysWindow makes one (class 6, or 5 for a tool window, hidden until
+// Show) or adopts a host's, puts a user pane over the content, and installs EventHandlerProc for
+// the window and the pane; events become messages handed to the window, the application or its
+// command manager at once. A window disposes of, moves and shows only a Carbon window it made, and
+// only when it is not a child window; a host's window is never touched. Until a Carbon window is
+// bound the window draws nowhere: InvalidateRect only counts, Show attaches the views, and Hide,
+// SetTitle, SetCursor and SendDrawContentEvent do nothing.
+//
+// Every callback entered from Carbon catches every exception: a ZException is reported and the
+// event passed on (eventNotHandledErr); anything else is passed on unreported; a timer tick drops
+// whatever it raises.
 //
 // Locks. The lists are ZLockedLists named "window managers", "idle view list", "navigable view
 // list", "" (animated views) and "docchange list"; AnimateViews and FocusNextView hold theirs while
@@ -31,6 +39,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "ZHandler.h"
 #include "ZLockedList.h"
@@ -38,7 +47,10 @@
 #include "ZPoint.h"
 #include "ZRect.h"
 #include "ZString.h"
+#include "ZSystemVersion.h"
 #include "carbon/CarbonEvents.h"
+#include "carbon/CarbonEventTargets.h"
+#include "carbon/MacWindows.h"
 
 namespace tarvo {
 
@@ -87,8 +99,13 @@ class ZWindow : public ZHandler {
   virtual void Show();
   virtual void Hide();
   virtual bool IsVisible();
+  // A Quartz context on the drawing context's port for one paint; answers the port.
+  virtual CGrafPtr BeginDrawing(const ZRect* update);
+  virtual void EndDrawing(const ZRect* update);
   // Counts the request (DrawRect reads the count) and has the platform window redraw `rect`.
   virtual void InvalidateRect(const ZRect& rect);
+  // Paints the view tree for `update` (window coordinates) into the drawing context.
+  virtual void Draw(const ZRect& update);
   virtual bool AddIdleView(ZView* view);
   virtual void RemoveIdleView(ZView* view);  // every occurrence
   virtual bool WantsIdleViews();
@@ -101,6 +118,27 @@ class ZWindow : public ZHandler {
   // The next animation tick applies a rate above 0; 0 or less is ignored.
   virtual void SetAnimationRate(int framesPerSecond);
   virtual int GetAnimationRate();  // the rate in force, not a pending one
+  // The (class, kind) list a host-bound window installs; none here.
+  virtual const std::vector<EventTypeSpec>& BuildEventTypeList(bool full);
+  // Makes the Carbon window, or adopts `hostWindow` when given; a failing Carbon call ends it
+  // there, leaving the window as far as it got. `parent` is not used here.
+  virtual void CreateSysWindow(ZWindow* parent, WindowRef hostWindow);
+  // The six handlers of EventHandlerProc, by event class; each answers the Carbon status.
+  virtual OSStatus HandleWindowEvent(EventHandlerCallRef next, EventRef event, void* data);
+  virtual OSStatus HandleMouseEvent(EventHandlerCallRef next, EventRef event, void* data);
+  virtual OSStatus HandleCommandEvent(EventHandlerCallRef next, EventRef event, void* data);
+  virtual OSStatus HandleKeyboardEvent(EventHandlerCallRef next, EventRef event, void* data);
+  virtual OSStatus HandleMenuEvent(EventHandlerCallRef next, EventRef event, void* data);
+  virtual OSStatus HandleControlEvent(EventHandlerCallRef next, EventRef event, void* data);
+  // A global QuickDraw point in the root view's coordinates; the status of GetWindowBounds.
+  virtual OSStatus GlobalToLocal(const Point* global, ZPoint& local);
+  // Not available on this platform: each raises ZException -2 "Implement ZWindow::<name>".
+  virtual void CascadeChildWindows();
+  virtual void EndDrag();
+  virtual void Minimize();
+  virtual void MoveDrag();
+  virtual void Restore();
+  virtual void TileChildWindows(bool horizontal);
 
   // --- Views.
   // Sends the root view "ZATTACHED" and runs OnAttached, once.
@@ -108,6 +146,12 @@ class ZWindow : public ZHandler {
   // The root view when its name is `name`, else the first descendant so named.
   bool FindView(boost::shared_ptr<ZView>& view, const char* name);
   boost::shared_ptr<ZView> GetRootView() const { return rootView; }
+  // The paint the platform asks for: every view is repainted when `update` covers the whole root
+  // view or when the window asked for no redraw since the last paint; otherwise only the views
+  // that invalidated themselves. Then Draw.
+  void DrawRect(const ZRect& update);
+  // Has the whole content redrawn and marks every view for it.
+  void InvalidateAll();
   // Drops the focus from the focus view (SetFocus false, Invalidate unless animated) and records
   // the new one (Invalidate unless null or animated); it does not call the new view's SetFocus.
   void SetFocusView(ZView* view);
@@ -183,9 +227,41 @@ class ZWindow : public ZHandler {
   int32_t GetTitleStyle() const { return titleStyle; }
   int32_t GetCloseStyle() const { return closeStyle; }
 
+  // --- The Carbon binding.
+  WindowRef GetSysWindow() const { return sysWindow; }
+  bool IsCompositing() const { return compositing; }
+  ControlRef GetContentPane() const { return contentPane; }
+  EventHandlerRef GetWindowEventHandler() const { return windowEventHandler; }
+  int GetEventTypeCount() const { return int(eventTypes.size()); }
+  // True when the Carbon window is a host's: it is never moved, shown or disposed of here.
+  bool IsSysWindowAdopted() const { return sysWindowAdopted; }
+
+  // The procedure of every Carbon handler of the window and its pane (user data: the window).
+  // Mouse events pass on while the Carbon window is inactive, and every event while the window
+  // has no window event handler.
+  static OSStatus EventHandlerProc(EventHandlerCallRef next, EventRef event, void* window);
   // The procedure of the window's timer: hands the window "ZTIMER" and drops whatever it raises,
   // so one failing tick never stops a timer.
   static void TimerProc(EventLoopTimerRef timer, void* window);
+
+ protected:
+  void SetViewsAttached(bool on) { viewsAttached = on; }
+  // Replaces the drawing context and hands it to the whole tree.
+  void SetWindowDrawingContext(boost::shared_ptr<ZDrawingContext> context);
+  // Sends the window a new mouse message with its point and modifiers.
+  void SendMouseMessage(int what, const char* pointName, ZPoint point, uint32_t mouseMods);
+  // "MouseMods" from the Carbon modifier keys: 1, plus 2 shift, 4 command, 8 option, 16 control.
+  static uint32_t MouseModsFrom(UInt32 carbonModifiers);
+
+  WindowRef sysWindow = nullptr;  // made here or a host's (sysWindowAdopted)
+  bool sysWindowAdopted = false;
+  bool compositing = false;
+  ControlRef contentPane = nullptr;  // the pane made here, or a host's control
+  EventHandlerUPP eventHandlerProc = nullptr;
+  EventHandlerRef windowEventHandler = nullptr;  // null: EventHandlerProc passes every event on
+  std::vector<EventTypeSpec> eventTypes;
+  // Asked once, at the first invalidation of a compositing window, which path it takes.
+  ZSystemVersion systemVersion;
 
  private:
   struct Frame {
@@ -195,6 +271,7 @@ class ZWindow : public ZHandler {
 
   void HandleMouseDown(boost::shared_ptr<ZMessage> message);
   void HandleMouseUp(boost::shared_ptr<ZMessage> message);
+  ZPoint ToTrackingView(ZPoint point) const;  // a root-view point in the tracking view's bounds
   void HandleMouseMoved(boost::shared_ptr<ZMessage> message);
   void HandleSized(boost::shared_ptr<ZMessage> message);
   void HandleClose();

@@ -238,10 +238,17 @@ void ZWindow::HandleMouseDown(boost::shared_ptr<ZMessage> message) {
   const ZPoint point = Required<ZPoint>(message, "ClickPoint");
   const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
   boost::shared_ptr<ZMessage> converted(new ZMessage(message->what));
-  const ZPoint offset = trackingView->GetWindowOffset();
-  converted->AddItem("ClickPoint", ZPoint(point.x - offset.x, point.y - offset.y));
+  converted->AddItem("ClickPoint", ToTrackingView(point));
   converted->AddItem("MouseMods", modifiers);
   trackingView->HandleZMessage(converted);
+}
+
+// Mouse points come in the root view's coordinates and window offsets count from the window's
+// content, so the root view's own position (a pane's place in its host window) drops out.
+ZPoint ZWindow::ToTrackingView(ZPoint point) const {
+  const ZPoint offset = trackingView->GetWindowOffset();
+  const ZPoint root = rootView->GetPosition();
+  return ZPoint(point.x - offset.x + root.x, point.y - offset.y + root.y);
 }
 
 void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
@@ -252,8 +259,7 @@ void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
   const ZPoint point = Required<ZPoint>(message, "UpPoint");
   const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEUP));
-  const ZPoint offset = trackingView->GetWindowOffset();
-  converted->AddItem("UpPoint", ZPoint(point.x - offset.x, point.y - offset.y));
+  converted->AddItem("UpPoint", ToTrackingView(point));
   converted->AddItem("MouseMods", modifiers);
   trackingView->HandleZMessage(converted);
 }
@@ -275,8 +281,7 @@ void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
     return;
   }
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEMOVED));
-  const ZPoint offset = trackingView->GetWindowOffset();
-  converted->AddItem("MovePoint", ZPoint(point.x - offset.x, point.y - offset.y));
+  converted->AddItem("MovePoint", ToTrackingView(point));
   converted->AddItem("MouseMods", modifiers);
   trackingView->HandleZMessage(converted);
 }
@@ -354,6 +359,27 @@ void ZWindow::RemoveMessageHook(int what, boost::shared_ptr<ZMessageHook> hook) 
 }
 
 // --- Focus, animation, idle views
+
+// --- Drawing
+
+void ZWindow::Draw(const ZRect& update) { rootView->DrawTree(update); }
+
+void ZWindow::DrawRect(const ZRect& update) {
+  const ZRect root = rootView->GetFrame();
+  if (update.left <= root.left && update.top <= root.top && root.right <= update.right && root.bottom <= update.bottom) {
+    ++invalidationCount;
+    rootView->MarkSubviewsDirty();
+  }
+  // A paint nobody here asked for (the platform uncovered the window) repaints everything.
+  if (invalidationCount == 0) rootView->MarkSubviewsDirty();
+  invalidationCount = 0;
+  Draw(update);
+}
+
+void ZWindow::InvalidateAll() {
+  InvalidateRect(ZRect(0, 0, rect.width, rect.height));
+  rootView->MarkSubviewsDirty();
+}
 
 void ZWindow::SetFocusView(ZView* view) {
   if (ZView* old = focusView) {

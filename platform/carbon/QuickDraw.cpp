@@ -2,6 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "carbon/HIShape.h"
 #include "quartz/QuartzCairo.h"
 
 struct OpaqueGrafPtr {
@@ -9,7 +13,107 @@ struct OpaqueGrafPtr {
   cairo_surface_t* surface = nullptr;
   CGContextRef context = nullptr;  // the port's own reference, while users > 0
   int users = 0;                   // QDBeginCGContext calls not yet ended
+  Point origin{0, 0};              // the top-left in global coordinates
 };
+
+struct OpaqueRgnHandle {
+  HIMutableShapeRef shape;
+};
+
+namespace {
+
+CGrafPtr currentPort = nullptr;
+int cursorChanges = 0;
+bool arrowSet = false;
+
+const Cursor kArrow = {{0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80, 0x7C00, 0x6C00,
+                        0x4600, 0x0600, 0x0300, 0x0300, 0x0000},
+                       {0xC000, 0xE000, 0xF000, 0xF800, 0xFC00, 0xFE00, 0xFF00, 0xFF80, 0xFFC0, 0xFFE0, 0xFE00,
+                        0xEF00, 0xCF00, 0x8780, 0x0780, 0x0380},
+                       {1, 1}};
+
+}  // namespace
+
+void GetPort(GrafPtr* port) {
+  if (port) *port = currentPort;
+}
+
+void SetPort(GrafPtr port) { currentPort = port; }
+
+bool QDSwapPort(CGrafPtr port, CGrafPtr* oldPort) {
+  const CGrafPtr old = currentPort;
+  if (oldPort) *oldPort = old;
+  currentPort = port;
+  return old != port;
+}
+
+void GlobalToLocal(Point* point) {
+  if (!point || !currentPort) return;
+  point->h = int16_t(point->h - currentPort->origin.h);
+  point->v = int16_t(point->v - currentPort->origin.v);
+}
+
+void LocalToGlobal(Point* point) {
+  if (!point || !currentPort) return;
+  point->h = int16_t(point->h + currentPort->origin.h);
+  point->v = int16_t(point->v + currentPort->origin.v);
+}
+
+RgnHandle NewRgn() { return new OpaqueRgnHandle{HIShapeCreateMutable()}; }
+
+void DisposeRgn(RgnHandle region) {
+  if (!region) return;
+  CFRelease(region->shape);
+  delete region;
+}
+
+void RectRgn(RgnHandle region, const Rect* rect) {
+  if (!region || !rect) return;
+  HIShapeSetEmpty(region->shape);
+  const CGRect r = CGRectMake(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  if (r.size.width <= 0 || r.size.height <= 0) return;
+  HIShapeRef shape = HIShapeCreateWithRect(&r);
+  HIShapeUnion(region->shape, shape, region->shape);
+  CFRelease(shape);
+}
+
+void SetEmptyRgn(RgnHandle region) {
+  if (region) HIShapeSetEmpty(region->shape);
+}
+
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle result) {
+  if (a && b && result) HIShapeUnion(a->shape, b->shape, result->shape);
+}
+
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle result) {
+  if (a && b && result) HIShapeIntersect(a->shape, b->shape, result->shape);
+}
+
+void OffsetRgn(RgnHandle region, int16_t dh, int16_t dv) {
+  if (region) HIShapeOffset(region->shape, dh, dv);
+}
+
+bool EmptyRgn(RgnHandle region) { return !region || HIShapeIsEmpty(region->shape); }
+
+Rect* GetRegionBounds(RgnHandle region, Rect* bounds) {
+  if (!bounds) return bounds;
+  CGRect r = CGRectMake(0, 0, 0, 0);
+  if (region) HIShapeGetBounds(region->shape, &r);
+  *bounds = Rect{int16_t(r.origin.y), int16_t(r.origin.x), int16_t(r.origin.y + r.size.height),
+                 int16_t(r.origin.x + r.size.width)};
+  return bounds;
+}
+
+Cursor* GetQDGlobalsArrow(Cursor* arrow) {
+  if (arrow) *arrow = kArrow;
+  return arrow;
+}
+
+void SetCursor(const Cursor* cursor) {
+  if (!cursor) return;
+  ++cursorChanges;
+  arrowSet = std::equal(std::begin(cursor->data), std::end(cursor->data), std::begin(kArrow.data));
+}
 
 OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
   if (!port || !context) return paramErr;
@@ -59,8 +163,31 @@ CGrafPtr CreatePort(const Rect& bounds) {
   return port;
 }
 
+void SetPortGlobalOrigin(CGrafPtr port, Point origin) {
+  if (port) port->origin = origin;
+}
+
+bool ResizePort(CGrafPtr port, const Rect& bounds) {
+  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  if (!port || width <= 0 || height <= 0 || port->users > 0) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  cairo_surface_destroy(port->surface);
+  port->surface = surface;
+  port->bounds = bounds;
+  return true;
+}
+
+int CountCursorChanges() { return cursorChanges; }
+
+bool IsArrowCursorSet() { return arrowSet; }
+
 void DisposePort(CGrafPtr port) {
   if (!port) return;
+  if (currentPort == port) currentPort = nullptr;
   if (port->context) CGContextRelease(port->context);
   cairo_surface_destroy(port->surface);
   delete port;

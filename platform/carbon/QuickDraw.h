@@ -5,7 +5,13 @@
 // QDBeginCGContext and QDEndCGContext: the context's user space starts as Quartz space over the
 // port, y up from the bottom edge of its bounds.
 //
-// Thread rule: a port is used by one thread at a time.
+// Each port knows where its top-left lies in global coordinates (a window's port: its content's
+// top-left), so GlobalToLocal and LocalToGlobal convert through the current port. There is one
+// current port, as in QuickDraw.
+//
+// Regions are exact unions of rectangles (kept as HIShapes); the arrow is the only cursor.
+//
+// Thread rule: the thread that runs the main event loop.
 #pragma once
 
 #include <string>
@@ -26,7 +32,45 @@ OSStatus SyncCGContextOriginWithPort(CGContextRef context, CGrafPtr port);
 // The port's bounds in its own coordinates; a null port answers the null rectangle.
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
 
+typedef struct OpaqueRgnHandle* RgnHandle;
+
+void GetPort(GrafPtr* port);
+void SetPort(GrafPtr port);
+// Makes `port` current and answers whether the current port changed; the old one is kept in
+// `oldPort` when it is not null.
+bool QDSwapPort(CGrafPtr port, CGrafPtr* oldPort);
+// Through the current port's global origin; without a current port the point stays.
+void GlobalToLocal(Point* point);
+void LocalToGlobal(Point* point);
+
+RgnHandle NewRgn();
+void DisposeRgn(RgnHandle region);
+void RectRgn(RgnHandle region, const Rect* rect);
+void SetEmptyRgn(RgnHandle region);
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle result);
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle result);
+void OffsetRgn(RgnHandle region, int16_t dh, int16_t dv);
+bool EmptyRgn(RgnHandle region);
+// The null rectangle for an empty region.
+Rect* GetRegionBounds(RgnHandle region, Rect* bounds);
+
+struct Cursor {
+  uint16_t data[16];
+  uint16_t mask[16];
+  Point hotSpot;
+};
+Cursor* GetQDGlobalsArrow(Cursor* arrow);
+void SetCursor(const Cursor* cursor);
+
 namespace carbon {
+// The port's top-left in global coordinates; windows keep it at their content's top-left.
+void SetPortGlobalOrigin(CGrafPtr port, Point origin);
+// A new picture of the new bounds' size, cleared. False for empty bounds or while a context is
+// begun on the port: the port keeps its picture then.
+bool ResizePort(CGrafPtr port, const Rect& bounds);
+// SetCursor calls so far, and whether the last one set the arrow.
+int CountCursorChanges();
+bool IsArrowCursorSet();
 // A port of those bounds (top-left usually 0, 0), cleared to transparent; null for an empty one.
 CGrafPtr CreatePort(const Rect& bounds);
 void DisposePort(CGrafPtr port);

@@ -1,0 +1,354 @@
+// The drawing side of ZView: painting the tree for one update rectangle, the background and frame
+// decorations, and the drawing operations that go to the shared drawing context with the view's
+// own pen, brush and font.
+#include <algorithm>
+
+#include "ZBitmap.h"
+#include "ZDrawingContext.h"
+#include "ZException.h"
+#include "ZShader.h"
+#include "ZShadingFunction.h"
+#include "ZShape.h"
+#include "ZView.h"
+#include "ZViewDrawHook.h"
+#include "ZWindow.h"
+
+namespace tarvo {
+
+namespace {
+
+const ZColor kDebugRed = {255, 0, 0, 255};
+
+// One save of the Quartz graphics state, restored when the scope ends, also when a view's drawing
+// raises, so the caller's transform and clip survive the failure.
+class GStateSave {
+ public:
+  explicit GStateSave(CGContextRef context) : context(context) { CGContextSaveGState(context); }
+  ~GStateSave() { CGContextRestoreGState(context); }
+  GStateSave(const GStateSave&) = delete;
+  GStateSave& operator=(const GStateSave&) = delete;
+
+ private:
+  CGContextRef context;
+};
+
+bool Touches(const ZRect& a, const ZRect& b) {
+  return a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right;
+}
+
+// The common part; an inverted result (the two do not overlap) collapses to no area at its
+// left-top corner.
+ZRect Intersection(const ZRect& a, const ZRect& b) {
+  ZRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  return r;
+}
+
+ZRect Moved(const ZRect& r, int32_t dx, int32_t dy) { return ZRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy); }
+
+bool IsNull(const ZRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+
+}  // namespace
+
+// --- The tree
+
+void ZView::DrawTree(const ZRect& update) {
+  if (!visible || IsNull(update) || IsNull(frame) || !Touches(update, frame)) return;
+  boost::shared_ptr<ZDrawingContext> context = drawingContext;  // held for the whole pass
+  if (!context) return;
+
+  const ZRect clip =
+      Intersection(Moved(Intersection(update, frame), bounds.left - frame.left, bounds.top - frame.top), bounds);
+  ZShape region = clip.Width() > 0 && clip.Height() > 0 ? ZShape(clip) : ZShape();
+  if (parent) SubtractOpaqueSubviews(region);
+
+  CGContextRef quartz = context->GetCGContext();
+  GStateSave outer(quartz);
+  if (!parent) context->FlipOrigin();
+  context->Translate(ZPoint(frame.left - bounds.left, frame.top - bounds.top));
+  {
+    GStateSave clipped(quartz);
+    context->ClipToRect(clip);
+    if (!region.IsEmpty()) {
+      const ZRect dirty = region.GetBounds();
+      if (drawBackground) DrawBackground(dirty);
+      if (needsRedraw) {
+        Draw(dirty);
+        needsRedraw = false;
+      }
+    }
+    // Subviews paint even where this view had nothing left to paint. A copy: a view's drawing may
+    // change the list.
+    const std::vector<boost::shared_ptr<ZView>> children = subviews;
+    for (auto& view : children) view->DrawTree(clip);
+  }
+  const std::vector<boost::shared_ptr<ZViewDrawHook>> hooks = drawHooks;
+  for (auto& hook : hooks) hook->Draw(*this, clip);
+  DrawOverlay(clip);
+}
+
+void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) {
+  ZRect update;
+  if (!message->FindItem("DrawRect", update)) ZTHROW(-1, "Couldn't find DrawRect in Message");
+  DrawTree(update);
+}
+
+void ZView::SubtractOpaqueSubviews(ZShape& region) {
+  for (auto& view : subviews) {
+    ZShape opaque = view->GetOpaqueShape();
+    opaque.Offset(view->frame.left, view->frame.top);
+    region.Subtract(opaque);
+  }
+}
+
+// --- Background and frame
+
+void ZView::DrawBackground(const ZRect& rect) {
+  if (shaderName.Length() > 0 && !backgroundBitmap) {
+    const int32_t w = frame.Width(), h = frame.Height();
+    // Kept before the function is looked up: an unknown name raises once, and later paints copy
+    // the bitmap as it is instead of asking again.
+    backgroundBitmap.reset(new ZBitmap(w, h, drawingContext, true, false));
+    boost::shared_ptr<ZShadingFunction> function = ZShadingFunction::CreateByName(shaderName);
+    ZShader shader(ZPoint(0, h / 2), ZPoint(w, h / 2), function);
+    backgroundBitmap->DrawShading(shader);
+  }
+  if (backgroundBitmap) {
+    DrawBackgroundBitmap();
+    // A bitmap is the whole background: only the outline style is drawn over it.
+    if (frameStyle != kFrameOutline) return;
+  }
+  DrawFrame(rect);
+}
+
+// A bitmap without pixels (a picture found nowhere) has nothing to draw in any style; the tile
+// counts also divide by its size.
+void ZView::DrawBackgroundBitmap() {
+  ZBitmap* bitmap = backgroundBitmap.get();
+  const int32_t bw = bitmap->GetWidth(), bh = bitmap->GetHeight();
+  if (bw <= 0 || bh <= 0) return;
+  const ZRect source(0, 0, bw, bh);
+  ZDrawingContext& context = *drawingContext;
+  switch (backgroundStyle) {
+    case kBackgroundOrigin:
+      if (needsRedraw)
+        context.DrawBitmap(*bitmap, ZPoint(0, 0), 1.0f);
+      else
+        DrawBackgroundUnderDirtySubviews(this, this, 0, 0, bitmap);
+      break;
+    case kBackgroundCenter: {
+      const int32_t x = bounds.Width() / 2 - bw / 2, y = bounds.Height() / 2 - bh / 2;
+      context.DrawBitmapPart(*bitmap, source, ZRect(x, y, x + bw, y + bh), 1.0f);
+      break;
+    }
+    case kBackgroundStretch:
+      context.DrawBitmapPart(*bitmap, source, bounds, 1.0f);
+      break;
+    case kBackgroundStretchWidth:
+      context.DrawBitmapPart(*bitmap, source, ZRect(0, 0, bounds.Width(), bh), 1.0f);
+      break;
+    case kBackgroundStretchHeight:
+      context.DrawBitmapPart(*bitmap, source, ZRect(0, 0, bw, bounds.Height()), 1.0f);
+      break;
+    case kBackgroundTile:
+      for (int32_t j = 0; j <= frame.Height() / bh; ++j)
+        for (int32_t i = 0; i <= frame.Width() / bw; ++i)
+          context.DrawBitmapPart(*bitmap, source, ZRect(i * bw, j * bh, i * bw + bw, j * bh + bh), 1.0f);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZView::OutlineBounds() {
+  drawingContext->BeginPath();
+  drawingContext->MoveTo(ZPoint(bounds.left, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.top), ZPoint(bounds.right, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.top), ZPoint(bounds.right, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.bottom), ZPoint(bounds.left, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.bottom), ZPoint(bounds.left, bounds.top));
+}
+
+// Four quarter arcs inside the bounds inset by half the frame width; the radius shrinks to half
+// the inner height, then to half the inner width, when the corners would overlap.
+void ZView::RoundedOutline() {
+  const int32_t hw = frameWidth / 2;
+  const ZRect inset(bounds.left + hw, bounds.top + hw, bounds.right - hw, bounds.bottom - hw);
+  const int32_t innerWidth = bounds.Width() - 2 * hw, innerHeight = bounds.Height() - 2 * hw;
+  int32_t r = frameRadius;
+  if (2 * r > innerHeight) r = innerHeight / 2;
+  if (innerWidth < 2 * r) r = innerWidth / 2;
+  drawingContext->BeginPath();
+  drawingContext->AddArc(ZPoint(inset.left + r, inset.top + r), r, 180, 90);
+  drawingContext->AddArc(ZPoint(inset.right - r, inset.top + r), r, 270, 90);
+  drawingContext->AddArc(ZPoint(inset.right - r, inset.bottom - r), r, 0, 90);
+  drawingContext->AddArc(ZPoint(inset.left + r, inset.bottom - r), r, 90, 90);
+  drawingContext->ClosePath();
+}
+
+void ZView::DrawFrame(const ZRect& rect) {
+  const ZColor pen = penColor, brush = brushColor;
+  switch (frameStyle) {
+    case kFrameOff:
+      brushColor = backgroundColor;
+      FillRect(rect);
+      brushColor = brush;
+      break;
+    case kFrameRect:
+      OutlineBounds();
+      brushColor = frameFillColor;
+      FillPath();
+      OutlineBounds();
+      penWidth = frameWidth;
+      penColor = frameStrokeColor;
+      StrokePath();
+      drawingContext->BeginPath();
+      break;
+    case kFrameRounded:
+      drawingContext->SetAntialias(true);
+      RoundedOutline();
+      brushColor = frameFillColor;
+      FillPath();
+      RoundedOutline();
+      penWidth = frameWidth;
+      penColor = frameStrokeColor;
+      StrokePath();
+      drawingContext->BeginPath();
+      drawingContext->SetAntialias(false);
+      break;
+    case kFrameDebug:
+      OutlineBounds();
+      penWidth = 1;
+      penColor = kDebugRed;
+      StrokePath();
+      drawingContext->BeginPath();
+      break;
+    case kFrameOutline:
+      OutlineBounds();
+      penWidth = frameWidth;
+      penColor = frameStrokeColor;
+      StrokePath();
+      drawingContext->BeginPath();
+      penColor = pen;
+      break;
+    default:
+      break;
+  }
+}
+
+void ZView::DrawBackgroundUnderDirtySubviews(ZView* painter, ZView* view, int32_t dx, int32_t dy, ZBitmap* bitmap) {
+  for (auto& child : view->subviews) {
+    if (child->needsRedraw && child->visible && !child->drawBackground) {
+      ZDrawingContext& context = *painter->drawingContext;
+      GStateSave saved(context.GetCGContext());
+      context.ClipToRect(Moved(child->frame, dx, dy));
+      context.DrawBitmap(*bitmap, 0, 0, 1.0f);
+    } else {
+      DrawBackgroundUnderDirtySubviews(painter, child.get(), dx + child->frame.left, dy + child->frame.top, bitmap);
+    }
+  }
+}
+
+void ZView::SetAnimated(bool on) {
+  if (window && on != animated) {
+    if (on)
+      window->AddAnimatedView(this);
+    else
+      window->RemoveAnimatedView(this);
+  }
+  animated = on;
+}
+
+// --- Drawing operations
+
+void ZView::ApplyPen() {
+  drawingContext->SetForeColor(penColor);
+  drawingContext->SetLineWidth(penWidth);
+}
+
+void ZView::ApplyBrush() { drawingContext->SetFillColor(brushColor); }
+
+int32_t ZView::MeasureTextWidth(const ZString& text) {
+  boost::shared_ptr<ZDrawingContext> context = drawingContext;
+  if (!context) return 0;
+  context->SetFont(font);
+  return context->GetTextWidth(text);
+}
+
+int32_t ZView::MeasureTextHeight(const ZString& text) {
+  boost::shared_ptr<ZDrawingContext> context = drawingContext;
+  if (!context) return 0;
+  context->SetFont(font);
+  return context->GetTextHeight(text);
+}
+
+void ZView::DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap) {
+  drawingContext->SetFont(font);
+  ApplyPen();
+  drawingContext->DrawText(text, rect, unused, alignment, wrap);
+}
+
+void ZView::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ApplyPen();
+  drawingContext->DrawLine(x1, y1, x2, y2);
+}
+
+void ZView::DrawLine(ZPoint a, ZPoint b) {
+  ApplyPen();
+  drawingContext->DrawLine(a, b);
+}
+
+void ZView::FrameRect(const ZRect& rect) {
+  ApplyPen();
+  drawingContext->FrameRect(rect);
+}
+
+void ZView::FillRect(const ZRect& rect) {
+  ApplyBrush();
+  drawingContext->FillRect(rect);
+}
+
+void ZView::InvertRect(const ZRect& rect) { drawingContext->InvertRect(rect); }
+
+void ZView::DrawBitmap(ZBitmap* bitmap, int32_t x, int32_t y) { drawingContext->DrawBitmap(*bitmap, x, y, 1.0f); }
+
+void ZView::DrawBitmapAtPoint(ZBitmap* bitmap, ZPoint point) { drawingContext->DrawBitmap(*bitmap, point, 1.0f); }
+
+void ZView::DrawBitmapAtPoint(const boost::shared_ptr<ZBitmap>& bitmap, ZPoint point) {
+  DrawBitmapAtPoint(bitmap.get(), point);
+}
+
+void ZView::DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& destination) {
+  drawingContext->DrawBitmapPart(*bitmap, source, destination, 1.0f);
+}
+
+void ZView::BeginPath() { drawingContext->BeginPath(); }
+void ZView::PathMoveTo(ZPoint point) { drawingContext->MoveTo(point); }
+void ZView::PathLineTo(ZPoint from, ZPoint to) { drawingContext->LineTo(from, to); }
+void ZView::AddPath(const ZPath& path) { drawingContext->AddPath(path); }
+
+void ZView::AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees) {
+  drawingContext->AddArc(centre, radius, startDegrees, sweepDegrees);
+}
+
+void ZView::ClosePath() { drawingContext->ClosePath(); }
+
+void ZView::StrokePath() {
+  ApplyPen();
+  drawingContext->StrokePath();
+}
+
+void ZView::FillPath() {
+  ApplyBrush();
+  drawingContext->FillPath();
+}
+
+void ZView::Translate(ZPoint by) { drawingContext->Translate(by); }
+void ZView::RotateAbout(ZPoint centre, float degrees) { drawingContext->RotateAbout(centre, degrees); }
+void ZView::SetAntialias(bool on) { drawingContext->SetAntialias(on); }
+void ZView::SetLineCap(bool round, bool roundToo) { drawingContext->SetLineCap(round, roundToo); }
+void ZView::SetTextTruncation(bool truncate) { drawingContext->SetTruncateText(truncate); }
+void ZView::SetContextFlag(bool flag) { drawingContext->SetContextFlag(flag); }
+
+}  // namespace tarvo
