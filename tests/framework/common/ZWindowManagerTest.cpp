@@ -584,3 +584,23 @@ TEST_F(ZWindowManagerTest, TheApplicationBuildsAConcreteManagerFromItsElement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The maps a window has read are its own even when it is never made: a view that cannot be built
+// raises out of the constructor, and nothing of the window may stay allocated (the leak checker
+// of the checking build reports one).
+TEST_F(ZWindowManagerTest, AWindowWhoseViewsCannotBeBuiltKeepsNothingItHadRead) {
+  const std::string xml =
+      "<windowtype name=\"w\">\n<rect left=\"0\" top=\"0\" width=\"10\" height=\"10\" />\n<documentchange>\n"
+      "<documenttype winname=\"w\" />\n<documenttype docname=\"d\" />\n</documentchange>\n<subviews>\n"
+      "<view class=\"NoSuchViewClass\" name=\"v\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"5\" "
+      "height=\"5\" />\n</view>\n</subviews>\n</windowtype>\n";
+  EXPECT_NE(Raised([&] { ZWindow window(ParseXML(xml), &app); }), "no exception");
+  ZWindow made(ParseXML(kNested), &app);
+  EXPECT_EQ(made.CountDocumentMaps(), 0);
+  ASSERT_EQ(made.CountWindowManagers(), 1);
+  EXPECT_EQ(made.GetWindowManagerAt(0)->GetParentWindow(), &made);
+}
+
+}  // namespace
