@@ -25,7 +25,6 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
-#include <list>
 
 #include "ZHandler.h"
 #include "ZLockedList.h"
