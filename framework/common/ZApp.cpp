@@ -188,6 +188,8 @@ void ZApp::AddWindowManager(boost::shared_ptr<ZXMLElement> xml) {
     ZTHROW(-1, "ZApp::AddWindowManager,  XML tag is not a <windowmanager>.");
   if (windowManager) ZTrace("\nWarning: ZApp::AddWindowManager, mWindowManager already created.\n");
   windowManager.reset();
+  if (!GetClassRegistry()->IsRegistered("ZWindowManagerClass"))
+    GetClassRegistry()->Register("ZWindowManagerClass", new ZStandardCreator<ZWindowManager>(this));
   windowManager = CreateAs<ZWindowManager>(GetClassRegistry(), "ZWindowManagerClass", xml, "ZApp::AddWindowManager");
 }
 

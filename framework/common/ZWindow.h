@@ -139,6 +139,8 @@ class ZWindow : public ZHandler {
   virtual void MoveDrag();
   virtual void Restore();
   virtual void TileChildWindows(bool horizontal);
+  // The window a dialog made by the window manager's LoadWindow was opened from; nothing here.
+  virtual void SetCommandWindow(ZWindow* commandWindow);
 
   // --- Views.
   // Sends the root view "ZATTACHED" and runs OnAttached, once.
@@ -208,6 +210,16 @@ class ZWindow : public ZHandler {
   // --- Window managers nested in this window (owned), in order; read without the list's lock.
   int CountWindowManagers() const { return windowManagers.Count(); }
   ZWindowManager* GetWindowManagerAt(int index) const { return windowManagers.GetAt(index); }
+  // One new manager per `windowmanager` child, each with this window as its parent window; another
+  // tag than `windowmanagers` adds nothing.
+  void AddWindowManagers(boost::shared_ptr<ZXMLElement> xml);
+
+  // --- The document maps of `documentchange` (owned), which the window manager consults when the
+  // current document changes; read without the list's lock.
+  int CountDocumentMaps() const { return documentMaps.Count(); }
+  ZDocumentMap* GetDocumentMapAt(int index) const { return documentMaps.GetAt(index); }
+  // One map per `documenttype` child; another tag than `documentchange` adds nothing.
+  void AddDocumentTypes(boost::shared_ptr<ZXMLElement> xml);
 
   // --- What the XML described.
   ZRect GetClientRect() const { return ZRect(0, 0, rect.width, rect.height); }
@@ -280,6 +292,8 @@ class ZWindow : public ZHandler {
   void HandleDocument(boost::shared_ptr<ZMessage> message);
   void PassToWindowManager(int what);
   void ReportGesture(bool begin, ZView* view);
+  // Deletes the window managers and the document maps the window owns.
+  void DeleteOwnedLists();
 
   ZString title;
   Frame rect;  // content position (global) and size

@@ -4,6 +4,7 @@
 
 #include "ZApp.h"
 #include "ZDocument.h"
+#include "ZDocumentMap.h"
 #include "ZDocumentManager.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"
@@ -67,6 +68,7 @@ ZWindow::ZWindow(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   tool = xml->GetBoolAttribute("tool");
   child = xml->GetBoolAttribute("child");
   dropTarget = xml->GetBoolAttribute("droptarget");
+  if (boost::shared_ptr<ZXMLElement> maps = xml->GetNamedChild("documentchange", 0)) AddDocumentTypes(maps);
   if (boost::shared_ptr<ZString> text = xml->GetStringAttribute("title")) title = *text;
 
   static const char* const titleWords[] = {"title", "app-doc", "doc", "app"};
@@ -87,7 +89,14 @@ ZWindow::ZWindow(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   rootView->SetSize(rect.width, rect.height);
   drawingContext.reset(new ZDrawingContext());  // without a port until a platform window is bound
   rootView->SetDrawingContext(drawingContext);
-  if (boost::shared_ptr<ZXMLElement> subviews = xml->GetNamedChild("subviews", 0)) rootView->AddSubviewsFromXML(subviews);
+  try {
+    if (boost::shared_ptr<ZXMLElement> subviews = xml->GetNamedChild("subviews", 0))
+      rootView->AddSubviewsFromXML(subviews);
+    if (boost::shared_ptr<ZXMLElement> managers = xml->GetNamedChild("windowmanagers", 0)) AddWindowManagers(managers);
+  } catch (...) {
+    DeleteOwnedLists();  // no destructor runs for a window that was never made
+    throw;
+  }
 
   timer.reset(new ZTimer(TimerProc));
 }
@@ -103,6 +112,36 @@ bool ZWindow::HandleTimer(EventLoopTimerRef) { return false; }
 bool ZWindow::CanQuit() { return true; }
 bool ZWindow::WantsIdleViews() { return false; }
 int ZWindow::GetAnimationRate() { return animationRate; }
+void ZWindow::SetCommandWindow(ZWindow*) {}
+
+void ZWindow::AddDocumentTypes(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml || !xml->NameEquals("documentchange")) return;
+  const int count = xml->CountNamedChildren("documenttype");
+  for (int i = 0; i < count; ++i) documentMaps.PushBack(new ZDocumentMap(xml->GetNamedChild("documenttype", i)));
+}
+
+void ZWindow::AddWindowManagers(boost::shared_ptr<ZXMLElement> xml) {
+  if (!xml || !xml->NameEquals("windowmanagers")) return;
+  const int count = xml->CountNamedChildren("windowmanager");
+  for (int i = 0; i < count; ++i) {
+    auto* manager = new ZWindowManager(xml->GetNamedChild("windowmanager", i), GetApp());
+    manager->SetParentWindow(this);
+    windowManagers.PushBack(manager);
+  }
+}
+
+void ZWindow::DeleteOwnedLists() {
+  {
+    ZSemaphoreLocker guard(windowManagers.GetLock());
+    for (int i = 0; i < windowManagers.Count(); ++i) delete windowManagers.GetAt(i);
+  }
+  windowManagers.Clear();
+  {
+    ZSemaphoreLocker guard(documentMaps.GetLock());
+    for (int i = 0; i < documentMaps.Count(); ++i) delete documentMaps.GetAt(i);
+  }
+  documentMaps.Clear();
+}
 
 // --- Views
 

@@ -1,5 +1,6 @@
 #include "ZProgressDialog.h"
 
+#include "ZApp.h"
 #include "ZException.h"
 
 namespace tarvo {
@@ -22,7 +23,21 @@ void ZProgressDialog::Show() { ShowProgressDialog(dialog); }
 void ZProgressDialog::Hide() { HideProgressDialog(dialog); }
 
 void ZProgressDialog::SetProgress(float fraction) {
-  HandleProgressDialogEvents(dialog);
+  {
+    // A window closed while the events are handled must not end the application; the flag then
+    // gets back the value it had, whatever the handling raised.
+    struct QuitFlagGuard {
+      ZApp* app;
+      bool saved;
+      explicit QuitFlagGuard(ZApp* app) : app(app), saved(app && app->GetQuitOnLastWindowClose()) {
+        if (app) app->SetQuitOnLastWindowClose(false);
+      }
+      ~QuitFlagGuard() {
+        if (app) app->SetQuitOnLastWindowClose(saved);
+      }
+    } guard(dynamic_cast<ZApp*>(looper));
+    HandleProgressDialogEvents(dialog);
+  }
   const double value = double(fraction) * kMaximum;
   // Out of the bar's range only the pinned end matters; the cast must not overflow.
   SetProgressDialogValue(dialog, value < 0.0 ? 0 : value > kMaximum ? kMaximum : SInt32(value));

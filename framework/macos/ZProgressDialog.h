@@ -29,14 +29,15 @@ class ZProgressDialog {
   virtual void Show();
   virtual void Hide();
   // Handles the pending events, then sets the bar to fraction x kMaximum (truncated; the bar pins
-  // values outside 0 ... kMaximum).
+  // values outside 0 ... kMaximum). While the events are handled, an application looper's
+  // quit-on-last-window-close flag is clear; afterwards it has its value from before.
   virtual void SetProgress(float fraction);
   // True once the user has pressed Cancel.
   virtual bool IsCancelled();
 
  private:
   ProgressDialogRef dialog;
-  ZLooper* looper;  // not owned, not used
+  ZLooper* looper;  // not owned; when it is the application, its quit flag is held while events run
 };
 
 }  // namespace tarvo

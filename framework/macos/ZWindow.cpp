@@ -73,11 +73,7 @@ class PortSwap {
 }  // namespace
 
 ZWindow::~ZWindow() {
-  {
-    ZSemaphoreLocker guard(windowManagers.GetLock());
-    for (int i = 0; i < windowManagers.Count(); ++i) delete windowManagers.GetAt(i);
-  }
-  windowManagers.Clear();
+  DeleteOwnedLists();
   // The tree is detached first: a view that someone else keeps alive must not keep a pointer to
   // this window. The views leave the lists and stop their timers as they go, so those must still
   // exist. A destructor raises nothing: what a view's hook raises is dropped.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "LooperSupport.h"
 #include "ZException.h"
 #include "ZProgressDialog.h"
 #include "carbon/ProgressDialog.h"
@@ -72,6 +73,32 @@ TEST_F(ZProgressDialogTest, ADialogWithoutANibNameIsRefused) {
     EXPECT_EQ(e.GetCode(), -1);
   }
   EXPECT_TRUE(ProgressScript::Runs().empty());
+}
+
+// An application that notes every value its quit-on-last-window-close flag is given.
+class QuitFlagApp : public tarvo::test::TestApp {
+ public:
+  void SetQuitOnLastWindowClose(bool quit) override {
+    given.push_back(quit);
+    ZApp::SetQuitOnLastWindowClose(quit);
+  }
+  std::vector<bool> given;
+};
+
+// Mended: the flag was left true after every step, so an application that had cleared it (a
+// plug-in's, or one closing its last window on purpose) would quit when a window closed later;
+// it is now clear only while the events are handled and then gets back the value it had.
+TEST_F(ZProgressDialogTest, ProgressHoldsTheQuitFlagClearWhileEventsRunAndThenRestoresIt) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before);
+    QuitFlagApp app;
+    app.SetQuitOnLastWindowClose(before);
+    app.given.clear();
+    ZProgressDialog dialog(ZString("QTProgress"), ZString(), ZString("Saving Data"), &app);
+    dialog.SetProgress(0.5f);
+    EXPECT_EQ(app.given, (std::vector<bool>{false, before}));
+    EXPECT_EQ(app.GetQuitOnLastWindowClose(), before);
+  }
 }
 
 }  // namespace
