@@ -9,6 +9,7 @@
 #include "ZException.h"
 #include "ZPluginAudioManager.h"
 #include "ZSetParameterFn.h"
+#include "ZSignalLooper.h"
 #include "ZStandardCreator.h"
 #include "ZXMLElement.h"
 
@@ -66,6 +67,9 @@ void ZPlugin::TimerCallback(CFRunLoopTimerRef, void* info) {
   try {
     if (boost::shared_ptr<ZDocument> document = plugin->GetDocument()) document->FlushDeferredChanges();
     plugin->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZQUEUECHANGED)));
+    // The audio thread delivers the signal looper's records but leaves them to be freed here.
+    if (ZAudioManager* audio = plugin->GetAudioManager())
+      if (boost::shared_ptr<ZSignalLooper> looper = audio->GetSignalLooper()) looper->ReleaseSpent();
   } catch (...) {
   }
 }

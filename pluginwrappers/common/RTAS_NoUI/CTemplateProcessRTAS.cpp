@@ -41,12 +41,16 @@ void CTemplateProcessRTAS::Silence(float** outputs, int32_t frames) {
     if (IsOutputConnected(c + 1)) std::fill(outputs[c], outputs[c] + frames, 0.0f);
 }
 
+// The block's peak joins the held one by a compare-exchange maximum, so a reset by GetMeters
+// between the load and the store is never undone.
 void CTemplateProcessRTAS::KeepPeaks(float** outputs, int32_t frames) {
   for (int c = 0; c < kLooperChannels; ++c) {
     if (!IsOutputConnected(c + 1)) continue;
-    float peak = fPeaks[c].load(std::memory_order_relaxed);
+    float peak = 0.0f;
     for (int32_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(outputs[c][i]));
-    fPeaks[c].store(peak, std::memory_order_relaxed);
+    float held = fPeaks[c].load(std::memory_order_relaxed);
+    while (peak > held && !fPeaks[c].compare_exchange_weak(held, peak, std::memory_order_relaxed)) {
+    }
   }
 }
 
@@ -62,20 +66,17 @@ void CTemplateProcessRTAS::RenderAudio(float** inputs, float** outputs, int32_t 
     }
     return;
   }
-  if ((!IsInputConnected(1) && !IsInputConnected(2)) || !HasInputRoom(frames, kLooperChannels)) {
+  if (!IsInputConnected(1) && !IsInputConnected(2)) {
     Silence(outputs, frames);
     return;
   }
-  bool pushed = true;
-  for (int c = 0; c < kLooperChannels; ++c)
-    pushed = PushInput(frames, c, IsInputConnected(c + 1) ? inputs[c] : fZeroBuffer.get()) && pushed;
-  if (!pushed) {
-    Silence(outputs, frames);
-    return;
+  const float* in[kLooperChannels];
+  float* out[kLooperChannels];
+  for (int c = 0; c < kLooperChannels; ++c) {
+    in[c] = IsInputConnected(c + 1) ? inputs[c] : fZeroBuffer.get();
+    out[c] = IsOutputConnected(c + 1) ? outputs[c] : fScratchBuffer.get();
   }
-  Process(frames);
-  for (int c = 0; c < kLooperChannels; ++c)
-    PullOutput(frames, c, IsOutputConnected(c + 1) ? outputs[c] : fScratchBuffer.get());
+  ProcessHostBuffer(in, out, kLooperChannels, frames);
   KeepPeaks(outputs, frames);
 }
 
