@@ -22,7 +22,9 @@
 //
 // Preparing (Prepare, and again on every "ZMAXBUFFERCHANGED") fixes the block size from the
 // sample rate, makes a new engine and its latency-compensating delay lines, and starts in the
-// settled bypass. The first preparation, and "ZSETDEFAULTS", put the elements back to their
+// settled bypass. A preparation or a rate for the format the latest engine was made for (the same
+// rate and maximum buffer) keeps that engine, cleared and settled as a new one would start: the
+// format makes an engine once per real change. The first preparation, and "ZSETDEFAULTS", put the elements back to their
 // defaults; a later preparation keeps the user's values and the new engine is given them all.
 // The bay's own latency is the engine's plus one block (18359 + 512 = 18871 frames at 44.1 kHz).
 //
@@ -122,6 +124,8 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   // the audio thread, to start in the settled bypass; sets the latency. False, changing nothing,
   // when the engine refuses the sizes. Graph thread.
   bool CreateEngine();
+  // True when an engine was made for the current rate and maximum buffer. Graph thread.
+  bool EngineFitsFormat() const;
   // "scale" lists the built-in names, then the custom names. Graph thread.
   void RebuildScaleList();
   // Writes the selected scale into "currentScaleIndex" and the first 16 custom scales into
@@ -188,6 +192,7 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   void TakeHandOvers();
   void ApplySettings(uint32_t changes);
   void FeedDelayLines();
+  // Writes the read-outs, each marked as changed only when its value moved. Audio thread.
   void SetReadOuts(float cents, float inputHz, float outputHz);
 
   // --- graph thread ---
@@ -196,9 +201,12 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   bool engineCreated;    // an engine has been made (not necessarily taken yet)
   bool defaultsApplied;  // the first preparation has set the defaults
   int32_t engineLatency;  // frames
+  float engineRate = 0.0f;      // Hz, the format the latest engine was made for
+  int32_t engineMaxBuffer = 0;  // frames, likewise
   ZRenderHandOver<EngineKit> kitHandOver;
   ZRenderHandOver<EngineSettings> settingsHandOver;
   std::atomic<bool> resetRequested;
+  std::atomic<bool> settleRequested{false};  // the kept engine starts again in the settled bypass
 
   boost::shared_ptr<ZElement> pitchShift;
   boost::shared_ptr<ZElement> formantShift;
