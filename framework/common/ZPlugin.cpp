@@ -28,7 +28,7 @@ ZPlugin::~ZPlugin() {
   RemoveTimer();
   if (runLoop) CFRelease(runLoop);
   runLoop = nullptr;
-  for (const boost::shared_ptr<ZElement>& element : parameters) element->RemoveObserver(this);
+  parameterBindings.clear();
   parameters.clear();
   callback.reset();
 }
@@ -131,7 +131,7 @@ void ZPlugin::AddElementsRecursive(boost::shared_ptr<ZElement> group) {
 void ZPlugin::AddParameter(boost::shared_ptr<ZElement> element) {
   if (!element || !element->IsPublishable()) return;
   parameters.push_back(element);
-  element->AddObserver(this);
+  parameterBindings.emplace_back(element, this);
 }
 
 int32_t ZPlugin::GetParameterCount() { return int32_t(parameters.size()); }

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "ZApp.h"
+#include "ZElementBinding.h"
 #include "ZString.h"
 #include "corefoundation/CFRunLoop.h"
 
@@ -114,6 +115,7 @@ class ZPlugin : public ZApp {
   void RemoveTimer();
 
   std::vector<boost::shared_ptr<ZElement>> parameters;  // index = parameter number
+  std::vector<ZElementBinding> parameterBindings;        // the application observes each parameter
   boost::shared_ptr<ZSetParameterFn> callback;           // may be empty
   CFRunLoopRef runLoop;                                  // retained: the timer's run loop
   CFRunLoopTimerRef timer;                               // owned; null before StartTimer
