@@ -109,8 +109,9 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   // are dropped) to the scale table. Adding the 16th shows an alert that later ones are not saved
   // in presets, and waits for it. Graph thread.
   void AddCustomScale(const ZString& name, const std::vector<int32_t>& degrees) override;
-  // Appends the four built-in scales to the scale table. Constructor.
-  virtual void InitBuiltInScales();
+  // Appends the four built-in scales to the scale table. Constructor; not virtual, since a
+  // constructor never reaches an override.
+  void InitBuiltInScales();
   // Hands the engine the tones of a scale: a table entry (an index at or past the table's end
   // gives "Chromatic", and "notesInScale" shows the entry), or with a negative index the notes
   // of "notesInScale"; each degree moved by the intonation table (an index outside 0 to 9 gives
