@@ -158,7 +158,7 @@ void ZPlugin::EndParameterGesture(ZElement* element) {
     if (parameters[i].get() == element) callback->EndGesture(int32_t(i));
 }
 
-float ZPlugin::GetParameterValue(ZElement* element) {
+float ZPlugin::GetParameterValue(const ZElement* element) {
   float value = 0.0f;
   for (const boost::shared_ptr<ZElement>& entry : parameters) {
     if (entry.get() != element) continue;
