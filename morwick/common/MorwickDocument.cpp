@@ -91,7 +91,7 @@ boost::shared_ptr<ZElement> MorwickDocument::MakeTransposeElement(const char* na
 MorwickDocument::~MorwickDocument() {}
 
 bool MorwickDocument::IsKindOf(const char* className) {
-  return className && (std::strcmp(className, "MorwickDocumentClass") == 0 || ZAudioDocument::IsKindOf(className));
+  return IsClassName(className, "MorwickDocumentClass") || ZAudioDocument::IsKindOf(className);
 }
 
 void MorwickDocument::HandleZMessage(boost::shared_ptr<ZMessage> message) {
