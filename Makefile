@@ -2,6 +2,7 @@
 #   make run    installs what is missing, builds the release configuration and runs the example
 #   make test   installs what is missing, builds the checked configuration and runs every test
 #   make bench  builds the release configuration and runs the benchmarks
+#   make tsan   builds the concurrency tests with ThreadSanitizer and runs them
 
 PACKAGES := cmake ninja-build g++ pkg-config locales \
             libboost-dev libssl-dev libfftw3-dev libcairo2-dev libpng-dev libfreetype-dev \
@@ -17,12 +18,19 @@ FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS  ?= 60
 FUZZ_PARALLEL ?= 2
 RELEASE_DIR := build/release
+TSAN_DIR    := build/tsan
+# The concurrency tests (threads and semaphores, the looper, element notices, FIFOs, the render
+# hand-over, the signal looper's audio side, the pitch bay and the wrapper's render): the programs
+# that hold them, and their suites or names.
+TSAN_PROGRAMS := tests_framework_common tests_signalbays_common tests_morwick_common \
+                 tests_pluginwrappers_common_RTAS_NoUI
+TSAN_TESTS  := ^(ZLockedList|ZLockedVector|ZSemaphore|ZThread|ZLooperConcurrency|ZElementNotifyConcurrency|ZFifoBuffer|ZRenderHandOver|AudioDrainFixture|FillFixture|ZSignalLooperFill|CTemplateProcessRTASConcurrency)\.|^PsolaBayTest\.ChangesFromTheMessageThread
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # A locale with a decimal comma, for the number-parsing tests.
 TEST_LOCALE := de_DE.UTF-8
 
-.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test bench fuzz clean
+.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test tsan bench fuzz clean
 
 all: build-release
 
@@ -67,11 +75,19 @@ build-release: configure-release
 test: build-check
 	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS)
 
+tsan: deps
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Tsan >/dev/null
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_PROGRAMS)
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 run: build-release
 	@./tools/run-example.sh $(RELEASE_DIR)
 
+# Every benchmark program runs; the target fails when one of them does.
 bench: build-release
-	@for b in $(RELEASE_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@status=0; for b in $(RELEASE_DIR)/bench/bench_*; do \
+	  if [ -x "$$b" ]; then "$$b" || { echo "$$b failed"; status=1; }; fi; \
+	done; exit $$status
 
 # The fuzz harnesses under libFuzzer, each for FUZZ_SECONDS; not part of `make test`, which runs
 # them once over their seeds and regression inputs.

@@ -110,8 +110,7 @@ ZAudioDocument::~ZAudioDocument() {
 }
 
 bool ZAudioDocument::IsKindOf(const char* className) {
-  return className && (std::strcmp(className, "ZAudioDocumentClass") == 0 || std::strcmp(className, "ZDocumentClass") == 0 ||
-                       std::strcmp(className, "ZHandlerClass") == 0 || std::strcmp(className, "ZObject") == 0);
+  return IsClassName(className, "ZAudioDocumentClass") || ZDocument::IsKindOf(className);
 }
 
 bool ZAudioDocument::CanClose() { return false; }

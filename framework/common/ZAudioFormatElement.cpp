@@ -11,7 +11,7 @@ ZAudioFormatElement::~ZAudioFormatElement() {}
 
 void ZAudioFormatElement::HandleZMessage(boost::shared_ptr<ZMessage>) {}
 
-boost::shared_ptr<ZMessage> ZAudioFormatElement::GetValue() {
+boost::shared_ptr<ZMessage> ZAudioFormatElement::GetValue() const {
   boost::shared_ptr<ZMessage> value(new ZMessage(0));
   value->AddItem("Framerate", framerate);
   value->AddItem("Numchannels", numchannels);

@@ -26,7 +26,7 @@ class ZAudioFormatElement : public ZElement {
 
   // A new message (id 0) with the int items "Framerate", "Numchannels", "Bitspersample" and the
   // 64-bit item "Framecount"; the caller owns it.
-  boost::shared_ptr<ZMessage> GetValue() override;
+  boost::shared_ptr<ZMessage> GetValue() const override;
   // Takes "Framerate", "Numchannels" (int) and "Framecount" (64-bit) from `value`;
   // "Bitspersample" is not read. A missing item raises ZException -1 ("Couldn't find frame rate
   // in Message", "Couldn't find snumber of channels in Message", "Couldn't find frame count in

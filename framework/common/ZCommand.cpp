@@ -44,9 +44,7 @@ ZCommand::ZCommand(boost::shared_ptr<ZXMLElement> xml, ZApp* app)
     if (const char* name = element->GetAttribute("target")) boundElementName = name;
 }
 
-ZCommand::~ZCommand() {
-  if (boundElement) boundElement->RemoveObserver(this);
-}
+ZCommand::~ZCommand() {}
 
 void ZCommand::HandleZMessage(boost::shared_ptr<ZMessage> received) {
   if (!received) return;
@@ -140,12 +138,12 @@ void ZCommand::Dispatch() {
 }
 
 void ZCommand::BindElement(boost::shared_ptr<ZDocument> document) {
-  if (boundElement) boundElement->RemoveObserver(this);
+  binding.Release();
   if (boundElementName.empty() || !document) return;
   boost::shared_ptr<ZElement> found;
   if (!document->FindElement(ZString(boundElementName), found) || !found) return;
   boundElement = found;
-  boundElement->AddObserver(this);
+  binding = ZElementBinding(boundElement, this);
   if (boundElement->GetDiscrete() != 0)
     Check();
   else

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "ZElement.h"
+#include "ZElementBinding.h"
 #include "ZString.h"
 
 namespace tarvo {
@@ -104,6 +105,7 @@ class ZCommand : public ZElement {
   std::string target;
   boost::shared_ptr<ZMessage> message;       // null when none
   boost::shared_ptr<ZElement> boundElement;  // the element the checked state follows
+  ZElementBinding binding;                   // the command observes boundElement
   std::string boundElementName;
 };
 

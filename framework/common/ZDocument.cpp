@@ -29,8 +29,7 @@ ZDocument::~ZDocument() {
 }
 
 bool ZDocument::IsKindOf(const char* className) {
-  return className && (std::strcmp(className, "ZDocumentClass") == 0 || std::strcmp(className, "ZHandlerClass") == 0 ||
-                       std::strcmp(className, "ZObject") == 0);
+  return IsClassName(className, "ZDocumentClass") || ZElement::IsKindOf(className);
 }
 
 // The notice names an element of this document; the element's own destructor drops its queued

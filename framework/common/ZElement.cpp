@@ -84,12 +84,12 @@ void ZElement::RequireType(ZElementType needed, const char* message) const {
 
 // --- labels and units ---
 
-ZString ZElement::GetLabel(int key) {
+ZString ZElement::GetLabel(int key) const {
   auto it = labels.find(key);
   return it != labels.end() ? it->second : ZString(GetName());
 }
 
-ZString ZElement::GetLabelForLength(int maxLength) {
+ZString ZElement::GetLabelForLength(int maxLength) const {
   ZString result(GetName());
   for (const auto& label : labels) {
     result = label.second;
@@ -102,26 +102,26 @@ void ZElement::SetLabel(const ZString& text, int key) { labels[key] = text; }
 
 void ZElement::ClearLabels() { labels.clear(); }
 
-ZElementUnits ZElement::GetUnits() { return units; }
+ZElementUnits ZElement::GetUnits() const { return units; }
 
-bool ZElement::HasDeferredChange() { return deferredChange.load(kRelaxed); }
+bool ZElement::HasDeferredChange() const { return deferredChange.load(kRelaxed); }
 
 void ZElement::ClearDeferredChange() { deferredChange.store(false, kRelaxed); }
 
 // --- message value ---
 
-boost::shared_ptr<ZMessage> ZElement::GetValue() { ZTHROW(-1, "This element doesn't have GetValue()"); }
+boost::shared_ptr<ZMessage> ZElement::GetValue() const { ZTHROW(-1, "This element doesn't have GetValue()"); }
 
 void ZElement::SetValue(boost::shared_ptr<ZMessage>, bool) { ZTHROW(-1, "This element doesn't have GetValue()"); }
 
 // --- discrete ---
 
-int ZElement::CountDiscreteValues() {
+int ZElement::CountDiscreteValues() const {
   RequireType(ZDISCRETE, "CountDiscreteValues() called on a non discrete element.");
   return discreteValues.Count();
 }
 
-boost::shared_ptr<ZString> ZElement::GetDiscreteString(int index) {
+boost::shared_ptr<ZString> ZElement::GetDiscreteString(int index) const {
   RequireType(ZDISCRETE, "GetDiscreteString() called on a non discrete element.");
   // An index read from the element itself may lie outside the list (a negative or not yet
   // clamped selection); it names no value, so its text is empty.
@@ -163,7 +163,7 @@ void ZElement::ApplyLinkedValues(int index) {
   }
 }
 
-int ZElement::GetDiscrete() {
+int ZElement::GetDiscrete() const {
   RequireType(ZDISCRETE, "GetDiscrete() called on a non discrete element.");
   return int32value.load(kRelaxed);
 }
@@ -173,7 +173,7 @@ void ZElement::SetDiscreteDefault(int index) {
   int32default.store(index, kRelaxed);
 }
 
-int ZElement::GetDiscreteDefault() {
+int ZElement::GetDiscreteDefault() const {
   RequireType(ZDISCRETE, "GetDiscrete() called on a non discrete element.");
   return int32default.load(kRelaxed);
 }
@@ -220,7 +220,7 @@ void ZElement::SetZFloatClamped(float value, bool silent) {
   SetZFloat(value, silent);
 }
 
-float ZElement::GetZFloat() {
+float ZElement::GetZFloat() const {
   RequireType(ZFLOAT, "GetZFloat() called on a non float element.");
   return floatvalue.load(kRelaxed);
 }
@@ -230,7 +230,7 @@ void ZElement::SetZFloatDefault(float value) {
   floatdefault.store(value, kRelaxed);
 }
 
-float ZElement::GetZFloatDefault() {
+float ZElement::GetZFloatDefault() const {
   RequireType(ZFLOAT, "GetZFloatDefault() called on a non float element.");
   return floatdefault.load(kRelaxed);
 }
@@ -242,24 +242,24 @@ void ZElement::SetRange(float newMin, float newMax, bool silent) {
   if (!silent) NotifyUpdated(nullptr);
 }
 
-float ZElement::Range() {
+float ZElement::Range() const {
   RequireType(ZFLOAT, "Range() called on a non float element.");
   return max.load(kRelaxed) - min.load(kRelaxed);
 }
 
-float ZElement::Min() {
+float ZElement::Min() const {
   RequireType(ZFLOAT, "Min() called on a non float element.");
   return min.load(kRelaxed);
 }
 
-float ZElement::Max() {
+float ZElement::Max() const {
   RequireType(ZFLOAT, "Max() called on a non float element.");
   return max.load(kRelaxed);
 }
 
 // --- position ---
 
-int64_t ZElement::GetZPos() {
+int64_t ZElement::GetZPos() const {
   RequireType(ZPOS, "GetZPos() called on a non zpos element.");
   return int64value.load(kRelaxed);
 }
@@ -309,7 +309,7 @@ void ZElement::SetZRange(boost::shared_ptr<ZRange> newRange) {
   NotifyChanged(nullptr, true);
 }
 
-boost::shared_ptr<ZRange> ZElement::GetZRange() {
+boost::shared_ptr<ZRange> ZElement::GetZRange() const {
   RequireType(ZRANGE, "GetZRange() called on a non zpos element.");
   return boost::shared_ptr<ZRange>(range ? new ZRange(*range) : new ZRange());
 }
@@ -321,7 +321,7 @@ void ZElement::SetZRangeLimit(boost::shared_ptr<ZRange> limit) {
   NotifyChanged(nullptr, true);
 }
 
-boost::shared_ptr<ZRange> ZElement::GetZRangeLimit() {
+boost::shared_ptr<ZRange> ZElement::GetZRangeLimit() const {
   RequireType(ZRANGE, "GetZRange() called on a non zpos element.");
   return boost::shared_ptr<ZRange>(rangeLimit ? new ZRange(*rangeLimit) : new ZRange());
 }
@@ -340,9 +340,9 @@ void ZElement::AddChildElement(boost::shared_ptr<ZElement> child) {
   NotifyListChanged(nullptr);
 }
 
-int ZElement::CountChildElements() { return static_cast<int>(children.size()); }
+int ZElement::CountChildElements() const { return static_cast<int>(children.size()); }
 
-bool ZElement::GetChildElement(boost::shared_ptr<ZElement>& out, int index) {
+bool ZElement::GetChildElement(boost::shared_ptr<ZElement>& out, int index) const {
   if (index < 0 || size_t(index) >= children.size()) return false;
   out = children[size_t(index)];
   return true;
@@ -386,9 +386,9 @@ void ZElement::RemoveObserver(ZHandler* observer) {
 
 void ZElement::RemoveAllObservers() { observers.clear(); }
 
-int ZElement::CountObservers() { return static_cast<int>(observers.size()); }
+int ZElement::CountObservers() const { return static_cast<int>(observers.size()); }
 
-ZHandler* ZElement::GetObserver(int index) {
+ZHandler* ZElement::GetObserver(int index) const {
   if (index < 0 || size_t(index) >= observers.size()) return nullptr;
   return observers[size_t(index)];
 }
@@ -457,6 +457,6 @@ void ZElement::ForEachLeaf(boost::shared_ptr<ZElement> group,
   }
 }
 
-bool ZElement::IsPublishable() { return exposed && (GetType() == ZFLOAT || GetType() == ZDISCRETE); }
+bool ZElement::IsPublishable() const { return exposed && (GetType() == ZFLOAT || GetType() == ZDISCRETE); }
 
 }  // namespace tarvo

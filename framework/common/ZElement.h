@@ -121,28 +121,28 @@ class ZElement : public ZHandler {
 
   // Labels by key (kFullLabel, kMediumLabel, kShortLabel; any int is kept). GetLabel answers the
   // element's name when the key has no label. Building thread writes; readers by arrangement.
-  virtual ZString GetLabel(int key);
+  virtual ZString GetLabel(int key) const;
   // The first label, in ascending key order, no longer than `maxLength` characters; when none
   // fits, the label of the highest key; without labels, the name. Host wrappers fit parameter
   // names to the host's length with it.
-  virtual ZString GetLabelForLength(int maxLength);
+  virtual ZString GetLabelForLength(int maxLength) const;
   virtual void SetLabel(const ZString& text, int key);
   virtual void ClearLabels();
-  virtual ZElementUnits GetUnits();  // any thread
+  virtual ZElementUnits GetUnits() const;  // any thread
 
   // The deferred mark: a "ZELEMENTCHANGED" is owed. Any thread sets it; the flush clears it.
-  virtual bool HasDeferredChange();
+  virtual bool HasDeferredChange() const;
   virtual void ClearDeferredChange();
 
   // A message value, for subclasses that hold one (ZAudioFormatElement); ZElement raises
   // ZException -1 "This element doesn't have GetValue()" for both. Looper thread.
-  virtual boost::shared_ptr<ZMessage> GetValue();
+  virtual boost::shared_ptr<ZMessage> GetValue() const;
   virtual void SetValue(boost::shared_ptr<ZMessage> value, bool silent);
 
   // ZDISCRETE. Counting and the index are any thread; list changes are the building thread's.
-  virtual int CountDiscreteValues();
+  virtual int CountDiscreteValues() const;
   // A new copy of the name of the value at `index`; an empty text for an index outside the list.
-  virtual boost::shared_ptr<ZString> GetDiscreteString(int index);
+  virtual boost::shared_ptr<ZString> GetDiscreteString(int index) const;
   // Empties the list (a non-negative index and default become 0), announces the list change and,
   // unless silent, marks the element.
   virtual void RemoveDiscreteValues(bool silent);
@@ -152,9 +152,9 @@ class ZElement : public ZHandler {
   // this element. Any thread for a list without linked values; linked values search the tree and
   // allocate, so selecting them is the looper thread's.
   virtual void SetDiscrete(int index, bool silent);
-  virtual int GetDiscrete();
+  virtual int GetDiscrete() const;
   virtual void SetDiscreteDefault(int index);  // stored as given; no notice
-  virtual int GetDiscreteDefault();
+  virtual int GetDiscreteDefault() const;
 
   // ZFLOAT; any thread. SetZFloat stores the value as given, without limits, and unless silent
   // marks the element; a value that is not finite (NaN, infinity) is ignored.
@@ -162,29 +162,29 @@ class ZElement : public ZHandler {
   // Limits the value to Min()..Max() (above Max gives Max, else at least Min) and sets it with
   // SetZFloat, unless it equals the current value; NaN is ignored. Controls and hosts use this.
   virtual void SetZFloatClamped(float value, bool silent);
-  virtual float GetZFloat();
+  virtual float GetZFloat() const;
   virtual void SetZFloatDefault(float value);  // no notice
-  virtual float GetZFloatDefault();
+  virtual float GetZFloatDefault() const;
   // Stores the bounds as given (no ordering check; the value is not limited again) and, unless
   // silent, announces them ("ZELEMENTUPDATED" now, the mark for "ZELEMENTCHANGED"); announcing
   // posts, so that form is the looper thread's.
   virtual void SetRange(float min, float max, bool silent);
-  virtual float Range();  // Max() - Min()
-  virtual float Min();
-  virtual float Max();
+  virtual float Range() const;  // Max() - Min()
+  virtual float Min() const;
+  virtual float Max() const;
 
   // ZRANGE; looper thread. The setters copy the caller's record (a null one raises ZException -1)
   // and always mark. The getters answer a new copy; before a range is set, an empty range
   // (start 0, length 0).
   virtual void SetZRange(boost::shared_ptr<ZRange> range);
-  virtual boost::shared_ptr<ZRange> GetZRange();
+  virtual boost::shared_ptr<ZRange> GetZRange() const;
   virtual void SetZRangeLimit(boost::shared_ptr<ZRange> limit);
-  virtual boost::shared_ptr<ZRange> GetZRangeLimit();
+  virtual boost::shared_ptr<ZRange> GetZRangeLimit() const;
 
   // Children, in the order they were added. GetChildElement answers false, leaving `out` alone,
   // for an index outside the list. Readers by arrangement with the building thread.
-  virtual int CountChildElements();
-  virtual bool GetChildElement(boost::shared_ptr<ZElement>& out, int index);
+  virtual int CountChildElements() const;
+  virtual bool GetChildElement(boost::shared_ptr<ZElement>& out, int index) const;
   // Depth first: each child in order, then that child's own subtree (through its FindElement).
   // The first element whose name equals `name` exactly is put in `out`; false, with `out` left
   // alone, when there is none. The element itself is never matched.
@@ -207,7 +207,7 @@ class ZElement : public ZHandler {
   ZElement* GetParent() const { return parent; }     // the group holding this one, or null
 
   // ZPOS; any thread. SetZPos always marks (there is no silent form).
-  int64_t GetZPos();
+  int64_t GetZPos() const;
   void SetZPos(int64_t position);
 
   // ZBUFFER. The buffer stays the element's; its samples are read and written in place, by one
@@ -255,8 +255,8 @@ class ZElement : public ZHandler {
   void AddObserver(ZHandler* observer);
   void RemoveObserver(ZHandler* observer);  // the first entry equal to it
   void RemoveAllObservers();
-  int CountObservers();
-  ZHandler* GetObserver(int index);
+  int CountObservers() const;
+  ZHandler* GetObserver(int index) const;
   // Posts `message` to every observer that is neither null nor `sender`, through the observer's
   // looper, skipping an observer that already has this element's "ZELEMENTCHANGED" waiting; an
   // observer without a looper is skipped. All observers get the same message. Any thread but the
@@ -290,7 +290,7 @@ class ZElement : public ZHandler {
   // way, so their parameter numbers agree. Looper thread.
   static void ForEachLeaf(boost::shared_ptr<ZElement> group,
                           const std::function<void(boost::shared_ptr<ZElement>)>& visit);
-  bool IsPublishable();
+  bool IsPublishable() const;
 
   // The owner sets these directly after construction. `archivable`: a group, bay or document
   // writes the element into state XML. `archiveList`: a discrete element saves and restores its

@@ -28,7 +28,7 @@ void ZHandler::Attach(ZLooper* looper) {
 }
 
 bool ZHandler::IsKindOf(const char* className) {
-  return className && (std::strcmp(className, "ZHandlerClass") == 0 || std::strcmp(className, "ZObject") == 0);
+  return IsClassName(className, "ZHandlerClass") || ZObject::IsKindOf(className);
 }
 
 boost::shared_ptr<ZXMLElement> ZHandler::ExtractHeader() { ZTHROW(-2, "Implement ExtractHeader\n"); }

@@ -1,6 +1,7 @@
 #include "ZLooper.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ZTimer.h"
 
@@ -90,24 +91,22 @@ bool ZLooper::IsElementChangePending(boost::shared_ptr<ZMessage> message, ZHandl
   ZElementId id;
   if (!message || message->what != ZELEMENTCHANGED || !message->FindItem("elementid", id)) return false;
   ZSemaphoreLocker queueGuard(queueLock);
-  ZSemaphoreLocker pendingGuard(pendingLock);
-  return pending.count(PendingChange(id, target)) > 0;
+  for (const Record& record : queue)
+    if (record.pending && record.elementId == id && record.target == target) return true;
+  return false;
 }
 
 int32_t ZLooper::PostMessage(boost::shared_ptr<ZMessage> message, ZHandler* target) {
   if (!message) return -1;
-  Record record{message, target, false, 0};
+  Record record{message, target, false, 0, false};
   if (message->what == ZELEMENTCHANGED) record.hasElementId = message->FindItem("elementid", record.elementId);
+  record.pending = record.hasElementId;
   if (queueLock.Wait() != 0) return -1;
   // A record for a handler that is not attached here could never be purged when that handler
   // goes, so it is not queued at all.
   if (!attached.count(target)) {
     queueLock.Signal();
     return -1;
-  }
-  if (record.hasElementId) {
-    ZSemaphoreLocker pendingGuard(pendingLock);
-    pending.insert(PendingChange(record.elementId, target));
   }
   queue.push_back(std::move(record));
   queued.store(queue.size());
@@ -124,7 +123,39 @@ void ZLooper::Broadcast(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZLooper::DispatchAll() {
+  ReleaseSpent();
   while (queued.load() > 0) DispatchOne();
+}
+
+// A record is moved, node and all, from the queue to audioTaken and delivered from there; the
+// next pass that gets the lock hands it to `spent`. A busy lock ends the drain, so nothing here
+// waits, allocates or frees (the semaphore's try answers at once).
+bool ZLooper::DispatchWithoutWaiting() {
+  for (;;) {
+    if (!queueLock.TryWait()) return false;
+    if (!audioTaken.empty()) {
+      spent.splice(spent.end(), audioTaken);
+      spentCount.store(spent.size());
+    }
+    if (queue.empty()) {
+      queueLock.Signal();
+      return true;
+    }
+    audioTaken.splice(audioTaken.end(), queue, queue.begin());
+    queued.store(queue.size());
+    ClearPending(audioTaken.back());
+    queueLock.Signal();
+    const Record& record = audioTaken.back();
+    record.target->HandleZMessage(record.message);
+  }
+}
+
+void ZLooper::ReleaseSpent() {
+  if (spentCount.load() == 0) return;
+  std::list<Record> released;  // freed once the lock is given up: a message may own objects
+  ZSemaphoreLocker guard(queueLock);
+  released.swap(spent);
+  spentCount.store(0);
 }
 
 void ZLooper::Startup() {}
@@ -133,19 +164,21 @@ void ZLooper::Startup() {}
 // message queues a new one. The record is released after the call, outside every lock, also
 // when the handler raises.
 void ZLooper::DispatchOne() {
-  Record record{};
+  std::list<Record> taken;
   {
     ZSemaphoreLocker guard(queueLock);
     if (queue.empty()) return;
-    record = std::move(queue.front());
-    queue.pop_front();
+    taken.splice(taken.end(), queue, queue.begin());
     queued.store(queue.size());
-    if (record.hasElementId) {
-      ZSemaphoreLocker pendingGuard(pendingLock);
-      pending.erase(PendingChange(record.elementId, record.target));
-    }
+    ClearPending(taken.front());
   }
-  record.target->HandleZMessage(record.message);
+  taken.front().target->HandleZMessage(taken.front().message);
+}
+
+void ZLooper::ClearPending(const Record& taken) {
+  if (!taken.hasElementId) return;
+  for (Record& record : queue)
+    if (record.pending && record.elementId == taken.elementId && record.target == taken.target) record.pending = false;
 }
 
 void ZLooper::AddHandler(ZHandler* handler) {
@@ -188,49 +221,29 @@ void ZLooper::RemoveHandler(ZHandler* handler) {
 }
 
 void ZLooper::Purge(ZHandler* handler) {
-  std::deque<Record> dropped;  // released once the lock is given up: a message may own objects
-  {
-    ZSemaphoreLocker guard(queueLock);
-    attached.erase(handler);
-    std::deque<Record> kept;
-    for (Record& record : queue) {
-      if (record.target != handler) {
-        kept.push_back(std::move(record));
-        continue;
-      }
-      if (record.hasElementId) {
-        ZSemaphoreLocker pendingGuard(pendingLock);
-        pending.erase(PendingChange(record.elementId, handler));
-      }
-      dropped.push_back(std::move(record));
-    }
-    queue.swap(kept);
-    queued.store(queue.size());
+  std::list<Record> dropped;  // released once the lock is given up: a message may own objects
+  ZSemaphoreLocker guard(queueLock);
+  attached.erase(handler);
+  for (auto it = queue.begin(); it != queue.end();) {
+    auto next = std::next(it);
+    if (it->target == handler) dropped.splice(dropped.end(), queue, it);
+    it = next;
   }
+  queued.store(queue.size());
 }
 
 void ZLooper::DropElementMessages(ZElementId element) {
-  std::deque<Record> dropped;
-  {
-    ZSemaphoreLocker guard(queueLock);
-    std::deque<Record> kept;
-    for (Record& record : queue) {
-      ZElementId named = 0;
-      const bool names = record.hasElementId ? record.elementId == element
-                                             : record.message->FindItem("elementid", named) && named == element;
-      if (!names) {
-        kept.push_back(std::move(record));
-        continue;
-      }
-      if (record.hasElementId) {
-        ZSemaphoreLocker pendingGuard(pendingLock);
-        pending.erase(PendingChange(record.elementId, record.target));
-      }
-      dropped.push_back(std::move(record));
-    }
-    queue.swap(kept);
-    queued.store(queue.size());
+  std::list<Record> dropped;
+  ZSemaphoreLocker guard(queueLock);
+  for (auto it = queue.begin(); it != queue.end();) {
+    auto next = std::next(it);
+    ZElementId named = 0;
+    const bool names = it->hasElementId ? it->elementId == element
+                                        : it->message->FindItem("elementid", named) && named == element;
+    if (names) dropped.splice(dropped.end(), queue, it);
+    it = next;
   }
+  queued.store(queue.size());
 }
 
 ZHandler* ZLooper::GetHandler(int index) {
@@ -245,14 +258,13 @@ int ZLooper::CountHandlers() {
 }
 
 void ZLooper::FlushQueue() {
-  std::deque<Record> dropped;
-  {
-    ZSemaphoreLocker guard(queueLock);
-    dropped.swap(queue);
-    queued.store(0);
-    ZSemaphoreLocker pendingGuard(pendingLock);
-    pending.clear();
-  }
+  std::list<Record> dropped;
+  std::list<Record> released;
+  ZSemaphoreLocker guard(queueLock);
+  dropped.swap(queue);
+  queued.store(0);
+  released.swap(spent);
+  spentCount.store(0);
 }
 
 }  // namespace tarvo

@@ -13,13 +13,21 @@
 // - an exception raised by a handler leaves the dispatch call that delivered it; that record is
 //   spent, and the records behind it stay queued for the next dispatch.
 //
-// Element changes: for each queued "ZELEMENTCHANGED" carrying "elementid" the looper keeps the
-// pair (element id, target) as pending, until the record is taken off for delivery (before the
-// handler runs) or purged. Elements ask IsElementChangePending before posting, so an observer has
-// at most one such message per element waiting.
+// Element changes: a queued "ZELEMENTCHANGED" carrying "elementid" marks its (element id, target)
+// as pending until a record of that pair is taken off for delivery (before the handler runs;
+// that clears the mark of every record of the pair) or purged.
+// Elements ask IsElementChangePending before posting, so an observer has at most one such message
+// per element waiting.
 //
-// Locks: "looper locker" guards the queue, and nests "element-changed multiset lock" (the pending
-// pairs); "handlers list lock" guards the handler list and is never held with the other two.
+// The audio side. A thread that must never wait or free (a host's audio callback, a fill thread)
+// drains with DispatchWithoutWaiting: it tries the queue lock once per record and leaves the rest
+// for its next call when the lock is busy; a record it has delivered is not freed there but kept
+// as spent, and ReleaseSpent (any other thread; DispatchAll and FlushQueue do it too) frees it.
+// Records are list nodes, so taking one off the queue and keeping it as spent moves a node and
+// allocates nothing.
+//
+// Locks: "looper locker" guards the queue and the spent records; "handlers list lock" guards the
+// handler list and is never held with the other.
 //
 // A looper is abstract: ZApp, ZPlugin and the signal looper derive from it.
 #pragma once
@@ -27,9 +35,8 @@
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
-#include <set>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -91,9 +98,17 @@ class ZLooper : public ZHandler {
   // Posts the same message to every attached handler, the looper first, in order of attachment.
   // Any thread.
   virtual void Broadcast(boost::shared_ptr<ZMessage> message);
-  // Delivers records until the queue is empty, also those posted meanwhile. Any thread; several
-  // threads may dispatch at once, each record going to one of them.
+  // Frees the spent records first, then delivers records until the queue is empty, also those
+  // posted meanwhile. Any thread but an audio thread; several threads may dispatch at once, each
+  // record going to one of them.
   virtual void DispatchAll();
+  // Delivers records until the queue is empty without waiting and without freeing: false, at
+  // once, when the queue lock is busy (what is queued waits for the next call), true when the
+  // queue was found empty. Delivered records are kept as spent for ReleaseSpent. What the
+  // handlers do is theirs: a handler that allocates still does. Audio thread, one at a time.
+  bool DispatchWithoutWaiting();
+  // Frees the records DispatchWithoutWaiting has delivered. Any thread but the audio thread.
+  void ReleaseSpent();
   // The owner's start-up, run when "ZLOOPERSTART" is handled; empty here. Dispatching thread.
   virtual void Startup();
   // Delivers the oldest record, if there is one. Any thread.
@@ -110,7 +125,8 @@ class ZLooper : public ZHandler {
   // The handler at that place in the list, or null past its end. Any thread.
   ZHandler* GetHandler(int index);
   int CountHandlers();
-  // Drops every queued record and every pending element change. Any thread.
+  // Drops every queued record (with its pending element change) and frees the spent ones. Any
+  // thread but the audio thread.
   void FlushQueue();
   // Drops every queued record whose message carries "elementid" naming `element`, with its pending
   // mark: an element that goes calls it on its observers' loopers, so that no notice names a
@@ -119,11 +135,17 @@ class ZLooper : public ZHandler {
   // Records waiting now. Any thread.
   int CountQueued() const { return static_cast<int>(queued.load()); }
 
+  // Records delivered by the audio side and not yet freed. Any thread.
+  int CountSpent() const { return static_cast<int>(spentCount.load()); }
+
   // The looper timer's procedure: drains the queue of the looper given as user data. An
   // exception from a handler ends the tick and is dropped; the rest waits for the next tick.
   static void TimerCallback(EventLoopTimerRef timer, void* looper);
 
  protected:
+  // The queue lock, for a derived looper or a test that must hold the queue across a step.
+  ZSemaphore& GetQueueLock() { return queueLock; }
+
   // For a looper whose message loop ran on the owner's thread (a stand-alone application's Run):
   // marks the loop ended, as the message thread does when its loop returns, and takes back the
   // "looper active" that the start-up gave.
@@ -138,22 +160,17 @@ class ZLooper : public ZHandler {
     ZHandler* target;
     bool hasElementId;  // a "ZELEMENTCHANGED" carrying "elementid"
     ZElementId elementId;
-  };
-  typedef std::pair<ZElementId, const ZHandler*> PendingChange;
-  struct PendingOrder {
-    bool operator()(const PendingChange& a, const PendingChange& b) const {
-      if (a.first != b.first) return a.first < b.first;
-      return std::less<const ZHandler*>()(a.second, b.second);
-    }
+    bool pending;  // hasElementId, and no record of the same pair has been taken off since
   };
 
   static void* ThreadEntry(void* looper);
+  // Clears the pending mark of every queued record of the pair of `taken`. Queue lock held.
+  void ClearPending(const Record& taken);
   void Purge(ZHandler* handler);
   void StopTimer();
 
-  // Made in this order: the three locks, then the two events, which start unsignalled.
+  // Made in this order: the two locks, then the two events, which start unsignalled.
   ZSemaphore handlersLock{"handlers list lock", 1};
-  ZSemaphore pendingLock{"element-changed multiset lock", 1};
   ZSemaphore queueLock{"looper locker", 1};
   ZSemaphore activeEvent{"looper active", 0};  // signalled each time "ZLOOPERSTART" is handled
   ZSemaphore aliveEvent{"looper alive", 0};    // signalled when the message thread's loop ends
@@ -166,13 +183,16 @@ class ZLooper : public ZHandler {
 
   std::vector<ZHandler*> handlers;  // in order of attachment; guarded by handlersLock
 
-  // Guarded by queueLock: the queue, its count for lock-free emptiness tests, and the handlers
-  // that records may name.
-  std::deque<Record> queue;
+  // Guarded by queueLock: the queue, its count for lock-free emptiness tests, the handlers that
+  // records may name, and the records the audio side has delivered, waiting to be freed.
+  std::list<Record> queue;
   std::atomic<size_t> queued{0};
   std::unordered_set<const ZHandler*> attached;
-
-  std::multiset<PendingChange, PendingOrder> pending;  // guarded by pendingLock
+  std::list<Record> spent;
+  std::atomic<size_t> spentCount{0};
+  // The audio side's own: records it has taken and delivered, handed to `spent` the next time it
+  // holds the lock.
+  std::list<Record> audioTaken;
 };
 
 }  // namespace tarvo

@@ -20,7 +20,11 @@ ZObject::ZObject(const ZObject& other) : name(other.name) {}
 
 ZObject::~ZObject() {}
 
-bool ZObject::IsKindOf(const char* className) { return className && std::strcmp(className, "ZObject") == 0; }
+bool ZObject::IsKindOf(const char* className) { return IsClassName(className, "ZObject"); }
+
+bool ZObject::IsClassName(const char* className, const char* own) {
+  return className && own && std::strcmp(className, own) == 0;
+}
 
 const char* ZObject::GetClassName() { return "ZObject"; }
 

@@ -25,6 +25,9 @@ class ZObject {
   // The run-time class test: true for the class-family name of this class or of a base, up to
   // "ZObject" (exact, case-sensitive).
   virtual bool IsKindOf(const char* className);
+  // True when `className` is `own`: the test each class's IsKindOf makes before it asks its base
+  // class, so the class chain is followed once, from the most derived class down.
+  static bool IsClassName(const char* className, const char* own);
   // The class-family name ("ZObject" here; "ZViewClass", "ZElementClass", ... in subclasses). It
   // is not the name under which a class is registered for XML.
   virtual const char* GetClassName();

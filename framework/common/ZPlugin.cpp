@@ -9,6 +9,7 @@
 #include "ZException.h"
 #include "ZPluginAudioManager.h"
 #include "ZSetParameterFn.h"
+#include "ZSignalLooper.h"
 #include "ZStandardCreator.h"
 #include "ZXMLElement.h"
 
@@ -27,7 +28,7 @@ ZPlugin::~ZPlugin() {
   RemoveTimer();
   if (runLoop) CFRelease(runLoop);
   runLoop = nullptr;
-  for (const boost::shared_ptr<ZElement>& element : parameters) element->RemoveObserver(this);
+  parameterBindings.clear();
   parameters.clear();
   callback.reset();
 }
@@ -66,6 +67,9 @@ void ZPlugin::TimerCallback(CFRunLoopTimerRef, void* info) {
   try {
     if (boost::shared_ptr<ZDocument> document = plugin->GetDocument()) document->FlushDeferredChanges();
     plugin->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZQUEUECHANGED)));
+    // The audio thread delivers the signal looper's records but leaves them to be freed here.
+    if (ZAudioManager* audio = plugin->GetAudioManager())
+      if (boost::shared_ptr<ZSignalLooper> looper = audio->GetSignalLooper()) looper->ReleaseSpent();
   } catch (...) {
   }
 }
@@ -127,7 +131,7 @@ void ZPlugin::AddElementsRecursive(boost::shared_ptr<ZElement> group) {
 void ZPlugin::AddParameter(boost::shared_ptr<ZElement> element) {
   if (!element || !element->IsPublishable()) return;
   parameters.push_back(element);
-  element->AddObserver(this);
+  parameterBindings.emplace_back(element, this);
 }
 
 int32_t ZPlugin::GetParameterCount() { return int32_t(parameters.size()); }
@@ -154,7 +158,7 @@ void ZPlugin::EndParameterGesture(ZElement* element) {
     if (parameters[i].get() == element) callback->EndGesture(int32_t(i));
 }
 
-float ZPlugin::GetParameterValue(ZElement* element) {
+float ZPlugin::GetParameterValue(const ZElement* element) {
   float value = 0.0f;
   for (const boost::shared_ptr<ZElement>& entry : parameters) {
     if (entry.get() != element) continue;

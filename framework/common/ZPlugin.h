@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "ZApp.h"
+#include "ZElementBinding.h"
 #include "ZString.h"
 #include "corefoundation/CFRunLoop.h"
 
@@ -97,7 +98,7 @@ class ZPlugin : public ZApp {
   virtual void BeginParameterGesture(ZElement* element);
   virtual void EndParameterGesture(ZElement* element);
   // 0.0 for an element that is not published.
-  virtual float GetParameterValue(ZElement* element);
+  virtual float GetParameterValue(const ZElement* element);
   // A discrete element selects the value's index, truncated toward zero and kept within its list
   // (2.9 selects 2, -0.5 selects 0, anything past the end the last value); a NaN leaves it
   // unchanged. A float element stores the value as given. An element that is not published is
@@ -114,6 +115,7 @@ class ZPlugin : public ZApp {
   void RemoveTimer();
 
   std::vector<boost::shared_ptr<ZElement>> parameters;  // index = parameter number
+  std::vector<ZElementBinding> parameterBindings;        // the application observes each parameter
   boost::shared_ptr<ZSetParameterFn> callback;           // may be empty
   CFRunLoopRef runLoop;                                  // retained: the timer's run loop
   CFRunLoopTimerRef timer;                               // owned; null before StartTimer

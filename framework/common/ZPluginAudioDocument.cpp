@@ -31,11 +31,7 @@ ZPluginAudioDocument::ZPluginAudioDocument(boost::shared_ptr<ZXMLElement> xml, Z
 ZPluginAudioDocument::~ZPluginAudioDocument() {}
 
 bool ZPluginAudioDocument::IsKindOf(const char* className) {
-  if (!className) return false;
-  for (const char* name :
-       {"ZPluginAudioDocumentClass", "ZAudioDocumentClass", "ZDocumentClass", "ZHandlerClass", "ZObject"})
-    if (std::strcmp(className, name) == 0) return true;
-  return false;
+  return IsClassName(className, "ZPluginAudioDocumentClass") || ZAudioDocument::IsKindOf(className);
 }
 
 bool ZPluginAudioDocument::CanClose() { return true; }

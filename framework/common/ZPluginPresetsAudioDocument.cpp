@@ -28,8 +28,7 @@ ZPluginPresetsAudioDocument::~ZPluginPresetsAudioDocument() {
 }
 
 bool ZPluginPresetsAudioDocument::IsKindOf(const char* className) {
-  if (className && std::strcmp(className, "ZPluginPresetsAudioDocumentDocumentClass") == 0) return true;
-  return ZAudioDocument::IsKindOf(className);
+  return IsClassName(className, "ZPluginPresetsAudioDocumentDocumentClass") || ZAudioDocument::IsKindOf(className);
 }
 
 void ZPluginPresetsAudioDocument::HandleZMessage(boost::shared_ptr<ZMessage> message) {

@@ -11,7 +11,7 @@ ZPrefsDocument::ZPrefsDocument(boost::shared_ptr<ZXMLElement> description, ZApp*
 ZPrefsDocument::~ZPrefsDocument() {}
 
 bool ZPrefsDocument::IsKindOf(const char* className) {
-  return (className && std::strcmp(className, "ZPrefsDocumentClass") == 0) || ZDocument::IsKindOf(className);
+  return IsClassName(className, "ZPrefsDocumentClass") || ZDocument::IsKindOf(className);
 }
 
 }  // namespace tarvo

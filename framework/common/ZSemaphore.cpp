@@ -25,4 +25,12 @@ int ZSemaphore::TimedWait(uint64_t microseconds) {
   return semaphore_timedwait(semaphore, wait);
 }
 
+// A zero time-out is the Mach way to try: the stand-in answers it without queueing a waiter.
+bool ZSemaphore::TryWait() {
+  mach_timespec_t now;
+  now.tv_sec = 0;
+  now.tv_nsec = 0;
+  return semaphore_timedwait(semaphore, now) == KERN_SUCCESS;
+}
+
 }  // namespace tarvo

@@ -22,6 +22,9 @@ class ZSemaphore {
   int Signal();  // 0 on success, -1 on failure
   // Gives up after the time; answers the Mach result: 0 when signalled, 49 on time-out.
   int TimedWait(uint64_t microseconds);
+  // Takes the count when it is free now, without waiting, queueing or allocating: true when
+  // taken. For the audio side, which must never wait.
+  bool TryWait();
 
   const std::string& GetName() const { return name; }
   // The Mach semaphore, for a thread that must wait on it beyond this object's life.

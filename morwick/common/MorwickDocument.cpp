@@ -58,7 +58,7 @@ MorwickDocument::MorwickDocument(boost::shared_ptr<ZXMLElement> xml, ZApp* app)
     boost::shared_ptr<ZElement> found;
     if (!FindElement(ZString(lookup.name), found)) continue;
     this->*lookup.field = found;
-    if (lookup.observed) found->AddObserver(this);
+    if (lookup.observed) bindings.emplace_back(found, this);
   }
 
   pitchTranspose = MakeTransposeElement("pitchTranspose", kPitchSteps, int(sizeof kPitchSteps / sizeof *kPitchSteps),
@@ -74,7 +74,7 @@ boost::shared_ptr<ZElement> MorwickDocument::MakeTransposeElement(const char* na
                                                                   int initial, const char* const labels[3]) {
   boost::shared_ptr<ZElement> element(new ZElement(name, ZDISCRETE, GetLooper(), 0));
   for (int i = 0; i < count; ++i) element->AddDiscreteValue(items[i]);
-  element->AddObserver(this);
+  bindings.emplace_back(element, this);
   element->SetDiscrete(initial, false);
   element->SetDiscreteDefault(initial);
   element->SetLabel(ZString(labels[0]), ZElement::kFullLabel);
@@ -87,14 +87,11 @@ boost::shared_ptr<ZElement> MorwickDocument::MakeTransposeElement(const char* na
 }
 
 // The elements observed may outlive the document (a published parameter is held by the plug-in
-// application), so the document leaves them before it goes.
-MorwickDocument::~MorwickDocument() {
-  for (const boost::shared_ptr<ZElement>* observed : {&acceptMIDI, &key, &pitchTranspose, &formantTranspose})
-    if (*observed) (*observed)->RemoveObserver(this);
-}
+// application); the bindings leave them when the document goes.
+MorwickDocument::~MorwickDocument() {}
 
 bool MorwickDocument::IsKindOf(const char* className) {
-  return className && (std::strcmp(className, "MorwickDocumentClass") == 0 || ZAudioDocument::IsKindOf(className));
+  return IsClassName(className, "MorwickDocumentClass") || ZAudioDocument::IsKindOf(className);
 }
 
 void MorwickDocument::HandleZMessage(boost::shared_ptr<ZMessage> message) {

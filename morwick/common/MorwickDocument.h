@@ -33,7 +33,9 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <vector>
 
+#include "ZElementBinding.h"
 #include "ZMessageIds.h"
 #include "ZPluginPresetsAudioDocument.h"
 
@@ -99,6 +101,8 @@ class MorwickDocument : public ZPluginPresetsAudioDocument {
   boost::shared_ptr<ZElement> formantShift;      // bay: cents
   boost::shared_ptr<ZElement> transposeOnOff;    // bay: held, never read or set here
   boost::shared_ptr<ZElement> acceptMIDI;        // own XML: index 1 = notes edit the scale
+  // The document observes "AcceptMIDI", "key" and its two transposition elements.
+  std::vector<ZElementBinding> bindings;
 };
 
 }  // namespace tarvo

@@ -1,6 +1,6 @@
 #include "MorwickNameScaleDialog.h"
 
-#include "MorwickNameScaleScript.h"
+#include "carbon/NibDialogScript.h"
 
 namespace tarvo {
 
@@ -8,7 +8,7 @@ MorwickNameScaleDialog::MorwickNameScaleDialog(const ZString& nibName, const ZSt
                                                const ZString& scaleName)
     : nibName(nibName), bundleIdentifier(bundleIdentifier), name(scaleName.IsNull() ? ZString("") : scaleName), ok(false) {
   name.Append(ZString(" (copy)"));
-  if (MorwickNameScaleScript::IsNibMissing()) return;
+  if (carbon::NibDialogScript::IsNibMissing()) return;
   window.reset(new Window);
   window->field = name;
 }
@@ -20,20 +20,20 @@ MorwickNameScaleDialog::~MorwickNameScaleDialog() {}
 bool MorwickNameScaleDialog::RunModal() {
   ok = false;
   if (!window) return false;
-  MorwickNameScaleScript::Run run;
-  run.nibName = nibName;
-  run.bundleIdentifier = bundleIdentifier;
-  run.offered = window->field;
+  carbon::NibDialogRun run;
+  run.nibName = nibName.ToStdString();
+  run.bundleIdentifier = bundleIdentifier.ToStdString();
+  run.offered = window->field.ToStdString();
   window->running = true;
   while (window->running) {
-    MorwickNameScaleScript::Answer answer;
-    if (!MorwickNameScaleScript::Take(answer)) answer = MorwickNameScaleScript::Answer::Cancel();
-    if (answer.typesName) window->field = answer.name;
+    carbon::NibDialogAnswer answer;
+    if (!carbon::NibDialogScript::Take(answer)) answer = carbon::NibDialogAnswer::Cancel();
+    if (answer.typesText) window->field = ZString(answer.text);
     HandleCommand(answer.command);
   }
-  run.entered = window->field;
+  run.entered = window->field.ToStdString();
   run.confirmed = ok;
-  MorwickNameScaleScript::Record(run);
+  carbon::NibDialogScript::Record(run);
   return ok;
 }
 

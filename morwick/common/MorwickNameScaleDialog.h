@@ -5,8 +5,9 @@
 // The dialog is the window "SaveCustomScale" of the nib "SaveCustomScale" in the bundle named by
 // the application identifier: an edit text control ('savs', 1) for the name and buttons that send
 // the commands 'ok  ' and 'not!'. Headless, the window is the name field's text and the state of
-// its modal loop, and the person at it is MorwickNameScaleScript: every modal run plays the
-// script's answers through HandleCommand as the window's command handler would.
+// its modal loop, and the person at it is the platform's nib dialog script
+// (carbon/NibDialogScript.h): every modal run plays the script's answers through HandleCommand as
+// the window's command handler would.
 //
 // Thread rule: the main thread; RunModal returns when the user has ended the dialog.
 #pragma once

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "ZBuffer.h"
 #include "ZDelayBuffer.h"
@@ -515,7 +516,13 @@ bool ZPsolaBay::CreateEngine() {
   SetLatency(engineLatency);
   kitHandOver.Offer(std::move(fresh));
   engineCreated = true;
+  engineRate = GetSampleRate();
+  engineMaxBuffer = GetMaxBuffer();
   return true;
+}
+
+bool ZPsolaBay::EngineFitsFormat() const {
+  return engineCreated && engineRate == GetSampleRate() && engineMaxBuffer == GetMaxBuffer();
 }
 
 // The engine starts in the settled bypass (state 0, counter at the latency), so a switch-on goes
@@ -523,7 +530,15 @@ bool ZPsolaBay::CreateEngine() {
 bool ZPsolaBay::Prepare() {
   if (!ZBlockProcessingBay::Prepare()) return false;
   SetBlockSize(BlockSizeForRate(GetSampleRate()));
-  if (!CreateEngine()) return false;
+  if (EngineFitsFormat()) {
+    // The engine made for this format starts again as a new one would: cleared, in the settled
+    // bypass. The preparation set the latency back to the block's alone.
+    SetLatency(engineLatency);
+    resetRequested.store(true, kRelease);
+    settleRequested.store(true, kRelease);
+  } else if (!CreateEngine()) {
+    return false;
+  }
   if (!defaultsApplied) {
     defaultsApplied = true;
     SetDefaults();
@@ -532,6 +547,7 @@ bool ZPsolaBay::Prepare() {
 }
 
 void ZPsolaBay::OnSampleRateChanged() {
+  if (EngineFitsFormat()) return;
   ZBlockProcessingBay::OnSampleRateChanged();
   SetBlockSize(BlockSizeForRate(GetSampleRate()));
   if (!engineCreated) return;
@@ -546,6 +562,9 @@ void ZPsolaBay::OnSampleRateChanged() {
     } else {
       engineLatency = 0;
       ZSignalBay::SetLatency(0);
+      // No engine fits this format: the next usable rate makes one, even the rate before (no rate
+      // is negative).
+      engineRate = -1.0f;
     }
     return;
   }
@@ -557,6 +576,8 @@ void ZPsolaBay::OnSampleRateChanged() {
   engineBlockSize = fresh->blockSize;
   SetLatency(engineLatency);
   kitHandOver.Offer(std::move(fresh));
+  engineRate = GetSampleRate();
+  engineMaxBuffer = GetMaxBuffer();
 }
 
 void ZPsolaBay::Reset() {
@@ -600,6 +621,10 @@ void ZPsolaBay::TakeHandOvers() {
     ApplySettings(kSetEverything);
   }
   if (settingsHandOver.Take(applied)) ApplySettings(applied->changes);
+  if (settleRequested.load(kAcquire) && settleRequested.exchange(false, std::memory_order_acq_rel) && kit) {
+    processingState = 0;
+    transitionCounter = uint32_t(kit->latency);
+  }
   if (resetRequested.load(kAcquire) && resetRequested.exchange(false, std::memory_order_acq_rel) && kit) {
     kit->engine->Reset();
     for (const std::unique_ptr<ZDelayBuffer>& delay : kit->delays)
@@ -634,10 +659,13 @@ void ZPsolaBay::FeedDelayLines() {
   }
 }
 
+// An idle bay writes the same values block after block; marking each would send its observers a
+// change notice at every tick.
 void ZPsolaBay::SetReadOuts(float cents, float inputHz, float outputHz) {
-  correctionMeter->SetZFloat(cents, false);
-  inputPitch->SetZFloat(inputHz, false);
-  outputPitch->SetZFloat(outputHz, false);
+  const std::pair<ZElement*, float> readOuts[] = {
+      {correctionMeter.get(), cents}, {inputPitch.get(), inputHz}, {outputPitch.get(), outputHz}};
+  for (const auto& readOut : readOuts)
+    if (readOut.first->GetZFloat() != readOut.second) readOut.first->SetZFloat(readOut.second, false);
 }
 
 // The requested mode (processing when either switch is on) is compared with the state once per

@@ -22,7 +22,9 @@
 //
 // Preparing (Prepare, and again on every "ZMAXBUFFERCHANGED") fixes the block size from the
 // sample rate, makes a new engine and its latency-compensating delay lines, and starts in the
-// settled bypass. The first preparation, and "ZSETDEFAULTS", put the elements back to their
+// settled bypass. A preparation or a rate for the format the latest engine was made for (the same
+// rate and maximum buffer) keeps that engine, cleared and settled as a new one would start: the
+// format makes an engine once per real change. The first preparation, and "ZSETDEFAULTS", put the elements back to their
 // defaults; a later preparation keeps the user's values and the new engine is given them all.
 // The bay's own latency is the engine's plus one block (18359 + 512 = 18871 frames at 44.1 kHz).
 //
@@ -107,8 +109,9 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   // are dropped) to the scale table. Adding the 16th shows an alert that later ones are not saved
   // in presets, and waits for it. Graph thread.
   void AddCustomScale(const ZString& name, const std::vector<int32_t>& degrees) override;
-  // Appends the four built-in scales to the scale table. Constructor.
-  virtual void InitBuiltInScales();
+  // Appends the four built-in scales to the scale table. Constructor; not virtual, since a
+  // constructor never reaches an override.
+  void InitBuiltInScales();
   // Hands the engine the tones of a scale: a table entry (an index at or past the table's end
   // gives "Chromatic", and "notesInScale" shows the entry), or with a negative index the notes
   // of "notesInScale"; each degree moved by the intonation table (an index outside 0 to 9 gives
@@ -122,6 +125,8 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   // the audio thread, to start in the settled bypass; sets the latency. False, changing nothing,
   // when the engine refuses the sizes. Graph thread.
   bool CreateEngine();
+  // True when an engine was made for the current rate and maximum buffer. Graph thread.
+  bool EngineFitsFormat() const;
   // "scale" lists the built-in names, then the custom names. Graph thread.
   void RebuildScaleList();
   // Writes the selected scale into "currentScaleIndex" and the first 16 custom scales into
@@ -188,6 +193,7 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   void TakeHandOvers();
   void ApplySettings(uint32_t changes);
   void FeedDelayLines();
+  // Writes the read-outs, each marked as changed only when its value moved. Audio thread.
   void SetReadOuts(float cents, float inputHz, float outputHz);
 
   // --- graph thread ---
@@ -197,9 +203,12 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   bool defaultsApplied;  // the first preparation has set the defaults
   int32_t engineLatency;  // frames
   int32_t engineBlockSize;  // frames per block of the engine last made
+  float engineRate = 0.0f;      // Hz, the format the latest engine was made for
+  int32_t engineMaxBuffer = 0;  // frames, likewise
   ZRenderHandOver<EngineKit> kitHandOver;
   ZRenderHandOver<EngineSettings> settingsHandOver;
   std::atomic<bool> resetRequested;
+  std::atomic<bool> settleRequested{false};  // the kept engine starts again in the settled bypass
 
   boost::shared_ptr<ZElement> pitchShift;
   boost::shared_ptr<ZElement> formantShift;

@@ -28,6 +28,8 @@ struct Semaphore {
       --count;
       return KERN_SUCCESS;
     }
+    // A time-out that has passed already (a zero wait: a try) queues nothing.
+    if (deadline && *deadline <= std::chrono::steady_clock::now()) return KERN_OPERATION_TIMED_OUT;
     Waiter self;
     waiters.push_back(&self);
     auto ready = [&] { return self.granted || destroyed; };

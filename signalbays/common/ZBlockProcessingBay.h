@@ -61,8 +61,9 @@ class ZBlockProcessingBay : public ZSignalBay {
   // The bay's own latency becomes frames + the block size. Graph thread.
   void SetLatency(int32_t frames) override;
 
-  // Adds each channel's import "input" and export "output", in channel order. Constructor.
-  virtual void CreatePorts();
+  // Adds each channel's import "input" and export "output", in channel order. Constructor; not
+  // virtual, since a constructor never reaches an override.
+  void CreatePorts();
   // Once per full block: the input blocks hold the block just gathered; the output blocks must
   // hold what the next block's worth of output is read from. Copies input to output here. Audio
   // thread, lock-free, allocation-free.

@@ -136,22 +136,31 @@ uint32_t ZSignalLooper::ProcessBlock(uint32_t frames) {
 
 // The host's output always gets `frames` defined samples: a channel whose FIFO falls short is
 // silence for this buffer (its samples stay queued), never what the host's buffer held before.
+// The input is all or none over the looper's channels, so they never drift apart; host channels
+// past the looper's have no FIFO and are dropped alone.
 bool ZSignalLooper::ProcessHostBuffer(const float* const* inputs, float* const* outputs, int32_t channels,
                                       uint32_t frames) {
   bool complete = true;
+  bool inputFits = true;
   for (int32_t c = 0; c < channels; ++c) {
     const uint32_t room = GetInputFramesWritable(c);
-    if (room >= frames) {
-      WriteInput(inputs[c], frames, c);
-      continue;
-    }
+    if (room >= frames) continue;
     complete = false;
-    TARVO_LOG(PluginErrorLog(), "Input FIFO " << c << " has room for " << room << " of " << frames
-                                              << " frames; the channel's input is dropped");
+    if (c < kChannels) {
+      inputFits = false;
+      TARVO_LOG(PluginErrorLog(), "Input FIFO " << c << " has room for " << room << " of " << frames
+                                                << " frames; no channel's input is taken");
+    } else {
+      TARVO_LOG(PluginErrorLog(), "Input FIFO " << c << " has room for " << room << " of " << frames
+                                                << " frames; the channel's input is dropped");
+    }
   }
-  // A handler that fails must not cost the host its output; the failure is logged instead.
+  if (inputFits)
+    for (int32_t c = 0; c < channels && c < kChannels; ++c) WriteInput(inputs[c], frames, c);
+  // A handler that fails must not cost the host its output; the failure is logged instead. A busy
+  // queue waits for the next buffer.
   try {
-    DispatchAll();
+    DispatchWithoutWaiting();
   } catch (const ZException& e) {
     TARVO_LOG(PluginErrorLog(), "Signal looper message failed: " << e.GetMessage().ToStdString() << " (code "
                                                                  << e.GetCode() << ")");
@@ -277,7 +286,7 @@ void ZSignalLooper::FillOnce() {
   const uint32_t blocks = first && blockFrames > 0 ? first->FramesWritable() / blockFrames : 0;
   for (uint32_t b = 0; b < blocks; ++b)
     if (ProcessBlock(blockFrames) == 0) break;
-  DispatchAll();
+  DispatchWithoutWaiting();
 }
 
 // Nothing may leave a thread's entry: a failed step is logged and the fill goes on.

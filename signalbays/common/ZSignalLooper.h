@@ -22,8 +22,10 @@
 // 512-frame blocks, configures it and starts that driver.
 //
 // The host path, once per host buffer of n frames on the host's audio thread: ProcessHostBuffer,
-// which writes each input channel into its input FIFO, drains the queue, renders a block when
-// output FIFO 0 holds fewer than n frames and reads each output channel back. With one-block
+// which writes each input channel into its input FIFO, drains the queue without waiting (a busy
+// queue waits for the next buffer; delivered records are freed by ReleaseSpent on the looper
+// thread), renders a block when output FIFO 0 holds fewer than n frames and reads each output
+// channel back. It is the one host path: wrappers hand it their buffers. With one-block
 // FIFOs that are empty between host buffers, the samples written are processed and read in the
 // same call: the FIFOs add no delay.
 //
@@ -109,12 +111,14 @@ class ZSignalLooper : public ZLooper {
   uint32_t ProcessBlock(uint32_t frames);
 
   // One host buffer of `frames` frames on `channels` channels (host order, one array per
-  // channel): write each input channel into its FIFO, drain the queue, render a block when output
-  // FIFO 0 holds fewer than `frames` frames, read each output channel back. An input FIFO without
-  // room for the whole buffer takes nothing of that channel; an output FIFO holding less than
-  // the buffer gives nothing, and the host's channel is filled with silence instead. Each such
-  // shortfall is logged to "plugin.err". True when every channel moved all its frames. Host's
-  // audio thread, lock-free and allocation-free while the log is off and the queue is empty.
+  // channel): write each input channel into its FIFO, drain the queue without waiting, render a
+  // block when output FIFO 0 holds fewer than `frames` frames, read each output channel back.
+  // The input is all or none: when one of the looper's input FIFOs lacks room for the whole
+  // buffer, no channel's input is taken (a host channel past the looper's is dropped alone). An
+  // output FIFO holding less than the buffer gives nothing, and the host's channel is filled with
+  // silence instead. Each such shortfall is logged to "plugin.err". True when every channel moved
+  // all its frames. Host's audio thread: never waits, allocates or frees while the log is off (the
+  // handlers of queued messages are the bays', which follow the same rule).
   bool ProcessHostBuffer(const float* const* inputs, float* const* outputs, int32_t channels, uint32_t frames);
 
   // Hands the format to the driver and re-makes the FIFOs: stops a running fill; gives the driver
@@ -146,7 +150,7 @@ class ZSignalLooper : public ZLooper {
   // stopped or there is none. Looper thread, never the fill thread.
   void StopFill();
   // Wakes the fill thread: it renders as many whole blocks as fit into output FIFO 0, then drains
-  // the queue. For a driver that has consumed output. Any thread, between StartFill and StopFill.
+  // the queue without waiting. For a driver that has consumed output. Any thread, between StartFill and StopFill.
   void SignalFill();
   // Broadcasts a new "ZRESET" to every handler; it is delivered when the queue is next drained.
   // Any thread.

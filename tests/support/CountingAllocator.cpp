@@ -10,6 +10,7 @@ namespace {
 thread_local bool counting = false;
 thread_local const std::function<bool(size_t, size_t)>* failing = nullptr;
 thread_local int allocations = 0;
+thread_local int frees = 0;
 
 void* Allocate(size_t size, size_t alignment) {
   if (counting) ++allocations;
@@ -29,6 +30,11 @@ void* AllocateOrThrow(size_t size, size_t alignment) {
   return p;
 }
 
+void Free(void* p) {
+  if (counting && p) ++frees;
+  std::free(p);
+}
+
 }  // namespace
 
 namespace tarvo {
@@ -36,10 +42,12 @@ namespace test {
 
 AudioThreadScope::AudioThreadScope() {
   allocations = 0;
+  frees = 0;
   counting = true;
 }
 AudioThreadScope::~AudioThreadScope() { counting = false; }
 int AudioThreadScope::Allocations() const { return allocations; }
+int AudioThreadScope::Frees() const { return frees; }
 
 AllocationFailureScope::AllocationFailureScope(std::function<bool(size_t, size_t)> predicate)
     : fails(std::move(predicate)) {
@@ -61,16 +69,16 @@ void* operator new(size_t n, std::align_val_t a) { return AllocateOrThrow(n, siz
 void* operator new[](size_t n, std::align_val_t a) { return AllocateOrThrow(n, size_t(a)); }
 void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return Allocate(n, size_t(a)); }
 void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return Allocate(n, size_t(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, size_t) noexcept { Free(p); }
+void operator delete[](void* p, size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Free(p); }
 #pragma GCC diagnostic pop

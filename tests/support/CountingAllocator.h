@@ -8,7 +8,7 @@
 namespace tarvo {
 namespace test {
 
-// Counts the allocations made on this thread while it lives.
+// Counts the allocations and the frees made on this thread while it lives.
 class AudioThreadScope {
  public:
   AudioThreadScope();
@@ -16,6 +16,7 @@ class AudioThreadScope {
   AudioThreadScope(const AudioThreadScope&) = delete;
   AudioThreadScope& operator=(const AudioThreadScope&) = delete;
   int Allocations() const;
+  int Frees() const;  // deletes of a block, null pointers not counted
 };
 
 // While it lives, the allocations on this thread for which `fails` (given the size in bytes and

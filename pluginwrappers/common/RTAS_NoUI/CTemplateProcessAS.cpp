@@ -75,19 +75,13 @@ int32_t CTemplateProcessAS::ProcessBlock(bool bypass) {
         std::memcpy(output->data, input->data, sizeof(float) * size_t(frames));
     }
   } else {
-    bool pushed = HasInputRoom(frames, kLooperChannels);
-    for (int c = 0; pushed && c < kLooperChannels; ++c) {
-      const float* data = IsInputConnected(c + 1) ? static_cast<const float*>(GetInputBlock(c)->data) : fZeroBuffer.get();
-      pushed = PushInput(frames, c, data);
-    }
-    if (pushed) Process(frames);
+    const float* in[kLooperChannels];
+    float* out[kLooperChannels];
     for (int c = 0; c < kLooperChannels; ++c) {
-      float* data = IsOutputConnected(c + 1) ? static_cast<float*>(GetOutputBlock(c)->data) : fScratchBuffer.get();
-      if (pushed)
-        PullOutput(frames, c, data);
-      else
-        std::fill(data, data + frames, 0.0f);
+      in[c] = IsInputConnected(c + 1) ? static_cast<const float*>(GetInputBlock(c)->data) : fZeroBuffer.get();
+      out[c] = IsOutputConnected(c + 1) ? static_cast<float*>(GetOutputBlock(c)->data) : fScratchBuffer.get();
     }
+    ProcessHostBuffer(in, out, kLooperChannels, frames);
     // The first latency frames of a run are the engine's delay, not audio of the selection.
     if (fFramesDone < fLatency && GetProcessMode() != kDAEProcessMode_Preview) {
       const int32_t skip = std::min(frames, fLatency - fFramesDone);

@@ -51,20 +51,24 @@ void CTemplateProcessRTAS::Silence(float** outputs, int32_t frames) {
 
 // The peak is taken in eight lanes, combined at the end: a maximum does not depend on the order
 // it is taken in, and the independent lanes vectorise. A sample that is not a number never wins.
+// The block's peak joins the held one by a compare-exchange maximum, so a reset by GetMeters
+// between the load and the store is never undone.
 void CTemplateProcessRTAS::KeepPeaks(float** outputs, int32_t frames) {
   const int kLanes = 8;
   for (int c = 0; c < kLooperChannels; ++c) {
     if (!IsOutputConnected(c + 1)) continue;
     const float* samples = outputs[c];
     float lanes[kLanes];
-    std::fill(lanes, lanes + kLanes, fPeaks[c].load(std::memory_order_relaxed));
+    std::fill(lanes, lanes + kLanes, 0.0f);
     int32_t i = 0;
     for (; i + kLanes <= frames; i += kLanes)
       for (int j = 0; j < kLanes; ++j) lanes[j] = std::max(lanes[j], std::fabs(samples[i + j]));
     for (; i < frames; ++i) lanes[0] = std::max(lanes[0], std::fabs(samples[i]));
     float peak = lanes[0];
     for (int j = 1; j < kLanes; ++j) peak = std::max(peak, lanes[j]);
-    fPeaks[c].store(peak, std::memory_order_relaxed);
+    float held = fPeaks[c].load(std::memory_order_relaxed);
+    while (peak > held && !fPeaks[c].compare_exchange_weak(held, peak, std::memory_order_relaxed)) {
+    }
   }
 }
 
@@ -85,20 +89,17 @@ void CTemplateProcessRTAS::RenderAudio(float** inputs, float** outputs, int32_t 
   if (fWasBypassed) fBypassDelay.StartCatchUp();
   fWasBypassed = false;
   fBypassDelay.Feed(connectedInputs, frames);
-  if ((!IsInputConnected(1) && !IsInputConnected(2)) || !HasInputRoom(frames, kLooperChannels)) {
+  if (!IsInputConnected(1) && !IsInputConnected(2)) {
     Silence(outputs, frames);
     return;
   }
-  bool pushed = true;
-  for (int c = 0; c < kLooperChannels; ++c)
-    pushed = PushInput(frames, c, IsInputConnected(c + 1) ? inputs[c] : fZeroBuffer.get()) && pushed;
-  if (!pushed) {
-    Silence(outputs, frames);
-    return;
+  const float* in[kLooperChannels];
+  float* out[kLooperChannels];
+  for (int c = 0; c < kLooperChannels; ++c) {
+    in[c] = IsInputConnected(c + 1) ? inputs[c] : fZeroBuffer.get();
+    out[c] = IsOutputConnected(c + 1) ? outputs[c] : fScratchBuffer.get();
   }
-  Process(frames);
-  for (int c = 0; c < kLooperChannels; ++c)
-    PullOutput(frames, c, IsOutputConnected(c + 1) ? outputs[c] : fScratchBuffer.get());
+  ProcessHostBuffer(in, out, kLooperChannels, frames);
   fBypassDelay.Overwrite(connectedOutputs, frames);
   KeepPeaks(outputs, frames);
 }

@@ -10,13 +10,15 @@
 //                      For one latency after the bypass goes off the outputs still come from that
 //                      delay, while the engine's output belongs to the input it had before the
 //                      bypass (BypassDelayLine.h): switching the bypass never moves the audio.
-//   otherwise          every looper channel takes n frames, a connected input's or silence for an
-//                      input that is not connected (the mono types' second channel), but only when
-//                      every channel has room: the channels never drift apart; then the looper
-//                      renders, and each connected output takes its channel's n frames. Without
-//                      a connected input, or when the FIFOs cannot take or give the frames, the
-//                      connected outputs are silence (the shortfall is logged to "plugin.err").
-// The render allocates nothing and locks nothing while the logs are off.
+//   otherwise          the buffer goes through the looper's one host path
+//                      (ZSignalLooper::ProcessHostBuffer): every looper channel takes n frames, a
+//                      connected input's or silence for an input that is not connected (the mono
+//                      types' second channel), all or none, so the channels never drift apart;
+//                      the looper's queue is drained without waiting, the looper renders, and each
+//                      connected output takes its channel's n frames. Without a connected input,
+//                      or when the FIFOs cannot give the frames, the connected outputs are silence
+//                      (the shortfall is logged to "plugin.err").
+// The render allocates, frees and waits for nothing while the logs are off.
 //
 // Meters: the render keeps each output channel's peak; GetMeters reports the larger of the peak
 // and the held value (which then decays to 0.7 of it) as a fraction of 2^31, or full scale with the

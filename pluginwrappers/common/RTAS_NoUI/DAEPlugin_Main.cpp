@@ -263,67 +263,16 @@ void EnterPluginLock() {}
 
 void LeavePluginLock() {}
 
-bool HasInputRoom(ZPlugin* app, int n, int channels) {
+// The output arrays always end defined: without a looper they are silence.
+bool ProcessHostBuffer(ZPlugin* app, const float* const* inputs, float* const* outputs, int channels, int n) {
+  if (!inputs || !outputs || channels < 0 || n < 0) return false;
   ZSignalLooper* looper = AudioLooperOf(app);
-  if (!looper || n < 0) return false;
-  return OnAudioThread([&] {
-    for (int channel = 0; channel < channels; ++channel) {
-      const uint32_t room = looper->GetInputFramesWritable(channel);
-      if (room >= uint32_t(n)) continue;
-      TARVO_LOG(PluginErrorLog(), "can't write " << n << " input samples to plug-in, FramesWriteable(" << channel
-                                                 << ") returned " << room << "\n");
-      return false;
-    }
-    return true;
+  const bool moved = looper && OnAudioThread([&] {
+    return looper->ProcessHostBuffer(inputs, outputs, int32_t(channels), uint32_t(n));
   });
-}
-
-bool PushInput(ZPlugin* app, int n, int channel, const float* data) {
-  ZSignalLooper* looper = AudioLooperOf(app);
-  if (!looper || n < 0 || !data) return false;
-  return OnAudioThread([&] {
-    const uint32_t room = looper->GetInputFramesWritable(channel);
-    if (room < uint32_t(n)) {
-      TARVO_LOG(PluginErrorLog(), "can't write " << n << " input samples to plug-in, FramesWriteable(" << channel
-                                                 << ") returned " << room << "\n");
-      return false;
-    }
-    looper->WriteInput(data, uint32_t(n), channel);
-    return true;
-  });
-}
-
-// The host plays what the buffer holds, so a short FIFO gives silence, never the last buffer's
-// samples.
-bool PullOutput(ZPlugin* app, int n, int channel, float* data) {
-  if (!data || n <= 0) return n == 0;
-  ZSignalLooper* looper = AudioLooperOf(app);
-  bool pulled = looper && OnAudioThread([&] {
-    const uint32_t held = looper->GetOutputFramesReadable(channel);
-    if (held < uint32_t(n)) {
-      TARVO_LOG(PluginErrorLog(), "can't read " << n << " output samples from plug-in, FramesReadable(" << channel
-                                                << ") returned " << held << "\n");
-      return false;
-    }
-    looper->ReadOutput(data, uint32_t(n), channel);
-    return true;
-  });
-  if (!pulled) std::fill(data, data + n, 0.0f);
-  return pulled;
-}
-
-bool ProcessFrames(ZPlugin* app, int n) {
-  ZSignalLooper* looper = AudioLooperOf(app);
-  if (!looper || n < 0) return false;
-  return OnAudioThread([&] {
-    looper->DispatchAll();
-    const uint32_t held = looper->GetOutputFramesReadable(0);
-    if (held >= uint32_t(n))
-      TARVO_LOG(PluginErrorLog(), "can't process " << n << " samples, FramesReadable(0) returned " << held << "\n");
-    else
-      looper->ProcessBlock(uint32_t(n));
-    return true;
-  });
+  if (!looper)
+    for (int c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + n, 0.0f);
+  return moved;
 }
 
 // ---- Settings

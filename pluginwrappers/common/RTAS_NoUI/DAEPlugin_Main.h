@@ -86,23 +86,12 @@ int GetPluginLatency(tarvo::ZPlugin* app);
 // An empty pair: the wrapper takes no lock of its own around the audio functions.
 void EnterPluginLock();
 void LeavePluginLock();
-// True when each of the first `channels` input FIFOs has room for n frames; otherwise writes
-// "can't write <n> input samples to plug-in, FramesWriteable(<channel>) returned <room>" for the
-// first that has not, and answers false. The render checks every channel before it pushes any, so
-// that the channels never drift apart.
-bool HasInputRoom(tarvo::ZPlugin* app, int n, int channels);
-// Writes n frames into the channel's input FIFO and answers true; when they do not fit, writes
-// the "can't write" line and answers false.
-bool PushInput(tarvo::ZPlugin* app, int n, int channel, const float* data);
-// Reads n frames of the channel's output FIFO into data and answers true; when it holds fewer,
-// writes "can't read <n> output samples from plug-in, FramesReadable(<channel>) returned <held>",
-// fills data with n zeros and answers false.
-bool PullOutput(tarvo::ZPlugin* app, int n, int channel, float* data);
-// Delivers the looper's queue (changes reach the graph before the audio), then renders a looper
-// block for n frames when output FIFO 0 holds fewer; when it holds n already, writes "can't
-// process <n> samples, FramesReadable(0) returned <held>". False when there is no looper or the
-// queue raised.
-bool ProcessFrames(tarvo::ZPlugin* app, int n);
+// One host buffer of n frames on `channels` channels through the processing application's
+// signal looper (ZSignalLooper::ProcessHostBuffer, the one host path: input all or none, the
+// queue drained without waiting, a block rendered when the output falls short, each output read
+// back or silence). True when every channel moved all its frames; false when there is no looper
+// (the outputs are then silence) or a handler's ZException left the looper (logged).
+bool ProcessHostBuffer(tarvo::ZPlugin* app, const float* const* inputs, float* const* outputs, int channels, int n);
 
 // ---- Settings, the processing document's state as preset text (main thread)
 //

@@ -20,17 +20,9 @@ ITemplateProcess::ITemplateProcess() : fProcessing(nullptr), fView(nullptr) {
 
 ITemplateProcess::~ITemplateProcess() { DropApplications(); }
 
-bool ITemplateProcess::HasInputRoom(int frames, int channels) { return ::HasInputRoom(fProcessing, frames, channels); }
-
-bool ITemplateProcess::PushInput(int frames, int channel, const float* data) {
-  return ::PushInput(fProcessing, frames, channel, data);
+bool ITemplateProcess::ProcessHostBuffer(const float* const* inputs, float* const* outputs, int channels, int frames) {
+  return ::ProcessHostBuffer(fProcessing, inputs, outputs, channels, frames);
 }
-
-bool ITemplateProcess::PullOutput(int frames, int channel, float* data) {
-  return ::PullOutput(fProcessing, frames, channel, data);
-}
-
-bool ITemplateProcess::Process(int frames) { return ProcessFrames(fProcessing, frames); }
 
 void ITemplateProcess::ResetPlugin(bool flag) { ::ResetPlugin(fProcessing, flag); }
 

@@ -47,11 +47,9 @@ class ITemplateProcess {
   virtual int32_t EndControlGesture(int32_t control) = 0;
   virtual int32_t GetControlValue(int32_t control, float* value) = 0;
 
-  // Audio thread (DAEPlugin_Main's audio functions).
-  virtual bool HasInputRoom(int frames, int channels);
-  virtual bool PushInput(int frames, int channel, const float* data);
-  virtual bool PullOutput(int frames, int channel, float* data);
-  virtual bool Process(int frames);
+  // One host buffer through the processing application (DAEPlugin_Main's ProcessHostBuffer).
+  // Audio thread.
+  virtual bool ProcessHostBuffer(const float* const* inputs, float* const* outputs, int channels, int frames);
   // With flag set, the engine and the looper start again from silence (ResetPlugin).
   virtual void ResetPlugin(bool flag);
   // The preset text of the processing document (DAEPlugin_Main's settings functions).

@@ -39,10 +39,7 @@ void MorwickDAEViewDocument::HandleZMessage(boost::shared_ptr<ZMessage> message)
 void MorwickDAEViewDocument::OnElementChanged(ZElementId) {}
 
 bool MorwickDAEViewDocument::IsKindOfName(const char* className) {
-  if (!className) return false;
-  for (const char* name : {"MorwickDAEViewDocumentClass", "ZDocumentClass", "ZHandlerClass", "ZObject"})
-    if (std::strcmp(className, name) == 0) return true;
-  return false;
+  return IsClassName(className, "MorwickDAEViewDocumentClass") || ZDocument::IsKindOf(className);
 }
 
 const char* GetDAEViewDocumentClassName() { return "MorwickDAEViewDocumentClass"; }

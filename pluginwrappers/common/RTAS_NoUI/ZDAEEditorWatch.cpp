@@ -15,13 +15,11 @@ ZDAEEditorWatch::ZDAEEditorWatch(ZPluginDAEView* view) : ZHandler("editor watch"
   for (int32_t i = 0; i < document->CountProxies(); ++i) {
     proxies.push_back(document->GetProxy(i));
     counts.push_back(0);
-    proxies.back()->AddObserver(this);
+    bindings.emplace_back(proxies.back(), this);
   }
 }
 
-ZDAEEditorWatch::~ZDAEEditorWatch() {
-  for (const boost::shared_ptr<ZDAEViewElement>& proxy : proxies) proxy->RemoveObserver(this);
-}
+ZDAEEditorWatch::~ZDAEEditorWatch() {}
 
 void ZDAEEditorWatch::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   if (!message || message->what != ZELEMENTCHANGED) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZElementBinding.h"
 #include "ZHandler.h"
 
 namespace tarvo {
@@ -33,6 +34,7 @@ class ZDAEEditorWatch : public ZHandler {
 
  private:
   std::vector<boost::shared_ptr<ZDAEViewElement>> proxies;
+  std::vector<ZElementBinding> bindings;  // the watch observes each proxy
   std::vector<int32_t> counts;  // per proxy
 };
 

@@ -26,11 +26,7 @@ ZDAEViewDocument::ZDAEViewDocument(boost::shared_ptr<ZXMLElement> xml, ZApp* app
 ZDAEViewDocument::~ZDAEViewDocument() {}
 
 bool ZDAEViewDocument::IsKindOf(const char* className) {
-  if (!className) return false;
-  for (const char* name : {"ZDAEViewDocumentClass", "ZPluginAudioDocumentClass", "ZAudioDocumentClass",
-                           "ZDocumentClass", "ZHandlerClass", "ZObject"})
-    if (std::strcmp(className, name) == 0) return true;
-  return false;
+  return IsClassName(className, "ZDAEViewDocumentClass") || ZPluginAudioDocument::IsKindOf(className);
 }
 
 bool ZDAEViewDocument::FindElement(const ZString& name, boost::shared_ptr<ZElement>& out) {

@@ -14,12 +14,12 @@ void ZDAEViewElement::Require(ZElementType type, const char* message) const {
   if (GetType() != type) ZTHROW(-1, message);
 }
 
-int ZDAEViewElement::CountDiscreteValues() {
+int ZDAEViewElement::CountDiscreteValues() const {
   Require(ZDISCRETE, "CountDiscreteValues() called on a non discrete element.");
   return wrapped->CountDiscreteValues();
 }
 
-boost::shared_ptr<ZString> ZDAEViewElement::GetDiscreteString(int index) {
+boost::shared_ptr<ZString> ZDAEViewElement::GetDiscreteString(int index) const {
   Require(ZDISCRETE, "GetDiscreteString() called on a non discrete element.");
   return wrapped->GetDiscreteString(index);
 }
@@ -29,12 +29,12 @@ void ZDAEViewElement::SetDiscrete(int index, bool) {
   if (owner) owner->SetParameterValue(this, float(index));
 }
 
-int ZDAEViewElement::GetDiscrete() {
+int ZDAEViewElement::GetDiscrete() const {
   Require(ZDISCRETE, "GetDiscrete() called on a non discrete element.");
   return owner ? int(owner->GetParameterValue(this)) : 0;
 }
 
-int ZDAEViewElement::GetDiscreteDefault() {
+int ZDAEViewElement::GetDiscreteDefault() const {
   Require(ZDISCRETE, "GetDiscreteDefault() called on a non discrete element.");
   return wrapped->GetDiscreteDefault();
 }
@@ -44,29 +44,29 @@ void ZDAEViewElement::SetZFloat(float value, bool) {
   if (owner) owner->SetParameterValue(this, value);
 }
 
-float ZDAEViewElement::GetZFloat() {
+float ZDAEViewElement::GetZFloat() const {
   Require(ZFLOAT, "GetZFloat() called on a non float element.");
   return owner ? owner->GetParameterValue(this) : 0.0f;
 }
 
-float ZDAEViewElement::GetZFloatDefault() {
+float ZDAEViewElement::GetZFloatDefault() const {
   Require(ZFLOAT, "GetZFloatDefault() called on a non float element.");
   return wrapped->GetZFloatDefault();
 }
 
 void ZDAEViewElement::SetRange(float, float, bool) { ZTHROW(-1, "SetRange() called on a ZDAEViewElement."); }
 
-float ZDAEViewElement::Range() {
+float ZDAEViewElement::Range() const {
   Require(ZFLOAT, "Range() called on a non float element.");
   return wrapped->Range();
 }
 
-float ZDAEViewElement::Min() {
+float ZDAEViewElement::Min() const {
   Require(ZFLOAT, "Min() called on a non float element.");
   return wrapped->Min();
 }
 
-float ZDAEViewElement::Max() {
+float ZDAEViewElement::Max() const {
   Require(ZFLOAT, "Max() called on a non float element.");
   return wrapped->Max();
 }

@@ -28,22 +28,22 @@ class ZDAEViewElement : public ZElement {
   ZDAEViewElement(boost::shared_ptr<ZElement> wrapped, ZPluginDAEView* owner);
   ~ZDAEViewElement() override;
 
-  int CountDiscreteValues() override;
-  boost::shared_ptr<ZString> GetDiscreteString(int index) override;
+  int CountDiscreteValues() const override;
+  boost::shared_ptr<ZString> GetDiscreteString(int index) const override;
   // The host control takes the index; `silent` is not used: the host's change notifies.
   void SetDiscrete(int index, bool silent) override;
   // The host control's index.
-  int GetDiscrete() override;
-  int GetDiscreteDefault() override;
+  int GetDiscrete() const override;
+  int GetDiscreteDefault() const override;
   // The host control takes the value; `silent` is not used.
   void SetZFloat(float value, bool silent) override;
   // The host control's value.
-  float GetZFloat() override;
-  float GetZFloatDefault() override;
+  float GetZFloat() const override;
+  float GetZFloatDefault() const override;
   void SetRange(float min, float max, bool silent) override;
-  float Range() override;
-  float Min() override;
-  float Max() override;
+  float Range() const override;
+  float Min() const override;
+  float Max() const override;
 
   boost::shared_ptr<ZElement> GetWrappedElement() const { return wrapped; }
 

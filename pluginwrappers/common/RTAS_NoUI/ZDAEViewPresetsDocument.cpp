@@ -17,11 +17,9 @@ ZDAEViewPresetsDocument::ZDAEViewPresetsDocument(boost::shared_ptr<ZXMLElement> 
 
 ZDAEViewPresetsDocument::~ZDAEViewPresetsDocument() {}
 
+// The presets view document names the plain document as its base, not the view document.
 bool ZDAEViewPresetsDocument::IsKindOf(const char* className) {
-  if (!className) return false;
-  for (const char* name : {"ZDAEViewPresetsDocumentClass", "ZDocumentClass", "ZHandlerClass", "ZObject"})
-    if (std::strcmp(className, name) == 0) return true;
-  return false;
+  return IsClassName(className, "ZDAEViewPresetsDocumentClass") || ZDocument::IsKindOf(className);
 }
 
 void ZDAEViewPresetsDocument::HandleZMessage(boost::shared_ptr<ZMessage> message) {

@@ -14,7 +14,7 @@ boost::shared_ptr<ZDAEViewDocument> ZPluginDAEView::GetViewDocument() {
   return boost::dynamic_pointer_cast<ZDAEViewDocument>(GetDocument());
 }
 
-bool ZPluginDAEView::ProxyIndex(ZElement* element, int32_t* index) {
+bool ZPluginDAEView::ProxyIndex(const ZElement* element, int32_t* index) {
   if (!GetParameterFn()) return false;
   boost::shared_ptr<ZDAEViewDocument> document = GetViewDocument();
   return document && document->FindElementIndex(element, index);
@@ -39,7 +39,7 @@ void ZPluginDAEView::AddElementsRecursive(boost::shared_ptr<ZElement> group) {
   if (boost::shared_ptr<ZDAEViewDocument> document = GetViewDocument()) document->AddElementsRecursive(group);
 }
 
-float ZPluginDAEView::GetParameterValue(ZElement* element) {
+float ZPluginDAEView::GetParameterValue(const ZElement* element) {
   int32_t index = 0;
   if (!ProxyIndex(element, &index)) return 0.0f;
   float value = 0.0f;

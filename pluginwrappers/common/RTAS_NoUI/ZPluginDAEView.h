@@ -34,7 +34,7 @@ class ZPluginDAEView : public virtual ZPlugin {
   // The view document makes proxies for the group's published elements.
   void AddElementsRecursive(boost::shared_ptr<ZElement> group) override;
   // The host's value of the proxy's parameter, through the callback.
-  float GetParameterValue(ZElement* element) override;
+  float GetParameterValue(const ZElement* element) override;
   // Asks the host to set the proxy's parameter, through the callback.
   void SetParameterValue(ZElement* element, float value) override;
 
@@ -44,7 +44,7 @@ class ZPluginDAEView : public virtual ZPlugin {
  private:
   // True, with the index, when `element` is a proxy of the view document and a callback is
   // installed.
-  bool ProxyIndex(ZElement* element, int32_t* index);
+  bool ProxyIndex(const ZElement* element, int32_t* index);
 };
 
 }  // namespace tarvo

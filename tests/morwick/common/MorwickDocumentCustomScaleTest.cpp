@@ -14,8 +14,8 @@ using namespace tarvo::test;
 
 namespace {
 
-typedef MorwickNameScaleScript Script;
-typedef MorwickNameScaleScript::Answer Answer;
+typedef carbon::NibDialogScript Script;
+typedef carbon::NibDialogAnswer Answer;
 
 const std::vector<std::string> kBuiltIn = {"Chromatic", "Major", "Minor", "Blues"};
 
@@ -36,7 +36,7 @@ class MorwickCustomScaleTest : public MorwickDocumentTest {
 
   std::vector<std::string> Offered() {
     std::vector<std::string> offered;
-    for (const Script::Run& run : Script::Runs()) offered.push_back(run.offered.ToStdString());
+    for (const carbon::NibDialogRun& run : Script::Runs()) offered.push_back(run.offered);
     return offered;
   }
 
@@ -51,10 +51,10 @@ TEST_F(MorwickCustomScaleTest, ConfirmingTheOfferedNameAddsTheNotesAsACustomScal
   Done();
 
   ASSERT_EQ(Script::Runs().size(), 1u);
-  const Script::Run run = Script::Runs()[0];
-  EXPECT_EQ(run.nibName.ToStdString(), "SaveCustomScale");
-  EXPECT_EQ(run.bundleIdentifier.ToStdString(), "com.tarvo.test.customscale");
-  EXPECT_EQ(run.offered.ToStdString(), "Major (copy)");
+  const carbon::NibDialogRun run = Script::Runs()[0];
+  EXPECT_EQ(run.nibName, "SaveCustomScale");
+  EXPECT_EQ(run.bundleIdentifier, "com.tarvo.test.customscale");
+  EXPECT_EQ(run.offered, "Major (copy)");
   EXPECT_TRUE(run.confirmed);
 
   EXPECT_EQ(Items("scale"), With(kBuiltIn, "Major (copy)"));
@@ -81,7 +81,7 @@ TEST_F(MorwickCustomScaleTest, TheSavedDegreesAreTheEntriesThatAreExactlyOne) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     SetNotes(row.notes);
-    Script::Push(Answer::Confirm(ZString(row.what)));
+    Script::Push(Answer::Confirm(row.what));
     Done();
     const int added = Element("scale")->CountDiscreteValues() - 1;
     EXPECT_EQ(Element("scale")->GetDiscreteString(added)->ToStdString(), row.what);
@@ -90,9 +90,9 @@ TEST_F(MorwickCustomScaleTest, TheSavedDegreesAreTheEntriesThatAreExactlyOne) {
 }
 
 TEST_F(MorwickCustomScaleTest, AnEmptyNameRunsTheDialogAgainWithTheFieldAsTheUserLeftIt) {
-  Script::Push(Answer::Confirm(ZString("")));
+  Script::Push(Answer::Confirm(""));
   Script::Push(Answer::Press(0x68656C70));  // 'help': not the dialog's; the same run goes on
-  Script::Push(Answer::Confirm(ZString("Mine")));
+  Script::Push(Answer::Confirm("Mine"));
   Done();
 
   EXPECT_EQ(Offered(), (std::vector<std::string>{"Major (copy)", ""}));
@@ -109,7 +109,7 @@ TEST_F(MorwickCustomScaleTest, ACancelAtAnyRunChangesNothing) {
     size_t runs;
   } rows[] = {
       {"cancel at once", {Answer::Cancel()}, 1},
-      {"cancel after an empty name", {Answer::Confirm(ZString("")), Answer::Cancel()}, 2},
+      {"cancel after an empty name", {Answer::Confirm(""), Answer::Cancel()}, 2},
       {"nobody answers", {}, 1},
   };
   const std::vector<float> edited = Flags({0, 1, 4, 5, 7, 9, 11});
@@ -132,11 +132,11 @@ TEST_F(MorwickCustomScaleTest, TheSixteenthCustomScaleWarnsAndIsSavedAndTheSeven
   for (int i = 0; i < 14; ++i) Bay()->AddCustomScale(ZString(("earlier " + std::to_string(i)).c_str()), {0, 2});
   ASSERT_TRUE(carbon::AlertRecorder::Alerts().empty());
 
-  Script::Push(Answer::Confirm(ZString("fifteenth")));
+  Script::Push(Answer::Confirm("fifteenth"));
   Done();
   EXPECT_TRUE(carbon::AlertRecorder::Alerts().empty());
 
-  Script::Push(Answer::Confirm(ZString("sixteenth")));
+  Script::Push(Answer::Confirm("sixteenth"));
   Done();
   ASSERT_EQ(carbon::AlertRecorder::Alerts().size(), 1u);
   EXPECT_EQ(carbon::AlertRecorder::Alerts()[0].message,
@@ -144,7 +144,7 @@ TEST_F(MorwickCustomScaleTest, TheSixteenthCustomScaleWarnsAndIsSavedAndTheSeven
   EXPECT_EQ(Items("scale").back(), "sixteenth");
   EXPECT_EQ(Element("scale")->GetDiscrete(), 4 + 15);
 
-  Script::Push(Answer::Confirm(ZString("seventeenth")));
+  Script::Push(Answer::Confirm("seventeenth"));
   Done();
   EXPECT_EQ(carbon::AlertRecorder::Alerts().size(), 1u);
   EXPECT_EQ(Items("scale").back(), "seventeenth");
@@ -172,7 +172,7 @@ TEST_F(MorwickCustomScaleTest, WithoutTheBayOrTheDialogsNibNothingIsAskedOrAdded
     Settle();
     Script::Clear();
     Script::SetNibMissing(row.nibMissing);
-    Script::Push(Answer::Confirm(ZString("Mine")));
+    Script::Push(Answer::Confirm("Mine"));
     Done();
     EXPECT_TRUE(Script::Runs().empty());
     EXPECT_EQ(Script::Pending(), 1u);
@@ -183,21 +183,21 @@ TEST_F(MorwickCustomScaleTest, WithoutTheBayOrTheDialogsNibNothingIsAskedOrAdded
 // --- the dialog ---
 
 TEST(MorwickNameScaleDialogTest, OnlyOkAndCancelEndARunningDialog) {
-  MorwickNameScaleScript::Clear();
+  Script::Clear();
   MorwickNameScaleDialog dialog(ZString("SaveCustomScale"), ZString("com.tarvo.test"), ZString("Blues"));
   EXPECT_EQ(dialog.GetName().ToStdString(), "Blues (copy)");
   EXPECT_EQ(dialog.HandleCommand(MorwickNameScaleDialog::kCommandOK), eventNotHandledErr) << "not running";
 
-  MorwickNameScaleScript::Push(Answer::Press(0x61626364));  // 'abcd'
-  MorwickNameScaleScript::Push(Answer::Confirm(ZString("Blue Notes")));
+  Script::Push(Answer::Press(0x61626364));  // 'abcd'
+  Script::Push(Answer::Confirm("Blue Notes"));
   EXPECT_TRUE(dialog.RunModal());
   EXPECT_EQ(dialog.GetName().ToStdString(), "Blue Notes");
 
-  MorwickNameScaleScript::Push(Answer::Cancel());
+  Script::Push(Answer::Cancel());
   EXPECT_FALSE(dialog.RunModal());
   EXPECT_FALSE(dialog.GetResult());
   EXPECT_EQ(dialog.GetName().ToStdString(), "Blue Notes") << "a cancel keeps the name last confirmed";
-  MorwickNameScaleScript::Clear();
+  Script::Clear();
 }
 
 }  // namespace

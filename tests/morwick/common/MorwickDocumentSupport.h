@@ -13,7 +13,6 @@
 
 #include "LooperSupport.h"
 #include "MorwickDocument.h"
-#include "MorwickNameScaleScript.h"
 #include "MorwickProductHooks.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -24,6 +23,7 @@
 #include "ZSignalBay.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "carbon/NibDialogScript.h"
 
 namespace tarvo {
 namespace test {
@@ -75,12 +75,12 @@ class MorwickDocumentTest : public AlertFixture {
  protected:
   void SetUp() override {
     AlertFixture::SetUp();
-    MorwickNameScaleScript::Clear();
+    carbon::NibDialogScript::Clear();
     Make(ShippedDoctypeXML());
   }
   void TearDown() override {
     document.reset();
-    MorwickNameScaleScript::Clear();
+    carbon::NibDialogScript::Clear();
     AlertFixture::TearDown();
   }
 

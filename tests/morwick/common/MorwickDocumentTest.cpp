@@ -333,7 +333,7 @@ TEST_F(MorwickDocumentTest, WithoutTheBaysElementsNothingIsSetAndNothingRaised) 
                 Send(MorwickDocument::kCustomScaleDone);
               }),
               "no exception");
-    EXPECT_EQ(MorwickNameScaleScript::Runs().size(), 0u);
+    EXPECT_EQ(carbon::NibDialogScript::Runs().size(), 0u);
   }
 }
 

@@ -395,3 +395,60 @@ TEST_F(PsolaBayTest, ARateThatGivesNoBlockFailsThePreparationAndTheBayOutputsSil
 }
 
 }  // namespace
+
+namespace {
+
+// A start in the plug-in's order used to make four engines and throw three away: the format
+// reached the bay at construction, twice on attaching and again from the host, each time making
+// an engine. Now a format the engine was made for keeps it; only a real change makes a new one.
+TEST_F(PsolaBayTest, AStartMakesOneEngineAndOnlyARealFormatChangeMakesAnother) {
+  EXPECT_EQ(bay->enginesMade, 1) << "the start";
+  const struct {
+    const char* what;
+    int32_t message;
+    float value;
+    int made;
+  } rows[] = {
+      {"the same rate again", ZSAMPLERATECHANGED, 44100.0f, 0},
+      {"the same maximum buffer again", ZMAXBUFFERCHANGED, 512.0f, 0},
+      {"a new rate", ZSAMPLERATECHANGED, 48000.0f, 1},
+      {"that rate again", ZSAMPLERATECHANGED, 48000.0f, 0},
+      {"a new maximum buffer", ZMAXBUFFERCHANGED, 1024.0f, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int made = bay->enginesMade;
+    boost::shared_ptr<ZMessage> format(new ZMessage(row.message));
+    if (row.message == ZSAMPLERATECHANGED)
+      format->AddItem("rate", row.value);
+    else
+      format->AddItem("maxbuf", uint32_t(row.value));
+    graph->network->HandleZMessage(format);
+    Deliver();
+    EXPECT_EQ(bay->enginesMade, made + row.made);
+  }
+}
+
+// The read-outs were written after every block, and every write marked a change, so an idle
+// instance sent a change notice to their observers at every tick. A read-out that keeps its
+// value marks nothing now.
+TEST_F(PsolaBayTest, AnIdleBayRendersTenSecondsWithoutAChangeNotice) {
+  DeliveryLog log;
+  RecordingHandler observer("observer", &app, &log);
+  const char* const readOuts[] = {"inputPitch", "outputPitch", "correctionMeter"};
+  for (const char* name : readOuts) Element(name)->AddObserver(&observer);
+  Blocks(4);
+  Deliver();
+  log.clear();
+
+  const size_t buffers = size_t(10 * 44100 / PsolaGraph::kHostFrames);
+  std::vector<std::vector<float>> silence(2, std::vector<float>(PsolaGraph::kHostFrames, 0.0f));
+  for (size_t b = 0; b < buffers; ++b) {
+    graph->Render(silence);
+    Deliver();
+  }
+  EXPECT_TRUE(log.empty()) << log.size() << " notices, the first " << log[0].what;
+  for (const char* name : readOuts) Element(name)->RemoveObserver(&observer);
+}
+
+}  // namespace

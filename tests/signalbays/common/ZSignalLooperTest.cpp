@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,9 +58,16 @@ class ListeningBay : public TestBay {
 };
 
 // A signal looper with a plain (host-driven) driver, owned by an application.
+// The signal looper with its queue lock in reach, so that a test can hold the queue.
+class HoldableSignalLooper : public ZSignalLooper {
+ public:
+  using ZSignalLooper::ZSignalLooper;
+  using ZLooper::GetQueueLock;
+};
+
 struct LooperFixture : ::testing::Test {
   TestApp app;
-  ZSignalLooper looper{&app};
+  HoldableSignalLooper looper{&app};
   boost::shared_ptr<ZSignalDriver> driver{new ZSignalDriver()};
 
   void SetUp() override { looper.SetDriver(driver); }
@@ -252,8 +260,8 @@ TEST_F(HostPathFixture, OutputTheFifosCannotDeliverIsSilenceAndTheShortfallIsLog
   EXPECT_FALSE(RunHostBuffer(in, out, 300));
   EXPECT_EQ(out, std::vector<std::vector<float>>(2, std::vector<float>(300, 0.0f)));
   EXPECT_EQ(*capture.lines, (std::vector<std::string>{
-                                "Input FIFO 0 has room for 256 of 300 frames; the channel's input is dropped",
-                                "Input FIFO 1 has room for 256 of 300 frames; the channel's input is dropped",
+                                "Input FIFO 0 has room for 256 of 300 frames; no channel's input is taken",
+                                "Input FIFO 1 has room for 256 of 300 frames; no channel's input is taken",
                                 "Output FIFO 0 holds 0 of 300 frames; the channel's output is silence",
                                 "Output FIFO 1 holds 0 of 300 frames; the channel's output is silence"}));
 
@@ -269,6 +277,88 @@ TEST_F(HostPathFixture, OutputTheFifosCannotDeliverIsSilenceAndTheShortfallIsLog
   EXPECT_EQ(*capture.lines,
             (std::vector<std::string>{"Input FIFO 2 has room for 0 of 256 frames; the channel's input is dropped",
                                       "Output FIFO 2 holds 0 of 256 frames; the channel's output is silence"}));
+}
+
+// One channel's input FIFO short of room once dropped that channel's buffer and took the other's,
+// so the channels drifted apart; now a buffer one channel cannot take reaches no channel.
+TEST_F(HostPathFixture, ABufferOneChannelCannotTakeReachesNoChannel) {
+  ErrorLogCapture capture;
+  std::vector<float> stray(100, 5.0f);
+  looper.WriteInput(stray.data(), 100, 0);
+  std::vector<std::vector<float>> in = HostInput(1, 256);
+  std::vector<std::vector<float>> out(2, std::vector<float>(256, 99.0f));
+  EXPECT_FALSE(RunHostBuffer(in, out, 256));
+  EXPECT_EQ(looper.GetInputFramesWritable(1), looper.GetInputFramesWritable(0))
+      << "channel 1 kept frames of a buffer that channel 0 could not take";
+  EXPECT_EQ(capture.lines->front(), "Input FIFO 0 has room for 156 of 256 frames; no channel's input is taken");
+}
+
+// The records waiting in the queue are delivered by the host path on the audio thread; there
+// it must neither wait for the queue nor free what it delivered.
+struct AudioDrainFixture : HostPathFixture {
+  DeliveryLog log;
+  std::unique_ptr<RecordingHandler> recorder;
+
+  void SetUp() override {
+    HostPathFixture::SetUp();
+    log.reserve(16);  // the recorder itself must not allocate on the audio thread
+    recorder.reset(new RecordingHandler("recorder", &looper, &log));
+  }
+  void TearDown() override {
+    recorder.reset();
+    HostPathFixture::TearDown();
+  }
+  // Posts a message that only the queue holds.
+  void Post(int32_t what) { looper.PostMessage(boost::shared_ptr<ZMessage>(new ZMessage(what)), recorder.get()); }
+};
+
+TEST_F(AudioDrainFixture, WhileAnotherThreadHoldsTheQueueTheBlockRendersAndTheMessagesArriveLater) {
+  Post(ZUSERMESSAGESTART);
+  ZSemaphore held("held", 0), release("release", 0);
+  std::thread holder([&] {
+    ZSemaphoreLocker guard(looper.GetQueueLock());
+    held.Signal();
+    release.Wait();
+  });
+  held.Wait();
+  std::vector<std::vector<float>> in = HostInput(0, 256);
+  std::vector<std::vector<float>> out(2, std::vector<float>(256, 99.0f));
+  EXPECT_TRUE(RunHostBuffer(in, out, 256));
+  EXPECT_EQ(out, in);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(looper.CountQueued(), 1);
+  release.Signal();
+  holder.join();
+
+  in = HostInput(1, 256);
+  EXPECT_TRUE(RunHostBuffer(in, out, 256));
+  EXPECT_EQ(out, in);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].what, ZUSERMESSAGESTART);
+  EXPECT_EQ(looper.CountQueued(), 0);
+}
+
+// The host path once released each delivered record, and with it the message, on the audio
+// thread; the records are kept as spent now and freed by the looper thread.
+TEST_F(AudioDrainFixture, ARenderWithQueuedMessagesNeitherAllocatesNorFreesAndTheLooperThreadFreesThem) {
+  std::vector<std::vector<float>> in = HostInput(0, 256);
+  std::vector<std::vector<float>> out(2, std::vector<float>(256));
+  RunHostBuffer(in, out, 256);
+  for (int32_t i = 0; i < 5; ++i) Post(ZUSERMESSAGESTART + i);
+  int allocations = -1, frees = -1;
+  {
+    AudioThreadScope audio;
+    RunHostBuffer(in, out, 256);
+    allocations = audio.Allocations();
+    frees = audio.Frees();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0);
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(log.size(), 5u);
+  EXPECT_EQ(looper.CountSpent(), 5);
+  looper.ReleaseSpent();
+  EXPECT_EQ(looper.CountSpent(), 0);
 }
 
 TEST_F(HostPathFixture, ABlockMovesWhatTheInputHoldsAndEndsWithAPassThatProducesNothing) {
