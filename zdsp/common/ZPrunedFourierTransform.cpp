@@ -120,7 +120,22 @@ void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re
   const size_t stride = 2 * size_t(points);
   const uint32_t fullRows = samples >> decimationLog2;
   const uint32_t rows = (std::max(samples, gathered) + decimation - 1) >> decimationLog2;
-  for (uint32_t t = 0; t < rows; ++t) {
+  uint32_t t = 0;
+#if defined(__SSE2__)
+  // Four sequences: two whole rows are one complex point of each, (row 2m, row 2m + 1) side by side.
+  if (decimation == 4) {
+    for (; t + 2 <= fullRows; t += 2) {
+      const __m128 even = _mm_loadu_ps(input + 4 * t), odd = _mm_loadu_ps(input + 4 * t + 4);
+      const __m128 low = _mm_unpacklo_ps(even, odd), high = _mm_unpackhi_ps(even, odd);
+      float* to = sequences + t;  // point t / 2 of sequence 0
+      _mm_storel_pi(reinterpret_cast<__m64*>(to), low);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(to + stride), low);
+      _mm_storel_pi(reinterpret_cast<__m64*>(to + 2 * stride), high);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(to + 3 * stride), high);
+    }
+  }
+#endif
+  for (; t < rows; ++t) {
     float* to = sequences + 2 * (t >> 1) + (t & 1);
     const float* from = input + (size_t(t) << decimationLog2);
     if (t < fullRows) {
