@@ -6,9 +6,13 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ZBuffer.h"
-#include "ZFourierTransform.h"
 #include "ZGain.h"
+#include "ZPrunedFourierTransform.h"
 #include "ZRange.h"
 
 namespace tarvo {
@@ -46,6 +50,10 @@ float* NewZeroedFloats(int64_t n) {
 // the steps independent of each other, so they pipeline and vectorise. A sum then differs from
 // the one-at-a-time sum by float rounding only; an extreme is the same.
 const int kSumLanes = 8;
+
+// The frame's spectrum is taken as 2^this decimated transforms combined for the bins read
+// (fewer points per transform, no work on the bins above the band), at sizes that allow it.
+const int kSpectrumDecimationLog2 = 2;
 
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
@@ -134,8 +142,6 @@ PsolaClass::PsolaClass()
       inputPitchMeter(700.0f),
       outputPitchMeter(700.0f),
       fftSize(0),
-      frameBuffer(nullptr),
-      frameZeroFrom(0),
       spectrumBuffer(nullptr),
       powerBuffer(nullptr),
       gain(nullptr),
@@ -145,10 +151,10 @@ PsolaClass::PsolaClass()
   harmonicCounts = new int32_t[kCandidateCount]();
   harmonicBins = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kSearchLanes]();
   groupHarmonicCounts = new int32_t[kSearchGroups]();
-  topHarmonicBins = new int32_t[kCandidateCount]();
-  topHarmonicWeights = new float[kCandidateCount]();
+  topHarmonicBins = new int32_t[size_t(kSearchGroups) * kSearchLanes]();
+  topHarmonicWeights = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeightTotals = new float[kCandidateCount]();
-  topHarmonicValues = new float[kCandidateCount]();
+  topHarmonicValues = new float[size_t(kSearchGroups) * kSearchLanes]();
   topHarmonicScores = new float[kCandidateCount]();
   harmonicSums = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeights = new float[kHarmonicLimit];
@@ -192,10 +198,9 @@ void PsolaClass::FreeBuffers() {
   delete[] framePositions;
   analysisWindow = grainWindow = periodHistory = rawVoicingHistory = voicingHistory = nullptr;
   framePositions = nullptr;
-  delete frameBuffer;
   delete spectrumBuffer;
   delete powerBuffer;
-  frameBuffer = spectrumBuffer = powerBuffer = nullptr;
+  spectrumBuffer = powerBuffer = nullptr;
   delete gain;
   gain = nullptr;
   delete fft;
@@ -361,6 +366,11 @@ void PsolaClass::BuildCandidateTables() {
     for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
       const int32_t candidate = g * kSearchLanes + lane;
       const int32_t below = candidate < gridSize ? harmonicCounts[candidate] - 1 : 0;
+      if (candidate >= gridSize) {
+        // A lane past the grid scores nothing: its top harmonic is the zero past the spectrum.
+        topHarmonicBins[candidate] = lastBin + 1;
+        topHarmonicWeights[candidate] = 0.0f;
+      }
       for (int32_t h = 0; h < most; ++h) {
         int32_t bin = lastBin + 1;
         if (h < below) {
@@ -444,11 +454,9 @@ bool PsolaClass::Allocate() {
   fftSize = int32_t(1) << log2n;
   binsPerHertz = float(fftSize) / sampleRate;
   gain = ZGain::Create(false);
-  fft = ZFourierTransform::Create(log2n, 0, 1);
+  fft = new (std::nothrow) ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2));
+  if (!fft) return false;
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
-  frameBuffer = new (std::nothrow) ZBuffer(uint32_t(fftSize), "ZBuffer");
-  if (!frameBuffer) return false;
-  frameZeroFrom = 0;
   spectrumBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
   if (!spectrumBuffer) return false;
   powerBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
@@ -566,7 +574,7 @@ void PsolaClass::AnalyzePitch() {
   // The newest n samples of the analysis channel, windowed into the frame buffer.
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
-  float* frame = frameBuffer->GetData();
+  float* frame = fft->GetInput();
   const uint16_t channel = uint16_t(analysisChannel);
   for (int32_t k = 0, index = analysisStart; k < n;) {
     const int32_t run = std::min(n - k, inputRingLength - index);
@@ -591,9 +599,6 @@ void PsolaClass::AnalyzePitch() {
   float energy = 0.0f;
   for (int j = 0; j < kSumLanes; ++j) energy += energies[j];
   frameEnergy = energy / float(n);
-  // The zero padding: the rest of the frame is already zero unless the frame was longer before.
-  if (frameZeroFrom > n) frameBuffer->ClearRange(ZRange(n, frameZeroFrom - n));
-  frameZeroFrom = n;
 
   // Power spectrum in dB, the power buffer keeping the linear power, over the bins that are read
   // below: the band and every bin the candidate tables name.
@@ -602,9 +607,9 @@ void PsolaClass::AnalyzePitch() {
   const int32_t hi = std::min(int32_t(double(float(N) * topFrequency / sampleRate) + 0.5), lastBin);
   const bool search = highestPitch >= lowestPitch;
   const uint32_t usedBins = uint32_t(std::max(hi, search ? highestHarmonicBin : 0) + 1);
-  fft->Real(frameBuffer, spectrumBuffer, powerBuffer);
   spectrumBuffer->SetLength(usedBins);
   powerBuffer->SetLength(usedBins);
+  fft->Forward(uint32_t(n), usedBins, spectrumBuffer->GetData(), powerBuffer->GetData());
   gain->Multiply(*spectrumBuffer, *spectrumBuffer);
   gain->MultiplyAdd(*powerBuffer, *powerBuffer, *spectrumBuffer);
   powerBuffer->Copy(spectrumBuffer);
@@ -681,18 +686,32 @@ void PsolaClass::AnalyzePitch() {
     for (int32_t g = 0; g < groups; ++g) {
       const int32_t* bins = harmonicBins + BinIndex(g * kSearchLanes, 0);
       float sums[kSearchLanes] = {};
-      for (int32_t h = 0; h < groupHarmonicCounts[g]; ++h, bins += kSearchLanes) {
+      const int32_t harmonics = groupHarmonicCounts[g];
+#if defined(__SSE2__)
+      // The lanes in two vectors, each lane gathering its bin and adding in the scalar order.
+      static_assert(kSearchLanes == 8, "two vectors of four lanes");
+      __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+      for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
+        const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
+        const __m128 a = _mm_setr_ps(spectrum[bins[0]], spectrum[bins[1]], spectrum[bins[2]], spectrum[bins[3]]);
+        const __m128 b = _mm_setr_ps(spectrum[bins[4]], spectrum[bins[5]], spectrum[bins[6]], spectrum[bins[7]]);
+        low = _mm_add_ps(low, _mm_mul_ps(weight, a));
+        high = _mm_add_ps(high, _mm_mul_ps(weight, b));
+      }
+      _mm_storeu_ps(sums, low);
+      _mm_storeu_ps(sums + 4, high);
+#else
+      for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
         const float weight = harmonicWeights[h];
         for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
       }
+#endif
       const int32_t first = g * kSearchLanes;
-      const int32_t lanes = std::min(kSearchLanes, gridSize - first);
-      for (int32_t lane = 0; lane < lanes; ++lane) {
+      for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
         const float top = spectrum[topHarmonicBins[first + lane]];
         topHarmonicValues[first + lane] = top;
-        sums[lane] += topHarmonicWeights[first + lane] * top;
+        harmonicSums[first + lane] = sums[lane] + topHarmonicWeights[first + lane] * top;
       }
-      std::copy(sums, sums + kSearchLanes, harmonicSums + g * kSearchLanes);
     }
     // The blend runs without a branch, so it vectorises; the best score is then found in lanes
     // (a maximum does not depend on the order it is taken in) and the winner is the first

@@ -25,8 +25,8 @@
 namespace tarvo {
 
 class ZBuffer;
-class ZFourierTransform;
 class ZGain;
+class ZPrunedFourierTransform;
 
 class PsolaClass {
  public:
@@ -225,10 +225,11 @@ class PsolaClass {
   // top harmonic, name the bin past the spectrum, which holds 0 during the search.
   int32_t* harmonicBins;
   int32_t* groupHarmonicCounts; // owned; the most harmonics below the top one of any candidate in each group
-  int32_t* topHarmonicBins;     // owned; kCandidateCount FFT bins of each candidate's top harmonic
-  float* topHarmonicWeights;    // owned; kCandidateCount weights of each candidate's top harmonic
+  // Owned, each with an entry for every search lane (kCandidateCount rounded up to whole groups):
+  int32_t* topHarmonicBins;     // the FFT bin of each candidate's top harmonic
+  float* topHarmonicWeights;    // the weight of each candidate's top harmonic
   float* harmonicWeightTotals;  // owned; kCandidateCount: the weights of each candidate's harmonics, summed
-  float* topHarmonicValues;     // owned; kCandidateCount: the frame's normalised spectrum at each top harmonic
+  float* topHarmonicValues;     // owned, one per search lane: the frame's normalised spectrum at each top harmonic
   float* topHarmonicScores;     // owned; kCandidateCount: those values smoothed as the scores are
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
@@ -266,12 +267,12 @@ class PsolaClass {
 
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity
-  ZBuffer* frameBuffer;         // owned; N samples: the windowed, zero-padded frame
-  int32_t frameZeroFrom;        // frame buffer index from which it is known to hold only zeros
   ZBuffer* spectrumBuffer;      // owned; N/2 + 1 bins: real part, then power, then dB
   ZBuffer* powerBuffer;         // owned; N/2 + 1 bins: imaginary part, then linear power
   ZGain* gain;                  // owned
-  ZFourierTransform* fft;       // owned; forward real transform of N points
+  // Owned; the forward real transform of N points over the bins read. Its input array holds the
+  // windowed frame, the transform the zero padding.
+  ZPrunedFourierTransform* fft;
 };
 
 }  // namespace tarvo

@@ -22,13 +22,25 @@ void BypassDelayLine::Process(int channel, const float* input, float* output, in
       std::fill(output, output + frames, 0.0f);
     return;
   }
+  // In runs up to the ring's end: the run's older frames go out as its new ones come in.
   float* ring = fRing[channel].data();
   int32_t position = fPosition[channel];
-  for (int32_t i = 0; i < frames; ++i) {
-    const float older = ring[position];
-    ring[position] = input ? input[i] : 0.0f;  // read before the output is written: they may alias
-    if (output) output[i] = older;
-    if (++position == fLatency) position = 0;
+  for (int32_t done = 0; done < frames;) {
+    const int32_t run = std::min(frames - done, fLatency - position);
+    float* slot = ring + position;
+    const size_t bytes = sizeof(float) * size_t(run);
+    if (output && output == input) {
+      std::swap_ranges(slot, slot + run, output + done);
+    } else {
+      if (output) std::memcpy(output + done, slot, bytes);
+      if (input)
+        std::memcpy(slot, input + done, bytes);
+      else
+        std::fill(slot, slot + run, 0.0f);
+    }
+    done += run;
+    position += run;
+    if (position == fLatency) position = 0;
   }
   fPosition[channel] = position;
 }

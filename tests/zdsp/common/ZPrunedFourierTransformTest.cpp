@@ -1,0 +1,103 @@
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include "ZBuffer.h"
+#include "ZFourierTransform.h"
+#include "ZPrunedFourierTransform.h"
+
+using tarvo::ZBuffer;
+using tarvo::ZFourierTransform;
+using tarvo::ZPrunedFourierTransform;
+
+namespace {
+
+using tarvo::test::Raised;
+
+struct PrunedCase {
+  const char* name;
+  int log2n;
+  int log2d;
+  uint32_t samples;  // non-zero samples at the start of the frame
+  uint32_t bins;     // bins asked for
+};
+
+// Sizes the engine meets, every decimation, and bin counts that reach into the mirrored half of
+// the decimated spectra and up to bin N/2.
+const PrunedCase kPrunedCases[] = {
+    {"TheEngineFrameAt44kHz", 13, 2, 1208, 371},
+    {"EveryBinOfAFullFrame", 13, 2, 8192, 4097},
+    {"NoDecimation", 10, 0, 700, 513},
+    {"TheMostDecimation", 10, 8, 1024, 513},
+    {"BinsPastAQuarterOfTheSize", 8, 3, 100, 129},
+    {"TheSmallestSize", 2, 0, 4, 3},
+    {"OneBin", 12, 2, 900, 1},
+};
+
+class ZPrunedFourierTransformCases : public ::testing::TestWithParam<PrunedCase> {};
+
+TEST_P(ZPrunedFourierTransformCases, EqualsTheFullRealTransformWithinFloatRounding) {
+  const PrunedCase& c = GetParam();
+  const uint32_t n = uint32_t(1) << c.log2n;
+  ZPrunedFourierTransform pruned(c.log2n, c.log2d);
+  ASSERT_EQ(pruned.GetSize(), n);
+  std::unique_ptr<ZFourierTransform> full(ZFourierTransform::Create(c.log2n, 0, 1));
+  ZBuffer time(n, "time"), fullRe(n / 2 + 1, "re"), fullIm(n / 2 + 1, "im");
+  std::mt19937 engine(uint32_t(c.log2n * 31 + c.log2d));
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::vector<float> re(c.bins, 99.0f), im(c.bins, 99.0f);
+  // Two frames in turn: the second, shorter one must not see the first one's tail.
+  for (uint32_t samples : {c.samples, c.samples / 2 + 1}) {
+    float* input = pruned.GetInput();
+    float* reference = time.GetData();
+    double energy = 0.0;
+    for (uint32_t i = 0; i < n; ++i) {
+      const float x = uniform(engine);
+      input[i] = x;  // past `samples` the transform must take zeros whatever the input holds
+      reference[i] = i < samples ? x : 0.0f;
+      energy += double(reference[i]) * double(reference[i]);
+    }
+    full->Real(&time, &fullRe, &fullIm);
+    pruned.Forward(samples, c.bins, re.data(), im.data());
+    // The root mean square of the bins (Parseval); a wrong twiddle or a lost sample errs by as much.
+    const double tolerance = 1e-5 * std::sqrt(energy) / double(n);
+    for (uint32_t k = 0; k < c.bins; ++k) {
+      EXPECT_NEAR(re[k], fullRe.GetData()[k], tolerance) << "bin " << k << " of " << samples << " samples";
+      EXPECT_NEAR(im[k], fullIm.GetData()[k], tolerance) << "bin " << k << " of " << samples << " samples";
+    }
+    EXPECT_EQ(im[0], 0.0f);
+    if (c.bins == n / 2 + 1) {
+      EXPECT_EQ(im[n / 2], 0.0f);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ZPrunedFourierTransformCases, ::testing::ValuesIn(kPrunedCases),
+                         [](const ::testing::TestParamInfo<PrunedCase>& info) { return info.param.name; });
+
+TEST(ZPrunedFourierTransform, MoreBinsOrSamplesThanTheSizeHoldAreCappedAtTheSize) {
+  ZPrunedFourierTransform pruned(4, 1);
+  std::fill(pruned.GetInput(), pruned.GetInput() + 16, 1.0f);
+  std::vector<float> re(12, 99.0f), im(12, 99.0f);
+  pruned.Forward(1000, 12, re.data(), im.data());
+  EXPECT_NEAR(re[0], 1.0f, 1e-6f);  // the mean
+  for (uint32_t k = 1; k <= 8; ++k) EXPECT_NEAR(re[k], 0.0f, 1e-6f) << k;
+  EXPECT_EQ(re[9], 99.0f);  // past bin N/2 nothing is written
+}
+
+TEST(ZPrunedFourierTransform, SizesItCannotSplitRaiseTheTransformError) {
+  const int bad[][2] = {{1, 0}, {21, 2}, {10, -1}, {10, 9}, {4, 3}};
+  for (const auto& b : bad)
+    EXPECT_EQ(Raised([&] { ZPrunedFourierTransform(b[0], b[1]); }),
+              "2 Could not create a ZFourierTransform object")
+        << b[0] << " " << b[1];
+}
+
+}  // namespace

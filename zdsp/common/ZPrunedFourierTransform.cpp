@@ -1,0 +1,201 @@
+#include "ZPrunedFourierTransform.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "ZException.h"
+
+namespace tarvo {
+
+namespace {
+
+const int kMinLog2n = 2;
+const int kMaxLog2n = 20;
+
+// FFTW's planner is shared by every plan in the process, ours and the vector library's; once
+// made thread-safe it serialises itself, whichever code plans.
+void MakePlannerThreadSafe() {
+  static std::once_flag once;
+  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
+
+float* NewFloats(size_t count) {
+  float* p = fftwf_alloc_real(count);
+  if (p) std::fill(p, p + count, 0.0f);
+  return p;
+}
+
+}  // namespace
+
+ZPrunedFourierTransform::ZPrunedFourierTransform(int log2n, int log2d)
+    : size(0),
+      decimation(0),
+      decimationLog2(0),
+      points(0),
+      input(nullptr),
+      gathered(0),
+      sequences(nullptr),
+      spectra(nullptr),
+      splitCos(nullptr),
+      splitSin(nullptr),
+      combineCos(nullptr),
+      combineSin(nullptr),
+      plan(nullptr) {
+  if (log2n < kMinLog2n || log2n > kMaxLog2n || log2d < 0 || log2d > log2n - 2)
+    ZTHROW(2, "Could not create a ZFourierTransform object");
+  size = uint32_t(1) << log2n;
+  decimation = uint32_t(1) << log2d;
+  decimationLog2 = log2d;
+  const uint32_t length = size / decimation;  // L
+  points = length / 2;
+  const uint32_t bins = size / 2 + 1;
+  input = NewFloats(size);
+  sequences = NewFloats(size);
+  spectra = NewFloats(size);
+  splitCos = NewFloats(points + 1);
+  splitSin = NewFloats(points + 1);
+  combineCos = NewFloats(size_t(decimation) * bins);
+  combineSin = NewFloats(size_t(decimation) * bins);
+  if (input && sequences && spectra && splitCos && splitSin && combineCos && combineSin) {
+    const int n = int(points);
+    fftwf_complex* in = reinterpret_cast<fftwf_complex*>(sequences);
+    fftwf_complex* out = reinterpret_cast<fftwf_complex*>(spectra);
+    MakePlannerThreadSafe();
+    plan = fftwf_plan_many_dft(1, &n, int(decimation), in, nullptr, 1, n, out, nullptr, 1, n, FFTW_FORWARD,
+                               FFTW_ESTIMATE);
+  }
+  if (!plan) {
+    Free();
+    ZTHROW(2, "Could not create a ZFourierTransform object");
+  }
+  for (uint32_t k = 0; k <= points; ++k) {
+    const double angle = 2.0 * M_PI * double(k) / double(length);
+    splitCos[k] = float(std::cos(angle));
+    splitSin[k] = float(std::sin(angle));
+  }
+  const double scale = 0.5 / double(size);
+  for (uint32_t r = 0; r < decimation; ++r) {
+    for (uint32_t k = 0; k < bins; ++k) {
+      // r k reduced modulo N keeps the angle, and so its rounding, small.
+      const double angle = 2.0 * M_PI * double((uint64_t(r) * k) % size) / double(size);
+      combineCos[r * bins + k] = float(std::cos(angle) * scale);
+      combineSin[r * bins + k] = float(std::sin(angle) * scale);
+    }
+  }
+}
+
+ZPrunedFourierTransform::~ZPrunedFourierTransform() { Free(); }
+
+void ZPrunedFourierTransform::Free() {
+  if (plan) {
+    fftwf_destroy_plan(static_cast<fftwf_plan>(plan));
+    plan = nullptr;
+  }
+  for (float** p : {&input, &sequences, &spectra, &splitCos, &splitSin, &combineCos, &combineSin}) {
+    fftwf_free(*p);
+    *p = nullptr;
+  }
+}
+
+// Sample D t + r is point t / 2 of sequence r, its real part for even t and its imaginary part
+// for odd t. With Z_r that sequence's transform, a = Z_r[k] and b = conj Z_r[L/2 - k] (indices
+// modulo L/2), twice the sequence's bin k is 2 Y_r[k] = (a + b) - i e^(-2 pi i k / L) (a - b).
+// Bins 1 to L/2 - 1 take that form directly, four at a time where the vector unit allows (each
+// lane doing the scalar steps in their order, so the results are the same); bin 0 and the bins
+// from L/2 up, where the indices wrap or Y_r[L - k] = conj Y_r[k] enters, one at a time.
+void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re, float* im) {
+  const uint32_t total = size / 2 + 1;
+  bins = std::min(bins, total);
+  samples = std::min(samples, size);
+  if (bins == 0) return;
+  // Row t holds samples D t to D t + D - 1, one for each sequence; the rows past the samples
+  // that the last frame left in the sequences are cleared.
+  const size_t stride = 2 * size_t(points);
+  const uint32_t fullRows = samples >> decimationLog2;
+  const uint32_t rows = (std::max(samples, gathered) + decimation - 1) >> decimationLog2;
+  uint32_t t = 0;
+#if defined(__SSE2__)
+  // Four sequences: two whole rows are one complex point of each, (row 2m, row 2m + 1) side by side.
+  if (decimation == 4) {
+    for (; t + 2 <= fullRows; t += 2) {
+      const __m128 even = _mm_loadu_ps(input + 4 * t), odd = _mm_loadu_ps(input + 4 * t + 4);
+      const __m128 low = _mm_unpacklo_ps(even, odd), high = _mm_unpackhi_ps(even, odd);
+      float* to = sequences + t;  // point t / 2 of sequence 0
+      _mm_storel_pi(reinterpret_cast<__m64*>(to), low);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(to + stride), low);
+      _mm_storel_pi(reinterpret_cast<__m64*>(to + 2 * stride), high);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(to + 3 * stride), high);
+    }
+  }
+#endif
+  for (; t < rows; ++t) {
+    float* to = sequences + 2 * (t >> 1) + (t & 1);
+    const float* from = input + (size_t(t) << decimationLog2);
+    if (t < fullRows) {
+      for (uint32_t r = 0; r < decimation; ++r) to[r * stride] = from[r];
+    } else {
+      const uint32_t first = t << decimationLog2;
+      for (uint32_t r = 0; r < decimation; ++r) to[r * stride] = first + r < samples ? from[r] : 0.0f;
+    }
+  }
+  gathered = samples;
+  fftwf_execute(static_cast<fftwf_plan>(plan));
+
+  const uint32_t length = 2 * points;
+  const uint32_t direct = std::min(bins, points);  // bins 1 .. direct - 1 take the direct form
+  std::fill(re, re + bins, 0.0f);
+  std::fill(im, im + bins, 0.0f);
+  for (uint32_t r = 0; r < decimation; ++r) {
+    const float* z = spectra + 2 * r * points;
+    const float* cc = combineCos + r * total;
+    const float* cs = combineSin + r * total;
+    uint32_t k = 1;
+#if defined(__SSE2__)
+    for (; k + 4 <= direct; k += 4) {
+      const uint32_t j = points - k;  // points j - 3 .. j pair with k + 3 .. k
+      const __m128 a0 = _mm_loadu_ps(z + 2 * k), a1 = _mm_loadu_ps(z + 2 * k + 4);
+      const __m128 b0 = _mm_loadu_ps(z + 2 * (j - 3)), b1 = _mm_loadu_ps(z + 2 * (j - 1));
+      const __m128 zkr = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 zki = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 zjr = _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(0, 2, 0, 2));
+      const __m128 zji = _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(1, 3, 1, 3));
+      const __m128 sr = _mm_add_ps(zkr, zjr), si = _mm_sub_ps(zki, zji);
+      const __m128 dr = _mm_sub_ps(zkr, zjr), di = _mm_add_ps(zki, zji);
+      const __m128 wc = _mm_loadu_ps(splitCos + k), ws = _mm_loadu_ps(splitSin + k);
+      const __m128 yr = _mm_sub_ps(sr, _mm_sub_ps(_mm_mul_ps(ws, dr), _mm_mul_ps(wc, di)));
+      const __m128 yi = _mm_sub_ps(si, _mm_add_ps(_mm_mul_ps(ws, di), _mm_mul_ps(wc, dr)));
+      const __m128 c = _mm_loadu_ps(cc + k), s = _mm_loadu_ps(cs + k);
+      _mm_storeu_ps(re + k, _mm_add_ps(_mm_loadu_ps(re + k), _mm_add_ps(_mm_mul_ps(c, yr), _mm_mul_ps(s, yi))));
+      _mm_storeu_ps(im + k, _mm_add_ps(_mm_loadu_ps(im + k), _mm_sub_ps(_mm_mul_ps(c, yi), _mm_mul_ps(s, yr))));
+    }
+#endif
+    // The rest: the direct bins the vector loop left, then bin 0 and the bins from L/2 up.
+    auto add = [&](uint32_t bin) {
+      uint32_t q = bin % length;
+      const bool mirrored = q > points;
+      if (mirrored) q = length - q;
+      const uint32_t a = q % points, b = (points - q) % points;
+      const float sr = z[2 * a] + z[2 * b], si = z[2 * a + 1] - z[2 * b + 1];
+      const float dr = z[2 * a] - z[2 * b], di = z[2 * a + 1] + z[2 * b + 1];
+      const float yr = sr - (splitSin[q] * dr - splitCos[q] * di);
+      float yi = si - (splitSin[q] * di + splitCos[q] * dr);
+      if (mirrored) yi = -yi;
+      re[bin] += cc[bin] * yr + cs[bin] * yi;
+      im[bin] += cc[bin] * yi - cs[bin] * yr;
+    };
+    for (; k < direct; ++k) add(k);
+    add(0);
+    for (k = std::max(direct, uint32_t(1)); k < bins; ++k) add(k);
+  }
+  im[0] = 0.0f;
+  if (bins == total) im[total - 1] = 0.0f;
+}
+
+}  // namespace tarvo
