@@ -111,8 +111,9 @@ class ZScrollBar : public ZControl {
   ZRect EndArrowRect();
   void StartRepeatTimer();
   void StopTimers();
-  // Stores the value without scrolling the target.
+  // Store the value without scrolling the target, and the span without its lower bound.
   void StoreValue(float newValue) { value = newValue; }
+  void StoreSpan(float span) { visibleSpan = span; }
   ZPoint GetGrab() const { return grabOffset; }
   void SetGrab(ZPoint point) { grabOffset = point; }
   void SetLastPointer(ZPoint point) { lastPointer = point; }
