@@ -239,3 +239,26 @@ TEST_F(ZZoomScrollBarLook, TheThumbShowsItsEndPiecesAtItsStoredEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZZoomScrollBarTest, AVerticalBarKeepsTheThumbsFarEndAndScalesTheTargetVertically) {
+  const int a = ZScrollBar::GetVertBarWidth();
+  bar.reset(new ZZoomScrollBar("bar", ZRect(450, 0, 450 + a, kTrack + 2 * a), ZScrollBar::kVertical,
+                               boost::shared_ptr<ZMessage>(), &app));
+  window->GetRootView()->AddSubview(bar, false);
+  boost::shared_ptr<ZView> tall(new ZView("tall", ZRect(0, 0, 100, 1000), &app, 0));
+  window->GetRootView()->AddSubview(tall, false);
+  bar->SetTargetView(tall.get());
+  const int a1 = bar->GetPartHeight(1);
+  ASSERT_EQ(bar->GetHeight() - a1 - bar->GetPartHeight(2), kTrack) << "arrows of another size";
+  bar->SetVisibleSpan(0.5f);
+  EXPECT_EQ(bar->GetThumbRect(), ZRect(0, a1 + 200, a, a1 + kTrack));
+  EXPECT_FLOAT_EQ(tall->GetVerticalScale(), bar->GetZoomScale());
+  EXPECT_FLOAT_EQ(bar->GetZoomScale(), float(bar->GetHeight()) / (1000.0f * 0.5f));
+  EXPECT_EQ(tall->GetBoundsOrigin().y, 200);
+  EXPECT_NEAR(bar->GetValue() / bar->GetZoomScale(), 200.0f, 1e-3f);
+  bar->SetTargetView(nullptr);
+}
+
+}  // namespace
