@@ -114,6 +114,23 @@ TEST_F(ZMeterTest, ALevelRisesAtOnceAndFallsByTheFallOffFactorUntilItStartsBelow
   EXPECT_FLOAT_EQ(meter->GetDisplayedLevel(0), 0.5f);
 }
 
+TEST_F(ZMeterTest, AFallTakesALevelToAThirdEvery300msWhateverTheWindowsRate) {
+  struct Row {
+    int rate;   // ticks per second
+    int ticks;  // in 0.6 s
+  } rows[] = {{15, 9}, {30, 18}, {60, 36}};
+  for (const Row& row : rows) {
+    Show(40, 125, Channels(1));
+    window->SetAnimationRate(row.rate);
+    Tick();  // the rate applies at the next tick
+    levels[0]->SetZFloat(1.0f, true);
+    meter->Animate();
+    levels[0]->SetZFloat(0.0f, true);
+    for (int tick = 0; tick < row.ticks; ++tick) meter->Animate();
+    EXPECT_NEAR(meter->GetDisplayedLevel(0), 0.33f * 0.33f, 1e-5f) << row.rate;
+  }
+}
+
 TEST_F(ZMeterTest, TheLevelIsTheValueOverTheElementsRange) {
   Show(40, 125, Channels(1));
   boost::shared_ptr<ZElement> wide = Float(&app, -60.0f, 0.0f, 0.0f, "wide");
