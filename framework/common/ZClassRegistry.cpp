@@ -12,6 +12,7 @@
 #include "ZElementBay.h"
 #include "ZException.h"
 #include "ZLabelButton.h"
+#include "ZMeter.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
 #include "ZPluginWindow.h"
@@ -61,6 +62,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
+      {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},

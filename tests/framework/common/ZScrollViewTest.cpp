@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SkinSupport.h"
 #include "TestSupport.h"
 #include "ViewDrawingSupport.h"
 #include "ViewSupport.h"
@@ -46,6 +47,7 @@ class ZScrollViewTest : public ::testing::Test {
     return scroller;
   }
 
+  SkinBundle skins;  // attached bars load their pictures
   ViewApp app;
   boost::shared_ptr<ZWindow> window;
 };

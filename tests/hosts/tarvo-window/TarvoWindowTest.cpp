@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ResourceSigner.h"
 #include "TarvoWindow.h"
 #include "TestSupport.h"
 #include "ZApp.h"
@@ -115,6 +116,32 @@ TEST_F(TarvoWindowTest, EachFailureIsOneLineAndStatusOne) {
     SCOPED_TRACE(row.message);
     EXPECT_EQ(Run(row.args), 1);
     EXPECT_EQ(err.str(), "tarvo-window: " + row.message + "\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A person looks at meters with this resource; the picture shows the bodies, the lit-colour
+// segments and the scale.
+TEST_F(TarvoWindowTest, AMeterResourceShowsBodiesSegmentsAndTheScale) {
+  const std::string resource = Write("meters.xml", test::SignWithBuildKey(ReadWholeFile(TEST_DATA_DIR "/meters.xml")));
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-meters.png";
+  ASSERT_EQ(Run({resource, "meters", png}), 0) << err.str();
+  EXPECT_EQ(out.str(), png + ": 260 x 160\n");
+  struct Row {
+    const char* what;
+    int x, y;
+    Pixel colour;
+  } rows[] = {{"the vertical meter's body between its columns", 10 + 17, 100, {0, 0, 0}},
+              {"its first column's lowest segment", 10 + 10 + 2, 10 + 22 + 3 * 33, {0, 255, 0}},
+              {"the horizontal meter's first segment", 100 + 1, 10 + 14, {0, 255, 0}}};
+  for (const Row& row : rows) {
+    const Pixel seen = PixelAt(png, row.x, row.y);
+    EXPECT_EQ(seen.r, row.colour.r) << row.what;
+    EXPECT_EQ(seen.g, row.colour.g) << row.what;
+    EXPECT_EQ(seen.b, row.colour.b) << row.what;
   }
 }
 

@@ -1,0 +1,89 @@
+// ZGraphAxisView: the abstract base of views that plot against two axes. It keeps the graph frame
+// (the plotting rectangle, in the view's own coordinates), the numbers each axis runs over, the
+// tick counts and label styles, and a cached overlay of the whole view that holds the ticks, grid
+// and labels; a subclass implements Draw and plots between the background and the overlay.
+//
+// The graph is scrolled through its own scroll origin, not by moving its bounds rectangle: a
+// scroll bar whose target is a graph sets that origin, and the grid is drawn shifted by it. Every
+// change that the overlay shows (an axis number, the origin, a scale) drops the overlay, even a
+// change to the value already held, and invalidates the view; the next draw builds it again.
+//
+// On the linear style the vertical axis runs from its offset at the bottom to offset + range at
+// the top, the horizontal one from offset + range at its left end to its offset at the right end
+// (-10 to 0 by default).
+//
+// Thread rule: the thread that draws the window.
+#pragma once
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+
+#include "ZColor.h"
+#include "ZRect.h"
+#include "ZView.h"
+
+namespace tarvo {
+
+class ZBitmap;
+
+class ZGraphAxisView : public ZView {
+ public:
+  // The view XML; every graph field at its default, the graph frame the view's bounds.
+  ZGraphAxisView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
+  ~ZGraphAxisView() override;
+
+  // Raise ZException -2: a graph is not written to XML.
+  boost::shared_ptr<ZXMLElement> ExtractHeader() override;
+  void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
+  void Draw(const ZRect& rect) override = 0;
+  // The scroll origin; the bounds rectangle does not move.
+  void SetBoundsOrigin(int32_t x, int32_t y) override;
+  ZPoint GetBoundsOrigin() override { return ZPoint(originX, originY); }
+  void SetHorizontalScale(float scale) override;
+  void SetVerticalScale(float scale) override;
+
+  virtual void SetYAxisRange(float range);
+  virtual void SetYAxisOffset(float offset);
+  virtual void SetXAxisRange(float range);
+  virtual void SetXAxisOffset(float offset);
+  virtual ZRect GetGraphFrame() { return graphFrame; }
+  // Builds the overlay when it is missing and draws it at the view's origin.
+  virtual void DrawGridOverlay(const ZRect& rect);
+
+  float GetXAxisRange() const { return xRange; }
+  float GetXAxisOffset() const { return xOffset; }
+  float GetYAxisRange() const { return yRange; }
+  float GetYAxisOffset() const { return yOffset; }
+  int32_t GetXTickCount() const { return xTickCount; }
+  int32_t GetYTickCount() const { return yTickCount; }
+  int32_t GetXDecimalPlaces() const { return xDecimalPlaces; }
+  int32_t GetYDecimalPlaces() const { return yDecimalPlaces; }
+  bool HasGridOverlay() const { return gridOverlay != nullptr; }
+
+ protected:
+  // Releases the overlay and invalidates the view.
+  void DropGridOverlay();
+
+ private:
+  ZRect graphFrame;        // plotting rectangle, view coordinates
+  int32_t xDecimalPlaces;  // digits after the point of linear x labels
+  int32_t yDecimalPlaces;
+  int32_t xTickCount;      // ticks before scaling
+  int32_t yTickCount;
+  int32_t xTickLength;     // pixels: x tick marks and the dashes of vertical grid lines
+  int32_t yDashLength;     // pixels per dash of a horizontal grid line
+  int32_t yDashSpacing;    // pixels between the starts of two dashes
+  int32_t yTickLength;     // pixels: y tick marks left of the frame
+  float xRange;            // signed span of the x axis, axis units
+  float xOffset;           // x value at the right end (linear) or the left end (logarithmic)
+  float yRange;            // signed span of the y axis
+  float yOffset;           // y value at the bottom edge
+  bool xLogarithmic, yLogarithmic, xMinutes, yMinutes;
+  ZColor gradientStart;    // background at the bottom edge
+  ZColor gradientEnd;      // background at the top edge
+  boost::shared_ptr<ZBitmap> gridOverlay;  // the whole view's ticks, grid and labels
+  boost::shared_ptr<ZBitmap> background;   // the graph frame's background
+  int32_t originX, originY;  // scroll origin, unscaled pixels
+};
+
+}  // namespace tarvo
