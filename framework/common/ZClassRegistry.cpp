@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ZApp.h"
+#include "ZArcKnob.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
 #include "ZBitmapButton.h"
@@ -58,6 +59,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
+      {"ZArcKnobClass", MakeStandardCreator<ZArcKnob>},
       {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
