@@ -12,6 +12,7 @@
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
+#include "ZFloatEdit.h"
 #include "ZLabelButton.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
@@ -63,6 +64,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
+      {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
