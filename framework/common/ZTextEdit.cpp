@@ -17,9 +17,6 @@ namespace tarvo {
 
 namespace {
 
-constexpr EventParamName kTextParameter = 0x74737478;  // 'tstx'
-constexpr EventParamType kUnicodeText = 0x75747874;    // 'utxt'
-
 template <typename T>
 T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
   T value{};
@@ -326,10 +323,10 @@ OSStatus ZTextEdit::HandleRawKeyEvent(EventHandlerCallRef, EventRef event, void*
 OSStatus ZTextEdit::HandleTextInputEvent(EventHandlerCallRef, EventRef event, void*) {
   if (GetEventKind(event) != kEventTextInputUnicodeForKeyEvent) return eventNotHandledErr;
   size_t size = 0;
-  if (GetEventParameter(event, kTextParameter, kUnicodeText, nullptr, 0, &size, nullptr) != noErr || size == 0)
+  if (GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, 0, &size, nullptr) != noErr || size == 0)
     return eventNotHandledErr;
   std::vector<UniChar> units(size / 2 + 1, 0);
-  if (GetEventParameter(event, kTextParameter, kUnicodeText, nullptr, size, nullptr, units.data()) != noErr)
+  if (GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, size, nullptr, units.data()) != noErr)
     return eventNotHandledErr;
   CFStringRef typed = CFStringCreateWithCharacters(nullptr, units.data(), CFIndex(size / 2));
   boost::shared_ptr<ZMessage> message(new ZMessage(ZTEXTINPUT));
