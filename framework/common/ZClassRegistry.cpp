@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ZApp.h"
+#include "ZArcKnob.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
 #include "ZBitmapButton.h"
@@ -11,6 +12,7 @@
 #include "ZElement.h"
 #include "ZElementBay.h"
 #include "ZException.h"
+#include "ZFloatEdit.h"
 #include "ZLabelButton.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
@@ -59,9 +61,11 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZViewClass", MakeStandardCreator<ZView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
+      {"ZArcKnobClass", MakeStandardCreator<ZArcKnob>},
       {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
+      {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},

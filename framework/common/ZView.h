@@ -316,6 +316,8 @@ class ZView : public ZHandler {
   bool IsTrackingMouse() const { return tracking; }
   bool IsAnimated() const { return animated; }
   bool IsNavigable() const { return (flags & kNavigable) != 0; }
+  // Takes effect at the next attachment to a window.
+  void SetNavigable(bool on) { flags = on ? (flags | kNavigable) : (flags & ~uint32_t(kNavigable)); }
   uint32_t GetFlags() const { return flags; }
   void SetDrawBackground(bool on) { drawBackground = on; }
   bool GetDrawBackground() const { return drawBackground; }

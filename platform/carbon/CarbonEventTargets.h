@@ -106,6 +106,7 @@ enum : EventParamName {
   kEventParamKeyCode = 0x6b636f64,                // 'kcod'
   kEventParamKeyMacCharCodes = 0x6b636872,        // 'kchr'
   kEventParamTextInputSendKeyboardEvent = 0x746b7965,  // 'tkye'
+  kEventParamTextInputSendText = 0x74737478,           // 'tstx'
   kEventParamCurrentBounds = 0x63726374,          // 'crct'
   kEventParamOriginalBounds = 0x6f726374,         // 'orct'
   kEventParamRgnHandle = 0x72676e68,              // 'rgnh'
@@ -129,6 +130,7 @@ enum : EventParamType {
   typeQDRgnHandle = 0x72676e68,      // 'rgnh'
   typeGrafPtr = 0x67726166,          // 'graf'
   typeEventRef = 0x65767265,         // 'evre'
+  typeUnicodeText = 0x75747874,      // 'utxt'
 };
 
 enum : MenuCommandID {

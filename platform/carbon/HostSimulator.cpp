@@ -162,11 +162,19 @@ OSStatus PressKey(uint8_t charCode, uint32_t keyCode, UInt32 modifiers, bool rep
   raw.Set(kEventParamKeyMacCharCodes, typeChar, charCode)
       .Set(kEventParamKeyCode, typeUInt32, keyCode)
       .Set(kEventParamKeyModifiers, typeUInt32, modifiers);
+  const OSStatus status = SendEventToEventTarget(raw.ref, GetWindowEventTarget(focus));
+  if (status != eventNotHandledErr || !IsValidWindow(focus)) return status;
+  // No handler took the raw key: the system's text input turns it into text ('tstx', UTF-16).
   Event text(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);
   text.Set(kEventParamTextInputSendKeyboardEvent, typeEventRef, raw.ref);
-  const OSStatus status = SendEventToEventTarget(text.ref, GetWindowEventTarget(focus));
-  if (status != eventNotHandledErr || !IsValidWindow(focus)) return status;
-  return SendEventToEventTarget(raw.ref, GetWindowEventTarget(focus));
+  const char bytes[2] = {char(charCode), 0};
+  UniChar unit = charCode;
+  if (CFStringRef typed = CFStringCreateWithCString(nullptr, bytes, kCFStringEncodingMacRoman)) {
+    if (CFStringGetLength(typed) == 1) unit = CFStringGetCharacterAtIndex(typed, 0);
+    CFRelease(typed);
+  }
+  text.Set(kEventParamTextInputSendText, typeUnicodeText, unit);
+  return SendEventToEventTarget(text.ref, GetWindowEventTarget(focus));
 }
 
 OSStatus OpenMenu(MenuRef menu, UInt32 kind) {

@@ -8,9 +8,9 @@
 // - A press goes to the window's target as kEventMouseDown; when no handler takes it, as
 //   kEventWindowHandleContentClick; when none takes that, as kEventControlClick to the frontmost
 //   control under the point.
-// - A key goes to the user focus window first as kEventTextInputUnicodeForKeyEvent (carrying the
-//   raw event); only when no handler takes that does the raw key event follow, so each keystroke
-//   reaches one handler.
+// - A key goes to the user focus window first as the raw key event; only when no handler takes it
+//   does kEventTextInputUnicodeForKeyEvent follow, carrying the raw event and the character as
+//   UTF-16 text, so each keystroke reaches one handler.
 // - The close box sends kEventWindowClose; a window with the standard handler that nobody
 //   answered is disposed of, as the standard handler would.
 // - Update sends, for each window with an invalid area, kEventControlDraw to each user pane it

@@ -197,11 +197,66 @@ void CheckBoxOn(cairo_t* cr, int w, int h) {
   cairo_stroke(cr);
 }
 
+// Knobs: a raised disc with an ink pointer straight up (the knob turns it), a soft shadow ring a
+// little larger, a light crescent along the top for the highlight, and a faded disc when disabled.
+void KnobDisc(cairo_t* cr, int w, int h, const Colour& face, const Colour& pointer) {
+  const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 1.0;
+  Set(cr, face);
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_fill_preserve(cr);
+  Set(cr, kShadow);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
+  Set(cr, pointer);
+  cairo_set_line_width(cr, 3.0);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr, cx, cy - r * 0.25);
+  cairo_line_to(cr, cx, cy - r * 0.8);
+  cairo_stroke(cr);
+}
+void KnobFace(cairo_t* cr, int w, int h) { KnobDisc(cr, w, h, kFace, kInk); }
+void KnobDisabled(cairo_t* cr, int w, int h) { KnobDisc(cr, w, h, kHighlight, kTrack); }
+void KnobShadow(cairo_t* cr, int w, int h) {
+  const double cx = w / 2.0, cy = h / 2.0 + 1.0, r = std::min(w, h) / 2.0 - 1.0;
+  for (int i = 0; i < 3; ++i) {
+    Set(cr, kInk, 0.12);
+    cairo_arc(cr, cx, cy, r - i, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+}
+void KnobHighlight(cairo_t* cr, int w, int h) {
+  const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 3.0;
+  Set(cr, kHighlight, 0.6);
+  cairo_set_line_width(cr, 2.0);
+  cairo_arc(cr, cx, cy, r, M_PI * 1.15, M_PI * 1.85);
+  cairo_stroke(cr);
+}
+
+// A slider thumb: a raised accent bar with a centre groove.
+void SliderThumb(cairo_t* cr, int w, int h) {
+  Raised(cr, w, h, kAccent, kAccentLight, kAccentDark);
+  Fill(cr, kAccentDark, 2, h / 2 - 1, w - 4, 1);
+  Fill(cr, kAccentLight, 2, h / 2, w - 4, 1);
+}
+
+// A popup menu: a raised field with a downward arrow at its right end.
+void PopupMenu(cairo_t* cr, int w, int h) {
+  Raised(cr, w, h, kFace, kHighlight, kShadow);
+  Set(cr, kInk);
+  cairo_move_to(cr, w - 16, h / 2.0 - 2);
+  cairo_line_to(cr, w - 8, h / 2.0 - 2);
+  cairo_line_to(cr, w - 12, h / 2.0 + 3);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
 // Thicknesses: a vertical scroll bar is 14 pixels wide, a horizontal one 16 pixels high; the
 // splitter grip is 40 pixels along its bar.
 constexpr int kVertBar = 14, kHorizBar = 16, kGripLength = 40, kGripThickness = 6, kEnd = 6;
 // Buttons are 60 x 22; radio buttons and check boxes 14 pixels square.
 constexpr int kButtonWidth = 60, kButtonHeight = 22, kMark = 14;
+// Knob faces are 40 pixels across; the shadow is 4 pixels wider.
+constexpr int kKnob = 40;
 
 }  // namespace
 
@@ -232,6 +287,12 @@ const std::vector<Picture>& Pictures() {
       {"radio_pressed.png", kMark, kMark, RadioPressed},
       {"checkbox_off.png", kMark, kMark, CheckBoxOff},
       {"checkbox_on.png", kMark, kMark, CheckBoxOn},
+      {"knob_face.png", kKnob, kKnob, KnobFace},
+      {"knob_shadow.png", kKnob + 4, kKnob + 4, KnobShadow},
+      {"knob_highlight.png", kKnob, kKnob, KnobHighlight},
+      {"knob_disabled.png", kKnob, kKnob, KnobDisabled},
+      {"slider_thumb.png", 10, 18, SliderThumb},
+      {"popup_menu.png", 100, 20, PopupMenu},
   };
   return pictures;
 }

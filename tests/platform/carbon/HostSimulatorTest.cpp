@@ -103,14 +103,27 @@ TEST_F(HostSimulatorTest, ATakenPressGoesNoFurtherAndAPressBesideThePaneReachesN
   EXPECT_TRUE(onPane.seen.empty());
 }
 
-TEST_F(HostSimulatorTest, AKeyIsARawKeyEventOnlyWhenNoHandlerTookItAsTextInput) {
+TEST_F(HostSimulatorTest, AKeyIsTextInputOnlyWhenNoHandlerTookItsRawKeyEvent) {
   Make(true);
+  struct Row {
+    uint8_t charCode;
+    UniChar unit;  // the character as the text event carries it
+  } rows[] = {{'a', 'a'}, {'+', '+'}, {0xA5, 0x2022}};  // Mac OS Roman 0xA5 is a bullet
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.charCode);
+    onWindow.Reset();
+    carbon::PressKey(row.charCode, 0, 0);
+    EXPECT_EQ(onWindow.seen, (std::vector<std::string>{"keyb/1", "text/2"}));
+    UniChar unit = 0;
+    EXPECT_EQ(GetEventParameter(onWindow.kept.back(), kEventParamTextInputSendText, typeUnicodeText, nullptr,
+                                sizeof unit, nullptr, &unit),
+              noErr);
+    EXPECT_EQ(unit, row.unit);
+  }
+  onWindow.Reset();
+  onWindow.takesClass = kEventClassKeyboard;
   carbon::PressKey('a', 0, 0);
-  EXPECT_EQ(onWindow.seen, (std::vector<std::string>{"text/2", "keyb/1"}));
-  onWindow.seen.clear();
-  onWindow.takesClass = kEventClassTextInput;
-  carbon::PressKey('a', 0, 0);
-  EXPECT_EQ(onWindow.seen, std::vector<std::string>{"text/2"});
+  EXPECT_EQ(onWindow.seen, std::vector<std::string>{"keyb/1"});
 }
 
 TEST_F(HostSimulatorTest, AnUpdateDrawsThePaneWithTheRegionInItsOwnCoordinatesWhenCompositing) {
