@@ -62,12 +62,17 @@ TEST_F(CTemplateProcessTest, IdleTakesAnyEventTime) {
   ASSERT_EQ(Make(*bundle, "psRT", &instance), kDAENoErr);
   ASSERT_EQ(instance->Initialize(), kDAENoErr);
   const bool wasVirtual = corefoundation::Clock::IsVirtual();
+  const CFAbsoluteTime was = corefoundation::Clock::Now();
   for (double start : {0.0, 828.0 * 86400.0, 829.0 * 86400.0, 8.5e8, 1e300}) {
     SCOPED_TRACE(start);
     corefoundation::Clock::UseVirtualTime(start);
     EXPECT_EQ(instance->Idle(), kDAENoErr);
   }
-  if (!wasVirtual) corefoundation::Clock::UseRealTime();
+  // The program's virtual clock goes on from where it stood, so later ticks find its timers due.
+  if (wasVirtual)
+    corefoundation::Clock::UseVirtualTime(was);
+  else
+    corefoundation::Clock::UseRealTime();
   instance.reset();
   EXPECT_TRUE(Reports().empty());
 }

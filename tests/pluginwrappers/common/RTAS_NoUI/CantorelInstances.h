@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "corefoundation/CFDate.h"
 #include "protools/SFicPlugInChunk.h"
 #include "protools/host/PlugInBundle.h"
 #include "protools/host/PlugInInstance.h"
@@ -21,9 +22,13 @@ namespace test {
 
 constexpr uint32_t kSettingsChunk = 'xmlC';
 
-// Runs the main run loop for 0.1 s of the virtual clock: the applications' 1/24-second timers
-// fire (deferred element changes are sent and the queues drained), and so does the MIDI hand-on.
-inline void Tick() { protools::PlugInBundle::RunMainLoop(0.1); }
+// Runs the main run loop for 0.1 s of the virtual clock the whole program runs on
+// (VirtualClockEnvironment): the applications' 1/24-second timers fire twice or three times
+// (deferred element changes are sent and the queues drained), and so does the MIDI hand-on.
+inline void Tick() {
+  EXPECT_TRUE(corefoundation::Clock::IsVirtual()) << "the program's ticks run on the virtual clock";
+  protools::PlugInBundle::RunMainLoop(0.1);
+}
 
 // An initialised instance of the type `id` ("pmAS", ...), its first ticks done and the control
 // changes they reported taken. Fails the test (and answers null) when it cannot be made.
