@@ -30,6 +30,7 @@ inline std::string ColorText(const ZColor& c) {
 // A drawing context without a Quartz context that records the calls the views make on it.
 class RecordingContext : public ZDrawingContext {
  public:
+  using ZDrawingContext::DrawBitmap;
   void FlipOrigin() override { Note("FlipOrigin"); }
   void Translate(const ZPoint& by) override { Note("Translate " + std::to_string(by.x) + "," + std::to_string(by.y)); }
   void ClipToRect(const ZRect& r) override { Note("Clip " + RectText(r)); }

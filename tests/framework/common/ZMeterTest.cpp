@@ -328,7 +328,9 @@ TEST_F(ZMeterTest, TheLitColumnHasThirtyThreeSegmentsInTwoRampZones) {
     const Pixel top = PixelAt(*lit, 0, 3 * (k + 1));
     EXPECT_EQ(top, PixelAt(*lit, 4, 3 * (k + 1))) << k;
     EXPECT_EQ(top.r > 0, k < 10) << k;
-    if (k < 32) EXPECT_EQ(PixelAt(*lit, 2, 3 * (k + 1) + 2), (Pixel{0, 0, 0, 255})) << k;  // the gap below
+    if (k < 32) {
+      EXPECT_EQ(PixelAt(*lit, 2, 3 * (k + 1) + 2), (Pixel{0, 0, 0, 255})) << k;  // the gap below
+    }
   }
   EXPECT_EQ(PixelAt(*lit, 2, 1), (Pixel{0, 0, 0, 255}));
   EXPECT_EQ(PixelAt(*lit, 2, 100 - 1), PixelAt(*lit, 2, 3 * 33));  // the lowest segment is cut by the edge
