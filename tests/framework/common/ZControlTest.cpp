@@ -83,7 +83,9 @@ TEST_F(ZControlTest, NudgeStepsFloatElementsWithinTheirRangeAndLeavesEverythingE
       EXPECT_EQ(element->GetZFloat(), row.after);
     else
       EXPECT_EQ(element->GetDiscrete(), int(row.after));
-    if (row.type == ZFLOAT) EXPECT_EQ(control->GetValue(), row.bind ? row.after : 0.0f);
+    if (row.type == ZFLOAT) {
+      EXPECT_EQ(control->GetValue(), row.bind ? row.after : 0.0f);
+    }
   }
 }
 

@@ -51,7 +51,9 @@ TEST_F(ZViewGeometryTest, AnAnchoredViewFollowsAParentThatGrowsBy40PixelsByItsMa
     EXPECT_EQ(child->GetFrame(), row.after);
     EXPECT_EQ(child->GetBoundsRect(), ZRect(0, 0, row.after.Width(), row.after.Height()));
     EXPECT_EQ(Filter(app.log, "child Layout").size(), row.laidOut ? 1u : 0u);
-    if (row.laidOut) EXPECT_EQ(child->GetMargins(), ZRect(row.after.left, 10, 140 - row.after.right, 20));
+    if (row.laidOut) {
+      EXPECT_EQ(child->GetMargins(), ZRect(row.after.left, 10, 140 - row.after.right, 20));
+    }
   }
 }
 

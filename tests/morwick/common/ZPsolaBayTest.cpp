@@ -473,7 +473,9 @@ TEST_F(PsolaBayTest, ABayThatGoesBeforeItsElementsLeavesNoObserverBehind) {
     SCOPED_TRACE(element->GetName());
     const bool unobserved = std::string(element->GetName()) == "currentScaleModified";
     ASSERT_EQ(element->CountObservers(), unobserved ? 0 : 1);
-    if (!unobserved) EXPECT_EQ(element->GetObserver(0), static_cast<ZHandler*>(clone));
+    if (!unobserved) {
+      EXPECT_EQ(element->GetObserver(0), static_cast<ZHandler*>(clone));
+    }
     observed += element->CountObservers();
   }
   EXPECT_EQ(observed, 21);
