@@ -377,12 +377,6 @@ int32_t ZSignalBay::GetTotalLatency() {
   return sum;
 }
 
-void ZSignalBay::ReleaseElement(boost::shared_ptr<ZElement>& element) {
-  if (!element) return;
-  element->RemoveObserver(this);
-  element.reset();
-}
-
 // --- positions ---
 
 void ZSignalBay::SetPosition(uint64_t position, bool upstream) {

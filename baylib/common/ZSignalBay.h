@@ -178,9 +178,6 @@ class ZSignalBay : public ZBay {
   // The sink this bay feeds: itself when it is the sink, null when inactive. Graph thread.
   ZSignalBay* FindSink();
 
-  // Stops observing the element and empties the pointer; an empty pointer is left alone. Graph
-  // thread.
-  void ReleaseElement(boost::shared_ptr<ZElement>& element);
   // Drops the position offset of this bay and, with `upstream`, of every bay upstream. Graph
   // thread.
   void ClearPositionOffset(bool upstream);

@@ -124,7 +124,7 @@ ZPsolaBay::ZPsolaBay(const ZPsolaBay& source)
   CreateElements();
 }
 
-ZPsolaBay::~ZPsolaBay() { ReleaseElements(); }
+ZPsolaBay::~ZPsolaBay() = default;
 
 boost::shared_ptr<ZXMLElement> ZPsolaBay::ExtractHeader() {
   boost::shared_ptr<ZXMLElement> xml(new ZXMLElement("bay"));
@@ -216,7 +216,7 @@ void ZPsolaBay::CreateElements() {
     for (int k = 0; k < 3; ++k)
       if (row.labels[k]) element->SetLabel(ZString(row.labels[k]), keys[k]);
     element->ClearDeferredChange();
-    if (row.observed) element->AddObserver(this);
+    if (row.observed) bindings.emplace_back(element, this);
     element->archivable = row.archivable;
     element->exposed = row.exposed;
     this->*row.slot = element;
@@ -226,15 +226,6 @@ void ZPsolaBay::CreateElements() {
   for (int i = 0; i < builtInScaleNames->CountDiscreteValues(); ++i)
     scale->AddDiscreteValue(builtInScaleNames->GetDiscreteString(i));
   GetElement()->SetLookupRoot(GetElement().get());
-}
-
-void ZPsolaBay::ReleaseElements() {
-  for (boost::shared_ptr<ZElement>* element :
-       {&pitchShift, &formantShift, &pitchCorrectionOnOff, &currentScaleModified, &transposeOnOff, &key, &scale,
-        &builtInScaleNames, &customScaleNames, &intonation, &sourceType, &detune, &pitchCorrectionTime,
-        &pitchReference, &correctionMeter, &inputPitch, &outputPitch, &ignoredNotes, &notesInScale,
-        &currentCustomScale, &customScaleTones, &currentScaleIndex})
-    ReleaseElement(*element);
 }
 
 // Each element's value is set (marked, so that it reaches the engine as a change) and then stored

@@ -52,6 +52,7 @@
 #include "MorwickCustomScales.h"
 #include "PsolaClass.h"
 #include "ZBlockProcessingBay.h"
+#include "ZElementBinding.h"
 #include "ZMessage.h"
 #include "ZRenderHandOver.h"
 #include "ZString.h"
@@ -182,7 +183,6 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   };
 
   void CreateElements();
-  void ReleaseElements();
   void OnElementChanged(ZElementId id);
   void NotesFromCustomScale();
   void SetReferencePitch();
@@ -232,6 +232,7 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   boost::shared_ptr<ZElement> currentCustomScale;
   boost::shared_ptr<ZElement> customScaleTones;
   boost::shared_ptr<ZElement> currentScaleIndex;
+  std::vector<ZElementBinding> bindings;  // the bay observes every element but "currentScaleModified"
 
   // --- audio thread ---
   std::unique_ptr<EngineKit> kit;           // in use; null until the first is taken

@@ -71,17 +71,7 @@ void ZMeterBay::InitialiseHold() {
   }
 }
 
-// Observers outlive the bay in the element tree of its container, so the bay leaves them first.
-ZMeterBay::~ZMeterBay() {
-  ReleaseElement(calibration);
-  ReleaseElement(clipReset);
-  heartbeat.reset();
-  for (int c = 0; c < kMaxChannels; ++c) {
-    clipCount[c].reset();
-    peakDb[c].reset();
-    detectors[c].reset();
-  }
-}
+ZMeterBay::~ZMeterBay() = default;
 
 const char* ZMeterBay::GetClassName() { return "ZMeterBayClass"; }
 
@@ -106,8 +96,8 @@ void ZMeterBay::CreateMeterElements() {
   AddElement(calibration);
   AddElement(clipReset);
   AddElement(heartbeat);
-  calibration->AddObserver(this);
-  clipReset->AddObserver(this);
+  calibrationBinding = ZElementBinding(calibration, this);
+  clipResetBinding = ZElementBinding(clipReset, this);
   const float floor = CalibrationFloor();
   for (uint32_t c = 0; c < channelCount; ++c) {
     const std::string channel = std::to_string(c);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ZElementBinding.h"
 #include "ZSignalBay.h"
 
 namespace tarvo {
@@ -79,6 +80,8 @@ class ZMeterBay : public ZSignalBay {
   boost::shared_ptr<ZElement> calibration;
   boost::shared_ptr<ZElement> clipReset;
   boost::shared_ptr<ZElement> heartbeat;
+  ZElementBinding calibrationBinding;  // the bay observes the calibration and the clip reset
+  ZElementBinding clipResetBinding;
   uint32_t framesSinceHold[kMaxChannels];
   float heldPeak[kMaxChannels];  // linear amplitude
   float holdLength;              // frames

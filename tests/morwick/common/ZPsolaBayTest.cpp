@@ -452,3 +452,42 @@ TEST_F(PsolaBayTest, AnIdleBayRendersTenSecondsWithoutAChangeNotice) {
 }
 
 }  // namespace
+
+// The bay observes its elements through bindings, and the elements live on in the element tree of
+// whoever holds them. A bay that goes first must leave none of them pointing at it: a change
+// afterwards posts to nobody (ASan reports a post to the freed bay). A clone observes its own
+// elements, each once, and never the source's.
+TEST_F(PsolaBayTest, ABayThatGoesBeforeItsElementsLeavesNoObserverBehind) {
+  boost::shared_ptr<ZBay> copy = bay->Clone();
+  ZPsolaBay* clone = static_cast<ZPsolaBay*>(copy->AsSignalBay());
+  boost::shared_ptr<ZElement> tree = clone->GetElement();
+  std::vector<boost::shared_ptr<ZElement>> elements;
+  for (int i = 0; i < tree->CountChildElements(); ++i) {
+    boost::shared_ptr<ZElement> element;
+    ASSERT_TRUE(tree->GetChildElement(element, i));
+    elements.push_back(element);
+  }
+  ASSERT_EQ(elements.size(), 22u);
+  int observed = 0;
+  for (const boost::shared_ptr<ZElement>& element : elements) {
+    SCOPED_TRACE(element->GetName());
+    const bool unobserved = std::string(element->GetName()) == "currentScaleModified";
+    ASSERT_EQ(element->CountObservers(), unobserved ? 0 : 1);
+    if (!unobserved) {
+      EXPECT_EQ(element->GetObserver(0), static_cast<ZHandler*>(clone));
+    }
+    observed += element->CountObservers();
+  }
+  EXPECT_EQ(observed, 21);
+  EXPECT_EQ(Element("key")->CountObservers(), 1) << "the source's elements keep the source alone";
+
+  copy.reset();
+  for (const boost::shared_ptr<ZElement>& element : elements) {
+    SCOPED_TRACE(element->GetName());
+    EXPECT_EQ(element->CountObservers(), 0);
+    if (element->GetType() == ZFLOAT) element->SetZFloat(1.0f, false);
+  }
+  tree->FlushDeferredChanges();
+  app.DispatchAll();
+  EXPECT_EQ(Element("key")->CountObservers(), 1);
+}

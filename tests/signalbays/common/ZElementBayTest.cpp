@@ -8,6 +8,7 @@
 #include "ZBuffer.h"
 #include "ZElement.h"
 #include "ZElementBay.h"
+#include "ZElementBinding.h"
 #include "ZException.h"
 #include "ZSignalPort.h"
 
@@ -106,6 +107,31 @@ TEST_F(ZElementBayTest, ItWritesItsElementStateAndNothingElse) {
             "<element name=\"Gain\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"0.25\" min=\"0\" max=\"1\">\n"
             "</element>\n"
             "</bay>\n");
+}
+
+// The bay owns its element and observes none. A view bound to that element outlives it when the
+// bay goes: its binding is empty then and its release touches nothing (ASan reports a touch of the
+// freed element). A bay that goes after the view finds no observer left on its element.
+TEST_F(ZElementBayTest, ABayAndAViewBoundToItsElementMayGoInEitherOrder) {
+  const char* const kGain = "<element name=\"Gain\" type=\"ZFLOAT\" floatvalue=\"0.25\">\n</element>\n";
+  for (bool bayFirst : {true, false}) {
+    SCOPED_TRACE(bayFirst ? "the bay goes first" : "the view goes first");
+    std::unique_ptr<ZElementBay> bay = Make(kGain);
+    EXPECT_EQ(bay->GetElement()->CountObservers(), 0);
+    ZHandler view("view", &app);
+    std::unique_ptr<ZElementBinding> binding(new ZElementBinding(bay->GetElement(), &view));
+    EXPECT_EQ(bay->GetElement()->CountObservers(), 1);
+    app.DispatchAll();
+    if (bayFirst) {
+      bay.reset();
+      EXPECT_FALSE(binding->GetElement());
+      binding.reset();
+    } else {
+      binding.reset();
+      EXPECT_EQ(bay->GetElement()->CountObservers(), 0);
+      bay.reset();
+    }
+  }
 }
 
 TEST_F(ZElementBayTest, ABayWithoutAnElementIsRefused) {

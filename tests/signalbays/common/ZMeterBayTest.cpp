@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
 #include <fstream>
@@ -186,6 +187,40 @@ TEST_F(ZMeterBayTest, ACopyHasItsOwnElementsAndPorts) {
   EXPECT_EQ(clone->CountImports(), 2);
   EXPECT_EQ(clone->GetElement()->CountChildElements(), 7);
   EXPECT_NE(clone->GetElement(), meter->GetElement());
+}
+
+// The bay observes "MeterCalibration" and "ClipReset" through bindings; the element tree that holds
+// them may outlive it. Whether the bay goes at once or after making its elements again (which used
+// to leave the first ones observed by it for good), no element is left observed by the gone bay: a
+// change afterwards posts to nobody (ASan reports a post to the freed bay).
+TEST_F(ZMeterBayTest, ABayThatGoesBeforeItsElementsLeavesNoObserverBehind) {
+  for (bool remade : {false, true}) {
+    SCOPED_TRACE(remade ? "elements made again first" : "the bay goes at once");
+    Make(441);
+    std::vector<boost::shared_ptr<ZElement>> observed = {Element("MeterCalibration"), Element("ClipReset")};
+    for (const auto& element : observed) ASSERT_EQ(element->CountObservers(), 1);
+    if (remade) {
+      meter->CreateMeterElements();
+      for (const auto& element : observed) EXPECT_EQ(element->CountObservers(), 0) << element->GetName();
+      boost::shared_ptr<ZElement> tree = meter->GetElement();
+      for (int i = 0; i < tree->CountChildElements(); ++i) {
+        boost::shared_ptr<ZElement> element;
+        tree->GetChildElement(element, i);
+        if (std::find(observed.begin(), observed.end(), element) == observed.end() &&
+            element->CountObservers() == 1)
+          observed.push_back(element);
+      }
+      ASSERT_EQ(observed.size(), 4u) << "the new calibration and clip reset are observed once each";
+    }
+    boost::shared_ptr<ZElement> tree = meter->GetElement();
+    meter.reset();
+    for (const auto& element : observed) {
+      EXPECT_EQ(element->CountObservers(), 0) << element->GetName();
+      element->SetDiscrete(0, false);
+    }
+    tree->FlushDeferredChanges();
+    app.DispatchAll();
+  }
 }
 
 // The per-channel state holds two channels; a third used to be written past it.
