@@ -1,5 +1,7 @@
 #include "MorwickProductHooks.h"
 
+#include "MorwickCorrectionMeter.h"
+#include "MorwickKeyboardLabel.h"
 #include "ZApp.h"
 #include "ZCheckBox.h"
 #include "ZClassRegistry.h"
@@ -22,7 +24,10 @@ void RegisterCustomScaleMessages() {
 // "MorwickKeyboardViewClass", "MorwickCorrectionMeterClass", "MorwickPitchGraphClass", and the
 // framework's check box as "ZCheckBoxClass", which the framework itself does not register.
 void RegisterViewClasses(ZApp* app) {
-  app->GetClassRegistry()->Register("ZCheckBoxClass", new ZStandardCreator<ZCheckBox>(app));
+  ZClassRegistry* registry = app->GetClassRegistry();
+  registry->Register("MorwickKeyboardLabelClass", new ZStandardCreator<MorwickKeyboardLabel>(app));
+  registry->Register("MorwickCorrectionMeterClass", new ZStandardCreator<MorwickCorrectionMeter>(app));
+  registry->Register("ZCheckBoxClass", new ZStandardCreator<ZCheckBox>(app));
 }
 
 }  // namespace tarvo

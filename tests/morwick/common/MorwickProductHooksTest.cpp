@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "LooperSupport.h"
+#include "MorwickCorrectionMeter.h"
+#include "MorwickKeyboardLabel.h"
 #include "MorwickProductHooks.h"
 #include "ZCheckBox.h"
 #include "ZClassRegistry.h"
@@ -69,6 +71,26 @@ TEST(MorwickProductHooksTest, TheCheckBoxIsAViewClassOfTheProductNotOfTheFramewo
   EXPECT_EQ(box->GetTitle().ToStdString(), "Bypass");
   EXPECT_EQ(box->Extract()->GetAttribute("class"), std::string("ZCheckBoxClass"));
   EXPECT_FALSE(framework.GetClassRegistry()->IsRegistered("ZCheckBoxClass"));
+}
+
+TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
+  TestApp product;
+  RegisterViewClasses(&product);
+  const struct {
+    const char* name;
+    bool (*made)(const boost::shared_ptr<ZObject>&);
+  } rows[] = {
+      {"MorwickKeyboardLabelClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickKeyboardLabel>(o)); }},
+      {"MorwickCorrectionMeterClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickCorrectionMeter>(o)); }},
+  };
+  for (const auto& row : rows) {
+    boost::shared_ptr<ZXMLElement> xml = FirstElement(std::string("<view class=\"") + row.name +
+                                                      "\" name=\"v\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" "
+                                                      "width=\"40\" height=\"40\" />\n</view>\n");
+    EXPECT_TRUE(row.made(product.GetClassRegistry()->Create(row.name, xml))) << row.name;
+  }
 }
 
 }  // namespace
