@@ -16,6 +16,7 @@
 #include "ZLabelButton.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
+#include "ZMidiBWKeysView.h"
 #include "ZObject.h"
 #include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
@@ -67,6 +68,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
+      {"ZMidiBWKeysView", MakeStandardCreator<ZMidiBWKeysView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
