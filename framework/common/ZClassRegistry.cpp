@@ -14,6 +14,7 @@
 #include "ZException.h"
 #include "ZFloatEdit.h"
 #include "ZLabelButton.h"
+#include "ZMetalSlider.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
 #include "ZMidiBWKeysView.h"
@@ -67,6 +68,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
+      {"ZMetalSliderClass", MakeStandardCreator<ZMetalSlider>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZMidiBWKeysView", MakeStandardCreator<ZMidiBWKeysView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
