@@ -1,7 +1,10 @@
 #include "MorwickProductHooks.h"
 
+#include "MorwickCentsSlider.h"
 #include "MorwickCorrectionMeter.h"
+#include "MorwickIgnoreKeysView.h"
 #include "MorwickKeyboardLabel.h"
+#include "MorwickKeyboardView.h"
 #include "ZApp.h"
 #include "ZCheckBox.h"
 #include "ZClassRegistry.h"
@@ -25,7 +28,10 @@ void RegisterCustomScaleMessages() {
 // framework's check box as "ZCheckBoxClass", which the framework itself does not register.
 void RegisterViewClasses(ZApp* app) {
   ZClassRegistry* registry = app->GetClassRegistry();
+  registry->Register("MorwickCentsSliderClass", new ZStandardCreator<MorwickCentsSlider>(app));
+  registry->Register("MorwickIgnoreKeysViewClass", new ZStandardCreator<MorwickIgnoreKeysView>(app));
   registry->Register("MorwickKeyboardLabelClass", new ZStandardCreator<MorwickKeyboardLabel>(app));
+  registry->Register("MorwickKeyboardViewClass", new ZStandardCreator<MorwickKeyboardView>(app));
   registry->Register("MorwickCorrectionMeterClass", new ZStandardCreator<MorwickCorrectionMeter>(app));
   registry->Register("ZCheckBoxClass", new ZStandardCreator<ZCheckBox>(app));
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "LooperSupport.h"
+#include "MorwickCentsSlider.h"
 #include "MorwickCorrectionMeter.h"
+#include "MorwickIgnoreKeysView.h"
 #include "MorwickKeyboardLabel.h"
+#include "MorwickKeyboardView.h"
 #include "MorwickProductHooks.h"
 #include "ZCheckBox.h"
 #include "ZClassRegistry.h"
@@ -80,6 +83,16 @@ TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
     const char* name;
     bool (*made)(const boost::shared_ptr<ZObject>&);
   } rows[] = {
+      {"MorwickCentsSliderClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickCentsSlider>(o)); }},
+      {"MorwickIgnoreKeysViewClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickIgnoreKeysView>(o)); }},
+      {"MorwickKeyboardViewClass",
+       [](const boost::shared_ptr<ZObject>& o) {
+         boost::shared_ptr<MorwickKeyboardView> keys = boost::dynamic_pointer_cast<MorwickKeyboardView>(o);
+         // The class name, not the ignored-notes keyboard's that derives from it.
+         return keys && keys->GetClassNameString() == "MorwickKeyboardViewClass";
+       }},
       {"MorwickKeyboardLabelClass",
        [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickKeyboardLabel>(o)); }},
       {"MorwickCorrectionMeterClass",
