@@ -5,6 +5,7 @@
 #include "MorwickIgnoreKeysView.h"
 #include "MorwickKeyboardLabel.h"
 #include "MorwickKeyboardView.h"
+#include "MorwickPitchGraph.h"
 #include "ZApp.h"
 #include "ZCheckBox.h"
 #include "ZClassRegistry.h"
@@ -22,10 +23,8 @@ void RegisterCustomScaleMessages() {
   registry->Define("MORWICKCUSTOMSCALEDONE", ZUSERMESSAGESTART);
 }
 
-// The editor's product views register here, in this order, once they exist:
-// "MorwickCentsSliderClass", "MorwickIgnoreKeysViewClass", "MorwickKeyboardLabelClass",
-// "MorwickKeyboardViewClass", "MorwickCorrectionMeterClass", "MorwickPitchGraphClass", and the
-// framework's check box as "ZCheckBoxClass", which the framework itself does not register.
+// The editor's product views, and the framework's check box as "ZCheckBoxClass", which the
+// framework itself does not register.
 void RegisterViewClasses(ZApp* app) {
   ZClassRegistry* registry = app->GetClassRegistry();
   registry->Register("MorwickCentsSliderClass", new ZStandardCreator<MorwickCentsSlider>(app));
@@ -33,6 +32,7 @@ void RegisterViewClasses(ZApp* app) {
   registry->Register("MorwickKeyboardLabelClass", new ZStandardCreator<MorwickKeyboardLabel>(app));
   registry->Register("MorwickKeyboardViewClass", new ZStandardCreator<MorwickKeyboardView>(app));
   registry->Register("MorwickCorrectionMeterClass", new ZStandardCreator<MorwickCorrectionMeter>(app));
+  registry->Register("MorwickPitchGraphClass", new ZStandardCreator<MorwickPitchGraph>(app));
   registry->Register("ZCheckBoxClass", new ZStandardCreator<ZCheckBox>(app));
 }
 

@@ -33,11 +33,11 @@ using namespace tarvo;
 namespace {
 
 // The editor's views over a product document of their own, as a person sees them in tarvo-window:
-// the document is the shipped processing document with a tracking switch, in C major, tracking
-// on, with two degrees ignored and a shift of a fifth. A timer of the window sings a slow vibrato
-// around A4 into the input pitch, its nearest semitone into the output pitch and the difference
-// into the correction meter; every message the window handles is followed by the plug-in's tick
-// (deferred changes flushed, the queue drained).
+// the document is the shipped processing document with a tracking switch and an axis type, in C
+// major, tracking on, with two degrees ignored, a shift of a fifth and the range 73 to 494 Hz. A
+// timer of the window sings a slow vibrato around A4 into the input pitch, its nearest semitone
+// into the output pitch and the difference into the correction meter; every message the window
+// handles is followed by the plug-in's tick (deferred changes flushed, the queue drained).
 class ProductViewsWindow : public ZWindow {
  public:
   ProductViewsWindow(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZWindow(xml, app), app(app) {
@@ -45,13 +45,16 @@ class ProductViewsWindow : public ZWindow {
     std::string withTracking = doctype;
     withTracking.insert(withTracking.find("<elements>\n") + 11,
                         "<element name=\"trackPitch\" class=\"ZElementClass\" type=\"ZDISCRETE\">\n"
-                        "<discrete name=\"Off\">\n</discrete>\n<discrete name=\"On\">\n</discrete>\n</element>\n");
+                        "<discrete name=\"Off\">\n</discrete>\n<discrete name=\"On\">\n</discrete>\n</element>\n"
+                        "<element name=\"axisType\" class=\"ZElementClass\" type=\"ZDISCRETE\">\n"
+                        "<discrete name=\"Notes\">\n</discrete>\n<discrete name=\"Hz\">\n</discrete>\n</element>\n");
     ZXMLDocument text(withTracking.data(), int(withTracking.size()));
     document = boost::dynamic_pointer_cast<MorwickDocument>(
         app->GetClassRegistry()->Create("MorwickDocumentClass", text.GetChild(0)));
     Find("key")->SetDiscrete(3, false);
     Find("trackPitch")->SetDiscrete(1, false);
     Find("PitchShift")->SetZFloat(700.0f, false);
+    Find("sourceType")->SetDiscrete(1, false);  // 73 to 494 Hz
     SetBuffer("notesInScale", {1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1});
     SetBuffer("ignoredNotes", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1});
   }
@@ -167,7 +170,8 @@ class ProductViewsWindowTest : public test::AlertFixture {
 };
 
 // A person looks at the product's views with this resource. The script clicks degree 2 (D) out of
-// the scale and ignores degree 0, then lets the vibrato run for two seconds.
+// the scale and ignores degree 0, then lets the vibrato run for two seconds, which the pitch graph
+// draws over its last two seconds.
 TEST_F(ProductViewsWindowTest, TheProductViewsShowTheirDocumentAndFollowClicks) {
   const std::string resource =
       Write("product_views.xml", test::SignWithBuildKey(test::TempFolder::Read(TEST_DATA_DIR "/product_views.xml")));
@@ -183,7 +187,7 @@ TEST_F(ProductViewsWindowTest, TheProductViewsShowTheirDocumentAndFollowClicks) 
     app.GetClassRegistry()->Register("ProductViewsWindowClass", new ZStandardCreator<ProductViewsWindow>(&app));
   });
   ASSERT_EQ(status, 0) << err.str();
-  EXPECT_EQ(out.str(), png + ": 560 x 300\n");
+  EXPECT_EQ(out.str(), png + ": 560 x 520\n");
   struct Row {
     const char* what;
     int x, y;
@@ -196,7 +200,9 @@ TEST_F(ProductViewsWindowTest, TheProductViewsShowTheirDocumentAndFollowClicks) 
               {"C's indicator ignored", 10 + 6, 30 + 3, {255, 204, 0}},
               {"D's indicator not", 10 + 29, 30 + 3, {90, 90, 90}},
               {"F's indicator ignored", 10 + 66, 30 + 3, {255, 204, 0}},
-              {"the meter's frame", 190 + 26, 20 + 10, {51, 51, 51}}};
+              {"the meter's frame", 190 + 26, 20 + 10, {51, 51, 51}},
+              {"the legend's input swatch", 10 + 40 + 293, 300 + 13, {250, 201, 103}},
+              {"the legend's output swatch", 10 + 40 + 293, 300 + 24, {250, 142, 99}}};
   for (const Row& row : rows) {
     const Pixel seen = PixelAt(png, row.x, row.y);
     EXPECT_EQ(seen.r, row.colour.r) << row.what;

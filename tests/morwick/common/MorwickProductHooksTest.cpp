@@ -9,6 +9,7 @@
 #include "MorwickIgnoreKeysView.h"
 #include "MorwickKeyboardLabel.h"
 #include "MorwickKeyboardView.h"
+#include "MorwickPitchGraph.h"
 #include "MorwickProductHooks.h"
 #include "ZCheckBox.h"
 #include "ZClassRegistry.h"
@@ -97,6 +98,8 @@ TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
        [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickKeyboardLabel>(o)); }},
       {"MorwickCorrectionMeterClass",
        [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickCorrectionMeter>(o)); }},
+      {"MorwickPitchGraphClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickPitchGraph>(o)); }},
   };
   for (const auto& row : rows) {
     boost::shared_ptr<ZXMLElement> xml = FirstElement(std::string("<view class=\"") + row.name +
