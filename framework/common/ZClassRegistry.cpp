@@ -14,8 +14,10 @@
 #include "ZException.h"
 #include "ZFloatEdit.h"
 #include "ZLabelButton.h"
+#include "ZMetalSlider.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
+#include "ZMidiBWKeysView.h"
 #include "ZObject.h"
 #include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
@@ -66,7 +68,9 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
+      {"ZMetalSliderClass", MakeStandardCreator<ZMetalSlider>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
+      {"ZMidiBWKeysView", MakeStandardCreator<ZMidiBWKeysView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},

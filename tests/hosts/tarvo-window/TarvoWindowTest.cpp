@@ -9,8 +9,11 @@
 
 #include "ResourceSigner.h"
 #include "TarvoWindow.h"
+#include "TempFolder.h"
+#include "TestBundle.h"
 #include "TestSupport.h"
 #include "ZApp.h"
+#include "ZBWKeys.h"
 #include "ZClassRegistry.h"
 #include "ZStandardCreator.h"
 #include "ZView.h"
@@ -143,6 +146,53 @@ TEST_F(TarvoWindowTest, AMeterResourceShowsBodiesSegmentsAndTheScale) {
     EXPECT_EQ(seen.g, row.colour.g) << row.what;
     EXPECT_EQ(seen.b, row.colour.b) << row.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A person looks at the piano keyboard and the metal sliders with this resource, the key pictures
+// of the framework's keyboard tests in the application's bundle. The script switches E on with a
+// click and holds G sharp down.
+TEST_F(TarvoWindowTest, AKeysResourceShowsTheKeyboardAndMetalSliders) {
+  test::TempFolder folder;
+  test::TestBundle bundle(folder, "org.tarvo.test.windowkeys");
+  for (const char* type : {"w1", "w2", "w3", "w4", "l1", "l2", "l3", "l4", "d1", "d2", "d3", "d4"}) {
+    const std::string name = std::string("keys_") + type + ".png";
+    bundle.AddResource(name, ReadWholeFile(TARVO_SOURCE_DIR "/tests/framework/common/data/" + name));
+  }
+  const ZString saved = ZApp::GetApplicationIdentifier();
+  ZApp::SetIdentifier(ZString(bundle.Identifier()));
+  const std::string resource = Write("keys.xml", test::SignWithBuildKey(ReadWholeFile(TEST_DATA_DIR "/keys.xml")));
+  const std::string script = Write("keys-script.txt", "click 55 60\nrelease 55 60\nclick 105 30 # G sharp, held\n");
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-keys.png";
+  out.str("");
+  err.str("");
+  const int status = RunTarvoWindow({resource, "keys", png, script}, out, err, [](ZApp& app) {
+    app.GetClassRegistry()->Register("TestKeysClass", new ZStandardCreator<ZBWKeys>(&app));
+  });
+  ZApp::SetIdentifier(saved);
+  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_EQ(out.str(), png + ": 740 x 200\n");
+  struct Row {
+    const char* what;
+    int x, y;
+    Pixel colour;
+  } rows[] = {{"C at rest", 10 + 3, 10 + 55, {250, 250, 250}},
+              {"E switched on", 10 + 43, 10 + 55, {130, 180, 235}},
+              {"F sharp at rest", 10 + 76, 10 + 3, {20, 20, 20}},
+              {"G sharp held", 10 + 96, 10 + 3, {160, 90, 20}},
+              {"the panel behind the sliders", 10 + 5, 80 + 5, {214, 214, 214}}};
+  for (const Row& row : rows) {
+    const Pixel seen = PixelAt(png, row.x, row.y);
+    EXPECT_EQ(seen.r, row.colour.r) << row.what;
+    EXPECT_EQ(seen.g, row.colour.g) << row.what;
+    EXPECT_EQ(seen.b, row.colour.b) << row.what;
+  }
+  // The horizontal slider's dark groove line on y = 10, half transparent over the panel.
+  const Pixel groove = PixelAt(png, 10 + 10 + 100, 80 + 10 + 10);
+  EXPECT_LT(groove.r, 214);
 }
 
 }  // namespace
