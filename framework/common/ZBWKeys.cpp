@@ -14,14 +14,13 @@ namespace {
 const char* const kImageTypes[ZBWKeys::kImageCount] = {"w1", "w2", "w3", "w4", "l1", "l2",
                                                        "l3", "l4", "d1", "d2", "d3", "d4"};
 
-const char* const kNoteNames[12] = {"C",     "C# Db", "D",     "D# Eb", "E",     "F",
-                                    "F# Gb", "G",     "G# Ab", "A",     "A# Bb", "B"};
+const char* const kNoteNames[12] = {"C", "C# Db", "D", "D# Eb", "E", "F", "F# Gb", "G", "G# Ab", "A", "A# Bb", "B"};
 
 // Bit p set for pitch class p.
-constexpr uint32_t kBlackMask = 0x54A;           // C#, D#, F#, G#, A#
-constexpr uint32_t kRightBlackMask = 0x21;       // C, F
-constexpr uint32_t kBothBlackMask = 0x284;       // D, G, A
-constexpr uint32_t kLeftBlackMask = 0x810;       // E, B
+constexpr uint32_t kBlackMask = 0x54A;             // C#, D#, F#, G#, A#
+constexpr uint32_t kRightBlackMask = 0x21;         // C, F
+constexpr uint32_t kBothBlackMask = 0x284;         // D, G, A
+constexpr uint32_t kLeftBlackMask = 0x810;         // E, B
 constexpr uint32_t kNextBlackOneStepMask = 0x142;  // after C#, F#, G# the next black key is one white key on
 
 bool InMask(uint32_t mask, int32_t note) { return (mask >> (note % 12)) & 1u; }
@@ -33,12 +32,7 @@ const ZColor kWhite{255, 255, 255, 255};
 }  // namespace
 
 ZBWKeys::ZBWKeys(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
-    : ZView(xml, looper),
-      endNote(109),
-      startNote(48),
-      pressedNote(kNoNote),
-      highlightedNote(kNoNote),
-      laidOut(false) {
+    : ZView(xml, looper), endNote(109), startNote(48), pressedNote(kNoNote), highlightedNote(kNoNote), laidOut(false) {
   std::memset(keyStates, 0, sizeof keyStates);
   std::memset(pressedFlags, 0, sizeof pressedFlags);
   if (xml) {
@@ -109,9 +103,15 @@ void ZBWKeys::LayoutKeys() {
     const int32_t next = x + whiteWidth;
     keyOrigins[n] = ZPoint(x, 0);
     switch (ShapeOf(n)) {
-      case kShapeRightBlack: upperRects[n] = ZRect(x, 0, next - half, blackHeight); break;
-      case kShapeBothBlack: upperRects[n] = ZRect(x + half, 0, next - half, blackHeight); break;
-      default: upperRects[n] = ZRect(x + half, 0, next, blackHeight); break;
+      case kShapeRightBlack:
+        upperRects[n] = ZRect(x, 0, next - half, blackHeight);
+        break;
+      case kShapeBothBlack:
+        upperRects[n] = ZRect(x + half, 0, next - half, blackHeight);
+        break;
+      default:
+        upperRects[n] = ZRect(x + half, 0, next, blackHeight);
+        break;
     }
     lowerRects[n] = ZRect(x, blackHeight, next, whiteHeight);
     x = next;

@@ -108,12 +108,12 @@ class ZBWKeys : public ZView {
   uint16_t startNote;
   boost::shared_ptr<ZBitmap> keyImages[kImageCount];  // w1..w4, l1..l4, d1..d4
   ZPoint keyOrigins[kNoteCount];                      // top-left of each key's picture
-  ZRect upperRects[kNoteCount];  // white keys: between the black keys; black keys: the whole key
-  ZRect lowerRects[kNoteCount];  // white keys: the full width below the black keys; black: empty
-  ZRect pressedRect;             // the rectangle the last press hit
-  int32_t pressedNote;           // kNoNote when the mouse holds none
-  int32_t highlightedNote;       // drawn held whatever its flags; kNoNote when none
-  bool laidOut;                  // the tables hold a geometry for the range
+  ZRect upperRects[kNoteCount];                       // white keys: between the black keys; black keys: the whole key
+  ZRect lowerRects[kNoteCount];                       // white keys: the full width below the black keys; black: empty
+  ZRect pressedRect;                                  // the rectangle the last press hit
+  int32_t pressedNote;                                // kNoNote when the mouse holds none
+  int32_t highlightedNote;                            // drawn held whatever its flags; kNoNote when none
+  bool laidOut;                                       // the tables hold a geometry for the range
 
  private:
   void DrawKey(int32_t note);

@@ -283,7 +283,7 @@ void ZGraphAxisView::DrawXLabels(const ZRect&) {
   }
   const int32_t n = ScaledXTickCount();
   if (n < 1) return;
-  const int32_t step = (r - l) / (n + 1);
+  const int32_t step = int32_t((r - l) / (int64_t(n) + 1));
   for (int32_t i = 0; i < n; ++i) {
     const int32_t x = Trunc(float((i + 1) * step) * scale) + l - scroll;
     if (x < l || x > r) continue;
@@ -326,7 +326,7 @@ void ZGraphAxisView::DrawYLabels(const ZRect&) {
   if (GetFont()) overlay.SetFont(GetFont());
   const int32_t n = ScaledYTickCount();
   if (n < 1) return;
-  const int32_t step = (b - t) / (n + 1);
+  const int32_t step = int32_t((b - t) / (int64_t(n) + 1));
   const int32_t scroll = Trunc(float(originY) * scale);
   for (int32_t i = 0; i < n; ++i) {
     const int32_t y = Trunc(float(step * (i + 1)) * scale) + t - scroll;
@@ -342,7 +342,7 @@ void ZGraphAxisView::DrawYLabels(const ZRect&) {
 ZString ZGraphAxisView::XTickLabelText(int32_t index, float value) {
   if (xLogarithmic) return ThousandsText(value);
   const int32_t n = ScaledXTickCount();
-  const float linear = xOffset + xRange * float(n - index) / float(n + 1);
+  const float linear = xOffset + xRange * float(n - index) / (float(n) + 1.0f);
   if (!xMinutes) return FixedText(linear, xDecimalPlaces);
   const int32_t seconds = Trunc(linear);
   char text[32];
@@ -357,7 +357,7 @@ ZString ZGraphAxisView::YTickLabelText(int32_t index, float value, int32_t multi
     return ThousandsText(value);
   }
   const int32_t n = ScaledYTickCount();
-  float share = yRange * float(n - index) / float(n + 1);
+  float share = yRange * float(n - index) / (float(n) + 1.0f);
   if (yRange < 0.0f) share = yRange - share;
   const float linear = yOffset + share;
   if (!yMinutes) return FixedText(linear, yDecimalPlaces);

@@ -39,7 +39,7 @@ class ZBitmap;
 
 class ZGraphAxisView : public ZView {
  public:
-  // The view XML; every graph field at its default, the graph frame the view's bounds.
+  // The view XML: the keys above over the defaults; without a graphframe the frame is the bounds.
   ZGraphAxisView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   ~ZGraphAxisView() override;
 

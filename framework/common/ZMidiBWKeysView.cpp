@@ -81,8 +81,12 @@ void ZMidiBWKeysView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   const uint16_t bigAmount = RequiredInteger<uint16_t>(*message, "BigAmount", "Couldn't find bigamount in Message");
   if (!ItemNamed(*message, "Timestamp")) ZTHROW(-1, "Couldn't find timestamp in Message");
   switch (what) {
-    case ZMIDINOTEON: SetKeyState(1, which, channel, amount); break;
-    case ZMIDINOTEOFF: SetKeyState(0, which, channel, amount); break;
+    case ZMIDINOTEON:
+      SetKeyState(1, which, channel, amount);
+      break;
+    case ZMIDINOTEOFF:
+      SetKeyState(0, which, channel, amount);
+      break;
     case ZMIDICONTROLLER:
       if (manager) manager->Controller(which, channel, amount);
       break;

@@ -17,7 +17,9 @@ namespace {
 
 class KeysBenchApp : public ZApp {
  public:
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement KeysBenchApp::AddAudioManager"); }
+  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
+    ZTHROW(-2, "Implement KeysBenchApp::AddAudioManager");
+  }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }
 };

@@ -19,10 +19,10 @@ constexpr int kWhiteWidth = 20, kWhiteHeight = 60, kBlackWidth = 12, kBlackHeigh
 // The colour inside each picture, by slot (w1..w4, l1..l4, d1..d4); the pictures' last column and
 // row are a darker border.
 inline Pixel KeyColour(int slot) {
-  static const Pixel colours[ZBWKeys::kImageCount] = {
-      {250, 250, 250, 255}, {238, 238, 238, 255}, {226, 226, 226, 255}, {20, 20, 20, 255},
-      {150, 200, 255, 255}, {140, 190, 245, 255}, {130, 180, 235, 255}, {30, 60, 160, 255},
-      {255, 200, 120, 255}, {245, 190, 110, 255}, {235, 180, 100, 255}, {160, 90, 20, 255}};
+  static const Pixel colours[ZBWKeys::kImageCount] = {{250, 250, 250, 255}, {238, 238, 238, 255}, {226, 226, 226, 255},
+                                                      {20, 20, 20, 255},    {150, 200, 255, 255}, {140, 190, 245, 255},
+                                                      {130, 180, 235, 255}, {30, 60, 160, 255},   {255, 200, 120, 255},
+                                                      {245, 190, 110, 255}, {235, 180, 100, 255}, {160, 90, 20, 255}};
   return colours[slot];
 }
 

@@ -38,8 +38,8 @@ class TextContext : public RecordingContext {
     return RecordingContext::SetForeColor(c);
   }
   void DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) override {
-    texts.push_back(text.ToStdString() + " " + RectText(r) + " a" + std::to_string(alignment) + (wrap ? " wrap " : " ") +
-                    ColorText(pen));
+    texts.push_back(text.ToStdString() + " " + RectText(r) + " a" + std::to_string(alignment) +
+                    (wrap ? " wrap " : " ") + ColorText(pen));
   }
   ZColor pen{0, 0, 0, 0};
   std::vector<std::string> texts;
@@ -99,18 +99,18 @@ TEST_F(ZBWKeysTest, KeysAreLaidOutFromTheWhiteAndBlackPictureSizes) {
     ZPoint origin;
     ZRect upper, lower;
   } rows[] = {
-      {48, 109, 48, {0, 0}, {0, 0, 14, 40}, {0, 40, 20, 60}},      // C: black key on its right only
-      {48, 109, 49, {14, 0}, {14, 0, 26, 40}, {}},                 // C sharp centred on the border
-      {48, 109, 50, {20, 0}, {26, 0, 34, 40}, {20, 40, 40, 60}},   // D: black keys on both sides
-      {48, 109, 52, {40, 0}, {46, 0, 60, 40}, {40, 40, 60, 60}},   // E: black key on its left only
-      {48, 109, 54, {74, 0}, {74, 0, 86, 40}, {}},                 // F sharp after the E-F gap
-      {48, 109, 58, {114, 0}, {114, 0, 126, 40}, {}},              // A sharp
-      {48, 109, 61, {154, 0}, {154, 0, 166, 40}, {}},              // the next octave's C sharp
+      {48, 109, 48, {0, 0}, {0, 0, 14, 40}, {0, 40, 20, 60}},     // C: black key on its right only
+      {48, 109, 49, {14, 0}, {14, 0, 26, 40}, {}},                // C sharp centred on the border
+      {48, 109, 50, {20, 0}, {26, 0, 34, 40}, {20, 40, 40, 60}},  // D: black keys on both sides
+      {48, 109, 52, {40, 0}, {46, 0, 60, 40}, {40, 40, 60, 60}},  // E: black key on its left only
+      {48, 109, 54, {74, 0}, {74, 0, 86, 40}, {}},                // F sharp after the E-F gap
+      {48, 109, 58, {114, 0}, {114, 0, 126, 40}, {}},             // A sharp
+      {48, 109, 61, {154, 0}, {154, 0, 166, 40}, {}},             // the next octave's C sharp
       {48, 109, 108, {700, 0}, {700, 0, 714, 40}, {700, 40, 720, 60}},
-      {52, 72, 54, {34, 0}, {34, 0, 46, 40}, {}},                  // from E: 2 x Ww - half
+      {52, 72, 54, {34, 0}, {34, 0, 46, 40}, {}},  // from E: 2 x Ww - half
       {52, 72, 52, {0, 0}, {6, 0, 20, 40}, {0, 40, 20, 60}},
-      {49, 72, 49, {-1, 0}, {-1, 0, 11, 40}, {}},                  // from C sharp: the key at -1
-      {49, 72, 50, {6, 0}, {12, 0, 20, 40}, {6, 40, 26, 60}},      // and the first white key at half
+      {49, 72, 49, {-1, 0}, {-1, 0, 11, 40}, {}},                    // from C sharp: the key at -1
+      {49, 72, 50, {6, 0}, {12, 0, 20, 40}, {6, 40, 26, 60}},        // and the first white key at half
       {120, 128, 127, {80, 0}, {86, 0, 94, 40}, {80, 40, 100, 60}},  // G, the top of the tables
   };
   for (const Row& row : rows) {
@@ -126,13 +126,13 @@ TEST_F(ZBWKeysTest, TheHitTestTakesTheLastRectangleThatHoldsThePoint) {
   struct Row {
     int first, end, x, y, note;
   } rows[] = {
-      {48, 109, 0, 0, 48},     // the top-left pixel is C, not a black key
+      {48, 109, 0, 0, 48},  // the top-left pixel is C, not a black key
       {48, 109, 13, 20, 48},
-      {48, 109, 14, 20, 49},   // C's upper rectangle meets C sharp: the black key
-      {48, 109, 26, 20, 50},   // C sharp meets D's upper rectangle: D
-      {48, 109, 14, 40, 49},   // the black key's bottom edge belongs to it
-      {48, 109, 14, 41, 48},   // below it the whole width is C's
-      {48, 109, 20, 50, 50},   // lower rectangles share an edge: the higher note
+      {48, 109, 14, 20, 49},  // C's upper rectangle meets C sharp: the black key
+      {48, 109, 26, 20, 50},  // C sharp meets D's upper rectangle: D
+      {48, 109, 14, 40, 49},  // the black key's bottom edge belongs to it
+      {48, 109, 14, 41, 48},  // below it the whole width is C's
+      {48, 109, 20, 50, 50},  // lower rectangles share an edge: the higher note
       {48, 109, 719, 59, 108},
       {48, 109, 721, 30, ZBWKeys::kNoNote},
       {48, 109, 30, 61, ZBWKeys::kNoNote},
@@ -254,8 +254,8 @@ TEST_F(ZBWKeysTest, EachKeyShowsItsShapesRestOnOrHeldPicture) {
   Show(48, 60);
   keys->SetKeyState(1, 48, 0, 0);  // on and highlighted: held
   keys->SetHighlighted(48);
-  keys->SetKeyState(1, 50, 0, 0);  // on
-  keys->SetKeyState(1, 54, 0, 0);  // on
+  keys->SetKeyState(1, 50, 0, 0);       // on
+  keys->SetKeyState(1, 54, 0, 0);       // on
   keys->MouseDown(ZPoint(114, 10), 1);  // A sharp held (and so on)
   keys->SetKeyState(0, 58, 0, 0);       // held whatever its state
   boost::shared_ptr<ZBitmap> canvas = WatchedCanvas(760, 60, "looks");
@@ -263,13 +263,13 @@ TEST_F(ZBWKeysTest, EachKeyShowsItsShapesRestOnOrHeldPicture) {
   struct Row {
     int x, y, slot;
   } rows[] = {
-      {3, 55, ZBWKeys::kHeld + ZBWKeys::kShapeRightBlack},  // C
-      {23, 55, ZBWKeys::kOn + ZBWKeys::kShapeBothBlack},    // D
-      {43, 55, ZBWKeys::kRest + ZBWKeys::kShapeLeftBlack},  // E
-      {63, 55, ZBWKeys::kRest + ZBWKeys::kShapeRightBlack}, // F
-      {16, 3, ZBWKeys::kRest + ZBWKeys::kShapeBlack},       // C sharp lies over C and D
-      {76, 3, ZBWKeys::kOn + ZBWKeys::kShapeBlack},         // F sharp
-      {116, 3, ZBWKeys::kHeld + ZBWKeys::kShapeBlack},      // A sharp
+      {3, 55, ZBWKeys::kHeld + ZBWKeys::kShapeRightBlack},   // C
+      {23, 55, ZBWKeys::kOn + ZBWKeys::kShapeBothBlack},     // D
+      {43, 55, ZBWKeys::kRest + ZBWKeys::kShapeLeftBlack},   // E
+      {63, 55, ZBWKeys::kRest + ZBWKeys::kShapeRightBlack},  // F
+      {16, 3, ZBWKeys::kRest + ZBWKeys::kShapeBlack},        // C sharp lies over C and D
+      {76, 3, ZBWKeys::kOn + ZBWKeys::kShapeBlack},          // F sharp
+      {116, 3, ZBWKeys::kHeld + ZBWKeys::kShapeBlack},       // A sharp
   };
   for (const Row& row : rows) EXPECT_EQ(PixelAt(*canvas, row.x, row.y), KeyColour(row.slot)) << row.x;
   EXPECT_EQ(PixelAt(*canvas, 141, 55), (Pixel{0, 0, 0, 0}));  // after the last key, B (59)
@@ -280,9 +280,9 @@ TEST_F(ZBWKeysTest, NamesAreCentredAndWrappedTenPixelsBelowTheUpperRectangle) {
   keys->MouseDown(ZPoint(40, 10), 1);  // D sharp held
   boost::shared_ptr<TextContext> context(new TextContext);
   PaintWith(*window, context, ZRect(0, 0, 760, 60));
-  const std::vector<std::string> expected = {
-      "C 0,10,14,50 a0 wrap 0,0,0,255",        "D 26,10,34,50 a0 wrap 0,0,0,255",
-      "C# Db 14,10,26,50 a0 wrap 255,255,255,255", "D# Eb 34,10,46,50 a0 wrap 0,0,0,255"};
+  const std::vector<std::string> expected = {"C 0,10,14,50 a0 wrap 0,0,0,255", "D 26,10,34,50 a0 wrap 0,0,0,255",
+                                             "C# Db 14,10,26,50 a0 wrap 255,255,255,255",
+                                             "D# Eb 34,10,46,50 a0 wrap 0,0,0,255"};
   EXPECT_EQ(context->texts, expected);
   EXPECT_EQ(ColorText(keys->GetPenColor()), "255,255,255,255");
 

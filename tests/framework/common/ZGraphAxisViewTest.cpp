@@ -347,12 +347,15 @@ TEST_F(ZGraphAxisViewTest, NoTicksOnAnAxisLeavesItBareButKeepsTheGrooves) {
     EXPECT_EQ(PixelAt(*canvas, On(L), 60), (Pixel{131, 131, 131, 255}));
     EXPECT_EQ(PixelAt(*canvas, 5, On(B)), (Pixel{197, 197, 197, 255}));
   }
-  // A scale that leaves less than one whole tick does the same.
-  MakeFramed();
-  graph->SetHorizontalScale(0.2f);
-  Paint();
-  EXPECT_TRUE(graph->xLabels.empty());
-  EXPECT_FALSE(graph->yLabels.empty());
+  // A scale that leaves less than one whole tick does the same; so does one that is no number.
+  for (float scale : {0.2f, std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(scale);
+    MakeFramed();
+    graph->SetHorizontalScale(scale);
+    Paint();
+    EXPECT_TRUE(graph->xLabels.empty());
+    EXPECT_FALSE(graph->yLabels.empty());
+  }
 }
 
 TEST_F(ZGraphAxisViewTest, TheOverlayHoldsTicksDottedGridAndGrooveLines) {

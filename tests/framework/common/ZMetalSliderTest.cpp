@@ -49,8 +49,8 @@ class ScaleRecorder : public ZBitmap {
   }
   void DrawLine(const ZPoint& a, const ZPoint& b) override { lines.push_back(Line(a, b, pen)); }
   void DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) override {
-    labels.push_back(text.ToStdString() + " " + RectText(r) + " a" + std::to_string(alignment) + (wrap ? " wrap " : " ") +
-                     ColorText(pen));
+    labels.push_back(text.ToStdString() + " " + RectText(r) + " a" + std::to_string(alignment) +
+                     (wrap ? " wrap " : " ") + ColorText(pen));
   }
   // The dark lines' x (horizontal) or y (vertical) positions.
   std::vector<int> Ticks(bool vertical) const {
@@ -139,7 +139,8 @@ TEST_F(ZMetalSliderTest, WithoutTextHorizontalTicksRunToTheBottomEdge) {
 }
 
 TEST_F(ZMetalSliderTest, AVerticalScaleLabelsItsTopTickWithTheMaximumRightAligned) {
-  Show(40, 200, " orient=\"vertical\" thumbsize=\"10\" thumbheight=\"20\" numberscalemarks=\"3\" drawscaletext=\"true\"",
+  Show(40, 200,
+       " orient=\"vertical\" thumbsize=\"10\" thumbheight=\"20\" numberscalemarks=\"3\" drawscaletext=\"true\"",
        element);
   std::unique_ptr<ScaleRecorder> imageHeld = Render();
   ScaleRecorder& image = *imageHeld;
@@ -186,8 +187,8 @@ TEST_F(ZMetalSliderTest, OneScaleMarkIsOneTickAtTheThumbSizeLabelledWithTheMinim
   EXPECT_EQ(horizontal.Ticks(false), (std::vector<int>{10}));
   EXPECT_EQ(horizontal.Texts(), (std::vector<std::string>{"20"}));
 
-  Show(40, 200, " orient=\"vertical\" thumbsize=\"10\" thumbheight=\"20\" numberscalemarks=\"1\" drawscaletext=\"true\"",
-       range);
+  Show(40, 200,
+       " orient=\"vertical\" thumbsize=\"10\" thumbheight=\"20\" numberscalemarks=\"1\" drawscaletext=\"true\"", range);
   std::unique_ptr<ScaleRecorder> verticalHeld = Render();
   ScaleRecorder& vertical = *verticalHeld;
   EXPECT_EQ(vertical.Ticks(true), (std::vector<int>{11}));
@@ -203,7 +204,9 @@ TEST_F(ZMetalSliderTest, TheGrooveIsADarkLineWithALightOneBesideIt) {
       {" thumbsize=\"10\" thumbheight=\"20\"", true, true, {"10,11-191,11 182,182,182,255", "10,10-190,10 0,0,0,255"}},
       {" thumbsize=\"10\" thumbheight=\"20\"", false, true, {"10,11-191,11 182,182,182,255", "10,10-190,10 0,0,0,128"}},
       {" thumbsize=\"10\" thumbheight=\"20\"", true, false, {"10,11-191,11 182,182,182,255", "10,10-190,10 0,0,0,128"}},
-      {" orient=\"vertical\" thumbsize=\"10\" thumbheight=\"20\"", true, true,
+      {" orient=\"vertical\" thumbsize=\"10\" thumbheight=\"20\"",
+       true,
+       true,
        {"9,10-9,30 182,182,182,255", "10,10-10,30 0,0,0,255"}},
       {"", false, true, {"-1,1-202,1 182,182,182,255", "-1,0-201,0 0,0,0,128"}},  // -1 / 2 is 0
   };

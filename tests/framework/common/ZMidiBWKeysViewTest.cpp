@@ -22,7 +22,9 @@ class RecordingManager : public ZMidiManager {
   void Note(uint8_t state, uint8_t note, uint8_t channel, uint8_t velocity) override {
     Log("Note", state, note, channel, velocity);
   }
-  void Controller(uint8_t which, uint8_t channel, uint8_t amount) override { Log("Controller", which, channel, amount); }
+  void Controller(uint8_t which, uint8_t channel, uint8_t amount) override {
+    Log("Controller", which, channel, amount);
+  }
   void ProgramChange(uint8_t which, uint8_t channel, uint8_t amount) override {
     Log("ProgramChange", which, channel, amount);
   }
@@ -193,8 +195,8 @@ TEST_F(ZMidiBWKeysViewTest, AClickHandsTheToggledStateOnAtThePress) {
 // view leaves the list (under its lock) when it is destroyed.
 TEST_F(ZMidiBWKeysViewTest, ADestroyedViewHasLeftTheManagersList) {
   Show();
-  boost::shared_ptr<ZView> other = boost::dynamic_pointer_cast<ZView>(
-      app.GetClassRegistry()->Create("ZMidiBWKeysView", ParseXML(KeyboardXML())));
+  boost::shared_ptr<ZView> other =
+      boost::dynamic_pointer_cast<ZView>(app.GetClassRegistry()->Create("ZMidiBWKeysView", ParseXML(KeyboardXML())));
   ASSERT_EQ(app.manager.CountKeysViews(), 2);
   window.reset();
   keys.reset();
