@@ -14,6 +14,7 @@
 #include "ZException.h"
 #include "ZFloatEdit.h"
 #include "ZLabelButton.h"
+#include "ZMetalButton.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
@@ -66,6 +67,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
+      {"ZMetalButtonClass", MakeStandardCreator<ZMetalButton>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
