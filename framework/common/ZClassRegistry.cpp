@@ -15,6 +15,7 @@
 #include "ZFloatEdit.h"
 #include "ZLabelButton.h"
 #include "ZMetalButton.h"
+#include "ZMetalPopupMenu.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
 #include "ZObject.h"
@@ -68,6 +69,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
       {"ZMetalButtonClass", MakeStandardCreator<ZMetalButton>},
+      {"ZMetalPopupMenuClass", MakeStandardCreator<ZMetalPopupMenu>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
