@@ -18,6 +18,7 @@
 #include "ZMetalPopupMenu.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
+#include "ZNyquistZoomScrollView.h"
 #include "ZObject.h"
 #include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
@@ -71,6 +72,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZMetalButtonClass", MakeStandardCreator<ZMetalButton>},
       {"ZMetalPopupMenuClass", MakeStandardCreator<ZMetalPopupMenu>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
+      {"ZNyquistZoomScrollViewClass", MakeStandardCreator<ZNyquistZoomScrollView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},

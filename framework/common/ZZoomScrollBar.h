@@ -53,11 +53,15 @@ class ZZoomScrollBar : public ZScrollBar {
   void LoadSkin() override;
   ZRect GetThumbRect() override { return thumb; }
 
-  // 1 / ((target length / bar length) x span) in single precision; 1 without a target.
+  // 1 / ((target length / bar length) x span) in single precision; 1 without a target. Span
+  // changes, scrolling and the range all take the scale from here.
   virtual float GetZoomScale();
 
- private:
+ protected:
   int32_t TargetLength();
+  void SetThumbRect(const ZRect& rect) { thumb = rect; }
+
+ private:
   // Start, end and the cross extent of a rectangle along the bar's axis.
   int32_t Start(const ZRect& r) const { return IsHorizontal() ? r.left : r.top; }
   int32_t End(const ZRect& r) const { return IsHorizontal() ? r.right : r.bottom; }
