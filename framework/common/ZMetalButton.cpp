@@ -123,7 +123,8 @@ void ZMetalButton::RenderLooks() {
   AddRounded(pressedFace, L + 3, T + 4, R - 1, B - 1);
 
   // Grey 137 at the frame's bottom edge rising linearly to 193 at its top edge.
-  const boost::shared_ptr<ZShadingFunction> ramp = ZLinearGradientShader::Create(kGradientBottom, kGradientTop, 0.5f, 0.5f);
+  const boost::shared_ptr<ZShadingFunction> ramp =
+      ZLinearGradientShader::Create(kGradientBottom, kGradientTop, 0.5f, 0.5f);
   const ZShader gradient(ZPoint(L, B), ZPoint(L, T), ramp);
 
   // The silhouette of the outline, and its shadow.

@@ -51,7 +51,9 @@ class ZMetalButton : public ZBitmapButton {
   // (rounded toward the top).
   ZRect LabelBox(int32_t height) const;
   // Where the pressed looks draw the label: two pixels further right and down.
-  static ZRect PressedLabelBox(const ZRect& box) { return ZRect(box.left + 2, box.top + 2, box.right + 2, box.bottom + 2); }
+  static ZRect PressedLabelBox(const ZRect& box) {
+    return ZRect(box.left + 2, box.top + 2, box.right + 2, box.bottom + 2);
+  }
 
   const ZString& GetLabel() const { return label; }
   int32_t GetAlignment() const { return alignment; }
@@ -65,11 +67,11 @@ class ZMetalButton : public ZBitmapButton {
   // The label into `image` in `colour`: the view's font, the alignment, line breaking on.
   void DrawLabelInto(ZBitmap& image, const ZColor& colour, const ZRect& box);
 
-  ZString label;          // null when the XML gave none: nothing is drawn then
-  int32_t alignment;      // a DrawText alignment code: 0 centre, 1 left, 2 right
-  ZRect buttonFrame;      // view coordinates
-  ZColor labelOnColor;    // the looks of a button that is on
-  ZColor labelOffColor;   // the other enabled looks
+  ZString label;         // null when the XML gave none: nothing is drawn then
+  int32_t alignment;     // a DrawText alignment code: 0 centre, 1 left, 2 right
+  ZRect buttonFrame;     // view coordinates
+  ZColor labelOnColor;   // the looks of a button that is on
+  ZColor labelOffColor;  // the other enabled looks
   ZColor disabledColor;
 };
 

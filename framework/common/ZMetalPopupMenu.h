@@ -28,9 +28,9 @@ class ZMetalPopupMenu : public ZPopupMenu {
   ZMetalPopupMenu(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   ~ZMetalPopupMenu() override;
 
-  boost::shared_ptr<ZXMLElement> ExtractHeader() override;  // ZException -2
+  boost::shared_ptr<ZXMLElement> ExtractHeader() override;            // ZException -2
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;  // ZException -2
-  ZString GetClassNameString() override;  // "ZMetalPopupMenuClass"
+  ZString GetClassNameString() override;                              // "ZMetalPopupMenuClass"
   // Renders the menu bitmap when there is none, then draws as the popup menu does.
   void Draw(const ZRect& rect) override;
 

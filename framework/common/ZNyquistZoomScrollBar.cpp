@@ -68,7 +68,8 @@ int32_t ZNyquistZoomScrollBar::GetPartHeight(int32_t which) { return which == 1 
 
 void ZNyquistZoomScrollBar::LoadSkin() {
   const int32_t w = GetWidth(), h = GetHeight();
-  SetThumbRect(IsHorizontal() ? ZRect(kArrowLength, 0, w - kArrowLength, h) : ZRect(0, kArrowLength, w, h - kArrowLength));
+  SetThumbRect(IsHorizontal() ? ZRect(kArrowLength, 0, w - kArrowLength, h)
+                              : ZRect(0, kArrowLength, w, h - kArrowLength));
 }
 
 float ZNyquistZoomScrollBar::GetZoomScale() {

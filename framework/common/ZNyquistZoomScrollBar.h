@@ -34,9 +34,9 @@ class ZNyquistZoomScrollBar : public ZZoomScrollBar {
                         ZApp* app);
   ~ZNyquistZoomScrollBar() override;
 
-  boost::shared_ptr<ZXMLElement> ExtractHeader() override;  // raises ZException -2
+  boost::shared_ptr<ZXMLElement> ExtractHeader() override;            // raises ZException -2
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;  // raises ZException -2
-  ZString GetClassNameString() override;  // "ZNyquistZoomScrollBarClass"
+  ZString GetClassNameString() override;                              // "ZNyquistZoomScrollBarClass"
   // Nothing is written through a null pointer.
   void GetRange(int32_t* minimum, int32_t* maximum) override;
   // The first arrow owns x 0 to 14 of rows 1 to 15 in either orientation; row 0 above it is
@@ -44,8 +44,8 @@ class ZNyquistZoomScrollBar : public ZZoomScrollBar {
   int32_t HitTest(ZPoint point) override;
   void DrawTrack(const ZRect& rect) override;
   void DrawThumb(const ZRect& rect) override;
-  void DrawArrows(const ZRect& rect) override;  // nothing: the arrows are in the track cache
-  int32_t GetPartWidth(int32_t which) override;   // 14 for the arrows (1, 2), else 0
+  void DrawArrows(const ZRect& rect) override;   // nothing: the arrows are in the track cache
+  int32_t GetPartWidth(int32_t which) override;  // 14 for the arrows (1, 2), else 0
   int32_t GetPartHeight(int32_t which) override;
   void LoadSkin() override;  // no pictures; the thumb becomes the whole track
   float GetZoomScale() override;

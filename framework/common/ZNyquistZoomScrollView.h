@@ -35,13 +35,13 @@ class ZNyquistZoomScrollView : public ZScrollView {
   ZNyquistZoomScrollView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   ~ZNyquistZoomScrollView() override;
 
-  boost::shared_ptr<ZXMLElement> ExtractHeader() override;  // raises ZException -2
+  boost::shared_ptr<ZXMLElement> ExtractHeader() override;            // raises ZException -2
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;  // raises ZException -2
   // A mouse-down in the corner box starts a zoom drag and a mouse-up ends one; the rest goes to
   // the scroll view.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   ZString GetClassNameString() override;  // "ZNyquistZoomScrollViewClass"
-  void AttachedToWindow() override;  // makes the two zoom bars
+  void AttachedToWindow() override;       // makes the two zoom bars
   void DrawOverlay(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
@@ -60,7 +60,7 @@ class ZNyquistZoomScrollView : public ZScrollView {
   ZPoint lastDragPoint;                    // view coordinates, at the previous drag step
   float horizontalZoom;                    // 1.0 to 10.0
   float verticalZoom;
-  bool dragging;                           // from a corner-box mouse-down to the next mouse-up
+  bool dragging;  // from a corner-box mouse-down to the next mouse-up
 };
 
 }  // namespace tarvo

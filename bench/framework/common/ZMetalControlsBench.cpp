@@ -21,7 +21,9 @@ namespace {
 
 class MetalBenchApp : public ZApp {
  public:
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement MetalBenchApp::AddAudioManager"); }
+  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
+    ZTHROW(-2, "Implement MetalBenchApp::AddAudioManager");
+  }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }
 };

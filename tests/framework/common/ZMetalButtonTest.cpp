@@ -21,10 +21,22 @@ typedef ZBitmapButton B;
 class LabelRecordingButton : public ZMetalButton {
  public:
   using ZMetalButton::ZMetalButton;
-  void DrawOffLabel(const ZRect& box) override { Note("off", box); ZMetalButton::DrawOffLabel(box); }
-  void DrawOverLabel(const ZRect& box) override { Note("over", box); ZMetalButton::DrawOverLabel(box); }
-  void DrawOnLabel(const ZRect& box) override { Note("on", box); ZMetalButton::DrawOnLabel(box); }
-  void DrawDisabledLabel(const ZRect& box) override { Note("disabled", box); ZMetalButton::DrawDisabledLabel(box); }
+  void DrawOffLabel(const ZRect& box) override {
+    Note("off", box);
+    ZMetalButton::DrawOffLabel(box);
+  }
+  void DrawOverLabel(const ZRect& box) override {
+    Note("over", box);
+    ZMetalButton::DrawOverLabel(box);
+  }
+  void DrawOnLabel(const ZRect& box) override {
+    Note("on", box);
+    ZMetalButton::DrawOnLabel(box);
+  }
+  void DrawDisabledLabel(const ZRect& box) override {
+    Note("disabled", box);
+    ZMetalButton::DrawDisabledLabel(box);
+  }
   std::vector<std::string> calls;
 
  private:
@@ -73,7 +85,8 @@ class ZMetalButtonTest : public ControlTest {
         const Pixel p = PixelAt(image, x, y);
         const int c[3] = {p.r, p.g, p.b};
         if (c[channel] - c[(channel + 1) % 3] <= 60 || c[channel] - c[(channel + 2) % 3] <= 60) continue;
-        box = ZRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1));
+        box =
+            ZRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1));
       }
     return box;
   }
@@ -84,51 +97,58 @@ class ZMetalButtonTest : public ControlTest {
   boost::shared_ptr<ZElement> element = Discrete(&app, {"off", "on"});
 };
 
-TEST_F(ZMetalButtonTest, TheXMLGivesTheLabelItsAlignmentTheButtonFrameAndTheColours) {
+TEST_F(ZMetalButtonTest, TheFirstLabelsAlignGivesTheAlignmentCode) {
   struct Row {
     const char* what;
     std::string inner;
     int alignment;
-    ZRect frame;
-    ZColor on, off, disabled;
   } rows[] = {
-      {"nothing: centred, the whole view, black labels", "", 0, ZRect(0, 0, 100, 30),
-       {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
-      {"right", "<label text=\"Go\" align=\"right\" />\n", 2, ZRect(0, 0, 100, 30), {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
-      {"left", "<label text=\"Go\" align=\"left\" />\n", 1, ZRect(0, 0, 100, 30), {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
-      {"center, and only the first label counts", "<label text=\"Go\" align=\"center\" />\n<label text=\"Go\" align=\"right\" />\n",
-       0, ZRect(0, 0, 100, 30), {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
-      {"middle is no alignment", "<label text=\"Go\" align=\"middle\" />\n", 0, ZRect(0, 0, 100, 30),
-       {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
-      {"the last button frame wins, other rects do not count",
-       "<rect name=\"buttonframe\" left=\"1\" top=\"1\" width=\"5\" height=\"5\" />\n"
-       "<rect name=\"buttonframe\" left=\"10\" top=\"4\" width=\"80\" height=\"20\" />\n"
-       "<rect name=\"stringrect\" left=\"0\" top=\"0\" width=\"9\" height=\"9\" />\n",
-       0, ZRect(10, 4, 90, 24), {0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
-      {"colours by name, an absent alpha opaque, the last of a name wins",
-       "<color name=\"labeloncolor\" red=\"200\" green=\"10\" blue=\"10\" />\n"
-       "<color name=\"labeloffcolor\" red=\"1\" green=\"2\" blue=\"3\" alpha=\"4\" />\n"
-       "<color name=\"disabledcolor\" red=\"9\" green=\"9\" blue=\"9\" alpha=\"9\" />\n"
-       "<color name=\"disabledcolor\" red=\"7\" green=\"8\" blue=\"9\" alpha=\"10\" />\n"
-       "<color name=\"tintcolor\" red=\"50\" green=\"50\" blue=\"50\" />\n",
-       0, ZRect(0, 0, 100, 30), {200, 10, 10, 255}, {1, 2, 3, 4}, {7, 8, 9, 10}},
+      {"no label", "", 0},
+      {"right", "<label text=\"Go\" align=\"right\" />\n", 2},
+      {"left", "<label text=\"Go\" align=\"left\" />\n", 1},
+      {"center, and only the first label counts",
+       "<label text=\"Go\" align=\"center\" />\n<label text=\"Go\" align=\"right\" />\n", 0},
+      {"middle is no alignment", "<label text=\"Go\" align=\"middle\" />\n", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ZMetalButton made(ParseXML(ControlXML("ZMetalButtonClass", "metal", 10, 10, 100, 30, row.inner)), &app);
     EXPECT_EQ(made.GetAlignment(), row.alignment);
-    EXPECT_EQ(made.GetButtonFrame(), row.frame);
-    EXPECT_EQ(made.GetLabelOnColor(), row.on);
-    EXPECT_EQ(made.GetLabelOffColor(), row.off);
-    EXPECT_EQ(made.GetDisabledColor(), row.disabled);
-    EXPECT_EQ(made.GetClassNameString(), ZString("ZMetalButtonClass"));
   }
 }
 
+TEST_F(ZMetalButtonTest, TheXMLGivesTheButtonFrameAndTheLabelColoursAnAbsentAlphaOpaque) {
+  ZMetalButton plain(ParseXML(ControlXML("ZMetalButtonClass", "metal", 10, 10, 100, 30)), &app);
+  EXPECT_EQ(plain.GetClassNameString(), ZString("ZMetalButtonClass"));
+  EXPECT_EQ(plain.GetButtonFrame(), ZRect(0, 0, 100, 30)) << "the whole view";
+  for (const ZColor& colour : {plain.GetLabelOnColor(), plain.GetLabelOffColor(), plain.GetDisabledColor()})
+    EXPECT_EQ(colour, (ZColor{0, 0, 0, 255}));
+  EXPECT_TRUE(plain.GetLabel().IsNull());
+
+  ZMetalButton made(
+      ParseXML(ControlXML("ZMetalButtonClass", "metal", 10, 10, 100, 30,
+                          "<rect name=\"buttonframe\" left=\"1\" top=\"1\" width=\"5\" height=\"5\" />\n"
+                          "<rect name=\"buttonframe\" left=\"10\" top=\"4\" width=\"80\" height=\"20\" />\n"
+                          "<rect name=\"stringrect\" left=\"0\" top=\"0\" width=\"9\" height=\"9\" />\n"
+                          "<color name=\"labeloncolor\" red=\"200\" green=\"10\" blue=\"10\" />\n"
+                          "<color name=\"labeloffcolor\" red=\"1\" green=\"2\" blue=\"3\" alpha=\"4\" />\n"
+                          "<color name=\"disabledcolor\" red=\"9\" green=\"9\" blue=\"9\" alpha=\"9\" />\n"
+                          "<color name=\"disabledcolor\" red=\"7\" green=\"8\" blue=\"9\" alpha=\"10\" />\n"
+                          "<color name=\"tintcolor\" red=\"50\" green=\"50\" blue=\"50\" />\n"
+                          "<label align=\"left\" />\n")),
+      &app);
+  EXPECT_EQ(made.GetButtonFrame(), ZRect(10, 4, 90, 24)) << "the last button frame wins, other rects do not count";
+  EXPECT_EQ(made.GetLabelOnColor(), (ZColor{200, 10, 10, 255}));
+  EXPECT_EQ(made.GetLabelOffColor(), (ZColor{1, 2, 3, 4}));
+  EXPECT_EQ(made.GetDisabledColor(), (ZColor{7, 8, 9, 10})) << "the last of a name wins";
+  EXPECT_EQ(made.GetLabel(), ZString("")) << "a label without text is empty";
+}
+
 TEST_F(ZMetalButtonTest, TheLabelIsCentredOnTheFrameAndThePressedLabelSitsTwoPixelsFurther) {
-  ZMetalButton made(ParseXML(ControlXML("ZMetalButtonClass", "metal", 0, 0, 100, 30,
-                                        "<rect name=\"buttonframe\" left=\"10\" top=\"4\" width=\"80\" height=\"20\" />\n")),
-                    &app);
+  ZMetalButton made(
+      ParseXML(ControlXML("ZMetalButtonClass", "metal", 0, 0, 100, 30,
+                          "<rect name=\"buttonframe\" left=\"10\" top=\"4\" width=\"80\" height=\"20\" />\n")),
+      &app);
   EXPECT_EQ(made.LabelBox(12), ZRect(10, 8, 90, 20));
   EXPECT_EQ(ZMetalButton::PressedLabelBox(made.LabelBox(12)), ZRect(12, 10, 92, 22));
   EXPECT_EQ(made.LabelBox(13), ZRect(10, 7, 90, 20)) << "an odd remainder rounds toward the top";
@@ -156,12 +176,14 @@ TEST_F(ZMetalButtonTest, TheBasePicksAmongTheSixRenderedLooksUnlessTheXMLGaveThe
       {"on", "", false, false, true, true, B::kOn},
       {"over, off", "", false, true, false, true, B::kOver},
       {"over and on shows on", "", false, true, true, true, B::kOn},
-      {"over and on with an overwhileon picture", BitmapXML("overwhileon", "tall.png"), false, true, true, true, B::kOverWhileOn},
+      {"over and on with an overwhileon picture", BitmapXML("overwhileon", "tall.png"), false, true, true, true,
+       B::kOverWhileOn},
       {"pressed while on", "", true, false, true, true, B::kPressWhileOn},
       {"pressed while off", "", true, false, false, true, B::kPressWhileOff},
       {"disabled and off", "", false, false, false, false, B::kDisabledOff},
       {"disabled and on shows disabled_off", "", false, false, true, false, B::kDisabledOff},
-      {"disabled and on with a disabled_on picture", BitmapXML("disabled_on", "small.png"), false, false, true, false, B::kDisabledOn},
+      {"disabled and on with a disabled_on picture", BitmapXML("disabled_on", "small.png"), false, false, true, false,
+       B::kDisabledOn},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -249,7 +271,8 @@ TEST_F(ZMetalButtonTest, OverAndOnTintTheFaceRedThePressedLooksShiftItAndEachLab
     SCOPED_TRACE(B::kStateNames[shift.pressed]);
     const ZRect plain = Ink(Look(shift.look), shift.channel);
     ASSERT_GT(plain.right, plain.left);
-    EXPECT_EQ(Ink(Look(shift.pressed), shift.channel), ZRect(plain.left + 2, plain.top + 2, plain.right + 2, plain.bottom + 2));
+    EXPECT_EQ(Ink(Look(shift.pressed), shift.channel),
+              ZRect(plain.left + 2, plain.top + 2, plain.right + 2, plain.bottom + 2));
   }
   EXPECT_EQ(PixelAt(Look(B::kDisabledOff), 0, 0), (Pixel{0, 0, 0, 0})) << "the corner outside the face stays clear";
   int whiteInk = 0;

@@ -24,9 +24,11 @@ const uint32_t kOption = 1 | 8;
 
 std::string ZoomXML(int targetWidth, int targetHeight, const std::string& extra = "") {
   return "<view class=\"ZNyquistZoomScrollViewClass\" name=\"zoomer\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" "
-         "width=\"" + std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
+         "width=\"" +
+         std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) +
          "\" />\n<targetview>\n<view class=\"ZViewClass\" name=\"target\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" "
-         "width=\"" + std::to_string(targetWidth) + "\" height=\"" + std::to_string(targetHeight) +
+         "width=\"" +
+         std::to_string(targetWidth) + "\" height=\"" + std::to_string(targetHeight) +
          "\" />\n</view>\n</targetview>\n" + extra + "</view>\n";
 }
 
@@ -52,8 +54,8 @@ class ZNyquistZoomScrollViewTest : public ControlTest {
   // narrower and lower than the view unless told otherwise: the size at which a full span is a
   // zoom of exactly 1 on both bars.
   void Attach(int targetWidth = kWidth - 14, int targetHeight = kHeight - 14, const std::string& extra = "") {
-    zoomer = boost::dynamic_pointer_cast<ZNyquistZoomScrollView>(
-        app.GetClassRegistry()->Create("ZNyquistZoomScrollViewClass", ParseXML(ZoomXML(targetWidth, targetHeight, extra))));
+    zoomer = boost::dynamic_pointer_cast<ZNyquistZoomScrollView>(app.GetClassRegistry()->Create(
+        "ZNyquistZoomScrollViewClass", ParseXML(ZoomXML(targetWidth, targetHeight, extra))));
     ASSERT_TRUE(zoomer);
     window->GetRootView()->AddSubview(zoomer, false);
   }
@@ -90,7 +92,8 @@ TEST_F(ZNyquistZoomScrollViewTest, TheBarsAreCodeDrawnZoomBarsBesideTheCornerBox
     uint32_t anchors;
     ZRect thumb;
   } rows[] = {
-      {"horizontal", Horizontal(), ZRect(31, kHeight - 14, kWidth - 14, kHeight), 1 | 2 | 8, ZRect(14, 0, kWidth - 45 - 14, 14)},
+      {"horizontal", Horizontal(), ZRect(31, kHeight - 14, kWidth - 14, kHeight), 1 | 2 | 8,
+       ZRect(14, 0, kWidth - 45 - 14, 14)},
       {"vertical", Vertical(), ZRect(kWidth - 14, 0, kWidth, kHeight - 14), 2 | 4 | 8, ZRect(0, 14, 14, kHeight - 28)},
   };
   for (const Row& row : rows) {
@@ -124,7 +127,7 @@ TEST_F(ZNyquistZoomScrollViewTest, OnlyAPressInTheCornerBoxEdgesIncludedStartsAZ
   struct Row {
     ZPoint at;
     bool drags;
-  } rows[] = {{ZPoint(1, kHeight - 28), true},  {ZPoint(32, kHeight - 3), true},  {ZPoint(33, kHeight - 3), false},
+  } rows[] = {{ZPoint(1, kHeight - 28), true},  {ZPoint(32, kHeight - 3), true},   {ZPoint(33, kHeight - 3), false},
               {ZPoint(0, kHeight - 20), false}, {ZPoint(10, kHeight - 29), false}, {ZPoint(10, kHeight - 2), false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(RectText(ZRect(row.at.x, row.at.y, 0, 0)));
@@ -297,8 +300,8 @@ TEST_F(ZNyquistZoomScrollViewTest, AMouseMessageWithoutAnItemRaisesAndChangesNot
 }
 
 TEST_F(ZNyquistZoomScrollViewTest, TheTrackIsCachedTheThumbDrawnAndTheScaleArrowsCentredInTheCornerBox) {
-  Attach(kWidth - 14, kHeight - 14, BitmapXML("scalearrows", "tall.png") + BitmapXML("scalearrows", "small.png") +
-                                        BitmapXML("thumb", "off.png"));
+  Attach(kWidth - 14, kHeight - 14,
+         BitmapXML("scalearrows", "tall.png") + BitmapXML("scalearrows", "small.png") + BitmapXML("thumb", "off.png"));
   ASSERT_TRUE(zoomer->GetScaleArrows());
   EXPECT_EQ(zoomer->GetScaleArrows()->GetName(), ZString("small.png")) << "the last scale arrows win";
   Drag({ZPoint(200, -200)});
