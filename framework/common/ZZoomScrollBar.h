@@ -11,8 +11,9 @@
 // extents plus 10) and the track length.
 //
 // The target is needed for every zoomed number: without one the bar only stores its span and
-// invalidates itself. A span or a target length of 0, or any step whose result is not a finite
-// number, leaves value, span, thumb and origin as they were.
+// invalidates itself. A span or a target length of 0, any step whose result is not a finite
+// number, and a scale (as GetZoomScale answers it) that is not positive leave value, span, thumb
+// and origin as they were.
 //
 // Thread rule: the thread that runs the window's events and timers.
 #pragma once
