@@ -12,6 +12,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 
 #include "ZColor.h"
 #include "ZPopupMenu.h"
