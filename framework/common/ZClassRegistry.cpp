@@ -6,6 +6,7 @@
 #include "ZArcKnob.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
+#include "ZBevelView.h"
 #include "ZBitmapButton.h"
 #include "ZBox.h"
 #include "ZCarbonPane.h"
@@ -13,10 +14,14 @@
 #include "ZElementBay.h"
 #include "ZException.h"
 #include "ZFloatEdit.h"
+#include "ZGraphAreaBackground.h"
 #include "ZLabelButton.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
+#include "ZMetalDividerView.h"
 #include "ZObject.h"
+#include "ZPluginBackground.h"
+#include "ZPluginLogoView.h"
 #include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
 #include "ZSignalBay.h"
@@ -25,6 +30,7 @@
 #include "ZThruBay.h"
 #include "ZView.h"
 #include "ZWindow.h"
+#include "ZWorkAreaBackground.h"
 
 namespace tarvo {
 
@@ -58,14 +64,20 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZWindowClass", MakeStandardCreator<ZWindow>},
       {"ZCarbonPaneClass", MakeStandardCreator<ZCarbonPane>},
       {"ZPluginWindowClass", MakeStandardCreator<ZPluginWindow>},
+      {"ZPluginLogoViewClass", MakeStandardCreator<ZPluginLogoView>},
+      {"ZPluginBackgroundClass", MakeStandardCreator<ZPluginBackground>},
       {"ZViewClass", MakeStandardCreator<ZView>},
+      {"ZBevelViewClass", MakeStandardCreator<ZBevelView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
+      {"ZWorkAreaBackgroundClass", MakeStandardCreator<ZWorkAreaBackground>},
+      {"ZGraphAreaBackgroundClass", MakeStandardCreator<ZGraphAreaBackground>},
       {"ZArcKnobClass", MakeStandardCreator<ZArcKnob>},
       {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
+      {"ZMetalDividerViewClass", MakeStandardCreator<ZMetalDividerView>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
