@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "DrawImage.h"
+#include "HorizTicks.h"
+#include "LeftRightSpanScale.h"
+#include "VertScale.h"
 #include "ZApp.h"
 #include "ZArcKnob.h"
 #include "ZAudioBlend.h"
@@ -25,6 +29,8 @@
 #include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
 #include "ZSignalBay.h"
+#include "ZSimpleTab.h"
+#include "ZSimpleTabMgr.h"
 #include "ZStandardCreator.h"
 #include "ZStringView.h"
 #include "ZThruBay.h"
@@ -67,6 +73,7 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZPluginLogoViewClass", MakeStandardCreator<ZPluginLogoView>},
       {"ZPluginBackgroundClass", MakeStandardCreator<ZPluginBackground>},
       {"ZViewClass", MakeStandardCreator<ZView>},
+      {"DrawImageClass", MakeStandardCreator<DrawImage>},
       {"ZBevelViewClass", MakeStandardCreator<ZBevelView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
@@ -80,6 +87,11 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZMetalDividerViewClass", MakeStandardCreator<ZMetalDividerView>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
+      {"ZSimpleTabClass", MakeStandardCreator<ZSimpleTab>},
+      {"ZSimpleTabMgrClass", MakeStandardCreator<ZSimpleTabMgr>},
+      {"LeftRightSpanScaleClass", MakeStandardCreator<LeftRightSpanScale>},
+      {"VertScaleClass", MakeStandardCreator<VertScale>},
+      {"HorizTicksClass", MakeStandardCreator<HorizTicks>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
       {"ZElementBayClass", MakeStandardCreator<ZElementBay>},

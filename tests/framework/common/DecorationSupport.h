@@ -5,13 +5,16 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "ControlSupport.h"
 #include "ViewDrawingSupport.h"
 #include "ViewSupport.h"
+#include "ZPath.h"
 #include "ZWindow.h"
+#include "quartz/CGPath.h"
 
 namespace tarvo {
 namespace test {
@@ -64,6 +67,27 @@ class DecorationTest : public ControlTest {
   ViewApp app;
   boost::shared_ptr<ZWindow> window;
   std::vector<boost::shared_ptr<ZBitmap>> kept;  // watched pictures outlive the views that made them
+};
+
+// Records, besides what RecordingContext does, lines, texts with their rectangles and the
+// bounding box of every path added (view coordinates).
+class LineRecorder : public RecordingContext {
+ public:
+  using RecordingContext::DrawLine;
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    calls.push_back("Line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +
+                    std::to_string(y2));
+  }
+  void DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) override {
+    calls.push_back("Text " + text.ToStdString() + " in " + RectText(r) + " align " + std::to_string(alignment) +
+                    (wrap ? " wrapped" : ""));
+  }
+  void AddPath(const ZPath& path) override {
+    const CGRect box = CGPathGetBoundingBox(path.GetCGPath());
+    const ZRect r(int(std::lround(box.origin.x)), int(std::lround(-(box.origin.y + box.size.height))),
+                  int(std::lround(box.origin.x + box.size.width)), int(std::lround(-box.origin.y)));
+    calls.push_back("Path " + RectText(r));
+  }
 };
 
 inline std::string ColourXML(const char* tag, int r, int g, int b, int a = 255, const std::string& name = "") {

@@ -1,5 +1,4 @@
 #include <boost/shared_ptr.hpp>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,31 +8,12 @@
 #include "DrawingSupport.h"
 #include "ZBevelView.h"
 #include "ZException.h"
-#include "ZPath.h"
 #include "ZXMLElement.h"
-#include "quartz/CGPath.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
-
-// Records lines, pen colours, the bounding box of every path added (view coordinates) and every
-// stroke.
-class LineRecorder : public RecordingContext {
- public:
-  using RecordingContext::DrawLine;
-  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    calls.push_back("Line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +
-                    std::to_string(y2));
-  }
-  void AddPath(const ZPath& path) override {
-    const CGRect box = CGPathGetBoundingBox(path.GetCGPath());
-    const ZRect r(int(std::lround(box.origin.x)), int(std::lround(-(box.origin.y + box.size.height))),
-                  int(std::lround(box.origin.x + box.size.width)), int(std::lround(-box.origin.y)));
-    calls.push_back("Path " + RectText(r));
-  }
-};
 
 std::string BevelXML(int width, int height, const std::string& attributes, const std::string& inner = "") {
   return ControlXML("ZBevelViewClass", "bevel", 0, 0, width, height, inner, attributes);
