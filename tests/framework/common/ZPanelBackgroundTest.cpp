@@ -147,6 +147,28 @@ TEST_F(ZPanelPaintTest, ATextureLargerThanTheWorkAreaIsDrawnOnceAndClipped) {
   EXPECT_EQ(PixelAt(*panel, 29, 10), kGreen);
 }
 
+TEST_F(ZPanelPaintTest, LowAndNarrowWorkAreasClipToTheirSmallerCorners) {
+  struct Row {
+    const char* what;
+    int width, height;
+    ZPoint inside;  // within the small corner arc, outside the 5-pixel one
+  } rows[] = {
+      {"6 high: radius 3", 40, 6, ZPoint(0, 2)},
+      {"4 wide: radius 2", 4, 30, ZPoint(0, 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Open(Panel("ZWorkAreaBackgroundClass", "work", 0, 0, row.width, row.height,
+               "<bgbitmap resource=\"decor_texture.png\" />\n"),
+         row.width, row.height);
+    Paint(row.what);
+    ZBitmap* panel = Find<ZWorkAreaBackground>("work")->GetPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_GT(PixelAt(*panel, row.inside.x, row.inside.y).a, 128);
+    EXPECT_LT(PixelAt(*panel, 0, 0).a, 128);
+  }
+}
+
 // A texture found in no bundle loads as 0 x 0; its size once stepped the tiling loops by zero and
 // divided by it. Now such a work area tiles nothing and stays transparent.
 TEST_F(ZPanelPaintTest, AWorkAreaWhoseTextureIsMissingStaysTransparent) {
