@@ -73,6 +73,7 @@ class DecorationTest : public ControlTest {
 // bounding box of every path added (view coordinates).
 class LineRecorder : public RecordingContext {
  public:
+  using RecordingContext::AddPath;
   using RecordingContext::DrawLine;
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
     calls.push_back("Line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +

@@ -118,7 +118,9 @@ TEST_F(ZSimpleTabTest, TheStartingTabComesFromTheElementThenThePreferenceThenTab
     visible[size_t(row.start)] = '1';
     EXPECT_EQ(Visible(), visible);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Tab(i)->IsActive(), i == row.start);
-    if (lastActive) EXPECT_EQ(lastActive->GetDiscrete(), row.start);
+    if (lastActive) {
+      EXPECT_EQ(lastActive->GetDiscrete(), row.start);
+    }
   }
 }
 
