@@ -1,7 +1,6 @@
 #include "CTemplateCustomUI.h"
 
 #include "DAE_PluginWindow.h"
-#include "ITemplateProcess.h"
 #include "ZMessage.h"
 
 using tarvo::DAE_PluginWindow;
@@ -50,10 +49,4 @@ void CTemplateCustomUI::Click(EventRecord* event) {
   message->AddItem("ClickPoint", tarvo::ZPoint(event->where.h, event->where.v));
   message->AddItem("MouseMods", int(1));
   window->HandleZMessage(message);
-}
-
-ITemplateCustomUI* NewTemplateCustomUI(ITemplateProcess* process) {
-  if (!process) return nullptr;
-  boost::shared_ptr<DAE_PluginWindow> editor = boost::dynamic_pointer_cast<DAE_PluginWindow>(process->GetViewWindow());
-  return editor ? new CTemplateCustomUI(editor) : nullptr;
 }

@@ -43,4 +43,5 @@ class CTemplateCustomUI : public ITemplateCustomUI {
 };
 
 // A new bridge on the process's view window; null when that is missing or no DAE_PluginWindow.
+// (With the process, in CTemplateProcess.cpp.)
 ITemplateCustomUI* NewTemplateCustomUI(ITemplateProcess* process);

@@ -12,6 +12,8 @@
 #include "carbon/CarbonEvents.h"
 #include "protools/CDAEError.h"
 #include "CTemplateCustomUI.h"
+#include "DAE_PluginWindow.h"
+#include "ZWindow.h"
 #include "CTemplateDiscreteControl.h"
 #include "CTemplateNoUIView.h"
 #include "protools/CNoResourceView.h"
@@ -237,6 +239,13 @@ namespace {
 // The kit's description of the one custom view that hosts the editor.
 const char* const kNoUIViewDescription = "view=custom resource=none";
 }  // namespace
+
+ITemplateCustomUI* NewTemplateCustomUI(ITemplateProcess* process) {
+  if (!process) return nullptr;
+  boost::shared_ptr<tarvo::DAE_PluginWindow> editor =
+      boost::dynamic_pointer_cast<tarvo::DAE_PluginWindow>(process->GetViewWindow());
+  return editor ? new CTemplateCustomUI(editor) : nullptr;
+}
 
 CCustomView* CTemplateProcess::CreateCustomView() {
   std::unique_ptr<CNoResourceView> outer;

@@ -6,7 +6,6 @@
 
 #include "DAE_PluginWindow.h"
 #include "ViewSupport.h"
-#include "VirtualClock.h"
 #include "ZException.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
@@ -19,10 +18,9 @@ namespace {
 // A 200 x 100 editor holding the red recording view "a" over its left half, drawn into a host
 // window (300 x 200 content at (100, 100), no title bar) whose port's origin the host sets as it
 // likes.
-class DAE_PluginWindowTest : public VirtualClockFixture {
+class DAE_PluginWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    VirtualClockFixture::SetUp();
     carbon::HostWindowSpec spec;
     spec.content = Rect{100, 100, 300, 400};
     spec.titleBar = false;
@@ -43,7 +41,6 @@ class DAE_PluginWindowTest : public VirtualClockFixture {
     DisposeWindow(host);
     if (other) DisposeWindow(other);
     carbon::ClearInjectedFailures();
-    VirtualClockFixture::TearDown();
   }
   // The host's port origin at `origin` (h, v), then the editor attached at (x, y).
   void Attach(int x, int y, Point origin) {
