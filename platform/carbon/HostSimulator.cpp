@@ -60,6 +60,7 @@ void UpdateWindow(WindowRef window) {
   GetPort(&saved);
   const bool savedIsWindows = saved == GetWindowPort(window);
   SetPort(GetWindowPort(window));
+  carbon::SetPortUpdateRegion(GetWindowPort(window), invalid);
   bool drawn = false;
   for (ControlRef pane : ListUserPanes(window)) {
     Rect bounds;
@@ -83,6 +84,7 @@ void UpdateWindow(WindowRef window) {
     event.Set(kEventParamDirectObject, typeWindowRef, window);
     SendEventToEventTarget(event.ref, GetWindowEventTarget(window));
   }
+  if (IsValidWindow(window)) carbon::SetPortUpdateRegion(GetWindowPort(window), nullptr);
   SetPort(savedIsWindows && !IsValidWindow(window) ? nullptr : saved);
   DisposeRgn(invalid);
 }

@@ -97,6 +97,10 @@ void SetPortGlobalOrigin(CGrafPtr port, Point origin);
 // A new picture of the new bounds' size, cleared. False for empty bounds or while a context is
 // begun on the port: the port keeps its picture then.
 bool ResizePort(CGrafPtr port, const Rect& bounds);
+// While a window's update runs, the part of the port being updated (local coordinates), as the
+// system limits drawing during an update: a context QDBeginCGContext makes meanwhile draws only
+// inside it. Null ends the update. The region is copied.
+void SetPortUpdateRegion(CGrafPtr port, RgnHandle region);
 // SetCursor calls so far, and whether the last one set the arrow.
 int CountCursorChanges();
 bool IsArrowCursorSet();
