@@ -240,4 +240,14 @@ void Run(double seconds) {
 
 bool WriteWindowPNG(WindowRef window, const std::string& path) { return WritePortPNG(GetWindowPort(window), path); }
 
+OSStatus DragEnter(WindowRef window, DragRef drag) {
+  return CallDragTrackingHandlers(window, kDragTrackingEnterWindow, drag);
+}
+
+OSStatus DragLeave(WindowRef window, DragRef drag) {
+  return CallDragTrackingHandlers(window, kDragTrackingLeaveWindow, drag);
+}
+
+OSStatus DropDrag(WindowRef window, DragRef drag) { return CallDragReceiveHandlers(window, drag); }
+
 }  // namespace carbon

@@ -175,6 +175,16 @@ Cursor* GetQDGlobalsArrow(Cursor* arrow) {
   return arrow;
 }
 
+static std::vector<ThemeCursor>& ThemeCursors() {
+  static std::vector<ThemeCursor> cursors;
+  return cursors;
+}
+
+OSStatus SetThemeCursor(ThemeCursor cursor) {
+  ThemeCursors().push_back(cursor);
+  return noErr;
+}
+
 void SetCursor(const Cursor* cursor) {
   if (!cursor) return;
   ++cursorChanges;
@@ -282,6 +292,10 @@ bool ResizePort(CGrafPtr port, const Rect& bounds) {
 int CountCursorChanges() { return cursorChanges; }
 
 bool IsArrowCursorSet() { return arrowSet; }
+
+std::vector<ThemeCursor> ThemeCursorsSet() { return ThemeCursors(); }
+
+void ClearThemeCursors() { ThemeCursors().clear(); }
 
 void DisposePort(CGrafPtr port) {
   if (!port) return;
