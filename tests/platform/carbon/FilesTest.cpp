@@ -261,7 +261,9 @@ TEST_F(FileManager, FoldersByVolumeAndIdGiveSpecsCatalogRecordsAndAliases) {
     SCOPED_TRACE(row.name);
     FSSpec spec;
     EXPECT_EQ(FSMakeFSSpec(volume, desktop, P(row.name), &spec), row.status);
-    if (!row.path.empty()) EXPECT_EQ(carbon::PathOfFSSpec(spec), row.path);
+    if (!row.path.empty()) {
+      EXPECT_EQ(carbon::PathOfFSSpec(spec), row.path);
+    }
   }
   FSSpec spec;
   EXPECT_EQ(FSMakeFSSpec(volume, 0x7FFFFFF0, P(Pascal("x")), &spec), dirNFErr);
