@@ -110,8 +110,9 @@ PsolaClass::PsolaClass()
       topHarmonicBins(nullptr),
       topHarmonicWeights(nullptr),
       harmonicWeightTotals(nullptr),
-      topHarmonicValues(nullptr),
-      topHarmonicScores(nullptr),
+      smoothedBand(nullptr),
+      bandLow(0),
+      bandHigh(0),
       highestHarmonicBin(0),
       harmonicWeights(nullptr),
       harmonicSums(nullptr),
@@ -154,8 +155,6 @@ PsolaClass::PsolaClass()
   topHarmonicBins = new int32_t[size_t(kSearchGroups) * kSearchLanes]();
   topHarmonicWeights = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeightTotals = new float[kCandidateCount]();
-  topHarmonicValues = new float[size_t(kSearchGroups) * kSearchLanes]();
-  topHarmonicScores = new float[kCandidateCount]();
   harmonicSums = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeights = new float[kHarmonicLimit];
   harmonicWeights[0] = 1.0f;
@@ -175,8 +174,6 @@ PsolaClass::~PsolaClass() {
   delete[] topHarmonicBins;
   delete[] topHarmonicWeights;
   delete[] harmonicWeightTotals;
-  delete[] topHarmonicValues;
-  delete[] topHarmonicScores;
   delete[] harmonicSums;
   delete[] harmonicWeights;
 }
@@ -191,6 +188,9 @@ void PsolaClass::FreeBuffers() {
     inputRings[c] = outputRings[c] = grains[c] = resampledGrains[c] = nullptr;
   }
   delete[] analysisWindow;
+  delete[] smoothedBand;
+  smoothedBand = nullptr;
+  bandLow = bandHigh = 0;
   delete[] grainWindow;
   delete[] periodHistory;
   delete[] rawVoicingHistory;
@@ -457,6 +457,8 @@ bool PsolaClass::Allocate() {
   fft = new (std::nothrow) ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2));
   if (!fft) return false;
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
+  smoothedBand = NewZeroedFloats(bins);
+  if (!smoothedBand) return false;
   spectrumBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
   if (!spectrumBuffer) return false;
   powerBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
@@ -475,7 +477,7 @@ void PsolaClass::Reset() {
     }
   }
   std::fill(candidateScores, candidateScores + kCandidateCount, 0.0f);
-  std::fill(topHarmonicScores, topHarmonicScores + kCandidateCount, 0.0f);
+  if (smoothedBand) std::fill(smoothedBand, smoothedBand + fftSize / 2 + 1, 0.0f);
   tonality = 1.0f;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
@@ -708,9 +710,8 @@ void PsolaClass::AnalyzePitch() {
 #endif
       const int32_t first = g * kSearchLanes;
       for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
-        const float top = spectrum[topHarmonicBins[first + lane]];
-        topHarmonicValues[first + lane] = top;
-        harmonicSums[first + lane] = sums[lane] + topHarmonicWeights[first + lane] * top;
+        const int32_t c = first + lane;
+        harmonicSums[c] = sums[lane] + topHarmonicWeights[c] * spectrum[topHarmonicBins[c]];
       }
     }
     // The blend runs without a branch, so it vectorises; the best score is then found in lanes
@@ -718,10 +719,10 @@ void PsolaClass::AnalyzePitch() {
     // candidate that holds it, as a single pass taking only a strictly greater score would find.
     // Scores that are not numbers never win, and none wins below -1e6.
     const float keep = 1.0f - t;
-    for (int32_t c = 0; c < gridSize; ++c) {
-      candidateScores[c] = keep * candidateScores[c] + t * harmonicSums[c];
-      topHarmonicScores[c] = keep * topHarmonicScores[c] + t * topHarmonicValues[c];
-    }
+    for (int32_t c = 0; c < gridSize; ++c) candidateScores[c] = keep * candidateScores[c] + t * harmonicSums[c];
+    for (i = lo; i <= hi; ++i) smoothedBand[i] = keep * smoothedBand[i] + t * spectrum[i];
+    bandLow = lo;
+    bandHigh = hi;
     float bests[kSumLanes];
     std::fill(bests, bests + kSumLanes, -1000000.0f);
     int32_t c = 0;
@@ -757,10 +758,13 @@ void PsolaClass::AnalyzePitch() {
 // candidate's harmonics, decides the octave: the candidate an octave up reaches only every second
 // harmonic of the voice. It cannot decide the note: a lower candidate has more harmonic weight
 // below the top frequency, so the sums lean flat. Among the candidates within 50 cents, the
-// score per unit of harmonic weight picks the note, and the vertex of a parabola through that
-// candidate's score and its two neighbours' places the pitch between the grid's steps (at most
-// one step away). The three are compared with one weight on their top harmonics, the middle
-// one's, so that the fade of the top harmonic does not tilt the parabola.
+// score per unit of harmonic weight picks the note to start from. The scores read each harmonic
+// at its nearest bin, so they step as the harmonics cross bins (a bin is 28 cents wide at the
+// fundamental of 330 Hz); the placement instead reads the smoothed band between the bins, always
+// with the starting note's harmonics and weights, so that its score is smooth in the frequency
+// and has its peak at the voice's pitch. It climbs the grid to the step whose placement score is
+// at least both neighbours', and the vertex of the parabola through the three puts the pitch
+// between the steps.
 float PsolaClass::PitchNear(int32_t winner) const {
   const int32_t from = std::max(0, winner - kRefineCandidates);
   const int32_t to = std::min(gridSize - 1, winner + kRefineCandidates);
@@ -773,18 +777,49 @@ float PsolaClass::PitchNear(int32_t winner) const {
       bestMean = mean;
     }
   }
-  float offset = 0.0f;  // grid steps from the note
-  if (note > 0 && note < gridSize - 1) {
-    const float weight = topHarmonicWeights[note];
-    float v[3];
-    for (int k = 0; k < 3; ++k) {
-      const int32_t c = note - 1 + k;
-      v[k] = candidateScores[c] + (weight - topHarmonicWeights[c]) * topHarmonicScores[c];
+  // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
+  // smoothed band, to the step whose score is at least both its neighbours'.
+  const int32_t count = harmonicCounts[note];
+  const float topWeight = topHarmonicWeights[note];
+  const float none = -std::numeric_limits<float>::infinity();
+  const auto scoreAt = [&](int32_t c) {
+    if (c < from || c > to) return none;
+    const float bin = candidateFrequencies[c] * binsPerHertz;
+    float sum = topWeight * BandAt(float(count) * bin);
+    for (int32_t h = count - 1; h >= 1; --h) sum += harmonicWeights[h - 1] * BandAt(float(h) * bin);
+    return sum;
+  };
+  float here = scoreAt(note), below = scoreAt(note - 1), above = scoreAt(note + 1);
+  for (;;) {
+    if (above > here && above >= below) {
+      below = here;
+      here = above;
+      above = scoreAt(++note + 1);
+    } else if (below > here) {
+      above = here;
+      here = below;
+      below = scoreAt(--note - 1);
+    } else {
+      break;
     }
-    const float curve = v[0] - 2.0f * v[1] + v[2];
-    if (curve < 0.0f) offset = std::min(1.0f, std::max(-1.0f, 0.5f * (v[0] - v[2]) / curve));
   }
+  // The vertex of the parabola through it and its neighbours.
+  float offset = 0.0f;  // grid steps from the note
+  const float curve = below - 2.0f * here + above;
+  if (below > none && above > none && curve < 0.0f)
+    offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
   return candidateFrequencies[note] * std::pow(kCandidateStep, offset);
+}
+
+// The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept
+// inside the band. The log power of a harmonic's peak is close to a parabola over the window's
+// main lobe, many bins wide, so this follows the peak between the bins.
+float PsolaClass::BandAt(float bin) const {
+  if (bandHigh - bandLow < 2) return smoothedBand[std::min(std::max(int32_t(bin + 0.5f), bandLow), bandHigh)];
+  const int32_t i = std::min(std::max(int32_t(bin + 0.5f), bandLow + 1), bandHigh - 1);
+  const float d = bin - float(i);
+  const float below = smoothedBand[i - 1], at = smoothedBand[i], above = smoothedBand[i + 1];
+  return at + 0.5f * d * (above - below) + 0.5f * d * d * (above - 2.0f * at + below);
 }
 
 // Repairs the frame four blocks back, the middle of the nine newest: its period is replaced by

@@ -158,8 +158,11 @@ class PsolaClass {
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
   void ApplyMedianGuard();
-  // The frame's pitch, Hz, from the scores near the candidate whose score is best.
+  // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
+  // is best.
   float PitchNear(int32_t winner) const;
+  // The smoothed normalised band at a fractional FFT bin.
+  float BandAt(float bin) const;
   // Places the grains for the `count` channels listed (none: the marks and the correction still
   // move on).
   void Synthesize(const int* channels, int count);
@@ -229,8 +232,11 @@ class PsolaClass {
   int32_t* topHarmonicBins;     // the FFT bin of each candidate's top harmonic
   float* topHarmonicWeights;    // the weight of each candidate's top harmonic
   float* harmonicWeightTotals;  // owned; kCandidateCount: the weights of each candidate's harmonics, summed
-  float* topHarmonicValues;     // owned, one per search lane: the frame's normalised spectrum at each top harmonic
-  float* topHarmonicScores;     // owned; kCandidateCount: those values smoothed as the scores are
+  // Owned; N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so
+  // that each score is the weighted sum of this band at the candidate's harmonics.
+  float* smoothedBand;
+  int32_t bandLow;              // first bin of the band last normalised
+  int32_t bandHigh;             // last bin of the band last normalised
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
   float* harmonicSums;          // owned; each candidate's weighted sum over its harmonics
