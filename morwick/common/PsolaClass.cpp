@@ -107,6 +107,10 @@ PsolaClass::PsolaClass()
       harmonicCounts(nullptr),
       harmonicBins(nullptr),
       groupHarmonicCounts(nullptr),
+      harmonicPairOffsets(nullptr),
+      groupsInPairs(nullptr),
+      harmonicPairs(nullptr),
+      pairStride(0),
       topHarmonicBins(nullptr),
       topHarmonicWeights(nullptr),
       harmonicWeightTotals(nullptr),
@@ -152,6 +156,8 @@ PsolaClass::PsolaClass()
   harmonicCounts = new int32_t[kCandidateCount]();
   harmonicBins = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kSearchLanes]();
   groupHarmonicCounts = new int32_t[kSearchGroups]();
+  harmonicPairOffsets = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kLanePairs]();
+  groupsInPairs = new bool[kSearchGroups]();
   topHarmonicBins = new int32_t[size_t(kSearchGroups) * kSearchLanes]();
   topHarmonicWeights = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeightTotals = new float[kCandidateCount]();
@@ -171,6 +177,8 @@ PsolaClass::~PsolaClass() {
   delete[] harmonicCounts;
   delete[] harmonicBins;
   delete[] groupHarmonicCounts;
+  delete[] harmonicPairOffsets;
+  delete[] groupsInPairs;
   delete[] topHarmonicBins;
   delete[] topHarmonicWeights;
   delete[] harmonicWeightTotals;
@@ -190,6 +198,8 @@ void PsolaClass::FreeBuffers() {
   delete[] analysisWindow;
   delete[] smoothedBand;
   smoothedBand = nullptr;
+  delete[] harmonicPairs;
+  harmonicPairs = nullptr;
   bandLow = bandHigh = 0;
   delete[] grainWindow;
   delete[] periodHistory;
@@ -380,6 +390,27 @@ void PsolaClass::BuildCandidateTables() {
         harmonicBins[BinIndex(candidate, h)] = bin;
       }
     }
+    // The same harmonics as offsets into the pair table, two neighbouring lanes a pair: the
+    // lower lane's bin b and the kind of pair that holds the upper lane's value beside it.
+    bool paired = true;
+    int32_t* offsets = harmonicPairOffsets + size_t(g) * kHarmonicLimit * kLanePairs;
+    for (int32_t h = 0; h < most; ++h) {
+      for (int32_t pair = 0; pair < kLanePairs; ++pair) {
+        const int32_t lower = g * kSearchLanes + 2 * pair;
+        const int32_t first = harmonicBins[BinIndex(lower, h)];
+        const int32_t second = harmonicBins[BinIndex(lower + 1, h)];
+        int32_t kind = second - first;  // the span, while both lanes have the harmonic
+        if (first > lastBin) {
+          kind = 0;  // neither has it: the zero beside the zero past the spectrum
+        } else if (second > lastBin) {
+          kind = kPairKinds - 1;
+        } else if (kind < 0 || kind >= kPairKinds - 1) {
+          paired = false;
+        }
+        offsets[h * kLanePairs + pair] = kind * pairStride + 2 * first;
+      }
+    }
+    groupsInPairs[g] = paired;
   }
 }
 
@@ -459,6 +490,10 @@ bool PsolaClass::Allocate() {
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
   smoothedBand = NewZeroedFloats(bins);
   if (!smoothedBand) return false;
+  // Every bin of the spectrum and the zero past it, for each kind of pair.
+  pairStride = 2 * int32_t(bins + 1);
+  harmonicPairs = NewZeroedFloats(int64_t(kPairKinds) * pairStride);
+  if (!harmonicPairs) return false;
   spectrumBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
   if (!spectrumBuffer) return false;
   powerBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
@@ -684,21 +719,38 @@ void PsolaClass::AnalyzePitch() {
   // the spectrum, which adds nothing.
   if (search) {
     spectrum[lastBin + 1] = 0.0f;
+#if defined(__SSE2__)
+    FillHarmonicPairs(spectrum, lastBin);
+#endif
     const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
     for (int32_t g = 0; g < groups; ++g) {
       const int32_t* bins = harmonicBins + BinIndex(g * kSearchLanes, 0);
       float sums[kSearchLanes] = {};
       const int32_t harmonics = groupHarmonicCounts[g];
 #if defined(__SSE2__)
-      // The lanes in two vectors, each lane gathering its bin and adding in the scalar order.
+      // The lanes in two vectors, each lane adding in the scalar order.
       static_assert(kSearchLanes == 8, "two vectors of four lanes");
       __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
-      for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
-        const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
-        const __m128 a = _mm_setr_ps(spectrum[bins[0]], spectrum[bins[1]], spectrum[bins[2]], spectrum[bins[3]]);
-        const __m128 b = _mm_setr_ps(spectrum[bins[4]], spectrum[bins[5]], spectrum[bins[6]], spectrum[bins[7]]);
-        low = _mm_add_ps(low, _mm_mul_ps(weight, a));
-        high = _mm_add_ps(high, _mm_mul_ps(weight, b));
+      if (groupsInPairs[g]) {
+        // Two lanes in one load from the pair table.
+        const int32_t* offsets = harmonicPairOffsets + size_t(g) * kHarmonicLimit * kLanePairs;
+        const auto pairAt = [this](int32_t offset) { return reinterpret_cast<const __m64*>(harmonicPairs + offset); };
+        for (int32_t h = 0; h < harmonics; ++h, offsets += kLanePairs) {
+          const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
+          const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[0])), pairAt(offsets[1]));
+          const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[2])), pairAt(offsets[3]));
+          low = _mm_add_ps(low, _mm_mul_ps(weight, a));
+          high = _mm_add_ps(high, _mm_mul_ps(weight, b));
+        }
+      } else {
+        // Each lane gathering its bin.
+        for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
+          const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
+          const __m128 a = _mm_setr_ps(spectrum[bins[0]], spectrum[bins[1]], spectrum[bins[2]], spectrum[bins[3]]);
+          const __m128 b = _mm_setr_ps(spectrum[bins[4]], spectrum[bins[5]], spectrum[bins[6]], spectrum[bins[7]]);
+          low = _mm_add_ps(low, _mm_mul_ps(weight, a));
+          high = _mm_add_ps(high, _mm_mul_ps(weight, b));
+        }
       }
       _mm_storeu_ps(sums, low);
       _mm_storeu_ps(sums + 4, high);
@@ -753,6 +805,47 @@ void PsolaClass::AnalyzePitch() {
 
   ApplyMedianGuard();
 }
+
+#if defined(__SSE2__)
+// The pair table from the frame's spectrum, for every bin the candidate tables name: kind k < 3
+// holds (bin b, bin b + k) at pair b, the last kind (bin b, 0). The zero past the spectrum and
+// the upper halves of the last kind are zero from the start and never written.
+void PsolaClass::FillHarmonicPairs(float* spectrum, int32_t lastBin) {
+  static_assert(kPairKinds == 4, "spans 0, 1 and 2 and the lone lower lane");
+  // The spans read up to two bins past the last bin named; past the spectrum they read zeros
+  // (the buffer holds whole vectors beyond its last bin).
+  spectrum[lastBin + 2] = 0.0f;
+  const int32_t end = highestHarmonicBin + 1;
+  float* same = harmonicPairs;
+  float* next = same + pairStride;
+  float* second = next + pairStride;
+  float* alone = second + pairStride;
+  int32_t b = 0;
+  for (; b + 4 <= end && b + 6 <= lastBin + 3; b += 4) {
+    const __m128 v = _mm_loadu_ps(spectrum + b);
+    const __m128 v1 = _mm_loadu_ps(spectrum + b + 1);
+    const __m128 v2 = _mm_loadu_ps(spectrum + b + 2);
+    _mm_storeu_ps(same + 2 * b, _mm_unpacklo_ps(v, v));
+    _mm_storeu_ps(same + 2 * b + 4, _mm_unpackhi_ps(v, v));
+    _mm_storeu_ps(next + 2 * b, _mm_unpacklo_ps(v, v1));
+    _mm_storeu_ps(next + 2 * b + 4, _mm_unpackhi_ps(v, v1));
+    _mm_storeu_ps(second + 2 * b, _mm_unpacklo_ps(v, v2));
+    _mm_storeu_ps(second + 2 * b + 4, _mm_unpackhi_ps(v, v2));
+    const __m128 zero = _mm_setzero_ps();
+    _mm_storeu_ps(alone + 2 * b, _mm_unpacklo_ps(v, zero));
+    _mm_storeu_ps(alone + 2 * b + 4, _mm_unpackhi_ps(v, zero));
+  }
+  for (; b < end; ++b) {
+    const float v = spectrum[b];
+    same[2 * b] = same[2 * b + 1] = v;
+    next[2 * b] = v;
+    next[2 * b + 1] = spectrum[b + 1];
+    second[2 * b] = v;
+    second[2 * b + 1] = spectrum[b + 2];
+    alone[2 * b] = v;
+  }
+}
+#endif
 
 // The pitch of the frame, near the candidate of the best score. That score, a sum over the
 // candidate's harmonics, decides the octave: the candidate an octave up reaches only every second

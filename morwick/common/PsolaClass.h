@@ -41,6 +41,9 @@ class PsolaClass {
   static constexpr int32_t kSearchLanes = 8;
   // Candidates on either side of the best score among which the note is chosen (50 cents).
   static constexpr int32_t kRefineCandidates = 10;
+  // The search reads two neighbouring lanes at once from a table of bin pairs of these kinds.
+  static constexpr int32_t kLanePairs = kSearchLanes / 2;
+  static constexpr int32_t kPairKinds = 4;
   // The grain window is computed along this many independent rotations.
   static constexpr int kWindowLanes = 8;
 
@@ -161,6 +164,8 @@ class PsolaClass {
   // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
   // is best.
   float PitchNear(int32_t winner) const;
+  // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
+  void FillHarmonicPairs(float* spectrum, int32_t lastBin);
   // The smoothed normalised band at a fractional FFT bin.
   float BandAt(float bin) const;
   // Places the grains for the `count` channels listed (none: the marks and the correction still
@@ -228,6 +233,15 @@ class PsolaClass {
   // top harmonic, name the bin past the spectrum, which holds 0 during the search.
   int32_t* harmonicBins;
   int32_t* groupHarmonicCounts; // owned; the most harmonics below the top one of any candidate in each group
+  // Owned; harmonicBins again, as offsets into harmonicPairs: for each group, harmonic by
+  // harmonic, one offset per pair of lanes, at the lower lane's bin in the table of the kind of
+  // pair the two lanes make (the span between their bins, or the upper lane lacking the harmonic).
+  int32_t* harmonicPairOffsets;
+  bool* groupsInPairs;          // owned; per group: every pair of its lanes has a kind in the table
+  // Owned; kPairKinds tables of pairStride floats, the frame's spectrum as pairs of values
+  // (FillHarmonicPairs), so that the search loads two lanes at once.
+  float* harmonicPairs;
+  int32_t pairStride;           // floats per kind of pair: two per bin and the zero past the spectrum
   // Owned, each with an entry for every search lane (kCandidateCount rounded up to whole groups):
   int32_t* topHarmonicBins;     // the FFT bin of each candidate's top harmonic
   float* topHarmonicWeights;    // the weight of each candidate's top harmonic
