@@ -1129,7 +1129,34 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
   for (int n = 0; n < count; ++n) {
     const float* grain = grains[channels[n]];
     float* resampled = resampledGrains[channels[n]];
-    for (int32_t k = 0; k < outputLength; ++k) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Four samples at a time, each lane taking the scalar steps below in their order. Without a
+    // formant shift the four read neighbouring grain samples (but for rounding at a sample's
+    // edge), which two loads fetch.
+    const __m128 halves = _mm_set1_ps(half), reading = _mm_set1_ps(formantReading);
+    const __m128 centres = _mm_set1_ps(centre), fractions = _mm_set1_ps(psi);
+    __m128i positions = _mm_setr_epi32(0, 1, 2, 3);
+    for (; k + 4 <= outputLength; k += 4) {
+      const __m128 x = _mm_sub_ps(
+          _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(positions), halves), reading), centres), fractions);
+      const __m128i indices = _mm_cvttps_epi32(x);
+      const __m128 a = _mm_sub_ps(x, _mm_cvtepi32_ps(indices));
+      alignas(16) int32_t i[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(i), indices);
+      __m128 here, after;
+      if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3) {
+        here = _mm_loadu_ps(grain + i[0]);
+        after = _mm_loadu_ps(grain + i[0] + 1);
+      } else {
+        here = _mm_setr_ps(grain[i[0]], grain[i[1]], grain[i[2]], grain[i[3]]);
+        after = _mm_setr_ps(grain[i[0] + 1], grain[i[1] + 1], grain[i[2] + 1], grain[i[3] + 1]);
+      }
+      _mm_storeu_ps(resampled + k, _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(after, here), a)));
+      positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
+    }
+#endif
+    for (; k < outputLength; ++k) {
       const float x = (float(k) - half) * formantReading + centre - psi;
       const int32_t i = int32_t(x);
       const float a = x - float(i);
