@@ -725,7 +725,6 @@ void PsolaClass::AnalyzePitch() {
     const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
     for (int32_t g = 0; g < groups; ++g) {
       const int32_t* bins = harmonicBins + BinIndex(g * kSearchLanes, 0);
-      float sums[kSearchLanes] = {};
       const int32_t harmonics = groupHarmonicCounts[g];
 #if defined(__SSE2__)
       // The lanes in two vectors, each lane adding in the scalar order.
@@ -752,19 +751,26 @@ void PsolaClass::AnalyzePitch() {
           high = _mm_add_ps(high, _mm_mul_ps(weight, b));
         }
       }
-      _mm_storeu_ps(sums, low);
-      _mm_storeu_ps(sums + 4, high);
+      // The top harmonics, each lane's sum plus its weighted value.
+      const int32_t first = g * kSearchLanes;
+      const int32_t* top = topHarmonicBins + first;
+      const __m128 topLow = _mm_setr_ps(spectrum[top[0]], spectrum[top[1]], spectrum[top[2]], spectrum[top[3]]);
+      const __m128 topHigh = _mm_setr_ps(spectrum[top[4]], spectrum[top[5]], spectrum[top[6]], spectrum[top[7]]);
+      const float* topWeights = topHarmonicWeights + first;
+      _mm_storeu_ps(harmonicSums + first, _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(topWeights), topLow)));
+      _mm_storeu_ps(harmonicSums + first + 4, _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(topWeights + 4), topHigh)));
 #else
+      float sums[kSearchLanes] = {};
       for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
         const float weight = harmonicWeights[h];
         for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
       }
-#endif
       const int32_t first = g * kSearchLanes;
       for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
         const int32_t c = first + lane;
         harmonicSums[c] = sums[lane] + topHarmonicWeights[c] * spectrum[topHarmonicBins[c]];
       }
+#endif
     }
     // The blend runs without a branch, so it vectorises; the best score is then found in lanes
     // (a maximum does not depend on the order it is taken in) and the winner is the first
@@ -788,7 +794,19 @@ void PsolaClass::AnalyzePitch() {
     float best = bests[0];
     for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
     if (best > -1000000.0f) {
-      const int32_t winner = int32_t(std::find(candidateScores, candidateScores + gridSize, best) - candidateScores);
+      int32_t winner = 0;
+#if defined(__SSE2__)
+      // Four scores compared at a time; the lowest lane that holds the best decides.
+      const __m128 bests4 = _mm_set1_ps(best);
+      for (; winner + 4 <= gridSize; winner += 4) {
+        const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(candidateScores + winner), bests4));
+        if (mask != 0) {
+          winner += __builtin_ctz(unsigned(mask));
+          break;
+        }
+      }
+#endif
+      winner = int32_t(std::find(candidateScores + winner, candidateScores + gridSize, best) - candidateScores);
       detectedPitch = PitchNear(winner);
     }
   }
