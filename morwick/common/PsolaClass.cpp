@@ -128,7 +128,6 @@ PsolaClass::PsolaClass()
       grainWindow(nullptr),
       grainCapacity(0),
       grains{nullptr, nullptr},
-      resampledGrains{nullptr, nullptr},
       resampledCapacity(0),
       grainFactor(2.0f),
       silentFrames{0, 0},
@@ -192,8 +191,7 @@ void PsolaClass::FreeBuffers() {
     delete[] inputRings[c];
     delete[] outputRings[c];
     delete[] grains[c];
-    delete[] resampledGrains[c];
-    inputRings[c] = outputRings[c] = grains[c] = resampledGrains[c] = nullptr;
+    inputRings[c] = outputRings[c] = grains[c] = nullptr;
   }
   delete[] analysisWindow;
   delete[] smoothedBand;
@@ -468,8 +466,7 @@ bool PsolaClass::Allocate() {
   if (!grainWindow) return false;
   for (int c = 0; c < 2; ++c) {
     grains[c] = NewZeroedFloats(grainCapacity);
-    resampledGrains[c] = NewZeroedFloats(resampledCapacity);
-    if (!grains[c] || !resampledGrains[c]) return false;
+    if (!grains[c]) return false;
   }
 
   historyLength = int32_t(float(inputRingLength) / float(blockSize)) + 1;
@@ -1141,58 +1138,49 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
     grain[grainLength + 1] = 0.0f;
   }
 
-  // Resample about the grain's centre so that it lands on the synthesis mark's fraction.
+  // Resample about the grain's centre so that it lands on the synthesis mark's fraction, adding
+  // each sample into the output ring as it is made, one run of the ring at a time.
   const float half = 0.5f * float(outputLength);
   const float centre = 0.5f * float(grainLength) + phi;
   for (int n = 0; n < count; ++n) {
     const float* grain = grains[channels[n]];
-    float* resampled = resampledGrains[channels[n]];
-    int32_t k = 0;
-#if defined(__SSE2__)
-    // Four samples at a time, each lane taking the scalar steps below in their order. Without a
-    // formant shift the four read neighbouring grain samples (but for rounding at a sample's
-    // edge), which two loads fetch.
-    const __m128 halves = _mm_set1_ps(half), reading = _mm_set1_ps(formantReading);
-    const __m128 centres = _mm_set1_ps(centre), fractions = _mm_set1_ps(psi);
-    __m128i positions = _mm_setr_epi32(0, 1, 2, 3);
-    for (; k + 4 <= outputLength; k += 4) {
-      const __m128 x = _mm_sub_ps(
-          _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(positions), halves), reading), centres), fractions);
-      const __m128i indices = _mm_cvttps_epi32(x);
-      const __m128 a = _mm_sub_ps(x, _mm_cvtepi32_ps(indices));
-      alignas(16) int32_t i[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(i), indices);
-      __m128 here, after;
-      if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3) {
-        here = _mm_loadu_ps(grain + i[0]);
-        after = _mm_loadu_ps(grain + i[0] + 1);
-      } else {
-        here = _mm_setr_ps(grain[i[0]], grain[i[1]], grain[i[2]], grain[i[3]]);
-        after = _mm_setr_ps(grain[i[0] + 1], grain[i[1] + 1], grain[i[2] + 1], grain[i[3] + 1]);
-      }
-      _mm_storeu_ps(resampled + k, _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(after, here), a)));
-      positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
-    }
-#endif
-    for (; k < outputLength; ++k) {
-      const float x = (float(k) - half) * formantReading + centre - psi;
-      const int32_t i = int32_t(x);
-      const float a = x - float(i);
-      resampled[k] = grain[i] + (grain[i + 1] - grain[i]) * a;
-    }
-  }
-
-  // Add it into the output ring.
-  for (int n = 0; n < count; ++n) {
-    const int c = channels[n];
-    float* ring = outputRings[c];
-    const float* resampled = resampledGrains[c];
+    float* ring = outputRings[channels[n]];
     for (int32_t k = 0, index = startOut; k < outputLength;) {
-      const int32_t run = std::min(outputLength - k, outputRingLength - index);
-      float* out = ring + index;
-      const float* in = resampled + k;
-      for (int32_t i = 0; i < run; ++i) out[i] = out[i] + in[i];
-      k += run;
+      const int32_t start = k, end = k + std::min(outputLength - k, outputRingLength - index);
+      float* out = ring + index;  // the ring sample of grain sample start
+#if defined(__SSE2__)
+      // Four samples at a time, each lane taking the scalar steps below in their order. Without a
+      // formant shift the four read neighbouring grain samples (but for rounding at a sample's
+      // edge), which two loads fetch.
+      const __m128 halves = _mm_set1_ps(half), reading = _mm_set1_ps(formantReading);
+      const __m128 centres = _mm_set1_ps(centre), fractions = _mm_set1_ps(psi);
+      __m128i positions = _mm_add_epi32(_mm_set1_epi32(k), _mm_setr_epi32(0, 1, 2, 3));
+      for (; k + 4 <= end; k += 4) {
+        const __m128 x = _mm_sub_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(positions), halves), reading), centres), fractions);
+        const __m128i indices = _mm_cvttps_epi32(x);
+        const __m128 a = _mm_sub_ps(x, _mm_cvtepi32_ps(indices));
+        alignas(16) int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i), indices);
+        __m128 here, after;
+        if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3) {
+          here = _mm_loadu_ps(grain + i[0]);
+          after = _mm_loadu_ps(grain + i[0] + 1);
+        } else {
+          here = _mm_setr_ps(grain[i[0]], grain[i[1]], grain[i[2]], grain[i[3]]);
+          after = _mm_setr_ps(grain[i[0] + 1], grain[i[1] + 1], grain[i[2] + 1], grain[i[3] + 1]);
+        }
+        const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(after, here), a));
+        _mm_storeu_ps(out + (k - start), _mm_add_ps(_mm_loadu_ps(out + (k - start)), value));
+        positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
+      }
+#endif
+      for (; k < end; ++k) {
+        const float x = (float(k) - half) * formantReading + centre - psi;
+        const int32_t i = int32_t(x);
+        const float a = x - float(i);
+        out[k - start] = out[k - start] + (grain[i] + (grain[i + 1] - grain[i]) * a);
+      }
       index = 0;
     }
   }

@@ -264,8 +264,7 @@ class PsolaClass {
   float* grainWindow;           // owned; grainCapacity weights of the current grain
   int32_t grainCapacity;        // samples in the longest grain: 4 x period20Hz + 2
   float* grains[2];             // owned; grainCapacity windowed input samples per channel
-  float* resampledGrains[2];    // owned; resampledCapacity output samples per channel
-  int32_t resampledCapacity;    // 2 x grainCapacity + 1
+  int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
   int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros
