@@ -14,10 +14,13 @@
 #include "ZException.h"
 #include "ZFloatEdit.h"
 #include "ZLabelButton.h"
+#include "ZMetalButton.h"
+#include "ZMetalPopupMenu.h"
 #include "ZMetalSlider.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
 #include "ZMidiBWKeysView.h"
+#include "ZNyquistZoomScrollView.h"
 #include "ZObject.h"
 #include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
@@ -68,9 +71,12 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
+      {"ZMetalButtonClass", MakeStandardCreator<ZMetalButton>},
+      {"ZMetalPopupMenuClass", MakeStandardCreator<ZMetalPopupMenu>},
       {"ZMetalSliderClass", MakeStandardCreator<ZMetalSlider>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZMidiBWKeysView", MakeStandardCreator<ZMidiBWKeysView>},
+      {"ZNyquistZoomScrollViewClass", MakeStandardCreator<ZNyquistZoomScrollView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},

@@ -195,4 +195,36 @@ TEST_F(TarvoWindowTest, AKeysResourceShowsTheKeyboardAndMetalSliders) {
   EXPECT_LT(groove.r, 214);
 }
 
+// A person looks at the metal controls and the zoom view with this resource: a zoom drag from the
+// corner box narrows both thumbs, and the second button is left pressed.
+TEST_F(TarvoWindowTest, AMetalResourceShowsTheMetalLooksAndAZoomDragNarrowsTheThumbs) {
+  const std::string resource = Write("metal.xml", test::SignWithBuildKey(ReadWholeFile(TEST_DATA_DIR "/metal.xml")));
+  const std::string script =
+      Write("metal.txt", "click 20 195   # the zoom view's corner box\ndrag 120 155\nrelease 120 155\nclick 170 20\n");
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-metal.png";
+  ASSERT_EQ(Run({resource, "metal", png, script}), 0) << err.str();
+  const Pixel face = PixelAt(png, 14, 22);
+  EXPECT_TRUE(face.r == face.g && face.r > 137 && face.r < 193) << "the off button's grey face";
+  const Pixel pressed = PixelAt(png, 172, 22);
+  EXPECT_GT(pressed.r, pressed.g + 10) << "the pressed button's red tint";
+  struct Row {
+    const char* what;
+    int x, y;
+    Pixel colour;
+  } rows[] = {{"the popup's first band row", 230, 11, {251, 251, 251}},
+              {"the tinted popup below its bands", 230, 65, {200, 220, 255}},
+              {"the horizontal thumb", 120, 203, {141, 141, 141}},
+              {"the vertical thumb", 303, 170, {141, 141, 141}}};
+  for (const Row& row : rows) {
+    const Pixel seen = PixelAt(png, row.x, row.y);
+    EXPECT_EQ(seen.r, row.colour.r) << row.what;
+    EXPECT_EQ(seen.g, row.colour.g) << row.what;
+    EXPECT_EQ(seen.b, row.colour.b) << row.what;
+  }
+  for (ZPoint track : {ZPoint(60, 203), ZPoint(303, 97)}) {
+    const Pixel seen = PixelAt(png, track.x, track.y);
+    EXPECT_FALSE(seen.r == 141 && seen.g == 141) << "the track shows beside a narrowed thumb at " << track.x << "," << track.y;
+  }
+}
+
 }  // namespace
