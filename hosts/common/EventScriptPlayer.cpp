@@ -24,6 +24,7 @@ Point At(const ScriptPoint& point) { return Point{int16_t(point.y), int16_t(poin
 EventScriptPlayer::EventScriptPlayer(WindowRef window, Hooks hooks) : fWindow(window), fHooks(std::move(hooks)) {
   if (!fHooks.advance) fHooks.advance = [](double seconds) { carbon::Run(seconds); };
   if (!fHooks.snapshot) fHooks.snapshot = [this](const std::string& path) { WriteSnapshot(fWindow, path); };
+  if (!fHooks.update) fHooks.update = [] { carbon::Update(); };
 }
 
 void EventScriptPlayer::Play(const EventScript& script) {
@@ -66,7 +67,7 @@ void EventScriptPlayer::Play(const ScriptAction& action) {
         const ScriptPoint p{action.from.x + (action.to.x - action.from.x) * step / action.steps,
                             action.from.y + (action.to.y - action.from.y) * step / action.steps};
         carbon::MoveMouse(fWindow, At(p), action.modifiers, true);
-        carbon::Update();
+        fHooks.update();
       }
       carbon::Release(fWindow, At(action.to), action.modifiers);
       break;
@@ -93,11 +94,11 @@ void EventScriptPlayer::Play(const ScriptAction& action) {
       carbon::NibDialogScript::Push(carbon::NibDialogAnswer::Cancel());
       break;
     case ScriptAction::kSnapshot:
-      carbon::Update();
+      fHooks.update();
       fHooks.snapshot(action.text);
       break;
   }
-  carbon::Update();
+  fHooks.update();
 }
 
 void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path) {

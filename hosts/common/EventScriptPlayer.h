@@ -1,5 +1,7 @@
 // EventScriptPlayer: plays a read EventScript against a window of the host simulator, as the user
-// and the passing time. The window is updated after every action.
+// and the passing time. The window is updated after every action (and between the steps of a
+// drag) through `update`: the host simulator's update by default, or what draws the window for a
+// host program whose window shows a plug-in's editor.
 //
 // Dialog answers are queued on carbon::NibDialogScript, which the host program and a loaded bundle
 // share through the platform library. Time goes through `advance` (the host simulator's main run
@@ -23,6 +25,7 @@ class EventScriptPlayer {
   struct Hooks {
     std::function<void(double seconds)> advance;
     std::function<void(const std::string& path)> snapshot;
+    std::function<void()> update;
   };
 
   explicit EventScriptPlayer(WindowRef window, Hooks hooks = Hooks());

@@ -334,9 +334,9 @@ constexpr int kVertBar = 14, kHorizBar = 16, kGripLength = 40, kGripThickness = 
 constexpr int kButtonWidth = 60, kButtonHeight = 22, kMark = 14;
 // Knob faces are 40 pixels across; the shadow is 4 pixels wider.
 constexpr int kKnob = 40;
-// The editor's keyboard: white keys 28 x 96, black keys 16 x 60; its indicators 14 x 10; its
+// The editor's keyboard: white keys 30 x 96, black keys 20 x 60; its indicators 14 x 10; its
 // command buttons 84 x 20, its tabs 96 x 22; the logo 160 x 32; the panel tile 64 pixels square.
-constexpr int kWhiteW = 28, kWhiteH = 96, kBlackW = 16, kBlackH = 60, kLampW = 14, kLampH = 10;
+constexpr int kWhiteW = 30, kWhiteH = 96, kBlackW = 20, kBlackH = 60, kLampW = 14, kLampH = 10;
 constexpr int kCommandW = 84, kCommandH = 20, kTabW = 96, kTabH = 22, kLogoW = 160, kLogoH = 32, kTile = 64;
 
 }  // namespace
