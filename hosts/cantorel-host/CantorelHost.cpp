@@ -488,7 +488,9 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     report = RenderStream(*instance, read, sampleRate, options, [](const float* const*, int32_t) {});
     alerts.Report();
   }
+  std::vector<protools::ControlEvent> gestures;
   if (!script.empty()) {
+    instance->TakeControlEvents();  // what the settings did is not the user's
     EventScript::Options options;
     options.width = width;
     options.height = height;
@@ -507,6 +509,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     EventScriptPlayer(editor->Window(), hooks).Play(actions);
     GiveTime(*instance, kSettleSeconds);
     alerts.Report();
+    gestures = instance->TakeControlEvents();
   }
 
   // Both files are made whole; the chunk only once the picture is.
@@ -527,6 +530,18 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     summary << "Rendered  " << report.frames << " frames (" << Number(seconds, "%.2f") << " s) in "
             << Number(report.seconds, "%.3f") << " s, "
             << Number(seconds / std::max(report.seconds, 1e-6), "%.1f") << " x real time, editor open\n";
+  }
+  // What the user's actions told the host, a line for each control in the order first told.
+  std::vector<int32_t> told;
+  for (const protools::ControlEvent& event : gestures)
+    if (std::find(told.begin(), told.end(), event.control) == told.end()) told.push_back(event.control);
+  for (int32_t control : told) {
+    int counts[3] = {0, 0, 0};
+    for (const protools::ControlEvent& event : gestures)
+      if (event.control == control) ++counts[event.kind];
+    summary << "Control   " << control << ": " << counts[protools::ControlEvent::kTouched] << " touched, "
+            << counts[protools::ControlEvent::kChanged] << " changed, " << counts[protools::ControlEvent::kReleased]
+            << " released\n";
   }
   if (chunkOutput)
     summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
