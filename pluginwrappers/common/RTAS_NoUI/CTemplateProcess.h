@@ -65,7 +65,8 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   // The latency the processing document reports now, frames; 0.
   int32_t GetLatency(int32_t* frames) override;
   using ITemplateProcess::GetLatency;
-  // The kit's idle processing; when that needs nothing of the host, Idle.
+  // The kit's idle processing and the editor's idle time; when the kit needs nothing of the host,
+  // Idle.
   int32_t ProcessIdle() override;
   // Records the time of the call, in ticks of 1/60 s; 0.
   virtual int32_t Idle();
