@@ -441,9 +441,8 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::string script;
   if (!line.events.empty()) {
     try {
-      EventScript::ReadFile(line.events, EventScript::Options{32767, 32767});
-      std::ifstream in(line.events, std::ios::binary);
-      script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      script = EventScript::ReadText(line.events);
+      EventScript::Read(script, EventScript::Options{32767, 32767});
     } catch (const EventScriptError& e) {
       throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
     }

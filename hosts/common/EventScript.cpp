@@ -197,6 +197,10 @@ EventScript EventScript::Read(const std::string& text, const Options& options) {
 }
 
 EventScript EventScript::ReadFile(const std::string& path, const Options& options) {
+  return Read(ReadText(path), options);
+}
+
+std::string EventScript::ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw EventScriptError("cannot read " + path);
   std::string text;
@@ -205,7 +209,7 @@ EventScript EventScript::ReadFile(const std::string& path, const Options& option
     text.append(buffer, size_t(in.gcount()));
     if (text.size() > kMaxBytes) throw EventScriptError(path + " is longer than " + std::to_string(kMaxBytes) + " bytes");
   }
-  return Read(text, options);
+  return text;
 }
 
 }  // namespace host

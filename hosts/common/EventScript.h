@@ -98,6 +98,8 @@ class EventScript {
   static EventScript Read(const std::string& text, const Options& options);
   // Reads a file of at most kMaxBytes; an unreadable file raises EventScriptError "cannot read NAME".
   static EventScript ReadFile(const std::string& path, const Options& options);
+  // The text of such a file, for a program that reads the script before it knows the window.
+  static std::string ReadText(const std::string& path);
 
   const std::vector<ScriptAction>& Actions() const { return fActions; }
 
