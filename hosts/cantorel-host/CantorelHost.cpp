@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <unistd.h>
 
 #include "AlertLog.h"
 #include "AudioFile.h"
 #include "AudioReader.h"
 #include "AudioWriter.h"
+#include "EventScript.h"
+#include "EventScriptPlayer.h"
 #include "OutputFile.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
@@ -33,7 +39,7 @@ const char* const kCantorelHostUsage =
     "usage: cantorel-host [--bundle PATH] COMMAND\n"
     "       cantorel-host [--bundle PATH] controls [--type ID]\n"
     "       cantorel-host [--bundle PATH] render IN OUT [OPTIONS]\n"
-    "       cantorel-host [--bundle PATH] editor OUT [--type ID] [--set NAME=VALUE]...\n"
+    "       cantorel-host [--bundle PATH] editor OUT.png [OPTIONS]\n"
     "\n"
     "Loads the Cantorel plug-in bundle as a Pro Tools host does, through its entry point.\n"
     "\n"
@@ -47,8 +53,10 @@ const char* const kCantorelHostUsage =
     "                  rendered and the speed as a multiple of real time. IN \"-\" is the standard\n"
     "                  input, OUT \"-\" the standard output (what is printed then goes to the\n"
     "                  error stream)\n"
-    "  editor OUT      opens the editor of one type (default: the first real-time type) in a\n"
-    "                  host window, after the --set controls, and writes the window as PNG to OUT\n"
+    "  editor OUT.png  opens the editor of one type (default psRT) in a host window after the\n"
+    "                  settings (--load-chunk or --preset, --element, --set), optionally plays a\n"
+    "                  file through it and a script of user actions against it, and writes the\n"
+    "                  window as PNG to OUT\n"
     "\n"
     "render options:\n"
     "  --type ID       the effect type (cantorel-host types lists them; controls takes it too);\n"
@@ -83,6 +91,17 @@ const char* const kCantorelHostUsage =
     "  --no-align      real-time types: keep the reported latency in OUT; by default the output\n"
     "                  is moved back by it, as a host's delay compensation does (a bypassed\n"
     "                  real-time type delays its input by the latency it reports)\n"
+    "\n"
+    "editor options: --type, --set, --element, --preset, --load-chunk and --save-chunk (after the\n"
+    "script) as for render, and:\n"
+    "  --render IN     plays IN through the instance (a real-time type of IN's channels) while the\n"
+    "                  editor is open: the clock follows the audio and the host's main thread\n"
+    "                  runs between buffers, so the editor's graph and meter show IN's end\n"
+    "  --events FILE   user actions, one a line: at SECONDS, click X Y [MODS], double-click X Y,\n"
+    "                  drag X1 Y1 X2 Y2 [STEPS], wheel X Y DELTA, key TEXT, dialog ok [NAME],\n"
+    "                  dialog cancel (answers for the next modal dialog), snapshot FILE.png;\n"
+    "                  MODS are shift, command, option and control joined by +. Points are in\n"
+    "                  the window and must lie inside it\n"
     "\n"
     "The settings are applied in this order: --load-chunk or --preset, every --element, every\n"
     "--set in the order given, then --bypass.\n"
@@ -375,48 +394,157 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
            << "\n";
 }
 
-// The first real-time type; the first type when there is none.
-const EffectTypeInfo& EditorType(const PlugInBundle& bundle) {
+// The editor's type: the one named, else the stereo real-time type, or with a file to play the
+// real-time type of its channels.
+const EffectTypeInfo& EditorType(const PlugInBundle& bundle, const HostCommandLine& line, const AudioReader* input) {
+  if (line.type) return TypeWithID(bundle, line.type);
   for (const EffectTypeInfo& type : bundle.Types())
-    if (type.kind == kDAEKind_RTAS) return type;
+    if (type.kind == kDAEKind_RTAS && size_t(type.inputChannels) == (input ? input->ChannelCount() : 2)) return type;
+  if (input)
+    throw HostFailure(kHostInputError, "'" + line.renderInput + "' has " + std::to_string(input->ChannelCount()) +
+                                           " channels, and no real-time type of the bundle takes that many");
   return bundle.Types().front();
 }
 
-// The editor in a host window at the content's top-left, drawn whole after the controls are set;
-// the picture appears at OUT only once it is written whole.
-void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, AlertLog& alerts, std::ostream& out) {
-  const std::string path = line.operands[0];
+// The editor window as PNG into `output`, drawn whole first.
+void WriteEditorPicture(protools::PlugInEditor& editor, OutputFile& output) {
+  if (editor.Update(true) != kDAENoErr) throw HostFailure(kHostBundleError, "the plug-in did not draw its editor");
+  char scratch[] = "/tmp/cantorel-editor-XXXXXX";
+  const int descriptor = mkstemp(scratch);
+  if (descriptor < 0) throw HostFailure(kHostInputError, "cannot write '" + output.Name() + "': no temporary file");
+  close(descriptor);
+  const bool drawn = editor.WritePNG(scratch);
+  std::ifstream in(scratch, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(scratch);
+  if (!drawn || bytes.empty()) throw HostFailure(kHostInputError, "cannot write '" + output.Name() + "'");
+  Reported([&] {
+    output.Write(bytes.data(), bytes.size());
+    output.Commit();
+    return 0;
+  });
+}
+
+// The editor in a host window at the content's top-left, after the settings, the file and the
+// script; OUT and the chunk are found writable first and appear only once they are whole.
+void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, AlertLog& alerts, std::ostream& out,
+               std::ostream& err) {
+  const std::string& path = line.operands[0];
+  if (path == "-" && line.saveChunk == "-")
+    throw HostFailure(kHostUsageError, "OUT and --save-chunk cannot both be the standard output");
+  std::unique_ptr<AudioReader> input;
+  if (!line.renderInput.empty())
+    input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput)); });
+  std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, out);
+  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
+  // The script is read before anything is loaded; its points are checked once the editor's size is known.
+  std::string script;
+  if (!line.events.empty()) {
+    try {
+      script = EventScript::ReadText(line.events);
+      EventScript::Read(script, EventScript::Options{32767, 32767});
+    } catch (const EventScriptError& e) {
+      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
+    }
+  }
+
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");
-  const EffectTypeInfo& type = line.type ? TypeWithID(*bundle, line.type) : EditorType(*bundle);
-  std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, 44100.0, line.bufferFrames);
+  const EffectTypeInfo& type = EditorType(*bundle, line, input.get());
+  if (input && (type.kind != kDAEKind_RTAS || size_t(type.inputChannels) != input->ChannelCount()))
+    throw HostFailure(kHostInputError, "--render needs a real-time type of '" + line.renderInput + "''s " +
+                                           std::to_string(input->ChannelCount()) + " channels; " +
+                                           Code(type.typeID) + " is not one");
+  const double sampleRate = input ? double(input->SampleRate()) : 44100.0;
+  std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, sampleRate, line.bufferFrames);
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
-  InstanceSettings settings(*instance, 0, alerts);
+  InstanceSettings settings(*instance, line.chunk, alerts);
+  if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
+  if (!line.preset.empty()) settings.LoadPreset(line.preset);
+  settings.SetElements(line.elements);
   settings.SetControls(line.sets);
+  if (chunkOutput) settings.CheckChunk();
   GiveTime(*instance, kSettleSeconds);
+
   std::unique_ptr<protools::PlugInEditor> editor;
   const protools::Status status = protools::PlugInEditor::Open(*instance, protools::EditorWindowSetup{}, &editor);
   if (status != kDAENoErr)
     throw HostFailure(kHostBundleError, "the plug-in opened no editor for " + Code(type.typeID) + " (status " +
                                             std::to_string(status) + ")");
   GiveTime(*instance, kSettleSeconds);
-  if (editor->Update(true) != kDAENoErr) throw HostFailure(kHostBundleError, "the plug-in did not draw its editor");
   alerts.Report();
-  const std::string part = path + ".part";
-  if (!editor->WritePNG(part)) {
-    std::filesystem::remove(part);
-    throw HostFailure(kHostInputError, "cannot write '" + path + "'");
-  }
-  std::error_code failed;
-  std::filesystem::rename(part, path, failed);
-  if (failed) {
-    std::filesystem::remove(part);
-    throw HostFailure(kHostInputError, "cannot write '" + path + "': " + failed.message());
-  }
   const DAERect& rect = editor->EditorRect();
-  out << "Editor    " << Code(type.typeID) << " " << (rect.right - rect.left) << " x " << (rect.bottom - rect.top)
-      << " written to " << path << "\n";
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+
+  RenderReport report;
+  if (input) {
+    RenderOptions options;
+    options.bufferFrames = line.bufferFrames;
+    const protools::SignalReader read = [&](float* const* channels, int32_t frames) {
+      return Reported([&] { return long(input->Read(channels, size_t(frames))); });
+    };
+    report = RenderStream(*instance, read, sampleRate, options, [](const float* const*, int32_t) {});
+    alerts.Report();
+  }
+  std::vector<protools::ControlEvent> gestures;
+  if (!script.empty()) {
+    instance->TakeControlEvents();  // what the settings did is not the user's
+    EventScript::Options options;
+    options.width = width;
+    options.height = height;
+    EventScript actions;
+    try {
+      actions = EventScript::Read(script, options);
+    } catch (const EventScriptError& e) {
+      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
+    }
+    EventScriptPlayer::Hooks hooks;
+    hooks.advance = [&](double seconds) { GiveTime(*instance, seconds); };
+    hooks.update = [&] { editor->Update(); };
+    hooks.snapshot = [&](const std::string& shot) {
+      WriteEditorPicture(*editor, *OpenOutput(shot, out));
+    };
+    EventScriptPlayer(editor->Window(), hooks).Play(actions);
+    GiveTime(*instance, kSettleSeconds);
+    alerts.Report();
+    gestures = instance->TakeControlEvents();
+  }
+
+  // Both files are made whole; the chunk only once the picture is.
+  size_t chunkBytes = 0;
+  if (chunkOutput) chunkBytes = settings.SaveChunk(*chunkOutput);
+  WriteEditorPicture(*editor, *pictureOutput);
+  if (chunkOutput) Reported([&] {
+      chunkOutput->Commit();
+      return 0;
+    });
+  alerts.Report();
+  // With a file on the standard output, what the program reports goes to the error stream.
+  std::ostream& summary =
+      pictureOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
+  summary << "Editor    " << Code(type.typeID) << " " << width << " x " << height << " written to " << path << "\n";
+  if (input) {
+    const double seconds = double(report.frames) / sampleRate;
+    summary << "Rendered  " << report.frames << " frames (" << Number(seconds, "%.2f") << " s) in "
+            << Number(report.seconds, "%.3f") << " s, "
+            << Number(seconds / std::max(report.seconds, 1e-6), "%.1f") << " x real time, editor open\n";
+  }
+  // What the user's actions told the host, a line for each control in the order first told.
+  std::vector<int32_t> told;
+  for (const protools::ControlEvent& event : gestures)
+    if (std::find(told.begin(), told.end(), event.control) == told.end()) told.push_back(event.control);
+  for (int32_t control : told) {
+    int counts[3] = {0, 0, 0};
+    for (const protools::ControlEvent& event : gestures)
+      if (event.control == control) ++counts[event.kind];
+    summary << "Control   " << control << ": " << counts[protools::ControlEvent::kTouched] << " touched, "
+            << counts[protools::ControlEvent::kChanged] << " changed, " << counts[protools::ControlEvent::kReleased]
+            << " released\n";
+  }
+  if (chunkOutput)
+    summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
+            << "\n";
 }
 
 }  // namespace
@@ -444,7 +572,7 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     if (line.command == "types") PrintTypes(*LoadBundle(line, defaultBundle), out);
     if (line.command == "controls") RunControls(line, defaultBundle, alerts, out);
     if (line.command == "render") RunRender(line, defaultBundle, alerts, out, err);
-    if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out);
+    if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out, err);
   } catch (const HostFailure& failure) {
     alerts.Report();
     err << kProgram << failure.what() << "\n";

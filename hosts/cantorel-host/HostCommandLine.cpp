@@ -25,10 +25,12 @@ const Option kOptions[] = {
     {"--bundle", "a path", nullptr, false},
     {"--type", "a type id", "controls render editor", false},
     {"--set", "NAME=VALUE", "render editor", true},
-    {"--element", "NAME=VALUE", "render", true},
-    {"--preset", "a file", "render", false},
-    {"--load-chunk", "a file", "render", false},
-    {"--save-chunk", "a file", "render", false},
+    {"--element", "NAME=VALUE", "render editor", true},
+    {"--preset", "a file", "render editor", false},
+    {"--load-chunk", "a file", "render editor", false},
+    {"--save-chunk", "a file", "render editor", false},
+    {"--render", "a file", "editor", false},
+    {"--events", "a file", "editor", false},
     {"--chunk", "a chunk id", "render", false},
     {"--midi", "NOTE@SECONDS[+SECONDS]", "render", true},
     {"--buffer", "a number of frames", "render", false},
@@ -84,6 +86,8 @@ void Take(const Option& option, const std::string& value, HostCommandLine* line)
   if (name == "--preset") line->preset = value;
   if (name == "--load-chunk") line->loadChunk = value;
   if (name == "--save-chunk") line->saveChunk = value;
+  if (name == "--render") line->renderInput = value;
+  if (name == "--events") line->events = value;
   if (name == "--midi") line->notes.push_back(NoteSchedule::Parse(value));
   if (name == "--bypass") line->bypass = true;
   if (name == "--no-align") line->align = false;

@@ -25,6 +25,8 @@ struct HostCommandLine {
   std::string preset;
   std::string loadChunk;
   std::string saveChunk;
+  std::string renderInput;  // editor: played through the instance while the editor is open
+  std::string events;       // editor: the script of user actions
   uint32_t chunk = 0;  // 0: the settings chunk
   std::vector<NoteSpec> notes;
   int32_t bufferFrames = 512;

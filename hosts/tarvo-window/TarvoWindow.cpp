@@ -1,12 +1,12 @@
 #include "TarvoWindow.h"
 
 #include <boost/shared_ptr.hpp>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <sstream>
 
+#include "EventScript.h"
+#include "EventScriptPlayer.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
@@ -47,89 +47,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-UInt32 ModifierNamed(const std::string& word, int line) {
-  if (word == "shift") return shiftKey;
-  if (word == "command") return cmdKey;
-  if (word == "option") return optionKey;
-  if (word == "control") return controlKey;
-  throw Refusal{"script line " + std::to_string(line) + ": unknown word \"" + word + "\""};
-}
-
-// The words of a script line up to a comment: a word that begins with '#', except the character
-// that `key` types.
-std::string WithoutComment(const std::string& text) {
-  std::istringstream in(text);
-  std::string word, kept;
-  for (int index = 0; in >> word; ++index) {
-    if (word[0] == '#' && !(index == 1 && kept == "key")) break;
-    kept += (index ? " " : "") + word;
-  }
-  return kept;
-}
-
-// Plays one script line against the window.
-void Play(ZWindow& window, const std::string& text, int line) {
-  std::istringstream words(WithoutComment(text));
-  std::string action;
-  if (!(words >> action)) return;
-  WindowRef sys = window.GetSysWindow();
-  auto number = [&](const char* what) {
-    double value;
-    if (!(words >> value)) throw Refusal{"script line " + std::to_string(line) + ": " + action + " needs " + what};
-    return value;
-  };
-  auto point = [&]() {
-    const int x = int(number("x")), y = int(number("y"));
-    return Point{int16_t(y), int16_t(x)};
-  };
-  auto modifiers = [&](UInt32& mods, UInt32* count) {
-    std::string word;
-    while (words >> word) {
-      if (count && !word.empty() && std::isdigit(static_cast<unsigned char>(word[0])))
-        *count = UInt32(std::stoul(word));
-      else
-        mods |= ModifierNamed(word, line);
-    }
-  };
-  if (action == "click") {
-    const Point where = point();
-    UInt32 mods = 0, count = 1;
-    modifiers(mods, &count);
-    carbon::Click(sys, where, mods, count);
-  } else if (action == "release") {
-    carbon::Release(sys, point());
-  } else if (action == "move" || action == "drag") {
-    carbon::MoveMouse(sys, point(), 0, action == "drag");
-  } else if (action == "wheel") {
-    const Point where = point();
-    const int axis = int(number("an axis")), delta = int(number("a delta"));
-    carbon::TurnWheel(sys, where, EventMouseWheelAxis(axis), delta);
-  } else if (action == "key") {
-    std::string character;
-    if (!(words >> character) || character.empty()) throw Refusal{"script line " + std::to_string(line) + ": key needs a character"};
-    UInt32 keyCode = 0, mods = 0;
-    std::string word;
-    while (words >> word) {
-      if (std::isdigit(static_cast<unsigned char>(word[0])))
-        keyCode = UInt32(std::stoul(word));
-      else
-        mods |= ModifierNamed(word, line);
-    }
-    SetUserFocusWindow(sys);
-    carbon::PressKey(uint8_t(character[0]), keyCode, mods);
-  } else if (action == "wait") {
-    carbon::Run(number("seconds"));
-  } else if (action == "size") {
-    const int width = int(number("a width")), height = int(number("a height"));
-    Rect content;
-    GetWindowBounds(sys, kWindowContentRgn, &content);
-    carbon::ChangeBounds(sys, Rect{content.top, content.left, int16_t(content.top + height), int16_t(content.left + width)});
-  } else {
-    throw Refusal{"script line " + std::to_string(line) + ": unknown action \"" + action + "\""};
-  }
-  carbon::Update();
-}
-
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const std::function<void(ZApp&)>& addClasses) {
   if (args.size() < 3 || args.size() > 4)
@@ -158,9 +75,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   carbon::Activate(window->GetSysWindow());
   carbon::Update();
 
-  std::istringstream lines(script);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) Play(*window, line, number);
+  // The whole script is read before any of it is played.
+  host::EventScript::Options options;
+  options.width = window->GetWidth();
+  options.height = window->GetHeight();
+  options.clicksRelease = false;
+  host::EventScriptPlayer(window->GetSysWindow()).Play(host::EventScript::Read(script, options));
   carbon::Update();
 
   if (!carbon::WriteWindowPNG(window->GetSysWindow(), args[2])) {

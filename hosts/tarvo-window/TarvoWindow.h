@@ -7,12 +7,10 @@
 // RESOURCE is a signed XML file (a bundle's Contents/Resources/NAME.xml); WINDOWTYPE names a
 // `windowtype` element anywhere in it, built as the class its "class" attribute names
 // ("ZWindowClass" when absent). The script holds one action a line; a word beginning with '#'
-// starts a comment (except the character `key` types), and blank lines are skipped. Points are in the window's content coordinates:
-//   click X Y [COUNT] [shift] [command] [option] [control]
-//   release X Y         move X Y         drag X Y
-//   wheel X Y AXIS DELTA                   (axis 0 horizontal, 1 vertical)
-//   key CHARACTER [KEYCODE] [shift] [control]
-//   wait SECONDS        size WIDTH HEIGHT
+// starts a comment (except the character `key` types), and blank lines are skipped. The script is
+// that of hosts/common/EventScript.h, read whole before any of it is played; here a `click` presses
+// and leaves the button down until `release`, so that a script can hold a key. Points are in the
+// window's content coordinates and must lie inside it.
 // The window is painted after each action and once more at the end.
 //
 // Exit status: 0 written; 1 a bad command line, resource, window type or script line; 2 the PNG

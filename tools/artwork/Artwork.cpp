@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace tarvo {
@@ -250,6 +251,82 @@ void PopupMenu(cairo_t* cr, int w, int h) {
   cairo_fill(cr);
 }
 
+
+// The editor's keyboard keys: white keys a light face with a shadow along the bottom and a grey
+// border; black keys ink with a lighter bevel at their bottom. On keys take the accent, held keys
+// the dark accent. One shape serves every white key: the black keys are drawn over it.
+void WhiteKey(cairo_t* cr, int w, int h, const Colour& face, const Colour& low) {
+  Fill(cr, face, 0, 0, w, h);
+  Fill(cr, low, 1, h - 6, w - 2, 5);
+  Set(cr, kShadow);
+  cairo_set_line_width(cr, 1.0);
+  cairo_rectangle(cr, 0.5, -0.5, w - 1.0, h);
+  cairo_stroke(cr);
+}
+void BlackKey(cairo_t* cr, int w, int h, const Colour& face, const Colour& bevel) {
+  Fill(cr, face, 0, 0, w, h);
+  Fill(cr, bevel, 2, h - 7, w - 4, 5);
+  Fill(cr, bevel, 2, 0, 1, h - 7);
+}
+const Colour kKeyWhite{0.97, 0.97, 0.96};
+const Colour kKeyWhiteLow{0.86, 0.86, 0.85};
+const Colour kKeyBlack{0.13, 0.13, 0.15};
+const Colour kKeyBlackBevel{0.32, 0.33, 0.36};
+void KeyW(cairo_t* cr, int w, int h) { WhiteKey(cr, w, h, kKeyWhite, kKeyWhiteLow); }
+void KeyB(cairo_t* cr, int w, int h) { BlackKey(cr, w, h, kKeyBlack, kKeyBlackBevel); }
+void KeyWOn(cairo_t* cr, int w, int h) { WhiteKey(cr, w, h, kAccentLight, kAccent); }
+void KeyBOn(cairo_t* cr, int w, int h) { BlackKey(cr, w, h, kAccent, kAccentLight); }
+void KeyWHeld(cairo_t* cr, int w, int h) { WhiteKey(cr, w, h, kAccent, kAccentDark); }
+void KeyBHeld(cairo_t* cr, int w, int h) { BlackKey(cr, w, h, kAccentDark, kAccent); }
+
+// Indicators: a small sunken lamp, dark when off, lit in the accent when on, faded when disabled.
+void Lamp(cairo_t* cr, int w, int h, const Colour& lamp, const Colour& glint, double alpha) {
+  Sunken(cr, w, h);
+  Set(cr, lamp, alpha);
+  cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+  cairo_fill(cr);
+  Set(cr, glint, alpha);
+  cairo_rectangle(cr, 2, 2, w - 4, 1);
+  cairo_fill(cr);
+}
+void IndicatorOff(cairo_t* cr, int w, int h) { Lamp(cr, w, h, kShadow, kTrack, 1.0); }
+void IndicatorOn(cairo_t* cr, int w, int h) { Lamp(cr, w, h, kAccent, kHighlight, 1.0); }
+void IndicatorDisabled(cairo_t* cr, int w, int h) { Lamp(cr, w, h, kTrack, kFace, 0.5); }
+
+// The editor's panel: the face grey with faint horizontal lines, a fixed pattern that repeats
+// seamlessly in both directions.
+void PanelTexture(cairo_t* cr, int w, int h) {
+  Fill(cr, kFace, 0, 0, w, h);
+  uint32_t seed = 0x2545F491u;
+  for (int y = 0; y < h; ++y) {
+    seed = seed * 1664525u + 1013904223u;
+    const double shade = double((seed >> 24) & 0xFF) / 255.0;
+    Set(cr, shade < 0.5 ? kShadow : kHighlight, 0.03 + 0.06 * std::fabs(shade - 0.5));
+    cairo_rectangle(cr, 0, y, w, 1);
+    cairo_fill(cr);
+  }
+}
+
+// Tabs: the active tab a raised face with an accent strip along its top, the inactive one a
+// sunken darker face; the label is the tab manager's, drawn over the picture.
+void TabOn(cairo_t* cr, int w, int h) {
+  Raised(cr, w, h, kFace, kHighlight, kShadow);
+  Fill(cr, kAccent, 1, 1, w - 2, 3);
+}
+void TabOff(cairo_t* cr, int w, int h) {
+  Raised(cr, w, h, kTrack, kFace, kShadow);
+}
+
+// The command buttons of the editor: the plain button looks at the width of a two-word label.
+void CommandOff(cairo_t* cr, int w, int h) { ButtonOff(cr, w, h); }
+void CommandOn(cairo_t* cr, int w, int h) { ButtonOn(cr, w, h); }
+void CommandPress(cairo_t* cr, int w, int h) { ButtonPress(cr, w, h); }
+void CommandDisabled(cairo_t* cr, int w, int h) { ButtonDisabledOff(cr, w, h); }
+
+// The product name in the sans face of the build, in ink with a highlight line beneath each
+// stroke as if engraved in the panel. Nothing but the transparent ground when no face is there.
+void ProductLogo(cairo_t* cr, int w, int h);
+
 // Thicknesses: a vertical scroll bar is 14 pixels wide, a horizontal one 16 pixels high; the
 // splitter grip is 40 pixels along its bar.
 constexpr int kVertBar = 14, kHorizBar = 16, kGripLength = 40, kGripThickness = 6, kEnd = 6;
@@ -257,6 +334,10 @@ constexpr int kVertBar = 14, kHorizBar = 16, kGripLength = 40, kGripThickness = 
 constexpr int kButtonWidth = 60, kButtonHeight = 22, kMark = 14;
 // Knob faces are 40 pixels across; the shadow is 4 pixels wider.
 constexpr int kKnob = 40;
+// The editor's keyboard: white keys 30 x 96, black keys 20 x 60; its indicators 14 x 10; its
+// command buttons 84 x 20, its tabs 96 x 22; the logo 160 x 32; the panel tile 64 pixels square.
+constexpr int kWhiteW = 30, kWhiteH = 96, kBlackW = 20, kBlackH = 60, kLampW = 14, kLampH = 10;
+constexpr int kCommandW = 84, kCommandH = 20, kTabW = 96, kTabH = 22, kLogoW = 160, kLogoH = 32, kTile = 64;
 
 }  // namespace
 
@@ -293,6 +374,29 @@ const std::vector<Picture>& Pictures() {
       {"knob_disabled.png", kKnob, kKnob, KnobDisabled},
       {"slider_thumb.png", 10, 18, SliderThumb},
       {"popup_menu.png", 100, 20, PopupMenu},
+      {"morwick_key_w1.png", kWhiteW, kWhiteH, KeyW},
+      {"morwick_key_w2.png", kWhiteW, kWhiteH, KeyW},
+      {"morwick_key_w3.png", kWhiteW, kWhiteH, KeyW},
+      {"morwick_key_w4.png", kBlackW, kBlackH, KeyB},
+      {"morwick_key_l1.png", kWhiteW, kWhiteH, KeyWOn},
+      {"morwick_key_l2.png", kWhiteW, kWhiteH, KeyWOn},
+      {"morwick_key_l3.png", kWhiteW, kWhiteH, KeyWOn},
+      {"morwick_key_l4.png", kBlackW, kBlackH, KeyBOn},
+      {"morwick_key_d1.png", kWhiteW, kWhiteH, KeyWHeld},
+      {"morwick_key_d2.png", kWhiteW, kWhiteH, KeyWHeld},
+      {"morwick_key_d3.png", kWhiteW, kWhiteH, KeyWHeld},
+      {"morwick_key_d4.png", kBlackW, kBlackH, KeyBHeld},
+      {"morwick_indicator_off.png", kLampW, kLampH, IndicatorOff},
+      {"morwick_indicator_on.png", kLampW, kLampH, IndicatorOn},
+      {"morwick_indicator_disabled.png", kLampW, kLampH, IndicatorDisabled},
+      {"morwick_logo.png", kLogoW, kLogoH, ProductLogo},
+      {"morwick_panel.png", kTile, kTile, PanelTexture},
+      {"morwick_tab_on.png", kTabW, kTabH, TabOn},
+      {"morwick_tab_off.png", kTabW, kTabH, TabOff},
+      {"morwick_button_off.png", kCommandW, kCommandH, CommandOff},
+      {"morwick_button_on.png", kCommandW, kCommandH, CommandOn},
+      {"morwick_button_press.png", kCommandW, kCommandH, CommandPress},
+      {"morwick_button_disabled.png", kCommandW, kCommandH, CommandDisabled},
   };
   return pictures;
 }
@@ -333,6 +437,49 @@ FT_Face LabelFace(FT_Library library) {
   return nullptr;
 }
 
+// The logo's face: a new Cairo face on the FreeType face of the first of the build's fonts that is
+// there, or null. The FreeType face goes with the Cairo face's last reference; the library stays
+// for the life of the process.
+cairo_font_face_t* LogoFace() {
+  static FT_Library library = [] {
+    FT_Library made = nullptr;
+    return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+  }();
+  if (!library) return nullptr;
+  for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                           "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"}) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path, 0, &face) != 0) continue;
+    cairo_font_face_t* font = cairo_ft_font_face_create_for_ft_face(face, 0);
+    static const cairo_user_data_key_t kOwnedFace{};
+    cairo_font_face_set_user_data(font, &kOwnedFace, face, [](void* owned) { FT_Done_Face(static_cast<FT_Face>(owned)); });
+    return font;
+  }
+  return nullptr;
+}
+
+void ProductLogo(cairo_t* cr, int w, int h) {
+  cairo_font_face_t* font = LogoFace();
+  if (!font) return;
+  cairo_save(cr);
+  cairo_set_font_face(cr, font);
+  cairo_set_font_size(cr, h * 0.72);
+  const char* name = "Cantorel";
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, name, &extents);
+  const double x = (w - extents.x_advance) / 2.0, y = (h - 4) / 2.0 - extents.y_bearing - extents.height / 2.0;
+  Set(cr, kHighlight, 0.8);
+  cairo_move_to(cr, x, y + 1);
+  cairo_show_text(cr, name);
+  Set(cr, kInk);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, name);
+  cairo_restore(cr);
+  cairo_font_face_destroy(font);
+  Fill(cr, kAccent, x, h - 3, extents.x_advance, 2);
+}
+
 }  // namespace
 
 bool WriteContactSheet(const std::string& path) {
@@ -352,11 +499,13 @@ bool WriteContactSheet(const std::string& path) {
     const Picture& p = Pictures()[i];
     const double left = double(i % kColumns) * kCell, top = double(i / kColumns) * kRowHeight;
     cairo_surface_t* picture = Render(p);
+    // Twice the size, or smaller when that would not fit the cell (tall keys, the logo).
+    const double scale = std::min({double(kScale), (kCell - 8.0) / p.width, (kRowHeight - 30.0) / p.height});
     cairo_save(cr);
-    cairo_translate(cr, left + (kCell - p.width * kScale) / 2.0, top + 12 + (80 - p.height * kScale) / 2.0);
-    cairo_scale(cr, kScale, kScale);
+    cairo_translate(cr, left + (kCell - p.width * scale) / 2.0, top + 6 + (kRowHeight - 30.0 - p.height * scale) / 2.0);
+    cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, picture, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(cr), scale == kScale ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(picture);

@@ -1,8 +1,8 @@
 // The project's own artwork: every picture a resource names, drawn with Cairo from one table of
 // name, size and drawing function, in one look: a neutral grey palette, one accent colour,
 // 1-pixel highlight and shadow lines, anti-aliased shapes. The build draws them into its resources
-// and the bundles carry them; the contact sheet shows them all at twice their size with their
-// names, for a person to look at.
+// and the bundles carry them; the contact sheet shows them all at up to twice their size with
+// their names, for a person to look at.
 #pragma once
 
 #include <cairo.h>
@@ -29,7 +29,8 @@ cairo_surface_t* Render(const Picture& picture);
 // cannot be written.
 bool WriteAll(const std::string& folder, std::string* error);
 
-// Writes the contact sheet: every picture at 2x on a light ground, its name beneath it.
+// Writes the contact sheet: every picture at 2x (smaller when it would not fit its cell) on a light
+// ground, its name beneath it.
 bool WriteContactSheet(const std::string& path);
 
 }  // namespace artwork

@@ -200,8 +200,8 @@ std::pair<uint32_t, uint32_t> PNGSize(const std::string& bytes) {
 TEST_F(CantorelHostTest, EditorWritesTheHostWindowWithTheEditorAsPNG) {
   TempFolder folder;
   ASSERT_EQ(Run({"editor", folder / "editor.png", "--set", "Pitch Correcton Time=300"}), 0) << err.str();
-  EXPECT_EQ(out.str(), "Editor    'pmRT' 300 x 200 written to " + (folder / "editor.png") + "\n");
-  EXPECT_EQ(PNGSize(TempFolder::Read(folder / "editor.png")), std::make_pair(300u, 200u));
+  EXPECT_EQ(out.str(), "Editor    'psRT' 760 x 548 written to " + (folder / "editor.png") + "\n");
+  EXPECT_EQ(PNGSize(TempFolder::Read(folder / "editor.png")), std::make_pair(760u, 548u)) << "the window's declared size";
   EXPECT_FALSE(std::ifstream(folder / "editor.png.part")) << "nothing is left beside it";
 }
 
@@ -214,8 +214,9 @@ TEST_F(CantorelHostTest, AnEditorThatCannotBeOpenedOrWrittenEndsWithOneLineAndLe
     std::string line;
   } cases[] = {
       {{"editor", folder / "gain.png"}, kTestGain, 1,
-       "cantorel-host: the plug-in opened no editor for 'tmRT' (status -7208)\n"},
-      {{"editor", folder / "no/e.png"}, kBundle, 3, "cantorel-host: cannot write '" + (folder / "no/e.png") + "'\n"},
+       "cantorel-host: the plug-in opened no editor for 'tsRT' (status -7208)\n"},
+      {{"editor", folder / "no/e.png"}, kBundle, 3,
+       "cantorel-host: cannot write '" + (folder / "no/e.png") + "': No such file or directory\n"},
       {{"editor", folder / "x.png", "--type", "zzzz"}, kBundle, 3,
        "cantorel-host: the bundle has no type 'zzzz'; cantorel-host types lists them\n"},
   };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,11 +21,12 @@ using namespace tarvo::test;
 
 namespace {
 
-// The editor as the product's view resource lays it out: 300 x 200, a panel from (8, 8) to
-// (292, 192) and the retune-speed knob centred at (150, 100), bound to the published
-// "pitchCorrectionTime".
-constexpr int16_t kKnobH = 150, kKnobV = 100;
-const uint8_t kPanel[3] = {58, 64, 74};
+// The editor as the product's view resource lays it out: 760 x 548, painted whole; the speed
+// slider's thumb at (118, 265) at the default 50 ms, bound to the published "pitchCorrectionTime";
+// the dark inset behind the correction meter filled from (627, 81) to (737, 291), its frame line
+// one pixel further out.
+constexpr int16_t kKnobH = 118, kKnobV = 265;
+const uint8_t kPanel[3] = {58, 62, 72};
 
 class CTemplateProcessEditorTest : public ::testing::Test {
  protected:
@@ -85,8 +87,8 @@ TEST_F(CTemplateProcessEditorTest, TheEditorRectangleIsTheWindowAsItsXMLDeclares
   ASSERT_EQ(instance->OpenEditor(&rect), kDAENoErr);
   EXPECT_EQ(rect.top, 0);
   EXPECT_EQ(rect.left, 0);
-  EXPECT_EQ(rect.bottom, 200);
-  EXPECT_EQ(rect.right, 300);
+  EXPECT_EQ(rect.bottom, 548);
+  EXPECT_EQ(rect.right, 760);
 }
 
 // Where the editor lies follows from the bounds of the port the host gives: bounds that start at
@@ -110,16 +112,16 @@ TEST_F(CTemplateProcessEditorTest, ThePortsBoundsPlaceTheEditor) {
     setup.origin = c.origin;
     ASSERT_EQ(PlugInEditor::Open(*instance, setup, &editor), kDAENoErr) << c.what;
     ASSERT_EQ(editor->Update(true), kDAENoErr) << c.what;
-    // The panel's bottom-right pixel is (291, 191) of the editor.
-    EXPECT_TRUE(IsPanel(c.x + 291, c.y + 191)) << c.what;
-    EXPECT_FALSE(IsPanel(c.x + 292, c.y + 191)) << c.what;
-    EXPECT_FALSE(IsPanel(c.x + 291, c.y + 192)) << c.what;
+    // The meter's inset starts at (627, 81) of the editor.
+    EXPECT_TRUE(IsPanel(c.x + 630, c.y + 100)) << c.what;
+    EXPECT_FALSE(IsPanel(c.x + 625, c.y + 100)) << c.what;
+    EXPECT_FALSE(IsPanel(c.x + 630, c.y + 79)) << c.what;
     editor.reset();
   }
 }
 
-// A drag on the knob is one gesture of the host control of its parameter, and every change
-// reaches the editor's proxy.
+// A drag on the speed slider is one gesture of the host control of its parameter, and every
+// change reaches the editor's proxy.
 TEST_F(CTemplateProcessEditorTest, DraggingTheKnobIsOneGestureOnItsParametersControl) {
   Open();
   const int32_t before = ChangeCount();
@@ -133,26 +135,33 @@ TEST_F(CTemplateProcessEditorTest, DraggingTheKnobIsOneGestureOnItsParametersCon
     Tick();  // the notices of a step are delivered before the next
   }
   EXPECT_EQ(carbon::Release(editor->Window(), Point{int16_t(knob.v - 30), int16_t(knob.h + 30)}), noErr);
-  const std::string gestures = Gestures();
+  const std::vector<ControlEvent> events = instance->TakeControlEvents();
+  std::string gestures;
+  int32_t newValues = 0;  // changes to another value than the one before: the release sets the last again
+  int32_t last = INT32_MIN;
+  for (const ControlEvent& e : events) {
+    gestures += e.control != control ? '?' : e.kind == ControlEvent::kTouched ? 't' : e.kind == ControlEvent::kReleased ? 'r' : 'c';
+    if (e.control == control && e.kind == ControlEvent::kChanged && e.value != last) ++newValues, last = e.value;
+  }
   ASSERT_GE(gestures.size(), 3u) << gestures;
   EXPECT_EQ(gestures.front(), 't') << gestures;
   EXPECT_EQ(gestures.back(), 'r') << gestures;
   EXPECT_EQ(gestures.substr(1, gestures.size() - 2), std::string(gestures.size() - 2, 'c')) << gestures;
   EXPECT_NE(ControlNative(*instance, "Pitch Correcton Time"), value);
-  EXPECT_EQ(ChangeCount() - before, int32_t(gestures.size() - 2)) << "one notice per change";
+  EXPECT_EQ(ChangeCount() - before, newValues) << "one notice per new value";
 }
 
 TEST_F(CTemplateProcessEditorTest, ClicksTheEditorDoesNotTakeAreLeftToTheHost) {
   Open();
-  const Point beside = editor->ToContent(kKnobH + 200, kKnobV);  // right of the editor
+  const Point beside = editor->ToContent(-10, kKnobV);  // in the room the host leaves before the editor
   EXPECT_EQ(carbon::Click(editor->Window(), beside), eventNotHandledErr);
   editor->SetFocus(false);
   EXPECT_EQ(carbon::Click(editor->Window(), Knob()), eventNotHandledErr);
   EXPECT_EQ(Gestures(), "");
 }
 
-// The kit hands its view's click to the editor as a plain mouse-down: the knob starts its gesture,
-// and the release in the window ends it.
+// The kit hands its view's click to the editor as a plain mouse-down: the slider starts its
+// gesture, and the release in the window ends it.
 TEST_F(CTemplateProcessEditorTest, AClickThroughTheKitsViewReachesTheKnob) {
   Open();
   EXPECT_EQ(editor->ClickThroughView(kKnobH, kKnobV), kDAENoErr);
@@ -163,8 +172,8 @@ TEST_F(CTemplateProcessEditorTest, AClickThroughTheKitsViewReachesTheKnob) {
   EXPECT_EQ(gestures.back(), 'r') << gestures;
 }
 
-// The kit's view draws a cross under the editor: it shows in the margin around the panel, where
-// the editor paints nothing, and nowhere under the panel.
+// The kit's view draws a cross under the editor: the editor paints its whole rectangle, so the
+// cross shows nowhere, neither near its corners nor under the meter's inset.
 TEST_F(CTemplateProcessEditorTest, TheKitsCrossShowsOnlyWhereTheEditorPaintsNothing) {
   Open();
   const Point at = editor->ToContent(0, 0);
@@ -173,10 +182,9 @@ TEST_F(CTemplateProcessEditorTest, TheKitsCrossShowsOnlyWhereTheEditorPaintsNoth
   std::filesystem::create_directories(folder);
   const std::string png = folder + "/CTemplateProcessEditorTest.HostWindow.png";
   ASSERT_TRUE(editor->WritePNG(png));
-  EXPECT_TRUE(IsBlack(at.h + 3, at.v + 2)) << "the first diagonal in the margin; see " << png;
-  EXPECT_TRUE(IsBlack(at.h + 296, at.v + 2)) << "the second diagonal in the margin; see " << png;
-  EXPECT_FALSE(IsBlack(at.h + 60, at.v + 40)) << "under the panel; see " << png;
-  EXPECT_TRUE(IsPanel(at.h + 60, at.v + 40)) << png;
+  EXPECT_FALSE(IsBlack(at.h + 3, at.v + 2)) << "the first diagonal's start; see " << png;
+  EXPECT_FALSE(IsBlack(at.h + 756, at.v + 2)) << "the second diagonal's start; see " << png;
+  EXPECT_TRUE(IsPanel(at.h + 630, at.v + 100)) << png;
 }
 
 // Taking the port away and giving it again leaves one handler on the host window: a click then

@@ -1,0 +1,216 @@
+#include "EventScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "carbon/CarbonEventTargets.h"
+
+namespace tarvo {
+namespace host {
+
+namespace {
+
+// The words of one line, read left to right; every failure names the line.
+class LineReader {
+ public:
+  LineReader(std::vector<std::string> words, int line) : fWords(std::move(words)), fLine(line) {}
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw EventScriptError("script line " + std::to_string(fLine) + ": " + what);
+  }
+
+  size_t Left() const { return fWords.size() - fNext; }
+  bool AtEnd() const { return fNext == fWords.size(); }
+  const std::string& Peek() const { return fWords[fNext]; }
+  std::string Take() { return fWords[fNext++]; }
+
+  double Number(const std::string& action, const char* what, double low, double high) {
+    if (AtEnd()) Fail(action + " needs " + what);
+    const std::string word = Take();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+      Fail(action + ": " + what + " \"" + word + "\" is not a number");
+    if (value < low || value > high)
+      Fail(action + ": " + what + " " + word + " is outside " + Text(low) + " to " + Text(high));
+    return value;
+  }
+
+  int Whole(const std::string& action, const char* what, int low, int high) {
+    const double value = Number(action, what, low, high);
+    if (value != std::floor(value)) Fail(action + ": " + what + " " + Text(value) + " is not a whole number");
+    return int(value);
+  }
+
+  // A point inside a window of `width` x `height`.
+  ScriptPoint Point(const std::string& action, int width, int height) {
+    ScriptPoint point;
+    point.x = Whole(action, "x", -32768, 32767);
+    point.y = Whole(action, "y", -32768, 32767);
+    if (point.x < 0 || point.y < 0 || point.x >= width || point.y >= height)
+      Fail(action + ": " + std::to_string(point.x) + " " + std::to_string(point.y) + " is outside the window (" +
+           std::to_string(width) + " x " + std::to_string(height) + ")");
+    return point;
+  }
+
+  // Modifier names up to the end of the line, separate or joined by '+'; `count` (when given)
+  // takes a leading click count and `keyCode` a leading key code.
+  uint32_t Modifiers(const std::string& action, uint32_t* count = nullptr, uint32_t* keyCode = nullptr) {
+    if (count && !AtEnd() && IsDigits(Peek())) *count = uint32_t(Whole(action, "a click count", 1, 9));
+    if (keyCode && !AtEnd() && IsDigits(Peek())) *keyCode = uint32_t(Whole(action, "a key code", 0, 127));
+    uint32_t mods = 0;
+    while (!AtEnd()) {
+      const std::string word = Take();
+      for (size_t start = 0;;) {
+        const size_t plus = word.find('+', start);
+        mods |= Modifier(word.substr(start, plus - start));
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+      }
+    }
+    return mods;
+  }
+
+ private:
+  static bool IsDigits(const std::string& word) {
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+  }
+
+  static std::string Text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+  }
+
+  uint32_t Modifier(const std::string& word) const {
+    if (word == "shift") return shiftKey;
+    if (word == "command") return cmdKey;
+    if (word == "option") return optionKey;
+    if (word == "control") return controlKey;
+    Fail("unknown word \"" + word + "\"");
+  }
+
+  std::vector<std::string> fWords;
+  size_t fNext = 0;
+  int fLine;
+};
+
+// The words of a line up to a comment: a word that begins with '#', except the text `key` types.
+std::vector<std::string> WordsOf(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) {
+    if (word[0] == '#' && !(words.size() == 1 && words[0] == "key")) break;
+    words.push_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
+EventScript EventScript::Read(const std::string& text, const Options& options) {
+  if (text.size() > kMaxBytes)
+    throw EventScriptError("the script is longer than " + std::to_string(kMaxBytes) + " bytes");
+  EventScript script;
+  int width = options.width, height = options.height;
+  double lastAt = 0.0;
+  std::istringstream lines(text);
+  std::string textLine;
+  for (int number = 1; std::getline(lines, textLine); ++number) {
+    if (!textLine.empty() && textLine.back() == '\r') textLine.pop_back();
+    LineReader words(WordsOf(textLine), number);
+    if (textLine.size() > kMaxLineBytes) words.Fail("longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    for (unsigned char c : textLine)
+      if ((c < 0x20 && c != '\t') || c == 0x7F) words.Fail("a control character");
+    if (words.AtEnd()) continue;
+
+    ScriptAction action;
+    action.line = number;
+    const std::string name = words.Take();
+    if (name == "at" || name == "wait") {
+      action.kind = name == "at" ? ScriptAction::kAt : ScriptAction::kWait;
+      action.seconds = words.Number(name, "seconds", 0.0, kMaxSeconds);
+      if (action.kind == ScriptAction::kAt) {
+        if (action.seconds < lastAt) words.Fail("at " + std::to_string(action.seconds) + " is earlier than the line before");
+        lastAt = action.seconds;
+      }
+    } else if (name == "click" || name == "double-click") {
+      action.kind = name == "double-click" ? ScriptAction::kDoubleClick
+                                           : options.clicksRelease ? ScriptAction::kClick : ScriptAction::kPress;
+      action.from = words.Point(name, width, height);
+      action.modifiers = words.Modifiers(name, name == "click" ? &action.count : nullptr);
+    } else if (name == "release" || name == "move") {
+      action.kind = name == "release" ? ScriptAction::kRelease : ScriptAction::kMove;
+      action.from = words.Point(name, width, height);
+    } else if (name == "drag") {
+      action.from = words.Point(name, width, height);
+      if (words.AtEnd()) {
+        action.kind = ScriptAction::kDragMove;
+      } else {
+        action.kind = ScriptAction::kDrag;
+        action.to = words.Point(name, width, height);
+        action.steps = words.AtEnd() || !std::isdigit(static_cast<unsigned char>(words.Peek()[0]))
+                           ? 8
+                           : words.Whole(name, "steps", 1, kMaxSteps);
+        action.modifiers = words.Modifiers(name);
+      }
+    } else if (name == "wheel") {
+      action.kind = ScriptAction::kWheel;
+      action.from = words.Point(name, width, height);
+      if (words.Left() >= 2) action.axis = words.Whole(name, "an axis", 0, 1);
+      action.delta = words.Whole(name, "a delta", -1000, 1000);
+    } else if (name == "key") {
+      action.kind = ScriptAction::kKey;
+      if (words.AtEnd()) words.Fail("key needs a character");
+      action.text = words.Take();
+      action.modifiers = words.Modifiers(name, nullptr, &action.keyCode);
+    } else if (name == "size") {
+      action.kind = ScriptAction::kSize;
+      action.width = width = words.Whole(name, "a width", 1, 4096);
+      action.height = height = words.Whole(name, "a height", 1, 4096);
+    } else if (name == "dialog") {
+      const std::string answer = words.AtEnd() ? std::string() : words.Take();
+      if (answer == "ok") {
+        action.kind = ScriptAction::kDialogConfirm;
+        for (bool first = true; !words.AtEnd(); first = false) action.text += (first ? "" : " ") + words.Take();
+        action.typesText = !action.text.empty();
+      } else if (answer == "cancel") {
+        action.kind = ScriptAction::kDialogCancel;
+      } else {
+        words.Fail("dialog needs ok or cancel");
+      }
+    } else if (name == "snapshot") {
+      action.kind = ScriptAction::kSnapshot;
+      if (words.AtEnd()) words.Fail("snapshot needs a file");
+      action.text = words.Take();
+    } else {
+      words.Fail("unknown action \"" + name + "\"");
+    }
+    if (!words.AtEnd()) words.Fail(name + ": unexpected \"" + words.Peek() + "\"");
+    script.fActions.push_back(action);
+  }
+  return script;
+}
+
+EventScript EventScript::ReadFile(const std::string& path, const Options& options) {
+  return Read(ReadText(path), options);
+}
+
+std::string EventScript::ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EventScriptError("cannot read " + path);
+  std::string text;
+  char buffer[4096];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, size_t(in.gcount()));
+    if (text.size() > kMaxBytes) throw EventScriptError(path + " is longer than " + std::to_string(kMaxBytes) + " bytes");
+  }
+  return text;
+}
+
+}  // namespace host
+}  // namespace tarvo

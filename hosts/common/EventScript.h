@@ -1,0 +1,111 @@
+// EventScript: a script of user actions against one window, read whole before any of it is played,
+// so that a bad line stops a program before it has done or written anything.
+//
+// One action a line; blank lines are skipped and a word beginning with '#' starts a comment (except
+// the text `key` types). Points are in the window's content coordinates and must lie inside it.
+//   at SECONDS                     waits until SECONDS after the script began (never backwards)
+//   wait SECONDS                   waits SECONDS
+//   click X Y [COUNT] [MODS]       a press and, unless the reader keeps clicks pressed, its release
+//   double-click X Y [MODS]        two clicks, the second with a click count of 2
+//   release X Y   move X Y         the button's release; a move with the button up
+//   drag X Y                       one move with the button down
+//   drag X1 Y1 X2 Y2 [STEPS]       a press at the first point, STEPS moves to the second (8 when
+//                                  not given), the release there
+//   wheel X Y DELTA                the vertical wheel
+//   wheel X Y AXIS DELTA           axis 0 horizontal, 1 vertical
+//   key TEXT [KEYCODE] [MODS]      each character of TEXT typed in turn
+//   size WIDTH HEIGHT              new content size; later points are checked against it
+//   dialog ok [NAME]               an answer for the next modal dialog: NAME typed (when given),
+//   dialog cancel                  then OK; or Cancel. It precedes the action that opens the dialog.
+//   snapshot FILE.png              the window as it is drawn now
+// MODS are `shift`, `command`, `option` and `control`, as separate words or joined by '+'.
+//
+// The script is outside input: the file and its lines are bounded, every number is checked
+// (finite, whole where a whole number is meant, within its range) and a failure raises
+// EventScriptError "script line N: what is wrong", for the first bad line only.
+//
+// Thread rule: any thread; an EventScript is a value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tarvo {
+namespace host {
+
+class EventScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptPoint {
+  int x = 0;
+  int y = 0;
+};
+
+struct ScriptAction {
+  enum Kind {
+    kAt,            // seconds
+    kWait,          // seconds
+    kPress,         // from, modifiers, count
+    kClick,         // from, modifiers, count: press and release
+    kDoubleClick,   // from, modifiers
+    kRelease,       // from
+    kMove,          // from
+    kDragMove,      // from: one move with the button down
+    kDrag,          // from, to, steps, modifiers
+    kWheel,         // from, axis, delta
+    kKey,           // text, keyCode, modifiers
+    kSize,          // width, height
+    kDialogConfirm, // text, typesText
+    kDialogCancel,
+    kSnapshot,      // text: the file
+  };
+
+  Kind kind = kWait;
+  int line = 0;  // 1-based, for messages
+  ScriptPoint from, to;
+  uint32_t modifiers = 0;  // the Carbon event modifier bits
+  uint32_t count = 1;
+  int steps = 0;
+  int axis = 1;
+  int delta = 0;
+  uint32_t keyCode = 0;
+  int width = 0, height = 0;
+  double seconds = 0.0;
+  bool typesText = false;
+  std::string text;
+};
+
+class EventScript {
+ public:
+  static constexpr size_t kMaxBytes = 1 << 20;
+  static constexpr size_t kMaxLineBytes = 1024;
+  static constexpr int kMaxSteps = 1000;
+  static constexpr double kMaxSeconds = 24.0 * 60 * 60;
+
+  struct Options {
+    int width = 0;   // the window's content size when the script begins
+    int height = 0;
+    // tarvo-window's clicks leave the button down until `release`, so that a script can hold a key.
+    bool clicksRelease = true;
+  };
+
+  // Reads the whole script; raises EventScriptError on the first bad line.
+  static EventScript Read(const std::string& text, const Options& options);
+  // Reads a file of at most kMaxBytes; an unreadable file raises EventScriptError "cannot read NAME".
+  static EventScript ReadFile(const std::string& path, const Options& options);
+  // The text of such a file, for a program that reads the script before it knows the window.
+  static std::string ReadText(const std::string& path);
+
+  const std::vector<ScriptAction>& Actions() const { return fActions; }
+
+ private:
+  std::vector<ScriptAction> fActions;
+};
+
+}  // namespace host
+}  // namespace tarvo

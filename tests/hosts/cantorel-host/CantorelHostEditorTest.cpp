@@ -1,0 +1,199 @@
+// cantorel-host editor with a script of user actions and a file played while the editor is open,
+// each case checked afterwards through what the host saw: the saved chunk, the control gestures
+// the plug-in reported and the picture.
+#include <cairo.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CantorelHost.h"
+#include "TempFolder.h"
+
+using tarvo::host::RunCantorelHost;
+using tarvo::test::TempFolder;
+
+namespace {
+
+const std::string kBundle = CANTOREL_BUNDLE;
+const std::string kPhrase = TARVO_SOURCE_DIR "/examples/vocal-phrase.wav";
+
+// Points of the editor window (its layout in resources/morwick_rtas_view.xml).
+const char* const kKeyD = "321 200";         // the scale keyboard's D, below the black keys
+const char* const kKeepScale = "326 234";    // "Keep Scale"
+const char* const kSaveB = "456 16";         // "Save B"
+const char* const kRecallB = "456 38";       // "Recall B"
+const char* const kSpeedDrag = "118 265 180 265";  // the speed slider's thumb at 50 ms, dragged right
+// The pitch graph's frame below its legend and above the 100 Hz line (the engine's reading before
+// any audio, which the graph shows as a short flat run at its right edge), and the correction
+// meter's frame.
+struct Area {
+  int left, top, right, bottom;
+};
+const Area kGraphCurves{60, 410, 740, 505};
+const Area kMeterFrame{696, 86, 714, 286};
+
+class CantorelHostEditorTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> arguments) {
+    out.str("");
+    err.str("");
+    arguments.insert(arguments.begin(), "editor");
+    return RunCantorelHost(arguments, kBundle, out, err);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder / name, std::ios::binary) << text;
+    return folder / name;
+  }
+  // The start tag of the element `name` in the saved chunk's text; empty when there is none.
+  std::string Element(const std::string& name) {
+    const std::string chunk = TempFolder::Read(folder / "settings.chunk");
+    const size_t at = chunk.find("<element name=\"" + name + "\"");
+    return at == std::string::npos ? std::string() : chunk.substr(at, chunk.find('>', at) - at + 1);
+  }
+  // The text from the element `name` up to its end tag.
+  std::string ElementBody(const std::string& name) {
+    const std::string chunk = TempFolder::Read(folder / "settings.chunk");
+    const size_t at = chunk.find("<element name=\"" + name + "\"");
+    return at == std::string::npos ? std::string() : chunk.substr(at, chunk.find("</element>", at) - at);
+  }
+
+  TempFolder folder;
+  std::ostringstream out, err;
+};
+
+TEST_F(CantorelHostEditorTest, ScriptedActionsReachTheInstanceAsAUserWouldMakeThem) {
+  const std::string played = "Control   6: 1 touched, ";  // the correction time's host control
+  struct Case {
+    const char* what;
+    std::string script;
+    std::function<void()> check;
+  } cases[] = {
+      {"a click on a scale key sets the hand-made scale", std::string("click ") + kKeyD + "\n",
+       [&] {
+         EXPECT_NE(Element("currentScaleModified").find("int32value=\"1\""), std::string::npos);
+         // C major without D: the flags 1 0 0 0 1 1 0 1 0 1 0 1, as float bits.
+         EXPECT_NE(ElementBody("currentCustomScale")
+                       .find("3f8000000000000000000000000000003f8000003f800000000000003f800000000000003f80000000"
+                             "0000003f800000"),
+                   std::string::npos);
+       }},
+      {"a drag on a published control is one gesture", std::string("drag ") + kSpeedDrag + " 5\n",
+       [&] {
+         EXPECT_NE(out.str().find(played + "7 changed, 1 released\n"), std::string::npos) << out.str();
+         EXPECT_EQ(Element("pitchCorrectionTime").find("floatvalue=\"50\""), std::string::npos) << "it moved";
+       }},
+      {"recall B brings back what save to B kept",
+       std::string("click ") + kSaveB + "\ndrag " + kSpeedDrag + "\nclick " + kRecallB + "\n",
+       [&] {
+         EXPECT_NE(out.str().find(played), std::string::npos) << out.str();
+         EXPECT_NE(Element("pitchCorrectionTime").find("floatvalue=\"50\""), std::string::npos);
+       }},
+      {"keep scale named Mine adds it and selects it",
+       std::string("click ") + kKeyD + "\ndialog ok Mine\nclick " + kKeepScale + "\n",
+       [&] {
+         EXPECT_NE(ElementBody("CustomScaleNames").find("<discrete name=\"Mine\""), std::string::npos);
+         EXPECT_NE(Element("currentScaleIndex").find("floatvalue=\"4\""), std::string::npos) << "after the built-in four";
+       }},
+      {"keep scale cancelled changes nothing",
+       std::string("click ") + kKeyD + "\ndialog cancel\nclick " + kKeepScale + "\n",
+       [&] {
+         EXPECT_EQ(ElementBody("CustomScaleNames").find("<discrete"), std::string::npos);
+         EXPECT_NE(Element("currentScaleIndex").find("floatvalue=\"1\""), std::string::npos) << "still Major";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string script = Write("script.txt", c.script);
+    ASSERT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 0)
+        << err.str();
+    c.check();
+  }
+}
+
+struct Counts {
+  int input = 0, output = 0, bar = 0;
+};
+
+// Pixels near a colour (antialiased curves blend at their edges) in the areas of the picture.
+Counts CountColours(const std::string& png) {
+  Counts counts;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << png;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return counts;
+  const auto near = [](uint32_t pixel, int r, int g, int b) {
+    const int dr = int(pixel >> 16 & 255) - r, dg = int(pixel >> 8 & 255) - g, db = int(pixel & 255) - b;
+    return dr * dr + dg * dg + db * db <= 12 * 12;
+  };
+  const auto each = [&](const Area& area, const std::function<void(uint32_t)>& look) {
+    for (int y = area.top; y < area.bottom; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                              y * cairo_image_surface_get_stride(surface));
+      for (int x = area.left; x < area.right; ++x) look(row[x]);
+    }
+  };
+  each(kGraphCurves, [&](uint32_t p) {
+    counts.input += near(p, 250, 201, 103);
+    counts.output += near(p, 250, 142, 99);
+  });
+  each(kMeterFrame, [&](uint32_t p) { counts.bar += near(p, 255, 204, 102); });
+  cairo_surface_destroy(surface);
+  return counts;
+}
+
+TEST_F(CantorelHostEditorTest, PlayingAFileLeavesItsLastSecondsInTheGraphAndTheMeter) {
+  const std::vector<std::string> correction = {"--set", "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=0",
+                                               "--element", "currentScaleIndex=1"};
+  std::vector<std::string> rendered = {folder / "rendered.png", "--render", kPhrase};
+  rendered.insert(rendered.end(), correction.begin(), correction.end());
+  ASSERT_EQ(Run(rendered), 0) << err.str();
+  EXPECT_NE(out.str().find("x real time, editor open\n"), std::string::npos) << out.str();
+  const Counts seen = CountColours(folder / "rendered.png");
+  EXPECT_GT(seen.input, 20);
+  EXPECT_GT(seen.output, 20);
+  EXPECT_GT(seen.bar, 20);
+
+  std::vector<std::string> still = {folder / "still.png", "--type", "pmRT"};
+  still.insert(still.end(), correction.begin(), correction.end());
+  ASSERT_EQ(Run(still), 0) << err.str();
+  const Counts none = CountColours(folder / "still.png");
+  EXPECT_EQ(none.input, 0);
+  EXPECT_EQ(none.output, 0);
+  EXPECT_EQ(none.bar, 0);
+}
+
+TEST_F(CantorelHostEditorTest, ABadScriptLineEndsWithItsNumberAndWritesNothing) {
+  const struct {
+    std::string script;
+    std::string line;
+  } cases[] = {
+      {"click 10 10\nclick 10\n", "script line 2: click needs y"},
+      {"at 1\nclick 760 10\n", "script line 2: click: 760 10 is outside the window (760 x 548)"},
+      {"wheel 10 10 1e400\n", "script line 1: wheel: a delta \"1e400\" is not a number"},
+      {"dialog ok Mine\nfly 1 2\n", "script line 2: unknown action \"fly\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string script = Write("bad.txt", c.script);
+    EXPECT_EQ(Run({folder / "bad.png", "--events", script, "--save-chunk", folder / "bad.chunk"}), 3);
+    EXPECT_EQ(err.str(), "cantorel-host: '" + script + "': " + c.line + "\n");
+    EXPECT_FALSE(std::ifstream(folder / "bad.png")) << "no picture";
+    EXPECT_FALSE(std::ifstream(folder / "bad.chunk")) << "no chunk";
+  }
+}
+
+TEST_F(CantorelHostEditorTest, ASnapshotIsTheWindowAtThatPointOfTheScript) {
+  const std::string script = Write("shots.txt", "snapshot " + (folder / "before.png") + "\nclick " + kKeyD +
+                                                    "\nsnapshot " + (folder / "after.png") + "\n");
+  ASSERT_EQ(Run({folder / "editor.png", "--events", script}), 0) << err.str();
+  const std::string before = TempFolder::Read(folder / "before.png"), after = TempFolder::Read(folder / "after.png");
+  EXPECT_EQ(before.compare(1, 3, "PNG"), 0);
+  EXPECT_EQ(after.compare(1, 3, "PNG"), 0);
+  EXPECT_TRUE(before != after) << "the click shows in the second";
+}
+
+}  // namespace
