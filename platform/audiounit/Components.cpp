@@ -1,0 +1,192 @@
+#include "audiounit/Components.h"
+
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct ComponentRecord {
+  ComponentDescription description;
+  ComponentRoutineProcPtr entry;
+  std::string name;
+  bool registered;
+};
+
+struct ComponentInstanceRecord {
+  Component component;
+  Handle storage;
+};
+
+namespace {
+
+struct Registry {
+  std::mutex lock;
+  // Records are never freed while the process runs: an instance of an unregistered component
+  // still points at its record, which then refuses it.
+  std::list<ComponentRecord> components;
+  std::map<ComponentInstance, std::unique_ptr<ComponentInstanceRecord>> instances;
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;  // outlives every static destructor that closes one
+  return *registry;
+}
+
+bool Matches(const ComponentDescription& have, const ComponentDescription& want) {
+  return (!want.componentType || want.componentType == have.componentType) &&
+         (!want.componentSubType || want.componentSubType == have.componentSubType) &&
+         (!want.componentManufacturer || want.componentManufacturer == have.componentManufacturer);
+}
+
+// The entry of a live instance of a registered component, or null.
+ComponentRoutineProcPtr EntryOf(ComponentInstance instance, Handle* storage) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  if (it == r.instances.end() || !it->second->component->registered) return nullptr;
+  if (storage) *storage = it->second->storage;
+  return it->second->component->entry;
+}
+
+}  // namespace
+
+Component RegisterComponent(const ComponentDescription* description, ComponentRoutineProcPtr entry,
+                            const char* name) {
+  if (!description || !entry) return nullptr;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (ComponentRecord& c : r.components) {
+    if (c.registered && c.entry == entry && c.description.componentType == description->componentType &&
+        c.description.componentSubType == description->componentSubType &&
+        c.description.componentManufacturer == description->componentManufacturer)
+      return &c;
+  }
+  r.components.push_back(ComponentRecord{*description, entry, name ? name : "", true});
+  return &r.components.back();
+}
+
+OSErr UnregisterComponent(Component component) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (ComponentRecord& c : r.components) {
+    if (&c == component && c.registered) {
+      c.registered = false;
+      return noErr;
+    }
+  }
+  return invalidComponentID;
+}
+
+Component FindNextComponent(Component previous, const ComponentDescription* looking) {
+  ComponentDescription any{};
+  const ComponentDescription& want = looking ? *looking : any;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.components.begin();
+  if (previous) {
+    while (it != r.components.end() && &*it != previous) ++it;
+    if (it == r.components.end()) return nullptr;
+    ++it;
+  }
+  for (; it != r.components.end(); ++it)
+    if (it->registered && Matches(it->description, want)) return &*it;
+  return nullptr;
+}
+
+OSErr GetComponentInfo(Component component, ComponentDescription* outDescription) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (ComponentRecord& c : r.components) {
+    if (&c == component && c.registered) {
+      if (outDescription) *outDescription = c.description;
+      return noErr;
+    }
+  }
+  return invalidComponentID;
+}
+
+long CountComponents(const ComponentDescription* looking) {
+  long count = 0;
+  for (Component c = FindNextComponent(nullptr, looking); c; c = FindNextComponent(c, looking)) ++count;
+  return count;
+}
+
+OSErr OpenAComponent(Component component, ComponentInstance* outInstance) {
+  if (!outInstance) return paramErr;
+  *outInstance = nullptr;
+  Registry& r = TheRegistry();
+  ComponentInstance instance;
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    bool known = false;
+    for (ComponentRecord& c : r.components) known = known || (&c == component && c.registered);
+    if (!known) return invalidComponentID;
+    auto record = std::make_unique<ComponentInstanceRecord>(ComponentInstanceRecord{component, nullptr});
+    instance = record.get();
+    r.instances[instance] = std::move(record);
+  }
+  ComponentParameters p = audiounit::MakeParameters(instance);
+  ComponentResult result = CallComponent(instance, kComponentOpenSelect, &p);
+  if (result != noErr) {
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.instances.erase(instance);
+    return (OSErr)result;
+  }
+  *outInstance = instance;
+  return noErr;
+}
+
+OSErr CloseComponent(ComponentInstance instance) {
+  Registry& r = TheRegistry();
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (!r.instances.count(instance)) return (OSErr)badComponentInstance;
+  }
+  ComponentParameters p = audiounit::MakeParameters(instance);
+  ComponentResult result = CallComponent(instance, kComponentCloseSelect, &p);
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.instances.erase(instance);
+  return (OSErr)result;
+}
+
+void SetComponentInstanceStorage(ComponentInstance instance, Handle storage) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  if (it != r.instances.end()) it->second->storage = storage;
+}
+
+Handle GetComponentInstanceStorage(ComponentInstance instance) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  return it == r.instances.end() ? nullptr : it->second->storage;
+}
+
+Component GetComponentOfInstance(ComponentInstance instance) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  return it == r.instances.end() ? nullptr : it->second->component;
+}
+
+ComponentResult CallComponent(ComponentInstance instance, int16_t what, ComponentParameters* params) {
+  Handle storage = nullptr;
+  ComponentRoutineProcPtr entry = EntryOf(instance, &storage);
+  if (!entry) return badComponentInstance;
+  ComponentParameters none{};
+  if (!params) params = &none;
+  params->what = what;
+  return entry(params, storage);
+}
+
+ComponentResult CallComponentCanDo(ComponentInstance instance, int16_t selector) {
+  ComponentParameters p = audiounit::MakeParameters((intptr_t)selector);
+  return CallComponent(instance, kComponentCanDoSelect, &p);
+}
+
+ComponentResult CallComponentVersion(ComponentInstance instance) {
+  ComponentParameters p{};
+  return CallComponent(instance, kComponentVersionSelect, &p);
+}
