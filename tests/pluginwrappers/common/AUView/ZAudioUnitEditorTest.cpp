@@ -183,4 +183,43 @@ TEST_F(ZAudioUnitEditorTest, AFailureAfterTheApplicationWasMadeLeavesNothingBoun
   viewInstance = nullptr;
 }
 
+// A drag of the knob on a float parameter is one gesture, heard by the host's listener and by
+// the unit's event listeners; the same knob on an element the unit shares makes none.
+TEST_F(ZAudioUnitEditorTest, DraggingAControlOnAParameterSendsOneGesture) {
+  for (bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "shared element" : "parameter");
+    gHeard.clear();
+    view.unit->values[1] = 50.0f;
+    boost::shared_ptr<ZElement> retune(new ZElement("pitchCorrectionTime", ZFLOAT, nullptr, 0));
+    if (shared) view.Share({{"pitchCorrectionTime", retune}});
+    AUEventListenerRef unitListener = nullptr;
+    AUEventListenerCreate(UnitEvent, nullptr, nullptr, nullptr, 0, 0, &unitListener);
+    AudioUnitEvent e{};
+    e.mArgument.mParameter = AudioUnitParameter{view.unit.get(), 1, kAudioUnitScope_Global, 0};
+    for (AudioUnitEventType type : {kAudioUnitEvent_BeginParameterChangeGesture, kAudioUnitEvent_EndParameterChangeGesture}) {
+      e.mEventType = type;
+      AUEventListenerAddEventType(unitListener, nullptr, &e);
+    }
+    ASSERT_EQ(AudioUnitCarbonViewSetEventListener(viewInstance, HostGesture, nullptr), noErr);
+    ASSERT_EQ(Create(true), noErr) << Alerts();
+    carbon::Update();
+
+    carbon::Click(host.window, Point{100, 150});
+    for (int16_t v = 98; v >= 80; v -= 6) carbon::MoveMouse(host.window, Point{v, 150}, 0, true);
+    carbon::Release(host.window, Point{80, 150});
+    if (shared) {
+      EXPECT_TRUE(gHeard.empty());
+    } else {
+      EXPECT_EQ(gHeard, (std::vector<std::string>{"host begin 1", "unit begin 1", "host end 1", "unit end 1"}));
+    }
+    EXPECT_EQ(view.unit->values[1] != 50.0f, !shared);  // the drag moved the parameter
+    AUListenerDispose(unitListener);
+
+    EXPECT_EQ(CloseComponent(viewInstance), noErr);
+    DisposeWindow(host.window);
+    host.window = nullptr;
+    ASSERT_EQ(OpenAComponent(component, &viewInstance), noErr);
+  }
+}
+
 }  // namespace
