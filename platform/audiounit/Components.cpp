@@ -1,10 +1,15 @@
 #include "audiounit/Components.h"
 
+#include <dlfcn.h>
+
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "corefoundation/CFBundle.h"
+#include "corefoundation/CFString.h"
 
 struct ComponentRecord {
   ComponentDescription description;
@@ -190,3 +195,54 @@ ComponentResult CallComponentVersion(ComponentInstance instance) {
   ComponentParameters p{};
   return CallComponent(instance, kComponentVersionSelect, &p);
 }
+
+namespace audiounit {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& reason) {
+  if (error) *error = reason;
+  return false;
+}
+
+// A four-character code from its text, as the Mac writes 'aufx'.
+bool FourCharCode(CFStringRef text, OSType* out) {
+  std::string s = text ? __CFStringToUTF8(text) : std::string();
+  if (s.size() != 4) return false;
+  *out = (OSType(uint8_t(s[0])) << 24) | (OSType(uint8_t(s[1])) << 16) | (OSType(uint8_t(s[2])) << 8) | uint8_t(s[3]);
+  return true;
+}
+
+}  // namespace
+
+Component RegisterComponentBundle(const std::string& bundlePath, std::string* error) {
+  std::string root = bundlePath;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, (const uint8_t*)root.c_str(), CFIndex(root.size()), true);
+  CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+  if (url) CFRelease(url);
+  if (!bundle) return Fail(error, "no bundle at " + root), nullptr;
+  auto value = [bundle](const char* key) {
+    return (CFStringRef)CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR(key));
+  };
+  ComponentDescription description{};
+  if (!FourCharCode(value("AudioComponentType"), &description.componentType) ||
+      !FourCharCode(value("AudioComponentSubType"), &description.componentSubType) ||
+      !FourCharCode(value("AudioComponentManufacturer"), &description.componentManufacturer))
+    return Fail(error, root + ": no component description in Contents/Info.ini"), nullptr;
+  CFStringRef entryName = value("AudioComponentEntry");
+  if (!entryName) return Fail(error, root + ": no AudioComponentEntry in Contents/Info.ini"), nullptr;
+  std::string name = root.substr(root.find_last_of('/') + 1);
+  name = name.substr(0, name.rfind(".bundle"));
+  std::string code = root + "/Contents/Linux/lib" + name + ".so";
+  // Loaded for the rest of the process, as the Component Manager keeps its components' code.
+  void* library = dlopen(code.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return Fail(error, std::string("cannot load ") + code + ": " + dlerror()), nullptr;
+  void* entry = dlsym(library, __CFStringToUTF8(entryName).c_str());
+  if (!entry) return Fail(error, code + ": no entry " + __CFStringToUTF8(entryName)), nullptr;
+  CFStringRef componentName = value("AudioComponentName");
+  return RegisterComponent(&description, (ComponentRoutineProcPtr)entry,
+                           componentName ? __CFStringToUTF8(componentName).c_str() : name.c_str());
+}
+
+}  // namespace audiounit

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "carbon/CarbonTypes.h"
 
@@ -81,6 +82,14 @@ ComponentResult CallComponentCanDo(ComponentInstance instance, int16_t selector)
 ComponentResult CallComponentVersion(ComponentInstance instance);
 
 namespace audiounit {
+// Loads the code of the bundle at `bundlePath` and registers the component its Info.ini describes:
+//   AudioComponentType, AudioComponentSubType, AudioComponentManufacturer   four-character codes
+//   AudioComponentEntry    the exported entry function's name
+//   AudioComponentName     the component's name
+// The code is Contents/Linux/lib<Name>.so for a bundle folder <Name>.bundle. Null, with the reason in
+// `error` when it is given, when the bundle, a key, the code or the entry is missing.
+Component RegisterComponentBundle(const std::string& bundlePath, std::string* error = nullptr);
+
 // Builds a parameter block from pointer-sized arguments.
 template <typename... Args>
 ComponentParameters MakeParameters(Args... args) {
