@@ -2,10 +2,15 @@
 
 #include <vector>
 
+#include "DrawImage.h"
+#include "HorizTicks.h"
+#include "LeftRightSpanScale.h"
+#include "VertScale.h"
 #include "ZApp.h"
 #include "ZArcKnob.h"
 #include "ZAudioBlend.h"
 #include "ZAudioDocument.h"
+#include "ZBevelView.h"
 #include "ZBitmapButton.h"
 #include "ZBox.h"
 #include "ZCarbonPane.h"
@@ -13,20 +18,30 @@
 #include "ZElementBay.h"
 #include "ZException.h"
 #include "ZFloatEdit.h"
+#include "ZGraphAreaBackground.h"
 #include "ZLabelButton.h"
+#include "ZMetalButton.h"
+#include "ZMetalDividerView.h"
+#include "ZMetalPopupMenu.h"
 #include "ZMetalSlider.h"
 #include "ZMeter.h"
 #include "ZMeterBay.h"
 #include "ZMidiBWKeysView.h"
+#include "ZNyquistZoomScrollView.h"
 #include "ZObject.h"
+#include "ZPluginBackground.h"
+#include "ZPluginLogoView.h"
 #include "ZPluginWindow.h"
 #include "ZRadioButtonGroup.h"
 #include "ZSignalBay.h"
+#include "ZSimpleTab.h"
+#include "ZSimpleTabMgr.h"
 #include "ZStandardCreator.h"
 #include "ZStringView.h"
 #include "ZThruBay.h"
 #include "ZView.h"
 #include "ZWindow.h"
+#include "ZWorkAreaBackground.h"
 
 namespace tarvo {
 
@@ -60,18 +75,33 @@ const std::vector<FrameworkClass>& FrameworkClasses() {
       {"ZWindowClass", MakeStandardCreator<ZWindow>},
       {"ZCarbonPaneClass", MakeStandardCreator<ZCarbonPane>},
       {"ZPluginWindowClass", MakeStandardCreator<ZPluginWindow>},
+      {"ZPluginLogoViewClass", MakeStandardCreator<ZPluginLogoView>},
+      {"ZPluginBackgroundClass", MakeStandardCreator<ZPluginBackground>},
       {"ZViewClass", MakeStandardCreator<ZView>},
+      {"DrawImageClass", MakeStandardCreator<DrawImage>},
+      {"ZBevelViewClass", MakeStandardCreator<ZBevelView>},
       {"ZBoxClass", MakeStandardCreator<ZBox>},
       {"ZStringViewClass", MakeStandardCreator<ZStringView>},
+      {"ZWorkAreaBackgroundClass", MakeStandardCreator<ZWorkAreaBackground>},
+      {"ZGraphAreaBackgroundClass", MakeStandardCreator<ZGraphAreaBackground>},
       {"ZArcKnobClass", MakeStandardCreator<ZArcKnob>},
       {"ZBitmapButtonClass", MakeStandardCreator<ZBitmapButton>},
       {"ZLabelButtonClass", MakeStandardCreator<ZLabelButton>},
       {"ZRadioButtonGroupClass", MakeStandardCreator<ZRadioButtonGroup>},
       {"ZFloatEditClass", MakeStandardCreator<ZFloatEdit>},
+      {"ZMetalButtonClass", MakeStandardCreator<ZMetalButton>},
+      {"ZMetalDividerViewClass", MakeStandardCreator<ZMetalDividerView>},
+      {"ZMetalPopupMenuClass", MakeStandardCreator<ZMetalPopupMenu>},
       {"ZMetalSliderClass", MakeStandardCreator<ZMetalSlider>},
       {"ZMeterClass", MakeStandardCreator<ZMeter>},
       {"ZMidiBWKeysView", MakeStandardCreator<ZMidiBWKeysView>},
+      {"ZNyquistZoomScrollViewClass", MakeStandardCreator<ZNyquistZoomScrollView>},
       {"ZAudioDocumentClass", MakeStandardCreator<ZAudioDocument>},
+      {"ZSimpleTabClass", MakeStandardCreator<ZSimpleTab>},
+      {"ZSimpleTabMgrClass", MakeStandardCreator<ZSimpleTabMgr>},
+      {"LeftRightSpanScaleClass", MakeStandardCreator<LeftRightSpanScale>},
+      {"VertScaleClass", MakeStandardCreator<VertScale>},
+      {"HorizTicksClass", MakeStandardCreator<HorizTicks>},
       {"ZElementClass", MakeStandardCreator<ZElement>},
       {"ZSignalBayClass", MakeStandardCreator<ZSignalBay>},
       {"ZElementBayClass", MakeStandardCreator<ZElementBay>},

@@ -64,11 +64,14 @@ class ZScrollView : public ZView {
   uint32_t GetHorizontalStep() const { return horizontalStep; }
   uint32_t GetVerticalStep() const { return verticalStep; }
 
+ protected:
+  // Made at each attachment; a derived view may make bars of its own kind instead.
+  boost::shared_ptr<ZScrollBar> horizontalBar;
+  boost::shared_ptr<ZScrollBar> verticalBar;
+
  private:
   bool LayoutBar(ZScrollBar& bar, int32_t content, int32_t visible, uint32_t step, int32_t which);
 
-  boost::shared_ptr<ZScrollBar> horizontalBar;
-  boost::shared_ptr<ZScrollBar> verticalBar;
   boost::shared_ptr<ZView> target;
   uint32_t horizontalStep;  // pixels per arrow step
   uint32_t verticalStep;

@@ -183,10 +183,14 @@ void ZZoomScrollBar::SetVisibleSpan(float span) {
   const int32_t trackEnd = AxisLength() - EndArrowExtent();
   const int32_t a1 = StartArrowExtent();
   const int32_t oldStart = Start(thumb), oldLength = End(thumb) - Start(thumb);
-  const float barLength = float(AxisLength());
-  const float zoom = 1.0f / ((float(TargetLength()) / barLength) * span);
+  // The scale this span would give, asked of the bar with the span in place.
+  const float previousSpan = GetVisibleSpan();
+  StoreSpan(span);
+  const float zoom = GetZoomScale();
+  StoreSpan(previousSpan);
   const float spanned = span * track;
-  // No finite scale (a span or target length of 0) or no thumb to place: nothing changes.
+  // No finite, positive scale (a span or target length of 0) or no thumb to place: nothing
+  // changes.
   if (!std::isfinite(zoom) || zoom <= 0.0f || !std::isfinite(spanned)) return;
 
   // The new thumb is trunc(span x T) long: a horizontal one keeps its centre, a vertical one its
@@ -234,7 +238,7 @@ void ZZoomScrollBar::ScrollTarget(float position) {
   const bool horizontal = IsHorizontal();
   const float zoom = GetZoomScale();
   const float unzoomed = position / zoom;
-  if (std::isfinite(unzoomed)) {
+  if (std::isfinite(unzoomed) && zoom > 0.0f) {
     const int32_t o = int32_t(unzoomed);
     const ZPoint origin = target->GetBoundsOrigin();
     if (o != (horizontal ? origin.x : origin.y)) {

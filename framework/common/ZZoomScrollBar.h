@@ -11,8 +11,9 @@
 // extents plus 10) and the track length.
 //
 // The target is needed for every zoomed number: without one the bar only stores its span and
-// invalidates itself. A span or a target length of 0, or any step whose result is not a finite
-// number, leaves value, span, thumb and origin as they were.
+// invalidates itself. A span or a target length of 0, any step whose result is not a finite
+// number, and a scale (as GetZoomScale answers it) that is not positive leave value, span, thumb
+// and origin as they were.
 //
 // Thread rule: the thread that runs the window's events and timers.
 #pragma once
@@ -53,11 +54,15 @@ class ZZoomScrollBar : public ZScrollBar {
   void LoadSkin() override;
   ZRect GetThumbRect() override { return thumb; }
 
-  // 1 / ((target length / bar length) x span) in single precision; 1 without a target.
+  // 1 / ((target length / bar length) x span) in single precision; 1 without a target. Span
+  // changes, scrolling and the range all take the scale from here.
   virtual float GetZoomScale();
 
- private:
+ protected:
   int32_t TargetLength();
+  void SetThumbRect(const ZRect& rect) { thumb = rect; }
+
+ private:
   // Start, end and the cross extent of a rectangle along the bar's axis.
   int32_t Start(const ZRect& r) const { return IsHorizontal() ? r.left : r.top; }
   int32_t End(const ZRect& r) const { return IsHorizontal() ? r.right : r.bottom; }

@@ -17,6 +17,7 @@
 #include "corefoundation/CFDate.h"
 #include "protools/host/HostError.h"
 #include "protools/host/PlugInBundle.h"
+#include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
 
@@ -32,6 +33,7 @@ const char* const kCantorelHostUsage =
     "usage: cantorel-host [--bundle PATH] COMMAND\n"
     "       cantorel-host [--bundle PATH] controls [--type ID]\n"
     "       cantorel-host [--bundle PATH] render IN OUT [OPTIONS]\n"
+    "       cantorel-host [--bundle PATH] editor OUT [--type ID] [--set NAME=VALUE]...\n"
     "\n"
     "Loads the Cantorel plug-in bundle as a Pro Tools host does, through its entry point.\n"
     "\n"
@@ -45,6 +47,8 @@ const char* const kCantorelHostUsage =
     "                  rendered and the speed as a multiple of real time. IN \"-\" is the standard\n"
     "                  input, OUT \"-\" the standard output (what is printed then goes to the\n"
     "                  error stream)\n"
+    "  editor OUT      opens the editor of one type (default: the first real-time type) in a\n"
+    "                  host window, after the --set controls, and writes the window as PNG to OUT\n"
     "\n"
     "render options:\n"
     "  --type ID       the effect type (cantorel-host types lists them; controls takes it too);\n"
@@ -100,7 +104,7 @@ namespace {
 const char* const kProgram = "cantorel-host: ";
 // What no arguments show: the forms of the command line and where the rest is.
 const char* const kShortUsage =
-    "usage: cantorel-host [--bundle PATH] types | controls [--type ID] | render IN OUT [OPTIONS]\n"
+    "usage: cantorel-host [--bundle PATH] types | controls [--type ID] | render IN OUT [OPTIONS] | editor OUT\n"
     "cantorel-host --help lists the commands and the options.\n";
 // Host time given to the plug-in after its set-up and after its settings, before the audio: its
 // timers deliver what the settings changed, as they would between a user's edit and playback.
@@ -371,6 +375,50 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
            << "\n";
 }
 
+// The first real-time type; the first type when there is none.
+const EffectTypeInfo& EditorType(const PlugInBundle& bundle) {
+  for (const EffectTypeInfo& type : bundle.Types())
+    if (type.kind == kDAEKind_RTAS) return type;
+  return bundle.Types().front();
+}
+
+// The editor in a host window at the content's top-left, drawn whole after the controls are set;
+// the picture appears at OUT only once it is written whole.
+void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, AlertLog& alerts, std::ostream& out) {
+  const std::string path = line.operands[0];
+  std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
+  if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");
+  const EffectTypeInfo& type = line.type ? TypeWithID(*bundle, line.type) : EditorType(*bundle);
+  std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, 44100.0, line.bufferFrames);
+  GiveTime(*instance, kSettleSeconds);
+  alerts.Report();
+  InstanceSettings settings(*instance, 0, alerts);
+  settings.SetControls(line.sets);
+  GiveTime(*instance, kSettleSeconds);
+  std::unique_ptr<protools::PlugInEditor> editor;
+  const protools::Status status = protools::PlugInEditor::Open(*instance, protools::EditorWindowSetup{}, &editor);
+  if (status != kDAENoErr)
+    throw HostFailure(kHostBundleError, "the plug-in opened no editor for " + Code(type.typeID) + " (status " +
+                                            std::to_string(status) + ")");
+  GiveTime(*instance, kSettleSeconds);
+  if (editor->Update(true) != kDAENoErr) throw HostFailure(kHostBundleError, "the plug-in did not draw its editor");
+  alerts.Report();
+  const std::string part = path + ".part";
+  if (!editor->WritePNG(part)) {
+    std::filesystem::remove(part);
+    throw HostFailure(kHostInputError, "cannot write '" + path + "'");
+  }
+  std::error_code failed;
+  std::filesystem::rename(part, path, failed);
+  if (failed) {
+    std::filesystem::remove(part);
+    throw HostFailure(kHostInputError, "cannot write '" + path + "': " + failed.message());
+  }
+  const DAERect& rect = editor->EditorRect();
+  out << "Editor    " << Code(type.typeID) << " " << (rect.right - rect.left) << " x " << (rect.bottom - rect.top)
+      << " written to " << path << "\n";
+}
+
 }  // namespace
 
 std::string DefaultBundlePath(const std::string& programPath) {
@@ -396,6 +444,7 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     if (line.command == "types") PrintTypes(*LoadBundle(line, defaultBundle), out);
     if (line.command == "controls") RunControls(line, defaultBundle, alerts, out);
     if (line.command == "render") RunRender(line, defaultBundle, alerts, out, err);
+    if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out);
   } catch (const HostFailure& failure) {
     alerts.Report();
     err << kProgram << failure.what() << "\n";

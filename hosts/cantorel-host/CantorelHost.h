@@ -11,6 +11,8 @@
 //              sets, kind, range and default
 //   render     an audio file through one type into another, with controls, elements, presets,
 //              chunks, MIDI notes, the buffer size and the bypass as the options say
+//   editor     the editor of one type in a host window of the host simulator, after the controls
+//              set, written as PNG
 //
 // The usage text (kCantorelHostUsage) says what each option does. Without --bundle the program
 // loads the Cantorel.bundle of the build it belongs to. No arguments show the usage line and where

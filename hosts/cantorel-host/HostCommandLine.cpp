@@ -23,8 +23,8 @@ struct Option {
 
 const Option kOptions[] = {
     {"--bundle", "a path", nullptr, false},
-    {"--type", "a type id", "controls render", false},
-    {"--set", "NAME=VALUE", "render", true},
+    {"--type", "a type id", "controls render editor", false},
+    {"--set", "NAME=VALUE", "render editor", true},
     {"--element", "NAME=VALUE", "render", true},
     {"--preset", "a file", "render", false},
     {"--load-chunk", "a file", "render", false},
@@ -42,7 +42,8 @@ struct Command {
   size_t operands;
   const char* says;
 };
-const Command kCommands[] = {{"types", 0, nullptr}, {"controls", 0, nullptr}, {"render", 2, "IN and OUT"}};
+const Command kCommands[] = {
+    {"types", 0, nullptr}, {"controls", 0, nullptr}, {"render", 2, "IN and OUT"}, {"editor", 1, "OUT"}};
 
 HostFailure Usage(const std::string& line) { return HostFailure(kHostUsageError, line); }
 

@@ -30,5 +30,10 @@ struct Point {
   int16_t h;
 };
 
+// QuickDraw colour.
+struct RGBColor {
+  uint16_t red, green, blue;  // 0 to 65535
+};
+
 // A window of the Window Manager; opaque to everything but the window stand-in.
 typedef struct OpaqueWindowPtr* WindowRef;

@@ -165,6 +165,13 @@ OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle) {
 
 CGrafPtr GetWindowPort(WindowRef window) { return Valid(window) ? window->port : nullptr; }
 
+WindowRef GetWindowFromPort(CGrafPtr port) {
+  if (!port) return nullptr;
+  for (WindowRef window : windows)
+    if (window->port == port) return window;
+  return nullptr;
+}
+
 EventTargetRef GetWindowEventTarget(WindowRef window) { return Valid(window) ? window->target : nullptr; }
 
 void ShowWindow(WindowRef window) {
@@ -254,7 +261,12 @@ OSStatus InvalWindowRect(WindowRef window, const Rect* bounds) {
   if (!Valid(window)) return errInvalidWindowRef;
   if (!bounds) return paramErr;
   if (OSStatus status; carbon::TakeInjectedFailure("InvalWindowRect", &status)) return status;
-  Invalidate(window, "InvalWindowRect", *bounds);
+  // Local coordinates of the window's port, whose origin may have been moved.
+  Rect port;
+  GetPortBounds(window->port, &port);
+  Invalidate(window, "InvalWindowRect",
+             Rect{int16_t(bounds->top - port.top), int16_t(bounds->left - port.left),
+                  int16_t(bounds->bottom - port.top), int16_t(bounds->right - port.left)});
   return noErr;
 }
 

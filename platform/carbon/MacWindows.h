@@ -90,6 +90,7 @@ WindowClass GetWindowClassOf(WindowRef window);  // 0 for an invalid window
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
 OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
 CGrafPtr GetWindowPort(WindowRef window);  // null for an invalid window
+WindowRef GetWindowFromPort(CGrafPtr port);  // null for a port that is no window's
 EventTargetRef GetWindowEventTarget(WindowRef window);
 void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
@@ -105,7 +106,8 @@ OSStatus GetWindowBounds(WindowRef window, WindowRegionCode region, Rect* outBou
 OSStatus SetWindowBounds(WindowRef window, WindowRegionCode region, const Rect* bounds);
 // The region in global coordinates; a window without a title bar has an empty title-bar region.
 OSStatus GetWindowRegion(WindowRef window, WindowRegionCode region, RgnHandle outRegion);
-OSStatus InvalWindowRect(WindowRef window, const Rect* bounds);  // content coordinates
+// Local coordinates of the window's port (its content's while the port's origin is (0, 0)).
+OSStatus InvalWindowRect(WindowRef window, const Rect* bounds);
 // The window that takes key events; null gives the focus back to the front active window.
 OSStatus SetUserFocusWindow(WindowRef window);
 WindowRef GetUserFocusWindow();

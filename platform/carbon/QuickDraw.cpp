@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 
 #include "carbon/HIShape.h"
@@ -14,6 +16,8 @@ struct OpaqueGrafPtr {
   CGContextRef context = nullptr;  // the port's own reference, while users > 0
   int users = 0;                   // QDBeginCGContext calls not yet ended
   Point origin{0, 0};              // the top-left in global coordinates
+  PenState pen{{0, 0}, {1, 1}, patCopy};
+  RGBColor foreColor{0, 0, 0};
 };
 
 struct OpaqueRgnHandle {
@@ -49,14 +53,75 @@ bool QDSwapPort(CGrafPtr port, CGrafPtr* oldPort) {
 
 void GlobalToLocal(Point* point) {
   if (!point || !currentPort) return;
-  point->h = int16_t(point->h - currentPort->origin.h);
-  point->v = int16_t(point->v - currentPort->origin.v);
+  point->h = int16_t(point->h - currentPort->origin.h + currentPort->bounds.left);
+  point->v = int16_t(point->v - currentPort->origin.v + currentPort->bounds.top);
 }
 
 void LocalToGlobal(Point* point) {
   if (!point || !currentPort) return;
-  point->h = int16_t(point->h + currentPort->origin.h);
-  point->v = int16_t(point->v + currentPort->origin.v);
+  point->h = int16_t(point->h + currentPort->origin.h - currentPort->bounds.left);
+  point->v = int16_t(point->v + currentPort->origin.v - currentPort->bounds.top);
+}
+
+void SetOrigin(int16_t h, int16_t v) {
+  if (!currentPort) return;
+  Rect& b = currentPort->bounds;
+  b = Rect{v, h, int16_t(v + (b.bottom - b.top)), int16_t(h + (b.right - b.left))};
+}
+
+void GetPenState(PenState* state) {
+  if (state && currentPort) *state = currentPort->pen;
+}
+
+void SetPenState(const PenState* state) {
+  if (state && currentPort) currentPort->pen = *state;
+}
+
+void PenSize(int16_t width, int16_t height) {
+  if (currentPort) currentPort->pen.pnSize = Point{height, width};
+}
+
+void PenNormal() {
+  if (!currentPort) return;
+  currentPort->pen.pnSize = Point{1, 1};
+  currentPort->pen.pnMode = patCopy;
+}
+
+void MoveTo(int16_t h, int16_t v) {
+  if (currentPort) currentPort->pen.pnLoc = Point{v, h};
+}
+
+void LineTo(int16_t h, int16_t v) {
+  if (!currentPort) return;
+  CGrafPtr port = currentPort;
+  const Point from = port->pen.pnLoc;
+  port->pen.pnLoc = Point{v, h};
+  const int width = port->pen.pnSize.h, height = port->pen.pnSize.v;
+  if (width <= 0 || height <= 0) return;
+  // The pen's rectangle swept from one end to the other: the pen hangs below and right of each
+  // point the line passes, so a 1 x 1 pen covers exactly the pixels the line runs through.
+  cairo_t* cr = cairo_create(port->surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgb(cr, port->foreColor.red / 65535.0, port->foreColor.green / 65535.0,
+                       port->foreColor.blue / 65535.0);
+  const double x0 = from.h - port->bounds.left, y0 = from.v - port->bounds.top;
+  const double x1 = h - port->bounds.left, y1 = v - port->bounds.top;
+  const int steps = std::max(std::abs(int(x1 - x0)), std::abs(int(y1 - y0)));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = steps == 0 ? 0.0 : double(i) / steps;
+    cairo_rectangle(cr, std::floor(x0 + (x1 - x0) * t + 0.5), std::floor(y0 + (y1 - y0) * t + 0.5), width, height);
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(port->surface);
+}
+
+void GetForeColor(RGBColor* color) {
+  if (color && currentPort) *color = currentPort->foreColor;
+}
+
+void RGBForeColor(const RGBColor* color) {
+  if (color && currentPort) currentPort->foreColor = *color;
 }
 
 RgnHandle NewRgn() { return new OpaqueRgnHandle{HIShapeCreateMutable()}; }
@@ -117,8 +182,13 @@ void SetCursor(const Cursor* cursor) {
 
 OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
   if (!port || !context) return paramErr;
-  if (!port->context) port->context = quartz::CreateSurfaceContext(port->surface);
-  if (!port->context) return paramErr;
+  if (!port->context) {
+    port->context = quartz::CreateSurfaceContext(port->surface);
+    if (!port->context) return paramErr;
+    // Local coordinates: user space takes local x as it is and runs y up from local y = the port's
+    // height, so that the framework's flip (y' = height - y) lands on local coordinates.
+    CGContextTranslateCTM(port->context, float(-port->bounds.left), float(port->bounds.top));
+  }
   ++port->users;
   *context = CGContextRetain(port->context);
   return noErr;

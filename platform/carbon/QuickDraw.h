@@ -9,6 +9,15 @@
 // top-left), so GlobalToLocal and LocalToGlobal convert through the current port. There is one
 // current port, as in QuickDraw.
 //
+// Local coordinates: a port's bounds start at (0, 0) until SetOrigin moves them; the pixel at the
+// port's top-left then has the local coordinates of the bounds' top-left. Quartz contexts begun on
+// the port, the pen and the conversions all work in local coordinates, so a host that sets its
+// port's origin to (-x, -y) has whatever is drawn at (0, 0) land x pixels right and y down.
+//
+// The pen: each port has its own location, size (1 x 1 for a new port), mode and foreground
+// colour (black); LineTo strokes the pen's size below and right of the line, as QuickDraw's pen
+// hangs.
+//
 // Regions are exact unions of rectangles (kept as HIShapes); the arrow is the only cursor.
 //
 // Thread rule: the thread that runs the main event loop.
@@ -31,6 +40,26 @@ OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* context);
 OSStatus SyncCGContextOriginWithPort(CGContextRef context, CGrafPtr port);
 // The port's bounds in its own coordinates; a null port answers the null rectangle.
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
+// The current port's bounds keep their size and take (h, v) as their top-left. A Quartz context
+// already begun on the port keeps the origin it started with.
+void SetOrigin(int16_t h, int16_t v);
+
+struct PenState {
+  Point pnLoc;   // local coordinates
+  Point pnSize;  // v: height, h: width
+  int16_t pnMode;
+};
+enum : int16_t { patCopy = 8 };
+// The current port's pen; nothing without a current port.
+void GetPenState(PenState* state);
+void SetPenState(const PenState* state);
+void PenSize(int16_t width, int16_t height);
+void PenNormal();  // size 1 x 1, mode patCopy
+void MoveTo(int16_t h, int16_t v);
+// Strokes from the pen's location to (h, v) in the foreground colour, and moves the pen there.
+void LineTo(int16_t h, int16_t v);
+void GetForeColor(RGBColor* color);
+void RGBForeColor(const RGBColor* color);
 
 typedef struct OpaqueRgnHandle* RgnHandle;
 

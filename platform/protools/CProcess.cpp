@@ -36,7 +36,9 @@ int32_t CProcess::SetControlValue(int32_t control, int32_t value) {
   if (!c) return kDAEErr_Param;
   c->SetValue(value);
   if (control != fHostSetting && fHost.controlChanged) fHost.controlChanged(fHost.context, control, value);
-  return ControlValueChanged(control);
+  const int32_t result = ControlValueChanged(control);
+  ForwardControlUpdate(control, value);
+  return result;
 }
 
 int32_t CProcess::ControlValueChanged(int32_t) { return 0; }
@@ -113,6 +115,16 @@ int32_t CProcess::SetChunk(OSType chunkID, SFicPlugInChunk* chunk) {
   }
   return 0;
 }
+
+CCustomView* CProcess::CreateCustomView() { return nullptr; }
+
+void CProcess::SetEditorPort(CGrafPtr port) { fEditorPort = port; }
+
+void CProcess::GetEditorRect(Rect* rect) {
+  if (rect) *rect = Rect{0, 0, 0, 0};
+}
+
+int32_t CProcess::ForwardControlUpdate(int32_t, int32_t) { return 0; }
 
 int32_t CProcess::RunEditorCommand(const char*) { return kDAEErr_Param; }
 

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "carbon/CarbonTypes.h"
+#include "carbon/QuickDraw.h"
 #include "protools/DAEPlugInInterface.h"
 #include "protools/SFicPlugInChunk.h"
 
+class CCustomView;
 class CPluginControl;
 class CProcessType;
 
@@ -54,7 +56,8 @@ class CProcess {
   // Sets a control's 32-bit value. The host's changes come through here too, so a plug-in that
   // overrides it sees every change; the base stores the value, tells the host when the plug-in
   // itself made the change (the host records it as automation), and then calls
-  // ControlValueChanged. Answers 0, or kDAEErr_Param for a number that is no control.
+  // ControlValueChanged and ForwardControlUpdate. Answers ControlValueChanged's answer, or
+  // kDAEErr_Param for a number that is no control.
   virtual int32_t SetControlValue(int32_t control, int32_t value);
   // Told after a control's value changed; answers 0. Empty here.
   virtual int32_t ControlValueChanged(int32_t control);
@@ -90,6 +93,21 @@ class CProcess {
   virtual int32_t SetEditorValue(const char* element, double value);
   virtual int32_t GetEditorChangeCount(const char* element, int32_t* count);
 
+  // ---- The editor in the host's window (DAEPlugInInterface.h). The library asks for the editor's
+  // view when the host opens the plug-in window and owns it from then on; it hands the process the
+  // host window's port (null when the host takes it away), draws the view and hands it clicks in
+  // that port's local coordinates.
+  // A new view for the editor, or null for a process without one (the base).
+  virtual CCustomView* CreateCustomView();
+  // The base stores the port.
+  virtual void SetEditorPort(CGrafPtr port);
+  CGrafPtr GetEditorPort() const { return fEditorPort; }
+  // The editor's rectangle (top, left, bottom, right); the null rectangle in the base.
+  virtual void GetEditorRect(Rect* rect);
+  // Told after a control changed, whoever changed it, with its new value; answers 0 (the base does
+  // nothing).
+  virtual int32_t ForwardControlUpdate(int32_t control, int32_t value);
+
   // ---- Idle time and sample rate.
   // The library's idle processing: answers 0 when nothing of its own needs the host's attention.
   virtual int32_t ProcessIdle();
@@ -108,6 +126,7 @@ class CProcess {
   std::vector<ChunkEntry> fChunks;
   double fSampleRate = 44100.0;
   CProcessType* fType = nullptr;
+  CGrafPtr fEditorPort = nullptr;
   DAEHostCallbacks fHost{};
   // The control the host is setting right now (0: none), so that its change is not told back.
   int32_t fHostSetting = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protools/CCustomView.h"
 #include "protools/CEffectMIDIDirectDeliveryNode.h"
 #include "protools/CEffectProcessAS.h"
 #include "protools/CEffectProcessMIDI.h"
@@ -73,7 +74,12 @@ DAEInstance::DAEInstance(CEffectType* type, uint32_t manufacturerID, CEffectProc
   if (fRTAS) fRTAS->fHostBufferSize = setup.hostBufferSize > 0 ? setup.hostBufferSize : 32;
 }
 
-DAEInstance::~DAEInstance() = default;
+// The process goes first: its editor hooks hold plain pointers into the view, which therefore
+// outlives them.
+DAEInstance::~DAEInstance() {
+  fProcess.reset();
+  fEditorView.reset();
+}
 
 int32_t DAEInstance::CheckInitialized() const {
   return fState == State::kInitialized ? kDAENoErr : kDAEErr_NotInitialized;
@@ -475,4 +481,57 @@ int32_t DAEInstance::GetEditorChangeCount(const char* element, int32_t* count) {
   if (int32_t r = CheckInitialized()) return r;
   if (!element || !count) return kDAEErr_Param;
   return fProcess->GetEditorChangeCount(element, count);
+}
+
+// ---- The editor in a host window
+
+int32_t DAEInstance::OpenEditor(DAERect* rect) {
+  if (int32_t r = CheckInitialized()) return r;
+  if (!rect) return kDAEErr_Param;
+  if (!fEditorView) fEditorView.reset(fProcess->CreateCustomView());
+  if (!fEditorView) return kDAEErr_NoEditor;
+  Rect editor{0, 0, 0, 0};
+  fProcess->GetEditorRect(&editor);
+  *rect = DAERect{editor.top, editor.left, editor.bottom, editor.right};
+  return kDAENoErr;
+}
+
+int32_t DAEInstance::SetEditorPort(DAEPort port) {
+  if (int32_t r = CheckInitialized()) return r;
+  if (!fEditorView) return kDAEErr_NoEditor;
+  fProcess->SetEditorPort(port);
+  return kDAENoErr;
+}
+
+int32_t DAEInstance::DrawEditor(const DAERect* update) {
+  if (int32_t r = CheckInitialized()) return r;
+  if (!update) return kDAEErr_Param;
+  CGrafPtr port = fProcess->GetEditorPort();
+  if (!fEditorView || !port) return kDAEErr_NoEditor;
+  Rect area{update->top, update->left, update->bottom, update->right};
+  // The view draws in the current port; the host's stays current afterwards, whatever happens.
+  CGrafPtr saved = nullptr;
+  QDSwapPort(port, &saved);
+  struct Restore {
+    CGrafPtr port;
+    ~Restore() { SetPort(port); }
+  } restore{saved};
+  if (fEditorView->IsShown()) fEditorView->Draw(&area);
+  return kDAENoErr;
+}
+
+int32_t DAEInstance::ClickEditor(const DAEEditorClick* click) {
+  if (int32_t r = CheckInitialized()) return r;
+  if (!click) return kDAEErr_Param;
+  if (!fEditorView || !fProcess->GetEditorPort()) return kDAEErr_NoEditor;
+  EventRecord event{mouseDown, 0, click->when, Point{click->v, click->h}, click->modifiers};
+  if (fEditorView->IsShown()) fEditorView->Click(&event);
+  return kDAENoErr;
+}
+
+int32_t DAEInstance::CloseEditor() {
+  if (int32_t r = CheckInitialized()) return r;
+  if (!fEditorView) return kDAEErr_NoEditor;
+  fProcess->SetEditorPort(nullptr);
+  return kDAENoErr;
 }

@@ -24,6 +24,7 @@
 
 #include "protools/DAEPlugInInterface.h"
 
+class CCustomView;
 class CEffectGroup;
 class CEffectProcess;
 class CEffectProcessAS;
@@ -85,6 +86,15 @@ class DAEInstance {
   int32_t SetEditorValue(const char* element, double value);
   int32_t GetEditorChangeCount(const char* element, int32_t* count);
 
+  // The editor in a host window (DAEPlugInInterface.h). The library owns the editor's view from
+  // OpenEditor until the instance goes; the process is deleted first and never reaches the view
+  // from its destructor.
+  int32_t OpenEditor(DAERect* rect);
+  int32_t SetEditorPort(DAEPort port);
+  int32_t DrawEditor(const DAERect* update);
+  int32_t ClickEditor(const DAEEditorClick* click);
+  int32_t CloseEditor();
+
  private:
   enum class State { kMade, kInitialized, kFailed };
 
@@ -110,4 +120,5 @@ class DAEInstance {
   State fState = State::kMade;
   bool fInRun = false;
   int32_t fRunBlockFrames = 0;  // the largest block of the current AudioSuite run
+  std::unique_ptr<CCustomView> fEditorView;  // null until the process made one
 };

@@ -192,6 +192,15 @@ const DAEPlugInInterface kInterface = {
     [](DAEInstance* i, const char* element, int32_t* count) {
       return OnInstance(i, [&](DAEInstance& x) { return x.GetEditorChangeCount(element, count); });
     },
+    [](DAEInstance* i, DAERect* rect) { return OnInstance(i, [&](DAEInstance& x) { return x.OpenEditor(rect); }); },
+    [](DAEInstance* i, DAEPort port) { return OnInstance(i, [&](DAEInstance& x) { return x.SetEditorPort(port); }); },
+    [](DAEInstance* i, const DAERect* update) {
+      return OnInstance(i, [&](DAEInstance& x) { return x.DrawEditor(update); });
+    },
+    [](DAEInstance* i, const DAEEditorClick* click) {
+      return OnInstance(i, [&](DAEInstance& x) { return x.ClickEditor(click); });
+    },
+    [](DAEInstance* i) { return OnInstance(i, [&](DAEInstance& x) { return x.CloseEditor(); }); },
 };
 
 }  // namespace

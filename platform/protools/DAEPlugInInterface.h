@@ -41,8 +41,9 @@ extern "C" {
 #define kDAEPlugInCloseName "DAEPlugInClose"
 
 /* Major version in the high 16 bits, minor in the low 16: a host and a bundle work together when
- * the majors are equal. */
-#define kDAEPlugInInterfaceVersion 0x00010000u
+ * the majors are equal. Each addition to the end of the table raises the minor version by one:
+ * 0x00010001 added the editor in a host window (OpenEditor .. CloseEditor). */
+#define kDAEPlugInInterfaceVersion 0x00010001u
 
 /* Status codes. The 0 and the Mac codes keep their Mac values; -7054, -7083 and -7103 are the
  * library's answers that plug-ins give to hosts; the -72xx codes are this library's own refusals
@@ -60,7 +61,8 @@ enum {
   kDAEErr_TooManyFrames = -7204,     /* more frames than the size announced to the instance */
   kDAEErr_Unexpected = -7205,        /* the plug-in raised something that is no CDAEError */
   kDAEErr_InterfaceVersion = -7206,  /* host and bundle speak different major versions */
-  kDAEErr_NotProcessing = -7207      /* an AudioSuite block outside a run */
+  kDAEErr_NotProcessing = -7207,     /* an AudioSuite block outside a run */
+  kDAEErr_NoEditor = -7208           /* the plug-in made no editor, or it is not open */
 };
 
 /* Kinds of effect type. */
@@ -138,6 +140,22 @@ typedef struct DAEAudioBlock {
   int32_t sampleFormat; /* kDAESampleFormat_... */
   int32_t position;     /* the frame position of the block's first frame in the selection */
 } DAEAudioBlock;
+
+/* A QuickDraw rectangle, in QuickDraw's field order. */
+typedef struct DAERect {
+  int16_t top, left, bottom, right;
+} DAERect;
+
+/* A click in the editor, where the library's view takes it: the point in the local coordinates of
+ * the editor's port, the Carbon modifier bits (cmdKey 0x100, shiftKey 0x200, optionKey 0x800,
+ * controlKey 0x1000) and the time in ticks of 1/60 s. */
+typedef struct DAEEditorClick {
+  int16_t h, v;
+  uint16_t modifiers;
+  uint32_t when;
+} DAEEditorClick;
+
+typedef struct OpaqueGrafPtr* DAEPort; /* the QuickDraw port of a host window */
 
 typedef struct DAEInstance DAEInstance;
 
@@ -249,6 +267,23 @@ typedef struct DAEPlugInInterface {
   int32_t (*GetEditorValue)(DAEInstance* instance, const char* element, double* value);
   int32_t (*SetEditorValue)(DAEInstance* instance, const char* element, double value);
   int32_t (*GetEditorChangeCount)(DAEInstance* instance, const char* element, int32_t* count);
+
+  /* The plug-in's editor in a host window. OpenEditor asks the plug-in for its editor view (once;
+   * a later call answers the same editor) and answers its rectangle, (0, 0, height, width) in the
+   * editor's own coordinates. SetEditorPort gives the editor the port of the host window it
+   * draws in: the port's bounds say where the editor lies (bounds that start at (-x, -y) put its
+   * top-left x pixels right and y down; bounds at (0, 0) or beyond, at the port's top-left); the
+   * editor then takes that window's mouse events while it is the user focus window. A null port
+   * takes the window away again. DrawEditor draws the part of the editor that update covers
+   * (local coordinates of the port) into the port; ClickEditor hands a click to the editor's view
+   * as the library's view would get it. CloseEditor takes the port away; the editor may be opened
+   * again. Main thread. kDAEErr_NoEditor when the plug-in made no editor, or (Draw, Click) while
+   * it has no port. */
+  int32_t (*OpenEditor)(DAEInstance* instance, DAERect* rect);
+  int32_t (*SetEditorPort)(DAEInstance* instance, DAEPort port);
+  int32_t (*DrawEditor)(DAEInstance* instance, const DAERect* update);
+  int32_t (*ClickEditor)(DAEInstance* instance, const DAEEditorClick* click);
+  int32_t (*CloseEditor)(DAEInstance* instance);
 } DAEPlugInInterface;
 
 typedef int32_t (*DAEPlugInEntryProc)(uint32_t hostInterfaceVersion, const DAEPlugInInterface** outInterface);

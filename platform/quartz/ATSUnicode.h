@@ -67,10 +67,6 @@ enum : OSStatus {
   kATSUNoFontScalerAvailableErr = -8808,
 };
 
-struct RGBColor {
-  uint16_t red, green, blue;  // 0 to 65535
-};
-
 struct ATSURGBAlphaColor {
   float red, green, blue, alpha;  // 0 to 1
 };

@@ -335,5 +335,35 @@ Status PlugInInstance::GetEditorChangeCount(const std::string& element, int32_t*
   return fInterface.GetEditorChangeCount(fInstance, element.c_str(), count);
 }
 
+namespace {
+// The first minor version whose table ends with the editor calls.
+constexpr uint32_t kEditorMinorVersion = 1;
+}  // namespace
+
+Status PlugInInstance::OpenEditor(DAERect* rect) {
+  if ((fInterface.version & 0xFFFFu) < kEditorMinorVersion) return kDAEErr_NoEditor;
+  return fInterface.OpenEditor(fInstance, rect);
+}
+
+Status PlugInInstance::SetEditorPort(DAEPort port) {
+  if ((fInterface.version & 0xFFFFu) < kEditorMinorVersion) return kDAEErr_NoEditor;
+  return fInterface.SetEditorPort(fInstance, port);
+}
+
+Status PlugInInstance::DrawEditor(const DAERect& update) {
+  if ((fInterface.version & 0xFFFFu) < kEditorMinorVersion) return kDAEErr_NoEditor;
+  return fInterface.DrawEditor(fInstance, &update);
+}
+
+Status PlugInInstance::ClickEditor(const DAEEditorClick& click) {
+  if ((fInterface.version & 0xFFFFu) < kEditorMinorVersion) return kDAEErr_NoEditor;
+  return fInterface.ClickEditor(fInstance, &click);
+}
+
+Status PlugInInstance::CloseEditor() {
+  if ((fInterface.version & 0xFFFFu) < kEditorMinorVersion) return kDAEErr_NoEditor;
+  return fInterface.CloseEditor(fInstance);
+}
+
 }  // namespace protools
 }  // namespace tarvo

@@ -116,6 +116,14 @@ class PlugInInstance {
   Status SetEditorValue(const std::string& element, double value);
   Status GetEditorChangeCount(const std::string& element, int32_t* count);
 
+  // ---- The editor in a host window (DAEPlugInInterface.h); PlugInEditor drives them as a DAW's
+  // plug-in window does. A bundle of an older minor version has no editor: kDAEErr_NoEditor.
+  Status OpenEditor(DAERect* rect);
+  Status SetEditorPort(DAEPort port);
+  Status DrawEditor(const DAERect& update);
+  Status ClickEditor(const DAEEditorClick& click);
+  Status CloseEditor();
+
  private:
   friend class PlugInBundle;
   PlugInInstance(std::shared_ptr<PlugInBundle> bundle, const EffectTypeInfo& type);

@@ -1,5 +1,8 @@
 #include "CTemplateGroup.h"
 
+#include "CTemplateNoUIView.h"
+#include "protools/CViewFactory.h"
+
 namespace {
 const char* const kManufacturerNames = "Tarvo, Inc.\ntarvo\n";
 constexpr OSType kManufacturerID = 'TRVO';
@@ -15,4 +18,7 @@ CTemplateGroup::~CTemplateGroup() {}
 
 void CTemplateGroup::CreateEffectTypes() {}
 
-void CTemplateGroup::Initialize() { CEffectGroup::Initialize(); }
+void CTemplateGroup::Initialize() {
+  CEffectGroup::Initialize();
+  InstallCustomViewFactory(NewTemplateNoUIView);
+}

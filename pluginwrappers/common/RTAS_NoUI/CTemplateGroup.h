@@ -16,7 +16,7 @@ class CTemplateGroup : public virtual CEffectGroup {
 
   // Empty: the product's group declares the types.
   void CreateEffectTypes() override;
-  // The kit's own initialisation of the group, which asks for the effect types once. The editor's
-  // custom-view factory is installed here after it, once the editor exists.
+  // The kit's own initialisation of the group, which asks for the effect types once; then the
+  // kit's custom-view factory becomes NewTemplateNoUIView, the view that hosts the editor.
   void Initialize() override;
 };

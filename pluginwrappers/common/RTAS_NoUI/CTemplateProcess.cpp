@@ -11,7 +11,13 @@
 #include "ZRTASSetParameterFn.h"
 #include "carbon/CarbonEvents.h"
 #include "protools/CDAEError.h"
+#include "CTemplateCustomUI.h"
+#include "DAE_PluginWindow.h"
+#include "ZWindow.h"
 #include "CTemplateDiscreteControl.h"
+#include "CTemplateNoUIView.h"
+#include "protools/CNoResourceView.h"
+#include "protools/CViewFactory.h"
 #include "protools/CPluginControl_Discrete.h"
 #include "protools/CPluginControl_Linear.h"
 #include "protools/CPluginControl_OnOff.h"
@@ -26,11 +32,16 @@ constexpr int kNameBufferSize = 256;
 const char* const CTemplateProcess::kSettingsChunkName = "Complete Plugins Settings";
 const char* const CTemplateProcess::kBypassNames = "Master Bypass\nBypass";
 
-CTemplateProcess::CTemplateProcess() : fLatency(0), fLastIdleTick(0), fChunkTextKept(false) {
+CTemplateProcess::CTemplateProcess()
+    : fLatency(0), fLastIdleTick(0), fChunkTextKept(false), fNoUIView(nullptr), fEditorRect{0, 0, 0, 0} {
   AddChunk(kSettingsChunkID, kSettingsChunkName, kSettingsChunkRegistration);
 }
 
-CTemplateProcess::~CTemplateProcess() {}
+// The bridge goes before the applications do: it holds the view application's window.
+CTemplateProcess::~CTemplateProcess() {
+  fCustomUI.reset();
+  fNoUIView = nullptr;
+}
 
 // ---- Life cycle
 
@@ -97,9 +108,9 @@ int32_t CTemplateProcess::GetLatency(int32_t* frames) {
   return 0;
 }
 
-// No editor window exists to be given idle time here.
 int32_t CTemplateProcess::ProcessIdle() {
   int32_t result = CEffectProcess::ProcessIdle();
+  if (fCustomUI) fCustomUI->Idle();
   return result != 0 ? result : Idle();
 }
 
@@ -220,6 +231,80 @@ int32_t CTemplateProcess::SetChunk(OSType chunkID, SFicPlugInChunk* chunk) {
   if (!chunk) return 0;
   if (chunk->fSize <= kChunkHeaderSize) return kDAEErr_BadChunk;
   return ReadSettings(chunk->fData, chunk->fSize - kChunkHeaderSize) ? 0 : kDAEErr_BadChunk;
+}
+
+// ---- The editor in the host's window
+
+namespace {
+// The kit's description of the one custom view that hosts the editor.
+const char* const kNoUIViewDescription = "view=custom resource=none";
+}  // namespace
+
+ITemplateCustomUI* NewTemplateCustomUI(ITemplateProcess* process) {
+  if (!process) return nullptr;
+  boost::shared_ptr<tarvo::DAE_PluginWindow> editor =
+      boost::dynamic_pointer_cast<tarvo::DAE_PluginWindow>(process->GetViewWindow());
+  return editor ? new CTemplateCustomUI(editor) : nullptr;
+}
+
+CCustomView* CTemplateProcess::CreateCustomView() {
+  std::unique_ptr<CNoResourceView> outer;
+  bool madeUI = false;
+  try {
+    if (!fCustomUI) {
+      fCustomUI.reset(NewTemplateCustomUI(this));
+      if (!fCustomUI) return nullptr;
+      madeUI = true;
+      short left = 0, top = 0, right = 0, bottom = 0;
+      fCustomUI->GetStoredRect(&left, &top, &right, &bottom);
+      fEditorRect = Rect{top, left, bottom, right};
+    }
+    const int16_t width = int16_t(fEditorRect.right - fEditorRect.left);
+    const int16_t height = int16_t(fEditorRect.bottom - fEditorRect.top);
+    outer.reset(new CNoResourceView(width, height));
+    CCustomView* inner = BuildViewFromDescription(kNoUIViewDescription, width, height);
+    fNoUIView = dynamic_cast<CTemplateNoUIView*>(inner);
+    if (!fNoUIView) {
+      delete inner;
+      return outer.release();
+    }
+    outer->AddSubView(fNoUIView);
+    fNoUIView->SetCustomUI(fCustomUI.get());
+    return outer.release();
+  } catch (...) {
+    // No half-made editor: the outer view takes the inner one with it.
+    if (madeUI) fCustomUI.reset();
+    fNoUIView = nullptr;
+    return nullptr;
+  }
+}
+
+void CTemplateProcess::SetEditorPort(CGrafPtr port) {
+  CEffectProcess::SetEditorPort(port);
+  try {
+    if (port) {
+      if (fCustomUI) {
+        Rect bounds;
+        GetPortBounds(port, &bounds);
+        const bool shifted = bounds.left <= 0 && bounds.top <= 0;
+        fCustomUI->Attach(GetWindowFromPort(port), short(shifted ? -bounds.left : 0), short(shifted ? -bounds.top : 0));
+      }
+      if (fNoUIView) fNoUIView->SetShown(true);
+    } else {
+      if (fCustomUI) fCustomUI->Detach();
+      if (fNoUIView) fNoUIView->SetShown(false);
+    }
+  } catch (tarvo::ZException& e) {
+    e.Report();
+  }
+}
+
+void CTemplateProcess::GetEditorRect(Rect* rect) {
+  if (rect) *rect = fEditorRect;
+}
+
+int32_t CTemplateProcess::ForwardControlUpdate(int32_t control, int32_t value) {
+  return fCustomUI ? fCustomUI->UpdateControl(control, value) : 0;
 }
 
 // ---- The editor without its window

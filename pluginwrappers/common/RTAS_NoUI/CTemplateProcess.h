@@ -21,6 +21,12 @@
 // document once and the chunk written afterwards is that very text, so it always fits what the
 // host made room for.
 //
+// The editor: the first time the host opens the plug-in window, the instance makes the editor
+// bridge on the view application's window (CTemplateCustomUI) and stores its rectangle; each
+// opening makes the kit's outer view with one CTemplateNoUIView in it, which the kit owns. The
+// host's port attaches the editor window at the origin its bounds give, and its removal detaches
+// it. The bridge lives until the instance goes.
+//
 // Every operation the kit calls catches a ZException, reports it (ZException::Report) and answers
 // the host's error code.
 //
@@ -28,10 +34,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ITemplateProcess.h"
 #include "protools/CEffectProcess.h"
+
+class CTemplateNoUIView;
+class ITemplateCustomUI;
 
 class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess {
  public:
@@ -55,7 +65,8 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   // The latency the processing document reports now, frames; 0.
   int32_t GetLatency(int32_t* frames) override;
   using ITemplateProcess::GetLatency;
-  // The kit's idle processing; when that needs nothing of the host, Idle.
+  // The kit's idle processing and the editor's idle time; when the kit needs nothing of the host,
+  // Idle.
   int32_t ProcessIdle() override;
   // Records the time of the call, in ticks of 1/60 s; 0.
   virtual int32_t Idle();
@@ -93,6 +104,20 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   // 56 bytes or less, and when loading failed (reported); 0 for a null chunk.
   int32_t SetChunk(OSType chunkID, SFicPlugInChunk* chunk) override;
 
+  // ---- The editor in the host's window
+  // The kit's outer view of the editor, or null (no custom UI kept) when the view application has
+  // no editor window or making the views failed.
+  CCustomView* CreateCustomView() override;
+  // With a port: the editor is attached to the port's window at (-left, -top) of the port's bounds
+  // when both are 0 or less, else at (0, 0), and the no-UI view is shown. Without: detached and
+  // the no-UI view hidden.
+  void SetEditorPort(CGrafPtr port) override;
+  // (0, 0, window height, window width) once the editor exists; the null rectangle before.
+  void GetEditorRect(Rect* rect) override;
+  int32_t ForwardControlUpdate(int32_t control, int32_t value) override;
+  ITemplateCustomUI* GetCustomUI() const { return fCustomUI.get(); }
+  CTemplateNoUIView* GetNoUIView() const { return fNoUIView; }
+
   // ---- The editor without its window (see ITemplateProcess)
   int32_t RunEditorCommand(const char* command) override;
   int32_t GetEditorValue(const char* element, double* value) override;
@@ -115,4 +140,7 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   uint32_t fLastIdleTick;    // ticks of 1/60 s
   std::string fChunkText;    // the preset text of the last size query, until GetChunk takes it
   bool fChunkTextKept;
+  std::unique_ptr<ITemplateCustomUI> fCustomUI;  // null until the host first asks for the editor
+  CTemplateNoUIView* fNoUIView;                  // the kit's; null until made
+  Rect fEditorRect;                              // QuickDraw order, pixels
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "DAE_PluginWindow.h"
 #include "MorwickDAEViewDocument.h"
 #include "MorwickProductHooks.h"
 #include "PluginLogs.h"
@@ -28,6 +29,7 @@
 #include "ZPluginDAEView.h"
 #include "ZSignalBay.h"
 #include "ZSignalLooper.h"
+#include "ZStandardCreator.h"
 #include "ZString.h"
 #include "ZXMLElement.h"
 #include "log_registry.h"
@@ -155,7 +157,6 @@ ZPlugin* NewProcessingPlugin() {
   }
 }
 
-// The editor's window class joins the registrations here once windows exist.
 ZPluginDAEView* NewViewPlugin(ZPlugin* processing) {
   ZPluginDAEView* app = nullptr;
   try {
@@ -163,6 +164,7 @@ ZPluginDAEView* NewViewPlugin(ZPlugin* processing) {
     ZApp::SetIdentifier(ZString(GetBundleIdentifier()));
     app->SetName(GetProductName());
     RegisterViewClasses(app);
+    app->GetClassRegistry()->Register("DAE_PluginWindowClass", new ZStandardCreator<DAE_PluginWindow>(app));
     app->GetClassRegistry()->Register(GetDAEViewDocumentClassName(), NewDAEViewDocumentCreator(app, processing, app));
     app->SetResourceName(ZString(GetViewResourceName()));
     return app;

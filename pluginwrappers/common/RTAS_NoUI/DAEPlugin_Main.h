@@ -44,8 +44,8 @@ void DestroyPluginInstance(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* vi
 // the bundle's. A ZException on the way is reported to the user and answers
 // null.
 tarvo::ZPlugin* NewProcessingPlugin();
-// A new view application, named after the product, with the product's view classes and its view
-// document class (made with both applications) registered and its view resource named. A
+// A new view application, named after the product, with the product's view classes, the editor
+// window class "DAE_PluginWindowClass" and its view document class (made with both applications) registered and its view resource named. A
 // ZException on the way answers null without a report.
 tarvo::ZPluginDAEView* NewViewPlugin(tarvo::ZPlugin* processing);
 

@@ -11,6 +11,7 @@
 #include "ZPlugin.h"
 #include "ZPluginDAEView.h"
 #include "ZRTASSetParameterFn.h"
+#include "ZWindow.h"
 
 using tarvo::ZMessage;
 
@@ -31,6 +32,10 @@ int ITemplateProcess::GetSettingsSize() { return ::GetSettingsSize(fProcessing);
 int ITemplateProcess::WriteSettings(std::string* text) { return ::WriteSettings(fProcessing, text); }
 
 bool ITemplateProcess::ReadSettings(const char* data, int length) { return ::ReadSettings(fProcessing, data, length); }
+
+boost::shared_ptr<tarvo::ZWindow> ITemplateProcess::GetViewWindow() {
+  return fView ? fView->GetCurrentWindow() : boost::shared_ptr<tarvo::ZWindow>();
+}
 
 int ITemplateProcess::GetLatency() { return GetPluginLatency(fProcessing); }
 

@@ -22,10 +22,13 @@
 #include <memory>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
 #include "MidiNoteQueue.h"
 
 namespace tarvo {
 class ZDAEEditorWatch;
+class ZWindow;
 class ZPlugin;
 class ZPluginDAEView;
 }  // namespace tarvo
@@ -83,6 +86,9 @@ class ITemplateProcess {
   // each gets a ZRTASSetParameterFn bound to this instance. Their ZException passes to the caller.
   void StartProcessingPlugin();
   void StartViewPlugin();
+  // The view application's current window (the editor); empty without a view application or
+  // window.
+  boost::shared_ptr<tarvo::ZWindow> GetViewWindow();
 
   // One MIDI event from the host, queued for the main thread; an event that finds the queue full
   // is dropped. Audio thread (the thread that delivers MIDI); allocation-free and lock-free.

@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <fstream>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -34,7 +36,7 @@ class CantorelHostTest : public ::testing::Test {
 // the forms and where the rest is, and --help gives the whole text as output.
 TEST_F(CantorelHostTest, NoArgumentsShowTheUsageLineAsAnErrorAndHelpShowsTheWholeUsageAsOutput) {
   const std::string usageLine =
-      "usage: cantorel-host [--bundle PATH] types | controls [--type ID] | render IN OUT [OPTIONS]\n"
+      "usage: cantorel-host [--bundle PATH] types | controls [--type ID] | render IN OUT [OPTIONS] | editor OUT\n"
       "cantorel-host --help lists the commands and the options.\n";
   const struct {
     std::vector<std::string> arguments;
@@ -65,6 +67,9 @@ TEST_F(CantorelHostTest, ABadCommandLineEndsWithOneLineAndStatus2) {
       {{"render", "in", "out", "more"}, "cantorel-host: render takes IN and OUT only\n"},
       {{"types", "--type", "pmAS"}, "cantorel-host: types takes no option --type\n"},
       {{"controls", "--set", "a=b"}, "cantorel-host: controls takes no option --set\n"},
+      {{"editor"}, "cantorel-host: editor takes OUT\n"},
+      {{"editor", "a.png", "b.png"}, "cantorel-host: editor takes OUT only\n"},
+      {{"editor", "a.png", "--bypass"}, "cantorel-host: editor takes no option --bypass\n"},
       {{"render", "in", "out", "--type", "pmA"},
        "cantorel-host: --type takes a 4-character code (pmAS), not \"pmA\"\n"},
       {{"render", "in", "out", "--type", "pmAS", "--type", "psAS"}, "cantorel-host: --type is given twice\n"},
@@ -180,6 +185,46 @@ TEST_F(CantorelHostTest, TheProgramLoadsTheBundleBuiltWithIt) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << TempFolder::Read(folder / "stderr");
   ASSERT_EQ(Run({"types"}), 0);
   EXPECT_EQ(TempFolder::Read(folder / "stdout"), out.str());
+}
+
+// The PNG's width and height from its header; 0 x 0 for a file that is no PNG.
+std::pair<uint32_t, uint32_t> PNGSize(const std::string& bytes) {
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto word = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(CantorelHostTest, EditorWritesTheHostWindowWithTheEditorAsPNG) {
+  TempFolder folder;
+  ASSERT_EQ(Run({"editor", folder / "editor.png", "--set", "Pitch Correcton Time=300"}), 0) << err.str();
+  EXPECT_EQ(out.str(), "Editor    'pmRT' 300 x 200 written to " + (folder / "editor.png") + "\n");
+  EXPECT_EQ(PNGSize(TempFolder::Read(folder / "editor.png")), std::make_pair(300u, 200u));
+  EXPECT_FALSE(std::ifstream(folder / "editor.png.part")) << "nothing is left beside it";
+}
+
+TEST_F(CantorelHostTest, AnEditorThatCannotBeOpenedOrWrittenEndsWithOneLineAndLeavesNoPicture) {
+  TempFolder folder;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string bundle;
+    int status;
+    std::string line;
+  } cases[] = {
+      {{"editor", folder / "gain.png"}, kTestGain, 1,
+       "cantorel-host: the plug-in opened no editor for 'tmRT' (status -7208)\n"},
+      {{"editor", folder / "no/e.png"}, kBundle, 3, "cantorel-host: cannot write '" + (folder / "no/e.png") + "'\n"},
+      {{"editor", folder / "x.png", "--type", "zzzz"}, kBundle, 3,
+       "cantorel-host: the bundle has no type 'zzzz'; cantorel-host types lists them\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[1]);
+    EXPECT_EQ(Run(c.arguments, c.bundle), c.status);
+    EXPECT_EQ(err.str(), c.line);
+    EXPECT_FALSE(std::ifstream(c.arguments[1]));
+  }
 }
 
 }  // namespace

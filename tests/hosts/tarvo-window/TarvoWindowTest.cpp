@@ -148,6 +148,52 @@ TEST_F(TarvoWindowTest, AMeterResourceShowsBodiesSegmentsAndTheScale) {
   }
 }
 
+// The decorative views of an editor: panels, bevels, a divider, tabs over two panes and the logo,
+// with the small test pictures in a bundle of the application identifier. A click on the second
+// tab shows its pane; a click on the logo shows the version instead.
+TEST_F(TarvoWindowTest, ADecorationResourceShowsThePanelsAndFollowsTheTabsAndTheLogo) {
+  test::TempFolder folder;
+  test::TestBundle bundle(folder, "org.tarvo.test.decorations");
+  for (const char* name : {"decor_tile.png", "decor_tab_on.png", "decor_tab_off.png", "decor_logo.png"})
+    bundle.AddResource(name, ReadWholeFile(std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/data/" + name));
+  const ZString saved = ZApp::GetApplicationIdentifier();
+  ZApp::SetIdentifier(ZString(bundle.Identifier()));
+  const std::string resource =
+      Write("decorations.xml", test::SignWithBuildKey(ReadWholeFile(TEST_DATA_DIR "/decorations.xml")));
+  const std::string before = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-decorations.png";
+  const std::string after = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-decorations-clicked.png";
+  const std::string script = Write("decorations-script.txt", "click 35 165\nclick 200 170\n");
+  const int plain = Run({resource, "decorations", before});
+  const int clicked = Run({resource, "decorations", after, script});
+  ZApp::SetIdentifier(saved);
+  ASSERT_EQ(plain, 0) << err.str();
+  ASSERT_EQ(clicked, 0) << err.str();
+  struct Row {
+    const char* what;
+    const std::string& png;
+    int x, y;
+    Pixel colour;
+  } rows[] = {
+      {"the graph area's grey", before, 100, 120, {175, 175, 175}},
+      {"a red quarter of the work area's second tile", before, 204, 44, {255, 0, 0}},
+      {"the first tab, active", before, 15, 165, {0, 0, 255}},
+      {"the second tab, inactive", before, 35, 165, {128, 128, 128}},
+      {"the first tab's pane", before, 100, 175, {200, 60, 40}},
+      {"the logo", before, 190, 165, {200, 0, 0}},
+      {"the first tab, clicked away", after, 15, 165, {128, 128, 128}},
+      {"the second tab's pane", after, 100, 175, {40, 90, 200}},
+      {"the version text's background", after, 300, 185, {60, 64, 72}},
+  };
+  for (const Row& row : rows) {
+    const Pixel seen = PixelAt(row.png, row.x, row.y);
+    EXPECT_EQ(seen.r, row.colour.r) << row.what;
+    EXPECT_EQ(seen.g, row.colour.g) << row.what;
+    EXPECT_EQ(seen.b, row.colour.b) << row.what;
+  }
+  // The square bevel's highlight ramp lightens the tiles under its top edge.
+  EXPECT_GT(PixelAt(before, 250, 50).g, 150);
+}
+
 }  // namespace
 
 namespace {
@@ -193,6 +239,38 @@ TEST_F(TarvoWindowTest, AKeysResourceShowsTheKeyboardAndMetalSliders) {
   // The horizontal slider's dark groove line on y = 10, half transparent over the panel.
   const Pixel groove = PixelAt(png, 10 + 10 + 100, 80 + 10 + 10);
   EXPECT_LT(groove.r, 214);
+}
+
+// A person looks at the metal controls and the zoom view with this resource: a zoom drag from the
+// corner box narrows both thumbs, and the second button is left pressed.
+TEST_F(TarvoWindowTest, AMetalResourceShowsTheMetalLooksAndAZoomDragNarrowsTheThumbs) {
+  const std::string resource = Write("metal.xml", test::SignWithBuildKey(ReadWholeFile(TEST_DATA_DIR "/metal.xml")));
+  const std::string script =
+      Write("metal.txt", "click 20 195   # the zoom view's corner box\ndrag 120 155\nrelease 120 155\nclick 170 20\n");
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-metal.png";
+  ASSERT_EQ(Run({resource, "metal", png, script}), 0) << err.str();
+  const Pixel face = PixelAt(png, 14, 22);
+  EXPECT_TRUE(face.r == face.g && face.r > 137 && face.r < 193) << "the off button's grey face";
+  const Pixel pressed = PixelAt(png, 172, 22);
+  EXPECT_GT(pressed.r, pressed.g + 10) << "the pressed button's red tint";
+  struct Row {
+    const char* what;
+    int x, y;
+    Pixel colour;
+  } rows[] = {{"the popup's first band row", 230, 11, {251, 251, 251}},
+              {"the tinted popup below its bands", 230, 65, {200, 220, 255}},
+              {"the horizontal thumb", 120, 203, {141, 141, 141}},
+              {"the vertical thumb", 303, 170, {141, 141, 141}}};
+  for (const Row& row : rows) {
+    const Pixel seen = PixelAt(png, row.x, row.y);
+    EXPECT_EQ(seen.r, row.colour.r) << row.what;
+    EXPECT_EQ(seen.g, row.colour.g) << row.what;
+    EXPECT_EQ(seen.b, row.colour.b) << row.what;
+  }
+  for (ZPoint track : {ZPoint(60, 203), ZPoint(303, 97)}) {
+    const Pixel seen = PixelAt(png, track.x, track.y);
+    EXPECT_FALSE(seen.r == 141 && seen.g == 141) << "the track shows beside a narrowed thumb at " << track.x << "," << track.y;
+  }
 }
 
 }  // namespace

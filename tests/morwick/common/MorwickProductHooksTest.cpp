@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "LooperSupport.h"
+#include "MorwickCentsSlider.h"
+#include "MorwickCorrectionMeter.h"
+#include "MorwickIgnoreKeysView.h"
+#include "MorwickKeyboardLabel.h"
+#include "MorwickKeyboardView.h"
+#include "MorwickPitchGraph.h"
 #include "MorwickProductHooks.h"
 #include "ZCheckBox.h"
 #include "ZClassRegistry.h"
@@ -69,6 +75,38 @@ TEST(MorwickProductHooksTest, TheCheckBoxIsAViewClassOfTheProductNotOfTheFramewo
   EXPECT_EQ(box->GetTitle().ToStdString(), "Bypass");
   EXPECT_EQ(box->Extract()->GetAttribute("class"), std::string("ZCheckBoxClass"));
   EXPECT_FALSE(framework.GetClassRegistry()->IsRegistered("ZCheckBoxClass"));
+}
+
+TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
+  TestApp product;
+  RegisterViewClasses(&product);
+  const struct {
+    const char* name;
+    bool (*made)(const boost::shared_ptr<ZObject>&);
+  } rows[] = {
+      {"MorwickCentsSliderClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickCentsSlider>(o)); }},
+      {"MorwickIgnoreKeysViewClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickIgnoreKeysView>(o)); }},
+      {"MorwickKeyboardViewClass",
+       [](const boost::shared_ptr<ZObject>& o) {
+         boost::shared_ptr<MorwickKeyboardView> keys = boost::dynamic_pointer_cast<MorwickKeyboardView>(o);
+         // The class name, not the ignored-notes keyboard's that derives from it.
+         return keys && keys->GetClassNameString() == "MorwickKeyboardViewClass";
+       }},
+      {"MorwickKeyboardLabelClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickKeyboardLabel>(o)); }},
+      {"MorwickCorrectionMeterClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickCorrectionMeter>(o)); }},
+      {"MorwickPitchGraphClass",
+       [](const boost::shared_ptr<ZObject>& o) { return bool(boost::dynamic_pointer_cast<MorwickPitchGraph>(o)); }},
+  };
+  for (const auto& row : rows) {
+    boost::shared_ptr<ZXMLElement> xml = FirstElement(std::string("<view class=\"") + row.name +
+                                                      "\" name=\"v\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" "
+                                                      "width=\"40\" height=\"40\" />\n</view>\n");
+    EXPECT_TRUE(row.made(product.GetClassRegistry()->Create(row.name, xml))) << row.name;
+  }
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ TEST_F(PlugInLifeCycleTest, NothingButTheSampleRateReachesAnInstanceBeforeItIsIn
   EXPECT_EQ(instance->GetChunk(FourCC("ctls"), &chunk), kDAEErr_NotInitialized);
   EXPECT_EQ(instance->Render(channels, channels, 4), kDAEErr_NotInitialized);
   EXPECT_EQ(instance->Idle(), kDAEErr_NotInitialized);
+  DAERect rect{};
+  EXPECT_EQ(instance->OpenEditor(&rect), kDAEErr_NotInitialized);
   EXPECT_EQ(instance->SetSampleRate(88200.0), kDAENoErr);
 
   ASSERT_EQ(instance->Initialize(), kDAENoErr);
@@ -69,6 +71,19 @@ TEST_F(PlugInLifeCycleTest, AnInitialisationThatRaisesLeavesTheInstanceUnusableB
   EXPECT_EQ(instance->GetControlCount(&count), kDAEErr_NotInitialized);
   EXPECT_EQ(instance->Initialize(), kDAEErr_NotInitialized);
   instance.reset();
+}
+
+// A process that makes no editor view has none to open, to give a port, to draw or to click.
+TEST_F(PlugInLifeCycleTest, AnInstanceWithoutAnEditorAnswersNoEditorToEveryEditorCall) {
+  std::unique_ptr<PlugInInstance> instance = NewInitializedInstance(*gain, "tsRT");
+  ASSERT_TRUE(instance);
+  DAERect rect{1, 1, 1, 1};
+  EXPECT_EQ(instance->OpenEditor(nullptr), kDAEErr_Param);
+  EXPECT_EQ(instance->OpenEditor(&rect), kDAEErr_NoEditor);
+  EXPECT_EQ(instance->SetEditorPort(nullptr), kDAEErr_NoEditor);
+  EXPECT_EQ(instance->DrawEditor(rect), kDAEErr_NoEditor);
+  EXPECT_EQ(instance->ClickEditor(DAEEditorClick{0, 0, 0, 0}), kDAEErr_NoEditor);
+  EXPECT_EQ(instance->CloseEditor(), kDAEErr_NoEditor);
 }
 
 TEST_F(PlugInLifeCycleTest, SampleRatesOfZeroOrMoreReachTheInstanceAndOthersAreRefused) {

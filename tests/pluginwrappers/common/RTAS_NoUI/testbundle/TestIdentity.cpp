@@ -5,6 +5,7 @@
 //   CANTOREL_OWN_RESOURCE   the processing application reads the bundle's own test resource
 //   CANTOREL_DELAY_BAY      the same, and its class registry knows "TestDelayBayClass"
 //   CANTOREL_MISSING_VIEW_RESOURCE  the view application names a resource the bundle lacks
+//   CANTOREL_OWN_VIEW_RESOURCE  the view application reads the bundle's own test resource
 #include "MorwickProductHooks.h"
 #include "TestDelayBay.h"
 #include "ZApp.h"
@@ -38,7 +39,7 @@ const char* GetViewResourceName() {
 #ifdef CANTOREL_MISSING_VIEW_RESOURCE
   return "no_such_view.xml";
 #endif
-  return "morwick_rtas_view.xml";
+  return CANTOREL_TEST_VIEW_RESOURCE;
 }
 
 }  // namespace tarvo

@@ -1,0 +1,28 @@
+#include "LeftRightSpanScale.h"
+
+#include "ZDocument.h"
+#include "ZElement.h"
+#include "ZScaleTicks.h"
+#include "ZXMLElement.h"
+
+namespace tarvo {
+
+LeftRightSpanScale::LeftRightSpanScale(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
+    : ZView(xml, looper), tickCount(4), tickLength(4) {
+  if (!xml) return;
+  if (xml->HasAttribute("numticks")) tickCount = xml->GetIntAttribute("numticks");
+  if (xml->HasAttribute("ticklen")) tickLength = xml->GetIntAttribute("ticklen");
+  if (const char* name = xml->GetAttribute("rangeelement")) rangeName = name;
+}
+
+LeftRightSpanScale::~LeftRightSpanScale() {}
+
+void LeftRightSpanScale::DocumentChanged() {
+  if (GetDocument() && !rangeName.empty()) GetDocument()->FindElement(ZString(rangeName.c_str()), range);
+}
+
+void LeftRightSpanScale::Draw(const ZRect&) {
+  if (range) DrawScale(*this, *range, tickCount, tickLength, kScaleTicksBoth);
+}
+
+}  // namespace tarvo
