@@ -52,6 +52,14 @@ void ZFileDocumentManager::PostOpenFile(boost::shared_ptr<ZFile> file) {
   PostMessage(open);
 }
 
+void ZFileDocumentManager::OpenDroppedFile(boost::shared_ptr<ZFile> file) {
+  if (file) PostOpenFile(file);
+}
+
+void ZFileDocumentManager::OpenFile(boost::shared_ptr<ZFile> file, boost::shared_ptr<ZFiletype>) {
+  if (file) CreateDocument(file, nullptr);
+}
+
 // A document that refuses the file is released, and the document that was current before is
 // told that the file operation it was warned of has ended.
 bool ZFileDocumentManager::MakeAndOpen(ZDocumentType* type, boost::shared_ptr<ZFile> file,

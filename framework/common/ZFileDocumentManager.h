@@ -47,6 +47,12 @@ class ZFileDocumentManager : public ZDocumentManager {
   // Queues "ZFILEOPEN" for this manager with the file and "doctype" "Media File"; carried out when
   // the queue is next delivered.
   virtual void PostOpenFile(boost::shared_ptr<ZFile> file);
+  // A file dropped on a window: opened as PostOpenFile opens it, once the queue is delivered, so
+  // the drag ends before any document is made.
+  virtual void OpenDroppedFile(boost::shared_ptr<ZFile> file);
+  // Opens `file` now as CreateDocument does; `filetype` (may be null) is not used: the file's own
+  // type picks the document class.
+  virtual void OpenFile(boost::shared_ptr<ZFile> file, boost::shared_ptr<ZFiletype> filetype);
   // With a file: the first file type the file matches picks the document class, and each document
   // type of that class, in order, makes a document that opens the file, until one refuses (then
   // the current document is told the file operation ended). Without a file: `type` makes a new

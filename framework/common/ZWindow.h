@@ -50,6 +50,7 @@
 #include "ZSystemVersion.h"
 #include "carbon/CarbonEvents.h"
 #include "carbon/CarbonEventTargets.h"
+#include "carbon/Drag.h"
 #include "carbon/MacWindows.h"
 
 namespace tarvo {
@@ -141,6 +142,35 @@ class ZWindow : public ZHandler {
   virtual void TileChildWindows(bool horizontal);
   // The window a dialog made by the window manager's LoadWindow was opened from; nothing here.
   virtual void SetCommandWindow(ZWindow* commandWindow);
+
+  // --- Drops. A drop-target window whose Carbon window was made here accepts files dragged onto
+  // it and opens them through the application's ZFileDocumentManager. Only a drag's first item
+  // counts: it must carry 'hfs ' (a file) or 'phfs' (a promised file); a drag from the window
+  // itself is refused. The cursor shows the answer while the drag is over the window.
+  //
+  // Installs the two callbacks for the Carbon window once; a second call does nothing.
+  virtual void InstallDragHandlers();
+  virtual void RemoveDragHandlers();
+  // Enter: runs the acceptance test and shows the copy cursor (accepted) or the not-allowed one;
+  // an error of the test leaves the cursor alone. Leave: hides the highlight of an accepted drag
+  // and shows the arrow. Always noErr.
+  virtual OSErr DragTrackingHandler(DragTrackingMessage message, WindowRef window, void* data, DragRef drag);
+  // Opens the first item's file: an 'hfs ' file through OpenDroppedFile, a promised one through
+  // OpenFile (for a promise other than 'rWm1' the sender creates it on the desktop first).
+  // userCanceledErr for a drag not accepted, a file the document manager does not take, or an
+  // application without a ZFileDocumentManager; another failure is the failing call's status.
+  virtual OSErr DragReceiveHandler(WindowRef window, void* data, DragRef drag);
+  // noErr, with the drag marked accepted when its first item carries 'hfs ' or 'phfs'; the status
+  // of a failing call, or userCanceledErr for a drag from this window, clears the mark.
+  virtual OSErr IsDragAcceptable(DragRef drag);
+  // Tells the drag's sender to create promised files in the folder (volume, directory id).
+  virtual OSErr SetDragDropLocation(DragRef drag, FSVolumeRefNum volume, SInt32 directory);
+
+  // The Drag Manager's callbacks; user data: the window. Null user data answers noErr.
+  static OSErr DragTrackingTrampoline(DragTrackingMessage message, WindowRef window, void* data, DragRef drag);
+  static OSErr DragReceiveTrampoline(WindowRef window, void* data, DragRef drag);
+  bool IsDragAccepted() const { return dragAccepted; }
+  bool HasDragHandlers() const { return dragTrackingHandler != nullptr; }
 
   // --- Views.
   // Sends the root view "ZATTACHED" and runs OnAttached, once.
@@ -272,6 +302,9 @@ class ZWindow : public ZHandler {
   bool ownsContentPane = false;      // made by CreateSysWindow
   EventHandlerUPP eventHandlerProc = nullptr;
   EventHandlerRef windowEventHandler = nullptr;  // null: EventHandlerProc passes every event on
+  DragTrackingHandlerUPP dragTrackingHandler = nullptr;  // set while the drag callbacks are installed
+  DragReceiveHandlerUPP dragReceiveHandler = nullptr;
+  bool dragAccepted = false;  // the drag now over the window passed the acceptance test
   std::vector<EventTypeSpec> eventTypes;
   // Asked once, at the first invalidation of a compositing window, which path it takes.
   ZSystemVersion systemVersion;

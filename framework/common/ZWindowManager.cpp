@@ -29,8 +29,12 @@ T Required(const boost::shared_ptr<ZMessage>& message, const char* name) {
   return value;
 }
 
+// Names from XML are Mac OS Roman bytes; a text without a Mac OS Roman form matches nothing (not
+// even an empty name).
 bool SameText(const boost::shared_ptr<ZString>& text, const std::string& other) {
-  return text && !text->IsNull() && text->ToStdString() == other;
+  if (!text || text->IsNull()) return false;
+  std::vector<char> roman(size_t(text->Length()) + 1);
+  return text->GetCString(roman.data()) && other == roman.data();
 }
 
 }  // namespace

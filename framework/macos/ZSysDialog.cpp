@@ -1,6 +1,5 @@
 #include "ZSysDialog.h"
 
-#include "carbon/Nibs.h"
 #include "corefoundation/CFBundle.h"
 
 namespace tarvo {
@@ -13,13 +12,29 @@ const EventTypeSpec kCommandProcess[] = {{kEventClassCommand, kEventCommandProce
 
 ZSysDialog::ZSysDialog(const ZString& nib, const ZString& identifier, ZLooper* looper)
     : ZHandler(looper), window(nullptr), flag(false), nibName(nib), okResult(false), bundleIdentifier(identifier) {
-  CFBundleRef bundle = bundleIdentifier.IsNull() ? nullptr : CFBundleGetBundleWithIdentifier(bundleIdentifier.GetCFString());
-  if (!bundle) bundle = CFBundleGetMainBundle();
+  CFBundleRef bundle = BundleOf(bundleIdentifier);
   if (!bundle || nibName.IsNull()) return;
   IBNibRef reference = nullptr;
   if (CreateNibReferenceWithCFBundle(bundle, nibName.GetCFString(), &reference) != noErr) return;
   if (CreateWindowFromNib(reference, nibName.GetCFString(), &window) != noErr) window = nullptr;
   DisposeNibReference(reference);
+}
+
+CFBundleRef ZSysDialog::BundleOf(const ZString& identifier) {
+  CFBundleRef bundle = identifier.IsNull() ? nullptr : CFBundleGetBundleWithIdentifier(identifier.GetCFString());
+  return bundle ? bundle : CFBundleGetMainBundle();
+}
+
+ZString ZSysDialog::ProvideNib(const ZString& nibName, const ZString& bundleIdentifier,
+                               const std::vector<carbon::NibControl>& controls) {
+  CFBundleRef bundle = BundleOf(bundleIdentifier);
+  if (bundle && !nibName.IsNull()) {
+    carbon::NibDescription nib;
+    nib.name = nibName.ToStdString();
+    nib.controls = controls;
+    carbon::ProvideNib(bundle, nib);
+  }
+  return nibName;
 }
 
 ZSysDialog::~ZSysDialog() {

@@ -8,10 +8,13 @@
 // event loop.
 #pragma once
 
+#include <vector>
+
 #include "ZHandler.h"
 #include "ZString.h"
 #include "carbon/CarbonEventTargets.h"
 #include "carbon/MacWindows.h"
+#include "carbon/Nibs.h"
 
 namespace tarvo {
 
@@ -47,6 +50,13 @@ class ZSysDialog : public ZHandler {
   // The command id of a command-process event; 0 when it carries none.
   static UInt32 CommandOf(EventRef event);
   void SetResult(bool ok) { okResult = ok; }
+  // The bundle the dialog loads from: the one registered as `identifier`, else the main bundle.
+  static CFBundleRef BundleOf(const ZString& identifier);
+  // The layout a dialog class ships with: the bundle gets a nib `nibName` (window of the same
+  // name) holding `controls` when it has no nib of that name. Answers `nibName`, for the
+  // constructor's argument.
+  static ZString ProvideNib(const ZString& nibName, const ZString& bundleIdentifier,
+                            const std::vector<carbon::NibControl>& controls);
 
   WindowRef window;  // owned; null without a nib
   bool flag;

@@ -10,6 +10,8 @@
 #include "ZDrawingContext.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFile.h"
+#include "ZFileDocumentManager.h"
 #include "ZMessage.h"
 #include "ZPlugin.h"
 #include "ZSystemVersion.h"
@@ -85,6 +87,7 @@ ZWindow::~ZWindow() {
   }
   rootView.reset();
   drawingContext.reset();
+  RemoveDragHandlers();
   if (windowEventHandler) RemoveEventHandler(windowEventHandler);
   windowEventHandler = nullptr;
   // The pane and its handler go with the window. A pane made here in a window that stays (a
@@ -136,7 +139,7 @@ void ZWindow::CreateSysWindow(ZWindow*, WindowRef hostWindow) {
     if (InstallEventHandler(GetWindowEventTarget(sysWindow), eventHandlerProc, std::size(kOwnWindowEvents),
                             kOwnWindowEvents, this, &windowEventHandler) != noErr)
       return;
-    // Drop targets get their drag handlers with the drag-and-drop support.
+    if (dropTarget) InstallDragHandlers();
   }
   if (CreateUserPaneControl(nullptr, &bounds, 0, &contentPane) != noErr) return;
   ownsContentPane = true;
@@ -505,6 +508,194 @@ void ZWindow::ReportGesture(bool begin, ZView* view) {
     plugin->BeginParameterGesture(element.get());
   else
     plugin->EndParameterGesture(element.get());
+}
+
+}  // namespace tarvo
+
+namespace tarvo {
+
+// --- Drops.
+
+void ZWindow::InstallDragHandlers() {
+  if (dragTrackingHandler) return;
+  dragTrackingHandler = NewDragTrackingHandlerUPP(DragTrackingTrampoline);
+  dragReceiveHandler = NewDragReceiveHandlerUPP(DragReceiveTrampoline);
+  InstallTrackingHandler(dragTrackingHandler, sysWindow, this);
+  InstallReceiveHandler(dragReceiveHandler, sysWindow, this);
+}
+
+void ZWindow::RemoveDragHandlers() {
+  if (!dragTrackingHandler) return;
+  RemoveTrackingHandler(dragTrackingHandler, sysWindow);
+  RemoveReceiveHandler(dragReceiveHandler, sysWindow);
+  dragTrackingHandler = nullptr;
+  dragReceiveHandler = nullptr;
+}
+
+// Nothing may unwind into the Drag Manager: a failure refuses the drag, a ZException reported.
+OSErr ZWindow::DragTrackingTrampoline(DragTrackingMessage message, WindowRef window, void* data, DragRef drag) {
+  if (!data) return noErr;
+  try {
+    return static_cast<ZWindow*>(data)->DragTrackingHandler(message, window, data, drag);
+  } catch (ZException& failure) {
+    failure.Report();
+  } catch (...) {
+  }
+  return userCanceledErr;
+}
+
+OSErr ZWindow::DragReceiveTrampoline(WindowRef window, void* data, DragRef drag) {
+  if (!data) return noErr;
+  try {
+    return static_cast<ZWindow*>(data)->DragReceiveHandler(window, data, drag);
+  } catch (ZException& failure) {
+    failure.Report();
+  } catch (...) {
+  }
+  return userCanceledErr;
+}
+
+OSErr ZWindow::DragTrackingHandler(DragTrackingMessage message, WindowRef, void*, DragRef drag) {
+  switch (message) {
+    case kDragTrackingEnterWindow:
+      dragAccepted = false;
+      if (IsDragAcceptable(drag) == noErr) SetThemeCursor(dragAccepted ? kThemeCopyArrowCursor : kThemeNotAllowedCursor);
+      break;
+    case kDragTrackingLeaveWindow:
+      if (dragAccepted) HideDragHilite(drag);
+      SetThemeCursor(kThemeArrowCursor);
+      dragAccepted = false;
+      break;
+    default:
+      break;
+  }
+  return noErr;
+}
+
+OSErr ZWindow::IsDragAcceptable(DragRef drag) {
+  // Only the first item is looked at: it is the one a drop opens.
+  auto refuse = [this](OSErr status) {
+    dragAccepted = false;
+    return status;
+  };
+  DragAttributes attributes = 0;
+  OSErr status = GetDragAttributes(drag, &attributes);
+  if (status != noErr) return refuse(status);
+  if (attributes & kDragInsideSenderWindow) return refuse(userCanceledErr);
+  UInt16 items = 0;
+  status = CountDragItems(drag, &items);
+  if (status != noErr) return refuse(status);
+  if (items == 0) return refuse(noErr);
+  DragItemRef item = 0;
+  status = GetDragItemReferenceNumber(drag, 1, &item);
+  if (status != noErr) return refuse(status);
+  for (FlavorType flavor : {kDragFlavorTypeHFS, kDragFlavorTypePromiseHFS}) {
+    FlavorFlags flags = 0;
+    status = GetFlavorFlags(drag, item, flavor, &flags);
+    if (status == noErr)
+      dragAccepted = true;
+    else if (status != badDragFlavorErr)
+      return refuse(status);
+  }
+  return noErr;
+}
+
+namespace {
+
+// A flavour read whole into `record`; a shorter one is not the record.
+template <typename Record>
+OSErr ReadFlavor(DragRef drag, DragItemRef item, FlavorType flavor, Record& record) {
+  Size size = sizeof record;
+  const OSErr status = GetFlavorData(drag, item, flavor, &record, &size, 0);
+  if (status != noErr) return status;
+  return size == Size(sizeof record) ? OSErr(noErr) : OSErr(cantGetFlavorErr);
+}
+
+// The URL of the file an FSSpec names; null when it names none.
+CFURLRef URLOfSpec(const FSSpec& spec, OSErr* status) {
+  FSRef ref;
+  *status = FSpMakeFSRef(&spec, &ref);
+  return *status == noErr ? CFURLCreateFromFSRef(kCFAllocatorDefault, &ref) : nullptr;
+}
+
+}  // namespace
+
+OSErr ZWindow::DragReceiveHandler(WindowRef, void*, DragRef drag) {
+  if (!dragAccepted) return userCanceledErr;
+  DragItemRef item = 0;
+  OSErr status = GetDragItemReferenceNumber(drag, 1, &item);
+  if (status != noErr) return status;
+
+  bool promised = false;
+  CFURLRef url = nullptr;
+  HFSFlavor file{};
+  status = ReadFlavor(drag, item, kDragFlavorTypeHFS, file);
+  if (status == noErr) {
+    url = URLOfSpec(file.fileSpec, &status);
+    if (status != noErr) return status;
+  } else if (status != badDragFlavorErr) {
+    return status;
+  } else {
+    PromiseHFSFlavor promise{};
+    status = ReadFlavor(drag, item, kDragFlavorTypePromiseHFS, promise);
+    if (status != noErr) return status;
+    if (promise.promisedFlavor != kDragPromisedFlavorFindFile) {
+      // The sender makes the file where the drop location says: the desktop.
+      FSVolumeRefNum volume = 0;
+      SInt32 directory = 0;
+      status = FindFolder(kOnSystemDisk, kDesktopFolderType, kCreateFolder, &volume, &directory);
+      if (status != noErr) return status;
+      status = SetDragDropLocation(drag, volume, directory);
+      if (status != noErr) return status;
+    }
+    FSSpec spec{};
+    status = ReadFlavor(drag, item, promise.promisedFlavor, spec);
+    if (status != noErr) return status;
+    url = URLOfSpec(spec, &status);
+    promised = true;
+  }
+  if (!url) return noErr;
+  boost::shared_ptr<ZFile> opened(new ZFile(url));
+  CFRelease(url);
+
+  ZFileDocumentManager* manager = nullptr;
+  try {
+    manager = dynamic_cast<ZFileDocumentManager*>(GetApp() ? GetApp()->GetDocumentManager() : nullptr);
+  } catch (ZException&) {
+    manager = nullptr;  // an application without documents takes no drops
+  }
+  if (!manager || !manager->AcceptsFile(opened)) return userCanceledErr;
+  if (promised)
+    manager->OpenFile(opened, boost::shared_ptr<ZFiletype>());
+  else
+    manager->OpenDroppedFile(opened);
+  return noErr;
+}
+
+OSErr ZWindow::SetDragDropLocation(DragRef drag, FSVolumeRefNum volume, SInt32 directory) {
+  Str255 name = {0};
+  CInfoPBRec catalog{};
+  catalog.dirInfo.ioNamePtr = name;
+  catalog.dirInfo.ioVRefNum = volume;
+  catalog.dirInfo.ioFDirIndex = -1;
+  catalog.dirInfo.ioDrDirID = directory;
+  OSErr status = PBGetCatInfoSync(&catalog);
+  if (status != noErr) return status;
+  FSSpec folder{};
+  status = FSMakeFSSpec(catalog.dirInfo.ioVRefNum, catalog.dirInfo.ioDrParID, name, &folder);
+  if (status != noErr) return status;
+  AliasHandle alias = nullptr;
+  status = NewAlias(nullptr, &folder, &alias);
+  if (status != noErr) return status;
+  HLock(reinterpret_cast<Handle>(alias));
+  AEDesc location;
+  AEInitializeDesc(&location);
+  status = AECreateDesc(typeAlias, *alias, GetHandleSize(reinterpret_cast<Handle>(alias)), &location);
+  HUnlock(reinterpret_cast<Handle>(alias));
+  if (status == noErr) status = SetDropLocation(drag, &location);
+  AEDisposeDesc(&location);
+  DisposeHandle(reinterpret_cast<Handle>(alias));
+  return status;
 }
 
 }  // namespace tarvo

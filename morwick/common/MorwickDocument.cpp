@@ -176,7 +176,7 @@ void MorwickDocument::SaveCustomScale() {
   ZString scaleName("");
   if (current >= 0 && current < scale->CountDiscreteValues()) scaleName = *scale->GetDiscreteString(current);
 
-  MorwickNameScaleDialog dialog(ZString("SaveCustomScale"), ZApp::GetApplicationIdentifier(), scaleName);
+  MorwickNameScaleDialog dialog(ZString("SaveCustomScale"), ZApp::GetApplicationIdentifier(), GetApp(), scaleName);
   // A dialog whose nib could not be loaded has nothing to show: the scale is not kept.
   if (!dialog.HasWindow()) return;
   while (dialog.RunModal()) {

@@ -1,57 +1,65 @@
 #include "MorwickNameScaleDialog.h"
 
-#include "carbon/NibDialogScript.h"
-
 namespace tarvo {
 
-MorwickNameScaleDialog::MorwickNameScaleDialog(const ZString& nibName, const ZString& bundleIdentifier,
+std::vector<carbon::NibControl> MorwickNameScaleDialog::NibControls() { return {{kFieldSignature, kFieldID, true}}; }
+
+MorwickNameScaleDialog::MorwickNameScaleDialog(const ZString& nibName, const ZString& bundleIdentifier, ZLooper* looper,
                                                const ZString& scaleName)
-    : nibName(nibName), bundleIdentifier(bundleIdentifier), name(scaleName.IsNull() ? ZString("") : scaleName), ok(false) {
+    : ZSysDialog(ProvideNib(nibName, bundleIdentifier, NibControls()), bundleIdentifier, looper),
+      name(scaleName.IsNull() ? ZString("") : scaleName),
+      running(false) {
   name.Append(ZString(" (copy)"));
-  if (carbon::NibDialogScript::IsNibMissing()) return;
-  window.reset(new Window);
-  window->field = name;
+  InitControls();
 }
 
 MorwickNameScaleDialog::~MorwickNameScaleDialog() {}
 
-// The script stands for the person: an answer's typing reaches the field before its command is
-// handled, as a click follows typing. Nobody left to answer closes the dialog as Cancel would.
+ControlRef MorwickNameScaleDialog::Field() {
+  const ControlID id{kFieldSignature, kFieldID};
+  ControlRef field = nullptr;
+  return window && GetControlByID(window, &id, &field) == noErr ? field : nullptr;
+}
+
+void MorwickNameScaleDialog::InitControls() {
+  ControlRef field = Field();
+  if (!field) return;
+  CFStringRef text = name.GetCFString();
+  SetControlData(field, 0, kControlStaticTextCFStringTag, sizeof text, &text);
+}
+
+void MorwickNameScaleDialog::Show() {
+  ZSysDialog::Show();
+  if (window) AdvanceKeyboardFocus(window);
+}
+
 bool MorwickNameScaleDialog::RunModal() {
-  ok = false;
+  SetResult(false);
   if (!window) return false;
-  carbon::NibDialogRun run;
-  run.nibName = nibName.ToStdString();
-  run.bundleIdentifier = bundleIdentifier.ToStdString();
-  run.offered = window->field.ToStdString();
-  window->running = true;
-  while (window->running) {
-    carbon::NibDialogAnswer answer;
-    if (!carbon::NibDialogScript::Take(answer)) answer = carbon::NibDialogAnswer::Cancel();
-    if (answer.typesText) window->field = ZString(answer.text);
-    HandleCommand(answer.command);
-  }
-  run.entered = window->field.ToStdString();
-  run.confirmed = ok;
-  carbon::NibDialogScript::Record(run);
+  running = true;
+  const bool ok = ZSysDialog::RunModal();
+  running = false;
   return ok;
 }
 
-OSStatus MorwickNameScaleDialog::HandleCommand(OSType command) {
-  if (!window || !window->running) return eventNotHandledErr;
-  switch (command) {
-    case kCommandOK:
-      name = window->field;
-      ok = true;
-      window->running = false;
-      return noErr;
-    case kCommandCancel:
-      ok = false;
-      window->running = false;
-      return noErr;
-    default:
-      return eventNotHandledErr;
+OSStatus MorwickNameScaleDialog::HandleCommand(EventHandlerCallRef, EventRef event) {
+  if (!running) return eventNotHandledErr;
+  switch (CommandOf(event)) {
+    case kCommandOK: {
+      CFStringRef text = nullptr;
+      if (ControlRef field = Field())
+        if (GetControlData(field, 0, kControlStaticTextCFStringTag, sizeof text, &text, nullptr) == noErr && text) {
+          name = ZString(text);
+          CFRelease(text);
+        }
+      SetResult(true);
+      break;
+    }
+    case kCommandCancel: SetResult(false); break;
+    default: return eventNotHandledErr;
   }
+  QuitAppModalLoopForWindow(window);
+  return noErr;
 }
 
 }  // namespace tarvo

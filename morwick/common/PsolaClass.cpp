@@ -107,11 +107,16 @@ PsolaClass::PsolaClass()
       harmonicCounts(nullptr),
       harmonicBins(nullptr),
       groupHarmonicCounts(nullptr),
+      harmonicPairOffsets(nullptr),
+      groupsInPairs(nullptr),
+      harmonicPairs(nullptr),
+      pairStride(0),
       topHarmonicBins(nullptr),
       topHarmonicWeights(nullptr),
       harmonicWeightTotals(nullptr),
-      topHarmonicValues(nullptr),
-      topHarmonicScores(nullptr),
+      smoothedBand(nullptr),
+      bandLow(0),
+      bandHigh(0),
       highestHarmonicBin(0),
       harmonicWeights(nullptr),
       harmonicSums(nullptr),
@@ -123,7 +128,6 @@ PsolaClass::PsolaClass()
       grainWindow(nullptr),
       grainCapacity(0),
       grains{nullptr, nullptr},
-      resampledGrains{nullptr, nullptr},
       resampledCapacity(0),
       grainFactor(2.0f),
       silentFrames{0, 0},
@@ -151,11 +155,11 @@ PsolaClass::PsolaClass()
   harmonicCounts = new int32_t[kCandidateCount]();
   harmonicBins = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kSearchLanes]();
   groupHarmonicCounts = new int32_t[kSearchGroups]();
+  harmonicPairOffsets = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kLanePairs]();
+  groupsInPairs = new bool[kSearchGroups]();
   topHarmonicBins = new int32_t[size_t(kSearchGroups) * kSearchLanes]();
   topHarmonicWeights = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeightTotals = new float[kCandidateCount]();
-  topHarmonicValues = new float[size_t(kSearchGroups) * kSearchLanes]();
-  topHarmonicScores = new float[kCandidateCount]();
   harmonicSums = new float[size_t(kSearchGroups) * kSearchLanes]();
   harmonicWeights = new float[kHarmonicLimit];
   harmonicWeights[0] = 1.0f;
@@ -172,11 +176,11 @@ PsolaClass::~PsolaClass() {
   delete[] harmonicCounts;
   delete[] harmonicBins;
   delete[] groupHarmonicCounts;
+  delete[] harmonicPairOffsets;
+  delete[] groupsInPairs;
   delete[] topHarmonicBins;
   delete[] topHarmonicWeights;
   delete[] harmonicWeightTotals;
-  delete[] topHarmonicValues;
-  delete[] topHarmonicScores;
   delete[] harmonicSums;
   delete[] harmonicWeights;
 }
@@ -187,10 +191,14 @@ void PsolaClass::FreeBuffers() {
     delete[] inputRings[c];
     delete[] outputRings[c];
     delete[] grains[c];
-    delete[] resampledGrains[c];
-    inputRings[c] = outputRings[c] = grains[c] = resampledGrains[c] = nullptr;
+    inputRings[c] = outputRings[c] = grains[c] = nullptr;
   }
   delete[] analysisWindow;
+  delete[] smoothedBand;
+  smoothedBand = nullptr;
+  delete[] harmonicPairs;
+  harmonicPairs = nullptr;
+  bandLow = bandHigh = 0;
   delete[] grainWindow;
   delete[] periodHistory;
   delete[] rawVoicingHistory;
@@ -380,6 +388,27 @@ void PsolaClass::BuildCandidateTables() {
         harmonicBins[BinIndex(candidate, h)] = bin;
       }
     }
+    // The same harmonics as offsets into the pair table, two neighbouring lanes a pair: the
+    // lower lane's bin b and the kind of pair that holds the upper lane's value beside it.
+    bool paired = true;
+    int32_t* offsets = harmonicPairOffsets + size_t(g) * kHarmonicLimit * kLanePairs;
+    for (int32_t h = 0; h < most; ++h) {
+      for (int32_t pair = 0; pair < kLanePairs; ++pair) {
+        const int32_t lower = g * kSearchLanes + 2 * pair;
+        const int32_t first = harmonicBins[BinIndex(lower, h)];
+        const int32_t second = harmonicBins[BinIndex(lower + 1, h)];
+        int32_t kind = second - first;  // the span, while both lanes have the harmonic
+        if (first > lastBin) {
+          kind = 0;  // neither has it: the zero beside the zero past the spectrum
+        } else if (second > lastBin) {
+          kind = kPairKinds - 1;
+        } else if (kind < 0 || kind >= kPairKinds - 1) {
+          paired = false;
+        }
+        offsets[h * kLanePairs + pair] = kind * pairStride + 2 * first;
+      }
+    }
+    groupsInPairs[g] = paired;
   }
 }
 
@@ -437,8 +466,7 @@ bool PsolaClass::Allocate() {
   if (!grainWindow) return false;
   for (int c = 0; c < 2; ++c) {
     grains[c] = NewZeroedFloats(grainCapacity);
-    resampledGrains[c] = NewZeroedFloats(resampledCapacity);
-    if (!grains[c] || !resampledGrains[c]) return false;
+    if (!grains[c]) return false;
   }
 
   historyLength = int32_t(float(inputRingLength) / float(blockSize)) + 1;
@@ -457,6 +485,12 @@ bool PsolaClass::Allocate() {
   fft = new (std::nothrow) ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2));
   if (!fft) return false;
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
+  smoothedBand = NewZeroedFloats(bins);
+  if (!smoothedBand) return false;
+  // Every bin of the spectrum and the zero past it, for each kind of pair.
+  pairStride = 2 * int32_t(bins + 1);
+  harmonicPairs = NewZeroedFloats(int64_t(kPairKinds) * pairStride);
+  if (!harmonicPairs) return false;
   spectrumBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
   if (!spectrumBuffer) return false;
   powerBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
@@ -475,7 +509,7 @@ void PsolaClass::Reset() {
     }
   }
   std::fill(candidateScores, candidateScores + kCandidateCount, 0.0f);
-  std::fill(topHarmonicScores, topHarmonicScores + kCandidateCount, 0.0f);
+  if (smoothedBand) std::fill(smoothedBand, smoothedBand + fftSize / 2 + 1, 0.0f);
   tonality = 1.0f;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
@@ -682,46 +716,68 @@ void PsolaClass::AnalyzePitch() {
   // the spectrum, which adds nothing.
   if (search) {
     spectrum[lastBin + 1] = 0.0f;
+#if defined(__SSE2__)
+    FillHarmonicPairs(spectrum, lastBin);
+#endif
     const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
     for (int32_t g = 0; g < groups; ++g) {
       const int32_t* bins = harmonicBins + BinIndex(g * kSearchLanes, 0);
-      float sums[kSearchLanes] = {};
       const int32_t harmonics = groupHarmonicCounts[g];
 #if defined(__SSE2__)
-      // The lanes in two vectors, each lane gathering its bin and adding in the scalar order.
+      // The lanes in two vectors, each lane adding in the scalar order.
       static_assert(kSearchLanes == 8, "two vectors of four lanes");
       __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
-      for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
-        const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
-        const __m128 a = _mm_setr_ps(spectrum[bins[0]], spectrum[bins[1]], spectrum[bins[2]], spectrum[bins[3]]);
-        const __m128 b = _mm_setr_ps(spectrum[bins[4]], spectrum[bins[5]], spectrum[bins[6]], spectrum[bins[7]]);
-        low = _mm_add_ps(low, _mm_mul_ps(weight, a));
-        high = _mm_add_ps(high, _mm_mul_ps(weight, b));
+      if (groupsInPairs[g]) {
+        // Two lanes in one load from the pair table.
+        const int32_t* offsets = harmonicPairOffsets + size_t(g) * kHarmonicLimit * kLanePairs;
+        const auto pairAt = [this](int32_t offset) { return reinterpret_cast<const __m64*>(harmonicPairs + offset); };
+        for (int32_t h = 0; h < harmonics; ++h, offsets += kLanePairs) {
+          const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
+          const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[0])), pairAt(offsets[1]));
+          const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[2])), pairAt(offsets[3]));
+          low = _mm_add_ps(low, _mm_mul_ps(weight, a));
+          high = _mm_add_ps(high, _mm_mul_ps(weight, b));
+        }
+      } else {
+        // Each lane gathering its bin.
+        for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
+          const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
+          const __m128 a = _mm_setr_ps(spectrum[bins[0]], spectrum[bins[1]], spectrum[bins[2]], spectrum[bins[3]]);
+          const __m128 b = _mm_setr_ps(spectrum[bins[4]], spectrum[bins[5]], spectrum[bins[6]], spectrum[bins[7]]);
+          low = _mm_add_ps(low, _mm_mul_ps(weight, a));
+          high = _mm_add_ps(high, _mm_mul_ps(weight, b));
+        }
       }
-      _mm_storeu_ps(sums, low);
-      _mm_storeu_ps(sums + 4, high);
+      // The top harmonics, each lane's sum plus its weighted value.
+      const int32_t first = g * kSearchLanes;
+      const int32_t* top = topHarmonicBins + first;
+      const __m128 topLow = _mm_setr_ps(spectrum[top[0]], spectrum[top[1]], spectrum[top[2]], spectrum[top[3]]);
+      const __m128 topHigh = _mm_setr_ps(spectrum[top[4]], spectrum[top[5]], spectrum[top[6]], spectrum[top[7]]);
+      const float* topWeights = topHarmonicWeights + first;
+      _mm_storeu_ps(harmonicSums + first, _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(topWeights), topLow)));
+      _mm_storeu_ps(harmonicSums + first + 4, _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(topWeights + 4), topHigh)));
 #else
+      float sums[kSearchLanes] = {};
       for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
         const float weight = harmonicWeights[h];
         for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
       }
-#endif
       const int32_t first = g * kSearchLanes;
       for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
-        const float top = spectrum[topHarmonicBins[first + lane]];
-        topHarmonicValues[first + lane] = top;
-        harmonicSums[first + lane] = sums[lane] + topHarmonicWeights[first + lane] * top;
+        const int32_t c = first + lane;
+        harmonicSums[c] = sums[lane] + topHarmonicWeights[c] * spectrum[topHarmonicBins[c]];
       }
+#endif
     }
     // The blend runs without a branch, so it vectorises; the best score is then found in lanes
     // (a maximum does not depend on the order it is taken in) and the winner is the first
     // candidate that holds it, as a single pass taking only a strictly greater score would find.
     // Scores that are not numbers never win, and none wins below -1e6.
     const float keep = 1.0f - t;
-    for (int32_t c = 0; c < gridSize; ++c) {
-      candidateScores[c] = keep * candidateScores[c] + t * harmonicSums[c];
-      topHarmonicScores[c] = keep * topHarmonicScores[c] + t * topHarmonicValues[c];
-    }
+    for (int32_t c = 0; c < gridSize; ++c) candidateScores[c] = keep * candidateScores[c] + t * harmonicSums[c];
+    for (i = lo; i <= hi; ++i) smoothedBand[i] = keep * smoothedBand[i] + t * spectrum[i];
+    bandLow = lo;
+    bandHigh = hi;
     float bests[kSumLanes];
     std::fill(bests, bests + kSumLanes, -1000000.0f);
     int32_t c = 0;
@@ -735,7 +791,19 @@ void PsolaClass::AnalyzePitch() {
     float best = bests[0];
     for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
     if (best > -1000000.0f) {
-      const int32_t winner = int32_t(std::find(candidateScores, candidateScores + gridSize, best) - candidateScores);
+      int32_t winner = 0;
+#if defined(__SSE2__)
+      // Four scores compared at a time; the lowest lane that holds the best decides.
+      const __m128 bests4 = _mm_set1_ps(best);
+      for (; winner + 4 <= gridSize; winner += 4) {
+        const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(candidateScores + winner), bests4));
+        if (mask != 0) {
+          winner += __builtin_ctz(unsigned(mask));
+          break;
+        }
+      }
+#endif
+      winner = int32_t(std::find(candidateScores + winner, candidateScores + gridSize, best) - candidateScores);
       detectedPitch = PitchNear(winner);
     }
   }
@@ -753,14 +821,58 @@ void PsolaClass::AnalyzePitch() {
   ApplyMedianGuard();
 }
 
+#if defined(__SSE2__)
+// The pair table from the frame's spectrum, for every bin the candidate tables name: kind k < 3
+// holds (bin b, bin b + k) at pair b, the last kind (bin b, 0). The zero past the spectrum and
+// the upper halves of the last kind are zero from the start and never written.
+void PsolaClass::FillHarmonicPairs(float* spectrum, int32_t lastBin) {
+  static_assert(kPairKinds == 4, "spans 0, 1 and 2 and the lone lower lane");
+  // The spans read up to two bins past the last bin named; past the spectrum they read zeros
+  // (the buffer holds whole vectors beyond its last bin).
+  spectrum[lastBin + 2] = 0.0f;
+  const int32_t end = highestHarmonicBin + 1;
+  float* same = harmonicPairs;
+  float* next = same + pairStride;
+  float* second = next + pairStride;
+  float* alone = second + pairStride;
+  int32_t b = 0;
+  for (; b + 4 <= end && b + 6 <= lastBin + 3; b += 4) {
+    const __m128 v = _mm_loadu_ps(spectrum + b);
+    const __m128 v1 = _mm_loadu_ps(spectrum + b + 1);
+    const __m128 v2 = _mm_loadu_ps(spectrum + b + 2);
+    _mm_storeu_ps(same + 2 * b, _mm_unpacklo_ps(v, v));
+    _mm_storeu_ps(same + 2 * b + 4, _mm_unpackhi_ps(v, v));
+    _mm_storeu_ps(next + 2 * b, _mm_unpacklo_ps(v, v1));
+    _mm_storeu_ps(next + 2 * b + 4, _mm_unpackhi_ps(v, v1));
+    _mm_storeu_ps(second + 2 * b, _mm_unpacklo_ps(v, v2));
+    _mm_storeu_ps(second + 2 * b + 4, _mm_unpackhi_ps(v, v2));
+    const __m128 zero = _mm_setzero_ps();
+    _mm_storeu_ps(alone + 2 * b, _mm_unpacklo_ps(v, zero));
+    _mm_storeu_ps(alone + 2 * b + 4, _mm_unpackhi_ps(v, zero));
+  }
+  for (; b < end; ++b) {
+    const float v = spectrum[b];
+    same[2 * b] = same[2 * b + 1] = v;
+    next[2 * b] = v;
+    next[2 * b + 1] = spectrum[b + 1];
+    second[2 * b] = v;
+    second[2 * b + 1] = spectrum[b + 2];
+    alone[2 * b] = v;
+  }
+}
+#endif
+
 // The pitch of the frame, near the candidate of the best score. That score, a sum over the
 // candidate's harmonics, decides the octave: the candidate an octave up reaches only every second
 // harmonic of the voice. It cannot decide the note: a lower candidate has more harmonic weight
 // below the top frequency, so the sums lean flat. Among the candidates within 50 cents, the
-// score per unit of harmonic weight picks the note, and the vertex of a parabola through that
-// candidate's score and its two neighbours' places the pitch between the grid's steps (at most
-// one step away). The three are compared with one weight on their top harmonics, the middle
-// one's, so that the fade of the top harmonic does not tilt the parabola.
+// score per unit of harmonic weight picks the note to start from. The scores read each harmonic
+// at its nearest bin, so they step as the harmonics cross bins (a bin is 28 cents wide at the
+// fundamental of 330 Hz); the placement instead reads the smoothed band between the bins, always
+// with the starting note's harmonics and weights, so that its score is smooth in the frequency
+// and has its peak at the voice's pitch. It climbs the grid to the step whose placement score is
+// at least both neighbours', and the vertex of the parabola through the three puts the pitch
+// between the steps.
 float PsolaClass::PitchNear(int32_t winner) const {
   const int32_t from = std::max(0, winner - kRefineCandidates);
   const int32_t to = std::min(gridSize - 1, winner + kRefineCandidates);
@@ -773,18 +885,49 @@ float PsolaClass::PitchNear(int32_t winner) const {
       bestMean = mean;
     }
   }
-  float offset = 0.0f;  // grid steps from the note
-  if (note > 0 && note < gridSize - 1) {
-    const float weight = topHarmonicWeights[note];
-    float v[3];
-    for (int k = 0; k < 3; ++k) {
-      const int32_t c = note - 1 + k;
-      v[k] = candidateScores[c] + (weight - topHarmonicWeights[c]) * topHarmonicScores[c];
+  // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
+  // smoothed band, to the step whose score is at least both its neighbours'.
+  const int32_t count = harmonicCounts[note];
+  const float topWeight = topHarmonicWeights[note];
+  const float none = -std::numeric_limits<float>::infinity();
+  const auto scoreAt = [&](int32_t c) {
+    if (c < from || c > to) return none;
+    const float bin = candidateFrequencies[c] * binsPerHertz;
+    float sum = topWeight * BandAt(float(count) * bin);
+    for (int32_t h = count - 1; h >= 1; --h) sum += harmonicWeights[h - 1] * BandAt(float(h) * bin);
+    return sum;
+  };
+  float here = scoreAt(note), below = scoreAt(note - 1), above = scoreAt(note + 1);
+  for (;;) {
+    if (above > here && above >= below) {
+      below = here;
+      here = above;
+      above = scoreAt(++note + 1);
+    } else if (below > here) {
+      above = here;
+      here = below;
+      below = scoreAt(--note - 1);
+    } else {
+      break;
     }
-    const float curve = v[0] - 2.0f * v[1] + v[2];
-    if (curve < 0.0f) offset = std::min(1.0f, std::max(-1.0f, 0.5f * (v[0] - v[2]) / curve));
   }
+  // The vertex of the parabola through it and its neighbours.
+  float offset = 0.0f;  // grid steps from the note
+  const float curve = below - 2.0f * here + above;
+  if (below > none && above > none && curve < 0.0f)
+    offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
   return candidateFrequencies[note] * std::pow(kCandidateStep, offset);
+}
+
+// The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept
+// inside the band. The log power of a harmonic's peak is close to a parabola over the window's
+// main lobe, many bins wide, so this follows the peak between the bins.
+float PsolaClass::BandAt(float bin) const {
+  if (bandHigh - bandLow < 2) return smoothedBand[std::min(std::max(int32_t(bin + 0.5f), bandLow), bandHigh)];
+  const int32_t i = std::min(std::max(int32_t(bin + 0.5f), bandLow + 1), bandHigh - 1);
+  const float d = bin - float(i);
+  const float below = smoothedBand[i - 1], at = smoothedBand[i], above = smoothedBand[i + 1];
+  return at + 0.5f * d * (above - below) + 0.5f * d * d * (above - 2.0f * at + below);
 }
 
 // Repairs the frame four blocks back, the middle of the nine newest: its period is replaced by
@@ -995,31 +1138,49 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
     grain[grainLength + 1] = 0.0f;
   }
 
-  // Resample about the grain's centre so that it lands on the synthesis mark's fraction.
+  // Resample about the grain's centre so that it lands on the synthesis mark's fraction, adding
+  // each sample into the output ring as it is made, one run of the ring at a time.
   const float half = 0.5f * float(outputLength);
   const float centre = 0.5f * float(grainLength) + phi;
   for (int n = 0; n < count; ++n) {
     const float* grain = grains[channels[n]];
-    float* resampled = resampledGrains[channels[n]];
-    for (int32_t k = 0; k < outputLength; ++k) {
-      const float x = (float(k) - half) * formantReading + centre - psi;
-      const int32_t i = int32_t(x);
-      const float a = x - float(i);
-      resampled[k] = grain[i] + (grain[i + 1] - grain[i]) * a;
-    }
-  }
-
-  // Add it into the output ring.
-  for (int n = 0; n < count; ++n) {
-    const int c = channels[n];
-    float* ring = outputRings[c];
-    const float* resampled = resampledGrains[c];
+    float* ring = outputRings[channels[n]];
     for (int32_t k = 0, index = startOut; k < outputLength;) {
-      const int32_t run = std::min(outputLength - k, outputRingLength - index);
-      float* out = ring + index;
-      const float* in = resampled + k;
-      for (int32_t i = 0; i < run; ++i) out[i] = out[i] + in[i];
-      k += run;
+      const int32_t start = k, end = k + std::min(outputLength - k, outputRingLength - index);
+      float* out = ring + index;  // the ring sample of grain sample start
+#if defined(__SSE2__)
+      // Four samples at a time, each lane taking the scalar steps below in their order. Without a
+      // formant shift the four read neighbouring grain samples (but for rounding at a sample's
+      // edge), which two loads fetch.
+      const __m128 halves = _mm_set1_ps(half), reading = _mm_set1_ps(formantReading);
+      const __m128 centres = _mm_set1_ps(centre), fractions = _mm_set1_ps(psi);
+      __m128i positions = _mm_add_epi32(_mm_set1_epi32(k), _mm_setr_epi32(0, 1, 2, 3));
+      for (; k + 4 <= end; k += 4) {
+        const __m128 x = _mm_sub_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(positions), halves), reading), centres), fractions);
+        const __m128i indices = _mm_cvttps_epi32(x);
+        const __m128 a = _mm_sub_ps(x, _mm_cvtepi32_ps(indices));
+        alignas(16) int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i), indices);
+        __m128 here, after;
+        if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3) {
+          here = _mm_loadu_ps(grain + i[0]);
+          after = _mm_loadu_ps(grain + i[0] + 1);
+        } else {
+          here = _mm_setr_ps(grain[i[0]], grain[i[1]], grain[i[2]], grain[i[3]]);
+          after = _mm_setr_ps(grain[i[0] + 1], grain[i[1] + 1], grain[i[2] + 1], grain[i[3] + 1]);
+        }
+        const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(after, here), a));
+        _mm_storeu_ps(out + (k - start), _mm_add_ps(_mm_loadu_ps(out + (k - start)), value));
+        positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
+      }
+#endif
+      for (; k < end; ++k) {
+        const float x = (float(k) - half) * formantReading + centre - psi;
+        const int32_t i = int32_t(x);
+        const float a = x - float(i);
+        out[k - start] = out[k - start] + (grain[i] + (grain[i + 1] - grain[i]) * a);
+      }
       index = 0;
     }
   }

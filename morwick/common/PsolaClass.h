@@ -41,6 +41,9 @@ class PsolaClass {
   static constexpr int32_t kSearchLanes = 8;
   // Candidates on either side of the best score among which the note is chosen (50 cents).
   static constexpr int32_t kRefineCandidates = 10;
+  // The search reads two neighbouring lanes at once from a table of bin pairs of these kinds.
+  static constexpr int32_t kLanePairs = kSearchLanes / 2;
+  static constexpr int32_t kPairKinds = 4;
   // The grain window is computed along this many independent rotations.
   static constexpr int kWindowLanes = 8;
 
@@ -158,8 +161,13 @@ class PsolaClass {
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
   void ApplyMedianGuard();
-  // The frame's pitch, Hz, from the scores near the candidate whose score is best.
+  // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
+  // is best.
   float PitchNear(int32_t winner) const;
+  // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
+  void FillHarmonicPairs(float* spectrum, int32_t lastBin);
+  // The smoothed normalised band at a fractional FFT bin.
+  float BandAt(float bin) const;
   // Places the grains for the `count` channels listed (none: the marks and the correction still
   // move on).
   void Synthesize(const int* channels, int count);
@@ -225,12 +233,24 @@ class PsolaClass {
   // top harmonic, name the bin past the spectrum, which holds 0 during the search.
   int32_t* harmonicBins;
   int32_t* groupHarmonicCounts; // owned; the most harmonics below the top one of any candidate in each group
+  // Owned; harmonicBins again, as offsets into harmonicPairs: for each group, harmonic by
+  // harmonic, one offset per pair of lanes, at the lower lane's bin in the table of the kind of
+  // pair the two lanes make (the span between their bins, or the upper lane lacking the harmonic).
+  int32_t* harmonicPairOffsets;
+  bool* groupsInPairs;          // owned; per group: every pair of its lanes has a kind in the table
+  // Owned; kPairKinds tables of pairStride floats, the frame's spectrum as pairs of values
+  // (FillHarmonicPairs), so that the search loads two lanes at once.
+  float* harmonicPairs;
+  int32_t pairStride;           // floats per kind of pair: two per bin and the zero past the spectrum
   // Owned, each with an entry for every search lane (kCandidateCount rounded up to whole groups):
   int32_t* topHarmonicBins;     // the FFT bin of each candidate's top harmonic
   float* topHarmonicWeights;    // the weight of each candidate's top harmonic
   float* harmonicWeightTotals;  // owned; kCandidateCount: the weights of each candidate's harmonics, summed
-  float* topHarmonicValues;     // owned, one per search lane: the frame's normalised spectrum at each top harmonic
-  float* topHarmonicScores;     // owned; kCandidateCount: those values smoothed as the scores are
+  // Owned; N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so
+  // that each score is the weighted sum of this band at the candidate's harmonics.
+  float* smoothedBand;
+  int32_t bandLow;              // first bin of the band last normalised
+  int32_t bandHigh;             // last bin of the band last normalised
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
   float* harmonicSums;          // owned; each candidate's weighted sum over its harmonics
@@ -244,8 +264,7 @@ class PsolaClass {
   float* grainWindow;           // owned; grainCapacity weights of the current grain
   int32_t grainCapacity;        // samples in the longest grain: 4 x period20Hz + 2
   float* grains[2];             // owned; grainCapacity windowed input samples per channel
-  float* resampledGrains[2];    // owned; resampledCapacity output samples per channel
-  int32_t resampledCapacity;    // 2 x grainCapacity + 1
+  int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
   int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros

@@ -109,6 +109,11 @@ uint32_t IdOfRef(const FSRef* ref) {
 
 std::string PathOfRef(const FSRef* ref) { return PathOfId(IdOfRef(ref)); }
 
+std::string& DesktopFolder() {
+  static std::string folder;
+  return folder;
+}
+
 bool Stat(const std::string& path, struct stat* st) { return !path.empty() && stat(path.c_str(), st) == 0; }
 
 OSErr FromErrno(int error) {
@@ -702,8 +707,12 @@ OSErr FSFindFolder(FSVolumeRefNum, OSType folderType, Boolean createFolder, FSRe
     path = tmp && tmp[0] == '/' ? Normalize(tmp) : std::string("/tmp");
   } else if (folderType == kDesktopFolderType) {
     const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') return fnfErr;
-    path = Normalize(std::string(home) + "/Desktop");
+    if (!DesktopFolder().empty())
+      path = DesktopFolder();
+    else if (!home || home[0] != '/')
+      return fnfErr;
+    else
+      path = Normalize(std::string(home) + "/Desktop");
   } else {
     return fnfErr;
   }
@@ -786,3 +795,126 @@ CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef) {
   return CFURLCreateFromFileSystemRepresentation(alloc, reinterpret_cast<const uint8_t*>(path.data()),
                                                  CFIndex(path.size()), directory);
 }
+
+OSErr FindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder, FSVolumeRefNum* foundVRefNum,
+                 SInt32* foundDirID) {
+  if (!foundVRefNum || !foundDirID) return paramErr;
+  FSRef folder;
+  const OSErr status = FSFindFolder(vRefNum, folderType, createFolder, &folder);
+  if (status != noErr) return status;
+  const std::string path = PathOfRef(&folder);
+  struct stat st;
+  if (!Stat(path, &st)) return fnfErr;
+  *foundVRefNum = VolumeOf(st.st_dev);
+  *foundDirID = SInt32(Intern(path));
+  return noErr;
+}
+
+OSErr FSMakeFSSpec(FSVolumeRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec) {
+  if (!spec) return paramErr;
+  std::memset(spec, 0, sizeof *spec);
+  const std::string folder = PathOfId(uint32_t(dirID));
+  struct stat st;
+  if (folder.empty() || !Stat(folder, &st) || !S_ISDIR(st.st_mode)) return dirNFErr;
+  std::string roman = fileName ? std::string(reinterpret_cast<const char*>(fileName + 1), fileName[0]) : std::string();
+  if (!roman.empty() && roman[0] == ':') roman.erase(0, 1);
+  if (roman.empty()) {
+    // The folder itself, as its parent sees it.
+    const std::string parent = Parent(folder);
+    const std::string name = folder == "/" ? std::string() : SpecName(LastComponent(folder), Intern(folder));
+    spec->vRefNum = VolumeOf(st.st_dev);
+    spec->parID = SInt32(Intern(parent));
+    spec->name[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(spec->name + 1, name.data(), name.size());
+    return noErr;
+  }
+  if (roman.size() > 63 || roman.find(':') != std::string::npos) return bdNamErr;
+  const std::string name = UTF8OfMacRoman(reinterpret_cast<const unsigned char*>(roman.data()), roman.size());
+  if (!ValidName(name)) return bdNamErr;
+  spec->vRefNum = VolumeOf(st.st_dev);
+  spec->parID = dirID;
+  spec->name[0] = static_cast<unsigned char>(roman.size());
+  std::memcpy(spec->name + 1, roman.data(), roman.size());
+  std::string path;
+  if (PathOfSpec(spec, path) != noErr) return bdNamErr;
+  return Stat(path, &st) ? OSErr(noErr) : OSErr(fnfErr);
+}
+
+OSErr PBGetCatInfoSync(CInfoPBPtr block) {
+  if (!block) return paramErr;
+  DirInfo& info = block->dirInfo;
+  if (info.ioFDirIndex != -1) return info.ioResult = paramErr;
+  const std::string folder = PathOfId(uint32_t(info.ioDrDirID));
+  struct stat st;
+  if (folder.empty() || !Stat(folder, &st) || !S_ISDIR(st.st_mode)) return info.ioResult = dirNFErr;
+  info.ioVRefNum = VolumeOf(st.st_dev);
+  info.ioDrParID = SInt32(Intern(Parent(folder)));
+  if (info.ioNamePtr) {
+    const std::string name = folder == "/" ? std::string() : SpecName(LastComponent(folder), Intern(folder));
+    info.ioNamePtr[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(info.ioNamePtr + 1, name.data(), name.size());
+  }
+  return info.ioResult = noErr;
+}
+
+// A handle is a master pointer followed by its block's size and the block.
+Handle NewHandle(Size size) {
+  if (size < 0) return nullptr;
+  char* block = static_cast<char*>(std::malloc(sizeof(Size) + size_t(size) + 1));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  Handle handle = static_cast<Handle>(std::malloc(sizeof(char*)));
+  if (!handle) {
+    std::free(block);
+    return nullptr;
+  }
+  *handle = block + sizeof(Size);
+  return handle;
+}
+
+Size GetHandleSize(Handle handle) {
+  if (!handle || !*handle) return 0;
+  Size size = 0;
+  std::memcpy(&size, *handle - sizeof(Size), sizeof size);
+  return size;
+}
+
+void HLock(Handle) {}
+void HUnlock(Handle) {}
+
+void DisposeHandle(Handle handle) {
+  if (!handle) return;
+  if (*handle) std::free(*handle - sizeof(Size));
+  std::free(handle);
+}
+
+OSErr NewAlias(const FSSpec*, const FSSpec* target, AliasHandle* alias) {
+  if (!target || !alias) return paramErr;
+  *alias = nullptr;
+  std::string path;
+  const OSErr status = PathOfSpec(target, path);
+  if (status != noErr) return status;
+  struct stat st;
+  if (!Stat(path, &st)) return fnfErr;
+  Handle handle = NewHandle(sizeof(AliasRecord));
+  if (!handle) return memFullErr;
+  const AliasRecord record{0x616C6973 /* 'alis' */, Intern(path)};
+  std::memcpy(*handle, &record, sizeof record);
+  *alias = reinterpret_cast<AliasHandle>(handle);
+  return noErr;
+}
+
+namespace carbon {
+
+std::string PathOfAlias(const AliasRecord& alias) {
+  return alias.signature == 0x616C6973 ? PathOfId(alias.target) : std::string();
+}
+
+std::string PathOfFSSpec(const FSSpec& spec) {
+  std::string path;
+  return PathOfSpec(&spec, path) == noErr ? path : std::string();
+}
+
+void SetDesktopFolder(const std::string& path) { DesktopFolder() = path.empty() ? path : Normalize(path); }
+
+}  // namespace carbon

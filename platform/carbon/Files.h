@@ -136,7 +136,7 @@ enum : UInt16 {
 enum : OSType {
   kTemporaryFolderType = 0x74656D70,     // 'temp': $TMPDIR when it names a folder, else /tmp
   kChewableItemsFolderType = 0x666C6E74, // 'flnt': the same folder
-  kDesktopFolderType = 0x6465736B,       // 'desk': $HOME/Desktop
+  kDesktopFolderType = 0x6465736B,       // 'desk': the folder carbon::SetDesktopFolder names, else $HOME/Desktop
 };
 enum : FSVolumeRefNum { kOnSystemDisk = -32768, kUserDomain = -32763 };
 enum : Boolean { kDontCreateFolder = 0, kCreateFolder = 1 };
@@ -196,6 +196,50 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* finderInfo);
 OSErr FSpSetFInfo(const FSSpec* spec, const FInfo* finderInfo);
 OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 
+// The classic calls that name folders by volume and directory id. A directory id is the interned
+// id that an FSSpec's parID carries; the root folder's parent is id 1 ("/" itself).
+OSErr FindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder, FSVolumeRefNum* foundVRefNum,
+                 SInt32* foundDirID);
+// The spec of `fileName` (Pascal string, Mac OS Roman; a leading ':' is dropped) in the folder
+// `dirID`, or of the folder itself for an empty or null name. noErr when the object exists;
+// fnfErr, with the spec filled in, for a file still to be made; dirNFErr without the folder;
+// bdNamErr for a name with '/' or ':' inside.
+OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
+
+// The catalog record of a folder, the part of it read here.
+struct DirInfo {
+  StringPtr ioNamePtr;        // in: a 256-byte buffer (or null); out: the folder's name
+  FSVolumeRefNum ioVRefNum;   // in and out
+  OSErr ioResult;             // out: the call's answer
+  SInt16 ioFDirIndex;         // in: -1 describes the folder ioDrDirID itself (the only form served)
+  SInt32 ioDrDirID;           // in: the folder
+  SInt32 ioDrParID;           // out: the folder that holds it
+};
+union CInfoPBRec {
+  DirInfo dirInfo;
+};
+typedef CInfoPBRec* CInfoPBPtr;
+// paramErr for another index than -1; dirNFErr when the folder does not exist.
+OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
+
+// Relocatable blocks, as far as aliases need them.
+typedef char** Handle;
+Handle NewHandle(Size size);
+Size GetHandleSize(Handle handle);
+void HLock(Handle handle);
+void HUnlock(Handle handle);
+void DisposeHandle(Handle handle);
+
+// An alias names an object by its interned id; its bytes are plain data that travel in an Apple
+// event descriptor of type 'alis'.
+struct AliasRecord {
+  OSType signature;  // 'alis'
+  UInt32 target;
+};
+typedef AliasRecord** AliasHandle;
+// An alias of `target` (`fromFile` is not used); fnfErr when the target does not exist.
+OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
+
 // Core Foundation's bridge to file-system references, kept beside FSRef.
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef);
@@ -226,5 +270,11 @@ class FileFaults {
 
 // The POSIX path of a reference, empty for one this stand-in did not make.
 std::string PathOfFSRef(const FSRef& ref);
+// The path an alias record names; empty for one this stand-in did not make.
+std::string PathOfAlias(const AliasRecord& alias);
+// The path an FSSpec names (the file need not exist); empty when its folder does not exist.
+std::string PathOfFSSpec(const FSSpec& spec);
+// The folder FindFolder answers for kDesktopFolderType; empty: $HOME/Desktop.
+void SetDesktopFolder(const std::string& path);
 
 }  // namespace carbon

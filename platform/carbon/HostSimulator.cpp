@@ -60,6 +60,7 @@ void UpdateWindow(WindowRef window) {
   GetPort(&saved);
   const bool savedIsWindows = saved == GetWindowPort(window);
   SetPort(GetWindowPort(window));
+  carbon::SetPortUpdateRegion(GetWindowPort(window), invalid);
   bool drawn = false;
   for (ControlRef pane : ListUserPanes(window)) {
     Rect bounds;
@@ -83,6 +84,7 @@ void UpdateWindow(WindowRef window) {
     event.Set(kEventParamDirectObject, typeWindowRef, window);
     SendEventToEventTarget(event.ref, GetWindowEventTarget(window));
   }
+  if (IsValidWindow(window)) carbon::SetPortUpdateRegion(GetWindowPort(window), nullptr);
   SetPort(savedIsWindows && !IsValidWindow(window) ? nullptr : saved);
   DisposeRgn(invalid);
 }
@@ -237,5 +239,15 @@ void Run(double seconds) {
 }
 
 bool WriteWindowPNG(WindowRef window, const std::string& path) { return WritePortPNG(GetWindowPort(window), path); }
+
+OSStatus DragEnter(WindowRef window, DragRef drag) {
+  return CallDragTrackingHandlers(window, kDragTrackingEnterWindow, drag);
+}
+
+OSStatus DragLeave(WindowRef window, DragRef drag) {
+  return CallDragTrackingHandlers(window, kDragTrackingLeaveWindow, drag);
+}
+
+OSStatus DropDrag(WindowRef window, DragRef drag) { return CallDragReceiveHandlers(window, drag); }
 
 }  // namespace carbon

@@ -17,6 +17,9 @@
 //   touches (the region in the pane's own coordinates in a compositing window, in the window's
 //   content coordinates otherwise), with the window's port current; a window without panes gets
 //   kEventWindowDrawContent.
+// - A drag (carbon/Drag.h) enters, leaves or is dropped on a window through the drag handlers
+//   installed for it: DragEnter sends kDragTrackingEnterWindow, DragLeave kDragTrackingLeaveWindow,
+//   DropDrag calls the receive handlers.
 // - Run runs the main event loop for a span of the (virtual) clock, then updates.
 //
 // Every sending function answers the status of the last event it sent.
@@ -26,6 +29,7 @@
 
 #include <string>
 
+#include "carbon/Drag.h"
 #include "carbon/MacWindows.h"
 #include "carbon/Menus.h"
 
@@ -58,6 +62,9 @@ OSStatus OpenMenu(MenuRef menu, UInt32 kind = kEventMenuOpening);
 // kEventCommandProcess to the user focus window's target.
 OSStatus ProcessCommand(MenuCommandID command);
 OSStatus ClickCloseBox(WindowRef window);
+OSStatus DragEnter(WindowRef window, DragRef drag);
+OSStatus DragLeave(WindowRef window, DragRef drag);
+OSStatus DropDrag(WindowRef window, DragRef drag);
 // The window takes the new content bounds, then gets kEventWindowBoundsChanged.
 OSStatus ChangeBounds(WindowRef window, const Rect& content);
 // The window comes to the front active; the one active before is deactivated. Each gets its

@@ -27,6 +27,7 @@ struct OpaqueWindowPtr {
   EventTargetRef target = nullptr;
   ControlRef root = nullptr;  // the root control, or the compositing root view
   RgnHandle invalid = nullptr;
+  uint64_t serial = 0;
 };
 
 namespace {
@@ -36,6 +37,10 @@ WindowRef userFocus = nullptr;
 std::vector<carbon::Invalidation> invalidations;
 std::multimap<std::string, OSStatus> injected;
 std::set<ControlRef> controls;  // not yet disposed of, with their window or alone
+uint64_t lastSerial = 0;
+std::vector<carbon::VisibilityCall> visibilityCalls;
+
+void NoteVisibility(const char* call, WindowRef window) { visibilityCalls.push_back({call, window->serial}); }
 
 bool Valid(WindowRef window) { return window && std::find(windows.begin(), windows.end(), window) != windows.end(); }
 
@@ -106,6 +111,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
   window->windowClass = windowClass;
   window->attributes = attributes;
   window->content = *contentBounds;
+  window->serial = ++lastSerial;
   window->port = carbon::CreatePort(Rect{0, 0, Height(*contentBounds), Width(*contentBounds)});
   carbon::SetPortGlobalOrigin(window->port, Point{contentBounds->top, contentBounds->left});
   window->target = carbon::CreateEventTarget(GetApplicationEventTarget());
@@ -125,6 +131,7 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, c
 
 void DisposeWindow(WindowRef window) {
   if (!Valid(window)) return;
+  NoteVisibility("DisposeWindow", window);
   windows.erase(std::find(windows.begin(), windows.end(), window));
   if (userFocus == window) userFocus = nullptr;
   if (window->root) DisposeTree(window->root);
@@ -176,6 +183,7 @@ EventTargetRef GetWindowEventTarget(WindowRef window) { return Valid(window) ? w
 
 void ShowWindow(WindowRef window) {
   if (!Valid(window)) return;
+  NoteVisibility("ShowWindow", window);
   // A window coming on screen has all of its content to draw.
   if (!window->visible) Invalidate(window, "ShowWindow", Rect{0, 0, Height(window->content), Width(window->content)});
   window->visible = true;
@@ -185,6 +193,7 @@ void ShowWindow(WindowRef window) {
 
 void HideWindow(WindowRef window) {
   if (!Valid(window)) return;
+  NoteVisibility("HideWindow", window);
   window->visible = false;
   window->active = false;
 }
@@ -445,6 +454,10 @@ int16_t TitleBarHeight(WindowRef window) {
 std::vector<WindowRef> ListWindows() { return windows; }
 
 bool IsValidWindow(WindowRef window) { return Valid(window); }
+
+uint64_t WindowSerial(WindowRef window) { return Valid(window) ? window->serial : 0; }
+
+const std::vector<VisibilityCall>& VisibilityCalls() { return visibilityCalls; }
 
 std::vector<ControlRef> ListUserPanes(WindowRef window) {
   std::vector<ControlRef> panes;

@@ -155,6 +155,15 @@ int16_t TitleBarHeight(WindowRef window);
 // Windows front to back, visible or not.
 std::vector<WindowRef> ListWindows();
 bool IsValidWindow(WindowRef window);
+// Every window made gets a serial number, never reused (0 for no window), so that what happened to
+// a window can be told apart from what happens to a later one at the same address.
+uint64_t WindowSerial(WindowRef window);
+// ShowWindow, HideWindow and DisposeWindow of a valid window, oldest first, since the start.
+struct VisibilityCall {
+  std::string call;
+  uint64_t serial;
+};
+const std::vector<VisibilityCall>& VisibilityCalls();
 // Every user pane of the window, depth first in embedding order.
 std::vector<ControlRef> ListUserPanes(WindowRef window);
 // The next call of that name (for instance "InvalWindowRect", "GetWindowAttributes") answers

@@ -1,13 +1,14 @@
 // Carbon stand-in: the person at a modal dialog made from a nib, answered by a script.
 //
 // A nib dialog is a window that a person fills in: a text field and buttons that send commands.
-// Nothing is shown here. Each modal run of such a dialog takes the answers queued with
-// carbon::NibDialogScript, oldest first, as what the person does: an answer may type a text into
-// the field (replacing what it shows) and then sends one command, as a button does: 'ok  '
-// (Confirm), 'not!' (Cancel) or any other (Press). The run goes on taking answers until a command
-// ends it; a run that finds no answer left is cancelled, so a dialog that nobody answers never
-// blocks its caller. Every run is recorded, for tests to read and for a host program to print.
-// The nib can be marked missing: dialogs made while it is are made without a window.
+// Nothing is shown here. The nib stand-in (carbon/Nibs.h) takes the answers queued with
+// carbon::NibDialogScript, oldest first, as what the person does once its own queue of steps is
+// used up: an answer may type a text into the focused field (replacing what it shows) and then
+// sends one command, as a button does: 'ok  ' (Confirm), 'not!' (Cancel) or any other (Press). A
+// modal run goes on taking answers until a command ends it; a run that finds no answer left ends,
+// so a dialog that nobody answers never blocks its caller. Every run is recorded, for tests to read
+// and for a host program to print. The nib can be marked missing: dialogs made while it is are
+// made without a window.
 //
 // Texts are the bytes the dialog's client gives and takes, unchanged.
 //

@@ -1,9 +1,12 @@
 #include "carbon/Nibs.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 #include <utility>
+
+#include "carbon/NibDialogScript.h"
 
 struct OpaqueIBNibRef {
   std::string bundleIdentifier;
@@ -12,14 +15,23 @@ struct OpaqueIBNibRef {
 
 namespace {
 
+// What a window made from a nib keeps; shared by its controls and its record, which outlives it.
+struct NibWindow {
+  std::string bundleIdentifier;
+  std::string nib;
+  uint64_t serial = 0;
+  std::vector<std::shared_ptr<carbon::NibControlRecord>> controls;
+  std::vector<bool> editText;  // beside controls
+  std::vector<ControlRef> refs;  // beside controls, while the window lives
+  int focus = -1;                // index of the focused control
+};
+
 struct Control {
   WindowRef window;
-  OSType signature;
-  SInt32 id;
-  std::string text;
-  SInt32 maximum = 100;
+  std::shared_ptr<NibWindow> owner;
+  size_t index;
   SInt32 value = 0;
-  std::vector<SInt32> values;
+  carbon::NibControlRecord& Record() { return *owner->controls[index]; }
 };
 
 struct Step {
@@ -47,6 +59,33 @@ std::vector<WindowRef>& NibWindows() {  // oldest first
 std::deque<Step>& Script() {
   static std::deque<Step> steps;
   return steps;
+}
+
+std::vector<std::shared_ptr<NibWindow>>& Made() {  // oldest first
+  static std::vector<std::shared_ptr<NibWindow>> made;
+  return made;
+}
+
+std::shared_ptr<NibWindow> MadeFor(WindowRef window) {
+  const uint64_t serial = carbon::WindowSerial(window);
+  if (!serial) return nullptr;
+  for (const auto& made : Made())
+    if (made->serial == serial) return made;
+  return nullptr;
+}
+
+// The text field typing goes to, and the field a dialog run reports.
+ControlRef FocusedField(WindowRef window) {
+  std::shared_ptr<NibWindow> made = MadeFor(window);
+  return made && made->focus >= 0 ? made->refs[made->focus] : nullptr;
+}
+
+ControlRef FirstField(WindowRef window) {
+  std::shared_ptr<NibWindow> made = MadeFor(window);
+  if (!made) return nullptr;
+  for (size_t i = 0; i < made->controls.size(); ++i)
+    if (made->editText[i]) return made->refs[i];
+  return nullptr;
 }
 
 std::vector<WindowRef>& QuitRequests() {
@@ -79,10 +118,15 @@ Control* Find(ControlRef control) {
   return found == Controls().end() || !carbon::IsValidWindow(found->second.window) ? nullptr : &found->second;
 }
 
-OSStatus Dispatch(EventHandlerCallRef, EventRef event, void*) {
+WindowRef FrontNibWindow() {
   ForgetDisposedWindows();
   for (auto it = NibWindows().rbegin(); it != NibWindows().rend(); ++it)
-    if (IsWindowVisible(*it)) return SendEventToEventTarget(event, GetWindowEventTarget(*it));
+    if (IsWindowVisible(*it)) return *it;
+  return nullptr;
+}
+
+OSStatus Dispatch(EventHandlerCallRef, EventRef event, void*) {
+  if (WindowRef front = FrontNibWindow()) return SendEventToEventTarget(event, GetWindowEventTarget(front));
   WindowRef focus = GetUserFocusWindow();
   return SendEventToEventTarget(event, focus ? GetWindowEventTarget(focus) : GetApplicationEventTarget());
 }
@@ -93,7 +137,7 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef nibName,
   if (!nibName || !outNib) return paramErr;
   *outNib = nullptr;
   const NibKey key(IdentifierOf(bundle), UTF8(nibName));
-  if (!Nibs().count(key)) return kIBCarbonRuntimeCantFindNibFile;
+  if (!Nibs().count(key) || carbon::NibDialogScript::IsNibMissing()) return kIBCarbonRuntimeCantFindNibFile;
   *outNib = new OpaqueIBNibRef{key.first, key.second};
   return noErr;
 }
@@ -110,7 +154,11 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* ou
   OSStatus status = CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &description.content, &window);
   if (status != noErr) return status;
   ForgetDisposedWindows();
-  for (const carbon::NibControl& made : description.controls) {
+  std::shared_ptr<NibWindow> made(new NibWindow);
+  made->bundleIdentifier = nib->bundleIdentifier;
+  made->nib = nib->name;
+  made->serial = carbon::WindowSerial(window);
+  for (const carbon::NibControl& described : description.controls) {
     const Rect bounds{0, 0, 20, 100};
     ControlRef control = nullptr;
     status = CreateUserPaneControl(window, &bounds, 0, &control);
@@ -118,12 +166,15 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* ou
       DisposeWindow(window);
       return status;
     }
-    Control record;
-    record.window = window;
-    record.signature = made.signature;
-    record.id = made.id;
-    Controls()[control] = record;
+    std::shared_ptr<carbon::NibControlRecord> record(new carbon::NibControlRecord);
+    record->signature = described.signature;
+    record->id = described.id;
+    Controls()[control] = Control{window, made, made->controls.size()};
+    made->controls.push_back(record);
+    made->editText.push_back(described.editText);
+    made->refs.push_back(control);
   }
+  Made().push_back(made);
   NibWindows().push_back(window);
   *outWindow = window;
   return noErr;
@@ -134,7 +185,8 @@ OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* outCo
   *outControl = nullptr;
   if (!carbon::IsValidWindow(window)) return errInvalidWindowRef;
   for (auto& entry : Controls())
-    if (entry.second.window == window && entry.second.signature == id->signature && entry.second.id == id->id) {
+    if (entry.second.window == window && entry.second.Record().signature == id->signature &&
+        entry.second.Record().id == id->id) {
       *outControl = entry.first;
       return noErr;
     }
@@ -146,26 +198,57 @@ OSStatus SetControlData(ControlRef control, SInt16, OSType tag, size_t size, con
   if (!found) return errUnknownControl;
   if (tag != kControlStaticTextCFStringTag) return errControlPropertyNotFound;
   if (size != sizeof(CFStringRef) || !data) return paramErr;
-  found->text = UTF8(*static_cast<const CFStringRef*>(data));
+  found->Record().text = UTF8(*static_cast<const CFStringRef*>(data));
   return noErr;
+}
+
+OSStatus GetControlData(ControlRef control, SInt16, OSType tag, size_t size, void* data, size_t* actualSize) {
+  Control* found = Find(control);
+  if (!found) return errUnknownControl;
+  if (tag != kControlStaticTextCFStringTag) return errControlPropertyNotFound;
+  if (actualSize) *actualSize = sizeof(CFStringRef);
+  if (size != sizeof(CFStringRef) || !data) return paramErr;
+  *static_cast<CFStringRef*>(data) =
+      CFStringCreateWithCString(nullptr, found->Record().text.c_str(), kCFStringEncodingUTF8);
+  return noErr;
+}
+
+OSStatus AdvanceKeyboardFocus(WindowRef window) {
+  if (!carbon::IsValidWindow(window)) return errInvalidWindowRef;
+  std::shared_ptr<NibWindow> made = MadeFor(window);
+  if (!made) return errCouldntSetFocus;
+  const int count = int(made->controls.size());
+  for (int step = 1; step <= count; ++step) {
+    const int next = (made->focus + step) % count;
+    if (made->editText[next]) {
+      made->focus = next;
+      return noErr;
+    }
+  }
+  return errCouldntSetFocus;
+}
+
+ControlRef GetKeyboardFocusControl(WindowRef window) {
+  return carbon::IsValidWindow(window) ? FocusedField(window) : nullptr;
 }
 
 void SetControl32BitMaximum(ControlRef control, SInt32 maximum) {
   if (Control* found = Find(control)) {
-    found->maximum = maximum < 0 ? 0 : maximum;
-    if (found->value > found->maximum) found->value = found->maximum;
+    found->Record().maximum = maximum < 0 ? 0 : maximum;
+    if (found->value > found->Record().maximum) found->value = found->Record().maximum;
   }
 }
 
 SInt32 GetControl32BitMaximum(ControlRef control) {
   Control* found = Find(control);
-  return found ? found->maximum : 0;
+  return found ? found->Record().maximum : 0;
 }
 
 void SetControl32BitValue(ControlRef control, SInt32 value) {
   if (Control* found = Find(control)) {
-    found->value = value < 0 ? 0 : value > found->maximum ? found->maximum : value;
-    found->values.push_back(found->value);
+    const SInt32 maximum = found->Record().maximum;
+    found->value = value < 0 ? 0 : value > maximum ? maximum : value;
+    found->Record().values.push_back(found->value);
   }
 }
 
@@ -177,10 +260,21 @@ SInt32 GetControl32BitValue(ControlRef control) {
 OSStatus ReceiveNextEvent(UInt32, const EventTypeSpec*, EventTimeout, Boolean pull, EventRef* outEvent) {
   if (!outEvent) return paramErr;
   *outEvent = nullptr;
-  if (Script().empty() || !pull) return eventLoopTimedOutErr;
-  const Step step = Script().front();
-  Script().pop_front();
-  if (step.wait) return eventLoopTimedOutErr;
+  if (!pull) return eventLoopTimedOutErr;
+  Step step{false, 0};
+  if (!Script().empty()) {
+    step = Script().front();
+    Script().pop_front();
+    if (step.wait) return eventLoopTimedOutErr;
+  } else {
+    carbon::NibDialogAnswer answer;
+    if (!carbon::NibDialogScript::Take(answer)) return eventLoopTimedOutErr;
+    if (answer.typesText) {
+      ControlRef field = FocusedField(FrontNibWindow());
+      if (Control* found = Find(field)) found->Record().text = answer.text;
+    }
+    step.command = answer.command;
+  }
   EventRef event = nullptr;
   const OSStatus status = CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event);
   if (status != noErr) return status;
@@ -211,14 +305,32 @@ OSStatus RunAppModalLoopForWindow(WindowRef window) {
       }
     return false;
   };
+  carbon::NibDialogRun run;
+  if (std::shared_ptr<NibWindow> made = MadeFor(window)) {
+    run.nibName = made->nib;
+    run.bundleIdentifier = made->bundleIdentifier;
+  }
+  run.offered = carbon::ControlText(FirstField(window));
+  UInt32 last = 0;
+  OSStatus status = noErr;
   while (!quitAsked()) {
-    if (Script().empty()) return eventLoopTimedOutErr;  // nobody is there to answer
+    if (Script().empty() && !carbon::NibDialogScript::Pending()) {
+      status = eventLoopTimedOutErr;  // nobody is there to answer
+      break;
+    }
     EventRef event = nullptr;
     if (ReceiveNextEvent(0, nullptr, 0, true, &event) != noErr) continue;
+    HICommand command{};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) ==
+        noErr)
+      last = command.commandID;
     SendEventToEventTarget(event, GetEventDispatcherTarget());
     ReleaseEvent(event);
   }
-  return noErr;
+  run.entered = carbon::ControlText(FirstField(window));
+  run.confirmed = status == noErr && last == kHICommandOK;
+  carbon::NibDialogScript::Record(run);
+  return status;
 }
 
 OSStatus QuitAppModalLoopForWindow(WindowRef window) {
@@ -231,17 +343,55 @@ namespace carbon {
 
 void RegisterNib(const NibDescription& nib) { Nibs()[NibKey(nib.bundleIdentifier, nib.name)] = nib; }
 
+void ProvideNib(CFBundleRef bundle, NibDescription nib) {
+  nib.bundleIdentifier = IdentifierOf(bundle);
+  Nibs().insert(std::make_pair(NibKey(nib.bundleIdentifier, nib.name), nib));
+}
+
 void ClearNibs() { Nibs().clear(); }
 
 std::string ControlText(ControlRef control) {
   Control* found = Find(control);
-  return found ? found->text : std::string();
+  return found ? found->Record().text : std::string();
 }
 
 std::vector<SInt32> ControlValues(ControlRef control) {
   Control* found = Find(control);
-  return found ? found->values : std::vector<SInt32>();
+  return found ? found->Record().values : std::vector<SInt32>();
 }
+
+const NibControlRecord* NibWindowRecord::Control(OSType signature, SInt32 id) const {
+  for (const NibControlRecord& control : controls)
+    if (control.signature == signature && control.id == id) return &control;
+  return nullptr;
+}
+
+std::vector<NibWindowRecord> NibWindows() {
+  std::vector<NibWindowRecord> records;
+  for (const auto& made : Made()) {
+    NibWindowRecord record;
+    record.bundleIdentifier = made->bundleIdentifier;
+    record.nib = made->nib;
+    for (const auto& control : made->controls) record.controls.push_back(*control);
+    for (const VisibilityCall& call : VisibilityCalls()) {
+      if (call.serial != made->serial) continue;
+      if (call.call == "ShowWindow") {
+        ++record.shown;
+        record.visible = true;
+      } else if (call.call == "HideWindow") {
+        ++record.hidden;
+        record.visible = false;
+      } else if (call.call == "DisposeWindow") {
+        record.disposed = true;
+        record.visible = false;
+      }
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+void ClearNibWindows() { Made().clear(); }
 
 void DialogScript::Press(UInt32 command) { Script().push_back(Step{false, command}); }
 void DialogScript::Wait() { Script().push_back(Step{true, 0}); }

@@ -5,7 +5,10 @@
 // (empty for the main bundle) and its name, which is also the name of its one window: the window's
 // content rectangle and its controls by (signature, id). CreateWindowFromNib makes a hidden movable
 // modal window with a user pane for each control; a control keeps its 'cfst' text, its 32-bit
-// maximum and its value (pinned to 0 ... maximum, as a Carbon control does).
+// maximum and its value (pinned to 0 ... maximum, as a Carbon control does). An edit text control
+// can take the keyboard focus (AdvanceKeyboardFocus) and gives its text back (GetControlData).
+// Every window made from a nib is recorded, its controls and its showing and hiding with it, and
+// the record outlives the window (carbon::NibWindows).
 //
 // The person at the dialogs is carbon::DialogScript: a queue of steps, each a command as a button
 // sends it ('ok  ', 'not!' or any other) or a wait. ReceiveNextEvent takes the next step: a command
@@ -15,6 +18,10 @@
 // window, else to the application. RunAppModalLoopForWindow takes and dispatches steps until
 // QuitAppModalLoopForWindow names its window; when the script runs out first it answers
 // eventLoopTimedOutErr, so a dialog that nobody answers never blocks its caller.
+// When the steps are used up, the answers of carbon::NibDialogScript come next: an answer's typing
+// replaces the text of the focused edit text control of the newest visible nib window, then its
+// command is sent as a step's is. Each modal run is recorded with NibDialogScript::Record: the
+// window's first edit text control when the run began and ended, and whether 'ok  ' ended it.
 //
 // Thread rule: main thread only.
 #pragma once
@@ -48,6 +55,7 @@ enum : OSStatus {
   kIBCarbonRuntimeCantFindNibFile = -10960,
   kIBCarbonRuntimeCantFindObject = -10962,
   errControlPropertyNotFound = -5603,
+  errCouldntSetFocus = -30585,
 };
 
 // noErr when the bundle holds a nib of that name; the reference names it until disposed of.
@@ -59,6 +67,13 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* ou
 OSStatus GetControlByID(WindowRef window, const ControlID* id, ControlRef* outControl);
 // Only the 'cfst' tag is known: `data` holds a CFStringRef, which the control copies.
 OSStatus SetControlData(ControlRef control, SInt16 part, OSType tag, size_t size, const void* data);
+// The 'cfst' text as a new CFStringRef in `data` (the caller releases it); `actualSize` may be null.
+OSStatus GetControlData(ControlRef control, SInt16 part, OSType tag, size_t size, void* data, size_t* actualSize);
+// Moves the window's keyboard focus to its next edit text control (the first when none has it);
+// errCouldntSetFocus when the window has none.
+OSStatus AdvanceKeyboardFocus(WindowRef window);
+// The control that has the window's keyboard focus; null when none.
+ControlRef GetKeyboardFocusControl(WindowRef window);
 void SetControl32BitMaximum(ControlRef control, SInt32 maximum);
 SInt32 GetControl32BitMaximum(ControlRef control);
 void SetControl32BitValue(ControlRef control, SInt32 value);
@@ -76,6 +91,7 @@ namespace carbon {
 struct NibControl {
   OSType signature;
   SInt32 id;
+  bool editText = false;  // an edit text control: takes the keyboard focus and typing
 };
 
 struct NibDescription {
@@ -87,12 +103,41 @@ struct NibDescription {
 
 // Replaces a nib of the same bundle and name.
 void RegisterNib(const NibDescription& nib);
+// Gives `bundle` the nib `nib.name` when it has none of that name (the identifier in `nib` is
+// replaced by the bundle's): the layout a dialog class ships with.
+void ProvideNib(CFBundleRef bundle, NibDescription nib);
 // Forgets every nib; windows already made keep their controls until disposed of.
 void ClearNibs();
 
 // What a control shows: its 'cfst' text as UTF-8, and every value it was set to, pinned, in order.
 std::string ControlText(ControlRef control);
 std::vector<SInt32> ControlValues(ControlRef control);
+
+// What one control of a nib window showed, as it stands (or stood when its window went).
+struct NibControlRecord {
+  OSType signature = 0;
+  SInt32 id = 0;
+  std::string text;  // 'cfst', UTF-8
+  SInt32 maximum = 100;
+  std::vector<SInt32> values;  // every value set, pinned, in order
+};
+
+// One window made from a nib, from its creation on.
+struct NibWindowRecord {
+  std::string bundleIdentifier;  // empty for the main bundle
+  std::string nib;
+  std::vector<NibControlRecord> controls;
+  int shown = 0;   // ShowWindow calls
+  int hidden = 0;  // HideWindow calls
+  bool visible = false;
+  bool disposed = false;
+  // The control of that signature and id; null when the nib has none.
+  const NibControlRecord* Control(OSType signature, SInt32 id) const;
+};
+
+// Every window made from a nib since the last ClearNibWindows, oldest first.
+std::vector<NibWindowRecord> NibWindows();
+void ClearNibWindows();
 
 class DialogScript {
  public:

@@ -18,6 +18,7 @@ struct OpaqueGrafPtr {
   Point origin{0, 0};              // the top-left in global coordinates
   PenState pen{{0, 0}, {1, 1}, patCopy};
   RGBColor foreColor{0, 0, 0};
+  RgnHandle update = nullptr;  // while an update runs: where drawing may land
 };
 
 struct OpaqueRgnHandle {
@@ -174,11 +175,38 @@ Cursor* GetQDGlobalsArrow(Cursor* arrow) {
   return arrow;
 }
 
+static std::vector<ThemeCursor>& ThemeCursors() {
+  static std::vector<ThemeCursor> cursors;
+  return cursors;
+}
+
+OSStatus SetThemeCursor(ThemeCursor cursor) {
+  ThemeCursors().push_back(cursor);
+  return noErr;
+}
+
 void SetCursor(const Cursor* cursor) {
   if (!cursor) return;
   ++cursorChanges;
   arrowSet = std::equal(std::begin(cursor->data), std::end(cursor->data), std::begin(kArrow.data));
 }
+
+namespace {
+
+// The clip lies under every saved state of the context, in pixels of the port's picture.
+void ClipToUpdate(const OpaqueGrafPtr& port) {
+  cairo_t* cr = quartz::CairoOf(port.context);
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  for (const CGRect& r : carbon::ShapeRects(port.update->shape))
+    cairo_rectangle(cr, r.origin.x - port.bounds.left, r.origin.y - port.bounds.top, r.size.width, r.size.height);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &user);
+}
+
+}  // namespace
 
 OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
   if (!port || !context) return paramErr;
@@ -188,6 +216,7 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
     // Local coordinates: user space takes local x as it is and runs y up from local y = the port's
     // height, so that the framework's flip (y' = height - y) lands on local coordinates.
     CGContextTranslateCTM(port->context, float(-port->bounds.left), float(port->bounds.top));
+    if (port->update) ClipToUpdate(*port);
   }
   ++port->users;
   *context = CGContextRetain(port->context);
@@ -233,6 +262,15 @@ CGrafPtr CreatePort(const Rect& bounds) {
   return port;
 }
 
+void SetPortUpdateRegion(CGrafPtr port, RgnHandle region) {
+  if (!port) return;
+  if (port->update) DisposeRgn(port->update);
+  port->update = nullptr;
+  if (!region) return;
+  port->update = NewRgn();
+  UnionRgn(port->update, region, port->update);
+}
+
 void SetPortGlobalOrigin(CGrafPtr port, Point origin) {
   if (port) port->origin = origin;
 }
@@ -255,10 +293,15 @@ int CountCursorChanges() { return cursorChanges; }
 
 bool IsArrowCursorSet() { return arrowSet; }
 
+std::vector<ThemeCursor> ThemeCursorsSet() { return ThemeCursors(); }
+
+void ClearThemeCursors() { ThemeCursors().clear(); }
+
 void DisposePort(CGrafPtr port) {
   if (!port) return;
   if (currentPort == port) currentPort = nullptr;
   if (port->context) CGContextRelease(port->context);
+  if (port->update) DisposeRgn(port->update);
   cairo_surface_destroy(port->surface);
   delete port;
 }

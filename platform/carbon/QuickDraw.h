@@ -24,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "carbon/CarbonTypes.h"
 #include "quartz/CGContext.h"
@@ -91,15 +92,27 @@ struct Cursor {
 Cursor* GetQDGlobalsArrow(Cursor* arrow);
 void SetCursor(const Cursor* cursor);
 
+// The Appearance Manager's cursors, by number: arrow 0, copy arrow 1, not allowed 18, ...
+typedef uint32_t ThemeCursor;
+enum : ThemeCursor { kThemeArrowCursor = 0, kThemeCopyArrowCursor = 1, kThemeNotAllowedCursor = 18 };
+OSStatus SetThemeCursor(ThemeCursor cursor);
+
 namespace carbon {
 // The port's top-left in global coordinates; windows keep it at their content's top-left.
 void SetPortGlobalOrigin(CGrafPtr port, Point origin);
 // A new picture of the new bounds' size, cleared. False for empty bounds or while a context is
 // begun on the port: the port keeps its picture then.
 bool ResizePort(CGrafPtr port, const Rect& bounds);
+// While a window's update runs, the part of the port being updated (local coordinates), as the
+// system limits drawing during an update: a context QDBeginCGContext makes meanwhile draws only
+// inside it. Null ends the update. The region is copied.
+void SetPortUpdateRegion(CGrafPtr port, RgnHandle region);
 // SetCursor calls so far, and whether the last one set the arrow.
 int CountCursorChanges();
 bool IsArrowCursorSet();
+// Every SetThemeCursor call since the last ClearThemeCursors, in order.
+std::vector<ThemeCursor> ThemeCursorsSet();
+void ClearThemeCursors();
 // A port of those bounds (top-left usually 0, 0), cleared to transparent; null for an empty one.
 CGrafPtr CreatePort(const Rect& bounds);
 void DisposePort(CGrafPtr port);

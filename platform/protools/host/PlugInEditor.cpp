@@ -87,19 +87,19 @@ Status PlugInEditor::Update(bool all) {
   CGrafPtr port = GetWindowPort(fWindow);
   Rect bounds;
   GetPortBounds(port, &bounds);
+  if (all) return fInstance.DrawEditor(DAERect{fRect.top, fRect.left, fRect.bottom, fRect.right});
+  if (!carbon::HasInvalidRegion(fWindow)) return kDAENoErr;
+  // The region is in content coordinates; the plug-in draws in the port's local ones. As a host's
+  // update does, drawing lands only inside the region, not all over its bounding rectangle.
+  RgnHandle region = carbon::TakeInvalidRegion(fWindow);
+  OffsetRgn(region, bounds.left, bounds.top);
   Rect area{0, 0, 0, 0};
-  if (all) {
-    area = Rect{fRect.top, fRect.left, fRect.bottom, fRect.right};
-  } else {
-    if (!carbon::HasInvalidRegion(fWindow)) return kDAENoErr;
-    RgnHandle region = carbon::TakeInvalidRegion(fWindow);
-    GetRegionBounds(region, &area);
-    DisposeRgn(region);
-    // The region is in content coordinates; the plug-in draws in the port's local ones.
-    area = Rect{int16_t(area.top + bounds.top), int16_t(area.left + bounds.left), int16_t(area.bottom + bounds.top),
-                int16_t(area.right + bounds.left)};
-  }
-  return fInstance.DrawEditor(DAERect{area.top, area.left, area.bottom, area.right});
+  GetRegionBounds(region, &area);
+  carbon::SetPortUpdateRegion(port, region);
+  DisposeRgn(region);
+  const Status status = fInstance.DrawEditor(DAERect{area.top, area.left, area.bottom, area.right});
+  carbon::SetPortUpdateRegion(port, nullptr);
+  return status;
 }
 
 Status PlugInEditor::ClickThroughView(int16_t h, int16_t v, uint16_t modifiers) {

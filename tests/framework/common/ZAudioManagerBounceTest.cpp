@@ -11,12 +11,10 @@
 #include "AudioManagerSupport.h"
 #include "ZFifoBuffer.h"
 #include "ZOutputBay.h"
-#include "carbon/ProgressDialog.h"
+#include "ProgressDialogSupport.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
-using carbon::ProgressRecord;
-using carbon::ProgressScript;
 
 namespace {
 
@@ -53,12 +51,12 @@ class ZAudioManagerBounceTest : public AlertFixture {
  protected:
   void SetUp() override {
     AlertFixture::SetUp();
-    ProgressScript::Clear();
+    ClearProgressDialogs();
     manager.reset(new NotingAudioManager(ParseXML("<audiomanager name=\"audio\">\n</audiomanager>\n"), &app));
     manager->MakeEngine();
   }
   void TearDown() override {
-    ProgressScript::Clear();
+    ClearProgressDialogs();
     AlertFixture::TearDown();
   }
 
@@ -119,7 +117,7 @@ TEST_F(ZAudioManagerBounceTest, ACopyReadsAndWritesWholeBlocksFromTheStartUnderT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.length));
-    ProgressScript::Clear();
+    ClearProgressDialogs();
     boost::shared_ptr<NotingSource> source(new NotingSource);
     FilePtr file(new MemoryFile(2));
     EXPECT_EQ(Copy(source, file, c.start, c.length), "no exception");
@@ -129,8 +127,8 @@ TEST_F(ZAudioManagerBounceTest, ACopyReadsAndWritesWholeBlocksFromTheStartUnderT
     EXPECT_EQ(file->Channel(0), Played(c.start, copied, 0));
     EXPECT_EQ(file->Channel(1), Played(c.start, copied, 1));
     EXPECT_EQ(file->closes, 1);
-    ASSERT_EQ(ProgressScript::Runs().size(), 1u);
-    const ProgressRecord dialog = ProgressScript::Runs()[0];
+    ASSERT_EQ(ProgressDialogs().size(), 1u);
+    const ProgressRecord dialog = ProgressDialogs()[0];
     EXPECT_EQ(dialog.nib, "QTProgress");
     EXPECT_EQ(dialog.text, "Saving Data");
     EXPECT_EQ(dialog.values, c.bar);
@@ -144,14 +142,14 @@ TEST_F(ZAudioManagerBounceTest, ACopyReadsAndWritesWholeBlocksFromTheStartUnderT
 }
 
 TEST_F(ZAudioManagerBounceTest, ACancelledCopyKeepsWhatItWroteClosesTheFileAndRaisesCode7) {
-  ProgressScript::CancelAt(1);
+  CancelProgressAt(1);
   boost::shared_ptr<NotingSource> source(new NotingSource);
   FilePtr file(new MemoryFile(2));
   EXPECT_EQ(Copy(source, file, 0, 2000), "7 User canceled bounce of data");
   EXPECT_EQ(file->writes, std::vector<uint32_t>{512});
   EXPECT_EQ(file->Channel(0), Played(0, 512, 0));
   EXPECT_EQ(file->closes, 1);
-  EXPECT_EQ(ProgressScript::Runs()[0].hidden, 1);
+  EXPECT_EQ(ProgressDialogs()[0].hidden, 1);
   EXPECT_FALSE(manager->IsBouncing());
 
   FilePtr next(new MemoryFile(2));
@@ -192,7 +190,7 @@ TEST_F(ZAudioManagerBounceTest, ABounceIsRefusedWithoutItsPartsOrDuringAnotherAn
             "-1 Bounce needs audio data to write into");
   EXPECT_EQ(Raised([&] { manager->Bounce(source, file, completion, boost::shared_ptr<ZRange>(), &target); }),
             "-1 Bounce needs a range of frames");
-  EXPECT_TRUE(ProgressScript::Runs().empty());
+  EXPECT_TRUE(ProgressDialogs().empty());
 
   std::string nested;
   int reads = 0;
@@ -204,7 +202,7 @@ TEST_F(ZAudioManagerBounceTest, ABounceIsRefusedWithoutItsPartsOrDuringAnotherAn
   EXPECT_EQ(nested, "-1 A bounce is already under way");
   EXPECT_EQ(file->writes, std::vector<uint32_t>{512});
   EXPECT_FALSE(manager->IsBouncing());
-  EXPECT_FALSE(ProgressScript::Runs()[0].visible);
+  EXPECT_FALSE(ProgressDialogs()[0].visible);
 
   source->onRead = nullptr;
   EXPECT_EQ(Copy(source, FilePtr(new MemoryFile(2)), 0, 100), "no exception");

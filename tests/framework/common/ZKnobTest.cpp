@@ -274,6 +274,44 @@ TEST_F(ArcKnobDrawing, ADisabledKnobTakesTheDisabledFaceAndColoursAndKeepsTheNor
   EXPECT_EQ(Only(Draw(), "Bitmap")[1], "Bitmap 20x10 at -10,-5");
 }
 
+// Counts the redraw requests a knob makes of itself.
+class CountingArcKnob : public ZArcKnob {
+ public:
+  using ZArcKnob::ZArcKnob;
+  void Invalidate() override {
+    ++invalidations;
+    ZArcKnob::Invalidate();
+  }
+  int invalidations = 0;
+};
+
+TEST_F(ArcKnobDrawing, ReplacedFaceAndShadowAreDrawnNextTimeWithoutARedrawRequest) {
+  boost::shared_ptr<CountingArcKnob> counting(
+      new CountingArcKnob(ParseXML(ControlXML("ZArcKnobClass", "k", 0, 0, 100, 100,
+                                              kCentre + BitmapXML("knob", "off.png") + BitmapXML("shadow", "tall.png"))),
+                          &app));
+  knob = counting;
+  knob->SetElement(element);
+  knob->SetKnobBitmap(MakeCanvas(30, 30));
+  knob->SetShadowBitmap(MakeCanvas(16, 8));
+  EXPECT_EQ(counting->invalidations, 0);
+  // Shadow upright about the centre, the new face centred at the rotated origin, then the scale.
+  EXPECT_EQ(Only(Draw(), "Bitmap"),
+            (std::vector<std::string>{"Bitmap 16x8 at 42,46", "Bitmap 30x30 at -15,-15", "Bitmap 100x100 at 0,0"}));
+  knob->SetKnobBitmap(nullptr);
+  knob->SetShadowBitmap(nullptr);
+  EXPECT_EQ(Only(Draw(), "Bitmap"), (std::vector<std::string>{"Bitmap 100x100 at 0,0"}));
+  // The plain knob draws face and shadow at its origin in the turned space, the shadow over the face.
+  ZKnob plain(ParseXML(ControlXML("ZArcKnobClass", "p", 0, 0, 100, 100, kCentre)), &app);
+  plain.SetKnobBitmap(MakeCanvas(30, 30));
+  plain.SetShadowBitmap(MakeCanvas(16, 8));
+  boost::shared_ptr<RecordingContext> context(new RecordingContext);
+  plain.SetDrawingContext(context);
+  plain.DrawKnob(plain.GetBoundsRect());
+  EXPECT_EQ(Only(context->calls, "Bitmap"), (std::vector<std::string>{"Bitmap 30x30 at 0,0", "Bitmap 16x8 at 0,0"}));
+  EXPECT_EQ(plain.GetCentre(), ZPoint(50, 50));  // the centre read from XML stays
+}
+
 TEST_F(ArcKnobDrawing, AnArcKnobWithoutBitmapsDrawsOnlyItsArcs) {
   Make(" indicatorradius=\"20\" indicatorwidth=\"2\"", kCentre, element);
   EXPECT_EQ(Only(Draw(), "Bitmap"), (std::vector<std::string>{"Bitmap 100x100 at 0,0"}));  // the empty scale

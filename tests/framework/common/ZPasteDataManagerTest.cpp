@@ -19,11 +19,10 @@
 #include "ZRawData.h"
 #include "ZRedux.h"
 #include "carbon/Alerts.h"
-#include "carbon/ProgressDialog.h"
+#include "ProgressDialogSupport.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
-using carbon::ProgressScript;
 
 namespace {
 
@@ -125,10 +124,10 @@ class ZPasteDataManagerRenderTest : public AlertFixture {
  protected:
   void SetUp() override {
     AlertFixture::SetUp();
-    ProgressScript::Clear();
+    ClearProgressDialogs();
   }
   void TearDown() override {
-    ProgressScript::Clear();
+    ClearProgressDialogs();
     AlertFixture::TearDown();
   }
 };
@@ -146,7 +145,7 @@ TEST_F(ZPasteDataManagerRenderTest, ARenderingCopyRendersTheRangeWith8192FramesE
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.length));
     TempFolder folder;
-    ProgressScript::Clear();
+    ClearProgressDialogs();
     ShellApp app;
     app.InstallAudioManager();
     {
@@ -158,8 +157,8 @@ TEST_F(ZPasteDataManagerRenderTest, ARenderingCopyRendersTheRangeWith8192FramesE
       EXPECT_TRUE(carbon::AlertRecorder::Alerts().empty());
       ASSERT_FALSE(source->positions.empty());
       EXPECT_EQ(source->positions.front(), c.renderStart);
-      ASSERT_EQ(ProgressScript::Runs().size(), 1u);
-      EXPECT_EQ(ProgressScript::Runs()[0].text, "Saving Data");
+      ASSERT_EQ(ProgressDialogs().size(), 1u);
+      EXPECT_EQ(ProgressDialogs()[0].text, "Saving Data");
 
       // The caller and the history hold the copy: an edit list of the range's length in the
       // source's format, no longer the source.
@@ -213,7 +212,7 @@ TEST_F(ZPasteDataManagerRenderTest, AFailedRenderingCopyReportsCopyFailedChanges
     std::function<void(Source&, TempFolder&)> arrange;
     bool fileMade;  // kept until the manager goes
   } cases[] = {
-      {"Cancel pressed in the progress dialog", true, [](Source&, TempFolder&) { ProgressScript::CancelAt(2); }, true},
+      {"Cancel pressed in the progress dialog", true, [](Source&, TempFolder&) { CancelProgressAt(2); }, true},
       {"the source fails on its third read", true,
        [](Source& source, TempFolder&) {
          source.beforeRead = [](size_t read) {
@@ -231,7 +230,7 @@ TEST_F(ZPasteDataManagerRenderTest, AFailedRenderingCopyReportsCopyFailedChanges
     SCOPED_TRACE(c.what);
     TempFolder folder;
     carbon::AlertRecorder::Clear();
-    ProgressScript::Clear();
+    ClearProgressDialogs();
     ShellApp app;
     if (c.audioManager) app.InstallAudioManager();
     {

@@ -416,6 +416,28 @@ TEST_F(ZWindowManagerTest, ANewWindowByNameIsShownUnlessHiddenAndAdoptsAHostWind
   EXPECT_EQ(manager->CountWindows(), 3);
 }
 
+// Mended: a window name without a Mac OS Roman form was compared as the empty text, so it opened
+// every window type without a name; it now opens nothing.
+TEST_F(ZWindowManagerTest, ANewWindowsNameIsComparedInMacOSRomanAndOneWithoutThatFormMatchesNothing) {
+  Make(Manager("main", "", Type("name=\"Caf\x8E\"") + Type("")));
+  struct Row {
+    const char* utf8;
+    int windows;
+  } rows[] = {{"Caf\xC3\xA9", 1}, {"\xE7\xAA\x93", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.utf8);
+    const int before = manager->CountWindows();
+    CFStringRef utf8 = CFStringCreateWithCString(nullptr, row.utf8, kCFStringEncodingUTF8);
+    boost::shared_ptr<ZMessage> message = Message(ZWINNEW);
+    message->AddItem("Document", static_cast<ZDocument*>(nullptr));
+    message->AddItem("WindowName", boost::shared_ptr<ZString>(new ZString(utf8)));
+    CFRelease(utf8);
+    manager->HandleZMessage(message);
+    EXPECT_EQ(manager->CountWindows() - before, row.windows);
+  }
+  EXPECT_EQ(manager->GetWindowAt(0)->GetName(), std::string("Caf\x8E"));
+}
+
 TEST_F(ZWindowManagerTest, ToolWindowsAreCollectedDepthFirstAndAToolMDIFrameTwice) {
   Make(Manager(
       "main", "",

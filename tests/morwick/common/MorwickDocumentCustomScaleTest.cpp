@@ -6,8 +6,11 @@
 
 #include "MorwickDocumentSupport.h"
 #include "MorwickNameScaleDialog.h"
+#include "TempFolder.h"
+#include "TestBundle.h"
 #include "ZApp.h"
 #include "carbon/Alerts.h"
+#include "carbon/Nibs.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -19,12 +22,12 @@ typedef carbon::NibDialogAnswer Answer;
 
 const std::vector<std::string> kBuiltIn = {"Chromatic", "Major", "Minor", "Blues"};
 
-// Key C, scale "Major", its notes in place.
+// Key C, scale "Major", its notes in place; the application's identifier names a bundle.
 class MorwickCustomScaleTest : public MorwickDocumentTest {
  protected:
   void SetUp() override {
     MorwickDocumentTest::SetUp();
-    ZApp::SetIdentifier(ZString("com.tarvo.test.customscale"));
+    ZApp::SetIdentifier(ZString(bundle.Identifier()));
     Settle();
   }
   void TearDown() override {
@@ -44,6 +47,9 @@ class MorwickCustomScaleTest : public MorwickDocumentTest {
     names.push_back(added);
     return names;
   }
+
+  TempFolder folder;
+  TestBundle bundle{folder, "com.tarvo.test.customscale"};
 };
 
 TEST_F(MorwickCustomScaleTest, ConfirmingTheOfferedNameAddsTheNotesAsACustomScaleAndSelectsIt) {
@@ -53,7 +59,7 @@ TEST_F(MorwickCustomScaleTest, ConfirmingTheOfferedNameAddsTheNotesAsACustomScal
   ASSERT_EQ(Script::Runs().size(), 1u);
   const carbon::NibDialogRun run = Script::Runs()[0];
   EXPECT_EQ(run.nibName, "SaveCustomScale");
-  EXPECT_EQ(run.bundleIdentifier, "com.tarvo.test.customscale");
+  EXPECT_EQ(run.bundleIdentifier, bundle.Identifier());
   EXPECT_EQ(run.offered, "Major (copy)");
   EXPECT_TRUE(run.confirmed);
 
@@ -182,11 +188,23 @@ TEST_F(MorwickCustomScaleTest, WithoutTheBayOrTheDialogsNibNothingIsAskedOrAdded
 
 // --- the dialog ---
 
+// A command event as a button of the dialog sends it.
+OSStatus Send(MorwickNameScaleDialog& dialog, OSType id) {
+  EventRef event = nullptr;
+  CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event);
+  HICommand command{};
+  command.commandID = id;
+  SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof command, &command);
+  const OSStatus status = dialog.HandleCommand(nullptr, event);
+  ReleaseEvent(event);
+  return status;
+}
+
 TEST(MorwickNameScaleDialogTest, OnlyOkAndCancelEndARunningDialog) {
   Script::Clear();
-  MorwickNameScaleDialog dialog(ZString("SaveCustomScale"), ZString("com.tarvo.test"), ZString("Blues"));
+  MorwickNameScaleDialog dialog(ZString("SaveCustomScale"), ZString("com.tarvo.test"), nullptr, ZString("Blues"));
   EXPECT_EQ(dialog.GetName().ToStdString(), "Blues (copy)");
-  EXPECT_EQ(dialog.HandleCommand(MorwickNameScaleDialog::kCommandOK), eventNotHandledErr) << "not running";
+  EXPECT_EQ(Send(dialog, MorwickNameScaleDialog::kCommandOK), eventNotHandledErr) << "not running";
 
   Script::Push(Answer::Press(0x61626364));  // 'abcd'
   Script::Push(Answer::Confirm("Blue Notes"));
@@ -197,6 +215,29 @@ TEST(MorwickNameScaleDialogTest, OnlyOkAndCancelEndARunningDialog) {
   EXPECT_FALSE(dialog.RunModal());
   EXPECT_FALSE(dialog.GetResult());
   EXPECT_EQ(dialog.GetName().ToStdString(), "Blue Notes") << "a cancel keeps the name last confirmed";
+  Script::Clear();
+}
+
+TEST(MorwickNameScaleDialogTest, TheWindowShowsTheNameInItsFocusedFieldAndHidesAfterTheRun) {
+  Script::Clear();
+  carbon::ClearNibWindows();
+  MorwickNameScaleDialog dialog(ZString("SaveCustomScale"), ZString(), nullptr, ZString("Minor"));
+  ASSERT_TRUE(dialog.HasWindow());
+  const ControlID id{MorwickNameScaleDialog::kFieldSignature, MorwickNameScaleDialog::kFieldID};
+  ControlRef field = nullptr;
+  ASSERT_EQ(GetControlByID(dialog.GetWindow(), &id, &field), noErr);
+  EXPECT_EQ(carbon::ControlText(field), "Minor (copy)");
+  EXPECT_EQ(GetKeyboardFocusControl(dialog.GetWindow()), nullptr);
+  dialog.Show();
+  EXPECT_EQ(GetKeyboardFocusControl(dialog.GetWindow()), field) << "typing goes to the name field";
+  dialog.Hide();
+  // Nobody answers: the run ends as Cancel would, even after an OK.
+  Script::Push(Answer::Confirm());
+  EXPECT_TRUE(dialog.RunModal());
+  EXPECT_FALSE(dialog.RunModal());
+  ASSERT_EQ(carbon::NibWindows().size(), 1u);
+  EXPECT_EQ(carbon::NibWindows()[0].shown, 3);
+  EXPECT_FALSE(carbon::NibWindows()[0].visible);
   Script::Clear();
 }
 

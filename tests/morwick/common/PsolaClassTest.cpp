@@ -292,7 +292,7 @@ TEST(PsolaClassDetection, ASteadyHarmonicToneIsDetectedWithinFiveCents) {
 // 1950 / 9 ... 1950 / 4 Hz), the candidate just above the step used to lose its top harmonic's
 // whole weight to the one below, whose extra harmonic still lay on the voice's peak: voices up to
 // about 25 cents above 219.7, 247.1, 282.4, 329.5, 395.4 and 494.3 Hz were read 10 to 46 cents
-// flat and corrected to the wrong pitch. Now they are read within 3 cents and corrected onto the
+// flat and corrected to the wrong pitch. Now they are read within 2 cents and corrected onto the
 // nearest semitone within 3 cents.
 TEST(PsolaClassDetection, VoicesBesideAHarmonicCountStepAreReadAndCorrectedInTune) {
   const double steps[] = {219.7, 247.1, 282.4, 329.5, 395.4, 494.3};
@@ -315,7 +315,7 @@ TEST(PsolaClassDetection, VoicesBesideAHarmonicCountStepAreReadAndCorrectedInTun
         if (++block > 12 && size_t(block) < blocks) detected.push_back(CentsBetween(engine->GetDetectedPitch(), hz));
       });
       std::sort(detected.begin(), detected.end());
-      EXPECT_NEAR(detected[detected.size() / 2], 0.0, 3.0) << "detected";
+      EXPECT_NEAR(detected[detected.size() / 2], 0.0, 2.0) << "detected";
 
       // The nearest semitone, where the tone is not so near the middle of two that either is.
       const double semitones = 12.0 * std::log2(hz / 440.0);

@@ -232,3 +232,67 @@ TEST_F(FileManager, URLsAndReferencesNameTheSameObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pascal string of an ASCII name.
+std::string Pascal(const std::string& name) { return std::string(1, char(name.size())) + name; }
+const unsigned char* P(const std::string& pascal) { return reinterpret_cast<const unsigned char*>(pascal.data()); }
+
+TEST_F(FileManager, FoldersByVolumeAndIdGiveSpecsCatalogRecordsAndAliases) {
+  carbon::SetDesktopFolder(folder.Path());
+  FSVolumeRefNum volume = 0;
+  SInt32 desktop = 0;
+  ASSERT_EQ(FindFolder(kOnSystemDisk, kDesktopFolderType, kCreateFolder, &volume, &desktop), noErr);
+  folder.Write("here.txt", "x");
+
+  struct Row {
+    std::string name;
+    OSErr status;
+    std::string path;  // what the spec names
+  } rows[] = {
+      {Pascal("here.txt"), noErr, folder / "here.txt"},
+      {Pascal(":here.txt"), noErr, folder / "here.txt"},
+      {Pascal("later.txt"), fnfErr, folder / "later.txt"},
+      {Pascal(""), noErr, folder.Path()},
+      {Pascal("a:b"), bdNamErr, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FSSpec spec;
+    EXPECT_EQ(FSMakeFSSpec(volume, desktop, P(row.name), &spec), row.status);
+    if (!row.path.empty()) {
+      EXPECT_EQ(carbon::PathOfFSSpec(spec), row.path);
+    }
+  }
+  FSSpec spec;
+  EXPECT_EQ(FSMakeFSSpec(volume, 0x7FFFFFF0, P(Pascal("x")), &spec), dirNFErr);
+
+  // The folder described by its own id: its name and the folder that holds it.
+  Str255 name = {0};
+  CInfoPBRec catalog{};
+  catalog.dirInfo.ioNamePtr = name;
+  catalog.dirInfo.ioFDirIndex = -1;
+  catalog.dirInfo.ioDrDirID = desktop;
+  ASSERT_EQ(PBGetCatInfoSync(&catalog), noErr);
+  EXPECT_EQ(catalog.dirInfo.ioVRefNum, volume);
+  FSSpec self;
+  ASSERT_EQ(FSMakeFSSpec(volume, catalog.dirInfo.ioDrParID, name, &self), noErr);
+  EXPECT_EQ(carbon::PathOfFSSpec(self), folder.Path());
+  catalog.dirInfo.ioFDirIndex = 0;
+  EXPECT_EQ(PBGetCatInfoSync(&catalog), paramErr);
+  catalog.dirInfo.ioFDirIndex = -1;
+  catalog.dirInfo.ioDrDirID = 0x7FFFFFF0;
+  EXPECT_EQ(PBGetCatInfoSync(&catalog), dirNFErr);
+
+  AliasHandle alias = nullptr;
+  ASSERT_EQ(NewAlias(nullptr, &self, &alias), noErr);
+  EXPECT_EQ(carbon::PathOfAlias(**alias), folder.Path());
+  EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(alias)), Size(sizeof(AliasRecord)));
+  DisposeHandle(reinterpret_cast<Handle>(alias));
+  FSMakeFSSpec(volume, desktop, P(Pascal("later.txt")), &spec);
+  EXPECT_EQ(NewAlias(nullptr, &spec, &alias), fnfErr);
+  carbon::SetDesktopFolder(std::string());
+}
+
+}  // namespace

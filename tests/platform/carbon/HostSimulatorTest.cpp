@@ -5,6 +5,8 @@
 
 #include "VirtualClock.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/QuickDraw.h"
+#include "quartz/CGContext.h"
 
 using tarvo::test::VirtualClockFixture;
 
@@ -186,6 +188,56 @@ TEST_F(HostSimulatorTest, ActivationMovesToTheWindowNamed) {
   EXPECT_TRUE(IsWindowActive(host.window));
   EXPECT_FALSE(IsWindowActive(other.window));
   DisposeWindow(other.window);
+}
+
+// A pane that paints its whole port in one colour, as a background view does, whatever the region.
+OSStatus FillThePort(EventHandlerCallRef, EventRef, void* data) {
+  CGrafPtr port = static_cast<CGrafPtr>(data);
+  CGContextRef context = nullptr;
+  if (QDBeginCGContext(port, &context) != noErr) return eventNotHandledErr;
+  CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+  CGContextFillRect(context, CGRectMake(-1000, -1000, 4000, 4000));
+  QDEndCGContext(port, &context);
+  return noErr;
+}
+
+// Drawing during an update lands only in the invalid region, not over the rest of its bounding
+// rectangle: other views keep their pixels when a background behind them repaints.
+TEST_F(HostSimulatorTest, DrawingDuringAnUpdateLandsOnlyInTheInvalidRegion) {
+  for (bool compositing : {true, false}) {
+    SCOPED_TRACE(compositing);
+    Make(compositing);
+    CGrafPtr port = GetWindowPort(host.window);
+    const EventTypeSpec draw[] = {{kEventClassControl, kEventControlDraw}};
+    EventHandlerRef handler = nullptr;
+    InstallEventHandler(GetControlEventTarget(host.pane), FillThePort, 1, draw, port, &handler);
+    const Rect first{35, 25, 45, 35}, second{95, 185, 105, 195};
+    InvalWindowRect(host.window, &first);
+    InvalWindowRect(host.window, &second);
+    carbon::Update();
+    struct Probe {
+      int x, y;
+      bool painted;
+    };
+    for (const Probe& probe : {Probe{30, 40, true}, Probe{190, 100, true}, Probe{100, 70, false}}) {
+      uint8_t rgba[4];
+      carbon::GetPortPixel(port, probe.x, probe.y, rgba);
+      EXPECT_EQ(rgba[0] == 255 && rgba[1] == 0, probe.painted) << probe.x << "," << probe.y;
+    }
+    // Outside an update the context draws anywhere again.
+    CGContextRef context = nullptr;
+    ASSERT_EQ(QDBeginCGContext(port, &context), noErr);
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(-1000, -1000, 4000, 4000));
+    QDEndCGContext(port, &context);
+    uint8_t rgba[4];
+    carbon::GetPortPixel(port, 100, 70, rgba);
+    EXPECT_EQ(rgba[0], 255);
+    RemoveEventHandler(handler);
+    DisposeWindow(host.window);
+    onPane.Reset();
+    onWindow.Reset();
+  }
 }
 
 }  // namespace
