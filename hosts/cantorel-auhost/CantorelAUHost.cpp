@@ -1,0 +1,218 @@
+#include "CantorelAUHost.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "AUCarbonViewBase.h"
+#include "audiounit/AudioUnitUtilities.h"
+#include "carbon/HostSimulator.h"
+#include "corefoundation/CFDate.h"
+
+namespace tarvo {
+namespace host {
+
+namespace {
+
+const char kProgram[] = "cantorel-auhost: ";
+const char kUsage[] =
+    "usage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png [--set NAME=VALUE]... [--events FILE] "
+    "[--compositing]\n";
+// The test unit's custom property that counts the PresetChanged calls it heard.
+const AudioUnitPropertyID kPresetChangeCount = 64100;
+const AudioUnitPropertyID kParameterIDs = 64004;
+const AudioUnitPropertyID kParameterName = 64005;
+
+enum Status { kDone = 0, kComponentError = 1, kUsageError = 2, kInputError = 3 };
+
+struct Failure : std::runtime_error {
+  Failure(Status status, const std::string& line) : std::runtime_error(line), status(status) {}
+  Status status;
+};
+
+struct CommandLine {
+  std::string unitPath, viewPath, out, events;
+  std::vector<std::pair<std::string, float>> settings;
+  bool compositing = false;
+};
+
+float ParseFloat(const std::string& text, const std::string& what) {
+  char* end = nullptr;
+  float value = std::strtof(text.c_str(), &end);
+  if (text.empty() || *end) throw Failure(kInputError, "'" + text + "' is not a number (" + what + ")");
+  return value;
+}
+
+CommandLine Parse(const std::vector<std::string>& args, const std::string& programPath) {
+  CommandLine line;
+  std::string folder = programPath.substr(0, programPath.find_last_of('/') + 1);
+  line.unitPath = folder + CANTOREL_AU_BUNDLE_FROM_PROGRAM;
+  line.viewPath = folder + CANTOREL_VIEW_BUNDLE_FROM_PROGRAM;
+  bool editor = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* option) -> const std::string& {
+      if (i + 1 >= args.size()) throw Failure(kUsageError, std::string(option) + " needs a value");
+      return args[++i];
+    };
+    if (a == "--unit") line.unitPath = value("--unit");
+    else if (a == "--view") line.viewPath = value("--view");
+    else if (a == "--events") line.events = value("--events");
+    else if (a == "--compositing") line.compositing = true;
+    else if (a == "--set") {
+      const std::string& setting = value("--set");
+      size_t eq = setting.find('=');
+      if (eq == std::string::npos || eq == 0) throw Failure(kUsageError, "--set takes NAME=VALUE, not '" + setting + "'");
+      line.settings.push_back({setting.substr(0, eq), ParseFloat(setting.substr(eq + 1), setting)});
+    } else if (!editor && a == "editor") editor = true;
+    else if (editor && line.out.empty() && (a.empty() || a[0] != '-')) line.out = a;
+    else throw Failure(kUsageError, "unexpected '" + a + "'");
+  }
+  if (!editor) throw Failure(kUsageError, "no command: editor is the one command");
+  if (line.out.empty()) throw Failure(kUsageError, "editor needs OUT");
+  return line;
+}
+
+Component Register(const std::string& path) {
+  std::string error;
+  Component c = audiounit::RegisterComponentBundle(path, &error);
+  if (!c) throw Failure(kComponentError, error);
+  return c;
+}
+
+// The unit's parameters by the names the view binds them under.
+std::map<std::string, AudioUnitParameterID> ParameterNames(AudioUnit unit) {
+  std::map<std::string, AudioUnitParameterID> names;
+  uint32_t size = 0;
+  if (AudioUnitGetPropertyInfo(unit, kParameterIDs, kAudioUnitScope_Global, 0, &size, nullptr)) return names;
+  std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
+  if (ids.empty() || AudioUnitGetProperty(unit, kParameterIDs, kAudioUnitScope_Global, 0, ids.data(), &size)) return names;
+  for (AudioUnitParameterID id : ids) {
+    struct {
+      AudioUnitParameterID id;
+      CFStringRef name;
+    } entry{id, nullptr};
+    uint32_t entrySize = sizeof entry;
+    if (AudioUnitGetProperty(unit, kParameterName, kAudioUnitScope_Global, 0, &entry, &entrySize) || !entry.name) continue;
+    names[__CFStringToUTF8(entry.name)] = id;
+    CFRelease(entry.name);
+  }
+  return names;
+}
+
+struct Gestures {
+  std::map<AudioUnitParameterID, std::string> names;
+  std::vector<std::string> lines;
+};
+
+void HeardGesture(void* userData, AudioUnitCarbonView, const AudioUnitParameter* p, AudioUnitCarbonViewEventID event,
+                  const void*) {
+  auto* gestures = static_cast<Gestures*>(userData);
+  auto it = gestures->names.find(p->mParameterID);
+  std::string name = it != gestures->names.end() ? it->second : "parameter " + std::to_string(p->mParameterID);
+  gestures->lines.push_back(std::string(event == kEventControl_MouseDownInControl ? "begin " : "end ") + name);
+}
+
+void PlayEvents(const std::string& file, WindowRef window) {
+  std::ifstream in(file);
+  if (!in) throw Failure(kInputError, "cannot read the events file '" + file + "'");
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    std::istringstream words(text.substr(0, text.find('#')));
+    std::string action;
+    if (!(words >> action)) continue;
+    auto bad = [&] { return Failure(kInputError, file + ":" + std::to_string(number) + ": cannot read '" + text + "'"); };
+    if (action == "wait") {
+      double seconds = 0;
+      if (!(words >> seconds) || seconds < 0) throw bad();
+      carbon::Run(seconds);
+      continue;
+    }
+    int x = 0, y = 0;
+    if (!(words >> x >> y)) throw bad();
+    Point where{int16_t(y), int16_t(x)};
+    if (action == "click") carbon::Click(window, where);
+    else if (action == "release") carbon::Release(window, where);
+    else if (action == "move") carbon::MoveMouse(window, where);
+    else if (action == "drag") carbon::MoveMouse(window, where, 0, true);
+    else throw bad();
+    carbon::Update();
+  }
+}
+
+void RunEditor(const CommandLine& line, std::ostream& out) {
+  Component unitComponent = Register(line.unitPath);
+  Component viewComponent = Register(line.viewPath);
+  AudioUnit unit = nullptr;
+  AudioUnitCarbonView view = nullptr;
+  if (OpenAComponent(unitComponent, &unit)) throw Failure(kComponentError, "the unit did not open");
+  if (OpenAComponent(viewComponent, &view)) {
+    CloseComponent(unit);
+    throw Failure(kComponentError, "the view did not open");
+  }
+  Gestures gestures;
+  carbon::HostWindowSpec spec;
+  spec.compositing = line.compositing;
+  carbon::HostWindow host = carbon::MakeHostWindow(spec);
+  auto close = [&] {
+    CloseComponent(view);
+    CloseComponent(unit);
+    DisposeWindow(host.window);
+  };
+  try {
+    std::map<std::string, AudioUnitParameterID> names = ParameterNames(unit);
+    for (const auto& n : names) gestures.names[n.second] = n.first;
+    ControlRef root = nullptr;
+    if (GetRootControl(host.window, &root) != noErr) CreateRootControl(host.window, &root);
+    Float32Point location{line.compositing ? 0.0f : 10.0f, line.compositing ? 0.0f : 10.0f};
+    Float32Point size{300, 200};
+    ControlRef pane = nullptr;
+    AudioUnitCarbonViewSetEventListener(view, HeardGesture, &gestures);
+    OSStatus status = AudioUnitCarbonViewCreate(view, unit, host.window, root, &location, &size, &pane);
+    if (status) throw Failure(kComponentError, "the view could not create its editor (status " + std::to_string(status) + ")");
+    for (const auto& setting : line.settings) {
+      auto it = names.find(setting.first);
+      if (it == names.end()) throw Failure(kInputError, "the unit has no parameter named '" + setting.first + "'");
+      AudioUnitParameter p{unit, it->second, kAudioUnitScope_Global, 0};
+      if (AUParameterSet(nullptr, nullptr, &p, setting.second, 0))
+        throw Failure(kInputError, "the unit refused " + setting.first + " = " + std::to_string(setting.second));
+    }
+    carbon::Run(0.1);
+    if (!line.events.empty()) PlayEvents(line.events, host.window);
+    carbon::Run(0.1);
+    carbon::Update();
+    if (!carbon::WriteWindowPNG(host.window, line.out)) throw Failure(kInputError, "cannot write '" + line.out + "'");
+    uint32_t presets = 0, presetsSize = sizeof presets;
+    AudioUnitGetProperty(unit, kPresetChangeCount, kAudioUnitScope_Global, 0, &presets, &presetsSize);
+    for (const std::string& g : gestures.lines) out << "Gesture   " << g << "\n";
+    out << "Presets   " << presets << "\n";
+  } catch (...) {
+    close();
+    throw;
+  }
+  close();
+}
+
+}  // namespace
+
+int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& programPath, std::ostream& out,
+                      std::ostream& err) {
+  try {
+    corefoundation::Clock::UseVirtualTime(0.0);
+    RunEditor(Parse(args, programPath), out);
+    return kDone;
+  } catch (const Failure& failure) {
+    err << kProgram << failure.what() << "\n";
+    if (failure.status == kUsageError) err << kUsage;
+    return failure.status;
+  } catch (const std::exception& e) {
+    err << kProgram << e.what() << "\n";
+    return kComponentError;
+  }
+}
+
+}  // namespace host
+}  // namespace tarvo

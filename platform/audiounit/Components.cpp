@@ -1,0 +1,248 @@
+#include "audiounit/Components.h"
+
+#include <dlfcn.h>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "corefoundation/CFBundle.h"
+#include "corefoundation/CFString.h"
+
+struct ComponentRecord {
+  ComponentDescription description;
+  ComponentRoutineProcPtr entry;
+  std::string name;
+  bool registered;
+};
+
+struct ComponentInstanceRecord {
+  Component component;
+  Handle storage;
+};
+
+namespace {
+
+struct Registry {
+  std::mutex lock;
+  // Records are never freed while the process runs: an instance of an unregistered component
+  // still points at its record, which then refuses it.
+  std::list<ComponentRecord> components;
+  std::map<ComponentInstance, std::unique_ptr<ComponentInstanceRecord>> instances;
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;  // outlives every static destructor that closes one
+  return *registry;
+}
+
+bool Matches(const ComponentDescription& have, const ComponentDescription& want) {
+  return (!want.componentType || want.componentType == have.componentType) &&
+         (!want.componentSubType || want.componentSubType == have.componentSubType) &&
+         (!want.componentManufacturer || want.componentManufacturer == have.componentManufacturer);
+}
+
+// The entry of a live instance of a registered component, or null.
+ComponentRoutineProcPtr EntryOf(ComponentInstance instance, Handle* storage) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  if (it == r.instances.end() || !it->second->component->registered) return nullptr;
+  if (storage) *storage = it->second->storage;
+  return it->second->component->entry;
+}
+
+}  // namespace
+
+Component RegisterComponent(const ComponentDescription* description, ComponentRoutineProcPtr entry,
+                            const char* name) {
+  if (!description || !entry) return nullptr;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (ComponentRecord& c : r.components) {
+    if (c.registered && c.entry == entry && c.description.componentType == description->componentType &&
+        c.description.componentSubType == description->componentSubType &&
+        c.description.componentManufacturer == description->componentManufacturer)
+      return &c;
+  }
+  r.components.push_back(ComponentRecord{*description, entry, name ? name : "", true});
+  return &r.components.back();
+}
+
+OSErr UnregisterComponent(Component component) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (ComponentRecord& c : r.components) {
+    if (&c == component && c.registered) {
+      c.registered = false;
+      return noErr;
+    }
+  }
+  return invalidComponentID;
+}
+
+Component FindNextComponent(Component previous, const ComponentDescription* looking) {
+  ComponentDescription any{};
+  const ComponentDescription& want = looking ? *looking : any;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.components.begin();
+  if (previous) {
+    while (it != r.components.end() && &*it != previous) ++it;
+    if (it == r.components.end()) return nullptr;
+    ++it;
+  }
+  for (; it != r.components.end(); ++it)
+    if (it->registered && Matches(it->description, want)) return &*it;
+  return nullptr;
+}
+
+OSErr GetComponentInfo(Component component, ComponentDescription* outDescription) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (ComponentRecord& c : r.components) {
+    if (&c == component && c.registered) {
+      if (outDescription) *outDescription = c.description;
+      return noErr;
+    }
+  }
+  return invalidComponentID;
+}
+
+long CountComponents(const ComponentDescription* looking) {
+  long count = 0;
+  for (Component c = FindNextComponent(nullptr, looking); c; c = FindNextComponent(c, looking)) ++count;
+  return count;
+}
+
+OSErr OpenAComponent(Component component, ComponentInstance* outInstance) {
+  if (!outInstance) return paramErr;
+  *outInstance = nullptr;
+  Registry& r = TheRegistry();
+  ComponentInstance instance;
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    bool known = false;
+    for (ComponentRecord& c : r.components) known = known || (&c == component && c.registered);
+    if (!known) return invalidComponentID;
+    auto record = std::make_unique<ComponentInstanceRecord>(ComponentInstanceRecord{component, nullptr});
+    instance = record.get();
+    r.instances[instance] = std::move(record);
+  }
+  ComponentParameters p = audiounit::MakeParameters(instance);
+  ComponentResult result = CallComponent(instance, kComponentOpenSelect, &p);
+  if (result != noErr) {
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.instances.erase(instance);
+    return (OSErr)result;
+  }
+  *outInstance = instance;
+  return noErr;
+}
+
+OSErr CloseComponent(ComponentInstance instance) {
+  Registry& r = TheRegistry();
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (!r.instances.count(instance)) return (OSErr)badComponentInstance;
+  }
+  ComponentParameters p = audiounit::MakeParameters(instance);
+  ComponentResult result = CallComponent(instance, kComponentCloseSelect, &p);
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.instances.erase(instance);
+  return (OSErr)result;
+}
+
+void SetComponentInstanceStorage(ComponentInstance instance, Handle storage) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  if (it != r.instances.end()) it->second->storage = storage;
+}
+
+Handle GetComponentInstanceStorage(ComponentInstance instance) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  return it == r.instances.end() ? nullptr : it->second->storage;
+}
+
+Component GetComponentOfInstance(ComponentInstance instance) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> hold(r.lock);
+  auto it = r.instances.find(instance);
+  return it == r.instances.end() ? nullptr : it->second->component;
+}
+
+ComponentResult CallComponent(ComponentInstance instance, int16_t what, ComponentParameters* params) {
+  Handle storage = nullptr;
+  ComponentRoutineProcPtr entry = EntryOf(instance, &storage);
+  if (!entry) return badComponentInstance;
+  ComponentParameters none{};
+  if (!params) params = &none;
+  params->what = what;
+  return entry(params, storage);
+}
+
+ComponentResult CallComponentCanDo(ComponentInstance instance, int16_t selector) {
+  ComponentParameters p = audiounit::MakeParameters((intptr_t)selector);
+  return CallComponent(instance, kComponentCanDoSelect, &p);
+}
+
+ComponentResult CallComponentVersion(ComponentInstance instance) {
+  ComponentParameters p{};
+  return CallComponent(instance, kComponentVersionSelect, &p);
+}
+
+namespace audiounit {
+
+namespace {
+
+bool Fail(std::string* error, const std::string& reason) {
+  if (error) *error = reason;
+  return false;
+}
+
+// A four-character code from its text, as the Mac writes 'aufx'.
+bool FourCharCode(CFStringRef text, OSType* out) {
+  std::string s = text ? __CFStringToUTF8(text) : std::string();
+  if (s.size() != 4) return false;
+  *out = (OSType(uint8_t(s[0])) << 24) | (OSType(uint8_t(s[1])) << 16) | (OSType(uint8_t(s[2])) << 8) | uint8_t(s[3]);
+  return true;
+}
+
+}  // namespace
+
+Component RegisterComponentBundle(const std::string& bundlePath, std::string* error) {
+  std::string root = bundlePath;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, (const uint8_t*)root.c_str(), CFIndex(root.size()), true);
+  CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+  if (url) CFRelease(url);
+  if (!bundle) return Fail(error, "no bundle at " + root), nullptr;
+  auto value = [bundle](const char* key) {
+    return (CFStringRef)CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR(key));
+  };
+  ComponentDescription description{};
+  if (!FourCharCode(value("AudioComponentType"), &description.componentType) ||
+      !FourCharCode(value("AudioComponentSubType"), &description.componentSubType) ||
+      !FourCharCode(value("AudioComponentManufacturer"), &description.componentManufacturer))
+    return Fail(error, root + ": no component description in Contents/Info.ini"), nullptr;
+  CFStringRef entryName = value("AudioComponentEntry");
+  if (!entryName) return Fail(error, root + ": no AudioComponentEntry in Contents/Info.ini"), nullptr;
+  std::string name = root.substr(root.find_last_of('/') + 1);
+  name = name.substr(0, name.rfind(".bundle"));
+  std::string code = root + "/Contents/Linux/lib" + name + ".so";
+  // Loaded for the rest of the process, as the Component Manager keeps its components' code.
+  void* library = dlopen(code.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return Fail(error, std::string("cannot load ") + code + ": " + dlerror()), nullptr;
+  void* entry = dlsym(library, __CFStringToUTF8(entryName).c_str());
+  if (!entry) return Fail(error, code + ": no entry " + __CFStringToUTF8(entryName)), nullptr;
+  CFStringRef componentName = value("AudioComponentName");
+  return RegisterComponent(&description, (ComponentRoutineProcPtr)entry,
+                           componentName ? __CFStringToUTF8(componentName).c_str() : name.c_str());
+}
+
+}  // namespace audiounit

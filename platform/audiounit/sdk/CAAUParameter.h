@@ -1,0 +1,39 @@
+// The view base's record of one Audio Unit parameter: the parameter, its info as read when the
+// record was made, its name and the count of its indexed values. A copy retains the strings it
+// shares; each record releases its own.
+//
+// Thread rule: none of its own; a record is used by one thread at a time.
+#pragma once
+
+#include "audiounit/AudioUnit.h"
+#include "corefoundation/CFArray.h"
+
+class CAAUParameter : public AudioUnitParameter {
+ public:
+  CAAUParameter();
+  // Reads ParameterInfo (all zero when that fails) and, for the indexed units, the value strings.
+  CAAUParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element);
+  CAAUParameter(const CAAUParameter& other);
+  CAAUParameter& operator=(const CAAUParameter& other);
+  ~CAAUParameter();
+
+  const AudioUnitParameterInfo& ParamInfo() const { return mParamInfo; }
+  // The info's CFString name when the flags say it has one, else one made from its C name; not
+  // retained for the caller. Null only for a default-made record.
+  CFStringRef GetName() const { return mParamName; }
+  // For the Indexed unit the number of value strings, else maximum + 1 - minimum; the same
+  // difference for the MIDI note and controller units; 0 for every other unit.
+  int GetNumIndexedParams() const { return mNumIndexedParams; }
+  bool IsIndexedParam() const { return mNumIndexedParams != 0; }
+  // The value strings of an Indexed parameter, or null; not retained for the caller.
+  CFArrayRef GetNamedParams() const { return mNamedParams; }
+
+ private:
+  void Retain();
+  void Release();
+
+  AudioUnitParameterInfo mParamInfo;
+  CFStringRef mParamName;
+  int mNumIndexedParams;
+  CFArrayRef mNamedParams;
+};

@@ -1,0 +1,70 @@
+#include "ZAudioUnitEditor.h"
+
+#include <cmath>
+#include <memory>
+
+#include "MorwickProductHooks.h"
+#include "ZCarbonPane.h"
+#include "ZClassRegistry.h"
+#include "ZDocument.h"
+#include "ZException.h"
+#include "ZMessage.h"
+#include "ZMessageIds.h"
+#include "ZPluginAUView.h"
+
+namespace tarvo {
+
+ZAudioUnitEditor::ZAudioUnitEditor(AudioUnitCarbonView instance)
+    : AUCarbonViewBase(instance, 0.1f), application(nullptr) {}
+
+ZAudioUnitEditor::~ZAudioUnitEditor() {
+  pane.reset();
+  document.reset();
+}
+
+OSStatus ZAudioUnitEditor::CreateUI(Float32 xOffset, Float32 yOffset) {
+  // Held here until the editor keeps it: a failing step deletes it with everything it started.
+  std::unique_ptr<ZPluginAUView> made;
+  try {
+    ZApp::SetIdentifier(ZString(GetBundleIdentifier()));
+    made.reset(new ZPluginAUView);
+    made->SetName(GetProductName());
+    RegisterDocumentClass(made.get());
+    RegisterViewClasses(made.get());
+    made->SetResourceName(ZString(GetViewResourceName()));
+    made->PostMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZLOOPERSTART)), made.get());
+    made->DispatchAll();
+    made->StartTimer();
+    boost::shared_ptr<ZDocument> madeDocument = made->GetDocument();
+    boost::shared_ptr<ZCarbonPane> madePane = boost::dynamic_pointer_cast<ZCarbonPane>(made->GetCurrentWindow());
+    if (!madeDocument) ZTHROW(-1, "The view application has no document.");
+    if (!madePane) ZTHROW(-1, "The view application has no pane to show in the host window.");
+    application = made.release();
+    document = madeDocument;
+    pane = madePane;
+  } catch (ZException& e) {
+    e.Report();
+    return kAudioUnitErr_FailedInitialization;
+  }
+  ZPoint offset(int(std::trunc(xOffset)), int(std::trunc(yOffset)));
+  pane->AttachToHostControl(GetCarbonPane(), GetCarbonWindow(), &offset);
+  pane->Show();
+  return noErr;
+}
+
+void ZAudioUnitEditor::ReleaseApplication() {
+  try {
+    pane.reset();
+    document.reset();
+    delete application;
+    application = nullptr;
+  } catch (ZException& e) {
+    e.Report();
+  }
+}
+
+bool ZAudioUnitEditor::HandleCarbonEvent(EventRef event) { return HandleEvent(nullptr, event); }
+
+void ZAudioUnitEditor::RegisterDocumentClass(ZApp*) {}
+
+}  // namespace tarvo
