@@ -27,7 +27,7 @@ const char* const kKeyD = "321 200";         // the scale keyboard's D, below th
 const char* const kKeepScale = "326 234";    // "Keep Scale"
 const char* const kSaveB = "456 16";         // "Save B"
 const char* const kRecallB = "456 38";       // "Recall B"
-const char* const kSpeedDrag = "118 265 180 265";  // the speed slider's thumb at 50 ms, dragged right
+const char* const kSpeedDrag = "122 265 184 265";  // the speed slider's thumb at 50 ms, dragged right
 // The pitch graph's frame below its legend and above the 100 Hz line (the engine's reading before
 // any audio, which the graph shows as a short flat run at its right edge), and the correction
 // meter's frame.
