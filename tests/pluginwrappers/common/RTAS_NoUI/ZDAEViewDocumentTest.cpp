@@ -117,6 +117,17 @@ TEST_F(ZDAEViewDocumentTest, TheEditorReachesAnUnpublishedElementInTheProcessing
   EXPECT_EQ(instance->GetEditorValue("no such element", &value), kDAEErr_Param);
 }
 
+// The user's commands and edits reach the editor only through its window; a host of the first
+// editor version that still calls the two retired slots of the table is refused, whatever it names.
+TEST_F(ZDAEViewDocumentTest, AnOlderHostCallingTheRetiredEditorCallsIsRefused) {
+  const DAEPlugInInterface& table = bundle->Interface();
+  EXPECT_EQ(table.version >> 16, 1u);
+  EXPECT_EQ(table.version & 0xFFFFu, 2u);
+  EXPECT_EQ(table.RetiredRunEditorCommand(nullptr, "Save to B"), kDAEErr_Param);
+  EXPECT_EQ(table.RetiredSetEditorValue(nullptr, "detune", 12.5), kDAEErr_Param);
+  EXPECT_EQ(EditorValue("detune"), 0.0);
+}
+
 // The product's custom-scale answers go to the processing document: dropping the edits puts the
 // selected scale's notes back.
 TEST_F(ZDAEViewDocumentTest, DroppingACustomScaleInTheEditorUndoesTheScaleEdits) {
