@@ -126,11 +126,7 @@ void CProcess::GetEditorRect(Rect* rect) {
 
 int32_t CProcess::ForwardControlUpdate(int32_t, int32_t) { return 0; }
 
-int32_t CProcess::RunEditorCommand(const char*) { return kDAEErr_Param; }
-
 int32_t CProcess::GetEditorValue(const char*, double*) { return kDAEErr_Param; }
-
-int32_t CProcess::SetEditorValue(const char*, double) { return kDAEErr_Param; }
 
 int32_t CProcess::GetEditorChangeCount(const char*, int32_t*) { return kDAEErr_Param; }
 

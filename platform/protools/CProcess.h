@@ -86,11 +86,9 @@ class CProcess {
   // Takes a chunk from the host: fSize bytes, at least the header.
   virtual int32_t SetChunk(OSType chunkID, SFicPlugInChunk* chunk);
 
-  // ---- The editor without its window (DAEPlugInInterface.h). Each answers kDAEErr_Param here: a
-  // process without an editor.
-  virtual int32_t RunEditorCommand(const char* command);
+  // ---- The editor's document read without its window (DAEPlugInInterface.h). Each answers
+  // kDAEErr_Param here: a process without an editor.
   virtual int32_t GetEditorValue(const char* element, double* value);
-  virtual int32_t SetEditorValue(const char* element, double value);
   virtual int32_t GetEditorChangeCount(const char* element, int32_t* count);
 
   // ---- The editor in the host's window (DAEPlugInInterface.h). The library asks for the editor's

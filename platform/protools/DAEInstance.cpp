@@ -457,24 +457,12 @@ int32_t DAEInstance::GetAudioSuitePosition(int32_t channel, int32_t position, in
   return fAS->GetPosition(int16_t(channel), position, result);
 }
 
-// ---- The editor without its window
-
-int32_t DAEInstance::RunEditorCommand(const char* command) {
-  if (int32_t r = CheckInitialized()) return r;
-  if (!command) return kDAEErr_Param;
-  return fProcess->RunEditorCommand(command);
-}
+// ---- The editor's document read without its window
 
 int32_t DAEInstance::GetEditorValue(const char* element, double* value) {
   if (int32_t r = CheckInitialized()) return r;
   if (!element || !value) return kDAEErr_Param;
   return fProcess->GetEditorValue(element, value);
-}
-
-int32_t DAEInstance::SetEditorValue(const char* element, double value) {
-  if (int32_t r = CheckInitialized()) return r;
-  if (!element || !std::isfinite(value)) return kDAEErr_Param;
-  return fProcess->SetEditorValue(element, value);
 }
 
 int32_t DAEInstance::GetEditorChangeCount(const char* element, int32_t* count) {

@@ -81,9 +81,7 @@ class DAEInstance {
   int32_t EndAudioSuiteRun();
   int32_t GetAudioSuitePosition(int32_t channel, int32_t position, int32_t* result);
 
-  int32_t RunEditorCommand(const char* command);
   int32_t GetEditorValue(const char* element, double* value);
-  int32_t SetEditorValue(const char* element, double value);
   int32_t GetEditorChangeCount(const char* element, int32_t* count);
 
   // The editor in a host window (DAEPlugInInterface.h). The library owns the editor's view from

@@ -180,15 +180,11 @@ const DAEPlugInInterface kInterface = {
     [](DAEInstance* i, int32_t channel, int32_t position, int32_t* result) {
       return OnInstance(i, [&](DAEInstance& x) { return x.GetAudioSuitePosition(channel, position, result); });
     },
-    [](DAEInstance* i, const char* command) {
-      return OnInstance(i, [&](DAEInstance& x) { return x.RunEditorCommand(command); });
-    },
+    [](DAEInstance*, const char*) -> int32_t { return kDAEErr_Param; },  // retired: RunEditorCommand
     [](DAEInstance* i, const char* element, double* value) {
       return OnInstance(i, [&](DAEInstance& x) { return x.GetEditorValue(element, value); });
     },
-    [](DAEInstance* i, const char* element, double value) {
-      return OnInstance(i, [&](DAEInstance& x) { return x.SetEditorValue(element, value); });
-    },
+    [](DAEInstance*, const char*, double) -> int32_t { return kDAEErr_Param; },  // retired: SetEditorValue
     [](DAEInstance* i, const char* element, int32_t* count) {
       return OnInstance(i, [&](DAEInstance& x) { return x.GetEditorChangeCount(element, count); });
     },

@@ -41,9 +41,12 @@ extern "C" {
 #define kDAEPlugInCloseName "DAEPlugInClose"
 
 /* Major version in the high 16 bits, minor in the low 16: a host and a bundle work together when
- * the majors are equal. Each addition to the end of the table raises the minor version by one:
- * 0x00010001 added the editor in a host window (OpenEditor .. CloseEditor). */
-#define kDAEPlugInInterfaceVersion 0x00010001u
+ * the majors are equal. Each change of the table raises the minor version by one:
+ * 0x00010001 added the editor in a host window (OpenEditor .. CloseEditor);
+ * 0x00010002 retired RunEditorCommand and SetEditorValue, whose work the editor in a host window
+ * carries: their slots stay where they were, and a bundle of this version answers kDAEErr_Param
+ * there, so that an older host that calls them is refused rather than misled. */
+#define kDAEPlugInInterfaceVersion 0x00010002u
 
 /* Status codes. The 0 and the Mac codes keep their Mac values; -7054, -7083 and -7103 are the
  * library's answers that plug-ins give to hosts; the -72xx codes are this library's own refusals
@@ -254,18 +257,16 @@ typedef struct DAEPlugInInterface {
   int32_t (*EndAudioSuiteRun)(DAEInstance* instance);
   int32_t (*GetAudioSuitePosition)(DAEInstance* instance, int32_t channel, int32_t position, int32_t* result);
 
-  /* The plug-in's editor without its window. A plug-in's editor draws into a window the host gives
-   * it and takes the user's mouse there; a host that runs without windows reaches what the editor
-   * does through these calls instead: RunEditorCommand runs one of the editor's commands by name,
-   * as its buttons and menus do; GetEditorValue reads what an editor control bound to a named
-   * element shows (a continuous value, or the index of a discrete one); SetEditorValue is the
-   * user's edit of such a control, one gesture from touch to release; GetEditorChangeCount counts
+  /* The plug-in's editor document, read without its window: the exact values its controls show
+   * and the notices they receive, which a host cannot read from the pixels it draws. GetEditorValue reads what an editor control bound to a named
+   * element shows (a continuous value, or the index of a discrete one); GetEditorChangeCount counts
    * the change notices an editor control bound to a named parameter has received since the
    * instance was initialised. Main thread. kDAEErr_Param when the plug-in has no editor, or no
-   * command or element of that name. */
-  int32_t (*RunEditorCommand)(DAEInstance* instance, const char* command);
+   * element of that name. The user's commands and edits reach the editor through its window
+   * (OpenEditor .. CloseEditor); the two retired slots answer kDAEErr_Param. */
+  int32_t (*RetiredRunEditorCommand)(DAEInstance* instance, const char* command);
   int32_t (*GetEditorValue)(DAEInstance* instance, const char* element, double* value);
-  int32_t (*SetEditorValue)(DAEInstance* instance, const char* element, double value);
+  int32_t (*RetiredSetEditorValue)(DAEInstance* instance, const char* element, double value);
   int32_t (*GetEditorChangeCount)(DAEInstance* instance, const char* element, int32_t* count);
 
   /* The plug-in's editor in a host window. OpenEditor asks the plug-in for its editor view (once;

@@ -317,18 +317,10 @@ Status PlugInInstance::GetPosition(int32_t channel, int32_t position, int32_t* r
   return fInterface.GetAudioSuitePosition(fInstance, channel, position, result);
 }
 
-// ---- The editor without its window
-
-Status PlugInInstance::RunEditorCommand(const std::string& command) {
-  return fInterface.RunEditorCommand(fInstance, command.c_str());
-}
+// ---- The editor's document read without its window
 
 Status PlugInInstance::GetEditorValue(const std::string& element, double* value) {
   return fInterface.GetEditorValue(fInstance, element.c_str(), value);
-}
-
-Status PlugInInstance::SetEditorValue(const std::string& element, double value) {
-  return fInterface.SetEditorValue(fInstance, element.c_str(), value);
 }
 
 Status PlugInInstance::GetEditorChangeCount(const std::string& element, int32_t* count) {

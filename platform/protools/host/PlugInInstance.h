@@ -108,12 +108,10 @@ class PlugInInstance {
   // when it has none.
   Status GetPosition(int32_t channel, int32_t position, int32_t* result);
 
-  // ---- The editor without its window (DAEPlugInInterface.h): a command of the editor run by
-  // name, the value an editor control bound to a named element shows (a continuous value or an
-  // index) and the user's edit of it, and the change notices such a control has had.
-  Status RunEditorCommand(const std::string& command);
+  // ---- The editor's document read without its window (DAEPlugInInterface.h): the value an
+  // editor control bound to a named element shows (a continuous value or an index), and the change
+  // notices such a control has had. The user's commands and edits go through PlugInEditor.
   Status GetEditorValue(const std::string& element, double* value);
-  Status SetEditorValue(const std::string& element, double value);
   Status GetEditorChangeCount(const std::string& element, int32_t* count);
 
   // ---- The editor in a host window (DAEPlugInInterface.h); PlugInEditor drives them as a DAW's

@@ -307,7 +307,7 @@ int32_t CTemplateProcess::ForwardControlUpdate(int32_t control, int32_t value) {
   return fCustomUI ? fCustomUI->UpdateControl(control, value) : 0;
 }
 
-// ---- The editor without its window
+// ---- The editor's document read without its window
 
 namespace {
 template <typename Call>
@@ -321,16 +321,8 @@ int32_t EditorCall(Call&& call) {
 }
 }  // namespace
 
-int32_t CTemplateProcess::RunEditorCommand(const char* command) {
-  return EditorCall([&] { return ITemplateProcess::RunEditorCommand(command); });
-}
-
 int32_t CTemplateProcess::GetEditorValue(const char* element, double* value) {
   return EditorCall([&] { return ITemplateProcess::GetEditorValue(element, value); });
-}
-
-int32_t CTemplateProcess::SetEditorValue(const char* element, double value) {
-  return EditorCall([&] { return ITemplateProcess::SetEditorValue(element, value); });
 }
 
 int32_t CTemplateProcess::GetEditorChangeCount(const char* element, int32_t* count) {

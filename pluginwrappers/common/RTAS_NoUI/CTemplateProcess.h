@@ -119,9 +119,7 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   CTemplateNoUIView* GetNoUIView() const { return fNoUIView; }
 
   // ---- The editor without its window (see ITemplateProcess)
-  int32_t RunEditorCommand(const char* command) override;
   int32_t GetEditorValue(const char* element, double* value) override;
-  int32_t SetEditorValue(const char* element, double value) override;
   int32_t GetEditorChangeCount(const char* element, int32_t* count) override;
 
   // What a process factory answers for an instance it has just made: the instance when both its

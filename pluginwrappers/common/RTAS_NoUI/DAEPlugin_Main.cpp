@@ -414,7 +414,7 @@ void SetDiscreteParameter(ZPlugin* processing, ZPluginDAEView* view, int index, 
   NotifyProxy(view, index);
 }
 
-// ---- The editor without its window
+// ---- The editor's document read without its window
 
 namespace {
 
@@ -426,14 +426,6 @@ boost::shared_ptr<ZElement> EditorElement(ZPluginDAEView* view, const char* name
 }
 
 }  // namespace
-
-bool RunEditorCommand(ZPluginDAEView* view, const char* command) {
-  if (!view || !command) return false;
-  boost::shared_ptr<ZCommand> found;
-  if (!view->GetCommandManager()->FindCommand(command, found) || !found) return false;
-  found->Dispatch();
-  return true;
-}
 
 bool GetEditorValue(ZPluginDAEView* view, const char* name, double* value) {
   boost::shared_ptr<ZElement> element = EditorElement(view, name);
@@ -447,15 +439,3 @@ bool GetEditorValue(ZPluginDAEView* view, const char* name, double* value) {
   return true;
 }
 
-// The gesture is the one a control's mouse tracking reports to its application.
-bool SetEditorValue(ZPluginDAEView* view, const char* name, double value) {
-  boost::shared_ptr<ZElement> element = EditorElement(view, name);
-  if (!element || (element->GetType() != ZFLOAT && element->GetType() != ZDISCRETE)) return false;
-  view->BeginParameterGesture(element.get());
-  if (element->GetType() == ZFLOAT)
-    element->SetZFloatClamped(float(value), false);
-  else
-    element->SetDiscrete(int(std::max(0.0, std::min(std::trunc(value), double(element->CountDiscreteValues() - 1)))), false);
-  view->EndParameterGesture(element.get());
-  return true;
-}

@@ -135,15 +135,9 @@ int GetDiscreteDefault(tarvo::ZPlugin* app, int index);      // discrete: its de
 void SetFloatParameter(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view, int index, double value);
 void SetDiscreteParameter(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view, int index, int value);
 
-// ---- The editor without its window (main thread): the view application reached by name, as
-// the editor's buttons and controls reach it. Each answers false when there is no view document,
-// no such command or no such element.
+// ---- The editor's document read without its window (main thread). Each answers false when there
+// is no view document or no such element.
 
-// Runs the view application's command of that name.
-bool RunEditorCommand(tarvo::ZPluginDAEView* view, const char* command);
 // The value the view document's element of that name shows (ZDAEViewDocument::FindElement): a
 // float, or the index of a discrete element.
 bool GetEditorValue(tarvo::ZPluginDAEView* view, const char* element, double* value);
-// The user's edit of that element: a gesture begins, the element takes the value (a float limited
-// to its range, a discrete index truncated toward zero), the gesture ends.
-bool SetEditorValue(tarvo::ZPluginDAEView* view, const char* element, double value);

@@ -117,14 +117,8 @@ void ITemplateProcess::DeliverMidiMessages() {
   }
 }
 
-bool ITemplateProcess::RunEditorCommand(const char* command) { return ::RunEditorCommand(fView, command); }
-
 bool ITemplateProcess::GetEditorValue(const char* element, double* value) {
   return ::GetEditorValue(fView, element, value);
-}
-
-bool ITemplateProcess::SetEditorValue(const char* element, double value) {
-  return ::SetEditorValue(fView, element, value);
 }
 
 bool ITemplateProcess::GetEditorChangeCount(const char* element, int32_t* count) {

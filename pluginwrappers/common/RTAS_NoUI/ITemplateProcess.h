@@ -99,11 +99,9 @@ class ITemplateProcess {
   // dropped. A drop of a full queue is logged to "plugin.err".
   void DeliverMidiMessages();
 
-  // The editor without its window (DAEPlugin_Main): false without a view application, command or
-  // element.
-  bool RunEditorCommand(const char* command);
+  // The editor's document read without its window (DAEPlugin_Main): false without a view
+  // application or element.
   bool GetEditorValue(const char* element, double* value);
-  bool SetEditorValue(const char* element, double value);
   bool GetEditorChangeCount(const char* element, int32_t* count);
 
  protected:

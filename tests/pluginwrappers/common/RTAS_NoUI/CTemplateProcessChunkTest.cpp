@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelBundles.h"
+#include "CantorelEditorUser.h"
 #include "CantorelInstances.h"
 #include "ZXMLDocument.h"
 #include "carbon/Alerts.h"
@@ -62,10 +63,23 @@ TEST_F(CTemplateProcessChunkTest, RestoringAChunkBringsBackEveryArchivableElemen
   SetControl(*instance, "Correct Pitch", 1);
   SetControl(*instance, "Pitch Correcton Time", 120);
   SetControl(*instance, "Pitch Transposition", 3);
-  ASSERT_EQ(instance->SetEditorValue("detune", 10), kDAENoErr);
-  ASSERT_EQ(instance->SetEditorValue("AcceptMIDI", 1), kDAENoErr);
-  ASSERT_EQ(instance->SetEditorValue("intonation", 4), kDAENoErr);
+  {
+    // Elements only the editor edits: the detune slider, the MIDI scale button, the tuning popup.
+    CantorelEditorUser user(*instance);
+    ASSERT_TRUE(user.IsOpen());
+    user.Click(kDetuneTrack);
+    user.Click(kAcceptMIDI);
+    user.Choose(kTuningMenu, 4);
+  }
   Tick();
+  const std::string edited = SettingsText(*instance);
+  const std::string savedText(saved.begin() + kChunkHeaderSize, saved.end());
+  for (const char* element : {"name=\"detune\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"0\"",
+                              "name=\"AcceptMIDI\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"0\"",
+                              "name=\"intonation\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"0\""}) {
+    EXPECT_NE(savedText.find(element), std::string::npos) << element;
+    EXPECT_EQ(edited.find(element), std::string::npos) << element << " was edited";
+  }
   ASSERT_NE(SettingsChunk(*instance), saved);
 
   ASSERT_EQ(instance->SetChunk(kSettingsChunk, saved), kDAENoErr);

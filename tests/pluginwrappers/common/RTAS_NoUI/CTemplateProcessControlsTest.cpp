@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelBundles.h"
+#include "CantorelEditorUser.h"
 #include "CantorelInstances.h"
 #include "protools/host/PlugInInstance.h"
 
@@ -127,30 +128,53 @@ TEST_F(CTemplateProcessControlsTest, AParametersNameIsTheLabelThatFitsTheLengthA
   }
 }
 
-// The editor's edit of a parameter is one gesture on its host control: touched, set, released.
-// The value goes onto the 32-bit range linearly, index 0 or the range's minimum to -2^31 and the
-// last index or the maximum to 2^31 - 1; the editor keeps a float within its range.
+// The user's edit of a parameter in the editor reaches its host control: a drag of a slider as one
+// gesture (touched, set, released), a popup choice (no mouse tracking) as one change. The value
+// goes onto the 32-bit range linearly, index 0 or the range's minimum to -2^31 and the last index
+// or the maximum to 2^31 - 1; a slider dragged past its ends keeps its value within its range.
 TEST_F(CTemplateProcessControlsTest, AnEditorEditIsOneGestureWhoseValueLiesLinearlyOnTheControlRange) {
   const struct {
-    const char* element;
-    double value;
+    const char* what;
+    int menuIndex;   // the range popup's item chosen, or -1 for a drag of the speed slider
+    int16_t dragTo;  // where the speed slider's thumb is dragged (editor h)
     int32_t control;
     int32_t expected;
   } cases[] = {
-      {"sourceType", 0, 5, INT32_MIN},         {"sourceType", 4, 5, INT32_MAX},
-      {"sourceType", 2, 5, 0},                 {"pitchCorrectionTime", 200, 6, 0},
-      {"pitchCorrectionTime", 0, 6, INT32_MIN}, {"pitchCorrectionTime", 400, 6, INT32_MAX},
-      {"pitchCorrectionTime", -30, 6, INT32_MIN}, {"pitchCorrectionTime", 1e6, 6, INT32_MAX},
+      {"range 0", 0, 0, 5, INT32_MIN},
+      {"range 4", 4, 0, 5, INT32_MAX},
+      {"range 2", 2, 0, 5, 0},
+      {"speed to the left end", -1, kSpeedLeft, 6, INT32_MIN},
+      {"speed past the left end", -1, kSpeedLeft - 30, 6, INT32_MIN},
+      {"speed to the right end", -1, kSpeedRight, 6, INT32_MAX},
+      {"speed far past the right end", -1, kSpeedRight + 400, 6, INT32_MAX},
   };
-  auto instance = NewCantorel(*bundle, "psRT");
-  ASSERT_TRUE(instance);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.element) + " " + std::to_string(c.value));
-    ASSERT_EQ(instance->SetEditorValue(c.element, c.value), kDAENoErr);
-    const std::vector<ControlEvent> gesture = {{ControlEvent::kTouched, c.control, 0},
-                                               {ControlEvent::kChanged, c.control, c.expected},
-                                               {ControlEvent::kReleased, c.control, 0}};
-    EXPECT_EQ(instance->TakeControlEvents(), gesture);
+    SCOPED_TRACE(c.what);
+    auto instance = NewCantorel(*bundle, "psRT");
+    ASSERT_TRUE(instance);
+    CantorelEditorUser user(*instance);
+    ASSERT_TRUE(user.IsOpen());
+    instance->TakeControlEvents();
+    if (c.menuIndex >= 0) {
+      // The host first sets another range, so that the choice is a change.
+      SetControl(*instance, "Pitch Range", c.menuIndex == 0 ? 4 : 0);
+      Tick();
+      instance->TakeControlEvents();
+      user.Choose(kRangeMenu, c.menuIndex);
+      EXPECT_EQ(instance->TakeControlEvents(),
+                (std::vector<ControlEvent>{{ControlEvent::kChanged, c.control, c.expected}}));
+    } else {
+      user.Drag(kSpeedThumb, EditorSpot{c.dragTo, kSpeedThumb.v});
+      const std::vector<ControlEvent> events = instance->TakeControlEvents();
+      ASSERT_GE(events.size(), 3u);
+      EXPECT_EQ(events.front(), (ControlEvent{ControlEvent::kTouched, c.control, 0}));
+      EXPECT_EQ(events.back(), (ControlEvent{ControlEvent::kReleased, c.control, 0}));
+      for (size_t i = 1; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, ControlEvent::kChanged) << i;
+        EXPECT_EQ(events[i].control, c.control) << i;
+      }
+      EXPECT_EQ(events[events.size() - 2].value, c.expected) << "the value where the drag ends";
+    }
     int32_t value = 0;
     ASSERT_EQ(instance->GetControlValue(c.control, &value), kDAENoErr);
     EXPECT_EQ(value, c.expected);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelBundles.h"
+#include "CantorelEditorUser.h"
 #include "CantorelInstances.h"
 #include "CountingAllocator.h"
 #include "protools/host/PlugInInstance.h"
@@ -18,12 +19,11 @@ namespace {
 
 class CTemplateProcessRTAS_MIDITest : public ::testing::Test {
  protected:
-  // A stereo real-time instance whose MIDI notes edit the scale (key C, major).
+  // A stereo real-time instance whose MIDI notes edit the scale (key C, major): the user has
+  // switched on the editor's MIDI scale button.
   std::unique_ptr<PlugInInstance> NewListening() {
     auto instance = NewCantorel(*bundle, "psRT");
-    if (instance) {
-      EXPECT_EQ(instance->SetEditorValue("AcceptMIDI", 1), kDAENoErr);
-    }
+    if (instance) CantorelEditorUser(*instance).Click(kAcceptMIDI);
     Tick();
     return instance;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelBundles.h"
+#include "CantorelEditorUser.h"
 #include "CantorelInstances.h"
 #include "carbon/Alerts.h"
 #include "protools/host/PlugInInstance.h"
@@ -18,8 +19,9 @@ using carbon::AlertRecorder;
 
 namespace {
 
-// The editor's document, reached by the host without the editor's window: its commands by name,
-// and the values its controls would show and edit.
+// The editor's document as the user reaches it through the editor in a host window: its buttons
+// run the document's commands, its controls edit elements; what the controls show is read from
+// the document.
 class ZDAEViewDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,19 +43,22 @@ class ZDAEViewDocumentTest : public ::testing::Test {
 // The editor's compare commands act on the processing document: recalling slot B brings back the
 // state saved there, and the host hears of the parameters that changed.
 TEST_F(ZDAEViewDocumentTest, RecallingSlotBInTheEditorBringsBackTheStateSavedThere) {
+  CantorelEditorUser user(*instance);
+  ASSERT_TRUE(user.IsOpen());
   SetControl(*instance, "Key", 7);
   SetControl(*instance, "Pitch Correcton Time", 80);
-  ASSERT_EQ(instance->RunEditorCommand("Save to B"), kDAENoErr);
+  Tick();
+  user.Click(kSaveB);
   SetControl(*instance, "Key", 2);
   SetControl(*instance, "Pitch Correcton Time", 300);
   Tick();
   instance->TakeControlEvents();
 
-  ASSERT_EQ(instance->RunEditorCommand("Recall C"), kDAENoErr);
+  user.Click(kRecallC);
   Tick();
   EXPECT_TRUE(instance->TakeControlEvents().empty()) << "an empty slot recalls nothing";
 
-  ASSERT_EQ(instance->RunEditorCommand("Recall B"), kDAENoErr);
+  user.Click(kRecallB);
   Tick();
   EXPECT_EQ(ControlNative(*instance, "Key"), 7.0);
   EXPECT_NEAR(ControlNative(*instance, "Pitch Correcton Time"), 80.0, 1e-4);
@@ -89,33 +94,51 @@ TEST_F(ZDAEViewDocumentTest, TheEditorShowsEachParameterAsItsHostControl) {
   }
 }
 
-// A name that no proxy bears is the processing document's own element: the editor edits it there
-// directly, with nothing told to the host. Unknown names and commands are refused.
+// A name that no proxy bears is the processing document's own element: the editor's detune slider
+// edits it there directly, with nothing told to the host. Unknown names are refused.
 TEST_F(ZDAEViewDocumentTest, TheEditorReachesAnUnpublishedElementInTheProcessingDocument) {
+  CantorelEditorUser user(*instance);
+  ASSERT_TRUE(user.IsOpen());
+  instance->TakeControlEvents();
   EXPECT_EQ(EditorValue("detune"), 0.0);
-  ASSERT_EQ(instance->SetEditorValue("detune", 12.5), kDAENoErr);
-  EXPECT_EQ(EditorValue("detune"), 12.5);
+  user.Click(kDetuneTrack);
+  const double detune = EditorValue("detune");
+  EXPECT_GT(detune, 0.0);
   EXPECT_TRUE(instance->TakeControlEvents().empty());
   Tick();
-  EXPECT_NE(SettingsText(*instance).find("name=\"detune\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"12.5\""),
-            std::string::npos);
+  const std::string text = SettingsText(*instance);
+  const std::string stored = "name=\"detune\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"";
+  const size_t at = text.find(stored);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(text.substr(at + stored.size())), detune, 1e-4) << text.substr(at, 100);
   int32_t count = 0;
   EXPECT_EQ(instance->GetEditorChangeCount("detune", &count), kDAEErr_Param) << "no proxy";
   double value = 0.0;
   EXPECT_EQ(instance->GetEditorValue("no such element", &value), kDAEErr_Param);
-  EXPECT_EQ(instance->SetEditorValue("no such element", 1.0), kDAEErr_Param);
-  EXPECT_EQ(instance->RunEditorCommand("no such command"), kDAEErr_Param);
+}
+
+// The user's commands and edits reach the editor only through its window; a host of the first
+// editor version that still calls the two retired slots of the table is refused, whatever it names.
+TEST_F(ZDAEViewDocumentTest, AnOlderHostCallingTheRetiredEditorCallsIsRefused) {
+  const DAEPlugInInterface& table = bundle->Interface();
+  EXPECT_EQ(table.version >> 16, 1u);
+  EXPECT_EQ(table.version & 0xFFFFu, 2u);
+  EXPECT_EQ(table.RetiredRunEditorCommand(nullptr, "Save to B"), kDAEErr_Param);
+  EXPECT_EQ(table.RetiredSetEditorValue(nullptr, "detune", 12.5), kDAEErr_Param);
+  EXPECT_EQ(EditorValue("detune"), 0.0);
 }
 
 // The product's custom-scale answers go to the processing document: dropping the edits puts the
 // selected scale's notes back.
 TEST_F(ZDAEViewDocumentTest, DroppingACustomScaleInTheEditorUndoesTheScaleEdits) {
-  ASSERT_EQ(instance->SetEditorValue("AcceptMIDI", 1), kDAENoErr);
+  CantorelEditorUser user(*instance);
+  ASSERT_TRUE(user.IsOpen());
+  user.Click(kAcceptMIDI);
   Tick();
   ASSERT_EQ(instance->DeliverMidi(0, {MidiNoteOn(0, 0, 66, 90)}), kDAENoErr);
   Tick();
   ASSERT_EQ(EditorValue("currentScaleModified"), 1.0);
-  ASSERT_EQ(instance->RunEditorCommand("Drop Custom Scale"), kDAENoErr);
+  user.Click(kDropScale);
   Tick();
   EXPECT_EQ(EditorValue("currentScaleModified"), 0.0);
 }

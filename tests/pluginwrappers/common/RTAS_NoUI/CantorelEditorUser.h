@@ -1,0 +1,73 @@
+// A person at the product's editor: the editor opened in a host window of the host simulator that
+// has the focus, and the clicks, drags and popup choices that person makes on its controls. Points
+// are in the editor's own coordinates, where the product's view resource lays its controls out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "CantorelInstances.h"
+#include "carbon/HostSimulator.h"
+#include "carbon/Menus.h"
+#include "protools/host/PlugInEditor.h"
+#include "protools/host/PlugInInstance.h"
+
+namespace tarvo {
+namespace test {
+
+// Where the product's editor has its controls (centres, editor coordinates).
+struct EditorSpot {
+  int16_t h, v;
+};
+constexpr EditorSpot kSaveB{456, 16}, kRecallB{456, 38}, kRecallC{516, 38};
+constexpr EditorSpot kAcceptMIDI{186, 95};       // the on/off button of "AcceptMIDI"
+constexpr EditorSpot kTuningMenu{167, 184};      // the popup of "intonation"
+constexpr EditorSpot kRangeMenu{167, 212};       // the popup of "sourceType"
+constexpr EditorSpot kSpeedThumb{118, 265};      // the "pitchCorrectionTime" slider's thumb at 50 ms
+constexpr int16_t kSpeedLeft = 96, kSpeedRight = 238;  // the speed slider's ends
+constexpr EditorSpot kDetuneTrack{200, 309};     // the "detune" slider's track, right of its thumb at 0
+constexpr EditorSpot kDropScale{434, 234};       // "Drop Custom Scale"
+
+class CantorelEditorUser {
+ public:
+  explicit CantorelEditorUser(protools::PlugInInstance& instance) {
+    protools::EditorWindowSetup setup;
+    setup.offset = Point{40, 20};
+    EXPECT_EQ(protools::PlugInEditor::Open(instance, setup, &fEditor), kDAENoErr);
+    if (!fEditor) return;
+    fEditor->SetFocus(true);
+    EXPECT_EQ(fEditor->Update(), kDAENoErr);
+  }
+  bool IsOpen() const { return fEditor != nullptr; }
+  protools::PlugInEditor& Editor() { return *fEditor; }
+
+  // A click (press and release) at a spot, then the drawing the host does after it.
+  void Click(EditorSpot at) {
+    const Point where = fEditor->ToContent(at.h, at.v);
+    EXPECT_EQ(carbon::Click(fEditor->Window(), where), noErr) << at.h << ", " << at.v;
+    EXPECT_EQ(carbon::Release(fEditor->Window(), where), noErr) << at.h << ", " << at.v;
+    EXPECT_EQ(fEditor->Update(), kDAENoErr);
+  }
+  // A press at `from`, the mouse moved with the button down to `to`, the release there.
+  void Drag(EditorSpot from, EditorSpot to) {
+    const Point start = fEditor->ToContent(from.h, from.v), end = fEditor->ToContent(to.h, to.v);
+    EXPECT_EQ(carbon::Click(fEditor->Window(), start), noErr) << from.h << ", " << from.v;
+    EXPECT_EQ(carbon::MoveMouse(fEditor->Window(), end, 0, true), noErr) << to.h << ", " << to.v;
+    EXPECT_EQ(carbon::Release(fEditor->Window(), end), noErr) << to.h << ", " << to.v;
+    EXPECT_EQ(fEditor->Update(), kDAENoErr);
+  }
+  // The popup at a spot opened and its item `index` (from 0) chosen.
+  void Choose(EditorSpot menu, int index) {
+    carbon::PopUpScript::Choose(MenuItemIndex(index + 1));
+    Click(menu);
+    EXPECT_EQ(carbon::PopUpScript::CountPending(), 0) << "the popup at " << menu.h << ", " << menu.v << " opened";
+  }
+
+ private:
+  std::unique_ptr<protools::PlugInEditor> fEditor;
+};
+
+}  // namespace test
+}  // namespace tarvo
