@@ -33,18 +33,24 @@ std::pair<uint32_t, uint32_t> PNGSize(const std::string& bytes) {
   return {word(16), word(20)};
 }
 
-// The unit's whole editor opens in a host window fitted to it, takes the settings, and a scripted
-// drag of the speed slider's thumb is one gesture on the parameter the slider shows. Without
-// compositing the editor sits at (10, 10), so the same drag is 10 points further in.
+// The unit's whole editor opens in a host window fitted to it and takes the settings; a scripted
+// drag of the speed slider's thumb is one gesture on the parameter the slider shows, and one of
+// the detune slider's, an element the unit shares, none. Without compositing the editor sits at
+// (10, 10), so the same drag is 10 points further in.
 TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
   TempFolder folder;
+  const std::string speedGesture = "Gesture   begin pitchCorrectionTime\nGesture   end pitchCorrectionTime\n";
   struct Row {
     bool compositing;
     int inset;
-  } rows[] = {{true, 0}, {false, 10}};
+    int x, y;  // the thumb's centre in the editor
+    std::string gestures;
+  } rows[] = {{true, 0, 133, 270, speedGesture},  // speed at 100 ms
+              {false, 10, 133, 270, speedGesture},
+              {true, 0, 166, 318, ""}};  // detune at 0 cents
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.compositing ? "compositing" : "at a location");
-    const int x = 133 + row.inset, y = 270 + row.inset;  // the thumb at 100 ms
+    SCOPED_TRACE(std::to_string(row.x) + " " + std::to_string(row.y) + (row.compositing ? " compositing" : " at a location"));
+    const int x = row.x + row.inset, y = row.y + row.inset;
     std::string events = folder.Write("drag.txt", "wait 0.2  # the editor settles\ndrag " + std::to_string(x) + " " +
                                                       std::to_string(y) + " " + std::to_string(x + 40) + " " +
                                                       std::to_string(y) + " 4\n");
@@ -52,7 +58,7 @@ TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
     if (row.compositing) args.push_back("--compositing");
     HostRun run = Host(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Gesture   begin pitchCorrectionTime\nGesture   end pitchCorrectionTime\nPresets   0\n");
+    EXPECT_EQ(run.out, row.gestures + "Presets   0\n");
     EXPECT_EQ(PNGSize(TempFolder::Read(folder / "editor.png")),
               std::make_pair(760u + row.inset, 548u + row.inset));
   }
