@@ -473,6 +473,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     throw HostFailure(kHostBundleError, "the plug-in opened no editor for " + Code(type.typeID) + " (status " +
                                             std::to_string(status) + ")");
   GiveTime(*instance, kSettleSeconds);
+  editor->Update();  // the window's first update, as a host draws a window it opened
   alerts.Report();
   const DAERect& rect = editor->EditorRect();
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -481,6 +482,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   if (input) {
     RenderOptions options;
     options.bufferFrames = line.bufferFrames;
+    options.update = [&] { editor->Update(); };
     const protools::SignalReader read = [&](float* const* channels, int32_t frames) {
       return Reported([&] { return long(input->Read(channels, size_t(frames))); });
     };

@@ -70,6 +70,7 @@ void RealTime(PlugInInstance& instance, const SignalReader& read, double sampleR
       write(written.data(), int32_t(end - first));
     }
     GiveTime(instance, double(n) / sampleRate);
+    if (options.update) options.update();
   }
 }
 

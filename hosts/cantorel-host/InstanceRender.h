@@ -5,9 +5,11 @@
 // connected, and the MIDI notes are delivered before the buffer that holds them, at their offset
 // into it. After each buffer the host's main thread gets the buffer's duration: the plug-in's
 // run-loop timers fire as they fall due and it gets an idle call, so the plug-in sees as many timer
-// ticks per second of audio as it would while playing. When aligned, the input is followed by as
-// many frames of silence as the reported latency and that many frames are dropped from the start
-// of the output, as a host's delay compensation does; the output then lines up with the input.
+// ticks per second of audio as it would while playing; then the host updates its windows (the
+// options' `update`), so an open editor redraws what its timers invalidated. When aligned, the
+// input is followed by as many frames of silence as the reported latency and that many frames are
+// dropped from the start of the output, as a host's delay compensation does; the output then lines
+// up with the input.
 // AudioSuite types: one run over the selection in blocks of that size; the plug-in itself drops
 // its latency.
 //
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "NoteSchedule.h"
@@ -30,6 +33,7 @@ struct RenderOptions {
   int32_t bufferFrames = 512;   // host buffer (real time) or block (AudioSuite), frames
   bool align = true;            // real time: drop the reported latency from the output
   std::vector<NoteSpec> notes;  // real time only
+  std::function<void()> update;  // real time: after each buffer's time, the host's window update
 };
 
 struct RenderReport {

@@ -45,8 +45,8 @@ TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
     int inset;
     int x, y;  // the thumb's centre in the editor
     std::string gestures;
-  } rows[] = {{true, 0, 133, 270, speedGesture},  // speed at 100 ms
-              {false, 10, 133, 270, speedGesture},
+  } rows[] = {{true, 0, 136, 270, speedGesture},  // speed at 100 ms
+              {false, 10, 136, 270, speedGesture},
               {true, 0, 166, 318, ""}};  // detune at 0 cents
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.x) + " " + std::to_string(row.y) + (row.compositing ? " compositing" : " at a location"));

@@ -27,7 +27,7 @@ const char* const kKeyD = "321 200";         // the scale keyboard's D, below th
 const char* const kKeepScale = "326 234";    // "Keep Scale"
 const char* const kSaveB = "456 16";         // "Save B"
 const char* const kRecallB = "456 38";       // "Recall B"
-const char* const kSpeedDrag = "118 265 180 265";  // the speed slider's thumb at 50 ms, dragged right
+const char* const kSpeedDrag = "122 265 184 265";  // the speed slider's thumb at 50 ms, dragged right
 // The pitch graph's frame below its legend and above the 100 Hz line (the engine's reading before
 // any audio, which the graph shows as a short flat run at its right edge), and the correction
 // meter's frame.
@@ -36,6 +36,8 @@ struct Area {
 };
 const Area kGraphCurves{60, 410, 740, 505};
 const Area kMeterFrame{696, 86, 714, 286};
+// The graph's legend: its two colour boxes and their white texts, at the frame's top.
+const Area kLegend{349, 380, 460, 397};
 
 class CantorelHostEditorTest : public ::testing::Test {
  protected:
@@ -117,6 +119,7 @@ TEST_F(CantorelHostEditorTest, ScriptedActionsReachTheInstanceAsAUserWouldMakeTh
 
 struct Counts {
   int input = 0, output = 0, bar = 0;
+  int legendInput = 0, legendOutput = 0, legendText = 0;
 };
 
 // Pixels near a colour (antialiased curves blend at their edges) in the areas of the picture.
@@ -141,6 +144,11 @@ Counts CountColours(const std::string& png) {
     counts.output += near(p, 250, 142, 99);
   });
   each(kMeterFrame, [&](uint32_t p) { counts.bar += near(p, 255, 204, 102); });
+  each(kLegend, [&](uint32_t p) {
+    counts.legendInput += near(p, 250, 201, 103);
+    counts.legendOutput += near(p, 250, 142, 99);
+    counts.legendText += near(p, 255, 255, 255);
+  });
   cairo_surface_destroy(surface);
   return counts;
 }
@@ -156,6 +164,12 @@ TEST_F(CantorelHostEditorTest, PlayingAFileLeavesItsLastSecondsInTheGraphAndTheM
   EXPECT_GT(seen.input, 20);
   EXPECT_GT(seen.output, 20);
   EXPECT_GT(seen.bar, 20);
+  // The legend is painted into the graph's cached background once that is drawn, so it shows from
+  // the graph's second redraw on. The host used to draw the editor once, when writing the picture,
+  // and the legend never showed; now it updates its window between buffers as a host does.
+  EXPECT_GE(seen.legendInput, 40) << "the input box, 9 x 6";
+  EXPECT_GE(seen.legendOutput, 40) << "the output box";
+  EXPECT_GT(seen.legendText, 20);
 
   std::vector<std::string> still = {folder / "still.png", "--type", "pmRT"};
   still.insert(still.end(), correction.begin(), correction.end());
@@ -164,6 +178,7 @@ TEST_F(CantorelHostEditorTest, PlayingAFileLeavesItsLastSecondsInTheGraphAndTheM
   EXPECT_EQ(none.input, 0);
   EXPECT_EQ(none.output, 0);
   EXPECT_EQ(none.bar, 0);
+  EXPECT_GE(none.legendInput, 40) << "the window was drawn once it opened";
 }
 
 TEST_F(CantorelHostEditorTest, ABadScriptLineEndsWithItsNumberAndWritesNothing) {

@@ -7,7 +7,7 @@
 //   through the instance, so the graph draws both curves and the meter its bar.
 // - RenderWithEditorOpen: the example phrase played through the instance with the editor open, as
 //   cantorel-host editor --render does (the main run loop runs between host buffers, so the
-//   editor's timers fire); the counter x_real_time is seconds of audio per second taken.
+//   editor's timers fire, and the host window's invalid region is drawn); the counter x_real_time is seconds of audio per second taken.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -55,9 +55,11 @@ struct OpenEditor {
   // The phrase through the instance, read as it goes; the seconds of audio played.
   double Play() {
     AudioReader input(kPhrase);
+    tarvo::host::RenderOptions options;
+    options.update = [&] { editor->Update(); };
     const tarvo::host::RenderReport report = tarvo::host::RenderStream(
         *instance, [&](float* const* channels, int32_t frames) { return long(input.Read(channels, size_t(frames))); },
-        double(input.SampleRate()), tarvo::host::RenderOptions{}, [](const float* const*, int32_t) {});
+        double(input.SampleRate()), options, [](const float* const*, int32_t) {});
     return double(report.frames) / double(input.SampleRate());
   }
 };
