@@ -64,6 +64,16 @@ TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
   }
 }
 
+// The editor's compare buttons reach the unit through its commands: saving to slot B tells the
+// host nothing, recalling it is one preset change.
+TEST(CantorelAUHostTest, RecallingACompareSlotIsOnePresetChange) {
+  TempFolder folder;
+  std::string events = folder.Write("compare.txt", "click 456 16  # Save B\nclick 456 38  # Recall B\n");
+  HostRun run = Host({"editor", folder / "editor.png", "--events", events, "--compositing"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Presets   1\n");
+}
+
 TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   TempFolder folder;
   std::string badEvents = folder.Write("bad.txt", "click 10 10\nhover 1 2\n");
