@@ -19,8 +19,12 @@ namespace tarvo {
 namespace {
 
 // The elements of the engine that the editor edits (the scale and ignored-notes buffers) or polls
-// (the pitch read-outs and the meter) directly.
-const char* const kSharedElements[] = {"notesInScale", "ignoredNotes", "correctionMeter", "inputPitch", "outputPitch"};
+// (the pitch read-outs and the meter) directly, then the settings its controls show that are no
+// parameters of the unit (they are not exposed to automation): without them those controls would
+// show no value.
+const char* const kSharedElements[] = {
+    "notesInScale", "ignoredNotes", "correctionMeter", "inputPitch", "outputPitch",
+    "scale", "currentScaleModified", "intonation", "pitchReference", "detune", "PitchShift", "FormantShift", "AcceptMIDI"};
 
 struct MessageRegistryLifetime {
   MessageRegistryLifetime() {

@@ -1,13 +1,13 @@
 #include "CantorelAUHost.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 
 #include "AUCarbonViewBase.h"
+#include "EventScript.h"
+#include "EventScriptPlayer.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "carbon/HostSimulator.h"
 #include "corefoundation/CFDate.h"
@@ -116,34 +116,34 @@ void HeardGesture(void* userData, AudioUnitCarbonView, const AudioUnitParameter*
   gestures->lines.push_back(std::string(event == kEventControl_MouseDownInControl ? "begin " : "end ") + name);
 }
 
-void PlayEvents(const std::string& file, WindowRef window) {
-  std::ifstream in(file);
-  if (!in) throw Failure(kInputError, "cannot read the events file '" + file + "'");
-  std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
-    std::istringstream words(text.substr(0, text.find('#')));
-    std::string action;
-    if (!(words >> action)) continue;
-    auto bad = [&] { return Failure(kInputError, file + ":" + std::to_string(number) + ": cannot read '" + text + "'"); };
-    if (action == "wait") {
-      double seconds = 0;
-      if (!(words >> seconds) || seconds < 0) throw bad();
-      carbon::Run(seconds);
-      continue;
-    }
-    int x = 0, y = 0;
-    if (!(words >> x >> y)) throw bad();
-    Point where{int16_t(y), int16_t(x)};
-    if (action == "click") carbon::Click(window, where);
-    else if (action == "release") carbon::Release(window, where);
-    else if (action == "move") carbon::MoveMouse(window, where);
-    else if (action == "drag") carbon::MoveMouse(window, where, 0, true);
-    else throw bad();
-    carbon::Update();
+// The script's text, read and checked whole before any bundle is loaded; its points are checked
+// again against the editor's size once the editor is open.
+std::string ReadScript(const std::string& file) {
+  if (file.empty()) return std::string();
+  try {
+    std::string text = EventScript::ReadText(file);
+    EventScript::Read(text, EventScript::Options{32767, 32767});
+    return text;
+  } catch (const EventScriptError& e) {
+    throw Failure(kInputError, "'" + file + "': " + e.what());
   }
 }
 
+// The host window's content made the size of the editor's pane at its place, as a host fits its
+// window to the view it shows.
+void FitWindowToPane(WindowRef window, ControlRef pane) {
+  Rect paneBounds{}, content{};
+  GetControlBounds(pane, &paneBounds);
+  GetWindowBounds(window, kWindowContentRgn, &content);
+  content.right = int16_t(content.left + paneBounds.right);
+  content.bottom = int16_t(content.top + paneBounds.bottom);
+  SetWindowBounds(window, kWindowContentRgn, &content);
+  Rect whole{0, 0, int16_t(content.bottom - content.top), int16_t(content.right - content.left)};
+  InvalWindowRect(window, &whole);
+}
+
 void RunEditor(const CommandLine& line, std::ostream& out) {
+  const std::string script = ReadScript(line.events);
   Component unitComponent = Register(line.unitPath);
   Component viewComponent = Register(line.viewPath);
   AudioUnit unit = nullptr;
@@ -180,8 +180,23 @@ void RunEditor(const CommandLine& line, std::ostream& out) {
       if (AUParameterSet(nullptr, nullptr, &p, setting.second, 0))
         throw Failure(kInputError, "the unit refused " + setting.first + " = " + std::to_string(setting.second));
     }
+    FitWindowToPane(host.window, pane);
     carbon::Run(0.1);
-    if (!line.events.empty()) PlayEvents(line.events, host.window);
+    carbon::Update();
+    if (!script.empty()) {
+      Rect paneBounds{};
+      GetControlBounds(pane, &paneBounds);
+      EventScript::Options options;
+      options.width = paneBounds.right;
+      options.height = paneBounds.bottom;
+      EventScript actions;
+      try {
+        actions = EventScript::Read(script, options);
+      } catch (const EventScriptError& e) {
+        throw Failure(kInputError, "'" + line.events + "': " + e.what());
+      }
+      EventScriptPlayer(host.window).Play(actions);
+    }
     carbon::Run(0.1);
     carbon::Update();
     if (!carbon::WriteWindowPNG(host.window, line.out)) throw Failure(kInputError, "cannot write '" + line.out + "'");

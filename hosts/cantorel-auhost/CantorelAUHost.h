@@ -6,11 +6,14 @@
 //
 // Both bundles are registered (by default the ones beside the program's build), the unit and the
 // view are opened, and the view is created in a host window of the host simulator: a compositing
-// one, or one without compositing with the view at (10, 10). The settings set the unit's
-// parameters named by the view's names for them (NAME as the editor binds it) before the events
-// of FILE are played: one action a line, points in the window's content coordinates,
-//   click X Y     release X Y     move X Y     drag X Y     wait SECONDS
-// ('#' starts a comment). The editor is drawn after each action; the window is written as OUT.png
+// one, or one without compositing with the view at (10, 10); the window is then fitted to the
+// editor. The settings set the unit's parameters named by the view's names for them (NAME as the
+// editor binds it) before the events of FILE are played. FILE is the script of user actions that
+// `cantorel-host editor --events` reads (EventScript.h): one action a line, points in the window's
+// content coordinates and inside it, e.g.
+//   click X Y     drag X1 Y1 X2 Y2 [STEPS]     wait SECONDS     key TEXT     snapshot FILE.png
+// ('#' starts a comment). The script is read whole before either bundle is loaded; a bad line is
+// one message naming it. The editor is drawn after each action; the window is written as OUT.png
 // and each gesture the view reported is printed ("begin NAME", "end NAME"), then the number of
 // presets the unit heard of.
 //

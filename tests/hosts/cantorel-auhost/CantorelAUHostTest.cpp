@@ -23,20 +23,62 @@ HostRun Host(std::vector<std::string> args) {
   return {status, out.str(), err.str()};
 }
 
-// The unit's editor opens in a compositing host window, takes the settings, and a drag of its
-// knob is one gesture on the parameter the knob shows.
+// The PNG's width and height from its header; 0 x 0 for a file that is no PNG.
+std::pair<uint32_t, uint32_t> PNGSize(const std::string& bytes) {
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  auto word = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+           uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+  };
+  return {word(16), word(20)};
+}
+
+// The unit's whole editor opens in a host window fitted to it and takes the settings; a scripted
+// drag of the speed slider's thumb is one gesture on the parameter the slider shows, and one of
+// the detune slider's, an element the unit shares, none. Without compositing the editor sits at
+// (10, 10), so the same drag is 10 points further in.
 TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
   TempFolder folder;
-  std::string events = folder.Write("drag.txt", "click 150 100\ndrag 150 90 # up\ndrag 150 80\nrelease 150 80\n");
-  HostRun run = Host({"editor", folder / "editor.png", "--set", "pitchCorrectionTime=100", "--events", events, "--compositing"});
+  const std::string speedGesture = "Gesture   begin pitchCorrectionTime\nGesture   end pitchCorrectionTime\n";
+  struct Row {
+    bool compositing;
+    int inset;
+    int x, y;  // the thumb's centre in the editor
+    std::string gestures;
+  } rows[] = {{true, 0, 136, 270, speedGesture},  // speed at 100 ms
+              {false, 10, 136, 270, speedGesture},
+              {true, 0, 166, 318, ""}};  // detune at 0 cents
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.x) + " " + std::to_string(row.y) + (row.compositing ? " compositing" : " at a location"));
+    const int x = row.x + row.inset, y = row.y + row.inset;
+    std::string events = folder.Write("drag.txt", "wait 0.2  # the editor settles\ndrag " + std::to_string(x) + " " +
+                                                      std::to_string(y) + " " + std::to_string(x + 40) + " " +
+                                                      std::to_string(y) + " 4\n");
+    std::vector<std::string> args{"editor", folder / "editor.png", "--set", "pitchCorrectionTime=100", "--events", events};
+    if (row.compositing) args.push_back("--compositing");
+    HostRun run = Host(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, row.gestures + "Presets   0\n");
+    EXPECT_EQ(PNGSize(TempFolder::Read(folder / "editor.png")),
+              std::make_pair(760u + row.inset, 548u + row.inset));
+  }
+}
+
+// The editor's compare buttons reach the unit through its commands: saving to slot B tells the
+// host nothing, recalling it is one preset change.
+TEST(CantorelAUHostTest, RecallingACompareSlotIsOnePresetChange) {
+  TempFolder folder;
+  std::string events = folder.Write("compare.txt", "click 456 16  # Save B\nclick 456 38  # Recall B\n");
+  HostRun run = Host({"editor", folder / "editor.png", "--events", events, "--compositing"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Gesture   begin pitchCorrectionTime\nGesture   end pitchCorrectionTime\nPresets   0\n");
-  EXPECT_TRUE(TempFolder::Exists(folder / "editor.png"));
+  EXPECT_EQ(run.out, "Presets   1\n");
 }
 
 TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   TempFolder folder;
-  std::string badEvents = folder.Write("bad.txt", "hover 1 2\n");
+  std::string badEvents = folder.Write("bad.txt", "click 10 10\nhover 1 2\n");
+  std::string outside = folder.Write("outside.txt", "click 10 10\ndrag 100 100 761 100\n");
+  std::string notANumber = folder.Write("nan.txt", "wait nan\n");
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -47,7 +89,14 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=fast"}, 3,
        "cantorel-auhost: 'fast' is not a number (pitchCorrectionTime=fast)\n"},
       {{"editor", folder / "a.png", "--events", badEvents}, 3,
-       "cantorel-auhost: " + badEvents + ":1: cannot read 'hover 1 2'\n"},
+       "cantorel-auhost: '" + badEvents + "': script line 2: unknown action \"hover\"\n"},
+      // The editor is 760 wide in a compositing window: a point at 761 lies outside it.
+      {{"editor", folder / "a.png", "--compositing", "--events", outside}, 3,
+       "cantorel-auhost: '" + outside + "': script line 2: drag: 761 100 is outside the window (760 x 548)\n"},
+      {{"editor", folder / "a.png", "--events", notANumber}, 3,
+       "cantorel-auhost: '" + notANumber + "': script line 1: wait: seconds \"nan\" is not a number\n"},
+      {{"editor", folder / "a.png", "--events", folder / "none.txt"}, 3,
+       "cantorel-auhost: '" + (folder / "none.txt") + "': cannot read " + (folder / "none.txt") + "\n"},
       {{"editor", folder / "a.png", "--unit", folder / "Missing.bundle"}, 1,
        "cantorel-auhost: no bundle at " + (folder / "Missing.bundle") + "\n"},
   };

@@ -25,7 +25,10 @@ Components& TheComponents() {
   return *components;
 }
 
-// An opened unit and a host window with its root control.
+// The editor's size, as its view XML gives it.
+const int16_t kEditorWidth = 760, kEditorHeight = 548;
+
+// An opened unit and a host window with its root control, its content the editor's size.
 struct Host {
   explicit Host(benchmark::State& state) {
     Components& c = TheComponents();
@@ -34,6 +37,7 @@ struct Host {
       return;
     }
     carbon::HostWindowSpec spec;
+    spec.content = Rect{100, 100, int16_t(100 + kEditorHeight), int16_t(100 + kEditorWidth)};
     window = carbon::MakeHostWindow(spec).window;
     if (GetRootControl(window, &root) != noErr) CreateRootControl(window, &root);
   }
@@ -44,7 +48,7 @@ struct Host {
   // The view created in the window: CreateUI builds the application from its signed XML.
   OSStatus Create(AudioUnitCarbonView* view) {
     if (OpenAComponent(TheComponents().view, view)) return -1;
-    Float32Point location{0, 0}, size{300, 200};
+    Float32Point location{0, 0}, size{kEditorWidth, kEditorHeight};
     ControlRef pane = nullptr;
     return AudioUnitCarbonViewCreate(*view, unit, window, root, &location, &size, &pane);
   }
@@ -76,7 +80,7 @@ void BM_AUViewFullFrame(benchmark::State& state) {
     state.SkipWithError("the view was not created");
     return;
   }
-  const Rect all{0, 0, 200, 300};
+  const Rect all{0, 0, kEditorHeight, kEditorWidth};
   for (auto _ : state) {
     InvalWindowRect(host.window, &all);
     carbon::Update();

@@ -183,8 +183,8 @@ TEST_F(ZAudioUnitEditorTest, AFailureAfterTheApplicationWasMadeLeavesNothingBoun
   viewInstance = nullptr;
 }
 
-// A drag of the knob on a float parameter is one gesture, heard by the host's listener and by
-// the unit's event listeners; the same knob on an element the unit shares makes none.
+// A drag of the speed slider on a float parameter is one gesture, heard by the host's listener and by
+// the unit's event listeners; the same slider on an element the unit shares makes none.
 TEST_F(ZAudioUnitEditorTest, DraggingAControlOnAParameterSendsOneGesture) {
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "shared element" : "parameter");
@@ -204,9 +204,10 @@ TEST_F(ZAudioUnitEditorTest, DraggingAControlOnAParameterSendsOneGesture) {
     ASSERT_EQ(Create(true), noErr) << Alerts();
     carbon::Update();
 
-    carbon::Click(host.window, Point{100, 150});
-    for (int16_t v = 98; v >= 80; v -= 6) carbon::MoveMouse(host.window, Point{v, 150}, 0, true);
-    carbon::Release(host.window, Point{80, 150});
+    // The speed slider's thumb (at 50 of 0 to 400), dragged to the right.
+    carbon::Click(host.window, Point{270, 118});
+    for (int16_t h = 124; h <= 160; h += 12) carbon::MoveMouse(host.window, Point{270, h}, 0, true);
+    carbon::Release(host.window, Point{270, 160});
     if (shared) {
       EXPECT_TRUE(gHeard.empty());
     } else {
