@@ -200,9 +200,9 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 // id that an FSSpec's parID carries; the root folder's parent is id 1 ("/" itself).
 OSErr FindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder, FSVolumeRefNum* foundVRefNum,
                  SInt32* foundDirID);
-// The spec of `fileName` (Pascal string, Mac OS Roman; a leading ':' is dropped) in the folder
+// The FSSpec of `fileName` (Pascal string, Mac OS Roman; a leading ':' is dropped) in the folder
 // `dirID`, or of the folder itself for an empty or null name. noErr when the object exists;
-// fnfErr, with the spec filled in, for a file still to be made; dirNFErr without the folder;
+// fnfErr, with the FSSpec filled in, for a file still to be made; dirNFErr without the folder;
 // bdNamErr for a name with '/' or ':' inside.
 OSErr FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
 

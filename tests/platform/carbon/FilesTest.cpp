@@ -249,7 +249,7 @@ TEST_F(FileManager, FoldersByVolumeAndIdGiveSpecsCatalogRecordsAndAliases) {
   struct Row {
     std::string name;
     OSErr status;
-    std::string path;  // what the spec names
+    std::string path;  // the file the FSSpec names
   } rows[] = {
       {Pascal("here.txt"), noErr, folder / "here.txt"},
       {Pascal(":here.txt"), noErr, folder / "here.txt"},
