@@ -12,6 +12,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "WindowPainting.h"
 
 using namespace tarvo;
 
@@ -71,11 +72,7 @@ struct Panel {
     Paint(ZRect(0, 0, 760, 460));
   }
   void Paint(const ZRect& update) {
-    CGContextRef quartz = canvas->GetCGContext();
-    CGContextSaveGState(quartz);
-    CGContextTranslateCTM(quartz, 0, -460.0f);
-    window->DrawRect(update);
-    CGContextRestoreGState(quartz);
+    bench::PaintWindowInto(*window, *canvas, update);
   }
 
   ControlBenchApp app;

@@ -14,6 +14,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "WindowPainting.h"
 
 using namespace tarvo;
 
@@ -86,11 +87,7 @@ struct Editor {
     Paint(ZRect(0, 0, kWidth, kHeight));
   }
   void Paint(const ZRect& update) {
-    CGContextRef quartz = canvas->GetCGContext();
-    CGContextSaveGState(quartz);
-    CGContextTranslateCTM(quartz, 0, -float(kHeight));
-    window->DrawRect(update);
-    CGContextRestoreGState(quartz);
+    bench::PaintWindowInto(*window, *canvas, update);
   }
 
   DecorationBenchApp app;

@@ -10,6 +10,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "WindowPainting.h"
 
 using namespace tarvo;
 
@@ -63,11 +64,7 @@ struct Graph {
     graph.reset();
   }
   void Paint() {
-    CGContextRef quartz = canvas->GetCGContext();
-    CGContextSaveGState(quartz);
-    CGContextTranslateCTM(quartz, 0, -200.0f);
-    window->DrawRect(ZRect(0, 0, 400, 200));
-    CGContextRestoreGState(quartz);
+    bench::PaintWindowInto(*window, *canvas, ZRect(0, 0, 400, 200));
   }
 
   GraphBenchApp app;

@@ -13,6 +13,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "WindowPainting.h"
 
 using namespace tarvo;
 
@@ -64,11 +65,7 @@ struct Meter {
     meter.reset();
   }
   void Paint() {
-    CGContextRef quartz = canvas->GetCGContext();
-    CGContextSaveGState(quartz);
-    CGContextTranslateCTM(quartz, 0, -125.0f);
-    window->DrawRect(ZRect(0, 0, 40, 125));
-    CGContextRestoreGState(quartz);
+    bench::PaintWindowInto(*window, *canvas, ZRect(0, 0, 40, 125));
   }
 
   MeterBenchApp app;

@@ -11,6 +11,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "WindowPainting.h"
 
 using namespace tarvo;
 
@@ -64,13 +65,8 @@ struct PaintedWindow {
     window->GetRootView()->SetDrawingContext(canvas);
     Paint(ZRect(0, 0, 760, 460));
   }
-  // The root view flips the origin itself, so the bitmap's own flip is undone for the pass.
   void Paint(const ZRect& update) {
-    CGContextRef quartz = canvas->GetCGContext();
-    CGContextSaveGState(quartz);
-    CGContextTranslateCTM(quartz, 0, -460.0f);
-    window->DrawRect(update);
-    CGContextRestoreGState(quartz);
+    bench::PaintWindowInto(*window, *canvas, update);
   }
 
   DrawingBenchApp app;

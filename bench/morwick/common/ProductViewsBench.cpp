@@ -16,6 +16,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "WindowPainting.h"
 
 using namespace tarvo;
 
@@ -95,11 +96,7 @@ struct Views {
     floats[2]->SetZFloat(float(ticks % 200) - 100.0f, true);
   }
   void Paint(const ZRect& update) {
-    CGContextRef quartz = canvas->GetCGContext();
-    CGContextSaveGState(quartz);
-    CGContextTranslateCTM(quartz, 0, -float(kHeight));
-    window->DrawRect(update);
-    CGContextRestoreGState(quartz);
+    bench::PaintWindowInto(*window, *canvas, update);
   }
 
   ViewsBenchApp app;
