@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CTemplateCustomUI.h"
-#include "DAE_PluginWindow.h"
-#include "ViewSupport.h"
-#include "carbon/HostSimulator.h"
+#include "HostedEditorSupport.h"
 #include "carbon/QuickDraw.h"
 
 using namespace tarvo;
@@ -15,35 +13,18 @@ using namespace tarvo::test;
 
 namespace {
 
-// The kit's bridge on a 200 x 100 editor window holding the red recording view "a" over its left
-// half, and a host window (300 x 200 content, no title bar) with the focus.
-class CTemplateCustomUITest : public ::testing::Test {
+// The kit's bridge on the hosted editor.
+class CTemplateCustomUITest : public HostedEditorFixture {
  protected:
   void SetUp() override {
-    carbon::HostWindowSpec spec;
-    spec.content = Rect{100, 100, 300, 400};
-    spec.titleBar = false;
-    spec.compositing = false;
-    host = carbon::MakeHostWindow(spec).window;
-    SetUserFocusWindow(host);
-    window.reset(new DAE_PluginWindow(
-        ParseXML("<window name=\"editor\" child=\"true\">\n<rect left=\"0\" top=\"0\" width=\"200\" height=\"100\" />\n"
-                 "<subviews>\n" +
-                 ViewXML("a", 0, 0, 100, 100, "<bgcolor red=\"255\" green=\"0\" blue=\"0\" />\n") +
-                 "</subviews>\n</window>\n"),
-        &app));
-    ui.reset(new CTemplateCustomUI(window));
+    HostedEditorFixture::SetUp();
+    ui.reset(new CTemplateCustomUI(editor));
   }
   void TearDown() override {
     ui.reset();
-    window.reset();
-    SetUserFocusWindow(nullptr);
-    DisposeWindow(host);
+    HostedEditorFixture::TearDown();
   }
 
-  ViewApp app;
-  WindowRef host = nullptr;
-  boost::shared_ptr<DAE_PluginWindow> window;
   std::unique_ptr<CTemplateCustomUI> ui;
 };
 

@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DAE_PluginWindow.h"
-#include "ViewSupport.h"
+#include "HostedEditorSupport.h"
 #include "ZException.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
@@ -15,30 +14,15 @@ using namespace tarvo::test;
 
 namespace {
 
-// A 200 x 100 editor holding the red recording view "a" over its left half, drawn into a host
-// window (300 x 200 content at (100, 100), no title bar) whose port's origin the host sets as it
-// likes.
-class DAE_PluginWindowTest : public ::testing::Test {
+// The hosted editor, drawn into a host window whose port's origin the host sets as it likes.
+class DAE_PluginWindowTest : public HostedEditorFixture {
  protected:
   void SetUp() override {
-    carbon::HostWindowSpec spec;
-    spec.content = Rect{100, 100, 300, 400};
-    spec.titleBar = false;
-    spec.compositing = false;
-    host = carbon::MakeHostWindow(spec).window;
-    SetUserFocusWindow(host);
-    editor.reset(new DAE_PluginWindow(
-        ParseXML("<window name=\"editor\" child=\"true\">\n<rect left=\"0\" top=\"0\" width=\"200\" height=\"100\" />\n"
-                 "<subviews>\n" +
-                 ViewXML("a", 0, 0, 100, 100, "<bgcolor red=\"255\" green=\"0\" blue=\"0\" />\n") +
-                 "</subviews>\n</window>\n"),
-        &app));
+    HostedEditorFixture::SetUp();
     carbon::TakeInvalidations();
   }
   void TearDown() override {
-    editor.reset();
-    SetUserFocusWindow(nullptr);
-    DisposeWindow(host);
+    HostedEditorFixture::TearDown();
     if (other) DisposeWindow(other);
     carbon::ClearInjectedFailures();
   }
@@ -63,10 +47,7 @@ class DAE_PluginWindowTest : public ::testing::Test {
   }
   std::vector<std::string> Mouse() { return Filter(app.log, "a Mouse"); }
 
-  ViewApp app;
-  WindowRef host = nullptr;
   WindowRef other = nullptr;
-  boost::shared_ptr<DAE_PluginWindow> editor;
 };
 
 TEST_F(DAE_PluginWindowTest, IsNamedAfterItsClassAndAnswersItsClientRectangleAsBounds) {
