@@ -1,5 +1,6 @@
 #include "DrawingSupport.h"
 
+#include <cairo.h>
 #include <sys/stat.h>
 
 #include <iostream>
@@ -17,6 +18,23 @@ Pixel PixelAt(const uint8_t* data, size_t rowBytes, int x, int y) {
 }
 
 Pixel PixelAt(const ZBitmap& bitmap, int x, int y) { return PixelAt(bitmap.GetPixels(), bitmap.GetRowBytes(), x, y); }
+
+Pixel PixelAt(const std::string& png, int x, int y) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  Pixel p{0, 0, 0, 0};
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    ADD_FAILURE() << "cannot read " << png;
+  } else if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) ||
+             y >= cairo_image_surface_get_height(surface)) {
+    ADD_FAILURE() << x << "," << y << " lies outside " << png;
+  } else {
+    const uint8_t* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];  // native-endian ARGB
+    p = Pixel{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)};
+  }
+  cairo_surface_destroy(surface);
+  return p;
+}
 
 std::string KeepPictureIfFailed(CGContextRef context, const std::string& tag) {
   if (!context || !::testing::Test::HasFailure()) return std::string();

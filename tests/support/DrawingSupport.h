@@ -18,7 +18,7 @@ namespace tarvo {
 namespace test {
 
 struct Pixel {
-  uint8_t r, g, b, a;
+  uint8_t r, g, b, a = 255;  // opaque unless said otherwise
   bool operator==(const Pixel& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 std::ostream& operator<<(std::ostream& out, const Pixel& p);
@@ -26,6 +26,9 @@ std::ostream& operator<<(std::ostream& out, const Pixel& p);
 // A pixel of a buffer of four bytes per pixel in red, green, blue, alpha order, rows from the top.
 Pixel PixelAt(const uint8_t* data, size_t rowBytes, int x, int y);
 Pixel PixelAt(const ZBitmap& bitmap, int x, int y);
+// A pixel of a PNG file (premultiplied, as stored by cairo); a file that cannot be read, or a
+// point outside it, fails the test and answers a transparent black pixel.
+Pixel PixelAt(const std::string& png, int x, int y);
 
 // Writes the context's picture when the running test has failed; answers the file's path, or an
 // empty string when nothing was written.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawingSupport.h"
 #include "ResourceSigner.h"
 #include "TarvoWindow.h"
 #include "TestSupport.h"
@@ -61,17 +62,10 @@ class TarvoWindowGraphTest : public test::AlertFixture {
   std::ostringstream out, err;
 };
 
-// Red, green, blue of a pixel of a PNG file; -1 each when it cannot be read.
+// Red, green, blue of a pixel of a PNG file.
 std::vector<int> PixelAt(const std::string& png, int x, int y) {
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
-  std::vector<int> p{-1, -1, -1};
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    const uint8_t* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
-    p = {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
-  }
-  cairo_surface_destroy(surface);
-  return p;
+  const test::Pixel p = test::PixelAt(png, x, y);
+  return {p.r, p.g, p.b};
 }
 
 // A person looks at graphs with this resource: a gradient graph with linear axes above a flat one

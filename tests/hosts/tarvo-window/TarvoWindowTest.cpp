@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawingSupport.h"
 #include "ResourceSigner.h"
 #include "TarvoWindow.h"
 #include "TempFolder.h"
@@ -64,21 +65,8 @@ class TarvoWindowTest : public test::AlertFixture {
   std::ostringstream out, err;
 };
 
-struct Pixel {
-  int r, g, b;
-};
-
-Pixel PixelAt(const std::string& png, int x, int y) {
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
-  Pixel p{-1, -1, -1};
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    const uint8_t* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
-    p = Pixel{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
-  }
-  cairo_surface_destroy(surface);
-  return p;
-}
+using test::Pixel;
+using test::PixelAt;
 
 TEST_F(TarvoWindowTest, AScriptedClickRepaintsTheViewItPressedInThePicture) {
   const std::string resource = Write("windows.xml", test::SignWithBuildKey(kWindows));
