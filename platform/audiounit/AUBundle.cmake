@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/../Bundle.cmake)
+
 # Audio Unit and view component bundles in the platform's form:
 #
 #   <Name>.bundle/Contents/Info.ini            identity and component description (Components.h)
@@ -29,26 +31,11 @@ function(tarvo_add_au_bundle name)
   set(exports ${CMAKE_CURRENT_BINARY_DIR}/${name}Exports.map)
   file(GENERATE OUTPUT ${exports} CONTENT "{\n  global:\n    ${B_ENTRY};\n  local:\n    *;\n};\n")
 
-  add_library(${name} MODULE ${B_SOURCES})
-  set_target_properties(${name} PROPERTIES
-    OUTPUT_NAME ${name}
-    LIBRARY_OUTPUT_DIRECTORY ${root}/Contents/Linux
-    AU_BUNDLE_DIR ${root}
-    LINK_DEPENDS ${exports})
-  target_link_libraries(${name} PRIVATE tarvo_ausdk ${B_LIBRARIES})
-  target_link_options(${name} PRIVATE "LINKER:--undefined=${B_ENTRY}" "LINKER:--version-script=${exports}")
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Fuzz")
-    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
-  endif()
-
-  file(GENERATE OUTPUT ${root}/Contents/Info.ini
-    CONTENT "CFBundleIdentifier=${B_IDENTIFIER}\nCFBundleVersion=${B_VERSION}\nAudioComponentType=${B_TYPE}\nAudioComponentSubType=${B_SUBTYPE}\nAudioComponentManufacturer=${B_MANUFACTURER}\nAudioComponentEntry=${B_ENTRY}\nAudioComponentName=${B_COMPONENT_NAME}\n")
-  add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/Contents/Resources
-    VERBATIM)
-  if(B_RESOURCES)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${B_RESOURCES} ${root}/Contents/Resources
-      VERBATIM)
-  endif()
+  tarvo_add_bundle_module(${name} ${root} ${exports}
+    "CFBundleIdentifier=${B_IDENTIFIER}\nCFBundleVersion=${B_VERSION}\nAudioComponentType=${B_TYPE}\nAudioComponentSubType=${B_SUBTYPE}\nAudioComponentManufacturer=${B_MANUFACTURER}\nAudioComponentEntry=${B_ENTRY}\nAudioComponentName=${B_COMPONENT_NAME}\n"
+    SOURCES ${B_SOURCES}
+    EXPORTED ${B_ENTRY}
+    LIBRARIES tarvo_ausdk ${B_LIBRARIES}
+    RESOURCES ${B_RESOURCES})
+  set_target_properties(${name} PROPERTIES AU_BUNDLE_DIR ${root})
 endfunction()

@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/../Bundle.cmake)
+
 # Plug-in bundles in the platform's form:
 #
 #   <Name>.bundle/Contents/Info.ini              CFBundleIdentifier=... and CFBundleVersion=...
@@ -22,31 +24,11 @@ function(tarvo_add_dae_bundle name)
   endif()
   set(root ${B_OUTPUT_DIRECTORY}/${name}.bundle)
 
-  add_library(${name} MODULE ${B_SOURCES})
-  set_target_properties(${name} PROPERTIES
-    OUTPUT_NAME ${name}
-    LIBRARY_OUTPUT_DIRECTORY ${root}/Contents/Linux
-    DAE_BUNDLE_DIR ${root}
-    LINK_DEPENDS ${exports})
-  target_link_libraries(${name} PRIVATE tarvo_protools ${B_LIBRARIES})
-  # The entry point lives in the plug-in library's archive: it is pulled in by name, then exported.
-  target_link_options(${name} PRIVATE
-    "LINKER:--undefined=DAEPlugInEntry" "LINKER:--undefined=DAEPlugInClose"
-    "LINKER:--version-script=${exports}")
-  # Under clang's sanitizers the runtimes live in the host program alone, so a bundle of the fuzz
-  # build leaves their symbols to it.
-  if(NOT CMAKE_BUILD_TYPE STREQUAL "Fuzz")
-    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
-  endif()
-
-  file(GENERATE OUTPUT ${root}/Contents/Info.ini
-    CONTENT "CFBundleIdentifier=${B_IDENTIFIER}\nCFBundleVersion=${B_VERSION}\n")
-  add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${root}/Contents/Resources
-    VERBATIM)
-  if(B_RESOURCES)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${B_RESOURCES} ${root}/Contents/Resources
-      VERBATIM)
-  endif()
+  tarvo_add_bundle_module(${name} ${root} ${exports}
+    "CFBundleIdentifier=${B_IDENTIFIER}\nCFBundleVersion=${B_VERSION}\n"
+    SOURCES ${B_SOURCES}
+    EXPORTED DAEPlugInEntry DAEPlugInClose  # they live in the plug-in library's archive
+    LIBRARIES tarvo_protools ${B_LIBRARIES}
+    RESOURCES ${B_RESOURCES})
+  set_target_properties(${name} PROPERTIES DAE_BUNDLE_DIR ${root})
 endfunction()
