@@ -2,7 +2,7 @@
 // ExtractBody) and Load, which applies saved element values to a graph that exists.
 #include <string>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZBay.h"
 #include "ZClassRegistry.h"
 #include "ZDebug.h"
@@ -67,7 +67,7 @@ void ZBay::MakeChildren(boost::shared_ptr<ZXMLElement> bays) {
     const std::string childName = OrEmpty(child->GetAttribute("name"));
     ZTrace("Bay '%s' is adding an instance of class '%s' named '%s'\n", GetName(), className.c_str(),
            childName.c_str());
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app) ZTHROW(-1, std::string("Bay '") + GetName() + "' has no application to make its bays.");
     boost::shared_ptr<ZBay> bay =
         boost::dynamic_pointer_cast<ZBay>(app->GetClassRegistry()->Create(className.c_str(), child));

@@ -22,6 +22,7 @@
 #include "ZClassRegistry.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZInputBay.h"
 #include "ZMessage.h"
 #include "ZOutputBay.h"
@@ -98,7 +99,10 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
 // the looper on which the bay's element changes are delivered. It reads no application XML.
 class RenderApp : public ZApp {
  public:
-  RenderApp() { RegisterDocumentClasses(this); }
+  RenderApp() {
+    RegisterFrameworkClasses(GetClassRegistry());
+    RegisterDocumentClasses(this);
+  }
   ~RenderApp() override {}
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {}
   void LoadXMLSetup() override {}

@@ -10,6 +10,7 @@
 #include "ZApp.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -23,6 +24,7 @@ namespace {
 // The application the window belongs to: the framework's classes and nothing else.
 class ViewerApp : public ZApp {
  public:
+  ViewerApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {}
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

@@ -1,48 +1,26 @@
 #include "ZApp.h"
 
-#include <algorithm>
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "ZAudioManager.h"
 #include "ZCommandList.h"
 #include "ZDocument.h"
 #include "ZDocumentManager.h"
+#include "ZElementClasses.h"
 #include "ZException.h"
 #include "ZMenu.h"
 #include "ZDebug.h"
 #include "ZMessage.h"
-#include "ZPasteDataManager.h"
 #include "ZPreferenceManager.h"
 #include "ZResource.h"
 #include "ZStandardAlert.h"
 #include "ZStandardCreator.h"
 #include "ZToolbar.h"
-#include "ZWindowManager.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
 
 namespace {
-
-// The process-wide state. Applications register in construction order, so the current one is the
-// last entry; one that goes leaves the list and the one before it is current again.
-std::mutex& ProcessLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<ZApp*>& LiveApplications() {
-  static std::vector<ZApp*> applications;
-  return applications;
-}
-
-ZString& Identifier() {
-  static ZString identifier;
-  return identifier;
-}
 
 const char* const kResourceFailure = "Failed to load resource.";
 
@@ -59,22 +37,17 @@ boost::shared_ptr<T> CreateAs(ZClassRegistry* registry, const char* className, b
 }  // namespace
 
 ZApp::ZApp()
-    : ZLooper("app looper", nullptr), quitOnLastWindowClose(true), inHost(false), startFailed(false) {
-  {
-    std::lock_guard<std::mutex> guard(ProcessLock());
-    LiveApplications().push_back(this);
-  }
+    : ZLooper("app looper", nullptr), ZAppServices(this), quitOnLastWindowClose(true), inHost(false),
+      startFailed(false) {
   classRegistry.reset(new ZClassRegistry(this));
-  classRegistry->RegisterFrameworkClasses();
+  RegisterElementClasses(classRegistry.get());
+  classRegistry->RegisterDefault("ZMenuClass", new ZStandardCreator<ZMenu>(this));
+  classRegistry->RegisterDefault("ZToolbarClass", new ZStandardCreator<ZToolbar>(this));
   SetName("ZApp");
 }
 
 ZApp::~ZApp() {
-  {
-    std::lock_guard<std::mutex> guard(ProcessLock());
-    std::vector<ZApp*>& live = LiveApplications();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  }
+  LeaveProcessList();
   audioManager.reset();
   classRegistry.reset();
   windowManager.reset();
@@ -87,24 +60,6 @@ ZApp::~ZApp() {
 }
 
 ZApp* ZApp::GetApp() { return this; }
-
-// --- process-wide state ---
-
-void ZApp::SetIdentifier(const ZString& identifier) {
-  std::lock_guard<std::mutex> guard(ProcessLock());
-  Identifier() = identifier;
-}
-
-ZString ZApp::GetApplicationIdentifier() {
-  std::lock_guard<std::mutex> guard(ProcessLock());
-  return Identifier();
-}
-
-ZApp* ZApp::GetCurrentApp() {
-  std::lock_guard<std::mutex> guard(ProcessLock());
-  const std::vector<ZApp*>& live = LiveApplications();
-  return live.empty() ? nullptr : live.back();
-}
 
 // --- strings ---
 
@@ -143,23 +98,22 @@ boost::shared_ptr<ZDocument> ZApp::GetDocument() {
 }
 
 boost::shared_ptr<ZWindow> ZApp::GetCurrentWindow() {
-  if (!windowManager) return boost::shared_ptr<ZWindow>();
-  return windowManager->GetWindowAt(windowManager->GetCurrentWindowIndex());
+  return windowManager ? windowManager->GetCurrentWindow() : boost::shared_ptr<ZWindow>();
 }
 
 boost::shared_ptr<ZMenu>& ZApp::GetMenuBar() { return menuBar; }
 
-void ZApp::SetAudioManager(ZAudioManager* manager) {
+void ZApp::SetAudioManager(ZAudioManagerRole* manager) {
   audioManager.reset();
   audioManager.reset(manager);
 }
 
-void ZApp::SetAudioManager(boost::shared_ptr<ZAudioManager> manager) {
+void ZApp::SetAudioManager(boost::shared_ptr<ZAudioManagerRole> manager) {
   audioManager.reset();
   audioManager = manager;
 }
 
-void ZApp::SetWindowManager(ZWindowManager* manager) {
+void ZApp::SetWindowManager(ZWindowManagerRole* manager) {
   windowManager.reset();
   windowManager.reset(manager);
 }
@@ -188,16 +142,14 @@ void ZApp::AddWindowManager(boost::shared_ptr<ZXMLElement> xml) {
     ZTHROW(-1, "ZApp::AddWindowManager,  XML tag is not a <windowmanager>.");
   if (windowManager) ZTrace("\nWarning: ZApp::AddWindowManager, mWindowManager already created.\n");
   windowManager.reset();
-  if (!GetClassRegistry()->IsRegistered("ZWindowManagerClass"))
-    GetClassRegistry()->Register("ZWindowManagerClass", new ZStandardCreator<ZWindowManager>(this));
-  windowManager = CreateAs<ZWindowManager>(GetClassRegistry(), "ZWindowManagerClass", xml, "ZApp::AddWindowManager");
+  windowManager = CreateAs<ZWindowManagerRole>(GetClassRegistry(), "ZWindowManagerClass", xml, "ZApp::AddWindowManager");
 }
 
 void ZApp::AddPasteDataManager(boost::shared_ptr<ZXMLElement> xml) {
   if (!xml || !xml->NameEquals("pastedatamanager"))
     ZTHROW(-1, "ZApp::AddPasteDataManager, XML tag is not a <pastedatamanager>.");
   pasteDataManager.reset();
-  pasteDataManager.reset(new ZPasteDataManager(xml, this));
+  pasteDataManager = CreateAs<ZHandler>(GetClassRegistry(), "ZPasteDataManagerClass", xml, "ZApp::AddPasteDataManager");
 }
 
 void ZApp::AddPreferenceManager(boost::shared_ptr<ZXMLElement> xml) {
@@ -210,6 +162,10 @@ void ZApp::AddPreferenceManager(boost::shared_ptr<ZXMLElement> xml) {
 // --- life cycle ---
 
 void ZApp::ShowAbout() {}
+
+void ZApp::BeginParameterGesture(ZElement*) {}
+
+void ZApp::EndParameterGesture(ZElement*) {}
 
 // The resource's bytes are checked and parsed as read, one buffer of known length for all three.
 // A failure ends a stand-alone application (after the alert) but never a host: an application
@@ -259,8 +215,6 @@ void ZApp::BuildFromXML(boost::shared_ptr<ZXMLElement> app) {
   }
   if (boost::shared_ptr<ZXMLElement> menubar = app->GetNamedChild("menubar", 0)) AddMenuBar(menubar);
   if (boost::shared_ptr<ZXMLElement> toolbars = app->GetNamedChild("toolbarmanager", 0)) {
-    if (!GetClassRegistry()->IsRegistered("ZToolbarClass"))
-      GetClassRegistry()->Register("ZToolbarClass", new ZStandardCreator<ZToolbar>(this));
     boost::shared_ptr<ZHandler> made = CreateAs<ZHandler>(GetClassRegistry(), "ZToolbarClass", toolbars, "ZApp::LoadXMLSetup");
     toolbarManager = made;
   }
@@ -339,7 +293,7 @@ void ZApp::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       break;
     case ZSHOWDIALOG:
     case ZSHOWSYSDIALOG:
-      if (windowManager) windowManager->HandleZMessage(message);
+      if (windowManager) windowManager->AsHandler()->HandleZMessage(message);
       break;
     // The last window of a stand-alone application closed: it ends like "ZQUIT".
     case ZWINDOWCLOSED:

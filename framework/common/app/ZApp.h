@@ -1,9 +1,19 @@
 // ZApp: the application object, a looper, one per application XML resource. It owns the class
-// registry through which every object described in XML is made (the constructor creates it and
-// registers the framework's classes at once, before the product registers its own) and the
-// managers the application XML names: document manager, window manager, audio manager, command
-// list, paste-data (clipboard history) manager and preference manager, plus the menu bar and the
-// toolbar manager. Every handler attached to it reaches it through GetApp and the accessors below.
+// registry through which every object described in XML is made and the managers the application
+// XML names: document manager, window manager, audio manager, command list, paste-data (clipboard
+// history) manager and preference manager, plus the menu bar and the toolbar manager. The layers
+// below the shell reach it through ZAppServices, which it answers; the shell, the windows and
+// what stands above the framework use the accessors below.
+//
+// Classes. The constructor makes the registry and registers the classes of the layers the shell
+// stands on (the elements) and the shell's own defaults: "ZMenuClass" (ZMenu) and "ZToolbarClass"
+// (ZToolbar), used when the application registers no class of its own under those names. A
+// concrete application then registers the classes of the layers above the shell it is built with
+// (RegisterFrameworkClasses), before the product registers its own.
+//
+// The window and audio managers live in layers above the shell: the application holds them
+// through the roles it asks of them (ZWindowManagerRole, ZAudioManagerRole) and hands them out as
+// their classes to the layers that know them.
 //
 // Start-up: "ZLOOPERSTART" dispatched to the application runs Startup, which installs the event
 // handlers, reads the application XML (LoadXMLSetup) and marks the application built.
@@ -18,20 +28,21 @@
 //   `windowmanager`, `audiomanager`, `commandlist`, `pastedatamanager`, `preferencemanager`;
 // then, whatever their position, the first `menubar`, the first `toolbarmanager` and the first
 // `startup`, whose `startupitem` children name commands (`command`) that are run at once, in
-// order. Other children are ignored. The window manager, the menus of the bar and the toolbar
-// manager are made through the class registry, as "ZWindowManagerClass", "ZMenuClass" and
-// "ZToolbarClass"; the framework's ZMenu and ZToolbar are registered under their names when the
-// set-up first needs them, unless the application registered classes of its own there before.
-// The audio manager is the concrete application's.
+// order. Other children are ignored. The window manager, the paste-data manager, the menus of the
+// bar and the toolbar manager are made through the class registry, as "ZWindowManagerClass",
+// "ZPasteDataManagerClass", "ZMenuClass" and "ZToolbarClass"; the framework's classes are the
+// registry's defaults for those names, registered when the set-up first needs them unless the
+// application registered classes of its own there before. The audio manager is the concrete
+// application's.
 //
 // Stand-alone or in a host. A stand-alone application owns its process: "ZQUIT", and
 // "ZWINDOWCLOSED" while the quit flag is set, close every document and then end the application
 // event loop. An application inside a host (a plug-in and its view applications) must never end
 // the host's loop or process, so there both messages do nothing.
 //
-// Process-wide state shared by every application of the process: the application identifier (the
-// bundle of resources and the preference domain) and the current application, the most recently
-// constructed one still alive (null when none is).
+// Process-wide state shared by every application of the process (ZAppServices): the application
+// identifier (the bundle of resources and the preference domain) and the current application, the
+// most recently constructed one still alive (null when none is).
 //
 // ZApp is abstract: ZPlugin and the other concrete applications derive from it.
 //
@@ -44,11 +55,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "ZAppServices.h"
+#include "ZAudioManagerRole.h"
 #include "ZClassRegistry.h"
 #include "ZLockedList.h"
 #include "ZLooper.h"
 #include "ZSemaphore.h"
 #include "ZString.h"
+#include "ZWindowManagerRole.h"
 #include "carbon/ATSFont.h"
 #include "carbon/AppleEvents.h"
 
@@ -58,26 +72,26 @@ class ZAudioManager;
 class ZCommandList;
 class ZDocument;
 class ZDocumentManager;
+class ZElement;
 class ZFile;
 class ZFiletype;
 class ZMenu;
 class ZMidiManager;
-class ZPasteDataManager;
 class ZPreferenceManager;
 class ZResource;
 class ZWindow;
 class ZWindowManager;
 class ZXMLElement;
 
-class ZApp : public ZLooper {
+class ZApp : public ZLooper, public ZAppServices {
  public:
   // A looper named "app looper" without owner, renamed "ZApp" once its registry is filled; it
   // becomes the current application. No managers, quit flag set, stand-alone, not built.
   ZApp();
-  // Deletes the audio manager, the class registry, the window manager, the document manager, the
-  // command list, the paste-data manager and the preference manager, in this order, then releases
-  // the menu bar and the toolbar manager. When it was the current application, the latest one
-  // constructed and still alive takes its place.
+  // Leaves the process-wide list (when it was the current application, the latest one constructed
+  // and still alive takes its place), then deletes the audio manager, the class registry, the
+  // window manager, the document manager, the command list, the paste-data manager and the
+  // preference manager, in this order, and releases the menu bar and the toolbar manager.
   ~ZApp() override = 0;
 
   ZApp* GetApp() override;  // the application itself
@@ -139,12 +153,12 @@ class ZApp : public ZLooper {
   virtual void SetQuitOnLastWindowClose(bool quit);
   // The string table behind labels with a numeric key. It has no entries: it answers false and
   // leaves `text` as it is.
-  virtual bool GetLocalizedString(int key, ZString& text);
+  bool GetLocalizedString(int key, ZString& text) override;
   // The holder of the menu bar, empty until one is built; callers read and set it through it.
   virtual boost::shared_ptr<ZMenu>& GetMenuBar();
   // The application has no MIDI manager: always raises ZException -1 "Unable to return
   // ZMidiManager because it doesn't exist."
-  virtual ZMidiManager* GetMidiManager();
+  ZMidiManager* GetMidiManager() override;
   // Installs HandleAppleEvent, with this application as its reference, for the open-application,
   // open-documents and quit events, in this order; the first failing status stops the sequence
   // and is answered, else 0. A plug-in installs none.
@@ -153,7 +167,6 @@ class ZApp : public ZLooper {
   virtual void OpenURL(const ZString& url);
 
   // --- platform services ---
-  typedef ZLockedList<boost::shared_ptr<ZFiletype>> FiletypeList;
 
   // Stand-alone run: starts the looper timer, runs MessageLoop and, once the event loop has been
   // quit, marks the loop ended (WaitUntilAlive and Quit then pass); 0. The start-up's ZException
@@ -169,16 +182,16 @@ class ZApp : public ZLooper {
   virtual void MainWindow();
   // Runs the open dialog over `types` once (title, prompt and parent are not shown); true with
   // the chosen file in `file`, false when cancelled.
-  virtual bool RunOpenFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
-                                 const FiletypeList& types, WindowRef parent);
+  bool RunOpenFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                         const FiletypeList& types, WindowRef parent) override;
   // Runs the save dialog once with `title` as its window title, proposing "Save File." plus the
   // extension of `type`; true with the new file in `file`, false when cancelled. The prompt is not
   // shown.
-  virtual bool RunSaveFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
-                                 const FiletypeList& types, boost::shared_ptr<ZFiletype> type, WindowRef parent);
+  bool RunSaveFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                         const FiletypeList& types, boost::shared_ptr<ZFiletype> type, WindowRef parent) override;
   // The whole data fork of the resource file `name`, from the bundle registered under the
   // application identifier, else from the main bundle; empty on any failure, never raises.
-  virtual boost::shared_ptr<ZResource> LoadResource(const ZString& name);
+  boost::shared_ptr<ZResource> LoadResource(const ZString& name) override;
   // Activates the fonts of the resource file `name` (looked up as LoadResource does) for this
   // process only; the container, 0 on failure. The fonts stay active until DeactivateFont.
   virtual ATSFontContainerRef ActivateFont(const ZString& name);
@@ -197,7 +210,7 @@ class ZApp : public ZLooper {
   // True, with the number in `value`, when a number is stored under `key` and fits 32 bits
   // exactly. A number that does not fit is converted all the same and answers false; nothing
   // stored, or a value that is no number, answers false with `value` as it was.
-  virtual bool ReadIntPreference(const ZString& key, int32_t& value);
+  bool ReadIntPreference(const ZString& key, int32_t& value) override;
   // Replaces the menu bar with an empty one and adds one menu per `menuitem` child of `menubar`
   // that has a `submenus` child, in document order: made through the class registry as
   // "ZMenuClass" from the `submenus` element, titled with the item's `name` without its "&"s and
@@ -214,17 +227,22 @@ class ZApp : public ZLooper {
   static OSErr HandleAppleEvent(const AppleEvent* event, AppleEvent* reply, SRefCon reference);
 
   // Never null while the application lives.
-  ZClassRegistry* GetClassRegistry() { return classRegistry.get(); }
+  ZClassRegistry* GetClassRegistry() override { return classRegistry.get(); }
+  ZLooper* AsLooper() override { return this; }
   // The managers. The document manager, the command list and the preference manager raise
   // ZException -1 "Unable to return ZDocumentManager because it doesn't exist." (ZCommandManager,
   // ZPreferenceManager) when absent; the window and audio managers answer null.
   ZDocumentManager* GetDocumentManager();
-  ZWindowManager* GetWindowManager() { return windowManager.get(); }
-  ZAudioManager* GetAudioManager() { return audioManager.get(); }
-  ZCommandList* GetCommandManager();
-  ZPreferenceManager* GetPreferenceManager();
-  // Null when the application XML named none.
-  ZPasteDataManager* GetPasteDataManager() { return pasteDataManager.get(); }
+  ZWindowManager* GetWindowManager() { return windowManager ? windowManager->AsWindowManager() : nullptr; }
+  ZAudioManager* GetAudioManager() override { return audioManager ? audioManager->AsAudioManager() : nullptr; }
+  ZCommandList* GetCommandManager() override;
+  ZPreferenceManager* GetPreferenceManager() override;
+  // The window and audio managers as the shell sees them; null when there is none.
+  ZWindowManagerRole* GetWindowManagerRole() { return windowManager.get(); }
+  ZAudioManagerRole* GetAudioManagerRole() { return audioManager.get(); }
+  // The paste-data (clipboard history) manager, a handler made from `pastedatamanager`; null when
+  // the application XML named none.
+  ZHandler* GetPasteDataManager() { return pasteDataManager.get(); }
   // The toolbar manager, a handler made from `toolbarmanager`; empty when there is none.
   boost::shared_ptr<ZHandler> GetToolbarManager() { return toolbarManager; }
   // The document manager's current document; empty without a document manager or document.
@@ -238,21 +256,18 @@ class ZApp : public ZLooper {
   bool GetQuitOnLastWindowClose() const { return quitOnLastWindowClose; }
   // True for an application inside a host, which never ends the host's event loop or process.
   bool IsInHost() const { return inHost; }
-
-  // The process-wide application identifier; null until set. Any thread.
-  static void SetIdentifier(const ZString& identifier);
-  static ZString GetApplicationIdentifier();
-  // The most recently constructed application still alive; null when there is none. Any thread;
-  // the caller keeps the application alive while it uses it.
-  static ZApp* GetCurrentApp();
+  // A user's gesture on an element begins and ends (the drag of a control): a plug-in reports
+  // them to its host, which groups the automation of one gesture; here they do nothing.
+  virtual void BeginParameterGesture(ZElement* element);
+  virtual void EndParameterGesture(ZElement* element);
 
  protected:
   // Set by the constructor of an application that lives inside a host.
   void SetInHost(bool hosted) { inHost = hosted; }
   // Each takes ownership of the manager (null removes it), deleting the one held before.
-  void SetAudioManager(ZAudioManager* manager);
-  void SetAudioManager(boost::shared_ptr<ZAudioManager> manager);
-  void SetWindowManager(ZWindowManager* manager);
+  void SetAudioManager(ZAudioManagerRole* manager);
+  void SetAudioManager(boost::shared_ptr<ZAudioManagerRole> manager);
+  void SetWindowManager(ZWindowManagerRole* manager);
   void SetPreferenceManager(ZPreferenceManager* manager);
 
  private:
@@ -267,15 +282,15 @@ class ZApp : public ZLooper {
   ZString infoString1;
   ZString infoString2;
   ZString infoString3;
-  // The managers are the application's alone; the audio and window managers are held by shared
-  // pointer because the class registry hands them over so.
-  boost::shared_ptr<ZAudioManager> audioManager;
+  // The managers are the application's alone; those the class registry makes are held by shared
+  // pointer because the registry hands them over so.
+  boost::shared_ptr<ZAudioManagerRole> audioManager;
   ZString resourceName;
   std::unique_ptr<ZDocumentManager> documentManager;
-  boost::shared_ptr<ZWindowManager> windowManager;
+  boost::shared_ptr<ZWindowManagerRole> windowManager;
   std::unique_ptr<ZCommandList> commandList;
   std::unique_ptr<ZClassRegistry> classRegistry;
-  std::unique_ptr<ZPasteDataManager> pasteDataManager;
+  boost::shared_ptr<ZHandler> pasteDataManager;
   std::unique_ptr<ZPreferenceManager> preferenceManager;
   boost::shared_ptr<ZMenu> menuBar;
   boost::shared_ptr<ZHandler> toolbarManager;

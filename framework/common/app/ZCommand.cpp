@@ -3,13 +3,11 @@
 #include <cstdlib>
 
 #include "ZApp.h"
-#include "ZAudioManager.h"
 #include "ZDebug.h"
 #include "ZDocument.h"
 #include "ZDocumentManager.h"
 #include "ZMessage.h"
 #include "ZPreferenceManager.h"
-#include "ZWindowManager.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -120,11 +118,11 @@ void ZCommand::Dispatch() {
   ZHandler* receiver = nullptr;
   if (app && message) {
     if (target == "win")
-      receiver = app->GetWindowManager();
+      receiver = app->GetWindowManagerRole() ? app->GetWindowManagerRole()->AsHandler() : nullptr;
     else if (target == "doc")
       receiver = app->GetDocumentManager();
     else if (target == "audio")
-      receiver = app->GetAudioManager();
+      receiver = app->GetAudioManagerRole() ? app->GetAudioManagerRole()->AsHandler() : nullptr;
     else if (target == "app")
       receiver = app;
     else if (target == "prefs")

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ZApp.h"
-#include "ZAudioManager.h"
 #include "ZCommandList.h"
 #include "ZDebug.h"
 #include "ZDocument.h"
@@ -12,7 +11,6 @@
 #include "ZException.h"
 #include "ZFileDocumentManager.h"
 #include "ZMessage.h"
-#include "ZWindowManager.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -111,7 +109,8 @@ int ZDocumentManager::IndexOf(const ZDocument* document) const {
 void ZDocumentManager::Announce(MessagePtr message, Delivery toManagers, bool commandList) {
   ZApp* app = GetApp();
   if (!app) return;
-  ZHandler* managers[] = {app->GetWindowManager(), app->GetAudioManager()};
+  ZHandler* managers[] = {app->GetWindowManagerRole() ? app->GetWindowManagerRole()->AsHandler() : nullptr,
+                          app->GetAudioManagerRole() ? app->GetAudioManagerRole()->AsHandler() : nullptr};
   for (ZHandler* manager : managers) {
     if (!manager) continue;
     if (toManagers == kAtOnce)
@@ -142,7 +141,7 @@ void ZDocumentManager::NewDocument(ZDocumentType* type) {
 void ZDocumentManager::OpenDocument(boost::shared_ptr<ZDocument> document) {
   if (!document) return;
   ZApp* app = GetApp();
-  ZWindowManager* windows = app ? app->GetWindowManager() : nullptr;
+  ZWindowManagerRole* windows = app ? app->GetWindowManagerRole() : nullptr;
   if (!multipleDocuments) {
     if (documents.Count() == 0) Announce(DocumentNew(document.get()), kAtOnce, true);
     // The audio manager and the command list follow the current document also when no window
@@ -290,7 +289,7 @@ void ZDocumentManager::HandleSelect(MessagePtr message) {
     Announce(changed, kPosted, false);
     ForwardToCurrentDocument(changed);
     ZApp* app = GetApp();
-    if (ZWindowManager* windows = app ? app->GetWindowManager() : nullptr) windows->DumpWindows(0);
+    if (ZWindowManagerRole* windows = app ? app->GetWindowManagerRole() : nullptr) windows->DumpWindows(0);
   }
   ForwardToCurrentDocument(message);
 }

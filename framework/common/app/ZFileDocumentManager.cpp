@@ -8,7 +8,6 @@
 #include "ZFiletype.h"
 #include "ZMessage.h"
 #include "ZStandardAlert.h"
-#include "ZWindowManager.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -117,8 +116,8 @@ void ZFileDocumentManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 
 void ZFileDocumentManager::HandleOpen(boost::shared_ptr<ZMessage> message) {
   ZApp* app = GetApp();
-  if (ZWindowManager* windows = app ? app->GetWindowManager() : nullptr)
-    windows->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZWINTOOLDEACTIVATE)));
+  if (ZWindowManagerRole* windows = app ? app->GetWindowManagerRole() : nullptr)
+    windows->AsHandler()->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZWINTOOLDEACTIVATE)));
   boost::shared_ptr<ZDocument> current = GetDocument(GetCurrentIndex());
   if (current && !current->CanClose()) return;
   boost::shared_ptr<ZString> doctype;

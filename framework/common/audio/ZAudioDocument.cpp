@@ -5,13 +5,14 @@
 #include <string>
 #include <utility>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZAudioFormatElement.h"
 #include "ZClassRegistry.h"
 #include "ZDebug.h"
 #include "ZException.h"
 #include "ZFile.h"
 #include "ZFiletype.h"
+#include "ZLooper.h"
 #include "ZProductHooks.h"
 #include "ZSignalBay.h"
 #include "ZStandardAlert.h"
@@ -61,7 +62,7 @@ boost::shared_ptr<ZFile> FileBeside(ZFile& target) {
 
 // --- construction ---
 
-ZAudioDocument::ZAudioDocument(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZDocument(xml, app) {
+ZAudioDocument::ZAudioDocument(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZDocument(xml, ZAppServices::LooperOf(app)) {
   if (xml)
     if (XMLPtr networks = xml->GetNamedChild("networks", 0)) AddNetworks(networks);
   audioFormat.reset(new ZAudioFormatElement("audioformat", GetLooper()));
@@ -88,7 +89,7 @@ void ZAudioDocument::AddNetworks(boost::shared_ptr<ZXMLElement> networks) {
     ZTrace(input ? "Bay '%s' is adding an instance of class '%s' named '%s' to the input network\n"
                  : "Bay '%s' is adding an instance of class '%s' named '%s' to the output network\n",
            GetName(), className.c_str(), bayName.c_str());
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app) ZTHROW(-1, std::string("Document '") + GetName() + "' has no application to make its networks.");
     boost::shared_ptr<ZSignalBay> made =
         boost::dynamic_pointer_cast<ZSignalBay>(app->GetClassRegistry()->Create(className.c_str(), bay));
@@ -376,9 +377,9 @@ void ZAudioDocument::RunPresetSaveDialog(boost::shared_ptr<ZMessage> message) {
     type->SetExtension("xml");
     type->SetMimeType("text/xml");
     type->SetDescription("Preset");
-    ZApp::FiletypeList types("type list");
+    ZAppServices::FiletypeList types("type list");
     types.PushBack(type);
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app) ZTHROW(-1, "The document has no application to show the save dialog.");
     boost::shared_ptr<ZFile> file;
     if (app->RunSaveFileDialog(file, ZString("Save Preset"), ZString("Save your preset"), types, type,
@@ -402,9 +403,9 @@ void ZAudioDocument::RunPresetLoadDialog(boost::shared_ptr<ZMessage> message) {
     type->SetExtension("xml");
     type->SetMimeType("text/xml");
     type->SetDescription("Quilp preset xml");
-    ZApp::FiletypeList types("type list");
+    ZAppServices::FiletypeList types("type list");
     types.PushBack(type);
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app) ZTHROW(-1, "The document has no application to show the open dialog.");
     boost::shared_ptr<ZFile> file;
     if (app->RunOpenFileDialog(file, ZString("Load Preset"), ZString("Select Preset"), types, CommandWindow(message)))

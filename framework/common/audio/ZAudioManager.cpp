@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "PluginLogs.h"
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZAudioDataFile.h"
 #include "ZAudioDocument.h"
 #include "ZBuffer.h"
@@ -43,7 +43,7 @@ void TakeElement(ZAudioDocument* document, const char* name, boost::shared_ptr<Z
 }  // namespace
 
 ZAudioManager::ZAudioManager(boost::shared_ptr<ZXMLElement> element, ZApp* app)
-    : ZHandler(element, app),
+    : ZHandler(element, ZAppServices::LooperOf(app)),
       mDriverRegistry(new ZDictionary),
       mDocChange(false),
       mSavedPlayPosition(0),
@@ -157,7 +157,7 @@ void ZAudioManager::AttachListed(ZDocument* document, bool changed) {
 }
 
 void ZAudioManager::CreateEngineFromPreferences() {
-  ZApp* app = GetApp();
+  ZAppServices* app = GetAppServices();
   if (!app) return;
   ZPreferenceManager* preferences = app->GetPreferenceManager();
   boost::shared_ptr<ZString> model, inputDevice, outputDevice;
@@ -286,7 +286,7 @@ void ZAudioManager::Bounce(const boost::shared_ptr<ZAudioData>& source,
 // read delivered, so a short source leaves the rest of its block out of the destination.
 void ZAudioManager::Copy(const boost::shared_ptr<ZAudioData>& source,
                          const boost::shared_ptr<ZAudioDataFile>& destination, const ZRange& range) {
-  ZProgressDialog dialog(ZString(kProgressNib), ZString(), ZString(kProgressMessage), GetApp());
+  ZProgressDialog dialog(ZString(kProgressNib), ZString(), ZString(kProgressMessage), GetAppLooper());
   dialog.Show();
   const int32_t channels = source->GetChannelCount();
   std::vector<std::unique_ptr<ZBuffer>> work;  // one block per channel, reused for every block

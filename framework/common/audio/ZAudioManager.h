@@ -65,6 +65,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 
+#include "ZAudioManagerRole.h"
 #include "ZHandler.h"
 #include "ZLockedList.h"
 #include "ZLockedVector.h"
@@ -86,7 +87,7 @@ class ZString;
 class ZWriteDriver;
 class ZXMLElement;
 
-class ZAudioManager : public ZHandler {
+class ZAudioManager : public ZHandler, public ZAudioManagerRole {
  public:
   typedef ZLockedVector<boost::shared_ptr<ZString>> NameList;
 
@@ -169,8 +170,10 @@ class ZAudioManager : public ZHandler {
                                 ZLockedVector<int32_t>& bitDepths);
 
   // What the application asks while it closes its documents: StopAudio and StartAudio.
-  virtual void StopFill();
-  virtual void StartFill();
+  void StopFill() override;
+  void StartFill() override;
+  ZAudioManager* AsAudioManager() override { return this; }
+  ZHandler* AsHandler() override { return this; }
 
   // The looper of the processing graph, the one host callbacks render through; empty before
   // CreateEngine. A later CreateEngine replaces it; a copy taken before stays valid for its holder.

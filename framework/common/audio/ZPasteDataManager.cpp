@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZAudioData.h"
 #include "ZAudioEDL.h"
 #include "ZAudioEdit.h"
@@ -25,7 +25,7 @@ boost::shared_ptr<ZRange> NewRange(int64_t start, int64_t length) {
 
 }  // namespace
 
-ZPasteDataManager::ZPasteDataManager(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZHandler(xml, app), historyLength(1) {
+ZPasteDataManager::ZPasteDataManager(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZHandler(xml, ZAppServices::LooperOf(app)), historyLength(1) {
   if (boost::shared_ptr<ZXMLElement> attributes = xml ? xml->GetNamedChild("pasteattributes", 0) : boost::shared_ptr<ZXMLElement>())
     historyLength = attributes->GetIntAttribute("history");
 }
@@ -57,7 +57,7 @@ int64_t ZPasteDataManager::Copy(boost::shared_ptr<ZAudioData>& audio, boost::sha
 bool ZPasteDataManager::RenderCopy(boost::shared_ptr<ZAudioData>& audio, const boost::shared_ptr<ZRange>& range) {
   try {
     // Checked before a file is made, so that a copy that cannot render leaves nothing to delete.
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     ZAudioManager* audioManager = app ? app->GetAudioManager() : nullptr;
     if (!audioManager) ZTHROW(-1, "A rendering copy needs the application's audio manager");
     if (!audio || !range) ZTHROW(-1, "A rendering copy needs audio and a range");

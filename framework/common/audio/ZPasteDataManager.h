@@ -36,7 +36,7 @@ class ZFile;
 class ZXMLElement;
 struct ZRange;
 
-class ZPasteDataManager : private ZHandler {
+class ZPasteDataManager : public ZHandler {
  public:
   // Named by `name` and attached to `app`.
   ZPasteDataManager(boost::shared_ptr<ZXMLElement> xml, ZApp* app);

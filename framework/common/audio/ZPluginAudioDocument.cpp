@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZException.h"
 #include "ZFile.h"
 #include "ZFiletype.h"
@@ -48,9 +48,9 @@ void ZPluginAudioDocument::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 void ZPluginAudioDocument::SavePresetFileFromDialog(boost::shared_ptr<ZMessage> message) {
   try {
     boost::shared_ptr<ZFiletype> type = PresetFiletype();
-    ZApp::FiletypeList types("type list");
+    ZAppServices::FiletypeList types("type list");
     types.PushBack(type);
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app) ZTHROW(-1, "The document has no application to show the save dialog.");
     boost::shared_ptr<ZFile> file;
     if (!app->RunSaveFileDialog(file, ZString("Save Preset"), ZString("Save your preset"), types, type,
@@ -66,9 +66,9 @@ void ZPluginAudioDocument::SavePresetFileFromDialog(boost::shared_ptr<ZMessage> 
 // this platform, so there is nothing to keep across the dialog.
 void ZPluginAudioDocument::LoadPresetFileFromDialog(boost::shared_ptr<ZMessage> message) {
   try {
-    ZApp::FiletypeList types("type list");
+    ZAppServices::FiletypeList types("type list");
     types.PushBack(PresetFiletype());
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app) ZTHROW(-1, "The document has no application to show the open dialog.");
     boost::shared_ptr<ZFile> file;
     if (!app->RunOpenFileDialog(file, ZString("Load Preset"), ZString("Tarvo Plug-In Preset"), types,

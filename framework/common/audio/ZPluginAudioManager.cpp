@@ -1,6 +1,5 @@
 #include "ZPluginAudioManager.h"
 
-#include "ZApp.h"
 #include "ZException.h"
 #include "ZSignalDriver.h"
 #include "ZSignalLooper.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZBitmap.h"
 #include "ZCommand.h"
 #include "ZCommandList.h"
@@ -54,7 +54,7 @@ ZBitmapButton::~ZBitmapButton() {
 }
 
 void ZBitmapButton::FindCommand(boost::shared_ptr<ZString> name, boost::shared_ptr<ZCommand>& out) {
-  ZApp* app = GetApp();
+  ZAppServices* app = GetAppServices();
   if (!app) return;
   app->GetCommandManager()->FindCommand(name, out);
 }

@@ -1,6 +1,5 @@
 #include "ZCheckBox.h"
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZElement.h"

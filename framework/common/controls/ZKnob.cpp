@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZElement.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDocument.h"
 #include "ZDrawingContext.h"

@@ -1,6 +1,6 @@
 #include "ZMidiBWKeysView.h"
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZMessageIds.h"
@@ -55,7 +55,7 @@ ZMidiBWKeysView::~ZMidiBWKeysView() {
 }
 
 ZMidiManager* ZMidiBWKeysView::Manager() {
-  ZApp* app = GetApp();
+  ZAppServices* app = GetAppServices();
   return app ? app->GetMidiManager() : nullptr;
 }
 

@@ -51,8 +51,8 @@ void Triangle(ZBitmap& image, ZPoint a, ZPoint b, ZPoint c) {
 }  // namespace
 
 ZNyquistZoomScrollBar::ZNyquistZoomScrollBar(const char* name, const ZRect& frame, int32_t orientation,
-                                             boost::shared_ptr<ZMessage> message, ZApp* app)
-    : ZZoomScrollBar(name, frame, orientation, message, app) {}
+                                             boost::shared_ptr<ZMessage> message, ZLooper* looper)
+    : ZZoomScrollBar(name, frame, orientation, message, looper) {}
 
 ZNyquistZoomScrollBar::~ZNyquistZoomScrollBar() { trackCache.reset(); }
 

@@ -31,7 +31,7 @@ class ZNyquistZoomScrollBar : public ZZoomScrollBar {
   enum : int32_t { kArrowLength = 14, kCornerMargin = 31 };  // pixels
 
   ZNyquistZoomScrollBar(const char* name, const ZRect& frame, int32_t orientation, boost::shared_ptr<ZMessage> message,
-                        ZApp* app);
+                        ZLooper* looper);
   ~ZNyquistZoomScrollBar() override;
 
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;            // raises ZException -2

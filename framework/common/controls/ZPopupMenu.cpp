@@ -1,6 +1,5 @@
 #include "ZPopupMenu.h"
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDocument.h"
 #include "ZDrawingContext.h"

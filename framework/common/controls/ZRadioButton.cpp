@@ -1,6 +1,5 @@
 #include "ZRadioButton.h"
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"

@@ -1,6 +1,5 @@
 #include "ZRadioButtonGroup.h"
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZBox.h"
 #include "ZElement.h"
@@ -85,7 +84,7 @@ void ZRadioButtonGroup::ElementAttached() {
     radioBox.reset();
   }
   const ZRect bounds = GetBoundsRect();
-  radioBox.reset(new ZBox("radiobox", bounds, orientation, 2, GetApp()));
+  radioBox.reset(new ZBox("radiobox", bounds, orientation, 2, GetAppLooper()));
   AddSubview(radioBox, false);
   boost::shared_ptr<ZElement> element = GetElement();
   for (int i = 0; element && i < element->CountDiscreteValues(); ++i) {
@@ -96,7 +95,7 @@ void ZRadioButtonGroup::ElementAttached() {
     const std::string text = label.ToStdString();  // empty when it has no Mac Roman form
     boost::shared_ptr<ZRadioButton> button(new ZRadioButton(
         text.c_str(), press, label, bitmaps[kOff], bitmaps[kOn], bitmaps[kDisabledOff], bitmaps[kDisabledOn],
-        bitmaps[kOver], bitmaps[kPressed], this, orientation, labelLocation, GetApp()));
+        bitmaps[kOver], bitmaps[kPressed], this, orientation, labelLocation, GetAppLooper()));
     button->SetFont(GetFont());
     button->SetPenColor(GetPenColor());
     button->SetSize(buttonBounds.right - buttonBounds.left, buttonBounds.bottom - buttonBounds.top);

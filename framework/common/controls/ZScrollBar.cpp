@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
 #include "ZWindow.h"
@@ -21,8 +20,8 @@ bool HasPixels(const boost::shared_ptr<ZBitmap>& bitmap) {
 }  // namespace
 
 ZScrollBar::ZScrollBar(const char* name, const ZRect& frame, int32_t orientation, boost::shared_ptr<ZMessage> message,
-                       ZApp* app)
-    : ZControl(name, frame, message, app),
+                       ZLooper* looper)
+    : ZControl(name, frame, message, looper),
       orientation(orientation),
       lineStep(1),
       pageStep(5),

@@ -31,7 +31,6 @@
 
 namespace tarvo {
 
-class ZApp;
 class ZBitmap;
 
 class ZScrollBar : public ZControl {
@@ -43,7 +42,7 @@ class ZScrollBar : public ZControl {
   enum : int32_t { kMinimumThumb = 12 };                        // pixels along the axis
   enum : uint64_t { kRepeatMicroseconds = 50000, kDelayMicroseconds = 500000 };
 
-  ZScrollBar(const char* name, const ZRect& frame, int32_t orientation, boost::shared_ptr<ZMessage> message, ZApp* app);
+  ZScrollBar(const char* name, const ZRect& frame, int32_t orientation, boost::shared_ptr<ZMessage> message, ZLooper* looper);
   // Stops the bar's timers while it is in a window.
   ~ZScrollBar() override;
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZElement.h"

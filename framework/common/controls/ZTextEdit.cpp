@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"

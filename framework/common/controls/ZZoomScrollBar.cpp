@@ -18,8 +18,8 @@ bool HasPixels(const boost::shared_ptr<ZBitmap>& bitmap) {
 }  // namespace
 
 ZZoomScrollBar::ZZoomScrollBar(const char* name, const ZRect& frame, int32_t orientation,
-                               boost::shared_ptr<ZMessage> message, ZApp* app)
-    : ZScrollBar(name, frame, orientation, message, app), thumb(GetBoundsRect()) {}
+                               boost::shared_ptr<ZMessage> message, ZLooper* looper)
+    : ZScrollBar(name, frame, orientation, message, looper), thumb(GetBoundsRect()) {}
 
 ZZoomScrollBar::~ZZoomScrollBar() {}
 

@@ -32,7 +32,7 @@ class ZZoomScrollBar : public ZScrollBar {
   enum : int32_t { kThumbSlack = 10, kStartPieceRoom = 64 };  // pixels
 
   ZZoomScrollBar(const char* name, const ZRect& frame, int32_t orientation, boost::shared_ptr<ZMessage> message,
-                 ZApp* app);
+                 ZLooper* looper);
   ~ZZoomScrollBar() override;
 
   ZString GetClassNameString() override;  // "ZZoomScrollBarClass"

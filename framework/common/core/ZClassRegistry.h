@@ -1,7 +1,12 @@
 // ZClassRegistry: builds objects from XML by the class name the XML gives. Each application owns
-// one, made by its constructor, which registers the framework's classes at once; the product then
-// registers its own on the same registry. Two applications in one process know only their own
-// registrations.
+// one, made by its constructor. Each layer of the framework registers its own classes with a
+// registration function of its own (RegisterElementClasses, RegisterBayClasses, ...; all of them
+// in order: RegisterFrameworkClasses); the product then registers its own on the same registry.
+// Two applications in one process know only their own registrations.
+//
+// Defaults. A layer may offer a class for a name that the application may fill itself (the
+// window manager, the paste-data manager, the menus, the toolbar): the default is used the first
+// time the name is made with nothing registered under it, and is registered then.
 //
 // Thread rule: registrations in the application's constructor and right after it; Create on the
 // thread that reads the application's XML. No lock.
@@ -35,15 +40,18 @@ class ZClassRegistry {
   // names the class). Raises ZException -1 "Unregistered Class <name> found in xml\n" for a name
   // without a creator; the class's own exceptions pass unchanged.
   boost::shared_ptr<ZObject> Create(const char* className, boost::shared_ptr<ZXMLElement> xml);
-  // Registers a ZStandardCreator for each framework class, in their fixed order.
-  void RegisterFrameworkClasses();
+  // Takes ownership of `creator` as the default for `className` (see above). A name that has a
+  // default keeps its first one; the one offered is deleted.
+  void RegisterDefault(const char* className, ZCreator* creator);
 
+  // True for a name registered; a default counts once it has been used.
   bool IsRegistered(const char* className) const;
   int Count() const { return static_cast<int>(creators.size()); }
   ZApp* GetOwner() const { return owner; }
 
  private:
   std::map<std::string, std::unique_ptr<ZCreator>> creators;
+  std::map<std::string, std::unique_ptr<ZCreator>> defaults;  // names nothing is registered under yet
   ZApp* owner;  // not owned; handed to the framework creators
 };
 

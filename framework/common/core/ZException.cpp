@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ZStandardAlert.h"
+#include "ZAppServices.h"
 
 namespace tarvo {
 
@@ -29,7 +29,7 @@ std::string ZException::FormatReport() const {
 }
 
 void ZException::Report() {
-  ShowStandardAlert(3, false, ZString("An exception has occurred"), ZString(FormatReport()));
+  ZAppServices::Alert(3, false, ZString("An exception has occurred"), ZString(FormatReport()));
 }
 
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ZAppServices.h"
 #include "ZException.h"
 #include "ZLooper.h"
 #include "ZMessage.h"
@@ -36,6 +37,10 @@ boost::shared_ptr<ZXMLElement> ZHandler::ExtractHeader() { ZTHROW(-2, "Implement
 void ZHandler::ExtractBody(boost::shared_ptr<ZXMLElement>) {}
 
 ZApp* ZHandler::GetApp() { return looper ? looper->GetApp() : nullptr; }
+
+ZAppServices* ZHandler::GetAppServices() { return ZAppServices::Of(GetApp()); }
+
+ZLooper* ZHandler::GetAppLooper() { return ZAppServices::LooperOf(GetApp()); }
 
 void ZHandler::SetLooper(ZLooper* newLooper) {
   if (looper) looper->RemoveHandler(this);

@@ -19,6 +19,7 @@
 namespace tarvo {
 
 class ZApp;
+class ZAppServices;
 class ZLooper;
 class ZMessage;
 
@@ -42,6 +43,10 @@ class ZHandler : public ZObject {
 
   // The application that owns the looper; null while detached.
   virtual ZApp* GetApp();
+  // What this handler may ask of that application (ZAppServices), and the application as the
+  // looper of the handlers it makes; null while detached.
+  ZAppServices* GetAppServices();
+  ZLooper* GetAppLooper();
   // Leaves the current looper (losing the queued messages, also when `looper` is the same one)
   // and joins `looper` when it is not null.
   virtual void SetLooper(ZLooper* looper);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZClassRegistry.h"
 #include "ZColor.h"
 #include "ZDebug.h"
@@ -114,7 +114,7 @@ void ZMessage::AddXMLItem(boost::shared_ptr<ZXMLElement> child, ZHandler* owner)
     // The object is made before its name is read, and released again when the name is taken.
     const char* className = child->GetAttribute("class");
     if (!className) ZTHROW(-1, "ZObject item has no class in XML");
-    ZApp* app = owner ? owner->GetApp() : nullptr;
+    ZAppServices* app = owner ? owner->GetAppServices() : nullptr;
     if (!app) ZTHROW(-1, "ZObject item in XML needs an application to make it");
     boost::shared_ptr<ZObject> object = app->GetClassRegistry()->Create(className, child);
     AddItem(RequiredName(child), object);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZBuffer.h"
 #include "ZClassRegistry.h"
 #include "ZDebug.h"
@@ -87,7 +87,7 @@ void ZElement::ReadDefinitionLabels(boost::shared_ptr<ZXMLElement> definition) {
     boost::shared_ptr<ZString> stored = label->GetStringAttribute("text");
     ZString text = stored ? *stored : ZString("");
     if (label->HasAttribute("key")) {
-      ZApp* app = GetApp();
+      ZAppServices* app = GetAppServices();
       ZString localized;
       if (app && app->GetLocalizedString(label->GetIntAttribute("key"), localized)) text = localized;
     }
@@ -152,7 +152,7 @@ void ZElement::AddChildElements(boost::shared_ptr<ZXMLElement> subelements) {
     const std::string className = OrEmpty(child->GetAttribute("class"));
     const std::string childName = OrEmpty(child->GetAttribute("name"));
     ZTrace("Element (%s): Adding %s instance named '%s' \n", GetName(), className.c_str(), childName.c_str());
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app)
       ZTHROW(-1, std::string("Element '") + GetName() + "' has no application to make its subelements.");
     boost::shared_ptr<ZElement> element =

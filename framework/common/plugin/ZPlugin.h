@@ -53,8 +53,9 @@ class ZPlugin : public ZApp {
   // The bundle font file that StartTimer activates for the process.
   static const char* const kBitmapFontResource;
 
-  // An application inside a host, with no parameters, callback or timer. Its class registry makes
-  // ZPluginAudioManager under "ZPluginAudioManagerClass".
+  // An application inside a host, with no parameters, callback or timer. Its class registry knows
+  // the framework's classes (RegisterFrameworkClasses) and makes ZPluginAudioManager under
+  // "ZPluginAudioManagerClass".
   ZPlugin();
   // Quits and joins the message thread when Run started one, removes the timer, leaves the
   // published elements (so that none keeps a dead observer) and releases them and the callback.
@@ -95,8 +96,8 @@ class ZPlugin : public ZApp {
   virtual boost::shared_ptr<ZElement> GetParameter(int32_t index);
   // The callback's BeginGesture (EndGesture) with each number of the element; nothing for an
   // element that is not published or without a callback.
-  virtual void BeginParameterGesture(ZElement* element);
-  virtual void EndParameterGesture(ZElement* element);
+  void BeginParameterGesture(ZElement* element) override;
+  void EndParameterGesture(ZElement* element) override;
   // 0.0 for an element that is not published.
   virtual float GetParameterValue(const ZElement* element);
   // A discrete element selects the value's index, truncated toward zero and kept within its list

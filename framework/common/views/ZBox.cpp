@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
 #include "ZSplitterBar.h"
@@ -127,7 +127,7 @@ void ZBox::LayoutSubviews(boost::shared_ptr<ZXMLElement> boxviews) {
 void ZBox::AddView(boost::shared_ptr<ZXMLElement> xml) {
   const char* className = xml->GetAttribute("class");
   if (!className) ZTHROW(-1, "ERROR (ZView::LayoutSubviews) no class name found in XML!\n");
-  ZApp* app = GetApp();
+  ZAppServices* app = GetAppServices();
   if (!app) ZTHROW(-1, std::string("Unregistered Class ") + className + " found in xml\n");
   boost::shared_ptr<ZView> view = boost::dynamic_pointer_cast<ZView>(app->GetClassRegistry()->Create(className, xml));
   if (!view) {
@@ -162,7 +162,7 @@ void ZBox::AddSplitter(boost::shared_ptr<ZXMLElement> xml) {
   const int32_t size = IntOr(xml, "size", kDefaultSplitterSize);
   const ZRect frame = Horizontal() ? ZRect(0, 0, size, 0) : ZRect(0, 0, 0, size);
   boost::shared_ptr<ZSplitterBar> bar(
-      new ZSplitterBar("splitter", frame, Horizontal() ? kVertical : kHorizontal, kPackCenter, GetApp()));
+      new ZSplitterBar("splitter", frame, Horizontal() ? kVertical : kHorizontal, kPackCenter, GetAppLooper()));
   bar->SetBeforeMode(ModeFromWord(xml->GetAttribute("before"), false));
   bar->SetAfterMode(ModeFromWord(xml->GetAttribute("after"), true));
   bar->SetFlex(0);

@@ -1,6 +1,6 @@
 #include "ZGraphAreaBackground.h"
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZBitmap.h"
 #include "ZPanelShape.h"
 #include "ZPath.h"
@@ -24,7 +24,7 @@ ZGraphAreaBackground::ZGraphAreaBackground(boost::shared_ptr<ZXMLElement> xml, Z
     labelAlignment = kZTextCentre;
   if (labelXML->HasAttribute("key")) {
     ZString localized;
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (app && app->GetLocalizedString(labelXML->GetIntAttribute("key"), localized)) label = localized;
   }
 }

@@ -78,13 +78,13 @@ void ZNyquistZoomScrollView::AttachedToWindow() {
   const ZRect b = GetBoundsRect();
   horizontalBar.reset(new ZNyquistZoomScrollBar(
       "horizbar", ZRect(b.left + kCornerMargin, b.bottom - kBarThickness, b.right - kBarThickness, b.bottom),
-      ZScrollBar::kHorizontal, message, GetApp()));
+      ZScrollBar::kHorizontal, message, GetAppLooper()));
   horizontalBar->SetAnchorMask(kAnchorLeft | kAnchorRight | kAnchorBottom);
   horizontalBar->SetSteps(1, horizontalBar->GetWidth() - 2 * ZNyquistZoomScrollBar::kArrowLength);
   AddSubview(horizontalBar, true);
   verticalBar.reset(new ZNyquistZoomScrollBar("vertbar",
                                               ZRect(b.right - kBarThickness, b.top, b.right, b.bottom - kBarThickness),
-                                              ZScrollBar::kVertical, message, GetApp()));
+                                              ZScrollBar::kVertical, message, GetAppLooper()));
   verticalBar->SetAnchorMask(kAnchorRight | kAnchorTop | kAnchorBottom);
   verticalBar->SetSteps(1, verticalBar->GetHeight() - 2 * ZNyquistZoomScrollBar::kArrowLength);
   AddSubview(verticalBar, true);

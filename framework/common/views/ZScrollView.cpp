@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
 #include "ZScrollBar.h"
@@ -31,7 +31,7 @@ ZScrollView::ZScrollView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   boost::shared_ptr<ZXMLElement> description = targetview ? targetview->GetNamedChild("view", 0) : targetview;
   if (description) {
     const char* className = description->GetAttribute("class");
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (!app) ZTHROW(-1, std::string("Unregistered Class ") + (className ? className : "") + " found in xml\n");
     boost::shared_ptr<ZView> made =
         boost::dynamic_pointer_cast<ZView>(app->GetClassRegistry()->Create(className ? className : "", description));
@@ -81,11 +81,11 @@ void ZScrollView::AttachedToWindow() {
   const ZRect b = GetBoundsRect();
   const int32_t thick = ZScrollBar::GetHorizBarHeight(), narrow = ZScrollBar::GetVertBarWidth();
   horizontalBar.reset(new ZScrollBar("horizbar", ZRect(b.left, b.bottom - thick, b.right - narrow, b.bottom),
-                                     ZScrollBar::kHorizontal, message, GetApp()));
+                                     ZScrollBar::kHorizontal, message, GetAppLooper()));
   horizontalBar->SetAnchorMask(kHorizontalBarAnchors);
   AddSubview(horizontalBar, true);
   verticalBar.reset(new ZScrollBar("vertbar", ZRect(b.right - narrow, b.top, b.right, b.bottom - thick),
-                                   ZScrollBar::kVertical, message, GetApp()));
+                                   ZScrollBar::kVertical, message, GetAppLooper()));
   verticalBar->SetAnchorMask(kVerticalBarAnchors);
   AddSubview(verticalBar, true);
   if (target) {

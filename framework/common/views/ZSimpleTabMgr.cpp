@@ -1,6 +1,6 @@
 #include "ZSimpleTabMgr.h"
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZSimpleTab.h"
@@ -24,7 +24,7 @@ void ZSimpleTabMgr::AttachedToWindow() {
       if (ZSimpleTab* tab = dynamic_cast<ZSimpleTab*>(view.get())) tab->SetActive(false);
 
   int32_t index = 0;
-  if (ZApp* app = GetApp()) app->ReadIntPreference(ZString("DefaultView"), index);
+  if (ZAppServices* app = GetAppServices()) app->ReadIntPreference(ZString("DefaultView"), index);
   if (lastActive) {
     const int stored = lastActive->GetDiscrete();
     if (stored != -1) index = stored;

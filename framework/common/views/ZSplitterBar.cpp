@@ -1,6 +1,5 @@
 #include "ZSplitterBar.h"
 
-#include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"
@@ -22,8 +21,8 @@ T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const c
   return value;
 }
 
-boost::shared_ptr<ZView> Filler(const char* name, ZApp* app) {
-  boost::shared_ptr<ZView> filler(new ZView(name, app, 0));
+boost::shared_ptr<ZView> Filler(const char* name, ZLooper* looper) {
+  boost::shared_ptr<ZView> filler(new ZView(name, looper, 0));
   filler->SetFlex(1);
   return filler;
 }
@@ -35,9 +34,9 @@ ZSplitterBar::ZSplitterBar(const char* name, const ZRect& frame, int32_t orienta
       beforeMode(kResizeClosest),
       afterMode(kResizeClosest),
       grabPoint(0, 0) {
-  AddSubview(Filler("flextop", GetApp()), false);
+  AddSubview(Filler("flextop", GetAppLooper()), false);
 
-  gripView.reset(new ZView("grippy", GetApp(), 0));
+  gripView.reset(new ZView("grippy", GetAppLooper(), 0));
   gripView->SetFlex(0);
   const ZRect b = GetBoundsRect();
   if (IsHorizontalBar()) {
@@ -57,7 +56,7 @@ ZSplitterBar::ZSplitterBar(const char* name, const ZRect& frame, int32_t orienta
   gripView->SetAlign(kAlignCenter);
   AddSubview(gripView, false);
 
-  AddSubview(Filler("flexbottom", GetApp()), false);
+  AddSubview(Filler("flexbottom", GetAppLooper()), false);
 }
 
 ZSplitterBar::~ZSplitterBar() {}

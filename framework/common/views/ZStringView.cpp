@@ -1,6 +1,6 @@
 #include "ZStringView.h"
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZWindow.h"
@@ -27,7 +27,7 @@ ZStringView::ZStringView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
     alignment = kZTextCentre;
   if (label->HasAttribute("key")) {
     ZString localized;
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (app && app->GetLocalizedString(label->GetIntAttribute("key"), localized)) text = localized;
   }
 }

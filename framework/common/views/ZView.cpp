@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZBitmap.h"
 #include "ZClassRegistry.h"
 #include "ZDocument.h"
@@ -223,7 +223,7 @@ void ZView::ReadTooltip(boost::shared_ptr<ZXMLElement> tooltip) {
   hasTooltip = true;
   if (tooltip->HasAttribute("key")) {
     ZString localized;
-    ZApp* app = GetApp();
+    ZAppServices* app = GetAppServices();
     if (app && app->GetLocalizedString(tooltip->GetIntAttribute("key"), localized)) tooltipText = localized;
   }
 }
@@ -340,7 +340,7 @@ void ZView::RemoveSubview(boost::shared_ptr<ZView> view) {
 
 void ZView::AddSubviewsFromXML(boost::shared_ptr<ZXMLElement> xml) {
   if (!xml) return;
-  ZApp* app = GetApp();
+  ZAppServices* app = GetAppServices();
   for (int i = 0, n = xml->CountNamedChildren("view"); i < n; ++i) {
     boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("view", i);
     // A view without "class" is looked up under the empty name, which the registry refuses.

@@ -136,6 +136,8 @@ void ZWindowManager::ToEachWindowManagersFirst(boost::shared_ptr<ZMessage> messa
   }
 }
 
+boost::shared_ptr<ZWindow> ZWindowManager::GetCurrentWindow() { return GetWindowAt(GetCurrentWindowIndex()); }
+
 void ZWindowManager::InvalidateAllWindows() {
   for (int i = 0; i < windows.Count(); ++i) {
     boost::shared_ptr<ZWindow> window = GetWindowAt(i);

@@ -29,6 +29,7 @@
 #include "ZHandler.h"
 #include "ZLockedList.h"
 #include "ZString.h"
+#include "ZWindowManagerRole.h"
 
 namespace tarvo {
 
@@ -40,7 +41,7 @@ class ZWindow;
 class ZWindowType;
 class ZXMLElement;
 
-class ZWindowManager : public ZHandler {
+class ZWindowManager : public ZHandler, public ZWindowManagerRole {
  public:
   // Named by the `name` attribute of `xml` and attached to `looper` (the application); reads the
   // first `documenttypes` and the first `windowtypes` child. Another tag leaves it empty.
@@ -67,10 +68,14 @@ class ZWindowManager : public ZHandler {
   virtual boost::shared_ptr<ZWindow> GetWindowAt(int32_t index);
   // The index of the current window; it may lie outside the list.
   virtual int32_t GetCurrentWindowIndex();
+  // The window at the current index; empty when there is none.
+  boost::shared_ptr<ZWindow> GetCurrentWindow() override;
+  ZWindowManager* AsWindowManager() override { return this; }
+  ZHandler* AsHandler() override { return this; }
   // Invalidates every open window, then the windows of their own window managers.
-  virtual void InvalidateAllWindows();
+  void InvalidateAllWindows() override;
   // A diagnostic listing of the open windows through the trace hook, indented by `depth` tabs.
-  virtual void DumpWindows(int32_t depth);
+  void DumpWindows(int32_t depth) override;
 
   int32_t CountWindows() const { return windows.Count(); }
   int32_t CountDocumentMaps() const { return documentMaps.Count(); }

@@ -14,7 +14,6 @@
 #include "ZNavServicesGetFileDialog.h"
 #include "ZNavServicesPutFileDialog.h"
 #include "ZResource.h"
-#include "ZStandardCreator.h"
 #include "ZXMLElement.h"
 #include "carbon/CarbonEvents.h"
 #include "carbon/Files.h"
@@ -298,8 +297,6 @@ OSErr ZApp::HandleAppleEvent(const AppleEvent* event, AppleEvent*, SRefCon refer
 // --- menus ---
 
 void ZApp::AddMenuBar(boost::shared_ptr<ZXMLElement> xml) {
-  if (!GetClassRegistry()->IsRegistered("ZMenuClass"))
-    GetClassRegistry()->Register("ZMenuClass", new ZStandardCreator<ZMenu>(this));
   GetMenuBar().reset(new ZMenu);
   boost::shared_ptr<ZMenu> bar = GetMenuBar();
   if (!xml) return;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ZApp.h"
+#include "ZAppServices.h"
 #include "ZException.h"
 #include "ZXMLElement.h"
 #include "corefoundation/CFBundle.h"
@@ -20,7 +20,7 @@ CFURLRef ResourceIn(CFBundleRef bundle, const ZString& name) {
 }
 
 CFBundleRef ApplicationBundle() {
-  const ZString identifier = ZApp::GetApplicationIdentifier();
+  const ZString identifier = ZAppServices::GetApplicationIdentifier();
   return identifier.IsNull() ? nullptr : CFBundleGetBundleWithIdentifier(identifier.GetCFString());
 }
 

@@ -13,7 +13,6 @@
 #include "ZFile.h"
 #include "ZFileDocumentManager.h"
 #include "ZMessage.h"
-#include "ZPlugin.h"
 #include "ZSystemVersion.h"
 #include "ZTimer.h"
 #include "ZView.h"
@@ -210,7 +209,7 @@ OSStatus ZWindow::HandleWindowEvent(EventHandlerCallRef, EventRef event, void*) 
     case kEventWindowClose: {
       // In a host the application ignores "ZQUIT": a window made here closes by its close style.
       ZApp* app = GetApp();
-      if (dynamic_cast<ZPlugin*>(app) && !sysWindowAdopted)
+      if (app && app->IsInHost() && !sysWindowAdopted)
         HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZCLOSE)));
       else if (app)
         app->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZQUIT)));
@@ -500,14 +499,14 @@ void ZWindow::SetTrackingView(bool on, ZView* view, bool capture) {
 
 // A plug-in's host groups the automation of one drag between the two calls.
 void ZWindow::ReportGesture(bool begin, ZView* view) {
-  auto* plugin = dynamic_cast<ZPlugin*>(GetApp());
-  if (!plugin || !view) return;
+  ZApp* app = GetApp();
+  if (!app || !view) return;
   boost::shared_ptr<ZElement> element = view->GetElement();
   if (!element) return;
   if (begin)
-    plugin->BeginParameterGesture(element.get());
+    app->BeginParameterGesture(element.get());
   else
-    plugin->EndParameterGesture(element.get());
+    app->EndParameterGesture(element.get());
 }
 
 }  // namespace tarvo

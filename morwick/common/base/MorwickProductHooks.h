@@ -1,9 +1,10 @@
 // The product's hooks for the start-up of its applications: its name, its messages, its classes,
 // and what differs between the deliverables that carry the product's code (the preset version,
 // which the framework asks for, is declared in ZProductHooks.h). The hooks shared by every
-// deliverable are defined with the product (MorwickProductHooks.cpp; the processing application's
-// classes, which need the engine, in MorwickDocumentClasses.cpp); each deliverable defines the rest
-// itself, with its own values:
+// deliverable are defined with the product (MorwickProductHooks.cpp; the view application's
+// classes with the editor, in MorwickViewClasses.cpp; the processing application's classes, which
+// need the engine, in MorwickDocumentClasses.cpp); each deliverable defines the rest itself, with
+// its own values:
 //
 //   hook                      Pro Tools bundle               Audio Unit view
 //   GetBundleIdentifier       "com.tarvo.cantorel-rtas"      "com.tarvo.cantorel-au"
