@@ -21,10 +21,10 @@ RELEASE_DIR := build/release
 TSAN_DIR    := build/tsan
 # The concurrency tests (threads and semaphores, the looper, element notices, FIFOs, the render
 # hand-over, the signal looper's audio side, the pitch bay and the wrapper's render): the programs
-# that hold them, and their suites or names.
-TSAN_PROGRAMS := tests_framework_common tests_signalbays_common tests_morwick_common \
-                 tests_pluginwrappers_common_RTAS_NoUI
-TSAN_TESTS  := ^(ZLockedList|ZLockedVector|ZSemaphore|ZThread|ZLooperConcurrency|ZElementNotifyConcurrency|ZFifoBuffer|ZRenderHandOver|AudioDrainFixture|FillFixture|ZSignalLooperFill|CTemplateProcessRTASConcurrency)\.|^PsolaBayTest\.ChangesFromTheMessageThread
+# that hold them, and their suites or names as a GoogleTest filter.
+TSAN_PROGRAMS := tests_framework_common_core tests_framework_common_elements tests_signalbays_common \
+                 tests_morwick_common_engine tests_pluginwrappers_common_RTAS_NoUI
+TSAN_TESTS  := ZLockedList.*:ZLockedVector.*:ZSemaphore.*:ZThread.*:ZLooperConcurrency.*:ZElementNotifyConcurrency.*:ZFifoBuffer.*:ZRenderHandOver.*:AudioDrainFixture.*:FillFixture.*:ZSignalLooperFill.*:CTemplateProcessRTASConcurrency.*:PsolaBayTest.ChangesFromTheMessageThread*
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # A locale with a decimal comma, for the number-parsing tests.
@@ -75,7 +75,9 @@ test: build-check
 tsan: deps
 	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Tsan >/dev/null
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_PROGRAMS)
-	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	@status=0; for p in $(TSAN_PROGRAMS); do \
+	  echo "== $$p"; $(TSAN_DIR)/tests/$$p --gtest_filter='$(TSAN_TESTS)' --gtest_brief=1 || status=1; \
+	done; exit $$status
 
 run: build-release
 	@./tools/run-example.sh $(RELEASE_DIR)

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../framework/common/ControlSupport.h"
+#include "ControlSupport.h"
 #include "MorwickDocument.h"
 #include "MorwickDocumentSupport.h"
 #include "MorwickProductHooks.h"

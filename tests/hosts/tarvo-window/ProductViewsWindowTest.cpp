@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DrawingSupport.h"
-#include "../../morwick/common/MorwickDocumentSupport.h"
+#include "MorwickDocumentSupport.h"
 #include "MorwickDocument.h"
 #include "MorwickProductHooks.h"
 #include "ResourceSigner.h"
@@ -124,7 +124,7 @@ class ProductViewsWindowTest : public test::AlertFixture {
     bundle.reset(new test::TestBundle(folder, "org.tarvo.test.productviews"));
     for (const char* type : {"w1", "w2", "w3", "w4", "l1", "l2", "l3", "l4", "d1", "d2", "d3", "d4"}) {
       const std::string name = std::string("keys_") + type + ".png";
-      bundle->AddResource(name, test::TempFolder::Read(TARVO_SOURCE_DIR "/tests/framework/common/data/" + name));
+      bundle->AddResource(name, test::TempFolder::Read(TARVO_SOURCE_DIR "/tests/framework/common/controls/data/" + name));
     }
     const struct {
       const char* name;

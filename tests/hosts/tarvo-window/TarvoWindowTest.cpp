@@ -143,7 +143,7 @@ TEST_F(TarvoWindowTest, ADecorationResourceShowsThePanelsAndFollowsTheTabsAndThe
   test::TempFolder folder;
   test::TestBundle bundle(folder, "org.tarvo.test.decorations");
   for (const char* name : {"decor_tile.png", "decor_tab_on.png", "decor_tab_off.png", "decor_logo.png"})
-    bundle.AddResource(name, ReadWholeFile(std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/data/" + name));
+    bundle.AddResource(name, ReadWholeFile(std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/views/data/" + name));
   const ZString saved = ZApp::GetApplicationIdentifier();
   ZApp::SetIdentifier(ZString(bundle.Identifier()));
   const std::string resource =
@@ -194,7 +194,7 @@ TEST_F(TarvoWindowTest, AKeysResourceShowsTheKeyboardAndMetalSliders) {
   test::TestBundle bundle(folder, "org.tarvo.test.windowkeys");
   for (const char* type : {"w1", "w2", "w3", "w4", "l1", "l2", "l3", "l4", "d1", "d2", "d3", "d4"}) {
     const std::string name = std::string("keys_") + type + ".png";
-    bundle.AddResource(name, ReadWholeFile(TARVO_SOURCE_DIR "/tests/framework/common/data/" + name));
+    bundle.AddResource(name, ReadWholeFile(TARVO_SOURCE_DIR "/tests/framework/common/controls/data/" + name));
   }
   const ZString saved = ZApp::GetApplicationIdentifier();
   ZApp::SetIdentifier(ZString(bundle.Identifier()));

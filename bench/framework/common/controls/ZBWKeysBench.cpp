@@ -8,6 +8,7 @@
 #include "ZBWKeys.h"
 #include "ZBitmap.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 class KeysBenchApp : public ZApp {
  public:
+  KeysBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
     ZTHROW(-2, "Implement KeysBenchApp::AddAudioManager");
   }

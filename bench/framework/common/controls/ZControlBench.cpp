@@ -8,6 +8,7 @@
 #include "ZBitmap.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZLabelButton.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -20,6 +21,7 @@ namespace {
 
 class ControlBenchApp : public ZApp {
  public:
+  ControlBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
     ZTHROW(-2, "Implement ControlBenchApp::AddAudioManager");
   }

@@ -6,6 +6,7 @@
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZGraphAxisView.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -18,6 +19,7 @@ namespace {
 
 class GraphBenchApp : public ZApp {
  public:
+  GraphBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
     ZTHROW(-2, "Implement GraphBenchApp::AddAudioManager");
   }

@@ -8,6 +8,7 @@
 #include "ZBitmap.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZSlider.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -18,6 +19,7 @@ namespace {
 
 class KnobBenchApp : public ZApp {
  public:
+  KnobBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement KnobBenchApp::AddAudioManager"); }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

@@ -7,6 +7,7 @@
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZMetalButton.h"
 #include "ZMetalPopupMenu.h"
 #include "ZNyquistZoomScrollBar.h"
@@ -21,6 +22,7 @@ namespace {
 
 class MetalBenchApp : public ZApp {
  public:
+  MetalBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
     ZTHROW(-2, "Implement MetalBenchApp::AddAudioManager");
   }

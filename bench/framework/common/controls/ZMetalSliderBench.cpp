@@ -7,6 +7,7 @@
 #include "ZBitmap.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZMetalSlider.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -17,6 +18,7 @@ namespace {
 
 class MetalBenchApp : public ZApp {
  public:
+  MetalBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
     ZTHROW(-2, "Implement MetalBenchApp::AddAudioManager");
   }

@@ -8,6 +8,7 @@
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZMessage.h"
 #include "ZMeter.h"
 #include "ZWindow.h"
@@ -21,6 +22,7 @@ namespace {
 
 class MeterBenchApp : public ZApp {
  public:
+  MeterBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement MeterBenchApp::AddAudioManager"); }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

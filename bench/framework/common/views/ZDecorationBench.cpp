@@ -10,6 +10,7 @@
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZView.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -24,6 +25,7 @@ constexpr int kWidth = 760, kHeight = 460;
 
 class DecorationBenchApp : public ZApp {
  public:
+  DecorationBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
     ZTHROW(-2, "Implement DecorationBenchApp::AddAudioManager");
   }

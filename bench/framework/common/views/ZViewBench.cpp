@@ -5,6 +5,7 @@
 
 #include "ZApp.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZMessage.h"
 #include "ZView.h"
 #include "ZWindow.h"
@@ -18,6 +19,7 @@ namespace {
 // An application with nothing of its own; its class registry makes the framework's views.
 class BenchApp : public ZApp {
  public:
+  BenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement BenchApp::AddAudioManager"); }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

@@ -6,6 +6,7 @@
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZStringView.h"
 #include "ZView.h"
 #include "ZWindow.h"
@@ -19,6 +20,7 @@ namespace {
 
 class DrawingBenchApp : public ZApp {
  public:
+  DrawingBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
     ZTHROW(-2, "Implement DrawingBenchApp::AddAudioManager");
   }

@@ -5,6 +5,7 @@
 
 #include "ZApp.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -16,6 +17,7 @@ namespace {
 
 class BenchApp : public ZApp {
  public:
+  BenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement BenchApp::AddAudioManager"); }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

@@ -8,6 +8,7 @@
 #include "ResourceSigner.h"
 #include "ZApp.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZMessageRegistry.h"
 #include "ZResource.h"
 #include "ZWindow.h"
@@ -23,6 +24,7 @@ namespace {
 // the check, the parse and the window rather than the file system.
 class DialogApp : public ZApp {
  public:
+  DialogApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement DialogApp::AddAudioManager"); }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

@@ -12,6 +12,7 @@
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZMessage.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -24,6 +25,7 @@ namespace {
 
 class ViewsBenchApp : public ZApp {
  public:
+  ViewsBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement ViewsBenchApp::AddAudioManager"); }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

@@ -14,6 +14,7 @@
 #include "ZCommandList.h"
 #include "ZDocumentManager.h"
 #include "ZFileDocumentManager.h"
+#include "ZFrameworkClasses.h"
 #include "ZMenu.h"
 #include "ZMessageRegistry.h"
 #include "ZXMLDocument.h"
@@ -85,6 +86,9 @@ class SessionDocument : public ZDocument {
 };
 
 // Registers the stand-in classes (where the framework has none yet) on an application's registry.
+// The application's clipboard history, which the application holds as a handler.
+ZPasteDataManager* PasteData(ZApp& app) { return dynamic_cast<ZPasteDataManager*>(app.GetPasteDataManager()); }
+
 void RegisterStandIns(ZApp& app) {
   ZClassRegistry* registry = app.GetClassRegistry();
   if (!registry->IsRegistered("ZWindowManagerClass"))
@@ -133,7 +137,10 @@ class SetupPlugin : public ZPlugin {
 // A stand-alone application: it ends the process when its set-up fails while the quit flag is set.
 class StandAloneApp : public ZApp {
  public:
-  StandAloneApp() { RegisterStandIns(*this); }
+  StandAloneApp() {
+    RegisterFrameworkClasses(GetClassRegistry());
+    RegisterStandIns(*this);
+  }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement StandAloneApp::AddAudioManager"); }
   int32_t InstallAppleEventHandlers() override { return 0; }
 };
@@ -209,7 +216,8 @@ TEST_F(ZAppSetupTest, APluginStartsFromTheSignedTestResourceAndPublishesItsDocum
   EXPECT_EQ(app.GetTitle().ToStdString(), "Cantorel Test");
   EXPECT_EQ(ZApp::GetApplicationIdentifier().ToStdString(), "com.tarvo.cantorel.test");
   EXPECT_STREQ(app.GetAudioManager()->GetName(), "audio");
-  EXPECT_EQ(app.GetPasteDataManager()->GetHistoryLength(), 8);
+  ASSERT_NE(PasteData(app), nullptr);
+  EXPECT_EQ(PasteData(app)->GetHistoryLength(), 8);
   EXPECT_STREQ(app.GetPreferenceManager()->GetName(), "prefs");
   ASSERT_TRUE(app.GetMenuBar());
   ASSERT_EQ(app.GetMenuBar()->submenus.Count(), 1);

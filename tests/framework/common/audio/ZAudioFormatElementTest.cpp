@@ -91,7 +91,7 @@ TEST(ZAudioFormatElement, AMessageMissingARequiredItemRaisesAndChangesNothing) {
     } catch (const ZException& e) {
       EXPECT_EQ(e.GetCode(), -1);
       EXPECT_EQ(e.GetMessage().ToStdString(), c.message);
-      EXPECT_NE(e.GetFile().ToStdString().find("framework/common/ZAudioFormatElement"), std::string::npos);
+      EXPECT_NE(e.GetFile().ToStdString().find("framework/common/audio/ZAudioFormatElement"), std::string::npos);
     }
     const Format f = Read(format);
     EXPECT_EQ(f.framerate, 44100);

@@ -11,6 +11,7 @@
 #include "ZClassRegistry.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZFrameworkClasses.h"
 #include "ZKnob.h"
 #include "ZXMLElement.h"
 
@@ -315,7 +316,7 @@ TEST_F(ArcKnobDrawing, ReplacedFaceAndShadowAreDrawnNextTimeWithoutARedrawReques
 TEST_F(ArcKnobDrawing, AnArcKnobWithoutBitmapsDrawsOnlyItsArcs) {
   Make(" indicatorradius=\"20\" indicatorwidth=\"2\"", kCentre, element);
   EXPECT_EQ(Only(Draw(), "Bitmap"), (std::vector<std::string>{"Bitmap 100x100 at 0,0"}));  // the empty scale
-  app.GetClassRegistry()->RegisterFrameworkClasses();
+  RegisterFrameworkClasses(app.GetClassRegistry());
   EXPECT_TRUE(app.GetClassRegistry()->IsRegistered("ZArcKnobClass"));
 }
 

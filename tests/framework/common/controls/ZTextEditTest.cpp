@@ -12,6 +12,7 @@
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZFloatEdit.h"
+#include "ZFrameworkClasses.h"
 #include "ZStandardCreator.h"
 #include "ZTextEdit.h"
 #include "ZWindow.h"
@@ -29,7 +30,7 @@ class ZTextEditTest : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     app.GetClassRegistry()->Register("TestTextEditClass", new ZStandardCreator<ZTextEdit>(&app));
-    app.GetClassRegistry()->RegisterFrameworkClasses();
+    RegisterFrameworkClasses(app.GetClassRegistry());
   }
   void TearDown() override {
     window.reset();

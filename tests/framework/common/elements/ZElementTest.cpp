@@ -117,7 +117,7 @@ TEST(ZElementTypes, ATypedOperationOnAnotherTypeRaisesItsOwnMessageAndChangesNot
       } catch (const ZException& e) {
         EXPECT_EQ(e.GetCode(), -1);
         EXPECT_EQ(e.GetMessage().ToStdString(), c.message);
-        EXPECT_NE(e.GetFile().ToStdString().find("framework/common/ZElement"), std::string::npos);
+        EXPECT_NE(e.GetFile().ToStdString().find("framework/common/elements/ZElement"), std::string::npos);
       }
       EXPECT_FALSE(element->HasDeferredChange());
     }

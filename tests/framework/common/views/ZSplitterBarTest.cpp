@@ -43,7 +43,7 @@ class SplitterTest : public ViewPaintingTest {
   void SetUp() override {
     savedIdentifier = ZApp::GetApplicationIdentifier();
     bundle.reset(new TestBundle(folder, "org.tarvo.test.splitter"));
-    const std::string grip = TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/macos/data/red_1x1.png");
+    const std::string grip = TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/macos/drawing/data/red_1x1.png");
     bundle->AddResource("splitter_grip_horz.png", grip);
     bundle->AddResource("splitter_grip_vert.png", grip);
     ZApp::SetIdentifier(ZString(bundle->Identifier()));

@@ -234,7 +234,7 @@ class ZViewBitmapTest : public ZViewXMLTest {
   void SetUp() override {
     savedIdentifier = ZApp::GetApplicationIdentifier();
     bundle.reset(new TestBundle(folder, "org.tarvo.test.viewart"));
-    bundle->AddResource("panel.png", TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/macos/data/red_1x1.png"));
+    bundle->AddResource("panel.png", TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/macos/drawing/data/red_1x1.png"));
     ZApp::SetIdentifier(ZString(bundle->Identifier()));
   }
   void TearDown() override { ZApp::SetIdentifier(savedIdentifier); }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../common/ViewSupport.h"
+#include "ViewSupport.h"
 #include "VirtualClock.h"
 #include "ZCarbonPane.h"
 #include "ZClassRegistry.h"

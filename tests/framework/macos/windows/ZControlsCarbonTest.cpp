@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../common/ControlSupport.h"
-#include "../common/ViewSupport.h"
+#include "ControlSupport.h"
+#include "ViewSupport.h"
 #include "ZBitmapButton.h"
 #include "ZBox.h"
 #include "ZDocument.h"

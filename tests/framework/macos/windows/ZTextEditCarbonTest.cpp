@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../common/ControlSupport.h"
-#include "../common/ViewSupport.h"
+#include "ControlSupport.h"
+#include "ViewSupport.h"
 #include "ZElement.h"
 #include "ZFloatEdit.h"
+#include "ZFrameworkClasses.h"
 #include "ZWindow.h"
 #include "carbon/HostSimulator.h"
 
@@ -22,7 +23,7 @@ class ZTextEditCarbonTest : public ControlTest {
  protected:
   void SetUp() override {
     ControlTest::SetUp();
-    app.GetClassRegistry()->RegisterFrameworkClasses();
+    RegisterFrameworkClasses(app.GetClassRegistry());
     window = MakeWindow(app,
                         ControlXML("ZFloatEditClass", "f", 10, 10, 100, 20,
                                    "<rect name=\"editbounds\" left=\"0\" top=\"0\" width=\"100\" height=\"20\" />\n",

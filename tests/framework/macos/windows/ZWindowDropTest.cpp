@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../common/ViewSupport.h"
+#include "ViewSupport.h"
 #include "TempFolder.h"
 #include "ZDocument.h"
 #include "ZFile.h"

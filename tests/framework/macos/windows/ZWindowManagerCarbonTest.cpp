@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../common/ViewSupport.h"
+#include "ViewSupport.h"
 #include "VirtualClock.h"
 #include "ZMessageRegistry.h"
 #include "ZWindow.h"

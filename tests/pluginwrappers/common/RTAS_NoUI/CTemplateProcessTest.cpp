@@ -111,7 +111,7 @@ TEST_F(CTemplateProcessTest, AnInstanceWithoutBothApplicationsIsRefusedWith7054)
 // fails its signature check refuses the initialisation with one report, and the instance then
 // answers nothing but its deletion, its real-time buffers playing silence.
 TEST_F(CTemplateProcessTest, AResourceThatFailsItsSignatureFailsTheInitialisationWithOneReport) {
-  ScopedEnvironment key("CANTOREL_RESOURCE_KEY", std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/data/other_public.pem");
+  ScopedEnvironment key("CANTOREL_RESOURCE_KEY", std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/core/data/other_public.pem");
   auto bundle = LoadCantorel();
   for (const char* id : kTypes) {
     SCOPED_TRACE(id);
