@@ -166,6 +166,23 @@ TEST(ZApp, NoCurrentApplicationRemainsOnceTheLastOneIsGone) {
   EXPECT_EQ(ZApp::GetCurrentApp(), nullptr);
 }
 
+// The layers below the shell find an application's services, and its looper, by the application;
+// an application that has gone is no longer found, and null finds nothing.
+TEST_F(ZAppTest, TheServicesOfAnApplicationAreFoundWhileItLives) {
+  EXPECT_EQ(ZAppServices::Of(&app), static_cast<ZAppServices*>(&app));
+  EXPECT_EQ(ZAppServices::LooperOf(&app), static_cast<ZLooper*>(&app));
+  EXPECT_EQ(ZAppServices::Of(&app)->GetClassRegistry(), app.GetClassRegistry());
+  ShellApp* gone = nullptr;
+  {
+    ShellApp second;
+    gone = &second;
+    EXPECT_EQ(ZAppServices::Of(gone), static_cast<ZAppServices*>(&second));
+  }
+  EXPECT_EQ(ZAppServices::Of(gone), nullptr);
+  EXPECT_EQ(ZAppServices::LooperOf(gone), nullptr);
+  EXPECT_EQ(ZAppServices::Of(nullptr), nullptr);
+}
+
 TEST_F(ZAppTest, AccessorsAnswerTheCurrentDocumentAndTheCurrentWindow) {
   OpenDocuments(app, {"a", "b"});
   EXPECT_EQ(app.GetDocument()->GetName(), std::string("a"));

@@ -79,6 +79,21 @@ TEST(ZClassRegistry, TheFirstRegistrationOfANameStays) {
   EXPECT_NE(dynamic_cast<OtherBox*>(registry->Create("OtherBoxClass", Element("v")).get()), nullptr);
 }
 
+// The window manager, the paste-data manager, menus and toolbars are made through defaults that an
+// application may replace by registering its own class under the name before it is first made.
+TEST(ZClassRegistry, ADefaultIsUsedOnlyWhenNothingIsRegisteredAndIsRegisteredOnFirstUse) {
+  TestApp app;
+  ZClassRegistry* registry = app.GetClassRegistry();
+  registry->RegisterDefault("BoxClass", new ZStandardCreator<TestBox>(&app));
+  EXPECT_FALSE(registry->IsRegistered("BoxClass"));
+  EXPECT_NE(dynamic_cast<TestBox*>(registry->Create("BoxClass", Element("made")).get()), nullptr);
+  EXPECT_TRUE(registry->IsRegistered("BoxClass"));
+
+  registry->RegisterDefault("OtherBoxClass", new ZStandardCreator<TestBox>(&app));
+  registry->Register("OtherBoxClass", new ZStandardCreator<OtherBox>(&app));
+  EXPECT_NE(dynamic_cast<OtherBox*>(registry->Create("OtherBoxClass", Element("own")).get()), nullptr);
+}
+
 TEST(ZClassRegistry, DestroyingTheApplicationDestroysEveryCreatorOnce) {
   int alive = 0;
   {
