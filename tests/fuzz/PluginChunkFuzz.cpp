@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "corefoundation/CFDate.h"
 #include "protools/SFicPlugInChunk.h"
 #include "protools/host/PlugInBundle.h"

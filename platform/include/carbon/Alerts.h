@@ -1,10 +1,9 @@
 // Carbon stand-in: standard alerts. Nothing is shown; every alert is recorded (and printed to
 // stderr when asked), and is dismissed at once. ExitToShell calls an exit hook that tests replace.
+// The recorder and the hook are carbon::AlertRecorder, a test control (carbon/AlertRecorder.h).
 #pragma once
 
-#include <functional>
-#include <string>
-#include <vector>
+#include <cstdint>
 
 #include "carbon/CarbonTypes.h"
 #include "corefoundation/CFString.h"
@@ -23,21 +22,3 @@ OSStatus CreateStandardAlert(AlertType type, CFStringRef error, CFStringRef expl
 OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP filter, DialogItemIndex* outItemHit);
 // Marks the last recorded alert fatal and calls the exit hook (by default the process ends).
 void ExitToShell();
-
-// The recorder behind the alerts: what the headless host and the tests read.
-namespace carbon {
-struct RecordedAlert {
-  int type = 0;
-  std::string message;      // UTF-8
-  std::string explanation;  // UTF-8
-  bool fatal = false;
-};
-class AlertRecorder {
- public:
-  static std::vector<RecordedAlert> Alerts();
-  static void Clear();
-  static void SetPrintToStderr(bool print);
-  // The hook that ExitToShell calls; an empty function restores the default (exit status 1).
-  static void SetExitHook(std::function<void()> hook);
-};
-}  // namespace carbon

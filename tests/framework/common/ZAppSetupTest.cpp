@@ -21,6 +21,7 @@
 #include "ZPlugin.h"
 #include "ZPreferenceManager.h"
 #include "ZToolbar.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/Alerts.h"
 #include "carbon/Menus.h"
 

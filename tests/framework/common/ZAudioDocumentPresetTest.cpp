@@ -15,6 +15,7 @@
 #include "ZPsolaBay.h"
 #include "ZSignalBay.h"
 #include "ZXMLDocument.h"
+#include "carbon/AlertRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

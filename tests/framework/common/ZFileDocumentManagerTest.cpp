@@ -11,6 +11,7 @@
 #include "ZFile.h"
 #include "ZFileDocumentManager.h"
 #include "ZFiletype.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/Navigation.h"
 
 using namespace tarvo;

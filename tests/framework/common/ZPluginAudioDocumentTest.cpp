@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioDocumentSupport.h"
+#include "carbon/AlertRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

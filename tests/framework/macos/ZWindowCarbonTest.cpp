@@ -11,7 +11,7 @@
 #include "ZMessageRegistry.h"
 #include "ZPlugin.h"
 #include "ZWindow.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/Gestalt.h"
 #include "carbon/HostSimulator.h"
 

@@ -11,7 +11,7 @@
 #include "ZFile.h"
 #include "ZFileDocumentManager.h"
 #include "ZWindow.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
 

@@ -9,7 +9,7 @@
 #include "TempFolder.h"
 #include "TestBundle.h"
 #include "ZApp.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/Nibs.h"
 
 using namespace tarvo;

@@ -10,7 +10,7 @@
 
 #include "CantorelBundles.h"
 #include "CantorelInstances.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
 #include "protools/host/PlugInEditor.h"

@@ -7,7 +7,7 @@
 
 #include "CantorelBundles.h"
 #include "TempFolder.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "corefoundation/CFDate.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
