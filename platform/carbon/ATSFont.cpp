@@ -3,6 +3,8 @@
 #include <mutex>
 #include <sys/stat.h>
 
+#include "carbon/ActiveFonts.h"
+
 namespace {
 std::mutex gLock;
 ATSFontContainerRef gNext = 1;

@@ -1,14 +1,11 @@
 // Carbon stand-in: activation of font files for this process.
 //
 // Activating records the file and answers a new container; nothing is loaded here. The text
-// stand-in asks carbon::ActiveFonts for the files activated in the local context and loads them
-// itself.
+// stand-in asks carbon::ActiveFonts (carbon/ActiveFonts.h) for the files activated in the local
+// context and loads them itself.
 //
 // Thread rule: any thread.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "carbon/Files.h"
 
@@ -28,19 +25,3 @@ OSStatus ATSFontActivateFromFileSpecification(const FSSpec* file, ATSFontContext
                                               void* reserved, ATSOptionFlags options, ATSFontContainerRef* container);
 // kATSInvalidFontContainerAccess for a container that is not active.
 OSStatus ATSFontDeactivate(ATSFontContainerRef container, void* refCon, ATSOptionFlags options);
-
-namespace carbon {
-
-struct ActiveFont {
-  ATSFontContainerRef container;
-  std::string path;  // UTF-8 POSIX path of the file
-  ATSFontContext context;
-};
-
-class ActiveFonts {
- public:
-  // The containers active now, in order of activation.
-  static std::vector<ActiveFont> List();
-};
-
-}  // namespace carbon

@@ -19,6 +19,7 @@
 #include "ZMenu.h"
 #include "ZResource.h"
 #include "carbon/ATSFont.h"
+#include "carbon/ActiveFonts.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/AppleEvents.h"
 #include "carbon/CarbonEvents.h"

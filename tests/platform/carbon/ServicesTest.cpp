@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "carbon/ATSFont.h"
+#include "carbon/ActiveFonts.h"
 #include "carbon/LaunchServices.h"
 #include "corefoundation/CFURLParts.h"
 
