@@ -1,16 +1,13 @@
 // Carbon stand-in: the Apple Event Manager subset that file dialogs and the application's event
 // handlers use: descriptors, lists, events with attributes and parameters, and handlers.
 //
-// Nothing arrives from other processes. carbon::AppleEventInjector builds the three events a
-// stand-alone application handles (open application, open documents, quit) and delivers each to
-// the installed handler on the calling thread, as the event loop would.
+// Nothing arrives from other processes. carbon::AppleEventInjector (carbon/AppleEventInjector.h)
+// builds the three events a stand-alone application handles (open application, open documents,
+// quit) and delivers each to the installed handler on the calling thread, as the event loop would.
 //
 // Thread rule: descriptors are plain values used by one thread at a time; install handlers and
 // inject events on the main thread.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "carbon/Files.h"
 
@@ -96,26 +93,3 @@ OSErr AEInstallEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventH
                             SRefCon handlerRefcon, Boolean isSysHandler);
 OSErr AERemoveEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler,
                            Boolean isSysHandler);
-
-namespace carbon {
-
-// What tests and the host programs use to send the application its Apple events. Each call builds
-// the event, hands it to the handler installed for it on the calling thread and answers the
-// handler's status, or errAEEventNotHandled when none is installed.
-class AppleEventInjector {
- public:
-  static OSErr OpenApplication();
-  // The direct object is a list with one item per path, in order: an FSRef ('fsrf') for a path
-  // that names an existing object, else the path's text ('TEXT'), which a handler cannot read as a
-  // file reference.
-  static OSErr OpenDocuments(const std::vector<std::string>& paths);
-  static OSErr Quit();
-  // Any event of the class and id, with the direct object when it is not null.
-  static OSErr Send(AEEventClass eventClass, AEEventID eventID, const AEDesc* directObject);
-  // Whether a handler is installed for the event.
-  static bool IsInstalled(AEEventClass eventClass, AEEventID eventID);
-  // Removes every handler (between tests).
-  static void RemoveAllHandlers();
-};
-
-}  // namespace carbon

@@ -21,6 +21,7 @@
 #include "carbon/ATSFont.h"
 #include "carbon/ActiveFonts.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/AppleEventInjector.h"
 #include "carbon/AppleEvents.h"
 #include "carbon/CarbonEvents.h"
 #include "carbon/Files.h"

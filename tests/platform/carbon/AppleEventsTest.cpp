@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "carbon/AppleEventInjector.h"
 #include "carbon/AppleEvents.h"
 
 using carbon::AppleEventInjector;
