@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "carbon/EventTargetProbe.h"
+
 const HIViewID kHIViewWindowContentID = {0x77696e64, 1};  // 'wind'
 
 struct OpaqueControlRef {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "carbon/EventTargetProbe.h"
 #include "carbon/NibDialogScript.h"
 
 struct OpaqueIBNibRef {

@@ -177,22 +177,3 @@ OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType t
 // `desiredType` is typeWildCard). Copies at most `bufferSize` bytes.
 OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
                            EventParamType* outActualType, size_t bufferSize, size_t* outActualSize, void* outData);
-
-namespace carbon {
-// A new target with its parent (null for none); the owner disposes of it.
-EventTargetRef CreateEventTarget(EventTargetRef parent);
-void SetEventTargetParent(EventTargetRef target, EventTargetRef parent);
-// Its handlers are removed with it; their references become invalid.
-void DisposeEventTarget(EventTargetRef target);
-// Handlers on the target for (class, kind), for tests.
-int CountEventHandlers(EventTargetRef target, UInt32 eventClass, UInt32 kind);
-// The (class, kind) lists of the target's handlers, newest first, for tests.
-struct HandlerTypes {
-  EventHandlerUPP proc;
-  void* userData;
-  int count;
-  const EventTypeSpec* types;  // valid while the handler is installed
-};
-int CountHandlers(EventTargetRef target);
-HandlerTypes GetHandlerAt(EventTargetRef target, int index);
-}  // namespace carbon

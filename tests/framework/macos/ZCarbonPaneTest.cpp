@@ -11,6 +11,7 @@
 #include "ZException.h"
 #include "ZMessageRegistry.h"
 #include "ZPluginWindow.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/HostSimulator.h"
 
 using namespace tarvo;

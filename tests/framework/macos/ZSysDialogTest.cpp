@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ZSysDialog.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/Nibs.h"
 
 using namespace tarvo;

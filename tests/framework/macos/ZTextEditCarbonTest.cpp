@@ -9,6 +9,7 @@
 #include "ZElement.h"
 #include "ZFloatEdit.h"
 #include "ZWindow.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/HostSimulator.h"
 
 using namespace tarvo;

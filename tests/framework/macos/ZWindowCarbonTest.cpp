@@ -12,6 +12,7 @@
 #include "ZPlugin.h"
 #include "ZWindow.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/Gestalt.h"
 #include "carbon/HostSimulator.h"
 
