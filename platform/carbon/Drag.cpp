@@ -6,6 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "carbon/DragHandlers.h"
+#include "carbon/DragSender.h"
+
 namespace {
 
 struct Item {

@@ -1,5 +1,7 @@
 #include "carbon/HostSimulator.h"
 
+#include "carbon/DragHandlers.h"
+
 namespace carbon {
 
 namespace {

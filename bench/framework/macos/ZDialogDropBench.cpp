@@ -10,6 +10,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "carbon/DragSender.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/NibDialogScript.h"
 #include "carbon/Nibs.h"

@@ -1,12 +1,13 @@
 // Carbon stand-in: the Drag Manager as a drop-target window sees it.
 //
-// A drag is made by the host side (carbon::NewDrag): its attributes and its items, each a set of
-// flavours with their bytes. A file from the Finder is an item with flavour 'hfs ' (an HFSFlavor
-// naming the file); a promised file is an item with flavour 'phfs' (a PromiseHFSFlavor naming the
-// promised flavour) whose sender makes the file only when the promised flavour is read: for 'rWm1'
-// the file exists already; for any other flavour the sender creates it, under the name it was
-// given, in the folder the receiver set as the drop location (an alias in an 'alis' descriptor),
-// and cantGetFlavorErr answers a read before a drop location was set.
+// A drag is made by the host side (carbon::NewDrag in carbon/DragSender.h, a test control): its
+// attributes and its items, each a set of flavours with their bytes. A file from the Finder is an
+// item with flavour 'hfs ' (an HFSFlavor naming the file); a promised file is an item with flavour
+// 'phfs' (a PromiseHFSFlavor naming the promised flavour) whose sender makes the file only when
+// the promised flavour is read: for 'rWm1' the file exists already; for any other flavour the
+// sender creates it, under the name it was given, in the folder the receiver set as the drop
+// location (an alias in an 'alis' descriptor), and cantGetFlavorErr answers a read before a drop
+// location was set.
 //
 // Windows install tracking and receive handlers; the host simulator (carbon/HostSimulator.h)
 // calls them as a drag enters, leaves or is dropped on a window. The drag records whether its
@@ -14,9 +15,6 @@
 //
 // Thread rule: main thread only.
 #pragma once
-
-#include <cstddef>
-#include <string>
 
 #include "carbon/AppleEvents.h"
 #include "carbon/Files.h"
@@ -101,33 +99,3 @@ OSErr GetFlavorData(DragRef drag, DragItemRef item, FlavorType type, void* buffe
 // The descriptor must be an alias ('alis') of an existing folder; paramErr otherwise.
 OSErr SetDropLocation(DragRef drag, const AEDesc* location);
 OSErr HideDragHilite(DragRef drag);
-
-namespace carbon {
-
-// A drag in flight, as the host side makes it. Dispose of it with DisposeDrag.
-DragRef NewDrag(DragAttributes attributes = 0);
-void DisposeDrag(DragRef drag);
-// Adds an item and answers its index (from 1).
-UInt16 AddDragItem(DragRef drag);
-void AddFlavor(DragRef drag, UInt16 item, FlavorType type, const void* data, size_t size);
-// An 'hfs ' flavour naming the file at `path` (which should exist).
-void AddFileFlavor(DragRef drag, UInt16 item, const std::string& path);
-// A 'phfs' flavour promising `promised`. For 'rWm1', `nameOrPath` is the existing file's path;
-// for any other flavour it is the name of the file that the sender creates in the drop location,
-// holding `contents`, when the promised flavour is read.
-void AddPromise(DragRef drag, UInt16 item, FlavorType promised, const std::string& nameOrPath,
-                const std::string& contents = std::string());
-
-// HideDragHilite calls on the drag.
-int CountHiliteHides(DragRef drag);
-// The folder SetDropLocation named; empty when none was set.
-std::string DropLocationOf(DragRef drag);
-
-// The host simulator's side: calls every tracking (receive) handler installed for the window, in
-// installation order, and answers the last one's status (noErr when there is none).
-OSErr CallDragTrackingHandlers(WindowRef window, DragTrackingMessage message, DragRef drag);
-OSErr CallDragReceiveHandlers(WindowRef window, DragRef drag);
-// How many handlers of each kind the window has.
-int CountDragHandlers(WindowRef window);
-
-}  // namespace carbon

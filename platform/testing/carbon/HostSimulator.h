@@ -17,9 +17,9 @@
 //   touches (the region in the pane's own coordinates in a compositing window, in the window's
 //   content coordinates otherwise), with the window's port current; a window without panes gets
 //   kEventWindowDrawContent.
-// - A drag (carbon/Drag.h) enters, leaves or is dropped on a window through the drag handlers
-//   installed for it: DragEnter sends kDragTrackingEnterWindow, DragLeave kDragTrackingLeaveWindow,
-//   DropDrag calls the receive handlers.
+// - A drag (carbon/Drag.h, made with carbon/DragSender.h) enters, leaves or is dropped on a window
+//   through the drag handlers installed for it: DragEnter sends kDragTrackingEnterWindow, DragLeave
+//   kDragTrackingLeaveWindow, DropDrag calls the receive handlers.
 // - Run runs the main event loop for a span of the (virtual) clock, then updates.
 //
 // Every sending function answers the status of the last event it sent.

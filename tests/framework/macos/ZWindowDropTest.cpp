@@ -12,6 +12,7 @@
 #include "ZFileDocumentManager.h"
 #include "ZWindow.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/DragSender.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
 
