@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "carbon/ActiveFonts.h"
+#include "carbon/FilePaths.h"
 
 namespace {
 std::mutex gLock;

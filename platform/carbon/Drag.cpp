@@ -8,6 +8,7 @@
 
 #include "carbon/DragHandlers.h"
 #include "carbon/DragSender.h"
+#include "carbon/FilePaths.h"
 
 namespace {
 

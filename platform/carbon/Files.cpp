@@ -14,6 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "carbon/FileFaults.h"
+#include "carbon/FilePaths.h"
+
 namespace {
 
 const char kFinderInfoAttribute[] = "user.finderinfo";

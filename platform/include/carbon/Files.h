@@ -19,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "carbon/CarbonTypes.h"
 #include "corefoundation/CFURL.h"
@@ -136,7 +135,7 @@ enum : UInt16 {
 enum : OSType {
   kTemporaryFolderType = 0x74656D70,     // 'temp': $TMPDIR when it names a folder, else /tmp
   kChewableItemsFolderType = 0x666C6E74, // 'flnt': the same folder
-  kDesktopFolderType = 0x6465736B,       // 'desk': the folder carbon::SetDesktopFolder names, else $HOME/Desktop
+  kDesktopFolderType = 0x6465736B,       // 'desk': $HOME/Desktop, or the folder of carbon/FilePaths.h
 };
 enum : FSVolumeRefNum { kOnSystemDisk = -32768, kUserDomain = -32763 };
 enum : Boolean { kDontCreateFolder = 0, kCreateFolder = 1 };
@@ -243,38 +242,3 @@ OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias)
 // Core Foundation's bridge to file-system references, kept beside FSRef.
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef);
-
-namespace carbon {
-
-// Failures that tests inject into the File Manager stand-in. An armed call lets `skip` calls pass,
-// then answers `status` for the next `count` calls without doing anything.
-enum class FileCall {
-  kOpenFork,
-  kCloseFork,
-  kReadFork,
-  kWriteFork,
-  kGetForkSize,
-  kSetForkSize,
-  kSetForkPosition,
-  kCreateFile,
-  kDeleteObject,
-  kRename,
-  kExchangeObjects,
-};
-
-class FileFaults {
- public:
-  static void Arm(FileCall call, OSErr status, int skip = 0, int count = 1);
-  static void Clear();  // disarms every call
-};
-
-// The POSIX path of a reference, empty for one this stand-in did not make.
-std::string PathOfFSRef(const FSRef& ref);
-// The path an alias record names; empty for one this stand-in did not make.
-std::string PathOfAlias(const AliasRecord& alias);
-// The path an FSSpec names (the file need not exist); empty when its folder does not exist.
-std::string PathOfFSSpec(const FSSpec& spec);
-// The folder FindFolder answers for kDesktopFolderType; empty: $HOME/Desktop.
-void SetDesktopFolder(const std::string& path);
-
-}  // namespace carbon

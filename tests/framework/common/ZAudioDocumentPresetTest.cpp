@@ -16,6 +16,7 @@
 #include "ZSignalBay.h"
 #include "ZXMLDocument.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/FileFaults.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

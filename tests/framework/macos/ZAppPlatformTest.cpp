@@ -24,6 +24,7 @@
 #include "carbon/AppleEventInjector.h"
 #include "carbon/AppleEvents.h"
 #include "carbon/CarbonEvents.h"
+#include "carbon/FileFaults.h"
 #include "carbon/Files.h"
 #include "carbon/Menus.h"
 #include "carbon/Navigation.h"

@@ -13,6 +13,7 @@
 #include "ZWindow.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/DragSender.h"
+#include "carbon/FilePaths.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
 

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "carbon/AppleEventInjector.h"
 #include "carbon/AppleEvents.h"
+#include "carbon/FilePaths.h"
 
 using carbon::AppleEventInjector;
 using tarvo::test::TempFolder;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "carbon/FilePaths.h"
 #include "carbon/Navigation.h"
 
 using carbon::NavAnswer;
