@@ -1,8 +1,8 @@
 // Carbon stand-in: Gestalt, the system's answers to named questions.
 //
 // Only the system version is known: 'sysv' answers 0x1049 (10.4.9, hexadecimal digits) unless a
-// test or a host set another value or a failure with carbon::GestaltAnswers. Other selectors answer
-// gestaltUndefSelectorErr.
+// test or a host set another value or a failure with carbon::GestaltAnswers
+// (carbon/GestaltAnswers.h). Other selectors answer gestaltUndefSelectorErr.
 //
 // Thread rule: any thread.
 #pragma once
@@ -14,14 +14,3 @@ enum : OSType { gestaltSystemVersion = 0x73797376 };  // 'sysv'
 enum : OSErr { gestaltUndefSelectorErr = -5551 };
 
 OSErr Gestalt(OSType selector, SInt32* response);
-
-namespace carbon {
-class GestaltAnswers {
- public:
-  // From now on the selector answers the value (noErr) or, with a non-zero error, fails with it
-  // and leaves the response alone.
-  static void Set(OSType selector, SInt32 value, OSErr error = noErr);
-  static void Reset();                 // back to the system's own answers
-  static int Calls(OSType selector);  // Gestalt calls for the selector since the last Reset
-};
-}  // namespace carbon

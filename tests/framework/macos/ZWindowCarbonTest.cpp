@@ -14,6 +14,7 @@
 #include "carbon/AlertRecorder.h"
 #include "carbon/EventTargetProbe.h"
 #include "carbon/Gestalt.h"
+#include "carbon/GestaltAnswers.h"
 #include "carbon/HostSimulator.h"
 
 using namespace tarvo;
