@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "carbon/HIShape.h"
+#include "carbon/ShapeRects.h"
 #include "quartz/QuartzCairo.h"
 
 struct OpaqueGrafPtr {

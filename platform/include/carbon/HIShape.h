@@ -9,8 +9,6 @@
 // by one thread at a time.
 #pragma once
 
-#include <vector>
-
 #include "carbon/CarbonTypes.h"
 #include "corefoundation/CFBase.h"
 #include "quartz/CGGeometry.h"
@@ -35,8 +33,3 @@ bool HIShapeIsEmpty(HIShapeRef shape);  // true for null
 // The smallest rectangle holding the shape; the null rectangle (0, 0, 0, 0) when empty.
 CGRect* HIShapeGetBounds(HIShapeRef shape, CGRect* bounds);
 bool HIShapeContainsPoint(HIShapeRef shape, const CGPoint* point);
-
-namespace carbon {
-// The shape's rectangles, band by band from the top, spans from the left.
-std::vector<CGRect> ShapeRects(HIShapeRef shape);
-}  // namespace carbon
