@@ -1,12 +1,9 @@
 // Carbon stand-in: Help Manager tags (the tooltips of views). Nothing is shown; each tag that
 // HMDisplayTag is asked to show is recorded with its content, and each HMHideTag is counted, so
-// the headless host and the tests read what a person would have seen.
+// the headless host and the tests read what a person would have seen (carbon/HelpTagRecorder.h).
 //
 // Thread rule: any thread; the recorder takes its own lock.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "carbon/CarbonTypes.h"
 #include "corefoundation/CFString.h"
@@ -46,21 +43,3 @@ struct HMHelpContentRec {
 OSStatus HMDisplayTag(const HMHelpContentRec* inContent);
 // Hides the tag shown, if any; counted even when none is shown.
 OSStatus HMHideTag();
-
-namespace carbon {
-// A tag as it was asked to show: the strings are copied out of the record as UTF-8.
-struct RecordedHelpTag {
-  Rect hotRect;
-  HMTagDisplaySide side = 0;
-  HMTagDataType firstType = 0;
-  std::string first;
-  HMTagDataType secondType = 0;
-  std::string second;
-};
-class HelpTagRecorder {
- public:
-  static std::vector<RecordedHelpTag> Tags();
-  static int HideCount();
-  static void Clear();
-};
-}  // namespace carbon
