@@ -1,13 +1,11 @@
 // Carbon stand-in: Launch Services' opening of URLs.
 //
 // Nothing is launched and no shell or helper program ever runs: a URL with a scheme is recorded in
-// carbon::OpenedURLs (and printed to stderr when asked), where tests and the host program read it.
+// carbon::OpenedURLs (carbon/OpenedURLs.h; printed to stderr when asked), where tests and the host
+// program read it.
 //
 // Thread rule: any thread.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "carbon/CarbonTypes.h"
 #include "corefoundation/CFURL.h"
@@ -17,15 +15,3 @@ enum : OSStatus { kLSApplicationNotFoundErr = -10814 };
 // paramErr for a null URL; kLSApplicationNotFoundErr for a URL without a scheme. `outLaunchedURL`
 // receives null: no application is launched.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* outLaunchedURL);
-
-namespace carbon {
-
-class OpenedURLs {
- public:
-  // The URLs opened since the last Clear, as their strings, oldest first.
-  static std::vector<std::string> List();
-  static void Clear();
-  static void SetPrintToStderr(bool print);
-};
-
-}  // namespace carbon
