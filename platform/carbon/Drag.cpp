@@ -9,6 +9,7 @@
 #include "carbon/DragHandlers.h"
 #include "carbon/DragSender.h"
 #include "carbon/FilePaths.h"
+#include "carbon/WindowRecorder.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "carbon/EventTargetProbe.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
 
 const HIViewID kHIViewWindowContentID = {0x77696e64, 1};  // 'wind'
 

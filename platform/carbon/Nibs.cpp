@@ -8,6 +8,7 @@
 
 #include "carbon/EventTargetProbe.h"
 #include "carbon/NibDialogScript.h"
+#include "carbon/WindowRecorder.h"
 
 struct OpaqueIBNibRef {
   std::string bundleIdentifier;

@@ -12,16 +12,13 @@
 // once embedded. A window owns its controls; DisposeWindow disposes of them with their handlers.
 //
 // Invalidation gathers an invalid region per window (content coordinates) and records each call
-// for tests; showing a hidden window invalidates all of its content. The host simulator
-// (carbon/HostSimulator.h) turns the region into draw events. A
-// window reference that is null or already disposed of is answered errInvalidWindowRef, and the
-// call does nothing.
+// for tests (carbon/WindowRecorder.h); showing a hidden window invalidates all of its content. The
+// host simulator (carbon/HostSimulator.h) turns the region into draw events. A window reference
+// that is null or already disposed of is answered errInvalidWindowRef, and the call does nothing.
+// Tests can make a call fail once (carbon/WindowFailures.h).
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "carbon/CarbonEventTargets.h"
 #include "carbon/CarbonTypes.h"
@@ -138,37 +135,3 @@ OSStatus HIViewGetFrame(HIViewRef view, HIRect* outFrame);
 OSStatus HIViewSetNeedsDisplay(HIViewRef view, bool needsDisplay);
 OSStatus HIViewSetNeedsDisplayInRect(HIViewRef view, const HIRect* rect, bool needsDisplay);
 OSStatus HIViewSetNeedsDisplayInRegion(HIViewRef view, RgnHandle region, bool needsDisplay);
-
-namespace carbon {
-// One invalidation call: its name and the area in the window's content coordinates.
-struct Invalidation {
-  std::string call;
-  WindowRef window;
-  Rect area;
-};
-std::vector<Invalidation> TakeInvalidations();
-// The window's invalid area since the last TakeInvalidRegion, which empties it; the caller
-// disposes of the region.
-RgnHandle TakeInvalidRegion(WindowRef window);
-bool HasInvalidRegion(WindowRef window);
-int16_t TitleBarHeight(WindowRef window);
-// Windows front to back, visible or not.
-std::vector<WindowRef> ListWindows();
-bool IsValidWindow(WindowRef window);
-// Every window made gets a serial number, never reused (0 for no window), so that what happened to
-// a window can be told apart from what happens to a later one at the same address.
-uint64_t WindowSerial(WindowRef window);
-// ShowWindow, HideWindow and DisposeWindow of a valid window, oldest first, since the start.
-struct VisibilityCall {
-  std::string call;
-  uint64_t serial;
-};
-const std::vector<VisibilityCall>& VisibilityCalls();
-// Every user pane of the window, depth first in embedding order.
-std::vector<ControlRef> ListUserPanes(WindowRef window);
-// The next call of that name (for instance "InvalWindowRect", "GetWindowAttributes") answers
-// `status` and does nothing; each injection is used once.
-void InjectFailure(const std::string& call, OSStatus status);
-void ClearInjectedFailures();
-bool TakeInjectedFailure(const std::string& call, OSStatus* status);
-}  // namespace carbon

@@ -2,6 +2,7 @@
 
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
+#include "carbon/WindowRecorder.h"
 #include "protools/host/PlugInInstance.h"
 
 namespace tarvo {

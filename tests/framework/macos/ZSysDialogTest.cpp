@@ -5,6 +5,7 @@
 #include "ZSysDialog.h"
 #include "carbon/EventTargetProbe.h"
 #include "carbon/Nibs.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 

@@ -16,6 +16,8 @@
 #include "carbon/Gestalt.h"
 #include "carbon/GestaltAnswers.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -6,6 +6,7 @@
 #include "VirtualClock.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
+#include "carbon/WindowRecorder.h"
 #include "quartz/CGContext.h"
 
 using tarvo::test::VirtualClockFixture;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "carbon/MacWindows.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
 
 namespace {
 

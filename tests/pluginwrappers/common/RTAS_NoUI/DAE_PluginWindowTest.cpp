@@ -8,6 +8,8 @@
 #include "ZException.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
