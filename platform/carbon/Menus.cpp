@@ -7,6 +7,10 @@
 #include <mutex>
 #include <string>
 
+#include "carbon/MenuModel.h"
+#include "carbon/MenuResources.h"
+#include "carbon/PopUpScript.h"
+
 namespace {
 
 struct MenuItem {

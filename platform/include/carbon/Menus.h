@@ -2,23 +2,22 @@
 // enabled state and items, and the menu bar and the hierarchical menu list are two ordered lists
 // of menus. Each item keeps its text, attributes, command id, key equivalent, modifiers, key
 // glyph, submenu id, enabled state and mark, so that what the framework set can be read back with
-// the Menu Manager's own getters; carbon::MenuModel lists the menu bar for tests.
+// the Menu Manager's own getters; carbon::MenuModel (carbon/MenuModel.h) lists the menu bar for
+// tests.
 //
 // Item numbers start at 1; item 0 stands for the menu itself where the Menu Manager allows it
 // (enabling). Texts in Pascal strings are Mac OS Roman and are taken literally: metacharacters are
 // not parsed, except that AppendMenu with the text "-" appends a separator.
 //
 // Two things a person or the application file would supply come from tables that tests and the
-// host simulator fill through the carbon namespace below: the choices made in popup menus
-// (PopUpMenuSelect takes the next one and records where and how the menu was opened) and the
-// 'MENU' resources that GetMenu loads.
+// host simulator fill: the choices made in popup menus (carbon/PopUpScript.h: PopUpMenuSelect takes
+// the next one and records where and how the menu was opened) and the 'MENU' resources that
+// GetMenu loads (carbon/MenuResources.h).
 //
 // Thread rule: any thread; the model has one lock. A menu is used by one thread at a time.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "carbon/CarbonTypes.h"
 #include "corefoundation/CFString.h"
@@ -74,7 +73,7 @@ enum : Style {
 
 enum : OSStatus { menuItemNotFoundErr = -5622 };
 
-// A new menu made from the 'MENU' resource with that id (carbon::MenuResources), in neither list;
+// A new menu made from the 'MENU' resource with that id (carbon/MenuResources.h), in neither list;
 // null when there is no such resource. Each call makes a new menu.
 MenuRef GetMenu(SInt16 resourceID);
 // A new enabled menu with no items, in neither list. The title may be null (empty title).
@@ -141,8 +140,8 @@ void SetItemStyle(MenuRef menu, MenuItemIndex item, Style style);
 // Shows the menu with item `popUpItem` under the mouse, its top left at (`top`, `left`) in global
 // coordinates, and waits for the person: answers the menu's id in the high 16 bits and the chosen
 // item in the low 16, or 0 when they dismissed the menu. The choice is the next one queued with
-// carbon::PopUpScript; with none queued, or a choice that names no enabled item, the menu is
-// dismissed.
+// carbon::PopUpScript (carbon/PopUpScript.h); with none queued, or a choice that names no enabled
+// item, the menu is dismissed.
 long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem);
 
 // Item 0 enables or disables the menu itself. An item number outside the menu is ignored (and
@@ -155,61 +154,3 @@ void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked);
 void SetItemMark(MenuRef menu, MenuItemIndex item, CharParameter mark);
 // noMark for an item outside the menu.
 void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* outMark);
-
-namespace carbon {
-
-// What tests read of the Menu Manager as a whole.
-class MenuModel {
- public:
-  // The menus of the menu bar and of the hierarchical list, in order.
-  static std::vector<MenuRef> MenuBar();
-  static std::vector<MenuRef> HierarchicalMenus();
-  // Every menu made and not yet disposed of.
-  static int CountMenus();
-  // Disposes of every menu and empties the popup script, its records and the 'MENU' resources,
-  // as a new process would start.
-  static void Reset();
-};
-
-// What a person does with the popup menus that PopUpMenuSelect shows, in order.
-class PopUpScript {
- public:
-  // One popup opening, as the application asked for it.
-  struct Opening {
-    MenuRef menu;
-    short top;
-    short left;
-    short itemUnderMouse;
-  };
-
-  // The next popup ends with `item` chosen (a number from 1).
-  static void Choose(MenuItemIndex item);
-  // The next popup ends with a click outside it.
-  static void Dismiss();
-  // Every popup opened since the last Reset, in order.
-  static std::vector<Opening> Openings();
-  static int CountPending();
-};
-
-// One 'MENU' resource: the menu's own id, its title and its items.
-struct MenuResourceItem {
-  std::string text;             // Mac OS Roman
-  CharParameter cmdChar = 0;    // the key equivalent; hMenuCmd for an item that opens a submenu
-  CharParameter mark = noMark;  // the mark; the submenu's resource id for hMenuCmd
-  Style style = normal;
-};
-
-struct MenuResource {
-  MenuID menuID = 0;
-  std::string title;  // Mac OS Roman
-  std::vector<MenuResourceItem> items;
-};
-
-// The 'MENU' resources of the application file, by resource id.
-class MenuResources {
- public:
-  // Adds or replaces the resource with that id.
-  static void Add(SInt16 resourceID, const MenuResource& resource);
-};
-
-}  // namespace carbon

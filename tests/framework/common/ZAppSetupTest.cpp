@@ -23,6 +23,7 @@
 #include "ZToolbar.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/Alerts.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
 
 using namespace tarvo;

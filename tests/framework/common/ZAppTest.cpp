@@ -15,6 +15,7 @@
 #include "ZException.h"
 #include "ZMenu.h"
 #include "carbon/CarbonEvents.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
 #include "carbon/OpenedURLs.h"
 

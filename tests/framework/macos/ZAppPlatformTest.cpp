@@ -26,6 +26,7 @@
 #include "carbon/CarbonEvents.h"
 #include "carbon/FileFaults.h"
 #include "carbon/Files.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
 #include "carbon/Navigation.h"
 #include "corefoundation/CFDictionary.h"
