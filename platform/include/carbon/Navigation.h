@@ -1,20 +1,17 @@
 // Carbon stand-in: Navigation Services open and save dialogs, answered by a script.
 //
-// Nothing is shown. Each NavDialogRun takes the next answer queued with carbon::NavScript (a
-// cancel, files chosen, or a folder and name to save under) and plays it through the dialog's
-// callbacks as a user would: the start event; for an open dialog with a folder to browse, the
-// filter for every entry of that folder; for a save dialog, the name typed and then the format
-// popup selection when the answer picks a format; then the user's action and the termination
-// event. A dialog run with no
-// answer queued is cancelled. Every run is recorded (title, message, formats, proposed and final
-// name, entries the filter let through), for tests to read and for the host program to print.
-// Outside tests the host program queues the answers it takes from its command line.
+// Nothing is shown. Each NavDialogRun takes the next answer queued with carbon::NavScript
+// (carbon/NavScript.h, a test control: a cancel, files chosen, or a folder and name to save under)
+// and plays it through the dialog's callbacks as a user would: the start event; for an open dialog
+// with a folder to browse, the filter for every entry of that folder; for a save dialog, the name
+// typed and then the format popup selection when the answer picks a format; then the user's action
+// and the termination event. A dialog run with no answer queued is cancelled. Every run is
+// recorded (title, message, formats, proposed and final name, entries the filter let through), for
+// tests to read and for the host program to print. Outside tests the host program queues the
+// answers it takes from its command line.
 //
 // Thread rule: main thread only.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "carbon/AppleEvents.h"
 #include "corefoundation/CFArray.h"
@@ -155,55 +152,3 @@ OSStatus NavDialogGetReply(NavDialogRef dialog, NavReplyRecord* outReply);
 OSStatus NavDisposeReply(NavReplyRecord* reply);
 OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void* parms);
 void NavDialogDispose(NavDialogRef dialog);
-
-namespace carbon {
-
-// One scripted answer to a dialog.
-struct NavAnswer {
-  enum Kind { kCancel, kChoose, kSave };
-  Kind kind = kCancel;
-  std::vector<std::string> paths;  // kChoose: the items chosen, in order; a missing path gives an
-                                   // item that is no file reference
-  std::string browse;  // open dialogs: a folder whose entries are offered to the filter first
-  std::string folder;  // kSave: the folder to save in
-  std::string name;    // kSave: the name typed before any format is picked; empty keeps the
-                       // name field as it stands
-  int format = -1;     // kSave: the popup entry picked before confirming; -1 picks none
-
-  static NavAnswer Cancel();
-  static NavAnswer Choose(const std::vector<std::string>& paths);
-  static NavAnswer Save(const std::string& folder, const std::string& name = std::string(), int format = -1);
-};
-
-// What one dialog run showed and answered.
-struct NavRecord {
-  bool save = false;
-  std::string title;    // the window title, UTF-8
-  std::string message;
-  std::string clientName;
-  std::vector<std::string> formats;  // the format popup's entries
-  int selectedFormat = -1;           // the entry the client selected when the dialog started
-  int chosenFormat = -1;             // the entry the answer picked
-  std::string proposedName;          // the name field when the dialog opened
-  std::string finalName;             // the name field (or the typed name) when it closed
-  OSType fileType = 0;
-  OSType fileCreator = 0;
-  NavDialogOptionFlags optionFlags = 0;
-  WindowModality modality = 0;
-  WindowRef parentWindow = nullptr;
-  bool hasFilter = false;
-  std::vector<std::string> shown;  // names of the browsed folder's entries the filter let through
-  NavUserAction action = kNavUserActionNone;
-};
-
-class NavScript {
- public:
-  static void Push(const NavAnswer& answer);
-  static size_t Pending();
-  // Every run since the last Clear, oldest first.
-  static std::vector<NavRecord> Runs();
-  // Forgets the queued answers and the recorded runs.
-  static void Clear();
-};
-
-}  // namespace carbon

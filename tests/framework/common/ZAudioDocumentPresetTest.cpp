@@ -17,6 +17,7 @@
 #include "ZXMLDocument.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/FileFaults.h"
+#include "carbon/NavScript.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

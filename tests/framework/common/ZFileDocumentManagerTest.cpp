@@ -12,6 +12,7 @@
 #include "ZFileDocumentManager.h"
 #include "ZFiletype.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/NavScript.h"
 #include "carbon/Navigation.h"
 
 using namespace tarvo;

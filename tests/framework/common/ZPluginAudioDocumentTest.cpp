@@ -7,6 +7,7 @@
 #include "AudioDocumentSupport.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/FileFaults.h"
+#include "carbon/NavScript.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

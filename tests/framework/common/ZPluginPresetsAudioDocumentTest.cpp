@@ -6,6 +6,7 @@
 
 #include "AudioDocumentSupport.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/NavScript.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

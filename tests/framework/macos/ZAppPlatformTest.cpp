@@ -28,6 +28,7 @@
 #include "carbon/Files.h"
 #include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
+#include "carbon/NavScript.h"
 #include "carbon/Navigation.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFNumber.h"

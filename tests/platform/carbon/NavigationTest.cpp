@@ -6,6 +6,7 @@
 
 #include "TempFolder.h"
 #include "carbon/FilePaths.h"
+#include "carbon/NavScript.h"
 #include "carbon/Navigation.h"
 
 using carbon::NavAnswer;
