@@ -6,8 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include "carbon/DialogScript.h"
 #include "carbon/EventTargetProbe.h"
 #include "carbon/NibDialogScript.h"
+#include "carbon/NibWindows.h"
 #include "carbon/WindowRecorder.h"
 
 struct OpaqueIBNibRef {

@@ -1,27 +1,29 @@
 // Carbon stand-in: windows made from nib files of a bundle, the controls found in them by id, the
 // application-modal loop and the event queue that a dialog pumps.
 //
-// A nib here is a description registered with carbon::RegisterNib under its bundle's identifier
-// (empty for the main bundle) and its name, which is also the name of its one window: the window's
-// content rectangle and its controls by (signature, id). CreateWindowFromNib makes a hidden movable
-// modal window with a user pane for each control; a control keeps its 'cfst' text, its 32-bit
-// maximum and its value (pinned to 0 ... maximum, as a Carbon control does). An edit text control
-// can take the keyboard focus (AdvanceKeyboardFocus) and gives its text back (GetControlData).
-// Every window made from a nib is recorded, its controls and its showing and hiding with it, and
-// the record outlives the window (carbon::NibWindows).
+// A nib here is a description under its bundle's identifier (empty for the main bundle) and its
+// name, which is also the name of its one window: the window's content rectangle and its controls
+// by (signature, id). A dialog class ships its layout with carbon::ProvideNib; tests register
+// others (carbon/NibWindows.h). CreateWindowFromNib makes a hidden movable modal window with a
+// user pane for each control; a control keeps its 'cfst' text, its 32-bit maximum and its value
+// (pinned to 0 ... maximum, as a Carbon control does). An edit text control can take the keyboard
+// focus (AdvanceKeyboardFocus) and gives its text back (GetControlData). Every window made from a
+// nib is recorded, its controls and its showing and hiding with it, and the record outlives the
+// window (carbon/NibWindows.h).
 //
-// The person at the dialogs is carbon::DialogScript: a queue of steps, each a command as a button
-// sends it ('ok  ', 'not!' or any other) or a wait. ReceiveNextEvent takes the next step: a command
-// becomes a command-process event (class 'cmds', kind 1, the HICommand as direct object), a wait
-// answers eventLoopTimedOutErr and is used up, and an empty queue answers eventLoopTimedOutErr.
-// The dispatcher target sends a command to the newest visible nib window, else to the user focus
-// window, else to the application. RunAppModalLoopForWindow takes and dispatches steps until
-// QuitAppModalLoopForWindow names its window; when the script runs out first it answers
-// eventLoopTimedOutErr, so a dialog that nobody answers never blocks its caller.
-// When the steps are used up, the answers of carbon::NibDialogScript come next: an answer's typing
-// replaces the text of the focused edit text control of the newest visible nib window, then its
-// command is sent as a step's is. Each modal run is recorded with NibDialogScript::Record: the
-// window's first edit text control when the run began and ended, and whether 'ok  ' ended it.
+// The person at the dialogs is carbon::DialogScript (carbon/DialogScript.h): a queue of steps, each
+// a command as a button sends it ('ok  ', 'not!' or any other) or a wait. ReceiveNextEvent takes
+// the next step: a command becomes a command-process event (class 'cmds', kind 1, the HICommand as
+// direct object), a wait answers eventLoopTimedOutErr and is used up, and an empty queue answers
+// eventLoopTimedOutErr. The dispatcher target sends a command to the newest visible nib window,
+// else to the user focus window, else to the application. RunAppModalLoopForWindow takes and
+// dispatches steps until QuitAppModalLoopForWindow names its window; when the script runs out
+// first it answers eventLoopTimedOutErr, so a dialog that nobody answers never blocks its caller.
+// When the steps are used up, the answers of carbon::NibDialogScript (carbon/NibDialogScript.h)
+// come next: an answer's typing replaces the text of the focused edit text control of the newest
+// visible nib window, then its command is sent as a step's is. Each modal run is recorded with
+// NibDialogScript::Record: the window's first edit text control when the run began and ended, and
+// whether 'ok  ' ended it. The scripts and records are test controls, for tests and host programs.
 //
 // Thread rule: main thread only.
 #pragma once
@@ -101,50 +103,8 @@ struct NibDescription {
   std::vector<NibControl> controls;
 };
 
-// Replaces a nib of the same bundle and name.
-void RegisterNib(const NibDescription& nib);
 // Gives `bundle` the nib `nib.name` when it has none of that name (the identifier in `nib` is
 // replaced by the bundle's): the layout a dialog class ships with.
 void ProvideNib(CFBundleRef bundle, NibDescription nib);
-// Forgets every nib; windows already made keep their controls until disposed of.
-void ClearNibs();
-
-// What a control shows: its 'cfst' text as UTF-8, and every value it was set to, pinned, in order.
-std::string ControlText(ControlRef control);
-std::vector<SInt32> ControlValues(ControlRef control);
-
-// What one control of a nib window showed, as it stands (or stood when its window went).
-struct NibControlRecord {
-  OSType signature = 0;
-  SInt32 id = 0;
-  std::string text;  // 'cfst', UTF-8
-  SInt32 maximum = 100;
-  std::vector<SInt32> values;  // every value set, pinned, in order
-};
-
-// One window made from a nib, from its creation on.
-struct NibWindowRecord {
-  std::string bundleIdentifier;  // empty for the main bundle
-  std::string nib;
-  std::vector<NibControlRecord> controls;
-  int shown = 0;   // ShowWindow calls
-  int hidden = 0;  // HideWindow calls
-  bool visible = false;
-  bool disposed = false;
-  // The control of that signature and id; null when the nib has none.
-  const NibControlRecord* Control(OSType signature, SInt32 id) const;
-};
-
-// Every window made from a nib since the last ClearNibWindows, oldest first.
-std::vector<NibWindowRecord> NibWindows();
-void ClearNibWindows();
-
-class DialogScript {
- public:
-  static void Press(UInt32 command);
-  static void Wait();
-  static size_t Pending();
-  static void Clear();
-};
 
 }  // namespace carbon

@@ -10,6 +10,7 @@
 #include "TestBundle.h"
 #include "ZApp.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/NibWindows.h"
 #include "carbon/Nibs.h"
 
 using namespace tarvo;
