@@ -1,6 +1,7 @@
 #include "carbon/HostSimulator.h"
 
 #include "carbon/DragHandlers.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/WindowRecorder.h"
 
 namespace carbon {

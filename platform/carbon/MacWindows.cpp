@@ -5,6 +5,7 @@
 #include <set>
 
 #include "carbon/EventTargetProbe.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/WindowFailures.h"
 #include "carbon/WindowRecorder.h"
 

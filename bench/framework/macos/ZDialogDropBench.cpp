@@ -10,6 +10,7 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "carbon/CursorRecorder.h"
 #include "carbon/DialogScript.h"
 #include "carbon/DragSender.h"
 #include "carbon/HostSimulator.h"

@@ -1,7 +1,8 @@
 // Carbon stand-in: QuickDraw ports as far as Quartz drawing on them needs them.
 //
 // A port is an offscreen picture of its bounds' size (premultiplied 32-bit pixels), made by
-// carbon::CreatePort; the window stand-ins give each window one. Quartz reaches it between
+// carbon::CreatePort (carbon/OffscreenPorts.h); the window stand-ins give each window one, and
+// tests and hosts read its pixels or write it as a PNG. Quartz reaches it between
 // QDBeginCGContext and QDEndCGContext: the context's user space starts as Quartz space over the
 // port, y up from the bottom edge of its bounds.
 //
@@ -18,13 +19,11 @@
 // colour (black); LineTo strokes the pen's size below and right of the line, as QuickDraw's pen
 // hangs.
 //
-// Regions are exact unions of rectangles (kept as HIShapes); the arrow is the only cursor.
+// Regions are exact unions of rectangles (kept as HIShapes); the arrow is the only cursor. The
+// cursors set are recorded for tests (carbon/CursorRecorder.h).
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "carbon/CarbonTypes.h"
 #include "quartz/CGContext.h"
@@ -96,28 +95,3 @@ void SetCursor(const Cursor* cursor);
 typedef uint32_t ThemeCursor;
 enum : ThemeCursor { kThemeArrowCursor = 0, kThemeCopyArrowCursor = 1, kThemeNotAllowedCursor = 18 };
 OSStatus SetThemeCursor(ThemeCursor cursor);
-
-namespace carbon {
-// The port's top-left in global coordinates; windows keep it at their content's top-left.
-void SetPortGlobalOrigin(CGrafPtr port, Point origin);
-// A new picture of the new bounds' size, cleared. False for empty bounds or while a context is
-// begun on the port: the port keeps its picture then.
-bool ResizePort(CGrafPtr port, const Rect& bounds);
-// While a window's update runs, the part of the port being updated (local coordinates), as the
-// system limits drawing during an update: a context QDBeginCGContext makes meanwhile draws only
-// inside it. Null ends the update. The region is copied.
-void SetPortUpdateRegion(CGrafPtr port, RgnHandle region);
-// SetCursor calls so far, and whether the last one set the arrow.
-int CountCursorChanges();
-bool IsArrowCursorSet();
-// Every SetThemeCursor call since the last ClearThemeCursors, in order.
-std::vector<ThemeCursor> ThemeCursorsSet();
-void ClearThemeCursors();
-// A port of those bounds (top-left usually 0, 0), cleared to transparent; null for an empty one.
-CGrafPtr CreatePort(const Rect& bounds);
-void DisposePort(CGrafPtr port);
-// The port's picture as a PNG file; false when it cannot be written.
-bool WritePortPNG(CGrafPtr port, const std::string& path);
-// One pixel as red, green, blue, alpha bytes (premultiplied); zeros outside the port.
-void GetPortPixel(CGrafPtr port, int x, int y, uint8_t rgba[4]);
-}  // namespace carbon

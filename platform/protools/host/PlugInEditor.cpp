@@ -1,6 +1,7 @@
 #include "protools/host/PlugInEditor.h"
 
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
 #include "carbon/WindowRecorder.h"
 #include "protools/host/PlugInInstance.h"

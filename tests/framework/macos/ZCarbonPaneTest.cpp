@@ -13,6 +13,7 @@
 #include "ZPluginWindow.h"
 #include "carbon/EventTargetProbe.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/WindowRecorder.h"
 
 using namespace tarvo;

@@ -13,6 +13,7 @@
 #include "ZDrawingContext.h"
 #include "ZFont.h"
 #include "ZXMLElement.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
 
 using tarvo::ZBitmap;

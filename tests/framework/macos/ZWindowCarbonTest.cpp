@@ -12,10 +12,12 @@
 #include "ZPlugin.h"
 #include "ZWindow.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/CursorRecorder.h"
 #include "carbon/EventTargetProbe.h"
 #include "carbon/Gestalt.h"
 #include "carbon/GestaltAnswers.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/WindowFailures.h"
 #include "carbon/WindowRecorder.h"
 

@@ -12,6 +12,7 @@
 #include "ZFileDocumentManager.h"
 #include "ZWindow.h"
 #include "carbon/AlertRecorder.h"
+#include "carbon/CursorRecorder.h"
 #include "carbon/DragSender.h"
 #include "carbon/FilePaths.h"
 #include "carbon/HostSimulator.h"

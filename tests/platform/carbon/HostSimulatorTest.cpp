@@ -5,6 +5,7 @@
 
 #include "VirtualClock.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
 #include "carbon/WindowRecorder.h"
 #include "quartz/CGContext.h"

@@ -12,7 +12,7 @@
 #include "CantorelInstances.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
-#include "carbon/QuickDraw.h"
+#include "carbon/OffscreenPorts.h"
 #include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"
 
