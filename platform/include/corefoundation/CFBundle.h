@@ -5,7 +5,8 @@
 //   Name.bundle/Contents/Resources/      resources, found by file name
 //
 // A bundle made with CFBundleCreate is registered under its identifier, so that
-// CFBundleGetBundleWithIdentifier finds it, as it finds a loaded bundle on the Mac.
+// CFBundleGetBundleWithIdentifier finds it, as it finds a loaded bundle on the Mac. Tests put a
+// bundle of theirs in place of the program's own (corefoundation/MainBundle.h).
 #pragma once
 
 #include <map>
@@ -35,10 +36,3 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // The URL of Resources/[subDir/]name[.type] when that file exists, else null. A name or sub-folder
 // holding "/" or ".." is refused (null): a resource name never leaves the bundle.
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringRef type, CFStringRef subDir);
-
-// What tests use in place of the program's own bundle.
-namespace corefoundation {
-// Makes the bundle at the URL (opened as CFBundleCreate does) the main bundle; null gives the
-// program's own bundle back.
-void SetMainBundleURL(CFURLRef url);
-}  // namespace corefoundation
