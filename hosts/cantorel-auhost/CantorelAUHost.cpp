@@ -10,7 +10,7 @@
 #include "EventScriptPlayer.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "carbon/HostSimulator.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 namespace tarvo {
 namespace host {

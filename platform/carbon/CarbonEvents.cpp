@@ -1,5 +1,7 @@
 #include "carbon/CarbonEvents.h"
 
+#include "corefoundation/Clock.h"
+
 struct OpaqueEventLoopTimerRef {
   CFRunLoopTimerRef timer;  // owned
   EventLoopTimerUPP proc;

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "corefoundation/Clock.h"
+
 namespace {
 
 const char kDefaultMode[] = "kCFRunLoopDefaultMode";

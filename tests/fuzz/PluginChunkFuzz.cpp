@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "carbon/AlertRecorder.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "protools/SFicPlugInChunk.h"
 #include "protools/host/PlugInBundle.h"
 #include "protools/host/PlugInInstance.h"

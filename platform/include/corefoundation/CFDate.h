@@ -1,9 +1,7 @@
-// Core Foundation stand-in: absolute time, and the one clock behind every time the stand-ins
-// answer (CFAbsoluteTimeGetCurrent, the run loop's timers, the Carbon event time and Microseconds).
-//
-// The clock runs on real time unless it is switched to virtual time. Virtual time stands still
-// until it is moved: by Clock::Advance and Clock::AdvanceTo, or by a run loop, which moves it to the
-// fire date of each timer it fires instead of waiting. Tests switch it on and step it by hand.
+// Core Foundation stand-in: absolute time. CFAbsoluteTimeGetCurrent reads the one clock behind
+// every time the stand-ins answer (the run loop's timers, the Carbon event time and Microseconds
+// too): real time, unless a test or a host program switched it to virtual time
+// (corefoundation/Clock.h).
 #pragma once
 
 #include "corefoundation/CFBase.h"
@@ -12,30 +10,3 @@ typedef double CFTimeInterval;   // seconds
 typedef CFTimeInterval CFAbsoluteTime;  // seconds since 1 January 2001, 00:00 GMT
 
 CFAbsoluteTime CFAbsoluteTimeGetCurrent();
-
-namespace corefoundation {
-
-class Clock {
- public:
-  // Stops the clock at `start` (seconds); from now on only Advance, AdvanceTo and running run
-  // loops move it.
-  static void UseVirtualTime(CFAbsoluteTime start);
-  // Back to real time (the default).
-  static void UseRealTime();
-  static bool IsVirtual();
-
-  // Virtual time only: moves the clock forward by `seconds` (a negative step is ignored), or to
-  // `when` when that lies ahead. In real time both do nothing. Moving the clock fires nothing by
-  // itself: timers that came due fire when their run loop next runs.
-  static void Advance(CFTimeInterval seconds);
-  static void AdvanceTo(CFAbsoluteTime when);
-
-  // The absolute time: the virtual time, or the system clock's seconds since 2001.
-  static CFAbsoluteTime Now();
-  // Seconds on a clock that never steps back: the virtual time, or a monotonic clock's count since
-  // an arbitrary origin (in practice the system's start). The Carbon event time and Microseconds
-  // read this one.
-  static CFTimeInterval Uptime();
-};
-
-}  // namespace corefoundation

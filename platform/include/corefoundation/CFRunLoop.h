@@ -6,9 +6,9 @@
 // fires in every mode marked common, the default mode among them). A repeating timer that fires
 // late skips the firings it missed; a timer with interval 0 fires once and is then invalid.
 //
-// Time comes from corefoundation::Clock (CFDate.h). In virtual time a running loop never waits:
-// it moves the clock to the next due timer, fires it, and so on up to the end of its run, so a
-// test that runs a loop for 0.1 s sees exactly the firings of those 0.1 s at once.
+// Time comes from corefoundation::Clock (corefoundation/Clock.h). In virtual time a running loop
+// never waits: it moves the clock to the next due timer, fires it, and so on up to the end of its
+// run, so a test that runs a loop for 0.1 s sees exactly the firings of those 0.1 s at once.
 //
 // Thread rule: any thread may add, remove, invalidate and re-date timers and stop any run loop;
 // a run loop runs only on its own thread. Callouts run with no lock held.

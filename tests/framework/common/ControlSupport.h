@@ -18,6 +18,7 @@
 #include "ZElement.h"
 #include "ZMessageRegistry.h"
 #include "ZXMLElement.h"
+#include "corefoundation/Clock.h"
 #include "quartz/CGContext.h"
 
 namespace tarvo {

@@ -33,6 +33,7 @@
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFPreferences.h"
+#include "corefoundation/Clock.h"
 #include "corefoundation/MainBundle.h"
 
 using namespace tarvo;

@@ -26,7 +26,7 @@
 #include "ZStandardCreator.h"
 #include "ZView.h"
 #include "ZWindow.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "quartz/CGContext.h"
 
 using namespace tarvo;

@@ -6,7 +6,7 @@
 #include "audiounit/AudioUnitUtilities.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/MacWindows.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "TempFolder.h"
 #include "carbon/AlertRecorder.h"
 #include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
 
