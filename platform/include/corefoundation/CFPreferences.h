@@ -10,11 +10,11 @@
 // named after it with ".prefs". A domain must be made of letters, digits, ".", "-" and "_" and
 // must not begin with "."; any other domain stores and reads nothing. The user and host arguments
 // are accepted and do not change the store: there is one store per domain for the current user.
+// Tests and host programs find the files and drop the stores through
+// corefoundation/PreferenceFiles.h.
 //
 // Thread rule: any thread.
 #pragma once
-
-#include <string>
 
 #include "corefoundation/CFString.h"
 #include "corefoundation/CFType.h"
@@ -37,13 +37,3 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef userName
 void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID);
 CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef applicationID);
 Boolean CFPreferencesAppSynchronize(CFStringRef applicationID);
-
-// What tests and the host programs use to find and reset the stores.
-namespace corefoundation {
-// The folder of the preference files, as the setting and the environment give it now.
-std::string PreferencesFolder();
-// The file of a domain's store; empty for a domain that names no file.
-std::string PreferencesPath(CFStringRef applicationID);
-// Drops every store held in memory, so that the next access reads the files again.
-void ForgetPreferences();
-}  // namespace corefoundation

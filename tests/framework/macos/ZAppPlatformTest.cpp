@@ -35,6 +35,7 @@
 #include "corefoundation/CFPreferences.h"
 #include "corefoundation/Clock.h"
 #include "corefoundation/MainBundle.h"
+#include "corefoundation/PreferenceFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
