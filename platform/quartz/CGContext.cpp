@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "quartz/CGShading.h"
+#include "quartz/ContextPNG.h"
+#include "quartz/PaintRecorder.h"
 #include "quartz/QuartzCairo.h"
 
 namespace {

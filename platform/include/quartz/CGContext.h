@@ -12,15 +12,15 @@
 // the pixels it touches: each painting call reads the affected rectangle from the buffer and
 // writes it back, so the buffer is always current and may be written directly between calls.
 //
-// Every call on a null context does nothing (getters answer zeros).
+// Every call on a null context does nothing (getters answer zeros). Tests record the painting
+// calls a context receives (quartz/PaintRecorder.h) and write its surface as a PNG file
+// (quartz/ContextPNG.h).
 //
 // Reference counted like the Core Foundation objects. Thread rule: one context is used by one
 // thread at a time.
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #include "corefoundation/CFBase.h"
 #include "quartz/CGGeometry.h"
@@ -86,23 +86,3 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
 void CGContextDrawShading(CGContextRef c, CGShadingRef shading);
 void CGContextSynchronize(CGContextRef c);
 void CGContextFlush(CGContextRef c);
-
-// What the stand-in offers beyond Quartz, for the platform's other families and for tests.
-namespace quartz {
-
-// One painting call as the context received it, when recording is on: the operation ("stroke",
-// "fill", "eofill", "fillrect", "strokerect", "clip", "eoclip", "cliprect", "image", "shading",
-// "text") and the path it painted, in user space at the moment of painting.
-struct PaintRecord {
-  std::string operation;
-  std::vector<CGPath::Element> path;
-};
-
-// Records from now on (on) or stops and forgets (off).
-void SetRecording(CGContextRef c, bool on);
-std::vector<PaintRecord> Records(CGContextRef c);
-
-// Writes what the context's surface holds as a PNG file; false when it cannot.
-bool WritePNG(CGContextRef c, const std::string& path);
-
-}  // namespace quartz

@@ -19,7 +19,7 @@
 #include "ZMessageRegistry.h"
 #include "ZXMLElement.h"
 #include "corefoundation/Clock.h"
-#include "quartz/CGContext.h"
+#include "quartz/ContextPNG.h"
 
 namespace tarvo {
 namespace test {

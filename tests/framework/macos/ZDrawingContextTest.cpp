@@ -15,6 +15,7 @@
 #include "ZXMLElement.h"
 #include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
+#include "quartz/PaintRecorder.h"
 
 using tarvo::ZBitmap;
 using tarvo::ZColor;

@@ -27,7 +27,7 @@
 #include "ZView.h"
 #include "ZWindow.h"
 #include "corefoundation/Clock.h"
-#include "quartz/CGContext.h"
+#include "quartz/ContextPNG.h"
 
 using namespace tarvo;
 
