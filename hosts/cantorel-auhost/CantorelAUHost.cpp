@@ -9,6 +9,7 @@
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
 #include "audiounit/AudioUnitUtilities.h"
+#include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
 #include "corefoundation/Clock.h"
 

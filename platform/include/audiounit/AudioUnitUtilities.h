@@ -4,8 +4,9 @@
 // announced with AUParameterSet or AUParameterListenerNotify reaches every listener registered for
 // that parameter except the sending one; AUEventListenerNotify does the same for an event. Calls
 // reach the listeners synchronously on the announcing thread; the run loop and the notification
-// interval of a listener are recorded (and answered by the inspection calls below) but changes are
-// not coalesced. A listener disposed of while another thread announces is not called afterwards.
+// interval of a listener are recorded (and answered to tests by audiounit/ListenerProbe.h) but
+// changes are not coalesced. A listener disposed of while another thread announces is not called
+// afterwards.
 //
 // Thread rule: any thread; the listener table has one lock, not held while a callback runs.
 #pragma once
@@ -59,10 +60,3 @@ OSStatus AUParameterSet(AUParameterListenerRef sendingListener, void* sendingObj
 OSStatus AUParameterListenerNotify(AUParameterListenerRef sendingListener, void* sendingObject,
                                    const AudioUnitParameter* parameter);
 OSStatus AUEventListenerNotify(AUEventListenerRef sendingListener, void* sendingObject, const AudioUnitEvent* event);
-
-namespace audiounit {
-// What a listener was created with; false for an unknown listener.
-bool GetListenerSchedule(AUParameterListenerRef listener, CFRunLoopRef* outRunLoop, Float32* outInterval);
-// Listeners alive in the process, for tests that check nothing is left behind.
-long CountListeners();
-}  // namespace audiounit

@@ -6,12 +6,15 @@
 // they are, integers sign-extended, floats by pointer). Every instance is opened by sending the
 // open selector with the new instance in params[0]; its close sends the close selector the same way.
 //
+// The stand-in's own calls build their parameter blocks with audiounit::MakeParameters
+// (audiounit/ComponentParameters.h); a host program registers a bundle's component with
+// audiounit::RegisterComponentBundle (audiounit/ComponentBundles.h).
+//
 // Thread rule: any thread; the registry and the instance table are guarded by one lock, which is
 // not held while an entry runs, so an entry may open, call and close other components.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "carbon/CarbonTypes.h"
 
@@ -80,24 +83,3 @@ ComponentResult CallComponent(ComponentInstance instance, int16_t what, Componen
 // The can-do selector: the entry's answer for the selector (1 or 0).
 ComponentResult CallComponentCanDo(ComponentInstance instance, int16_t selector);
 ComponentResult CallComponentVersion(ComponentInstance instance);
-
-namespace audiounit {
-// Loads the code of the bundle at `bundlePath` and registers the component its Info.ini describes:
-//   AudioComponentType, AudioComponentSubType, AudioComponentManufacturer   four-character codes
-//   AudioComponentEntry    the exported entry function's name
-//   AudioComponentName     the component's name
-// The code is Contents/Linux/lib<Name>.so for a bundle folder <Name>.bundle. Null, with the reason in
-// `error` when it is given, when the bundle, a key, the code or the entry is missing.
-Component RegisterComponentBundle(const std::string& bundlePath, std::string* error = nullptr);
-
-// Builds a parameter block from pointer-sized arguments.
-template <typename... Args>
-ComponentParameters MakeParameters(Args... args) {
-  ComponentParameters p{};
-  intptr_t values[] = {0, (intptr_t)args...};
-  static_assert(sizeof...(Args) <= kComponentMaxParams, "too many component arguments");
-  for (unsigned i = 0; i < sizeof...(Args); ++i) p.params[i] = values[i + 1];
-  p.paramSize = (uint8_t)(sizeof...(Args) * sizeof(intptr_t));
-  return p;
-}
-}  // namespace audiounit

@@ -4,6 +4,7 @@
 
 #include "AUCarbonViewBase.h"
 #include "audiounit/AudioUnitUtilities.h"
+#include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/MacWindows.h"
 #include "corefoundation/Clock.h"

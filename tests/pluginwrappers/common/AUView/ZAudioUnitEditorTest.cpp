@@ -15,6 +15,7 @@
 #include "ZDocument.h"
 #include "ZPlugin.h"
 #include "ZView.h"
+#include "audiounit/ListenerProbe.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
 
