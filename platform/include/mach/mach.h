@@ -1,6 +1,7 @@
 // Mach stand-in: counting semaphores with first-in first-out release and a timed wait, the task
 // and thread handles, and the extended thread policy. Semaphores are handles into a table, so a
-// wait on a destroyed semaphore answers an error instead of touching freed memory.
+// wait on a destroyed semaphore answers an error instead of touching freed memory. Tests see how
+// many threads wait on a semaphore through mach/SemaphoreProbe.h.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +36,6 @@ kern_return_t semaphore_destroy(task_t task, semaphore_t semaphore);
 kern_return_t semaphore_signal(semaphore_t semaphore);
 kern_return_t semaphore_wait(semaphore_t semaphore);
 kern_return_t semaphore_timedwait(semaphore_t semaphore, mach_timespec_t wait);
-// Probe of the stand-in (not a Mach call): the number of threads blocked on the semaphore.
-int __semaphore_waiters(semaphore_t semaphore);
 
 // Thread policies: the extended policy with timeshare = false takes a thread out of time-sharing.
 // Here that is the round-robin real-time class at its lowest priority, where the system allows
