@@ -1,6 +1,7 @@
 #include "carbon/CarbonEvents.h"
 
 #include "corefoundation/Clock.h"
+#include "corefoundation/EventLoopRun.h"
 
 struct OpaqueEventLoopTimerRef {
   CFRunLoopTimerRef timer;  // owned

@@ -16,6 +16,7 @@
 
 #include "carbon/FileFaults.h"
 #include "carbon/FilePaths.h"
+#include "corefoundation/MacRoman.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "carbon/MenuModel.h"
 #include "carbon/MenuResources.h"
 #include "carbon/PopUpScript.h"
+#include "corefoundation/MacRoman.h"
 
 namespace {
 

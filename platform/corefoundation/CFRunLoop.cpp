@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "corefoundation/Clock.h"
+#include "corefoundation/EventLoopRun.h"
 
 namespace {
 

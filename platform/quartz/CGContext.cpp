@@ -8,6 +8,7 @@
 #include "quartz/ContextPNG.h"
 #include "quartz/PaintRecorder.h"
 #include "quartz/QuartzCairo.h"
+#include "quartz/ShadingEvaluation.h"
 
 namespace {
 

@@ -79,8 +79,3 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer);
 CFAbsoluteTime CFRunLoopTimerGetNextFireDate(CFRunLoopTimerRef timer);
 void CFRunLoopTimerSetNextFireDate(CFRunLoopTimerRef timer, CFAbsoluteTime fireDate);
 CFTimeInterval CFRunLoopTimerGetInterval(CFRunLoopTimerRef timer);
-
-// For the Carbon event loop, which always has its event source: runs like CFRunLoopRunInMode but
-// also without timers, until the time has passed (kCFRunLoopRunTimedOut) or the loop is stopped
-// (kCFRunLoopRunStopped). In virtual time an idle wait moves the clock to the end of the run.
-SInt32 __CFRunLoopRunEventLoop(CFStringRef mode, CFTimeInterval seconds);

@@ -57,10 +57,5 @@ void CFStringAppend(CFMutableStringRef text, CFStringRef appended);
 void CFStringAppendCString(CFMutableStringRef text, const char* cString, CFStringEncoding encoding);
 void CFStringUppercase(CFMutableStringRef text, CFLocaleRef locale);
 
-// Mac OS Roman, the boundary encoding of the framework: every byte maps to one character, and
-// only those 256 characters map back.
-UniChar __CFMacRomanToUnicode(uint8_t byte);
-bool __CFUnicodeToMacRoman(UniChar ch, uint8_t* byte);
-
 // UTF-8 form of a string (unpaired surrogates become U+FFFD); used by the other stand-ins.
 std::string __CFStringToUTF8(CFStringRef text);

@@ -40,11 +40,6 @@ CGShadingRef CGShadingCreateAxial(CGColorSpaceRef space, CGPoint start, CGPoint 
 CGShadingRef CGShadingRetain(CGShadingRef shading);
 void CGShadingRelease(CGShadingRef shading);
 
-namespace quartz {
-// The shading's colour at input t (0 to 1) as red, green, blue, alpha: what drawing samples.
-void EvaluateShading(CGShadingRef shading, CGFloat t, CGFloat rgba[4]);
-}  // namespace quartz
-
 struct CGFunction : __CFObject {
   ~CGFunction() override {
     if (callbacks.releaseInfo) callbacks.releaseInfo(info);
