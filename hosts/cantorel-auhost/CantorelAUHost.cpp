@@ -9,8 +9,9 @@
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
 #include "audiounit/AudioUnitUtilities.h"
+#include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 namespace tarvo {
 namespace host {

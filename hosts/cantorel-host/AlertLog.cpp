@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 
 namespace tarvo {
 namespace host {

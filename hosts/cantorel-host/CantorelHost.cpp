@@ -20,7 +20,7 @@
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "protools/host/HostError.h"
 #include "protools/host/PlugInBundle.h"
 #include "protools/host/PlugInEditor.h"

@@ -15,7 +15,7 @@
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "carbon/HostSimulator.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 namespace tarvo {
 

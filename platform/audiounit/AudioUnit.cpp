@@ -1,5 +1,7 @@
 #include "audiounit/AudioUnit.h"
 
+#include "audiounit/ComponentParameters.h"
+
 using audiounit::MakeParameters;
 
 OSStatus AudioUnitInitialize(AudioUnit unit) {

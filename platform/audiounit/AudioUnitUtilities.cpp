@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "audiounit/ListenerProbe.h"
+
 struct AUListenerBase {
   AUParameterListenerProc parameterProc = nullptr;
   AUEventListenerProc eventProc = nullptr;

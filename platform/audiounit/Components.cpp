@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "audiounit/ComponentBundles.h"
+#include "audiounit/ComponentParameters.h"
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFString.h"
 

@@ -3,6 +3,9 @@
 #include <mutex>
 #include <sys/stat.h>
 
+#include "carbon/ActiveFonts.h"
+#include "carbon/FilePaths.h"
+
 namespace {
 std::mutex gLock;
 ATSFontContainerRef gNext = 1;

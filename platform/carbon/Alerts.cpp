@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "carbon/AlertRecorder.h"
+
 struct __Dialog {
   AlertType type;
   std::string message;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "carbon/AppleEventInjector.h"
+
 // The data behind a descriptor: bytes for a simple one, items for a list, and attributes and
 // parameters for an event.
 struct OpaqueAEDataStorageType {

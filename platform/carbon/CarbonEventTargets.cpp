@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "carbon/EventTargetProbe.h"
+
 struct OpaqueEventRef {
   struct Parameter {
     EventParamType type;

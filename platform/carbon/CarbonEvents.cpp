@@ -1,5 +1,8 @@
 #include "carbon/CarbonEvents.h"
 
+#include "corefoundation/Clock.h"
+#include "corefoundation/EventLoopRun.h"
+
 struct OpaqueEventLoopTimerRef {
   CFRunLoopTimerRef timer;  // owned
   EventLoopTimerUPP proc;

@@ -6,6 +6,11 @@
 #include <map>
 #include <vector>
 
+#include "carbon/DragHandlers.h"
+#include "carbon/DragSender.h"
+#include "carbon/FilePaths.h"
+#include "carbon/WindowRecorder.h"
+
 namespace {
 
 struct Item {

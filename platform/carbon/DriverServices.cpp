@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 void Microseconds(UnsignedWide* microTickCount) {
   if (!microTickCount) return;

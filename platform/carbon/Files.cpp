@@ -14,6 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "carbon/FileFaults.h"
+#include "carbon/FilePaths.h"
+#include "corefoundation/MacRoman.h"
+
 namespace {
 
 const char kFinderInfoAttribute[] = "user.finderinfo";

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "carbon/GestaltAnswers.h"
+
 namespace {
 
 struct Answer {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "carbon/ShapeRects.h"
+
 namespace {
 
 struct Span {

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "carbon/HelpTagRecorder.h"
+
 namespace {
 std::mutex gLock;
 std::vector<carbon::RecordedHelpTag> gTags;

@@ -1,5 +1,9 @@
 #include "carbon/HostSimulator.h"
 
+#include "carbon/DragHandlers.h"
+#include "carbon/OffscreenPorts.h"
+#include "carbon/WindowRecorder.h"
+
 namespace carbon {
 
 namespace {

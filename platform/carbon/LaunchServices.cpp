@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "carbon/OpenedURLs.h"
 #include "corefoundation/CFURLParts.h"
 
 namespace {

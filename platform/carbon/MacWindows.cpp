@@ -4,6 +4,11 @@
 #include <map>
 #include <set>
 
+#include "carbon/EventTargetProbe.h"
+#include "carbon/OffscreenPorts.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
+
 const HIViewID kHIViewWindowContentID = {0x77696e64, 1};  // 'wind'
 
 struct OpaqueControlRef {

@@ -7,6 +7,11 @@
 #include <mutex>
 #include <string>
 
+#include "carbon/MenuModel.h"
+#include "carbon/MenuResources.h"
+#include "carbon/PopUpScript.h"
+#include "corefoundation/MacRoman.h"
+
 namespace {
 
 struct MenuItem {

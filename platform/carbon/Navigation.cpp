@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "carbon/NavScript.h"
 #include "corefoundation/CFURLParts.h"
 
 struct __NavDialog {

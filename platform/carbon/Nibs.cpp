@@ -6,7 +6,11 @@
 #include <memory>
 #include <utility>
 
+#include "carbon/DialogScript.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/NibDialogScript.h"
+#include "carbon/NibWindows.h"
+#include "carbon/WindowRecorder.h"
 
 struct OpaqueIBNibRef {
   std::string bundleIdentifier;

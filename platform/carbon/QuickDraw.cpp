@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "carbon/CursorRecorder.h"
 #include "carbon/HIShape.h"
+#include "carbon/OffscreenPorts.h"
+#include "carbon/ShapeRects.h"
 #include "quartz/QuartzCairo.h"
 
 struct OpaqueGrafPtr {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "corefoundation/MainBundle.h"
+
 namespace {
 std::mutex gLock;
 std::vector<CFBundleRef>& OpenBundles() {

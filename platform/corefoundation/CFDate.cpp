@@ -3,6 +3,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "corefoundation/Clock.h"
+
 namespace {
 
 // Seconds between the Unix epoch and 1 January 2001.

@@ -18,6 +18,7 @@
 #include "corefoundation/CFArray.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFNumber.h"
+#include "corefoundation/PreferenceFiles.h"
 
 const CFStringRef kCFPreferencesCurrentUser = CFSTR("kCFPreferencesCurrentUser");
 const CFStringRef kCFPreferencesAnyUser = CFSTR("kCFPreferencesAnyUser");

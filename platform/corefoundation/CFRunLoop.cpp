@@ -12,6 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "corefoundation/Clock.h"
+#include "corefoundation/EventLoopRun.h"
+
 namespace {
 
 const char kDefaultMode[] = "kCFRunLoopDefaultMode";

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "corefoundation/MacRoman.h"
+
 namespace {
 
 // Decodes UTF-8; false for malformed input (overlong forms, bad continuation bytes, surrogates).

@@ -1,4 +1,4 @@
-#include "corefoundation/CFString.h"
+#include "corefoundation/MacRoman.h"
 
 #include <algorithm>
 #include <array>

@@ -1,3 +1,4 @@
+#include "mach/SemaphoreProbe.h"
 #include "mach/mach.h"
 
 #include <chrono>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "carbon/ATSFont.h"
+#include "carbon/ActiveFonts.h"
 #include "quartz/QuartzCairo.h"
 
 namespace {

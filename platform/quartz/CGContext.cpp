@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "quartz/CGShading.h"
+#include "quartz/ContextPNG.h"
+#include "quartz/PaintRecorder.h"
 #include "quartz/QuartzCairo.h"
+#include "quartz/ShadingEvaluation.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "quartz/ShadingEvaluation.h"
+
 CGFunctionRef CGFunctionCreate(void* info, size_t domainDimension, const CGFloat* domain, size_t rangeDimension,
                                const CGFloat* range, const CGFunctionCallbacks* callbacks) {
   if (!callbacks || !callbacks->evaluate || domainDimension != 1 || rangeDimension == 0 || rangeDimension > 8)

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "carbon/Alerts.h"
-#include "corefoundation/CFDate.h"
+#include "carbon/AlertRecorder.h"
+#include "corefoundation/Clock.h"
 #include "protools/SFicPlugInChunk.h"
 #include "protools/host/PlugInBundle.h"
 #include "protools/host/PlugInInstance.h"

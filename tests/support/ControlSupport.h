@@ -18,7 +18,8 @@
 #include "ZElement.h"
 #include "ZMessageRegistry.h"
 #include "ZXMLElement.h"
-#include "quartz/CGContext.h"
+#include "corefoundation/Clock.h"
+#include "quartz/ContextPNG.h"
 
 namespace tarvo {
 namespace test {

@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "quartz/ContextPNG.h"
+
 namespace tarvo {
 namespace test {
 

@@ -21,6 +21,7 @@
 #include "ZView.h"
 #include "ZWindow.h"
 #include "carbon/CarbonEvents.h"
+#include "quartz/ContextPNG.h"
 
 namespace tarvo {
 namespace test {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "carbon/DialogScript.h"
+#include "carbon/NibWindows.h"
 #include "carbon/Nibs.h"
 
 namespace tarvo {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ZException.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 
 namespace tarvo {
 namespace test {

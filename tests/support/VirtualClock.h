@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 namespace tarvo {
 namespace test {

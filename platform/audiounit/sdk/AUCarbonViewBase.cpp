@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "audiounit/ComponentParameters.h"
+
 OSStatus AudioUnitCarbonViewCreate(AudioUnitCarbonView view, AudioUnit unit, WindowRef window, ControlRef parent,
                                    const Float32Point* location, const Float32Point* size, ControlRef* outControl) {
   ComponentParameters p = audiounit::MakeParameters(unit, window, parent, location, size, outControl);

@@ -1,7 +1,9 @@
 #include "protools/host/PlugInEditor.h"
 
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
+#include "carbon/WindowRecorder.h"
 #include "protools/host/PlugInInstance.h"
 
 namespace tarvo {

@@ -20,7 +20,7 @@
 #include "SettingsText.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "protools/host/PlugInBundle.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/SignalRendering.h"

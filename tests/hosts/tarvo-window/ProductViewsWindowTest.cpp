@@ -26,8 +26,8 @@
 #include "ZStandardCreator.h"
 #include "ZView.h"
 #include "ZWindow.h"
-#include "corefoundation/CFDate.h"
-#include "quartz/CGContext.h"
+#include "corefoundation/Clock.h"
+#include "quartz/ContextPNG.h"
 
 using namespace tarvo;
 

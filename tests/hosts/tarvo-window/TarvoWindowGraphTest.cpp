@@ -17,7 +17,7 @@
 #include "ZGraphAxisView.h"
 #include "ZStandardCreator.h"
 #include "ZXMLElement.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 using namespace tarvo;
 

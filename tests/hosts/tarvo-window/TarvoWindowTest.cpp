@@ -19,7 +19,7 @@
 #include "ZStandardCreator.h"
 #include "ZView.h"
 #include "ZXMLDocument.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 using namespace tarvo;
 

@@ -5,6 +5,7 @@
 
 #include "FakeAudioUnit.h"
 #include "audiounit/AudioUnitUtilities.h"
+#include "audiounit/ListenerProbe.h"
 
 using tarvo::test::FakeAudioUnitInstance;
 using tarvo::test::MakeParameterInfo;

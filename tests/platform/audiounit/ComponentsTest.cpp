@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audiounit/ComponentParameters.h"
 #include "audiounit/Components.h"
 
 namespace {

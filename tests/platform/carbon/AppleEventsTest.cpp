@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "carbon/AppleEventInjector.h"
 #include "carbon/AppleEvents.h"
+#include "carbon/FilePaths.h"
 
 using carbon::AppleEventInjector;
 using tarvo::test::TempFolder;

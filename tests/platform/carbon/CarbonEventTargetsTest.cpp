@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "carbon/CarbonEventTargets.h"
+#include "carbon/EventTargetProbe.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "VirtualClock.h"
 #include "carbon/CarbonEvents.h"
 #include "carbon/DriverServices.h"
+#include "corefoundation/Clock.h"
 
 using tarvo::test::VirtualClockFixture;
 

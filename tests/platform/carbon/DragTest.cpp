@@ -4,6 +4,8 @@
 
 #include "TempFolder.h"
 #include "carbon/Drag.h"
+#include "carbon/DragSender.h"
+#include "carbon/FilePaths.h"
 #include "carbon/HostSimulator.h"
 
 using tarvo::test::TempFolder;

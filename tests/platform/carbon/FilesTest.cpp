@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "carbon/FileFaults.h"
+#include "carbon/FilePaths.h"
 #include "carbon/Files.h"
 
 using tarvo::test::TempFolder;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "carbon/HIShape.h"
+#include "carbon/ShapeRects.h"
 
 namespace {
 

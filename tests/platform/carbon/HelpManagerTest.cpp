@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "carbon/HelpManager.h"
+#include "carbon/HelpTagRecorder.h"
 #include "corefoundation/CFString.h"
 
 namespace {

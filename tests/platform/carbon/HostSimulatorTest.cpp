@@ -5,7 +5,9 @@
 
 #include "VirtualClock.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
+#include "carbon/WindowRecorder.h"
 #include "quartz/CGContext.h"
 
 using tarvo::test::VirtualClockFixture;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "carbon/CursorRecorder.h"
 #include "carbon/MacWindows.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
 
 namespace {
 

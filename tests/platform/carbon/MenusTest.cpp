@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "carbon/MenuModel.h"
+#include "carbon/MenuResources.h"
 #include "carbon/Menus.h"
+#include "carbon/PopUpScript.h"
 
 namespace {
 

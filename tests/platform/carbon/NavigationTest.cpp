@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "carbon/FilePaths.h"
+#include "carbon/NavScript.h"
 #include "carbon/Navigation.h"
 
 using carbon::NavAnswer;

@@ -1,6 +1,7 @@
 // QuickDraw ports as Quartz reaches them: bounds, the begin/end pairing and pixels drawn.
 #include <gtest/gtest.h>
 
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
 
 namespace {

@@ -7,7 +7,9 @@
 
 #include "TempFolder.h"
 #include "carbon/ATSFont.h"
+#include "carbon/ActiveFonts.h"
 #include "carbon/LaunchServices.h"
+#include "carbon/OpenedURLs.h"
 #include "corefoundation/CFURLParts.h"
 
 using tarvo::test::TempFolder;

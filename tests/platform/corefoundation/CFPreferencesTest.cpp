@@ -6,6 +6,7 @@
 
 #include "TempFolder.h"
 #include "corefoundation/CoreFoundation.h"
+#include "corefoundation/PreferenceFiles.h"
 
 using tarvo::test::TempFolder;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "VirtualClock.h"
+#include "corefoundation/Clock.h"
 #include "corefoundation/CoreFoundation.h"
 
 using tarvo::test::VirtualClockFixture;

@@ -11,7 +11,7 @@
 #include "ZSemaphore.h"
 #include "ZSignalLooper.h"
 #include "ZSilentDriver.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

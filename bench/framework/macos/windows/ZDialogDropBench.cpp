@@ -11,8 +11,12 @@
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "carbon/CursorRecorder.h"
+#include "carbon/DialogScript.h"
+#include "carbon/DragSender.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/NibDialogScript.h"
+#include "carbon/NibWindows.h"
 #include "carbon/Nibs.h"
 
 using namespace tarvo;

@@ -4,9 +4,10 @@
 
 #include "AUCarbonViewBase.h"
 #include "audiounit/AudioUnitUtilities.h"
+#include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/MacWindows.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "AudioReader.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "protools/host/PlugInBundle.h"
 #include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"

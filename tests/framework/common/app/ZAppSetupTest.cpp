@@ -22,7 +22,9 @@
 #include "ZPlugin.h"
 #include "ZPreferenceManager.h"
 #include "ZToolbar.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/Alerts.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
 
 using namespace tarvo;

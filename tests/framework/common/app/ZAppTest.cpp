@@ -15,8 +15,9 @@
 #include "ZException.h"
 #include "ZMenu.h"
 #include "carbon/CarbonEvents.h"
-#include "carbon/LaunchServices.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
+#include "carbon/OpenedURLs.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -11,6 +11,8 @@
 #include "ZFile.h"
 #include "ZFileDocumentManager.h"
 #include "ZFiletype.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/NavScript.h"
 #include "carbon/Navigation.h"
 
 using namespace tarvo;

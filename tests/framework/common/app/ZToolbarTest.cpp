@@ -14,6 +14,7 @@
 #include "ZMessage.h"
 #include "ZMessageRegistry.h"
 #include "ZToolbar.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
 
 namespace tarvo {

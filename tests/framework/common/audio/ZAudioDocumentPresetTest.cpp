@@ -15,6 +15,9 @@
 #include "ZPsolaBay.h"
 #include "ZSignalBay.h"
 #include "ZXMLDocument.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/FileFaults.h"
+#include "carbon/NavScript.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -18,6 +18,7 @@
 #include "ZRange.h"
 #include "ZRawData.h"
 #include "ZRedux.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/Alerts.h"
 #include "ProgressDialogSupport.h"
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "AudioDocumentSupport.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/FileFaults.h"
+#include "carbon/NavScript.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

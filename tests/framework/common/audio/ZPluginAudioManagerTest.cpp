@@ -18,6 +18,7 @@
 #include "ZPlugin.h"
 #include "ZPluginAudioManager.h"
 #include "ZSilentDriver.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/Alerts.h"
 
 using namespace tarvo;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "AudioDocumentSupport.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/NavScript.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

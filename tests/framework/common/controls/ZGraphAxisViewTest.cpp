@@ -13,7 +13,7 @@
 #include "ZException.h"
 #include "ZGraphAxisView.h"
 #include "ZScrollBar.h"
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

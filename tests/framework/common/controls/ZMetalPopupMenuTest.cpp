@@ -10,6 +10,7 @@
 #include "ZException.h"
 #include "ZMetalPopupMenu.h"
 #include "ZWindow.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
 
 using namespace tarvo;

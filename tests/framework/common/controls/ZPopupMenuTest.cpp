@@ -14,7 +14,9 @@
 #include "ZStandardCreator.h"
 #include "ZWindow.h"
 #include "ZXMLElement.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
+#include "carbon/PopUpScript.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 #include "ZBufferedFile.h"
 #include "ZException.h"
+#include "carbon/FileFaults.h"
 
 using tarvo::ZBufferedFile;
 using tarvo::ZException;

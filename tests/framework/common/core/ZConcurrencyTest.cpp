@@ -9,6 +9,7 @@
 #include "ZLockedList.h"
 #include "ZSemaphore.h"
 #include "ZThread.h"
+#include "mach/SemaphoreProbe.h"
 
 using tarvo::ZLockedList;
 using tarvo::ZSemaphore;

@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "ZException.h"
 #include "ZStandardAlert.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/Alerts.h"
 
 using tarvo::ZException;
 using tarvo::ZString;

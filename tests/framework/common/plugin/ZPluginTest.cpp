@@ -18,6 +18,8 @@
 #include "ZPlugin.h"
 #include "ZSetParameterFn.h"
 #include "carbon/ATSFont.h"
+#include "carbon/ActiveFonts.h"
+#include "carbon/AlertRecorder.h"
 #include "corefoundation/CFRunLoop.h"
 
 using namespace tarvo;

@@ -11,7 +11,7 @@
 #include "ZElement.h"
 #include "ZSimpleTab.h"
 #include "ZSimpleTabMgr.h"
-#include "corefoundation/CFPreferences.h"
+#include "corefoundation/PreferenceFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

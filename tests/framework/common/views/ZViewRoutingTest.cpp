@@ -11,6 +11,7 @@
 #include "ZWindow.h"
 #include "carbon/CarbonEvents.h"
 #include "carbon/HelpManager.h"
+#include "carbon/HelpTagRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

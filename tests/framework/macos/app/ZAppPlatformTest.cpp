@@ -19,14 +19,23 @@
 #include "ZMenu.h"
 #include "ZResource.h"
 #include "carbon/ATSFont.h"
+#include "carbon/ActiveFonts.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/AppleEventInjector.h"
 #include "carbon/AppleEvents.h"
 #include "carbon/CarbonEvents.h"
+#include "carbon/FileFaults.h"
 #include "carbon/Files.h"
+#include "carbon/MenuModel.h"
 #include "carbon/Menus.h"
+#include "carbon/NavScript.h"
 #include "carbon/Navigation.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFPreferences.h"
+#include "corefoundation/Clock.h"
+#include "corefoundation/MainBundle.h"
+#include "corefoundation/PreferenceFiles.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -12,7 +12,10 @@
 #include "ZCommandList.h"
 #include "ZMenu.h"
 #include "ZMessageRegistry.h"
+#include "carbon/MenuModel.h"
+#include "carbon/MenuResources.h"
 #include "carbon/Menus.h"
+#include "carbon/PopUpScript.h"
 
 namespace tarvo {
 namespace {

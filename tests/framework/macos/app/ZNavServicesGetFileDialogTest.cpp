@@ -9,6 +9,7 @@
 #include "ZFile.h"
 #include "ZFiletype.h"
 #include "ZNavServicesGetFileDialog.h"
+#include "carbon/NavScript.h"
 
 using carbon::NavAnswer;
 using carbon::NavScript;

@@ -8,6 +8,7 @@
 #include "ZFile.h"
 #include "ZFiletype.h"
 #include "ZNavServicesPutFileDialog.h"
+#include "carbon/NavScript.h"
 
 using carbon::NavAnswer;
 using carbon::NavScript;

@@ -11,6 +11,7 @@
 #include "ZException.h"
 #include "ZFile.h"
 #include "ZFiletype.h"
+#include "carbon/FileFaults.h"
 
 using tarvo::ZException;
 using tarvo::ZFile;

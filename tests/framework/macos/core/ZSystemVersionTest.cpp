@@ -3,6 +3,7 @@
 
 #include "ZSystemVersion.h"
 #include "carbon/Gestalt.h"
+#include "carbon/GestaltAnswers.h"
 
 using tarvo::ZSystemVersion;
 

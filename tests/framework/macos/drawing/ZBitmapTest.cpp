@@ -17,6 +17,7 @@
 #include "ZBitmap.h"
 #include "ZXMLElement.h"
 #include "corefoundation/CFBundle.h"
+#include "corefoundation/MainBundle.h"
 
 using tarvo::ZApp;
 using tarvo::ZBitmap;

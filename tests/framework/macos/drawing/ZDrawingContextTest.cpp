@@ -13,7 +13,9 @@
 #include "ZDrawingContext.h"
 #include "ZFont.h"
 #include "ZXMLElement.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
+#include "quartz/PaintRecorder.h"
 
 using tarvo::ZBitmap;
 using tarvo::ZColor;

@@ -11,7 +11,10 @@
 #include "ZException.h"
 #include "ZMessageRegistry.h"
 #include "ZPluginWindow.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -7,6 +7,7 @@
 #include "ProgressDialogSupport.h"
 #include "ZException.h"
 #include "ZProgressDialog.h"
+#include "carbon/DialogScript.h"
 #include "carbon/Menus.h"
 #include "carbon/NibDialogScript.h"
 

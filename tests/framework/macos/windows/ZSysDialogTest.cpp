@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ZSysDialog.h"
+#include "carbon/DialogScript.h"
+#include "carbon/EventTargetProbe.h"
+#include "carbon/NibWindows.h"
 #include "carbon/Nibs.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 

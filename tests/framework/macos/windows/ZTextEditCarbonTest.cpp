@@ -10,6 +10,7 @@
 #include "ZFloatEdit.h"
 #include "ZFrameworkClasses.h"
 #include "ZWindow.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/HostSimulator.h"
 
 using namespace tarvo;

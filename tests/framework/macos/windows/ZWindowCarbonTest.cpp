@@ -11,9 +11,15 @@
 #include "ZMessageRegistry.h"
 #include "ZPlugin.h"
 #include "ZWindow.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/CursorRecorder.h"
+#include "carbon/EventTargetProbe.h"
 #include "carbon/Gestalt.h"
+#include "carbon/GestaltAnswers.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

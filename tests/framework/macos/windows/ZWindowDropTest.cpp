@@ -11,7 +11,10 @@
 #include "ZFile.h"
 #include "ZFileDocumentManager.h"
 #include "ZWindow.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/CursorRecorder.h"
+#include "carbon/DragSender.h"
+#include "carbon/FilePaths.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/QuickDraw.h"
 

@@ -10,6 +10,7 @@
 #include "ZWindow.h"
 #include "ZWindowManager.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

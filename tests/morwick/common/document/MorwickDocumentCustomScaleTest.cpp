@@ -9,7 +9,8 @@
 #include "TempFolder.h"
 #include "TestBundle.h"
 #include "ZApp.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
+#include "carbon/NibWindows.h"
 #include "carbon/Nibs.h"
 
 using namespace tarvo;

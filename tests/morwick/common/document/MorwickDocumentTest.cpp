@@ -11,7 +11,7 @@
 #include "ZDocumentManager.h"
 #include "ZMessageRegistry.h"
 #include "ZPlugin.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

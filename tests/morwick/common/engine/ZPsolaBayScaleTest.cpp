@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PsolaBaySupport.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -5,6 +5,7 @@
 
 #include "AUCarbonViewBase.h"
 #include "FakeAudioUnit.h"
+#include "audiounit/ListenerProbe.h"
 #include "carbon/HostSimulator.h"
 #include "corefoundation/CFArray.h"
 

@@ -11,7 +11,7 @@
 #include "ZException.h"
 #include "ZMessageIds.h"
 #include "ZPluginAUView.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

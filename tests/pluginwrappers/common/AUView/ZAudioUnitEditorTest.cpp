@@ -15,7 +15,8 @@
 #include "ZDocument.h"
 #include "ZPlugin.h"
 #include "ZView.h"
-#include "carbon/Alerts.h"
+#include "audiounit/ListenerProbe.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
 
 using namespace tarvo;

@@ -6,6 +6,7 @@
 
 #include "CTemplateCustomUI.h"
 #include "HostedEditorSupport.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
 
 using namespace tarvo;

@@ -11,7 +11,7 @@
 #include "CantorelEditorUser.h"
 #include "CantorelInstances.h"
 #include "ZXMLDocument.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "protools/host/PlugInInstance.h"
 
 using namespace tarvo::protools;

@@ -10,9 +10,9 @@
 
 #include "CantorelBundles.h"
 #include "CantorelInstances.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
-#include "carbon/QuickDraw.h"
+#include "carbon/OffscreenPorts.h"
 #include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"
 

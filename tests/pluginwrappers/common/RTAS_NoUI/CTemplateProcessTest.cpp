@@ -7,8 +7,9 @@
 
 #include "CantorelBundles.h"
 #include "TempFolder.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
 

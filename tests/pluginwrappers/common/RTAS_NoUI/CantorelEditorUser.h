@@ -11,6 +11,7 @@
 #include "CantorelInstances.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/Menus.h"
+#include "carbon/PopUpScript.h"
 #include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"
 

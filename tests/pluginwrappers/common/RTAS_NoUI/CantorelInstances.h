@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "corefoundation/CFDate.h"
+#include "corefoundation/Clock.h"
 #include "protools/SFicPlugInChunk.h"
 #include "protools/host/PlugInBundle.h"
 #include "protools/host/PlugInInstance.h"

@@ -7,7 +7,10 @@
 #include "HostedEditorSupport.h"
 #include "ZException.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/QuickDraw.h"
+#include "carbon/WindowFailures.h"
+#include "carbon/WindowRecorder.h"
 
 using namespace tarvo;
 using namespace tarvo::test;

@@ -9,7 +9,7 @@
 #include "CantorelBundles.h"
 #include "CantorelEditorUser.h"
 #include "CantorelInstances.h"
-#include "carbon/Alerts.h"
+#include "carbon/AlertRecorder.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
 

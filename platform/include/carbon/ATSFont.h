@@ -1,0 +1,27 @@
+// Carbon stand-in: activation of font files for this process.
+//
+// Activating records the file and answers a new container; nothing is loaded here. The text
+// stand-in asks carbon::ActiveFonts (carbon/ActiveFonts.h) for the files activated in the local
+// context and loads them itself.
+//
+// Thread rule: any thread.
+#pragma once
+
+#include "carbon/Files.h"
+
+typedef UInt32 ATSFontContainerRef;  // 0 means none
+typedef UInt32 ATSFontContext;
+typedef UInt32 ATSFontFormat;
+typedef UInt32 ATSOptionFlags;
+
+enum : ATSFontContext { kATSFontContextUnspecified = 0, kATSFontContextGlobal = 1, kATSFontContextLocal = 2 };
+enum : ATSFontFormat { kATSFontFormatUnspecified = 0 };
+enum : ATSOptionFlags { kATSOptionFlagsDefault = 0 };
+enum : OSStatus { kATSInvalidFontContainerAccess = -985 };
+
+// Succeeds for an FSSpec that names an existing file (fnfErr, dirNFErr or notAFileErr otherwise)
+// and answers a container that no other activation has.
+OSStatus ATSFontActivateFromFileSpecification(const FSSpec* file, ATSFontContext context, ATSFontFormat format,
+                                              void* reserved, ATSOptionFlags options, ATSFontContainerRef* container);
+// kATSInvalidFontContainerAccess for a container that is not active.
+OSStatus ATSFontDeactivate(ATSFontContainerRef container, void* refCon, ATSOptionFlags options);

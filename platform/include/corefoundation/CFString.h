@@ -1,0 +1,61 @@
+// Core Foundation stand-in: strings. The text is stored as UTF-16 code units, as Core Foundation
+// counts them; conversions to and from bytes go through the named encoding.
+#pragma once
+
+#include <string>
+
+#include "corefoundation/CFBase.h"
+
+typedef uint32_t CFStringEncoding;
+enum : CFStringEncoding {
+  kCFStringEncodingMacRoman = 0,
+  kCFStringEncodingASCII = 0x0600,
+  kCFStringEncodingUTF8 = 0x08000100,
+};
+
+enum : CFOptionFlags {
+  kCFCompareCaseInsensitive = 1,
+  kCFCompareBackwards = 4,
+};
+
+struct __CFString : __CFObject {
+  std::u16string text;
+};
+typedef const __CFString* CFStringRef;
+typedef __CFString* CFMutableStringRef;
+typedef const struct __CFLocale* CFLocaleRef;
+
+// A constant string that lives as long as the process, as CFSTR("...") gives on the Mac.
+CFStringRef __CFStringMakeConstantString(const char* text);
+#define CFSTR(text) __CFStringMakeConstantString(text)
+
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* text, CFStringEncoding encoding);
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const uint8_t* bytes, CFIndex count,
+                                    CFStringEncoding encoding, Boolean isExternalRepresentation);
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex count);
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex maxLength);
+CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex maxLength, CFStringRef text);
+CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef text);
+
+CFIndex CFStringGetLength(CFStringRef text);
+UniChar CFStringGetCharacterAtIndex(CFStringRef text, CFIndex index);
+void CFStringGetCharacters(CFStringRef text, CFRange range, UniChar* buffer);
+
+// Writes a NUL-terminated string of the encoding. False when the buffer is too small or a
+// character has no form in the encoding; nothing is written then.
+Boolean CFStringGetCString(CFStringRef text, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+// Writes a length byte and the characters. False for more than 255 characters, a buffer that is
+// too small or a character without a form in the encoding; nothing is written then.
+Boolean CFStringGetPascalString(CFStringRef text, unsigned char* buffer, CFIndex bufferSize,
+                                CFStringEncoding encoding);
+
+CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options);
+Boolean CFStringFindWithOptions(CFStringRef text, CFStringRef what, CFRange range,
+                                CFOptionFlags options, CFRange* result);
+
+void CFStringAppend(CFMutableStringRef text, CFStringRef appended);
+void CFStringAppendCString(CFMutableStringRef text, const char* cString, CFStringEncoding encoding);
+void CFStringUppercase(CFMutableStringRef text, CFLocaleRef locale);
+
+// UTF-8 form of a string (unpaired surrogates become U+FFFD); used by the other stand-ins.
+std::string __CFStringToUTF8(CFStringRef text);
