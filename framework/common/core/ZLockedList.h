@@ -1,6 +1,8 @@
 // ZLockedList<T>: a list whose insertions and removals take a named ZSemaphore, while reads by
 // index and counts do not. An owner whose list may change while another thread reads it orders
-// those accesses itself. T is a plain pointer or a boost::shared_ptr to a framework object.
+// those accesses itself. T is a plain pointer or a boost::shared_ptr to a framework object, or a
+// std::unique_ptr when the list owns its elements: such a list hands out plain pointers, takes
+// its elements by move and deletes what it removes.
 //
 // Thread rule: insertions and removals from any thread; reads by the owner's arrangement.
 #pragma once
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <utility>
 
 #include "ZDebug.h"
 #include "ZSemaphore.h"
@@ -22,11 +25,27 @@ template <typename U>
 uintptr_t SortKey(U* p) { return reinterpret_cast<uintptr_t>(p); }
 template <typename U>
 uintptr_t SortKey(const boost::shared_ptr<U>& p) { return reinterpret_cast<uintptr_t>(p.get()); }
+template <typename U>
+uintptr_t SortKey(const std::unique_ptr<U>& p) { return reinterpret_cast<uintptr_t>(p.get()); }
+
+// What a read by index answers: the element itself, or the plain pointer an owning element holds.
+template <typename T>
+struct ListRead {
+  using Type = T;
+  static T From(const T& element) { return element; }
+};
+template <typename U>
+struct ListRead<std::unique_ptr<U>> {
+  using Type = U*;
+  static U* From(const std::unique_ptr<U>& element) { return element.get(); }
+};
 }  // namespace detail
 
 template <typename T>
 class ZLockedList {
  public:
+  using Read = typename detail::ListRead<T>::Type;
+
   explicit ZLockedList(const char* lockName) : lock(new ZSemaphore(lockName, 1)) {}
   // A copy has its own lock named "list"; neither list's lock is taken.
   ZLockedList(const ZLockedList& other) : lock(new ZSemaphore("list", 1)), elements(other.elements) {}
@@ -37,13 +56,13 @@ class ZLockedList {
 
   // The element at the index; 0 <= index < Count() is the caller's obligation. Out of range it
   // answers an empty element.
-  T GetAt(int index) const {
+  Read GetAt(int index) const {
     ZAssert(index >= 0 && index < Count());
-    if (index < 0 || index >= Count()) return T();
-    return *std::next(elements.begin(), index);
+    if (index < 0 || index >= Count()) return Read();
+    return detail::ListRead<T>::From(*std::next(elements.begin(), index));
   }
 
-  bool GetAt(T& element, int index) const {
+  bool GetAt(Read& element, int index) const {
     ZAssert(index >= 0);
     element = GetAt(index);
     return true;
@@ -66,6 +85,10 @@ class ZLockedList {
   void PushBack(const T& value) {
     ZSemaphoreLocker guard(*lock);
     elements.push_back(value);
+  }
+  void PushBack(T&& value) {
+    ZSemaphoreLocker guard(*lock);
+    elements.push_back(std::move(value));
   }
 
   void Remove(const T& value) {

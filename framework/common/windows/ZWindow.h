@@ -342,11 +342,11 @@ class ZWindow : public ZHandler {
   bool child;  // the platform window is not moved, shown or disposed of by this window
   EventLoopTimerRef animationTimer;  // null when none runs
   int32_t invalidationCount;         // InvalidateRect calls since the last DrawRect
-  ZLockedList<ZWindowManager*> windowManagers;
+  ZLockedList<std::unique_ptr<ZWindowManager>> windowManagers;
   ZLockedList<ZView*> idleViews;
   ZLockedList<ZView*> navigableViews;
   ZLockedList<ZView*> animatedViews;
-  ZLockedList<ZDocumentMap*> documentMaps;
+  ZLockedList<std::unique_ptr<ZDocumentMap>> documentMaps;
   bool mdiFrame;
   bool mdiChild;
   bool tool;

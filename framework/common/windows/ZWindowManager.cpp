@@ -55,15 +55,7 @@ ZWindowManager::ZWindowManager(boost::shared_ptr<ZXMLElement> xml, ZLooper* loop
 }
 
 ZWindowManager::~ZWindowManager() {
-  {
-    ZSemaphoreLocker guard(documentMaps.GetLock());
-    for (int i = 0; i < documentMaps.Count(); ++i) delete documentMaps.GetAt(i);
-  }
   documentMaps.Clear();
-  {
-    ZSemaphoreLocker guard(windowTypes.GetLock());
-    for (int i = 0; i < windowTypes.Count(); ++i) delete windowTypes.GetAt(i);
-  }
   windowTypes.Clear();
   windows.Clear();
 }
@@ -76,7 +68,7 @@ void ZWindowManager::AddDocumentMapTypes(boost::shared_ptr<ZXMLElement> xml) {
     return;
   }
   const int count = xml->CountNamedChildren("documenttype");
-  for (int i = 0; i < count; ++i) documentMaps.PushBack(new ZDocumentMap(xml->GetNamedChild("documenttype", i)));
+  for (int i = 0; i < count; ++i) documentMaps.PushBack(std::make_unique<ZDocumentMap>(xml->GetNamedChild("documenttype", i)));
 }
 
 void ZWindowManager::AddWindowTypes(boost::shared_ptr<ZXMLElement> xml) {
@@ -85,7 +77,7 @@ void ZWindowManager::AddWindowTypes(boost::shared_ptr<ZXMLElement> xml) {
     return;
   }
   const int count = xml->CountNamedChildren("windowtype");
-  for (int i = 0; i < count; ++i) windowTypes.PushBack(new ZWindowType(xml->GetNamedChild("windowtype", i)));
+  for (int i = 0; i < count; ++i) windowTypes.PushBack(std::make_unique<ZWindowType>(xml->GetNamedChild("windowtype", i)));
 }
 
 boost::shared_ptr<ZWindow> ZWindowManager::CreateWindowOfType(ZWindowType* type, ZApp* app) {

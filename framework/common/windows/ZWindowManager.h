@@ -25,6 +25,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
+#include <memory>
 
 #include "ZHandler.h"
 #include "ZLockedList.h"
@@ -113,8 +114,8 @@ class ZWindowManager : public ZHandler, public ZWindowManagerRole {
   bool NamesThisManager(const boost::shared_ptr<ZMessage>& message);
   void AddWindow(const boost::shared_ptr<ZWindow>& window);
 
-  ZLockedList<ZDocumentMap*> documentMaps;
-  ZLockedList<ZWindowType*> windowTypes;
+  ZLockedList<std::unique_ptr<ZDocumentMap>> documentMaps;
+  ZLockedList<std::unique_ptr<ZWindowType>> windowTypes;
   ZLockedList<boost::shared_ptr<ZWindow>> windows;
   int32_t currentWindowIndex;
   ZWindow* parentWindow;  // not owned

@@ -117,29 +117,21 @@ void ZWindow::SetCommandWindow(ZWindow*) {}
 void ZWindow::AddDocumentTypes(boost::shared_ptr<ZXMLElement> xml) {
   if (!xml || !xml->NameEquals("documentchange")) return;
   const int count = xml->CountNamedChildren("documenttype");
-  for (int i = 0; i < count; ++i) documentMaps.PushBack(new ZDocumentMap(xml->GetNamedChild("documenttype", i)));
+  for (int i = 0; i < count; ++i) documentMaps.PushBack(std::make_unique<ZDocumentMap>(xml->GetNamedChild("documenttype", i)));
 }
 
 void ZWindow::AddWindowManagers(boost::shared_ptr<ZXMLElement> xml) {
   if (!xml || !xml->NameEquals("windowmanagers")) return;
   const int count = xml->CountNamedChildren("windowmanager");
   for (int i = 0; i < count; ++i) {
-    auto* manager = new ZWindowManager(xml->GetNamedChild("windowmanager", i), GetApp());
+    auto manager = std::make_unique<ZWindowManager>(xml->GetNamedChild("windowmanager", i), GetApp());
     manager->SetParentWindow(this);
-    windowManagers.PushBack(manager);
+    windowManagers.PushBack(std::move(manager));
   }
 }
 
 void ZWindow::DeleteOwnedLists() {
-  {
-    ZSemaphoreLocker guard(windowManagers.GetLock());
-    for (int i = 0; i < windowManagers.Count(); ++i) delete windowManagers.GetAt(i);
-  }
   windowManagers.Clear();
-  {
-    ZSemaphoreLocker guard(documentMaps.GetLock());
-    for (int i = 0; i < documentMaps.Count(); ++i) delete documentMaps.GetAt(i);
-  }
   documentMaps.Clear();
 }
 

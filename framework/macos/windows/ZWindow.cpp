@@ -7,6 +7,7 @@
 
 #include "ZApp.h"
 #include "ZCommandList.h"
+#include "ZDocumentMap.h"
 #include "ZDrawingContext.h"
 #include "ZElement.h"
 #include "ZException.h"

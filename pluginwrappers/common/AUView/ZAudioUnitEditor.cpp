@@ -15,7 +15,7 @@
 namespace tarvo {
 
 ZAudioUnitEditor::ZAudioUnitEditor(AudioUnitCarbonView instance)
-    : AUCarbonViewBase(instance, 0.1f), application(nullptr) {}
+    : AUCarbonViewBase(instance, 0.1f) {}
 
 ZAudioUnitEditor::~ZAudioUnitEditor() {
   pane.reset();
@@ -39,7 +39,7 @@ OSStatus ZAudioUnitEditor::CreateUI(Float32 xOffset, Float32 yOffset) {
     boost::shared_ptr<ZCarbonPane> madePane = boost::dynamic_pointer_cast<ZCarbonPane>(made->GetCurrentWindow());
     if (!madeDocument) ZTHROW(-1, "The view application has no document.");
     if (!madePane) ZTHROW(-1, "The view application has no pane to show in the host window.");
-    application = made.release();
+    application = std::move(made);
     document = madeDocument;
     pane = madePane;
   } catch (ZException& e) {
@@ -56,8 +56,7 @@ void ZAudioUnitEditor::ReleaseApplication() {
   try {
     pane.reset();
     document.reset();
-    delete application;
-    application = nullptr;
+    application.reset();
   } catch (ZException& e) {
     e.Report();
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include "AUCarbonViewBase.h"
 
@@ -24,7 +25,7 @@ class ZPlugin;
 class ZAudioUnitEditor : public AUCarbonViewBase {
  public:
   explicit ZAudioUnitEditor(AudioUnitCarbonView instance);
-  // Releases the references still held; the application is ReleaseApplication's to delete.
+  // Releases the references still held, then the application, as ReleaseApplication does.
   ~ZAudioUnitEditor() override;
 
   void PreDestructor() override { ReleaseApplication(); }
@@ -37,7 +38,7 @@ class ZAudioUnitEditor : public AUCarbonViewBase {
   // Registers the document class the view XML names, before it is read; nothing here.
   virtual void RegisterDocumentClass(ZApp* app);
 
-  ZPlugin* GetApplication() const { return application; }
+  ZPlugin* GetApplication() const { return application.get(); }
   boost::shared_ptr<ZDocument> GetDocument() const { return document; }
   boost::shared_ptr<ZCarbonPane> GetPane() const { return pane; }
 
@@ -64,7 +65,8 @@ class ZAudioUnitEditor : public AUCarbonViewBase {
   }
 
  private:
-  ZPlugin* application;                  // owned; null before CreateUI and after the release
+  // Declared first so that it goes last: the pane and the document are the application's.
+  std::unique_ptr<ZPlugin> application;   // null before CreateUI and after the release
   boost::shared_ptr<ZDocument> document;  // the application's document
   boost::shared_ptr<ZCarbonPane> pane;    // the application's window
 };
