@@ -15,7 +15,7 @@
 //   "detune": cents, -50 to 50; 0.   "pitchCorrectionTime": ms, 0 to 400; 50. Exposed.
 //   "pitchReference": "Left", "Right", "Stereo"; "Stereo".
 //   Read-outs written after every block: "correctionMeter" (cents), "inputPitch", "outputPitch"
-//   (Hz); 0 each while bypassed.
+//   (Hz); 0 each while bypassed. The bay writes them and does not observe them.
 //   Buffers of 12 flags counted from the key: "ignoredNotes", "notesInScale" (the notes in use),
 //   "currentCustomScale" (the last notes set by hand); "customScaleTones": 16 rows of 12 flags,
 //   the saved custom scales. "currentScaleIndex": the saved form of "scale".
@@ -232,7 +232,7 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   boost::shared_ptr<ZElement> currentCustomScale;
   boost::shared_ptr<ZElement> customScaleTones;
   boost::shared_ptr<ZElement> currentScaleIndex;
-  std::vector<ZElementBinding> bindings;  // the bay observes every element but "currentScaleModified"
+  std::vector<ZElementBinding> bindings;  // every element but "currentScaleModified" and the read-outs
 
   // --- audio thread ---
   std::unique_ptr<EngineKit> kit;           // in use; null until the first is taken
