@@ -198,19 +198,9 @@ void ZAudioDocument::FlushDeferredElementChanges(boost::shared_ptr<ZElement> gro
   if (group) FlushChildren(group.get());
 }
 
-// The notice goes before the mark is cleared: a value set in between (the audio thread writes
-// read-outs) is still read by the observer when the notice arrives.
+// The element's own flush step, with child groups walked through the overridable operation.
 void ZAudioDocument::FlushChildren(ZElement* group) {
-  for (int i = 0; i < group->CountChildElements(); ++i) {
-    boost::shared_ptr<ZElement> child;
-    if (!group->GetChildElement(child, i) || !child) continue;
-    if (child->CountChildElements() > 0) {
-      FlushDeferredElementChanges(child);
-    } else if (child->HasDeferredChange()) {
-      child->NotifyChanged(nullptr, false);
-      child->ClearDeferredChange();
-    }
-  }
+  ZElement::FlushChildren(*group, [this](const boost::shared_ptr<ZElement>& child) { FlushDeferredElementChanges(child); });
 }
 
 // --- presets ---

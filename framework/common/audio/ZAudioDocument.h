@@ -104,7 +104,7 @@ class ZAudioDocument : public ZDocument {
   // while values change puts back the state from before the load. Either way "ZPRESETLOADEND" is
   // still broadcast and the queue delivered, and then the ZException is raised again.
   virtual void LoadPreset(boost::shared_ptr<ZXMLDocument> source);
-  // Every marked leaf below `group` gets NotifyChanged(null, false), then its mark cleared;
+  // Every marked leaf below `group` has its mark cleared, then gets NotifyChanged(null, false);
   // groups are walked through this operation and never notified themselves.
   virtual void FlushDeferredElementChanges(boost::shared_ptr<ZElement> group);
 

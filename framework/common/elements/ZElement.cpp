@@ -432,14 +432,19 @@ void ZElement::NotifyListChanged(ZHandler* sender) {
 }
 
 void ZElement::FlushDeferredChanges() {
-  for (int i = 0; i < CountChildElements(); ++i) {
+  FlushChildren(*this, [](const boost::shared_ptr<ZElement>& group) { group->FlushDeferredChanges(); });
+}
+
+void ZElement::FlushChildren(ZElement& group,
+                             const std::function<void(const boost::shared_ptr<ZElement>&)>& flushGroup) {
+  for (int i = 0; i < group.CountChildElements(); ++i) {
     boost::shared_ptr<ZElement> child;
-    if (!GetChildElement(child, i) || !child) continue;
+    if (!group.GetChildElement(child, i) || !child) continue;
     if (child->CountChildElements() > 0) {
-      child->FlushDeferredChanges();
+      flushGroup(child);
     } else if (child->HasDeferredChange()) {
-      child->NotifyChanged(nullptr, false);
       child->ClearDeferredChange();
+      child->NotifyChanged(nullptr, false);
     }
   }
 }

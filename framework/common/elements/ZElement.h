@@ -266,11 +266,15 @@ class ZElement : public ZHandler {
   void PostToObserver(boost::shared_ptr<ZMessage> message, ZHandler* observer);
 
   // The deferred-change flush of an element tree: every descendant leaf (an element without
-  // children) that is marked gets NotifyChanged(null, false) and then ClearDeferredChange();
+  // children) that is marked has its mark cleared and then gets NotifyChanged(null, false);
   // groups are walked, never notified. The application calls it on its current document on every
   // tick, before the queue is drained; a document class may walk its tree its own way. Looper
   // thread.
   virtual void FlushDeferredChanges();
+  // One step of that flush over `group`'s children: each marked leaf is cleared, then notified (a
+  // value set after the clear marks it again for the next flush, so no change goes untold); each
+  // child group is handed to `flushGroup`. Looper thread.
+  static void FlushChildren(ZElement& group, const std::function<void(const boost::shared_ptr<ZElement>&)>& flushGroup);
   // Applies the element states of a preset: every `element` child of `part`, at any depth under
   // children of other tags, is loaded into the element FindStoredElement answers for it (its
   // ordinal counted among the `element` entries of the same name beside it); unknown names are

@@ -208,6 +208,46 @@ TEST_F(ZElementNotifyTest, TheFlushNotifiesMarkedLeavesAtAnyDepthButNeverAGroup)
   EXPECT_TRUE(inner->HasDeferredChange());
 }
 
+// An observer whose looper is asked for while a notice to it goes out; once armed, the next time
+// a write lands on the element right then, as the audio thread's read-out writes do.
+class WriteDuringNotice : public NoticeHandler {
+ public:
+  WriteDuringNotice(ZLooper* looper, NoticeLog* log) : NoticeHandler("writer", looper, log) {}
+  void WriteOnNextNotice(ZElement* element) { written = element; }
+  ZLooper* GetLooper() override {
+    if (written) {
+      ZElement* target = written;
+      written = nullptr;
+      target->SetZFloat(0.75f, false);
+    }
+    return NoticeHandler::GetLooper();
+  }
+
+ private:
+  ZElement* written = nullptr;  // null once written
+};
+
+// The flush clears a mark before it notifies, so a value written while the notice goes out marks
+// the element again and reaches the observers at the next tick. (It used to notify first and then
+// clear, dropping that write's mark.)
+TEST_F(ZElementNotifyTest, AValueWrittenWhileTheFlushNotifiesIsToldAtTheNextTick) {
+  ElementPtr meter(new ZElement("meter", ZFLOAT, &looper, 0));
+  group->AddChildElement(meter);
+  WriteDuringNotice writer(&looper, &log);
+  meter->AddObserver(&writer);
+  looper.DispatchAll();
+  log.clear();
+  writer.WriteOnNextNotice(meter.get());
+
+  meter->SetZFloat(0.5f, false);
+  Tick();
+  EXPECT_TRUE(meter->HasDeferredChange()) << "the write during the notice stays marked";
+  log.clear();
+  Tick();
+  EXPECT_EQ(IdsFor(log, "writer", meter.get()), (Ids{ZELEMENTCHANGED}));
+  EXPECT_FALSE(meter->HasDeferredChange());
+}
+
 // An observer on another looper than the element's still loses every notice of an element that
 // goes: none may name a destroyed element.
 TEST_F(ZElementNotifyTest, TheQueuedNoticesOfADestroyedElementAreDropped) {
