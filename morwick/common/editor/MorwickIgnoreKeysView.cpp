@@ -2,6 +2,7 @@
 
 #include "ZBitmap.h"
 #include "ZBuffer.h"
+#include "ZDocument.h"
 #include "ZElement.h"
 #include "ZXMLElement.h"
 

@@ -56,7 +56,7 @@ class MorwickIgnoreKeysView : public MorwickKeyboardView {
   boost::shared_ptr<ZBitmap> onImage;        // its size is the indicator's
   boost::shared_ptr<ZBitmap> disabledImage;  // kept; not drawn
   std::bitset<kDegrees> flags;               // bit i: degree i ignored
-  MorwickNamedElement ignoredNotes;
+  ZNamedElement ignoredNotes;
 };
 
 }  // namespace tarvo

@@ -1,5 +1,6 @@
 #include "MorwickKeyboardLabel.h"
 
+#include "ZDocument.h"
 #include "ZElement.h"
 #include "ZXMLElement.h"
 

@@ -10,7 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "MorwickNamedElement.h"
+#include "ZNamedElement.h"
 #include "ZStringView.h"
 
 namespace tarvo {
@@ -28,8 +28,8 @@ class MorwickKeyboardLabel : public ZStringView {
   void DocumentClosed() override;
 
  private:
-  MorwickNamedElement key;
-  MorwickNamedElement scale;
+  ZNamedElement key;
+  ZNamedElement scale;
 };
 
 }  // namespace tarvo

@@ -5,6 +5,7 @@
 
 #include "FreqToNote.h"
 #include "ZBuffer.h"
+#include "ZDocument.h"
 #include "ZElement.h"
 #include "ZXMLElement.h"
 

@@ -22,7 +22,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "MorwickNamedElement.h"
+#include "ZNamedElement.h"
 #include "ZBWKeys.h"
 
 namespace tarvo {
@@ -53,10 +53,10 @@ class MorwickKeyboardView : public ZBWKeys {
   static void WriteFlag(ZElement* element, int32_t degree, bool set);
   void ReleaseBindings();
 
-  MorwickNamedElement key;
-  MorwickNamedElement scaleNotes;
-  MorwickNamedElement playedPitch;
-  MorwickNamedElement tracking;
+  ZNamedElement key;
+  ZNamedElement scaleNotes;
+  ZNamedElement playedPitch;
+  ZNamedElement tracking;
 
  private:
   void ApplyKey();

@@ -7,6 +7,7 @@
 #include "FreqToNote.h"
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
+#include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZPath.h"

@@ -22,7 +22,7 @@
 #include <boost/shared_ptr.hpp>
 #include <vector>
 
-#include "MorwickNamedElement.h"
+#include "ZNamedElement.h"
 #include "ZGraphAxisView.h"
 
 namespace tarvo {
@@ -69,10 +69,10 @@ class MorwickPitchGraph : public ZGraphAxisView {
   void DrawYLabel(const YLabel& label);
   void ReleaseBindings();
 
-  MorwickNamedElement inputPitch{MorwickNamedElement::kPoll};
-  MorwickNamedElement outputPitch{MorwickNamedElement::kPoll};
-  MorwickNamedElement axisType;
-  MorwickNamedElement pitchRange;
+  ZNamedElement inputPitch{ZNamedElement::kPoll};
+  ZNamedElement outputPitch{ZNamedElement::kPoll};
+  ZNamedElement axisType;
+  ZNamedElement pitchRange;
   std::vector<float> inputHistory;   // Hz, oldest first, at most kHistoryLength
   std::vector<float> outputHistory;  // Hz, oldest first, at most kHistoryLength
   bool noteNames;                    // y labels: note names, else Hz
