@@ -9,6 +9,7 @@
 
 #include "LooperSupport.h"
 #include "ZElement.h"
+#include "ZElementBinding.h"
 #include "ZLooper.h"
 #include "ZMessage.h"
 
@@ -234,7 +235,7 @@ TEST_F(ZElementNotifyTest, AValueWrittenWhileTheFlushNotifiesIsToldAtTheNextTick
   ElementPtr meter(new ZElement("meter", ZFLOAT, &looper, 0));
   group->AddChildElement(meter);
   WriteDuringNotice writer(&looper, &log);
-  meter->AddObserver(&writer);
+  ZElementBinding observation(meter, &writer);  // goes before the writer
   looper.DispatchAll();
   log.clear();
   writer.WriteOnNextNotice(meter.get());
