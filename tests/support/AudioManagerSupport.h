@@ -184,7 +184,7 @@ inline boost::shared_ptr<ZMessage> DocumentMessage(bool changed, const boost::sh
   if (changed)
     message->AddItem("NewDocument", document);
   else
-    message->AddItem("Document", document.get());
+    message->AddItem("Document", document);
   return message;
 }
 

@@ -122,7 +122,7 @@ class ProductViewTest : public ControlTest {
 
   void GiveDocument() {
     boost::shared_ptr<ZMessage> message(new ZMessage(ZDOCUMENTNEW));
-    message->AddItem("Document", static_cast<ZDocument*>(document.get()));
+    message->AddItem("Document", boost::shared_ptr<ZDocument>(document));
     window->GetRootView()->HandleZMessage(message);
     Flush();
   }

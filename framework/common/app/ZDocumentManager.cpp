@@ -19,7 +19,7 @@ namespace {
 
 typedef boost::shared_ptr<ZMessage> MessagePtr;
 
-MessagePtr DocumentNew(ZDocument* document) {
+MessagePtr DocumentNew(boost::shared_ptr<ZDocument> document) {
   MessagePtr message(new ZMessage(ZDOCUMENTNEW));
   message->AddItem("Document", document);
   return message;
@@ -135,7 +135,7 @@ void ZDocumentManager::NewDocument(ZDocumentType* type) {
   document->SetDocumentManagerName(GetName());
   document->OnCreated();
   documents.PushBack(document);
-  Announce(DocumentNew(document.get()), kPosted, false);
+  Announce(DocumentNew(document), kPosted, false);
 }
 
 void ZDocumentManager::OpenDocument(boost::shared_ptr<ZDocument> document) {
@@ -143,7 +143,7 @@ void ZDocumentManager::OpenDocument(boost::shared_ptr<ZDocument> document) {
   ZApp* app = GetApp();
   ZWindowManagerRole* windows = app ? app->GetWindowManagerRole() : nullptr;
   if (!multipleDocuments) {
-    if (documents.Count() == 0) Announce(DocumentNew(document.get()), kAtOnce, true);
+    if (documents.Count() == 0) Announce(DocumentNew(document), kAtOnce, true);
     // The audio manager and the command list follow the current document also when no window
     // manager shows it.
     Announce(DocumentChanged(document), kAtOnce, true);
@@ -156,7 +156,7 @@ void ZDocumentManager::OpenDocument(boost::shared_ptr<ZDocument> document) {
     SetCurrentIndex(documents.Count() - 1);
     if (!windows) ZTHROW(-1, "Unable to open document because there is no WindowManager.");
     boost::shared_ptr<ZDocument> current = GetDocument(currentIndex);
-    Announce(DocumentNew(current.get()), kAtOnce, true);
+    Announce(DocumentNew(current), kAtOnce, true);
     Announce(DocumentChanged(current), kPosted, true);
     windows->InvalidateAllWindows();
   }

@@ -11,7 +11,7 @@
 // "sdi" manager replaces its current document when another is opened.
 //
 // Announcements, with the items receivers read:
-//   "ZDOCUMENTNEW"     "Document"       plain ZDocument* of the new document
+//   "ZDOCUMENTNEW"     "Document"       shared_ptr<ZDocument> of the new document
 //   "ZDOCUMENTCHANGED" "NewDocument"    shared_ptr<ZDocument> of the document now current
 //   "ZDOCUMENTCLOSED"  "CloseDocument"  shared_ptr<ZDocument> of the document being closed
 //   "ZDOCUMENTLOADED"  (none)           to the application, after a document was opened

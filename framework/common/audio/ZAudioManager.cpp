@@ -121,10 +121,10 @@ void ZAudioManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       return;
     }
     case ZDOCUMENTNEW: {
-      ZDocument* document = nullptr;
+      boost::shared_ptr<ZDocument> document;
       // One text for either document message that lacks its item.
       if (!message->FindItem("Document", document)) ZTHROW(-1, "Couldn't find NewDocument in message");
-      AttachListed(document, false);
+      AttachListed(document.get(), false);
       return;
     }
     case ZDONEBOUNCING:

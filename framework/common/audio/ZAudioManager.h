@@ -18,8 +18,8 @@
 // The first driver model is the current one (an empty pointer when its element has no `name`).
 //
 // Messages (HandleZMessage):
-//   "ZDOCUMENTNEW" ("Document", a ZDocument*) and "ZDOCUMENTCHANGED" ("NewDocument", a shared
-//     ZDocument): with `docchange mode="change"`, the document is attached once for every listed
+//   "ZDOCUMENTNEW" ("Document") and "ZDOCUMENTCHANGED" ("NewDocument"), each a shared_ptr to a
+//     ZDocument: with `docchange mode="change"`, the document is attached once for every listed
 //     name that equals the name of the document manager that made it. A message without its item
 //     raises ZException -1 before anything changes, with the same text for either message.
 //   "ZPREFSCHANGED": a new engine from the nine audio preferences of the current preference

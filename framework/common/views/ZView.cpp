@@ -90,7 +90,6 @@ void ZView::SetDefaults(uint32_t flagWord) {
   childLock.reset(new ZSemaphore("childviewlock", 1));
   parent = nullptr;
   window = nullptr;
-  document = nullptr;
   penColor = kOpaqueBlack;
   brushColor = kOpaqueBlack;
   font.reset(ZFont::CreateDefault());
@@ -116,7 +115,7 @@ void ZView::SetDefaults(uint32_t flagWord) {
 }
 
 ZView::~ZView() {
-  if (document) document->RemoveObserver(this);
+  documentBinding.Release();
   // A subview that lives on elsewhere must not reach back into this view.
   for (auto& view : subviews) view->parent = nullptr;
   subviews.clear();
@@ -132,7 +131,7 @@ ZView::~ZView() {
 void ZView::ReadXML(boost::shared_ptr<ZXMLElement> xml) {
   for (int i = 0, n = xml->CountNamedChildren("element"); i < n; ++i) {
     boost::shared_ptr<ZXMLElement> target = xml->GetNamedChild("element", i);
-    if (const char* name = target->GetAttribute("target")) targetName = name;
+    element.ReadName(target, "target");
   }
   if (boost::shared_ptr<ZXMLElement> constraint = xml->GetNamedChild("constraint", 0)) {
     minHeight = constraint->HasAttribute("minheight") ? constraint->GetIntAttribute("minheight") : kNoMinimum;
@@ -240,6 +239,7 @@ boost::shared_ptr<ZXMLElement> ZView::ExtractHeader() {
 }
 
 void ZView::ExtractBody(boost::shared_ptr<ZXMLElement> xml) {
+  const std::string targetName = GetTargetName();
   if (!targetName.empty()) {
     boost::shared_ptr<ZXMLElement> target(new ZXMLElement("element"));
     target->SetAttribute("target", targetName.c_str());
@@ -320,7 +320,8 @@ void ZView::AddSubview(boost::shared_ptr<ZView> view, bool insertFirst) {
     attached->AddItem("AttachedWindow", window);
     view->HandleZMessage(attached);
   }
-  if (document && !view->document) {
+  boost::shared_ptr<ZDocument> document = GetSharedDocument();
+  if (document && !view->GetDocument()) {
     boost::shared_ptr<ZMessage> documentNew(new ZMessage(ZDOCUMENTNEW));
     documentNew->AddItem("Document", document);
     view->HandleZMessage(documentNew);

@@ -9,8 +9,9 @@
 // Ownership. A view owns its subviews (shared pointers, in drawing order: the last visible child
 // under a point is the topmost), its font reference and the background bitmap it holds (a shared
 // pointer: a bitmap lent by its caller stays the caller's, one loaded from the view XML goes with
-// the view). It shares the window's drawing context and its bound element. Parent, window and
-// document are plain pointers and never owned. Whoever makes a view holds it by shared pointer:
+// the view). It shares the window's drawing context and its bound element. Parent and window
+// are plain pointers and never owned; the document is bound weakly (ZElementBinding), so a
+// document that goes before the view leaves it without one instead of with a dangling pointer. Whoever makes a view holds it by shared pointer:
 // the window its root view, a parent its subviews.
 //
 // Messages. Views are handed messages synchronously, by direct calls of HandleZMessage: the
@@ -35,8 +36,10 @@
 #include <vector>
 
 #include "ZColor.h"
+#include "ZElementBinding.h"
 #include "ZHandler.h"
 #include "ZMessage.h"
+#include "ZNamedElement.h"
 #include "ZPoint.h"
 #include "ZRect.h"
 #include "ZSemaphore.h"
@@ -226,8 +229,6 @@ class ZView : public ZHandler {
   // --- Element, focus, tracking, tooltip.
   // Observes the new element (unless animated) after releasing the old one; ElementAttached.
   void SetElement(boost::shared_ptr<ZElement> element);
-  // Stops observing `element` and clears it; nothing for an empty pointer.
-  void ReleaseElement(boost::shared_ptr<ZElement>& element);
   // `on` sets the tracking flag; when attached the window records (with `capture`) or clears the
   // tracking view and reports the edit gesture of the view's element to a plug-in host.
   void SetMouseTracking(bool on, bool capture);
@@ -308,7 +309,9 @@ class ZView : public ZHandler {
   ZPoint GetWindowOffset() const { return windowOffset; }
   int32_t GetWidth() const { return frame.right - frame.left; }
   int32_t GetHeight() const { return frame.bottom - frame.top; }
-  ZDocument* GetDocument() const { return document; }
+  // The document while it is bound and lives, else null.
+  ZDocument* GetDocument() const;
+  boost::shared_ptr<ZDocument> GetSharedDocument() const;
   ZWindow* GetWindow() const { return window; }
   ZView* GetParent() const { return parent; }
   bool IsAttached() const { return window != nullptr; }
@@ -341,7 +344,7 @@ class ZView : public ZHandler {
   ZColor GetBrushColor() const { return brushColor; }
   void SetBrushColor(ZColor color) { brushColor = color; }
   ZColor GetBackgroundColor() const { return backgroundColor; }
-  const std::string& GetTargetName() const { return targetName; }
+  std::string GetTargetName() const;  // the name of the element to bind; empty for none
   ZPoint GetLastMousePoint() const { return lastMousePoint; }
   EventLoopTimerRef GetTooltipTimer() const { return tooltipTimer; }
   int32_t GetAssignedSize() const { return assignedSize; }
@@ -356,7 +359,7 @@ class ZView : public ZHandler {
 
   void Attach(boost::shared_ptr<ZMessage> message);
   void Detach(boost::shared_ptr<ZMessage> message);
-  void BindDocument(ZDocument* newDocument);
+  void BindDocument(const boost::shared_ptr<ZDocument>& newDocument);
   void CloseDocument(boost::shared_ptr<ZMessage> message);
   void RouteMouse(boost::shared_ptr<ZMessage> message);
   void HandleTimerMessage(boost::shared_ptr<ZMessage> message);
@@ -391,8 +394,7 @@ class ZView : public ZHandler {
   std::unique_ptr<ZSemaphore> childLock;           // "childviewlock"
   ZView* parent;                                   // not owned
   ZWindow* window;                                 // not owned; null while detached
-  ZDocument* document;                             // not owned
-  std::string targetName;                          // element to bind in the document
+  ZElementBinding documentBinding;                 // the view observes its document
   boost::shared_ptr<ZDrawingContext> drawingContext;
   ZColor penColor;
   ZColor brushColor;
@@ -418,7 +420,7 @@ class ZView : public ZHandler {
   ZPoint lastMousePoint;           // bounds coordinates
   bool animated;  // driven by the window's animation timer instead of observing its element
   bool hasTooltip;
-  boost::shared_ptr<ZElement> element;
+  ZNamedElement element;  // "target" of the XML; observed unless the view is animated
   bool needsRedraw;
   int32_t assignedSize;  // main-axis size from the last layout of the parent box
 };

@@ -59,13 +59,11 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       Detach(message);
       break;
     case ZDOCUMENTCHANGED:
-      if (document) document->RemoveObserver(this);
-      BindDocument(Required<boost::shared_ptr<ZDocument>>(message, "NewDocument", "Couldn't find NewDocument in msg").get());
+      BindDocument(Required<boost::shared_ptr<ZDocument>>(message, "NewDocument", "Couldn't find NewDocument in msg"));
       BroadcastMessage(message);
       break;
     case ZDOCUMENTNEW:
-      if (document) document->RemoveObserver(this);
-      BindDocument(Required<ZDocument*>(message, "Document", "Couldn't find Document in Message"));
+      BindDocument(Required<boost::shared_ptr<ZDocument>>(message, "Document", "Couldn't find Document in Message"));
       BroadcastMessage(message);
       break;
     case ZDOCUMENTCLOSED:
@@ -161,46 +159,41 @@ void ZView::StopTooltipTimer() {
 
 // --- Document and element
 
-void ZView::BindDocument(ZDocument* newDocument) {
-  document = newDocument;
-  if (document) document->AddObserver(this);
+// A name the new document lacks keeps the element held before, no longer observed.
+void ZView::BindDocument(const boost::shared_ptr<ZDocument>& newDocument) {
+  documentBinding = ZElementBinding(newDocument, this);
   DetachFromElement();
-  if (document && !targetName.empty()) {
-    boost::shared_ptr<ZElement> found;
-    if (document->FindElement(ZString(targetName), found)) SetElement(found);
-  }
+  if (boost::shared_ptr<ZElement> found = element.Find(newDocument.get())) SetElement(found);
   DocumentChanged();
 }
 
+// DocumentClosed still finds the document; the view lets go of it afterwards.
 void ZView::CloseDocument(boost::shared_ptr<ZMessage> message) {
-  if (document) document->RemoveObserver(this);
   DetachFromElement();
   DocumentClosed();
-  document = nullptr;
+  documentBinding.Release();
   BroadcastMessage(message);
 }
 
+ZDocument* ZView::GetDocument() const { return GetSharedDocument().get(); }
+
+boost::shared_ptr<ZDocument> ZView::GetSharedDocument() const {
+  return boost::static_pointer_cast<ZDocument>(documentBinding.GetElement());
+}
+
+std::string ZView::GetTargetName() const {
+  return element.GetName().IsNull() ? std::string() : element.GetName().ToStdString();
+}
+
 void ZView::SetElement(boost::shared_ptr<ZElement> newElement) {
-  if (element) {
-    element->RemoveObserver(this);
-    element.reset();
-  }
-  element = newElement;
+  element.Set(newElement, nullptr);
   ElementAttached();
-  if (!animated && element) element->AddObserver(this);
+  if (!animated) element.Observe(this);
 }
 
-boost::shared_ptr<ZElement> ZView::GetElement() { return element; }
+boost::shared_ptr<ZElement> ZView::GetElement() { return element.GetShared(); }
 
-void ZView::DetachFromElement() {
-  if (element) element->RemoveObserver(this);
-}
-
-void ZView::ReleaseElement(boost::shared_ptr<ZElement>& other) {
-  if (!other) return;
-  other->RemoveObserver(this);
-  other.reset();
-}
+void ZView::DetachFromElement() { element.StopObserving(); }
 
 // --- Mouse
 

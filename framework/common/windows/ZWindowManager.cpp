@@ -225,7 +225,7 @@ void ZWindowManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::DocumentNew(boost::shared_ptr<ZMessage> message) {
-  ZDocument* document = Required<ZDocument*>(message, "Document");
+  ZDocument* document = Required<boost::shared_ptr<ZDocument>>(message, "Document").get();
   if (!document) {
     ZTrace("\nError: ZWindowManager::HandleZMessage [ZDOCUMENTNEW] 'New document actually NULL'\n");
     return;

@@ -251,12 +251,8 @@ void ZWindow::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 // A document message whose document is empty keeps the title and still reaches the views, which
 // let go of their document then.
 void ZWindow::HandleDocument(boost::shared_ptr<ZMessage> message) {
-  ZDocument* doc = nullptr;
-  if (message->what == ZDOCUMENTCHANGED)
-    doc = Required<boost::shared_ptr<ZDocument>>(message, "NewDocument").get();
-  else
-    doc = Required<ZDocument*>(message, "Document");
-  UpdateTitle(doc);
+  const char* item = message->what == ZDOCUMENTCHANGED ? "NewDocument" : "Document";
+  UpdateTitle(Required<boost::shared_ptr<ZDocument>>(message, item).get());
   rootView->HandleZMessage(message);
 }
 

@@ -68,7 +68,7 @@ class ProductViewsWindow : public ZWindow {
   void Show() override {
     ZWindow::Show();
     boost::shared_ptr<ZMessage> message(new ZMessage(ZDOCUMENTNEW));
-    message->AddItem("Document", static_cast<ZDocument*>(document.get()));
+    message->AddItem("Document", boost::shared_ptr<ZDocument>(document));
     GetRootView()->HandleZMessage(message);
     Tick();
     singing = StartTimer(1000000 / 15);

@@ -65,7 +65,7 @@ class ZMeterTest : public ControlTest {
     meter = boost::dynamic_pointer_cast<ZMeter>(view);
     ASSERT_TRUE(meter);
     boost::shared_ptr<ZMessage> bind(new ZMessage(ZDOCUMENTNEW));
-    bind->AddItem("Document", document.get());
+    bind->AddItem("Document", boost::shared_ptr<ZDocument>(document));
     meter->HandleZMessage(bind);
   }
   // One tick of the window's animation timer at its default 15 per second.

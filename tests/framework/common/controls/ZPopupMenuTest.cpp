@@ -52,7 +52,7 @@ class ZPopupMenuTest : public ControlTest {
     popup = boost::dynamic_pointer_cast<ZPopupMenu>(view);
     ASSERT_TRUE(popup);
     boost::shared_ptr<ZMessage> arrival(new ZMessage(ZDOCUMENTNEW));
-    arrival->AddItem("Document", document.get());
+    arrival->AddItem("Document", document);
     window->HandleZMessage(arrival);
     Pump();
   }
@@ -155,7 +155,7 @@ TEST_F(ZPopupMenuTest, TheFlagIsLetGoAndMissingOrStrayValuesAreShownSafely) {
   const int observing = flag->CountObservers();
   boost::shared_ptr<ZDocument> other(new ZDocument(ParseXML("<document name=\"other\">\n</document>\n"), &app));
   boost::shared_ptr<ZMessage> arrival(new ZMessage(ZDOCUMENTNEW));
-  arrival->AddItem("Document", other.get());
+  arrival->AddItem("Document", other);
   window->HandleZMessage(arrival);
   EXPECT_EQ(flag->CountObservers(), observing - 1);
   EXPECT_FALSE(popup->GetModifiedFlag());

@@ -72,7 +72,7 @@ class ZScaleViewsTest : public DecorationTest {
   std::vector<std::string> Drawn(const char* cls, int width, int height, const std::string& attributes) {
     T view(ParseXML(ControlXML(cls, "v", 0, 0, width, height, "", attributes)), &app);
     boost::shared_ptr<ZMessage> bind(new ZMessage(ZDOCUMENTNEW));
-    bind->AddItem("Document", document.get());
+    bind->AddItem("Document", boost::shared_ptr<ZDocument>(document));
     view.HandleZMessage(bind);
     boost::shared_ptr<LineRecorder> recorder(new LineRecorder);
     view.SetDrawingContext(recorder);

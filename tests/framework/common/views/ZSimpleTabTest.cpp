@@ -70,7 +70,7 @@ class ZSimpleTabTest : public DecorationTest {
   void OpenTabs(const std::string& subviews) {
     window = MakeWindow(app, subviews, 60, 60);
     boost::shared_ptr<ZMessage> bind(new ZMessage(ZDOCUMENTNEW));
-    bind->AddItem("Document", document.get());
+    bind->AddItem("Document", boost::shared_ptr<ZDocument>(document));
     window->GetRootView()->HandleZMessage(bind);
     window->AttachViews();
     PaintAsItIs("opened");  // settles the window's redraw marks and invalidation count

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ControlSupport.h"
 #include "TestSupport.h"
 #include "ViewSupport.h"
 #include "ZDocument.h"
@@ -118,11 +119,11 @@ TEST_F(ZViewTreeTest, InsertFirstPutsTheViewAtIndexZeroWhereTheHitTestFindsItLas
 }
 
 TEST_F(ZViewTreeTest, AViewAddedToAnAttachedParentWithADocumentIsAttachedThenGivenTheDocument) {
-  ZDocument doc(ParseXML("<document name=\"doc\" />\n"), &app);  // outlives the views that observe it
+  boost::shared_ptr<ZDocument> doc(new ZDocument(ParseXML("<document name=\"doc\" />\n"), &app));
   boost::shared_ptr<ZWindow> window = MakeWindow(app);
   window->AttachViews();
   boost::shared_ptr<ZMessage> docNew(new ZMessage(ZDOCUMENTNEW));
-  docNew->AddItem("Document", &doc);
+  docNew->AddItem("Document", doc);
   window->GetRootView()->HandleZMessage(docNew);
   app.log.clear();
 
@@ -130,7 +131,7 @@ TEST_F(ZViewTreeTest, AViewAddedToAnAttachedParentWithADocumentIsAttachedThenGiv
   window->GetRootView()->AddSubview(view, false);
   EXPECT_EQ(app.log, (EventLog{"v AttachedToWindow", "v DocumentChanged"}));
   EXPECT_EQ(view->GetWindow(), window.get());
-  EXPECT_EQ(view->GetDocument(), &doc);
+  EXPECT_EQ(view->GetDocument(), doc.get());
 
   EXPECT_EQ(view->GetDrawingContext(), window->GetDrawingContext());
   ASSERT_NE(window->GetDrawingContext(), nullptr);
@@ -140,8 +141,37 @@ TEST_F(ZViewTreeTest, AViewAddedToAnAttachedParentWithADocumentIsAttachedThenGiv
   EXPECT_EQ(view->GetDrawingContext(), nullptr);
   EXPECT_FALSE(view->IsAttached());
   EXPECT_EQ(view->GetParent(), nullptr);
-  EXPECT_EQ(view->GetDocument(), &doc);  // a removed view keeps its document
+  EXPECT_EQ(view->GetDocument(), doc.get());  // a removed view keeps its document
   EXPECT_EQ(window->GetRootView()->CountSubviews(), 0);
+}
+
+// A document that goes without "ZDOCUMENTCLOSED" reaching the views (destroyed before its
+// window) leaves them without a document, and destroying the window then touches nothing of it.
+// The views used to keep a plain pointer and remove themselves from the freed document in their
+// destructors, a use after free that the checked build's address sanitizer reports.
+TEST_F(ZViewTreeTest, ADocumentDestroyedBeforeItsWindowLeavesTheViewsWithoutOne) {
+  boost::shared_ptr<ZWindow> window = MakeWindow(app, ViewXML("v", 0, 0, 10, 10, "<element target=\"gain\" />\n"));
+  window->AttachViews();
+  boost::shared_ptr<ZDocument> doc(new ZDocument(ParseXML("<document name=\"doc\" />\n"), &app));
+  boost::shared_ptr<ZElement> gain = Float(&app, 0.0f, 1.0f, 0.5f, "gain");
+  doc->AddChildElement(gain);
+  boost::shared_ptr<ZMessage> docNew(new ZMessage(ZDOCUMENTNEW));
+  docNew->AddItem("Document", doc);
+  window->GetRootView()->HandleZMessage(docNew);
+  docNew.reset();
+  boost::shared_ptr<ZView> view;
+  ASSERT_TRUE(window->FindView(view, "v"));
+  ASSERT_EQ(view->GetDocument(), doc.get());
+  EXPECT_EQ(view->GetElement(), gain);
+  EXPECT_EQ(doc->CountObservers(), 2) << "the root view and v";
+  EXPECT_EQ(gain->CountObservers(), 1);
+
+  doc.reset();
+  EXPECT_EQ(view->GetDocument(), nullptr);
+  EXPECT_EQ(window->GetRootView()->GetDocument(), nullptr);
+  view.reset();
+  window.reset();
+  EXPECT_EQ(gain->CountObservers(), 0) << "the view's element binding went with the view";
 }
 
 TEST_F(ZViewTreeTest, ASubviewsElementStopsAtItsThirdViewWhoseClassIsUnregisteredAfterAddingTwo) {

@@ -111,9 +111,10 @@ boost::shared_ptr<ZString> Text(const char* text) { return boost::shared_ptr<ZSt
 class ZWindowManagerTest : public VirtualClockFixture {
  protected:
   void Make(const std::string& xml) { manager.reset(new ZWindowManager(ParseXML(xml), &app)); }
+  // The fixture's documents live on the stack: the message lends them without owning them.
   void DocumentNew(ZDocument* document) {
     boost::shared_ptr<ZMessage> message = Message(ZDOCUMENTNEW);
-    message->AddItem("Document", document);
+    message->AddItem("Document", boost::shared_ptr<ZDocument>(document, [](ZDocument*) {}));
     manager->HandleZMessage(message);
   }
   void WinNew(const char* name, ZDocument* document = nullptr) {
@@ -594,7 +595,7 @@ TEST_F(ZWindowManagerTest, TheApplicationBuildsAConcreteManagerFromItsElement) {
   EXPECT_EQ(made->CountWindowTypes(), 1);
   EXPECT_EQ(Raised([&] { made->ExtractBody(boost::shared_ptr<ZXMLElement>()); }), "-2 Implement ExtractBody\n");
   boost::shared_ptr<ZMessage> message = Message(ZDOCUMENTNEW);
-  message->AddItem("Document", static_cast<ZDocument*>(&plain));
+  message->AddItem("Document", boost::shared_ptr<ZDocument>(&plain, [](ZDocument*) {}));
   made->HandleZMessage(message);
   EXPECT_EQ(app.GetCurrentWindow(), made->GetWindowAt(0));
   made->InvalidateAllWindows();

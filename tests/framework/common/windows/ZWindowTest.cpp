@@ -202,10 +202,10 @@ TEST_F(ZWindowTest, TheTitleIsComposedByTheTitleStyleAndAnEmptyDocumentKeepsIt) 
                                  {"title", "Take 1", "Fixed"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.style) + " " + row.docString);
-    NamedDocument doc(&titled, row.docString);
+    boost::shared_ptr<ZDocument> doc(new NamedDocument(&titled, row.docString));
     auto w = MakeWindow(titled, "", 10, 10, std::string("name=\"w\" title=\"Fixed\" titlestyle=\"") + row.style + "\"");
     boost::shared_ptr<ZMessage> docNew(new ZMessage(ZDOCUMENTNEW));
-    docNew->AddItem("Document", static_cast<ZDocument*>(&doc));
+    docNew->AddItem("Document", doc);
     w->HandleZMessage(docNew);
     EXPECT_EQ(w->GetTitle().ToStdString(), row.expected);
     w->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZDOCUMENTCLOSED)));

@@ -81,7 +81,7 @@ class ZControlsCarbonTest : public ControlTest {
                  subviews + "</subviews>\n</window>\n"),
         &plugin));
     boost::shared_ptr<ZMessage> documentNew(new ZMessage(ZDOCUMENTNEW));
-    documentNew->AddItem("Document", document.get());
+    documentNew->AddItem("Document", boost::shared_ptr<ZDocument>(document));
     window->AttachViews();
     window->GetRootView()->HandleZMessage(documentNew);
     window->CreateSysWindow(nullptr, nullptr);
