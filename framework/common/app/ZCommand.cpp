@@ -39,7 +39,7 @@ ZCommand::ZCommand(boost::shared_ptr<ZXMLElement> xml, ZApp* app)
   if (boost::shared_ptr<ZXMLElement> declared = xml->GetNamedChild("message", 0))
     message.reset(new ZMessage(declared, app));
   if (boost::shared_ptr<ZXMLElement> element = xml->GetNamedChild("element", 0))
-    if (const char* name = element->GetAttribute("target")) boundElementName = name;
+    boundElement.ReadName(element, "target");
 }
 
 ZCommand::~ZCommand() {}
@@ -55,8 +55,8 @@ void ZCommand::HandleZMessage(boost::shared_ptr<ZMessage> received) {
     }
     case ZELEMENTCHANGED: {
       ZElementId id = 0;
-      if (!boundElement || !received->FindItem("elementid", id) || id != ToElementId(boundElement.get())) break;
-      if (boundElement->GetDiscrete() != 0)
+      if (!received->FindItem("elementid", id) || !boundElement.Is(id)) break;
+      if (boundElement.Get()->GetDiscrete() != 0)
         Check();
       else
         Uncheck();
@@ -136,13 +136,9 @@ void ZCommand::Dispatch() {
 }
 
 void ZCommand::BindElement(boost::shared_ptr<ZDocument> document) {
-  binding.Release();
-  if (boundElementName.empty() || !document) return;
-  boost::shared_ptr<ZElement> found;
-  if (!document->FindElement(ZString(boundElementName), found) || !found) return;
-  boundElement = found;
-  binding = ZElementBinding(boundElement, this);
-  if (boundElement->GetDiscrete() != 0)
+  boundElement.Bind(document.get(), this);
+  if (!boundElement) return;
+  if (boundElement.Get()->GetDiscrete() != 0)
     Check();
   else
     Uncheck();

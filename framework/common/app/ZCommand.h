@@ -28,7 +28,7 @@
 #include <string>
 
 #include "ZElement.h"
-#include "ZElementBinding.h"
+#include "ZNamedElement.h"
 #include "ZString.h"
 
 namespace tarvo {
@@ -104,9 +104,7 @@ class ZCommand : public ZElement {
   int32_t menuId;
   std::string target;
   boost::shared_ptr<ZMessage> message;       // null when none
-  boost::shared_ptr<ZElement> boundElement;  // the element the checked state follows
-  ZElementBinding binding;                   // the command observes boundElement
-  std::string boundElementName;
+  ZNamedElement boundElement;  // "target": the element the checked state follows, observed
 };
 
 }  // namespace tarvo

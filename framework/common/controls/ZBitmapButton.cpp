@@ -49,9 +49,7 @@ ZBitmapButton::ZBitmapButton(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper
   if (bitmaps[kOff]) SetSize(bitmaps[kOff]->GetWidth(), bitmaps[kOff]->GetHeight());
 }
 
-ZBitmapButton::~ZBitmapButton() {
-  if (clickCommand) clickCommand->RemoveObserver(this);
-}
+ZBitmapButton::~ZBitmapButton() {}
 
 void ZBitmapButton::FindCommand(boost::shared_ptr<ZString> name, boost::shared_ptr<ZCommand>& out) {
   ZAppServices* app = GetAppServices();
@@ -92,11 +90,9 @@ void ZBitmapButton::SetMomentary(bool on) {
 void ZBitmapButton::SetClickCommand(boost::shared_ptr<ZCommand> command) {
   // Leaving the old command's observers also when a new one replaces it: a command must never
   // reach a button that has moved on, or gone.
-  if (clickCommand && clickCommand != command) clickCommand->RemoveObserver(this);
-  const bool observing = clickCommand && clickCommand == command;
+  if (command != clickCommand) clickObservation = ZElementBinding(command, this);
   clickCommand = command;
   SetMomentary(true);
-  if (clickCommand && !observing) clickCommand->AddObserver(this);
 }
 
 void ZBitmapButton::SetStateBitmap(State state, boost::shared_ptr<ZBitmap> bitmap) {

@@ -123,6 +123,7 @@ class ZBitmapButton : public ZControl {
   boost::shared_ptr<ZBitmap> bitmaps[kStateCount];
   boost::shared_ptr<ZBitmap> current;  // one of the state bitmaps, or empty
   boost::shared_ptr<ZCommand> clickCommand;
+  ZElementBinding clickObservation;  // the button observes clickCommand
   boost::shared_ptr<ZCommand> turnOnCommand;
   boost::shared_ptr<ZCommand> turnOffCommand;
 };

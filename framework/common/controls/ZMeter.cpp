@@ -64,13 +64,13 @@ ZMeter::ZMeter(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
       lastHeartbeat(0.0f),
       stallCount(0) {
   for (int32_t c = 0; c < kMaxChannels; ++c) {
-    levelNames[c] = ZString("empty");
-    clipNames[c] = ZString("empty");
+    levels[c].SetName(ZString("empty"));
+    clips[c].SetName(ZString("empty"));
     clipFlags[c] = false;
     displayed[c] = 0.0f;
     drawn[c] = 0.0f;
   }
-  heartbeatName = ZString("empty");
+  heartbeat.SetName(ZString("empty"));
   for (ZColor& colour : colours) colour = kDefaultColour;
   if (xml) {
     if (xml->HasAttribute("numberscalemarks")) scaleMarks = xml->GetIntAttribute("numberscalemarks");
@@ -88,11 +88,10 @@ ZMeter::ZMeter(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
     for (int i = 0; i < xml->CountNamedChildren("element"); ++i) {
       boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("element", i);
       for (int32_t c = 0; c < channelCount; ++c) {
-        if (const char* name = child->GetAttribute(Numbered("MeterChanTarg", c).c_str())) levelNames[c] = ZString(name);
-        if (const char* name = child->GetAttribute(Numbered("ClipCountChanTarg", c).c_str()))
-          clipNames[c] = ZString(name);
+        levels[c].ReadName(child, Numbered("MeterChanTarg", c).c_str());
+        clips[c].ReadName(child, Numbered("ClipCountChanTarg", c).c_str());
       }
-      if (const char* name = child->GetAttribute("HeartbeatTarget")) heartbeatName = ZString(name);
+      heartbeat.ReadName(child, "HeartbeatTarget");
     }
     for (int i = 0; i < xml->CountNamedChildren("rect"); ++i) {
       boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("rect", i);
@@ -173,19 +172,22 @@ void ZMeter::SetUpdateRate(float framesPerSecond) {
   fallOff = FallOffFactor(framesPerSecond);
 }
 
+// Polled links: the meter observes none of them.
 void ZMeter::DocumentChanged() {
   ZDocument* document = GetDocument();
-  if (!document) return;
-  auto bind = [document](const ZString& name, boost::shared_ptr<ZElement>& slot) {
-    if (name.IsNull()) return;
-    boost::shared_ptr<ZElement> found;
-    if (document->FindElement(name, found)) slot = found;
-  };
   for (int32_t c = 0; c < channelCount; ++c) {
-    bind(levelNames[c], levels[c]);
-    bind(clipNames[c], clips[c]);
+    levels[c].Bind(document, nullptr);
+    clips[c].Bind(document, nullptr);
   }
-  bind(heartbeatName, heartbeat);
+  heartbeat.Bind(document, nullptr);
+}
+
+void ZMeter::DocumentClosed() {
+  for (int32_t c = 0; c < kMaxChannels; ++c) {
+    levels[c].Release();
+    clips[c].Release();
+  }
+  heartbeat.Release();
 }
 
 float ZMeter::GetChannelLevel(boost::shared_ptr<ZElement> element, float value) {
@@ -196,8 +198,9 @@ float ZMeter::GetChannelLevel(boost::shared_ptr<ZElement> element, float value) 
 }
 
 void ZMeter::UpdateChannel(int32_t channel) {
-  if (!levels[channel]) return;
-  const float target = stallCount < 3 ? GetChannelLevel(levels[channel], levels[channel]->GetZFloat()) : 0.0f;
+  const boost::shared_ptr<ZElement>& level = levels[channel].GetShared();
+  if (!level) return;
+  const float target = stallCount < 3 ? GetChannelLevel(level, level->GetZFloat()) : 0.0f;
   const float current = displayed[channel];
   if (target > current) {
     displayed[channel] = target;
@@ -213,7 +216,7 @@ void ZMeter::UpdateChannel(int32_t channel) {
 
 void ZMeter::Animate() {
   if (heartbeat) {
-    const float value = heartbeat->GetZFloat();
+    const float value = heartbeat.Get()->GetZFloat();
     if (value != lastHeartbeat || std::isnan(value) || std::isnan(lastHeartbeat))
       stallCount = 0;
     else
@@ -226,7 +229,7 @@ void ZMeter::Animate() {
     UpdateChannel(c);
     if (displayed[c] != drawn[c]) changed = true;
     if (clips[c]) {
-      const bool flag = clips[c]->GetZFloat() > 0.0f;
+      const bool flag = clips[c].Get()->GetZFloat() > 0.0f;
       if (flag != clipFlags[c]) changed = true;
       clipFlags[c] = flag;
     }
@@ -239,7 +242,7 @@ void ZMeter::MouseDown(ZPoint point, uint32_t) {
   if (point.y < meterRect.top || point.y > meterRect.top + kLampRows - 1) return;
   // Only the first two channels' counts are reset here; the others keep theirs.
   for (int32_t c = 0; c < 2; ++c)
-    if (clips[c]) clips[c]->SetZFloat(0.0f, false);
+    if (clips[c]) clips[c].Get()->SetZFloat(0.0f, false);
   if (boost::shared_ptr<ZElement> element = GetElement()) {
     // A toggle past the element's values would select nothing.
     if (clickToggle < element->CountDiscreteValues()) element->SetDiscrete(clickToggle, false);
@@ -409,7 +412,7 @@ void ZMeter::DrawExtras(const ZRect&) {}
 
 void ZMeter::DrawClipIndicator() {
   if (!clips[0] || !clips[1]) return;
-  if (clips[0]->GetZFloat() == 0.0f && clips[1]->GetZFloat() == 0.0f) return;
+  if (clips[0].Get()->GetZFloat() == 0.0f && clips[1].Get()->GetZFloat() == 0.0f) return;
   const int32_t w = meterRect.right - meterRect.left, h = meterRect.bottom - meterRect.top;
   int32_t r = 4;
   if (h - 6 < 8) r = (h - 6) / 2;

@@ -24,6 +24,7 @@
 
 #include "ZColor.h"
 #include "ZControl.h"
+#include "ZNamedElement.h"
 #include "ZRect.h"
 #include "ZString.h"
 
@@ -51,9 +52,11 @@ class ZMeter : public ZControl {
   void AttachedToWindow() override;
   void DetachedFromWindow() override;
   void Draw(const ZRect& rect) override;
-  // Binds every used channel's elements and the heartbeat by name; a name not found keeps the
-  // element bound before.
+  // Binds every used channel's elements and the heartbeat by name; a name the document lacks
+  // leaves its link empty.
   void DocumentChanged() override;
+  // Lets go of every element, so none outlives its document here.
+  void DocumentClosed() override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void Animate() override;
   // The subviews' rates, then the fall-off factor that takes a level to 0.33 in 0.3 s.
@@ -91,8 +94,8 @@ class ZMeter : public ZControl {
   int32_t GetSegmentHeight() const { return segmentHeight; }
   int32_t GetColumnLength() const { return columnLength; }
   int32_t GetScaleMarkCount() const { return scaleMarks; }
-  const ZString& GetLevelName(int32_t channel) const { return levelNames[channel]; }
-  const ZString& GetClipName(int32_t channel) const { return clipNames[channel]; }
+  const ZString& GetLevelName(int32_t channel) const { return levels[channel].GetName(); }
+  const ZString& GetClipName(int32_t channel) const { return clips[channel].GetName(); }
   ZColor GetStageColor(int32_t stage) const { return colours[stage]; }  // 0 unlit, 1..3 stages
   boost::shared_ptr<ZBitmap> GetLitImage() const { return lit; }
   boost::shared_ptr<ZBitmap> GetUnlitImage() const { return unlit; }
@@ -113,12 +116,10 @@ class ZMeter : public ZControl {
   void DrawScaleMarks(ZBitmap& image);
 
   int32_t channelCount;
-  ZString levelNames[kMaxChannels];
-  boost::shared_ptr<ZElement> levels[kMaxChannels];
-  ZString clipNames[kMaxChannels];
-  boost::shared_ptr<ZElement> clips[kMaxChannels];
-  ZString heartbeatName;
-  boost::shared_ptr<ZElement> heartbeat;
+  // Polled, never observed; each named "empty" unless the XML names it.
+  ZNamedElement levels[kMaxChannels];
+  ZNamedElement clips[kMaxChannels];
+  ZNamedElement heartbeat;
   bool vertical;
   bool clipFlags[kMaxChannels];
   boost::shared_ptr<ZBitmap> background, clipCap, unlit, lit, clipUnlit, clipLit, frameImage;

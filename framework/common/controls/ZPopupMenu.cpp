@@ -22,7 +22,8 @@ int32_t FarEdge(const boost::shared_ptr<ZXMLElement>& rect, const char* edge, co
 }  // namespace
 
 ZPopupMenu::ZPopupMenu(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
-    : ZView(xml, looper), menu(new ZMenu("popupmenu", true)), markedIndex(0), modifiedFlagName("") {
+    : ZView(xml, looper), menu(new ZMenu("popupmenu", true)), markedIndex(0) {
+  modifiedFlag.SetName(ZString(""));
   if (!xml) return;
   if (xml->HasAttribute("menubitmap")) menuBitmap.reset(new ZBitmap(xml->GetStringAttribute("menubitmap"), GetApp()));
   for (int i = 0; i < xml->CountNamedChildren("rect"); ++i) {
@@ -35,13 +36,11 @@ ZPopupMenu::ZPopupMenu(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   }
   for (int i = 0; i < xml->CountNamedChildren("element"); ++i) {
     boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("element", i);
-    if (boost::shared_ptr<ZString> name = child->GetStringAttribute("itemModified")) modifiedFlagName = *name;
+    modifiedFlag.ReadName(child, "itemModified");
   }
 }
 
 ZPopupMenu::~ZPopupMenu() {
-  // The flag belongs to the document, which may outlive the popup.
-  ReleaseModifiedFlag();
   menu.reset();
   menuBitmap.reset();
 }
@@ -51,20 +50,7 @@ void ZPopupMenu::ExtractBody(boost::shared_ptr<ZXMLElement>) { ZTHROW(-2, "Imple
 
 ZString ZPopupMenu::GetClassNameString() { return ZString("ZPopupMenuClass"); }
 
-void ZPopupMenu::ReleaseModifiedFlag() {
-  if (modifiedFlag) modifiedFlag->RemoveObserver(this);
-  modifiedFlag.reset();
-}
-
-void ZPopupMenu::DocumentChanged() {
-  ReleaseModifiedFlag();
-  ZDocument* document = GetDocument();
-  if (modifiedFlagName.Length() == 0 || !document) return;
-  boost::shared_ptr<ZElement> found;
-  if (!document->FindElement(modifiedFlagName, found) || !found) return;
-  modifiedFlag = found;
-  modifiedFlag->AddObserver(this);
-}
+void ZPopupMenu::DocumentChanged() { modifiedFlag.Bind(GetDocument(), this); }
 
 void ZPopupMenu::ElementAttached() {
   menu->RemoveAllItems();
@@ -128,7 +114,7 @@ ZString ZPopupMenu::GetShownText() {
     return ZString("--");
   boost::shared_ptr<ZString> name = element->GetDiscreteString(index);
   const ZString text = name ? *name : ZString("");
-  if (!modifiedFlag || modifiedFlag->GetDiscrete() != 1) return text;
+  if (!modifiedFlag || modifiedFlag.Get()->GetDiscrete() != 1) return text;
   ZString shown("\xA5 ");  // a bullet (Mac OS Roman) and a space
   shown.Append(text);
   return shown;

@@ -56,18 +56,16 @@ class ZPopupMenu : public ZView {
 
   boost::shared_ptr<ZMenu> GetMenu() const { return menu; }
   const ZRect& GetStringRect() const { return stringRect; }
-  const ZString& GetModifiedFlagName() const { return modifiedFlagName; }
-  boost::shared_ptr<ZElement> GetModifiedFlag() const { return modifiedFlag; }
+  const ZString& GetModifiedFlagName() const { return modifiedFlag.GetName(); }
+  boost::shared_ptr<ZElement> GetModifiedFlag() const { return modifiedFlag.GetShared(); }
 
  protected:
-  void ReleaseModifiedFlag();
 
   boost::shared_ptr<ZBitmap> menuBitmap;
   boost::shared_ptr<ZMenu> menu;
   ZRect stringRect;
   int32_t markedIndex;
-  ZString modifiedFlagName;
-  boost::shared_ptr<ZElement> modifiedFlag;
+  ZNamedElement modifiedFlag;  // "itemModified", observed
 };
 
 }  // namespace tarvo

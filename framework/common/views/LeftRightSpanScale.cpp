@@ -12,17 +12,17 @@ LeftRightSpanScale::LeftRightSpanScale(boost::shared_ptr<ZXMLElement> xml, ZLoop
   if (!xml) return;
   if (xml->HasAttribute("numticks")) tickCount = xml->GetIntAttribute("numticks");
   if (xml->HasAttribute("ticklen")) tickLength = xml->GetIntAttribute("ticklen");
-  if (const char* name = xml->GetAttribute("rangeelement")) rangeName = name;
+  range.ReadName(xml, "rangeelement");
 }
 
 LeftRightSpanScale::~LeftRightSpanScale() {}
 
 void LeftRightSpanScale::DocumentChanged() {
-  if (GetDocument() && !rangeName.empty()) GetDocument()->FindElement(ZString(rangeName.c_str()), range);
+  range.Bind(GetDocument(), nullptr);
 }
 
 void LeftRightSpanScale::Draw(const ZRect&) {
-  if (range) DrawScale(*this, *range, tickCount, tickLength, kScaleTicksBoth);
+  if (range) DrawScale(*this, *range.Get(), tickCount, tickLength, kScaleTicksBoth);
 }
 
 }  // namespace tarvo

@@ -22,18 +22,17 @@ class LeftRightSpanScale : public ZView {
   LeftRightSpanScale(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   ~LeftRightSpanScale() override;
 
-  // Looks the range element up; a name not in the document keeps the element found before.
+  // Looks the range element up; a name not in the document leaves the scale without one.
   void DocumentChanged() override;
   // No ticks for a count of 0 or less; raises the element's ZException for a non-float element.
   void Draw(const ZRect& rect) override;
 
-  boost::shared_ptr<ZElement> GetRangeElement() const { return range; }
+  boost::shared_ptr<ZElement> GetRangeElement() const { return range.GetShared(); }
 
  private:
   int32_t tickCount;
   int32_t tickLength;  // pixels
-  std::string rangeName;
-  boost::shared_ptr<ZElement> range;
+  ZNamedElement range{ZNamedElement::kPoll};  // "rangeelement"; read when drawn
 };
 
 }  // namespace tarvo

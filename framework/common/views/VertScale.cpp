@@ -13,17 +13,17 @@ VertScale::VertScale(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   if (xml->HasAttribute("numticks")) tickCount = xml->GetIntAttribute("numticks");
   if (xml->HasAttribute("ticklen")) tickLength = xml->GetIntAttribute("ticklen");
   if (xml->HasAttribute("tickposition")) ticksLeft = !xml->AttributeEquals("tickposition", "right");
-  if (const char* name = xml->GetAttribute("rangeelement")) rangeName = name;
+  range.ReadName(xml, "rangeelement");
 }
 
 VertScale::~VertScale() {}
 
 void VertScale::DocumentChanged() {
-  if (GetDocument() && !rangeName.empty()) GetDocument()->FindElement(ZString(rangeName.c_str()), range);
+  range.Bind(GetDocument(), nullptr);
 }
 
 void VertScale::Draw(const ZRect&) {
-  if (range) DrawScale(*this, *range, tickCount, tickLength, ticksLeft ? kScaleTicksLeft : kScaleTicksRight);
+  if (range) DrawScale(*this, *range.Get(), tickCount, tickLength, ticksLeft ? kScaleTicksLeft : kScaleTicksRight);
 }
 
 }  // namespace tarvo

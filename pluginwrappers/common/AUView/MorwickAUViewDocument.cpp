@@ -19,19 +19,11 @@ boost::shared_ptr<ZObject> MorwickAUViewDocument::MorwickAUViewDocumentCreator::
 MorwickAUViewDocument::MorwickAUViewDocument(boost::shared_ptr<ZXMLElement> xml, ZApp* app, AudioUnit unit,
                                              ZAudioUnitEditor* editor)
     : ZAudioDocument(xml, app), ZAUViewPresetsDocument(xml, app, unit, editor) {
-  boost::shared_ptr<ZElement> found;
-  if (FindElement(ZString("LearningMode"), found) && found) {
-    learningMode = found;
-    learningMode->AddObserver(this);
-  }
+  learningMode.SetName(ZString("LearningMode"));
+  learningMode.Bind(this, this);
 }
 
-MorwickAUViewDocument::~MorwickAUViewDocument() {
-  if (learningMode) {
-    learningMode->RemoveObserver(this);
-    learningMode.reset();
-  }
-}
+MorwickAUViewDocument::~MorwickAUViewDocument() {}
 
 void MorwickAUViewDocument::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   if (!message) return;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ZAUViewPresetsDocument.h"
+#include "ZNamedElement.h"
 
 namespace tarvo {
 
@@ -27,10 +28,10 @@ class MorwickAUViewDocument : public ZAUViewPresetsDocument {
   // as ZAUViewPresetsDocument handles it.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
 
-  boost::shared_ptr<ZElement> GetLearningModeElement() const { return learningMode; }
+  boost::shared_ptr<ZElement> GetLearningModeElement() const { return learningMode.GetShared(); }
 
  private:
-  boost::shared_ptr<ZElement> learningMode;  // observed; empty without "LearningMode"
+  ZNamedElement learningMode;  // observed; empty without "LearningMode"
 };
 
 }  // namespace tarvo
