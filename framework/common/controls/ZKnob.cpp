@@ -38,8 +38,7 @@ ZKnob::ZKnob(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
       drawScaleText(false),
       rangeReversed(false),
       scaleDirty(false),
-      jumpLimit(kJumpLimit),
-      scaleBuilds(0) {
+      jumpLimit(kJumpLimit) {
   if (!xml) return;
   drawScaleText = xml->GetBoolAttribute("drawscaletext");
   numberOfScaleMarks = xml->GetIntAttribute("numberscalemarks");
@@ -237,7 +236,6 @@ ZString ZKnob::ScaleLabel(float value) {
 
 void ZKnob::BuildScaleBitmap() {
   scaleDirty = false;
-  ++scaleBuilds;
   scaleBitmap.reset(new ZBitmap(GetWidth(), GetHeight(), nullptr, true, false));
   if (numberOfScaleMarks < 1) return;
   // One mark stands at the start angle.

@@ -91,7 +91,6 @@ class ZKnob : public ZControl {
   boost::shared_ptr<ZBitmap> GetDisabledShadowBitmap() const { return disabledShadowBitmap; }
   boost::shared_ptr<ZBitmap> GetScaleBitmap() const { return scaleBitmap; }
   // How many times the cached scale drawing was made.
-  int32_t GetScaleBuilds() const { return scaleBuilds; }
 
  protected:
   // The logarithmic mapping applies: a logarithmic scale and a bound range wholly above 0.
@@ -117,7 +116,6 @@ class ZKnob : public ZControl {
   boost::shared_ptr<ZBitmap> scaleBitmap;
   bool scaleDirty;
   int32_t jumpLimit;
-  int32_t scaleBuilds;
 };
 
 }  // namespace tarvo

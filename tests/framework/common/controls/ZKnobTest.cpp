@@ -203,20 +203,25 @@ TEST_F(ZKnobTest, AKnobWithoutFaceTurnsAboutItsBoundsCentreAndTheFaceSetsTheDefa
   EXPECT_THROW(knob->ExtractHeader(), ZException);
 }
 
+// The cached scale image is the one drawn first, until labels that follow the range must change:
+// then a new image replaces it.
 TEST_F(ZKnobTest, TheScaleIsBuiltOnceUnlessLabelsFollowTheRange) {
   struct Row {
     const char* attributes;
-    int builds;
-  } rows[] = {{" numberscalemarks=\"8\"", 1}, {" numberscalemarks=\"8\" drawscaletext=\"true\"", 2}};
+    bool rebuilt;
+  } rows[] = {{" numberscalemarks=\"8\"", false}, {" numberscalemarks=\"8\" drawscaletext=\"true\"", true}};
   for (const Row& row : rows) {
     Make(row.attributes, kCentre, element);
     Pump();
     knob->SetDrawingContext(MakeCanvas(100, 100));
     knob->Draw(knob->GetBoundsRect());
+    const boost::shared_ptr<ZBitmap> first = knob->GetScaleBitmap();  // held: its address stays taken
+    ASSERT_TRUE(first) << row.attributes;
     element->SetRange(0.0f, 20.0f, false);
     Pump();
     knob->Draw(knob->GetBoundsRect());
-    EXPECT_EQ(knob->GetScaleBuilds(), row.builds) << row.attributes;
+    const boost::shared_ptr<ZBitmap> second = knob->GetScaleBitmap();
+    EXPECT_EQ(second != first, row.rebuilt) << row.attributes;
   }
 }
 
