@@ -126,10 +126,6 @@ void CProcess::GetEditorRect(Rect* rect) {
 
 int32_t CProcess::ForwardControlUpdate(int32_t, int32_t) { return 0; }
 
-int32_t CProcess::GetEditorValue(const char*, double*) { return kDAEErr_Param; }
-
-int32_t CProcess::GetEditorChangeCount(const char*, int32_t*) { return kDAEErr_Param; }
-
 int32_t CProcess::ProcessIdle() { return 0; }
 
 int32_t CProcess::SetSampleRate(double sampleRate) {

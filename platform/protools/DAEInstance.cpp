@@ -457,20 +457,6 @@ int32_t DAEInstance::GetAudioSuitePosition(int32_t channel, int32_t position, in
   return fAS->GetPosition(int16_t(channel), position, result);
 }
 
-// ---- The editor's document read without its window
-
-int32_t DAEInstance::GetEditorValue(const char* element, double* value) {
-  if (int32_t r = CheckInitialized()) return r;
-  if (!element || !value) return kDAEErr_Param;
-  return fProcess->GetEditorValue(element, value);
-}
-
-int32_t DAEInstance::GetEditorChangeCount(const char* element, int32_t* count) {
-  if (int32_t r = CheckInitialized()) return r;
-  if (!element || !count) return kDAEErr_Param;
-  return fProcess->GetEditorChangeCount(element, count);
-}
-
 // ---- The editor in a host window
 
 int32_t DAEInstance::OpenEditor(DAERect* rect) {

@@ -81,9 +81,6 @@ class DAEInstance {
   int32_t EndAudioSuiteRun();
   int32_t GetAudioSuitePosition(int32_t channel, int32_t position, int32_t* result);
 
-  int32_t GetEditorValue(const char* element, double* value);
-  int32_t GetEditorChangeCount(const char* element, int32_t* count);
-
   // The editor in a host window (DAEPlugInInterface.h). The library owns the editor's view from
   // OpenEditor until the instance goes; the process is deleted first and never reaches the view
   // from its destructor.

@@ -181,13 +181,9 @@ const DAEPlugInInterface kInterface = {
       return OnInstance(i, [&](DAEInstance& x) { return x.GetAudioSuitePosition(channel, position, result); });
     },
     [](DAEInstance*, const char*) -> int32_t { return kDAEErr_Param; },  // retired: RunEditorCommand
-    [](DAEInstance* i, const char* element, double* value) {
-      return OnInstance(i, [&](DAEInstance& x) { return x.GetEditorValue(element, value); });
-    },
-    [](DAEInstance*, const char*, double) -> int32_t { return kDAEErr_Param; },  // retired: SetEditorValue
-    [](DAEInstance* i, const char* element, int32_t* count) {
-      return OnInstance(i, [&](DAEInstance& x) { return x.GetEditorChangeCount(element, count); });
-    },
+    [](DAEInstance*, const char*, double*) -> int32_t { return kDAEErr_Param; },  // retired: GetEditorValue
+    [](DAEInstance*, const char*, double) -> int32_t { return kDAEErr_Param; },   // retired: SetEditorValue
+    [](DAEInstance*, const char*, int32_t*) -> int32_t { return kDAEErr_Param; },  // retired: GetEditorChangeCount
     [](DAEInstance* i, DAERect* rect) { return OnInstance(i, [&](DAEInstance& x) { return x.OpenEditor(rect); }); },
     [](DAEInstance* i, DAEPort port) { return OnInstance(i, [&](DAEInstance& x) { return x.SetEditorPort(port); }); },
     [](DAEInstance* i, const DAERect* update) {

@@ -86,11 +86,6 @@ class CProcess {
   // Takes a chunk from the host: fSize bytes, at least the header.
   virtual int32_t SetChunk(OSType chunkID, SFicPlugInChunk* chunk);
 
-  // ---- The editor's document read without its window (DAEPlugInInterface.h). Each answers
-  // kDAEErr_Param here: a process without an editor.
-  virtual int32_t GetEditorValue(const char* element, double* value);
-  virtual int32_t GetEditorChangeCount(const char* element, int32_t* count);
-
   // ---- The editor in the host's window (DAEPlugInInterface.h). The library asks for the editor's
   // view when the host opens the plug-in window and owns it from then on; it hands the process the
   // host window's port (null when the host takes it away), draws the view and hands it clicks in

@@ -45,8 +45,10 @@ extern "C" {
  * 0x00010001 added the editor in a host window (OpenEditor .. CloseEditor);
  * 0x00010002 retired RunEditorCommand and SetEditorValue, whose work the editor in a host window
  * carries: their slots stay where they were, and a bundle of this version answers kDAEErr_Param
- * there, so that an older host that calls them is refused rather than misled. */
-#define kDAEPlugInInterfaceVersion 0x00010002u
+ * there, so that an older host that calls them is refused rather than misled;
+ * 0x00010003 retired GetEditorValue and GetEditorChangeCount in the same way: a host learns what
+ * the editor shows from its window's pixels and from the controls' values and gestures. */
+#define kDAEPlugInInterfaceVersion 0x00010003u
 
 /* Status codes. The 0 and the Mac codes keep their Mac values; -7054, -7083 and -7103 are the
  * library's answers that plug-ins give to hosts; the -72xx codes are this library's own refusals
@@ -257,17 +259,12 @@ typedef struct DAEPlugInInterface {
   int32_t (*EndAudioSuiteRun)(DAEInstance* instance);
   int32_t (*GetAudioSuitePosition)(DAEInstance* instance, int32_t channel, int32_t position, int32_t* result);
 
-  /* The plug-in's editor document, read without its window: the exact values its controls show
-   * and the notices they receive, which a host cannot read from the pixels it draws. GetEditorValue reads what an editor control bound to a named
-   * element shows (a continuous value, or the index of a discrete one); GetEditorChangeCount counts
-   * the change notices an editor control bound to a named parameter has received since the
-   * instance was initialised. Main thread. kDAEErr_Param when the plug-in has no editor, or no
-   * element of that name. The user's commands and edits reach the editor through its window
-   * (OpenEditor .. CloseEditor); the two retired slots answer kDAEErr_Param. */
+  /* Retired slots, kept in place: each answers kDAEErr_Param. The editor is reached only through
+   * its window (OpenEditor .. CloseEditor); nothing reads or drives its document beside it. */
   int32_t (*RetiredRunEditorCommand)(DAEInstance* instance, const char* command);
-  int32_t (*GetEditorValue)(DAEInstance* instance, const char* element, double* value);
+  int32_t (*RetiredGetEditorValue)(DAEInstance* instance, const char* element, double* value);
   int32_t (*RetiredSetEditorValue)(DAEInstance* instance, const char* element, double value);
-  int32_t (*GetEditorChangeCount)(DAEInstance* instance, const char* element, int32_t* count);
+  int32_t (*RetiredGetEditorChangeCount)(DAEInstance* instance, const char* element, int32_t* count);
 
   /* The plug-in's editor in a host window. OpenEditor asks the plug-in for its editor view (once;
    * a later call answers the same editor) and answers its rectangle, (0, 0, height, width) in the

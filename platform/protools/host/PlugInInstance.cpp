@@ -317,16 +317,6 @@ Status PlugInInstance::GetPosition(int32_t channel, int32_t position, int32_t* r
   return fInterface.GetAudioSuitePosition(fInstance, channel, position, result);
 }
 
-// ---- The editor's document read without its window
-
-Status PlugInInstance::GetEditorValue(const std::string& element, double* value) {
-  return fInterface.GetEditorValue(fInstance, element.c_str(), value);
-}
-
-Status PlugInInstance::GetEditorChangeCount(const std::string& element, int32_t* count) {
-  return fInterface.GetEditorChangeCount(fInstance, element.c_str(), count);
-}
-
 namespace {
 // The first minor version whose table ends with the editor calls.
 constexpr uint32_t kEditorMinorVersion = 1;

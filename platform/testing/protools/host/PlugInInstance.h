@@ -108,12 +108,6 @@ class PlugInInstance {
   // when it has none.
   Status GetPosition(int32_t channel, int32_t position, int32_t* result);
 
-  // ---- The editor's document read without its window (DAEPlugInInterface.h): the value an
-  // editor control bound to a named element shows (a continuous value or an index), and the change
-  // notices such a control has had. The user's commands and edits go through PlugInEditor.
-  Status GetEditorValue(const std::string& element, double* value);
-  Status GetEditorChangeCount(const std::string& element, int32_t* count);
-
   // ---- The editor in a host window (DAEPlugInInterface.h); PlugInEditor drives them as a DAW's
   // plug-in window does. A bundle of an older minor version has no editor: kDAEErr_NoEditor.
   Status OpenEditor(DAERect* rect);

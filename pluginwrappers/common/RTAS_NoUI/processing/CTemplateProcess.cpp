@@ -306,25 +306,3 @@ void CTemplateProcess::GetEditorRect(Rect* rect) {
 int32_t CTemplateProcess::ForwardControlUpdate(int32_t control, int32_t value) {
   return fCustomUI ? fCustomUI->UpdateControl(control, value) : 0;
 }
-
-// ---- The editor's document read without its window
-
-namespace {
-template <typename Call>
-int32_t EditorCall(Call&& call) {
-  try {
-    return call() ? 0 : kDAEErr_Param;
-  } catch (tarvo::ZException& e) {
-    e.Report();
-    return kDAEErr_Param;
-  }
-}
-}  // namespace
-
-int32_t CTemplateProcess::GetEditorValue(const char* element, double* value) {
-  return EditorCall([&] { return ITemplateProcess::GetEditorValue(element, value); });
-}
-
-int32_t CTemplateProcess::GetEditorChangeCount(const char* element, int32_t* count) {
-  return EditorCall([&] { return ITemplateProcess::GetEditorChangeCount(element, count); });
-}

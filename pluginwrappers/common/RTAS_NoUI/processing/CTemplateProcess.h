@@ -118,10 +118,6 @@ class CTemplateProcess : public ITemplateProcess, public virtual CEffectProcess 
   ITemplateCustomUI* GetCustomUI() const { return fCustomUI.get(); }
   CTemplateNoUIView* GetNoUIView() const { return fNoUIView; }
 
-  // ---- The editor without its window (see ITemplateProcess)
-  int32_t GetEditorValue(const char* element, double* value) override;
-  int32_t GetEditorChangeCount(const char* element, int32_t* count) override;
-
   // What a process factory answers for an instance it has just made: the instance when both its
   // applications exist; otherwise it is deleted and CDAEError kDAEErr_InstantiationFailed (-7054)
   // is raised, which the kit answers to the host.

@@ -414,28 +414,3 @@ void SetDiscreteParameter(ZPlugin* processing, ZPluginDAEView* view, int index, 
   NotifyProxy(view, index);
 }
 
-// ---- The editor's document read without its window
-
-namespace {
-
-boost::shared_ptr<ZElement> EditorElement(ZPluginDAEView* view, const char* name) {
-  boost::shared_ptr<ZDAEViewDocument> document = view && name ? view->GetViewDocument() : boost::shared_ptr<ZDAEViewDocument>();
-  boost::shared_ptr<ZElement> element;
-  if (document) document->FindElement(ZString(name), element);
-  return element;
-}
-
-}  // namespace
-
-bool GetEditorValue(ZPluginDAEView* view, const char* name, double* value) {
-  boost::shared_ptr<ZElement> element = EditorElement(view, name);
-  if (!element || !value) return false;
-  if (element->GetType() == ZFLOAT)
-    *value = element->GetZFloat();
-  else if (element->GetType() == ZDISCRETE)
-    *value = element->GetDiscrete();
-  else
-    return false;
-  return true;
-}
-

@@ -135,9 +135,3 @@ int GetDiscreteDefault(tarvo::ZPlugin* app, int index);      // discrete: its de
 void SetFloatParameter(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view, int index, double value);
 void SetDiscreteParameter(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view, int index, int value);
 
-// ---- The editor's document read without its window (main thread). Each answers false when there
-// is no view document or no such element.
-
-// The value the view document's element of that name shows (ZDAEViewDocument::FindElement): a
-// float, or the index of a discrete element.
-bool GetEditorValue(tarvo::ZPluginDAEView* view, const char* element, double* value);

@@ -4,7 +4,6 @@
 
 #include "DAEPlugin_Main.h"
 #include "PluginLogs.h"
-#include "ZDAEEditorWatch.h"
 #include "ZDocument.h"
 #include "ZMessage.h"
 #include "ZMessageIds.h"
@@ -85,7 +84,6 @@ void ITemplateProcess::StartViewPlugin() {
   StartViewPluginApp(fView);
   if (!fView) return;
   fView->SetParameterFn(boost::shared_ptr<tarvo::ZSetParameterFn>(new tarvo::ZRTASSetParameterFn(this)));
-  fEditorWatch.reset(new tarvo::ZDAEEditorWatch(fView));
 }
 
 void ITemplateProcess::PostMidiMessage(uint32_t word, const unsigned char* bytes) {
@@ -117,16 +115,7 @@ void ITemplateProcess::DeliverMidiMessages() {
   }
 }
 
-bool ITemplateProcess::GetEditorValue(const char* element, double* value) {
-  return ::GetEditorValue(fView, element, value);
-}
-
-bool ITemplateProcess::GetEditorChangeCount(const char* element, int32_t* count) {
-  return fEditorWatch && fEditorWatch->GetChangeCount(element, count);
-}
-
 void ITemplateProcess::DropApplications() {
-  fEditorWatch.reset();
   DestroyPluginInstance(fProcessing, fView);
   fProcessing = nullptr;
   fView = nullptr;

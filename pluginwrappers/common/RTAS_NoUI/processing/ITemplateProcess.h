@@ -27,7 +27,6 @@
 #include "MidiNoteQueue.h"
 
 namespace tarvo {
-class ZDAEEditorWatch;
 class ZWindow;
 class ZPlugin;
 class ZPluginDAEView;
@@ -99,17 +98,11 @@ class ITemplateProcess {
   // dropped. A drop of a full queue is logged to "plugin.err".
   void DeliverMidiMessages();
 
-  // The editor's document read without its window (DAEPlugin_Main): false without a view
-  // application or element.
-  bool GetEditorValue(const char* element, double* value);
-  bool GetEditorChangeCount(const char* element, int32_t* count);
-
  protected:
-  // Deletes the editor watch, then both applications, the view first, and forgets them.
+  // Deletes both applications, the view first, and forgets them.
   void DropApplications();
 
   tarvo::ZPlugin* fProcessing;      // owned; null when it could not be made or was dropped
   tarvo::ZPluginDAEView* fView;     // owned; the same
-  std::unique_ptr<tarvo::ZDAEEditorWatch> fEditorWatch;  // made when the view application starts
   MidiNoteQueue fMidiNotes;         // from the audio thread to the main thread
 };

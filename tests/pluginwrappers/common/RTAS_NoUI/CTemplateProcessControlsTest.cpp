@@ -183,24 +183,26 @@ TEST_F(CTemplateProcessControlsTest, AnEditorEditIsOneGestureWhoseValueLiesLinea
   }
 }
 
-// A change the host makes sets the processing element (the engine's) and tells the editor's
-// controls through the proxy, once, but is never reported back to the host; a value equal to the
-// element's only tells the editor.
+// A change the host makes sets the processing element (the engine's) and reaches the editor's
+// slider through the proxy, but is never reported back to the host; a value equal to the one
+// shown leaves the slider as it was.
 TEST_F(CTemplateProcessControlsTest, AHostChangeReachesTheElementAndTheEditorButIsNotToldBackToTheHost) {
   auto instance = NewCantorel(*bundle, "psRT");
   ASSERT_TRUE(instance);
+  CantorelEditorUser user(*instance);
+  ASSERT_TRUE(user.IsOpen());
+  instance->TakeControlEvents();
+  std::vector<uint8_t> slider = user.Look(kSpeedSlider);
+  double shown = ControlNative(*instance, "Pitch Correcton Time");
   for (double value : {120.0, 120.0, 0.0}) {
     SCOPED_TRACE(value);
-    int32_t before = -1, after = -1;
-    ASSERT_EQ(instance->GetEditorChangeCount("pitchCorrectionTime", &before), kDAENoErr);
     SetControl(*instance, "Pitch Correcton Time", value);
     Tick();
     EXPECT_TRUE(instance->TakeControlEvents().empty());
-    ASSERT_EQ(instance->GetEditorChangeCount("pitchCorrectionTime", &after), kDAENoErr);
-    EXPECT_EQ(after, before + 1);
-    double shown = -1.0;
-    ASSERT_EQ(instance->GetEditorValue("pitchCorrectionTime", &shown), kDAENoErr);
-    EXPECT_EQ(shown, value);
+    const std::vector<uint8_t> now = user.Look(kSpeedSlider);
+    EXPECT_EQ(now != slider, value != shown) << "the slider moves for a new value only";
+    slider = now;
+    shown = value;
     const std::string state = "name=\"pitchCorrectionTime\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"" +
                               std::to_string(int(value)) + "\"";
     EXPECT_NE(SettingsText(*instance).find(state), std::string::npos);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelBundles.h"
+#include "CantorelEditorUser.h"
 #include "CantorelInstances.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
@@ -52,11 +52,6 @@ class CTemplateProcessEditorTest : public ::testing::Test {
   }
   // The knob's centre in the window's content.
   Point Knob() const { return editor->ToContent(kKnobH, kKnobV); }
-  int32_t ChangeCount() {
-    int32_t count = -1;
-    EXPECT_EQ(instance->GetEditorChangeCount("pitchCorrectionTime", &count), kDAENoErr);
-    return count;
-  }
   // The kinds of the control events on the knob's control, in order: "t" touch, "c" change, "r"
   // release; events of other controls as "?".
   std::string Gestures() {
@@ -120,11 +115,11 @@ TEST_F(CTemplateProcessEditorTest, ThePortsBoundsPlaceTheEditor) {
   }
 }
 
-// A drag on the speed slider is one gesture of the host control of its parameter, and every
-// change reaches the editor's proxy.
+// A drag on the speed slider is one gesture of the host control of its parameter, and the slider
+// shows where the drag left it.
 TEST_F(CTemplateProcessEditorTest, DraggingTheKnobIsOneGestureOnItsParametersControl) {
   Open();
-  const int32_t before = ChangeCount();
+  const std::vector<uint8_t> before = LookAt(*editor, kSpeedSlider);
   const double value = ControlNative(*instance, "Pitch Correcton Time");
   const Point knob = Knob();
   EXPECT_EQ(carbon::Click(editor->Window(), knob), noErr);
@@ -137,18 +132,15 @@ TEST_F(CTemplateProcessEditorTest, DraggingTheKnobIsOneGestureOnItsParametersCon
   EXPECT_EQ(carbon::Release(editor->Window(), Point{int16_t(knob.v - 30), int16_t(knob.h + 30)}), noErr);
   const std::vector<ControlEvent> events = instance->TakeControlEvents();
   std::string gestures;
-  int32_t newValues = 0;  // changes to another value than the one before: the release sets the last again
-  int32_t last = INT32_MIN;
-  for (const ControlEvent& e : events) {
+  for (const ControlEvent& e : events)
     gestures += e.control != control ? '?' : e.kind == ControlEvent::kTouched ? 't' : e.kind == ControlEvent::kReleased ? 'r' : 'c';
-    if (e.control == control && e.kind == ControlEvent::kChanged && e.value != last) ++newValues, last = e.value;
-  }
   ASSERT_GE(gestures.size(), 3u) << gestures;
   EXPECT_EQ(gestures.front(), 't') << gestures;
   EXPECT_EQ(gestures.back(), 'r') << gestures;
   EXPECT_EQ(gestures.substr(1, gestures.size() - 2), std::string(gestures.size() - 2, 'c')) << gestures;
   EXPECT_NE(ControlNative(*instance, "Pitch Correcton Time"), value);
-  EXPECT_EQ(ChangeCount() - before, newValues) << "one notice per new value";
+  Tick();
+  EXPECT_NE(LookAt(*editor, kSpeedSlider), before) << "the thumb moved with the drag";
 }
 
 TEST_F(CTemplateProcessEditorTest, ClicksTheEditorDoesNotTakeAreLeftToTheHost) {

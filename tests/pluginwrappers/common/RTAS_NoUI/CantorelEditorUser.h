@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CantorelInstances.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/Menus.h"
+#include "carbon/OffscreenPorts.h"
 #include "carbon/PopUpScript.h"
 #include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"
@@ -30,6 +32,28 @@ constexpr EditorSpot kSpeedThumb{118, 265};      // the "pitchCorrectionTime" sl
 constexpr int16_t kSpeedLeft = 96, kSpeedRight = 238;  // the speed slider's ends
 constexpr EditorSpot kDetuneTrack{200, 309};     // the "detune" slider's track, right of its thumb at 0
 constexpr EditorSpot kDropScale{434, 234};       // "Drop Custom Scale"
+
+// A rectangle of the editor (editor coordinates, right and bottom inside).
+struct EditorArea {
+  int16_t left, top, right, bottom;
+};
+constexpr EditorArea kWholeEditor{0, 0, 759, 547};
+constexpr EditorArea kSpeedSlider{kSpeedLeft - 8, kSpeedThumb.v - 8, kSpeedRight + 8, kSpeedThumb.v + 8};
+
+// What a person sees of `area` of an open editor once the host has drawn what changed: the host
+// window's pixels, RGBA row by row.
+inline std::vector<uint8_t> LookAt(protools::PlugInEditor& editor, EditorArea area) {
+  EXPECT_EQ(editor.Update(), kDAENoErr);
+  std::vector<uint8_t> seen;
+  for (int16_t v = area.top; v <= area.bottom; ++v)
+    for (int16_t h = area.left; h <= area.right; ++h) {
+      const Point at = editor.ToContent(h, v);
+      uint8_t rgba[4] = {0, 0, 0, 0};
+      carbon::GetPortPixel(GetWindowPort(editor.Window()), at.h, at.v, rgba);
+      seen.insert(seen.end(), rgba, rgba + 4);
+    }
+  return seen;
+}
 
 class CantorelEditorUser {
  public:
@@ -59,6 +83,8 @@ class CantorelEditorUser {
     EXPECT_EQ(carbon::Release(fEditor->Window(), end), noErr) << to.h << ", " << to.v;
     EXPECT_EQ(fEditor->Update(), kDAENoErr);
   }
+  // What the person sees of `area` (LookAt).
+  std::vector<uint8_t> Look(EditorArea area) { return LookAt(*fEditor, area); }
   // The popup at a spot opened and its item `index` (from 0) chosen.
   void Choose(EditorSpot menu, int index) {
     carbon::PopUpScript::Choose(MenuItemIndex(index + 1));

@@ -3,6 +3,7 @@
 // their settings chunk as text.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -83,6 +84,20 @@ inline std::string SettingsText(protools::PlugInInstance& instance) {
   std::vector<uint8_t> chunk = SettingsChunk(instance);
   return chunk.size() > size_t(kChunkHeaderSize) ? std::string(chunk.begin() + kChunkHeaderSize, chunk.end())
                                                  : std::string();
+}
+
+// The value the settings chunk saves for an element of the processing document: "floatvalue" of
+// a float, "int32value" (the index) of a discrete one; NaN when the chunk saves no such value.
+inline double StoredValue(protools::PlugInInstance& instance, const std::string& element) {
+  const std::string text = SettingsText(instance);
+  const size_t at = text.find("name=\"" + element + "\" class=\"ZElementClass\"");
+  if (at == std::string::npos) return std::nan("");
+  const size_t end = text.find('>', at);
+  for (const std::string attribute : {"floatvalue=\"", "int32value=\""}) {
+    const size_t value = text.find(attribute, at);
+    if (value != std::string::npos && value < end) return std::stod(text.substr(value + attribute.size()));
+  }
+  return std::nan("");
 }
 
 // A settings chunk holding `text`: `header`'s 56 bytes with the size word of the new length.

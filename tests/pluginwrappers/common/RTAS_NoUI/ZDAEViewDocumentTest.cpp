@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,8 +21,8 @@ using carbon::AlertRecorder;
 namespace {
 
 // The editor's document as the user reaches it through the editor in a host window: its buttons
-// run the document's commands, its controls edit elements; what the controls show is read from
-// the document.
+// run the document's commands, its controls edit elements; what comes of it is read where a user
+// finds it: the host's controls, the saved settings and the editor's pixels.
 class ZDAEViewDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,12 +30,6 @@ class ZDAEViewDocumentTest : public ::testing::Test {
     ASSERT_TRUE(instance);
   }
   void TearDown() override { AlertRecorder::Clear(); }
-
-  double EditorValue(const std::string& element) {
-    double value = -1.0;
-    EXPECT_EQ(instance->GetEditorValue(element, &value), kDAENoErr) << element;
-    return value;
-  }
 
   std::shared_ptr<PlugInBundle> bundle = LoadCantorel();
   std::unique_ptr<PlugInInstance> instance = NewCantorel(*bundle, "psRT");
@@ -67,14 +62,15 @@ TEST_F(ZDAEViewDocumentTest, RecallingSlotBInTheEditorBringsBackTheStateSavedThe
   EXPECT_NE(std::find_if(events.begin(), events.end(),
                          [&](const ControlEvent& e) { return e.kind == ControlEvent::kChanged && e.control == key; }),
             events.end());
-  EXPECT_EQ(EditorValue("key"), 7.0);
-  EXPECT_EQ(EditorValue("PresetBActive"), 1.0);
+  EXPECT_EQ(StoredValue(*instance, "key"), 7.0);
   EXPECT_TRUE(AlertRecorder::Alerts().empty());
 }
 
-// Each published parameter has its proxy in the editor under the element's name: it shows the
-// host control's value, a discrete one by its index.
+// Each published parameter has its proxy in the editor under the element's name: a host change
+// reaches the processing document (and the saved settings) and the editor redraws to show it.
 TEST_F(ZDAEViewDocumentTest, TheEditorShowsEachParameterAsItsHostControl) {
+  CantorelEditorUser user(*instance);
+  ASSERT_TRUE(user.IsOpen());
   const struct {
     const char* element;
     const char* control;
@@ -87,10 +83,11 @@ TEST_F(ZDAEViewDocumentTest, TheEditorShowsEachParameterAsItsHostControl) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);
+    const std::vector<uint8_t> before = user.Look(kWholeEditor);
     SetControl(*instance, c.control, c.value);
-    EXPECT_NEAR(EditorValue(c.element), c.value, 1e-4);
-    int32_t count = -1;
-    EXPECT_EQ(instance->GetEditorChangeCount(c.element, &count), kDAENoErr);
+    Tick();
+    EXPECT_NEAR(StoredValue(*instance, c.element), c.value, 1e-4);
+    EXPECT_NE(user.Look(kWholeEditor), before) << "the editor shows the new value";
   }
 }
 
@@ -100,32 +97,29 @@ TEST_F(ZDAEViewDocumentTest, TheEditorReachesAnUnpublishedElementInTheProcessing
   CantorelEditorUser user(*instance);
   ASSERT_TRUE(user.IsOpen());
   instance->TakeControlEvents();
-  EXPECT_EQ(EditorValue("detune"), 0.0);
+  EXPECT_EQ(StoredValue(*instance, "detune"), 0.0);
   user.Click(kDetuneTrack);
-  const double detune = EditorValue("detune");
-  EXPECT_GT(detune, 0.0);
   EXPECT_TRUE(instance->TakeControlEvents().empty());
   Tick();
-  const std::string text = SettingsText(*instance);
-  const std::string stored = "name=\"detune\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"";
-  const size_t at = text.find(stored);
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NEAR(std::stod(text.substr(at + stored.size())), detune, 1e-4) << text.substr(at, 100);
-  int32_t count = 0;
-  EXPECT_EQ(instance->GetEditorChangeCount("detune", &count), kDAEErr_Param) << "no proxy";
-  double value = 0.0;
-  EXPECT_EQ(instance->GetEditorValue("no such element", &value), kDAEErr_Param);
+  EXPECT_GT(StoredValue(*instance, "detune"), 0.0);
 }
 
-// The user's commands and edits reach the editor only through its window; a host of the first
-// editor version that still calls the two retired slots of the table is refused, whatever it names.
+// The editor is reached only through its window; a host of an older version that still calls
+// one of the four retired slots of the table (two that drove the editor's document, two that read
+// it) is refused, whatever it names.
 TEST_F(ZDAEViewDocumentTest, AnOlderHostCallingTheRetiredEditorCallsIsRefused) {
   const DAEPlugInInterface& table = bundle->Interface();
   EXPECT_EQ(table.version >> 16, 1u);
-  EXPECT_EQ(table.version & 0xFFFFu, 2u);
+  EXPECT_EQ(table.version & 0xFFFFu, 3u);
+  double value = -1.0;
+  int32_t count = -1;
   EXPECT_EQ(table.RetiredRunEditorCommand(nullptr, "Save to B"), kDAEErr_Param);
   EXPECT_EQ(table.RetiredSetEditorValue(nullptr, "detune", 12.5), kDAEErr_Param);
-  EXPECT_EQ(EditorValue("detune"), 0.0);
+  EXPECT_EQ(table.RetiredGetEditorValue(nullptr, "detune", &value), kDAEErr_Param);
+  EXPECT_EQ(table.RetiredGetEditorChangeCount(nullptr, "detune", &count), kDAEErr_Param);
+  EXPECT_EQ(value, -1.0);
+  EXPECT_EQ(count, -1);
+  EXPECT_EQ(StoredValue(*instance, "detune"), 0.0);
 }
 
 // The product's custom-scale answers go to the processing document: dropping the edits puts the
@@ -137,10 +131,10 @@ TEST_F(ZDAEViewDocumentTest, DroppingACustomScaleInTheEditorUndoesTheScaleEdits)
   Tick();
   ASSERT_EQ(instance->DeliverMidi(0, {MidiNoteOn(0, 0, 66, 90)}), kDAENoErr);
   Tick();
-  ASSERT_EQ(EditorValue("currentScaleModified"), 1.0);
+  ASSERT_EQ(StoredValue(*instance, "currentScaleModified"), 1.0);
   user.Click(kDropScale);
   Tick();
-  EXPECT_EQ(EditorValue("currentScaleModified"), 0.0);
+  EXPECT_EQ(StoredValue(*instance, "currentScaleModified"), 0.0);
 }
 
 }  // namespace
