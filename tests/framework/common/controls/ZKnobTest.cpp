@@ -204,12 +204,12 @@ TEST_F(ZKnobTest, AKnobWithoutFaceTurnsAboutItsBoundsCentreAndTheFaceSetsTheDefa
 }
 
 // The cached scale image is the one drawn first, until labels that follow the range must change:
-// then a new image replaces it.
+// then a new image replaces it. Counted: the scale images the knob has drawn with.
 TEST_F(ZKnobTest, TheScaleIsBuiltOnceUnlessLabelsFollowTheRange) {
   struct Row {
     const char* attributes;
-    bool rebuilt;
-  } rows[] = {{" numberscalemarks=\"8\"", false}, {" numberscalemarks=\"8\" drawscaletext=\"true\"", true}};
+    int images;
+  } rows[] = {{" numberscalemarks=\"8\"", 1}, {" numberscalemarks=\"8\" drawscaletext=\"true\"", 2}};
   for (const Row& row : rows) {
     Make(row.attributes, kCentre, element);
     Pump();
@@ -221,7 +221,7 @@ TEST_F(ZKnobTest, TheScaleIsBuiltOnceUnlessLabelsFollowTheRange) {
     Pump();
     knob->Draw(knob->GetBoundsRect());
     const boost::shared_ptr<ZBitmap> second = knob->GetScaleBitmap();
-    EXPECT_EQ(second != first, row.rebuilt) << row.attributes;
+    EXPECT_EQ(second == first ? 1 : 2, row.images) << row.attributes;
   }
 }
 

@@ -20,17 +20,7 @@ using carbon::AlertRecorder;
 
 namespace {
 
-class CTemplateProcessChunkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AlertRecorder::Clear();
-    ASSERT_TRUE(instance);
-  }
-  void TearDown() override { AlertRecorder::Clear(); }
-
-  std::shared_ptr<PlugInBundle> bundle = LoadCantorel();
-  std::unique_ptr<PlugInInstance> instance = NewCantorel(*bundle, "psRT");
-};
+class CTemplateProcessChunkTest : public CantorelInstanceTest {};
 
 TEST_F(CTemplateProcessChunkTest, TheSettingsChunkIsTheHostsHeaderThenThePresetTextWithoutATerminatingZero) {
   int32_t size = 0;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CantorelBundles.h"
+#include "carbon/AlertRecorder.h"
 #include "corefoundation/Clock.h"
 #include "protools/SFicPlugInChunk.h"
 #include "protools/host/PlugInBundle.h"
@@ -99,6 +101,20 @@ inline double StoredValue(protools::PlugInInstance& instance, const std::string&
   }
   return std::nan("");
 }
+
+// A fixture with the Cantorel bundle loaded and one real-time instance of it made; the alerts are
+// cleared before and after each case.
+class CantorelInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    carbon::AlertRecorder::Clear();
+    ASSERT_TRUE(instance);
+  }
+  void TearDown() override { carbon::AlertRecorder::Clear(); }
+
+  std::shared_ptr<protools::PlugInBundle> bundle = LoadCantorel();
+  std::unique_ptr<protools::PlugInInstance> instance = NewCantorel(*bundle, "psRT");
+};
 
 // A settings chunk holding `text`: `header`'s 56 bytes with the size word of the new length.
 inline std::vector<uint8_t> SettingsChunkOf(const std::vector<uint8_t>& header, const std::string& text) {

@@ -23,17 +23,7 @@ namespace {
 // The editor's document as the user reaches it through the editor in a host window: its buttons
 // run the document's commands, its controls edit elements; what comes of it is read where a user
 // finds it: the host's controls, the saved settings and the editor's pixels.
-class ZDAEViewDocumentTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AlertRecorder::Clear();
-    ASSERT_TRUE(instance);
-  }
-  void TearDown() override { AlertRecorder::Clear(); }
-
-  std::shared_ptr<PlugInBundle> bundle = LoadCantorel();
-  std::unique_ptr<PlugInInstance> instance = NewCantorel(*bundle, "psRT");
-};
+class ZDAEViewDocumentTest : public CantorelInstanceTest {};
 
 // The editor's compare commands act on the processing document: recalling slot B brings back the
 // state saved there, and the host hears of the parameters that changed.
