@@ -142,6 +142,37 @@ TEST_F(ZMeterTest, TheLevelIsTheValueOverTheElementsRange) {
   EXPECT_EQ(meter->GetChannelLevel(boost::shared_ptr<ZElement>(), 0.5f), 0.0f);
 }
 
+// The meter holds only the elements of its current document. It used to keep the elements it
+// had found until another document had the same names: those of a closed document, and of the
+// last document when the next one lacked them.
+TEST_F(ZMeterTest, TheMeterLetsGoOfItsElementsWhenTheDocumentClosesOrLacksTheirNames) {
+  document->AddChildElement(beat);
+  const long unheld = levels[0].use_count();
+  Show(40, 125, Channels(1));
+  const struct {
+    const char* what;
+    int id;                             // the message
+    boost::shared_ptr<ZDocument> next;  // for "ZDOCUMENTNEW"
+    bool held;
+  } rows[] = {
+      {"the document closes", ZDOCUMENTCLOSED, nullptr, false},
+      {"the document comes back", ZDOCUMENTNEW, document, true},
+      {"a document without the names", ZDOCUMENTNEW,
+       boost::shared_ptr<ZDocument>(new ZDocument(ParseXML("<doctype name=\"e\">\n</doctype>\n"), &app)), false},
+  };
+  EXPECT_EQ(levels[0].use_count(), unheld + 1);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    boost::shared_ptr<ZMessage> message(new ZMessage(row.id));
+    if (row.id == ZDOCUMENTNEW) message->AddItem("Document", row.next);
+    meter->HandleZMessage(message);
+    const long expected = row.held ? unheld + 1 : unheld;
+    EXPECT_EQ(levels[0].use_count(), expected);
+    EXPECT_EQ(clips[0].use_count(), expected);
+    EXPECT_EQ(beat.use_count(), expected);
+  }
+}
+
 TEST_F(ZMeterTest, AStalledHeartbeatIsSilenceFromItsThirdUnchangedTickUntilItMovesAgain) {
   document->AddChildElement(beat);
   Show(40, 125, Channels(1));
