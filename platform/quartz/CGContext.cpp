@@ -62,9 +62,46 @@ CGContextRef NewContext(cairo_surface_t* surface) {
   c->cr = cairo_create(surface);
   c->width = cairo_image_surface_get_width(surface);
   c->height = cairo_image_surface_get_height(surface);
+  // Quartz's initial graphics state, set whole rather than left to Cairo's defaults (whose line
+  // width is 2); the colours, the alpha and the anti-aliasing switch start in PaintState.
+  cairo_set_line_width(c->cr, 1.0);
+  cairo_set_line_cap(c->cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(c->cr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(c->cr, 10.0);
   cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+  cairo_set_antialias(c->cr, CAIRO_ANTIALIAS_DEFAULT);
   ResetToQuartzSpace(c);
   return c;
+}
+
+// One step of Cairo's fixed-point coordinates: 1/256 of a device pixel.
+constexpr double kFixedStep = 1.0 / 256.0;
+
+// Runs `paint` on the current path with the aliased pixel rule of CGContext.h. Without
+// anti-aliasing Cairo counts a pixel centre on a shape's left or upper edge as inside and one on
+// its right or lower edge as outside, the opposite of the rule: a one-unit line at an integer
+// coordinate would land one row up, one column left. The path is moved right and down by one
+// fixed-point step for the paint, which carries every edge lying on a centre just past it and no
+// other edge across one. With anti-aliasing on, `paint` runs on the path as it is.
+template <typename Paint>
+void WithPixelRule(CGContextRef c, Paint paint) {
+  if (c->state.antialias) {
+    paint();
+    return;
+  }
+  cairo_t* cr = c->cr;
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_matrix_t moved = user;
+  moved.x0 += kFixedStep;
+  moved.y0 += kFixedStep;
+  cairo_set_matrix(cr, &moved);
+  cairo_new_path(cr);
+  cairo_append_path(cr, path);
+  cairo_path_destroy(path);
+  paint();
+  cairo_set_matrix(cr, &user);
 }
 
 std::vector<CGPath::Element> CopyCurrentPath(cairo_t* cr) {
@@ -190,7 +227,7 @@ void PaintPath(CGContextRef c, Extent kind, const char* operation, Paint paint) 
   Record(c, operation);
   const DeviceBox box = BoxOf(c, kind);
   BeginPaint(c, box);
-  paint();
+  WithPixelRule(c, paint);
   EndPaint(c, box);
 }
 
@@ -443,9 +480,11 @@ void CGContextStrokeRect(CGContextRef c, CGRect rect) {
 
 static void ClipWithRule(CGContextRef c, cairo_fill_rule_t rule, const char* operation) {
   quartz::Record(c, operation);
-  cairo_set_fill_rule(c->cr, rule);
-  cairo_clip(c->cr);
-  cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+  quartz::WithPixelRule(c, [c, rule] {
+    cairo_set_fill_rule(c->cr, rule);
+    cairo_clip(c->cr);
+    cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+  });
 }
 
 void CGContextClipToRect(CGContextRef c, CGRect rect) {
@@ -510,7 +549,7 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     const quartz::DeviceBox box = quartz::BoxOf(c, quartz::Extent::kFill);
     quartz::BeginPaint(c, box);
     cairo_save(cr);
-    cairo_clip(cr);
+    quartz::WithPixelRule(c, [cr] { cairo_clip(cr); });
     // Image pixel (u, v), rows from the top, lands at (x + u sx, y + height - v sy).
     cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
     cairo_scale(cr, rect.size.width / double(CGImageGetWidth(image)),

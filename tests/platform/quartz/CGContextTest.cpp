@@ -149,6 +149,180 @@ TEST(CGBitmapContext, LineCapsDecideWhetherAStrokeReachesPastItsEnds) {
   }
 }
 
+// What a new context does before anything is set: Quartz's initial graphics state, read back by
+// the pixels each property decides.
+TEST(CGBitmapContext, ANewContextStartsInQuartzInitialGraphicsState) {
+  struct Row {
+    const char* property;
+    void (*paint)(CGContextRef);
+    CGPoint probe;      // Quartz space: the centre of the pixel looked at
+    uint8_t alpha;      // what it must hold
+  } rows[] = {
+      // A line along y = 4.5 covers the pixel row 4..5 whole at width 1; Cairo's default of 2 would
+      // also half-cover the rows beside it.
+      {"line width 1", [](CGContextRef c) {
+         CGContextMoveToPoint(c, 0, 4.5f);
+         CGContextAddLineToPoint(c, 16, 4.5f);
+         CGContextStrokePath(c);
+       }, {8.5f, 4.5f}, 255},
+      {"line width 1: nothing beside the line", [](CGContextRef c) {
+         CGContextMoveToPoint(c, 0, 4.5f);
+         CGContextAddLineToPoint(c, 16, 4.5f);
+         CGContextStrokePath(c);
+       }, {8.5f, 5.5f}, 0},
+      {"butt caps: nothing past the end", [](CGContextRef c) {
+         CGContextSetLineWidth(c, 4);
+         CGContextMoveToPoint(c, 6, 8);
+         CGContextAddLineToPoint(c, 12, 8);
+         CGContextStrokePath(c);
+       }, {5.5f, 8.5f}, 0},
+      {"miter joins: the outer corner filled", [](CGContextRef c) {
+         CGContextSetLineWidth(c, 4);
+         CGContextMoveToPoint(c, 4, 8);
+         CGContextAddLineToPoint(c, 10, 8);
+         CGContextAddLineToPoint(c, 10, 2);
+         CGContextStrokePath(c);
+       }, {11.5f, 9.5f}, 255},
+      // A 30 degree turn: its miter is 3.9 widths long, inside the limit of 10, so the tip is long.
+      {"miter limit 10: a sharp corner keeps its tip", [](CGContextRef c) {
+         CGContextSetLineWidth(c, 2);
+         CGContextMoveToPoint(c, 1, 4);
+         CGContextAddLineToPoint(c, 10, 4);
+         CGContextAddLineToPoint(c, 10 - 9 * 0.866f, 4 + 9 * 0.5f);
+         CGContextStrokePath(c);
+       }, {11.5f, 3.5f}, 255},
+      {"opaque black fill, global alpha 1", [](CGContextRef c) { CGContextFillRect(c, CGRectMake(2, 2, 4, 4)); },
+       {3.5f, 3.5f}, 255},
+      {"anti-aliasing on: a half-covered pixel is half painted", [](CGContextRef c) {
+         CGContextFillRect(c, CGRectMake(2, 2, 4.5f, 4));
+       }, {6.5f, 3.5f}, 128},
+  };
+  for (const Row& row : rows) {
+    Surface s(16, 16);
+    row.paint(s.context);
+    const Pixel p = s.At(int(row.probe.x), 15 - int(row.probe.y));
+    EXPECT_EQ(p.a, row.alpha) << row.property;
+    EXPECT_EQ(p.r | p.g | p.b, 0) << row.property << ": black";
+  }
+}
+
+// The framework's view coordinates on a context: y negated into Quartz and the origin moved up by
+// the height (FlipOrigin), optionally scaled, as ZDrawingContext draws.
+struct ViewSpace {
+  bool flipped;  // view coordinates (y down); else plain Quartz space (y up)
+  float scale;
+};
+
+void Line(CGContextRef c, ViewSpace space, float x1, float y1, float x2, float y2) {
+  const float sign = space.flipped ? -1.0f : 1.0f;
+  CGContextMoveToPoint(c, x1, sign * y1);
+  CGContextAddLineToPoint(c, x2, sign * y2);
+  CGContextStrokePath(c);
+}
+
+// The surface rows (from the top) or columns holding any paint along a cut through the middle.
+std::vector<int> PaintedRows(const Surface& s) {
+  std::vector<int> rows;
+  for (int y = 0; y < s.height; ++y)
+    if (s.At(s.width / 2, y).a > 0) rows.push_back(y);
+  return rows;
+}
+std::vector<int> PaintedColumns(const Surface& s) {
+  std::vector<int> columns;
+  for (int x = 0; x < s.width; ++x)
+    if (s.At(x, s.height / 2).a > 0) columns.push_back(x);
+  return columns;
+}
+
+// Aliased, a one-unit line at an integer coordinate covers the pixel that starts there on the
+// surface: row y and column x in view coordinates. Before, Cairo's rule put it one row up and one
+// column left (off the surface at 0) and a new context stroked two pixels wide.
+TEST(CGBitmapContext, AnAliasedLineCoversThePixelThatStartsAtItsCoordinate) {
+  const ViewSpace view{true, 1}, quartzSpace{false, 1}, doubled{true, 2};
+  struct Row {
+    const char* name;
+    ViewSpace space;
+    bool horizontal;
+    float at;     // y of a horizontal line, x of a vertical one, in the space's units
+    float width;  // 0: the context's default
+    std::vector<int> painted;  // surface rows (horizontal) or columns (vertical)
+  } rows[] = {
+      {"horizontal at y 0", view, true, 0, 1, {0}},
+      {"horizontal at y 3", view, true, 3, 1, {3}},
+      {"horizontal at the last row", view, true, 7, 1, {7}},
+      {"horizontal just past the last row", view, true, 8, 1, {}},
+      {"vertical at x 0", view, false, 0, 1, {0}},
+      {"vertical at x 3", view, false, 3, 1, {3}},
+      {"vertical at the last column", view, false, 7, 1, {7}},
+      {"horizontal at the default width", view, true, 3, 0, {3}},
+      {"vertical at the default width", view, false, 3, 0, {3}},
+      {"horizontal two wide: both sides", view, true, 3, 2, {2, 3}},
+      {"vertical two wide: both sides", view, false, 3, 2, {2, 3}},
+      {"horizontal three wide", view, true, 3, 3, {2, 3, 4}},
+      // Quartz space, y up: the line at y 3 runs along the top of surface row 8 - 3 = 5.
+      {"unflipped horizontal at y 3", quartzSpace, true, 3, 1, {5}},
+      {"unflipped horizontal at y 0 is the bottom edge", quartzSpace, true, 0, 1, {}},
+      {"unflipped vertical at x 3", quartzSpace, false, 3, 1, {3}},
+      // Scaled by 2: half a unit is one pixel, as ZDrawingContext divides line widths by the scale.
+      {"scaled horizontal at y 1, one pixel wide", doubled, true, 1, 0.5f, {2}},
+      {"scaled vertical at x 1, one pixel wide", doubled, false, 1, 0.5f, {2}},
+      {"scaled horizontal at y 1, one unit wide", doubled, true, 1, 1, {1, 2}},
+      {"scaled vertical at the last column", doubled, false, 3.5f, 0.5f, {7}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Surface s(8, 8);
+    CGContextSetShouldAntialias(s.context, false);
+    if (row.space.flipped) CGContextTranslateCTM(s.context, 0, 8);
+    CGContextScaleCTM(s.context, row.space.scale, row.space.scale);
+    if (row.width > 0) CGContextSetLineWidth(s.context, row.width);
+    const float end = 8 / row.space.scale;
+    if (row.horizontal) {
+      Line(s.context, row.space, 0, row.at, end, row.at);
+      EXPECT_EQ(PaintedRows(s), row.painted);
+      for (int y : row.painted) EXPECT_EQ(s.At(0, y), (Pixel{0, 0, 0, 255})) << "row " << y << " from its start";
+    } else {
+      Line(s.context, row.space, row.at, 0, row.at, end);
+      EXPECT_EQ(PaintedColumns(s), row.painted);
+      for (int x : row.painted) EXPECT_EQ(s.At(x, 0), (Pixel{0, 0, 0, 255})) << "column " << x << " from its start";
+    }
+  }
+}
+
+// Fills and clips without anti-aliasing keep the same rule: a pixel centre on a right or lower
+// edge counts as inside, one on a left or upper edge as outside.
+TEST(CGBitmapContext, AliasedFillsAndClipsFollowTheLinesPixelRule) {
+  struct Row {
+    const char* name;
+    void (*paint)(CGContextRef c, CGRect r);
+    bool horizontal;  // the half-pixel edges run across x (else across y)
+    std::vector<int> painted;
+  } rows[] = {
+      {"fill from x 1.5 to 3.5", [](CGContextRef c, CGRect r) { CGContextFillRect(c, r); }, true, {2, 3}},
+      {"path fill from x 1.5 to 3.5", [](CGContextRef c, CGRect r) {
+         CGContextAddRect(c, r);
+         CGContextFillPath(c);
+       }, true, {2, 3}},
+      {"clip from x 1.5 to 3.5", [](CGContextRef c, CGRect r) {
+         CGContextClipToRect(c, r);
+         CGContextFillRect(c, CGRectMake(0, 0, 8, 8));
+       }, true, {2, 3}},
+      // Quartz y 1.5 to 3.5 is surface rows 4.5 to 6.5 from the top: rows 5 and 6.
+      {"fill from y 1.5 to 3.5", [](CGContextRef c, CGRect r) { CGContextFillRect(c, r); }, false, {5, 6}},
+      {"clip from y 1.5 to 3.5", [](CGContextRef c, CGRect r) {
+         CGContextClipToRect(c, r);
+         CGContextFillRect(c, CGRectMake(0, 0, 8, 8));
+       }, false, {5, 6}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Surface s(8, 8);
+    CGContextSetShouldAntialias(s.context, false);
+    row.paint(s.context, row.horizontal ? CGRectMake(1.5f, 0, 2, 8) : CGRectMake(0, 1.5f, 8, 2));
+    EXPECT_EQ(row.horizontal ? PaintedColumns(s) : PaintedRows(s), row.painted);
+  }
+}
+
 TEST(CGBitmapContext, SavedStateComesBackButThePathIsNotPartOfIt) {
   Surface s(10, 10);
   CGContextSaveGState(s.context);

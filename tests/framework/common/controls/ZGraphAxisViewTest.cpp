@@ -71,9 +71,9 @@ std::vector<std::string> Texts(const std::vector<Label>& labels) {
 // Frame margins of the graphs that show labels: the graph is 240 x 140 at (0, 0) of its window,
 // its frame (30, 10)-(230, 110).
 const int L = 30, T = 10, R = 230, B = 110;
-// With antialiasing off, this raster fills a one-pixel line drawn along coordinate c in the
-// pixels at c - 1.
-int On(int c) { return c - 1; }
+// With antialiasing off, a one-pixel line drawn along coordinate c fills the pixels at c, the
+// ones that start there (before the pixel rule was mended, those at c - 1).
+int On(int c) { return c; }
 const char* const kFrame = "<rect name=\"graphframe\" left=\"30\" top=\"10\" width=\"200\" height=\"100\" />\n";
 
 class ZGraphAxisViewTest : public ViewPaintingTest {

@@ -262,9 +262,10 @@ TEST_F(ZPanelPaintTest, AGraphAreaDrawsItsSeparatorOnTheTitleFramesBottomEdgeAnd
            Panel("ZGraphAreaBackgroundClass", "bare", 0, 50, 80, 40, label),
        80, 90);
   boost::shared_ptr<ZBitmap> canvas = Paint("graph");
-  // Without antialiasing a one-pixel line at y fills the pixel row above y.
-  EXPECT_EQ(PixelAt(*canvas, 40, 19), (Pixel{131, 131, 131, 255}));
-  EXPECT_EQ(PixelAt(*canvas, 40, 18), (Pixel{152, 152, 152, 255}));
+  // Without antialiasing a one-pixel line at y fills pixel row y: the separator at the frame's
+  // bottom edge (20) on row 20, the lighter line above it on row 19.
+  EXPECT_EQ(PixelAt(*canvas, 40, 20), (Pixel{131, 131, 131, 255}));
+  EXPECT_EQ(PixelAt(*canvas, 40, 19), (Pixel{152, 152, 152, 255}));
   bool inked = false;
   for (int y = 2; y < 18 && !inked; ++y)
     for (int x = 10; x < 40; ++x) inked |= PixelAt(*canvas, x, y).r < 100;
@@ -277,17 +278,18 @@ TEST_F(ZPanelPaintTest, ASquareDividerIsHorizontalAndATallOneDrawsItsDarkLineLef
   Open(Panel("ZMetalDividerViewClass", "square", 0, 0, 20, 20) + Panel("ZMetalDividerViewClass", "tall", 30, 0, 10, 30),
        40, 30);
   boost::shared_ptr<ZBitmap> canvas = Paint("dividers");
-  // Without antialiasing a one-pixel line at y (or x) fills the row above (the column left of) it:
-  // the lines at y = 10 and 11 land on rows 9 and 10, those at x = 4 and 5 on columns 3 and 4.
-  EXPECT_EQ(PixelAt(*canvas, 5, 9).a, 15);
-  EXPECT_EQ(PixelAt(*canvas, 5, 9).r, 0);
-  EXPECT_EQ(PixelAt(*canvas, 5, 10).a, 77);
-  EXPECT_EQ(PixelAt(*canvas, 5, 10).r, 77);  // white, premultiplied
-  EXPECT_EQ(PixelAt(*canvas, 5, 8), kClear);
-  EXPECT_EQ(PixelAt(*canvas, 5, 11), kClear);
-  EXPECT_EQ(PixelAt(*canvas, 33, 15).a, 15);
-  EXPECT_EQ(PixelAt(*canvas, 34, 15).a, 77);
-  EXPECT_EQ(PixelAt(*canvas, 35, 15), kClear);
+  // Without antialiasing a one-pixel line at y (or x) fills row y (column x): the lines at y = 10
+  // and 11 land on rows 10 and 11, those at x = 4 and 5 of the tall divider on columns 34 and 35.
+  EXPECT_EQ(PixelAt(*canvas, 5, 10).a, 15);
+  EXPECT_EQ(PixelAt(*canvas, 5, 10).r, 0);
+  EXPECT_EQ(PixelAt(*canvas, 5, 11).a, 77);
+  EXPECT_EQ(PixelAt(*canvas, 5, 11).r, 77);  // white, premultiplied
+  EXPECT_EQ(PixelAt(*canvas, 5, 9), kClear);
+  EXPECT_EQ(PixelAt(*canvas, 5, 12), kClear);
+  EXPECT_EQ(PixelAt(*canvas, 33, 15), kClear);
+  EXPECT_EQ(PixelAt(*canvas, 34, 15).a, 15);
+  EXPECT_EQ(PixelAt(*canvas, 35, 15).a, 77);
+  EXPECT_EQ(PixelAt(*canvas, 36, 15), kClear);
 }
 
 TEST_F(ZPanelPaintTest, ACleanPanelRepaintsOnlyUnderItsDirtySubviews) {

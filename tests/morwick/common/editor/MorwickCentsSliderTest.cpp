@@ -122,12 +122,12 @@ TEST_F(MorwickCentsSliderTest, WithTextOffTheTicksReachTheBottomAndNoLabelIsDraw
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 250; ++x)
       if (PixelAt(*scale, x, y).a > 0) {
-        // Only the columns of a tick's two lines carry ink (a line on a pixel edge may take
-        // the column left of it).
+        // Only the columns of a tick's two lines carry ink: the dark one on the tick's column,
+        // the light one on the next.
         bool onTick = false;
         for (int mark = 0; mark < 25; ++mark) {
           const int tick = MorwickCentsSlider::TickX(mark, 25, 250, 5);
-          onTick = onTick || (x >= tick - 1 && x <= tick + 1);
+          onTick = onTick || x == tick || x == tick + 1;
         }
         ASSERT_TRUE(onTick) << x << "," << y;
       }
