@@ -236,6 +236,32 @@ TEST_F(ZPanelPaintTest, ThePluginBackgroundShadesItsTitleTabBelowTheTitleFrame) 
   EXPECT_EQ(PixelAt(*canvas, 12, 17), kClear);  // beside its narrowed bottom
 }
 
+// The overlay's aliased lines against the picture data/plugin_background.png (64 x 24, title frame
+// from (8, 4) to the right edge 56): the left edge's three shades on columns 0, 1 and 2 and the
+// top edge's on rows 0, 1 and 2 (drawn after, so the corner takes the top shades), the frame's
+// black edge two wide on rows 3 and 4 and its dark line on row 6, then the shaded tab. Before, the
+// shades at x = 0 and y = 0 fell outside the bitmap and every line lay one pixel up or left.
+TEST_F(ZPanelPaintTest, ThePluginBackgroundsEdgeShadesStartAtItsFirstRowAndColumn) {
+  Open(Panel("ZPluginBackgroundClass", "bg", 0, 0, 64, 24,
+             "<rect name=\"titleframe\" left=\"8\" top=\"4\" width=\"56\" height=\"20\" />\n"),
+       64, 24);
+  boost::shared_ptr<ZBitmap> canvas = Paint("background");
+  struct Row {
+    int x, y;
+    Pixel pixel;
+  } rows[] = {
+      {0, 12, {64, 64, 64, 255}}, {1, 12, {61, 61, 61, 255}}, {2, 12, {47, 47, 47, 255}}, {3, 12, kClear},
+      {0, 23, {64, 64, 64, 255}},  // the left edge runs to the last row
+      {30, 0, {89, 89, 89, 255}}, {30, 1, {85, 85, 85, 255}}, {30, 2, {61, 61, 61, 255}},
+      {0, 0, {89, 89, 89, 255}},   // the corner: the top shade, drawn last
+      {63, 0, {89, 89, 89, 255}},  // the top edge runs to the last column
+      {30, 3, {0, 0, 0, 255}},     {30, 4, {0, 0, 0, 255}}, {30, 5, kClear},
+      {30, 6, {22, 22, 22, 255}},  {7, 6, kClear},          {8, 6, {22, 22, 22, 255}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(PixelAt(*canvas, row.x, row.y), row.pixel) << row.x << "," << row.y;
+  EXPECT_EQ(DifferencesFromPicture(*canvas, std::string(TEST_DATA_DIR) + "/plugin_background.png"), "");
+}
+
 // The view tree paints a parent where its update area is not wholly covered by opaque subviews.
 TEST_F(ZPanelPaintTest, TheParentShowsInTheRoundedCornersButIsNotPaintedUnderThePanels) {
   // A work area without texture paints nothing: its inside shows whether the parent painted.
