@@ -51,6 +51,11 @@ size_t CGBitmapContextGetWidth(CGContextRef c);
 size_t CGBitmapContextGetHeight(CGContextRef c);
 size_t CGBitmapContextGetBytesPerRow(CGContextRef c);
 CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c);
+// An image of what the bitmap context's buffer holds now (pixels written straight into the buffer
+// included), drawn with interpolation; null for a context that is not a bitmap context. The image
+// shares the context's pixels until the context paints again, which first gives the image a copy
+// of them: later drawing never changes the image. It has no data provider.
+CGImageRef CGBitmapContextCreateImage(CGContextRef c);
 
 CGContextRef CGContextRetain(CGContextRef c);
 void CGContextRelease(CGContextRef c);

@@ -413,6 +413,93 @@ TEST(CGImage, DrawsUprightAndACutPartShowsOnlyItsPixels) {
   CGDataProviderRelease(provider);
 }
 
+// Images are immutable: the pixels an image showed on its first draw are the ones it keeps
+// drawing, and an image made over the changed buffer shows the change. A part cut from an image
+// shares the pixels its image made ready.
+TEST(CGImage, AnImageKeepsThePixelsOfItsFirstDrawAndANewImageShowsAChangedBuffer) {
+  uint8_t picture[] = {255, 0, 0, 255, 0, 0, 255, 255};  // red, blue
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, picture, sizeof picture, nullptr);
+  auto make = [provider] {
+    return CGImageCreate(2, 1, 8, 32, 8, nullptr, kCGImageAlphaPremultipliedLast, provider, nullptr, false,
+                         kCGRenderingIntentDefault);
+  };
+  CGImageRef first = make();
+  picture[0] = 0, picture[1] = 255;  // filled before the first draw: red becomes green
+  Surface s(2, 3);
+  CGContextDrawImage(s.context, CGRectMake(0, 2, 2, 1), first);
+  EXPECT_EQ(s.At(0, 0), (Pixel{0, 255, 0, 255})) << "a buffer filled before the first draw";
+  picture[1] = 0, picture[2] = 255;  // green becomes blue under a drawn image
+  CGContextDrawImage(s.context, CGRectMake(0, 1, 2, 1), first);
+  EXPECT_EQ(s.At(0, 1), (Pixel{0, 255, 0, 255})) << "the drawn image keeps its pixels";
+  CGImageRef second = make();
+  CGContextDrawImage(s.context, CGRectMake(0, 0, 2, 1), second);
+  EXPECT_EQ(s.At(0, 2), (Pixel{0, 0, 255, 255})) << "a new image over the changed buffer";
+  CGImageRef part = CGImageCreateWithImageInRect(first, CGRectMake(0, 0, 1, 1));
+  CGContextDrawImage(s.context, CGRectMake(0, 0, 1, 1), part);
+  EXPECT_EQ(s.At(0, 2), (Pixel{0, 255, 0, 255})) << "a part of the first image: its green pixel";
+  CGImageRelease(part);
+  CGImageRelease(second);
+  CGImageRelease(first);
+  CGDataProviderRelease(provider);
+}
+
+// An image of a bitmap context holds the buffer as it was (pixels written straight into it
+// included) and keeps it while the context goes on painting, also when drawn into that context;
+// a part cut from it does too.
+TEST(CGImage, AnImageOfABitmapContextKeepsItsPixelsWhileTheContextPaints) {
+  Surface s(3, 1);
+  CGContextSetRGBFillColor(s.context, 1, 0, 0, 1);
+  CGContextFillRect(s.context, CGRectMake(0, 0, 1, 1));
+  s.pixels[4] = 0, s.pixels[5] = 0, s.pixels[6] = 255, s.pixels[7] = 255;  // blue at (1, 0), written
+  CGImageRef image = CGBitmapContextCreateImage(s.context);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(CGImageGetWidth(image), 3u);
+  CGImageRef part = CGImageCreateWithImageInRect(image, CGRectMake(1, 0, 1, 1));
+  Surface before(3, 2);
+  CGContextDrawImage(before.context, CGRectMake(0, 1, 3, 1), image);  // drawn once: shared
+  CGContextDrawImage(before.context, CGRectMake(0, 0, 1, 1), part);
+  CGContextSetRGBFillColor(s.context, 0, 1, 0, 1);
+  CGContextFillRect(s.context, CGRectMake(0, 0, 3, 1));  // the context paints everything green
+  CGContextDrawImage(s.context, CGRectMake(2, 0, 1, 1), part);  // and its old blue at (2, 0)
+  EXPECT_EQ(s.At(0, 0), (Pixel{0, 255, 0, 255}));
+  EXPECT_EQ(s.At(2, 0), (Pixel{0, 0, 255, 255}));
+  Surface after(3, 2);
+  CGContextDrawImage(after.context, CGRectMake(0, 1, 3, 1), image);
+  CGContextDrawImage(after.context, CGRectMake(0, 0, 1, 1), part);
+  for (const Surface* t : {&before, &after}) {
+    EXPECT_EQ(t->At(0, 0), kRed);
+    EXPECT_EQ(t->At(1, 0), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(t->At(2, 0), kClear);
+    EXPECT_EQ(t->At(0, 1), (Pixel{0, 0, 255, 255})) << "the part";
+  }
+  CGImageRelease(part);
+  CGImageRelease(image);
+  EXPECT_EQ(CGBitmapContextCreateImage(nullptr), nullptr);
+}
+
+// Drawn larger with interpolation, a part's edge pixels are repeated outwards: the pixels around
+// it in the whole image never bleed in.
+TEST(CGImage, ACutPartDrawnLargerShowsNothingOfItsNeighbours) {
+  // 3 x 3 picture: a green centre in a ring of red.
+  std::vector<uint8_t> picture(3 * 3 * 4);
+  for (int i = 0; i < 9; ++i) {
+    uint8_t* p = &picture[size_t(i) * 4];
+    p[0] = i == 4 ? 0 : 255, p[1] = i == 4 ? 255 : 0, p[2] = 0, p[3] = 255;
+  }
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, picture.data(), picture.size(), nullptr);
+  CGImageRef image = CGImageCreate(3, 3, 8, 32, 12, nullptr, kCGImageAlphaPremultipliedLast, provider, nullptr, true,
+                                   kCGRenderingIntentDefault);
+  CGImageRef centre = CGImageCreateWithImageInRect(image, CGRectMake(1, 1, 1, 1));
+  ASSERT_NE(centre, nullptr);
+  Surface s(9, 9);
+  CGContextDrawImage(s.context, CGRectMake(0, 0, 9, 9), centre);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) ASSERT_EQ(s.At(x, y), (Pixel{0, 255, 0, 255})) << x << "," << y;
+  CGImageRelease(centre);
+  CGImageRelease(image);
+  CGDataProviderRelease(provider);
+}
+
 void RedToBlue(void*, const CGFloat* in, CGFloat* out) {
   out[0] = 1 - in[0], out[1] = 0, out[2] = in[0], out[3] = 1;
 }
