@@ -1,4 +1,8 @@
 // QuickDraw ports as Quartz reaches them: bounds, the begin/end pairing and pixels drawn.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "carbon/OffscreenPorts.h"
@@ -142,6 +146,61 @@ TEST(QuickDrawPort, APortsQuartzContextLandsAliasedLinesAndTheUpdateClipOnTheirP
       carbon::GetPortPixel(port, row.horizontal ? 4 : i, row.horizontal ? i : 3, rgba);
       EXPECT_EQ(rgba[3], i == row.painted ? 255 : 0) << (row.horizontal ? "row " : "column ") << i;
     }
+    carbon::SetPortUpdateRegion(port, nullptr);
+    SetPort(nullptr);
+    carbon::DisposePort(port);
+  }
+}
+
+// A QuickDraw line sets the pixels its pen's rectangle passes over (the pen hangs below and right
+// of each point), in the fore colour, both ends included; while an update runs, only those inside
+// the update region, as QuickDraw draws only into the area being updated.
+TEST(QuickDrawPort, ALineSetsThePixelsItsPenPassesInsideTheUpdateRegion) {
+  struct Row {
+    const char* name;
+    int16_t originH, originV;
+    Point from, to;     // local (v, h)
+    int16_t penH, penV;
+    Rect update;        // local; empty: no update running
+    std::vector<std::pair<int, int>> pixels;  // (x, y) of the port's picture, in any order
+  } rows[] = {
+      {"across", 0, 0, {1, 0}, {1, 3}, 1, 1, {}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+      {"down a diagonal", 0, 0, {0, 0}, {2, 2}, 1, 1, {}, {{0, 0}, {1, 1}, {2, 2}}},
+      {"a point", 0, 0, {2, 3}, {2, 3}, 1, 1, {}, {{3, 2}}},
+      {"a two-wide pen", 0, 0, {0, 1}, {1, 1}, 2, 1, {}, {{1, 0}, {2, 0}, {1, 1}, {2, 1}}},
+      {"the origin moved", -2, -1, {0, 0}, {0, 1}, 1, 1, {}, {{2, 1}, {3, 1}}},
+      {"cut by the update region", 0, 0, {1, 0}, {1, 5}, 1, 1, {0, 2, 4, 4}, {{2, 1}, {3, 1}}},
+      {"past the picture's edge", 0, 0, {5, 6}, {5, 9}, 1, 1, {}, {{6, 5}, {7, 5}}},
+  };
+  const RGBColor red{65535, 0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CGrafPtr port = carbon::CreatePort(Rect{0, 0, 6, 8});
+    SetPort(port);
+    SetOrigin(row.originH, row.originV);
+    if (row.update.bottom > row.update.top) {
+      RgnHandle region = NewRgn();
+      RectRgn(region, &row.update);
+      carbon::SetPortUpdateRegion(port, region);
+      DisposeRgn(region);
+    }
+    RGBForeColor(&red);
+    PenSize(row.penH, row.penV);
+    MoveTo(row.from.h, row.from.v);
+    LineTo(row.to.h, row.to.v);
+    std::vector<std::pair<int, int>> painted;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t rgba[4];
+        carbon::GetPortPixel(port, x, y, rgba);
+        if (rgba[3] == 0) continue;
+        painted.emplace_back(x, y);
+        EXPECT_EQ(rgba[0], 255) << x << "," << y;
+        EXPECT_EQ(rgba[1] | rgba[2], 0) << x << "," << y;
+      }
+    std::vector<std::pair<int, int>> expected = row.pixels;
+    std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+    EXPECT_EQ(painted, expected);
     carbon::SetPortUpdateRegion(port, nullptr);
     SetPort(nullptr);
     carbon::DisposePort(port);
