@@ -13,6 +13,7 @@
 #include "ZException.h"
 #include "ZGraphAxisView.h"
 #include "ZScrollBar.h"
+#include "ZShape.h"
 #include "corefoundation/Clock.h"
 
 using namespace tarvo;
@@ -417,6 +418,32 @@ TEST_F(ZGraphAxisViewTest, AGradientRunsFromTheStartColourAtTheBottomToTheEndCol
   EXPECT_GE(glare.g, below.g + 30);
   EXPECT_LE(below.g, 20);
   EXPECT_EQ(PixelAt(*canvas, R - 1, T + 50).a, 255);
+}
+
+// Every draw covers the graph frame with the background, so where that background is opaque the
+// view tree paints nothing under the frame: a graph redrawn on every animation tick no longer has
+// its parent's background drawn beneath it each time.
+TEST_F(ZGraphAxisViewTest, TheFrameIsOpaqueWhereTheBackgroundIs) {
+  struct Row {
+    const char* what;
+    const char* colours;
+    bool opaque;
+  } rows[] = {
+      {"a gradient", "<color name=\"gradstartcolor\" red=\"0\" green=\"0\" blue=\"200\" />\n", true},
+      {"a flat opaque colour",
+       "<color name=\"gradstartcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"255\" />\n"
+       "<color name=\"gradendcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"255\" />\n",
+       true},
+      {"a flat see-through colour",
+       "<color name=\"gradstartcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"100\" />\n"
+       "<color name=\"gradendcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"100\" />\n",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeFramed(row.colours);
+    EXPECT_EQ(graph->GetOpaqueShape().GetBounds(), row.opaque ? ZRect(L, T, R, B) : ZRect());
+  }
 }
 
 TEST_F(ZGraphAxisViewTest, ChangesRebuildTheOverlayAtTheNextDrawAndNeverTheBackground) {
