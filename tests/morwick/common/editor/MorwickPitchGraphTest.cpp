@@ -185,6 +185,26 @@ TEST_F(MorwickPitchGraphTest, SamplesWithoutAPitchDrawNoCurve) {
     }
 }
 
+// The pitch read-outs hold their default (100 Hz) until the engine has measured a block: an
+// editor that has played nothing samples no pitch and draws no curve. Plotted, the defaults made a
+// stub near the frame's bottom at the right.
+TEST_F(MorwickPitchGraphTest, ReadOutsAtTheirDefaultAreSampledAsNoPitch) {
+  boost::shared_ptr<MorwickPitchGraph> graph = ShowGraph();
+  const float inputDefault = Element("inputPitch")->GetZFloatDefault();
+  const float outputDefault = Element("outputPitch")->GetZFloatDefault();
+  Sing(inputDefault, outputDefault, 5);
+  boost::shared_ptr<ZBitmap> picture = Paint("defaults");
+  for (int y = 30; y < 180; ++y)  // below the legend's swatches
+    for (int x = 40; x < 440; ++x) {
+      const Pixel p = PixelAt(*picture, x, y);
+      ASSERT_FALSE(p == kOutput || p == kInput) << x << "," << y;
+    }
+  // Only the default itself: a pitch beside it is kept as sung.
+  Sing(inputDefault + 1.0f, outputDefault, 1);
+  EXPECT_EQ(graph->GetInputHistory(), (std::vector<float>{0, 0, 0, 0, 0, inputDefault + 1.0f}));
+  EXPECT_EQ(graph->GetOutputHistory(), (std::vector<float>(6, 0.0f)));
+}
+
 // A second document message used to observe the two discrete elements once more; the elements
 // found before are let go first now, and none is observed after closing or destruction.
 TEST_F(MorwickPitchGraphTest, TheGraphObservesTheDiscreteElementsOnceAndNothingAfterClosingOrDestruction) {
