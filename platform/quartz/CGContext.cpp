@@ -647,11 +647,64 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   });
 }
 
+namespace {
+
+// Paints the linear gradient `pattern` (in cr's user space) over the clip inside `box`. Cairo's
+// gradient fill looks its stops up again for every pixel, so a gradient that runs straight along
+// the device's columns or rows is rendered once into a strip one pixel across (the same pattern,
+// matrix and rounding, so the same pixels) and the strip repeated over the box.
+void PaintAxial(cairo_t* cr, cairo_pattern_t* pattern, const quartz::DeviceBox& box, double alpha) {
+  double x0, y0, x1, y1;
+  cairo_pattern_get_linear_points(pattern, &x0, &y0, &x1, &y1);
+  double dx = x1 - x0, dy = y1 - y0;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  const bool alongColumns = dx == 0 && dy != 0, alongRows = dy == 0 && dx != 0;
+  const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+  cairo_surface_t* strip = nullptr;
+  if ((alongColumns || alongRows) && width > 1 && height > 1) {
+    strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, alongColumns ? 1 : width, alongColumns ? height : 1);
+    if (cairo_surface_status(strip) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(strip);
+      strip = nullptr;
+    }
+  }
+  if (!strip) {
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    return;
+  }
+  cairo_t* line = cairo_create(strip);
+  cairo_matrix_t toDevice;
+  cairo_get_matrix(cr, &toDevice);
+  toDevice.x0 -= box.x0;
+  toDevice.y0 -= box.y0;
+  cairo_set_matrix(line, &toDevice);
+  cairo_set_source(line, pattern);
+  cairo_paint(line);
+  cairo_destroy(line);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, strip, box.x0, box.y0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, box.x0, box.y0, width, height);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_surface_destroy(strip);
+}
+
+}  // namespace
+
 void CGContextDrawShading(CGContextRef c, CGShadingRef shading) {
   if (!c || !shading) return;
   cairo_pattern_t* pattern =
       cairo_pattern_create_linear(shading->start.x, shading->start.y, shading->end.x, shading->end.y);
-  constexpr int kSamples = 256;
+  // The function sampled at evenly spaced stops, Cairo interpolating linearly between them. A
+  // gradient slanted across the device's rows and columns is painted pixel by pixel, Cairo looking
+  // its stops up again at every pixel: it takes fewer stops, which for the smooth ramps drawn
+  // stays within a fraction of a colour level of the finer sampling.
+  double dx = shading->end.x - shading->start.x, dy = shading->end.y - shading->start.y;
+  cairo_user_to_device_distance(c->cr, &dx, &dy);
+  const int kSamples = dx == 0 || dy == 0 ? 256 : 32;
   for (int i = 0; i < kSamples; ++i) {
     const CGFloat t = CGFloat(i) / (kSamples - 1);
     CGFloat rgba[4];
@@ -683,8 +736,7 @@ void CGContextDrawShading(CGContextRef c, CGShadingRef shading) {
       cairo_clip(c->cr);
     }
   }
-  cairo_set_source(c->cr, pattern);
-  cairo_paint_with_alpha(c->cr, c->state.alpha);
+  PaintAxial(c->cr, pattern, box, c->state.alpha);
   cairo_restore(c->cr);
   quartz::EndPaint(c, box);
   cairo_pattern_destroy(pattern);

@@ -530,6 +530,45 @@ TEST(CGShading, AnAxialShadingPaintsBeyondItsEndsOnlyWhereItExtends) {
   CGFunctionRelease(function);
 }
 
+// A gradient along the rows or the columns paints every row (column) alike, with the pixels the
+// same shading gives a picture one pixel high (wide), under a clip, a global alpha and a
+// one-sided extension; outside the clip nothing.
+TEST(CGShading, AGradientAlongRowsOrColumnsPaintsEachLineAsASinglePixelLine) {
+  struct Row {
+    const char* what;
+    CGPoint start, end;  // Quartz space of a 60 x 40 picture
+    bool extendStart;
+  } rows[] = {{"along the rows", {10, 0}, {50, 0}, false},
+              {"along the columns, extended at the start", {0, 5}, {0, 30}, true},
+              {"along the columns, falling", {0, 35}, {0, 8}, false}};
+  const CGFunctionCallbacks callbacks{0, RedToBlue, nullptr};
+  CGFunctionRef function = CGFunctionCreate(nullptr, 1, nullptr, 4, nullptr, &callbacks);
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const bool alongRows = row.start.y == row.end.y;
+    CGShadingRef shading = CGShadingCreateAxial(rgb, row.start, row.end, function, row.extendStart, false);
+    auto paint = [&](Surface& s, bool clip) {
+      CGContextSetAlpha(s.context, 0.6f);
+      if (clip) CGContextClipToRect(s.context, CGRectMake(3, 4, 50, 30));  // columns 3-52, rows 6-35
+      CGContextDrawShading(s.context, shading);
+    };
+    Surface picture(60, 40);
+    paint(picture, true);
+    Surface line(alongRows ? 60 : 1, alongRows ? 1 : 40);
+    paint(line, false);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const bool inside = x >= 3 && x < 53 && y >= 6 && y < 36;
+        const Pixel expected = !inside ? kClear : alongRows ? line.At(x, 0) : line.At(0, y);
+        ASSERT_EQ(picture.At(x, y), expected) << x << "," << y;
+      }
+    CGShadingRelease(shading);
+  }
+  CGColorSpaceRelease(rgb);
+  CGFunctionRelease(function);
+}
+
 struct Collected {
   std::vector<CGPathElementType> types;
   std::vector<CGPoint> ends;
