@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "carbon/CursorRecorder.h"
 #include "carbon/HIShape.h"
@@ -27,6 +29,14 @@ struct OpaqueGrafPtr {
 struct OpaqueRgnHandle {
   HIMutableShapeRef shape;
 };
+
+namespace {
+
+struct DeviceRect {
+  int x0, y0, x1, y1;  // pixels of the port's picture, x1 and y1 excluded
+};
+
+}  // namespace
 
 namespace {
 
@@ -95,6 +105,29 @@ void MoveTo(int16_t h, int16_t v) {
   if (currentPort) currentPort->pen.pnLoc = Point{v, h};
 }
 
+namespace {
+
+// The pixel rectangles (x0, y0, x1, y1, ends excluded) that drawing into the port may reach: the
+// whole picture, or while an update runs the update region's rectangles, as QuickDraw clips
+// drawing to the area being updated.
+std::vector<DeviceRect> DrawableRects(const OpaqueGrafPtr& port) {
+  const int width = cairo_image_surface_get_width(port.surface), height = cairo_image_surface_get_height(port.surface);
+  std::vector<DeviceRect> rects;
+  if (!port.update) {
+    rects.push_back(DeviceRect{0, 0, width, height});
+    return rects;
+  }
+  for (const CGRect& r : carbon::ShapeRects(port.update->shape)) {
+    const int x0 = std::max(0, int(r.origin.x) - port.bounds.left), y0 = std::max(0, int(r.origin.y) - port.bounds.top);
+    const int x1 = std::min(width, int(r.origin.x + r.size.width) - port.bounds.left);
+    const int y1 = std::min(height, int(r.origin.y + r.size.height) - port.bounds.top);
+    if (x0 < x1 && y0 < y1) rects.push_back(DeviceRect{x0, y0, x1, y1});
+  }
+  return rects;
+}
+
+}  // namespace
+
 void LineTo(int16_t h, int16_t v) {
   if (!currentPort) return;
   CGrafPtr port = currentPort;
@@ -103,20 +136,30 @@ void LineTo(int16_t h, int16_t v) {
   const int width = port->pen.pnSize.h, height = port->pen.pnSize.v;
   if (width <= 0 || height <= 0) return;
   // The pen's rectangle swept from one end to the other: the pen hangs below and right of each
-  // point the line passes, so a 1 x 1 pen covers exactly the pixels the line runs through.
-  cairo_t* cr = cairo_create(port->surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_set_source_rgb(cr, port->foreColor.red / 65535.0, port->foreColor.green / 65535.0,
-                       port->foreColor.blue / 65535.0);
+  // point the line passes, so a 1 x 1 pen covers exactly the pixels the line runs through. Its
+  // pixels are set to the fore colour (the pen mode copies), eight bits a component as Cairo
+  // keeps them, straight into the picture.
+  const uint32_t colour = 0xFF000000u | uint32_t(port->foreColor.red >> 8) << 16 |
+                          uint32_t(port->foreColor.green >> 8) << 8 | uint32_t(port->foreColor.blue >> 8);
+  const std::vector<DeviceRect> drawable = DrawableRects(*port);
+  cairo_surface_flush(port->surface);
+  uint8_t* data = cairo_image_surface_get_data(port->surface);
+  const int stride = cairo_image_surface_get_stride(port->surface);
   const double x0 = from.h - port->bounds.left, y0 = from.v - port->bounds.top;
   const double x1 = h - port->bounds.left, y1 = v - port->bounds.top;
   const int steps = std::max(std::abs(int(x1 - x0)), std::abs(int(y1 - y0)));
   for (int i = 0; i <= steps; ++i) {
     const double t = steps == 0 ? 0.0 : double(i) / steps;
-    cairo_rectangle(cr, std::floor(x0 + (x1 - x0) * t + 0.5), std::floor(y0 + (y1 - y0) * t + 0.5), width, height);
+    const int px = int(std::floor(x0 + (x1 - x0) * t + 0.5)), py = int(std::floor(y0 + (y1 - y0) * t + 0.5));
+    for (const DeviceRect& r : drawable) {
+      const int left = std::max(px, r.x0), right = std::min(px + width, r.x1);
+      const int top = std::max(py, r.y0), bottom = std::min(py + height, r.y1);
+      for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = left; x < right; ++x) row[x] = colour;
+      }
+    }
   }
-  cairo_fill(cr);
-  cairo_destroy(cr);
   cairo_surface_mark_dirty(port->surface);
 }
 
@@ -249,16 +292,32 @@ Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
   return bounds;
 }
 
-namespace carbon {
+namespace {
 
-CGrafPtr CreatePort(const Rect& bounds) {
-  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-  if (width <= 0 || height <= 0) return nullptr;
+// A new port's picture, transparent, its memory written once now: a window's backing store is in
+// place before anything draws into it, so the first drawing does not pay for fresh pages.
+cairo_surface_t* NewPicture(int width, int height) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
   }
+  cairo_surface_flush(surface);
+  std::memset(cairo_image_surface_get_data(surface), 0,
+              size_t(cairo_image_surface_get_stride(surface)) * size_t(height));
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace
+
+namespace carbon {
+
+CGrafPtr CreatePort(const Rect& bounds) {
+  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  if (width <= 0 || height <= 0) return nullptr;
+  cairo_surface_t* surface = NewPicture(width, height);
+  if (!surface) return nullptr;
   auto* port = new OpaqueGrafPtr;
   port->bounds = bounds;
   port->surface = surface;
@@ -281,11 +340,8 @@ void SetPortGlobalOrigin(CGrafPtr port, Point origin) {
 bool ResizePort(CGrafPtr port, const Rect& bounds) {
   const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
   if (!port || width <= 0 || height <= 0 || port->users > 0) return false;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
+  cairo_surface_t* surface = NewPicture(width, height);
+  if (!surface) return false;
   cairo_surface_destroy(port->surface);
   port->surface = surface;
   port->bounds = bounds;

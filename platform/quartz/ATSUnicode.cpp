@@ -4,7 +4,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -15,6 +18,7 @@
 
 #include "carbon/ATSFont.h"
 #include "carbon/ActiveFonts.h"
+#include "quartz/FontFileRecorder.h"
 #include "quartz/QuartzCairo.h"
 
 namespace {
@@ -32,10 +36,12 @@ constexpr SInt16 kSystemFamily = 1;
 constexpr SInt16 kArialFamily = 2;
 constexpr SInt16 kActivatedBase = 1000;
 
+// Every look-up or opening of a font file, for quartz::FontFileRecorder.
+std::atomic<uint64_t> fontFileTouches{0};
+
 bool Exists(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f) std::fclose(f);
-  return f != nullptr;
+  ++fontFileTouches;
+  return access(path.c_str(), R_OK) == 0;
 }
 
 std::string FontFile(const char* name) {
@@ -44,7 +50,8 @@ std::string FontFile(const char* name) {
   return std::string();
 }
 
-// Process-wide FreeType library, faces and Cairo faces; faces live as long as the process.
+// Process-wide FreeType library, families, faces and Cairo faces, each found or opened once and
+// kept as long as the process: drawing text never goes to the file system for a font it has used.
 class FontCache {
  public:
   static FontCache& Get() {
@@ -54,12 +61,20 @@ class FontCache {
 
   std::mutex lock;
 
-  Family BuiltIn(SInt16 number) {
-    if (number == kArialFamily)
-      return Family{"Arial", FontFile("LiberationSans-Regular.ttf"), FontFile("LiberationSans-Bold.ttf")};
-    std::string regular = FontFile("DejaVuSans.ttf");
-    if (!regular.empty()) return Family{"Lucida Grande", regular, FontFile("DejaVuSans-Bold.ttf")};
-    return Family{"Lucida Grande", FontFile("LiberationSans-Regular.ttf"), FontFile("LiberationSans-Bold.ttf")};
+  // The files of a built-in family, looked for on its first use.
+  const Family& BuiltIn(SInt16 number) {
+    auto found = builtIns_.find(number);
+    if (found != builtIns_.end()) return found->second;
+    Family family;
+    if (number == kArialFamily) {
+      family = Family{"Arial", FontFile("LiberationSans-Regular.ttf"), FontFile("LiberationSans-Bold.ttf")};
+    } else {
+      std::string regular = FontFile("DejaVuSans.ttf");
+      family = !regular.empty() ? Family{"Lucida Grande", regular, FontFile("DejaVuSans-Bold.ttf")}
+                                : Family{"Lucida Grande", FontFile("LiberationSans-Regular.ttf"),
+                                         FontFile("LiberationSans-Bold.ttf")};
+    }
+    return builtIns_[number] = family;
   }
 
   // The family name of a font file, or empty when FreeType cannot read it.
@@ -107,12 +122,14 @@ class FontCache {
     auto found = faces_.find(path);
     if (found != faces_.end()) return found->second;
     FT_Face face = nullptr;
+    ++fontFileTouches;
     if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) face = nullptr;
     faces_[path] = face;
     return face;
   }
 
   FT_Library library_ = nullptr;
+  std::map<SInt16, Family> builtIns_;
   std::map<std::string, FT_Face> faces_;
   std::map<std::string, std::string> familyNames_;
   std::map<std::string, cairo_font_face_t*> cairoFaces_;
@@ -318,12 +335,16 @@ OSStatus ATSUSetAttributes(ATSUStyle style, ItemCount count, const ATSUAttribute
                            const ATSUAttributeValuePtr values[]) {
   if (!style) return kATSUInvalidStyleErr;
   if (count > 0 && (!tags || !sizes || !values)) return paramErr;
+  const ATSUFontID font = style->font;
+  const double size = style->size;
+  const bool bold = style->bold;
   OSStatus status = noErr;
   for (ItemCount i = 0; i < count; ++i) {
     const OSStatus one = values[i] ? SetStyleAttribute(style, tags[i], sizes[i], values[i]) : paramErr;
     if (one != noErr && status == noErr) status = one;
   }
-  style->Forget();
+  // The scaled font depends on the font, the size and the weight; a colour leaves it as it is.
+  if (style->font != font || style->size != size || style->bold != bold) style->Forget();
   return status;
 }
 
@@ -503,3 +524,11 @@ OSStatus ATSUDrawText(ATSUTextLayout layout, UniCharArrayOffset start, UniCharCo
   quartz::EndPaint(layout->context, box);
   return noErr;
 }
+
+namespace quartz {
+
+uint64_t FontFileRecorder::Count() { return fontFileTouches.load(); }
+
+void FontFileRecorder::Reset() { fontFileTouches.store(0); }
+
+}  // namespace quartz

@@ -25,6 +25,8 @@ struct PaintState {
 
 struct CGContext : __CFObject {
   ~CGContext() override {
+    // Images of the pixels keep the surface they reference.
+    for (CGImageRef image : sharers) quartz::SetSharedContext(image, nullptr);
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
   }
@@ -39,6 +41,9 @@ struct CGContext : __CFObject {
   std::vector<PaintState> saved;
   bool recording = false;
   std::vector<quartz::PaintRecord> records;
+  // Images that draw this context's surface itself (not retained); they get a copy of it before
+  // the context paints again.
+  std::vector<CGImageRef> sharers;
 };
 
 namespace quartz {
@@ -62,9 +67,46 @@ CGContextRef NewContext(cairo_surface_t* surface) {
   c->cr = cairo_create(surface);
   c->width = cairo_image_surface_get_width(surface);
   c->height = cairo_image_surface_get_height(surface);
+  // Quartz's initial graphics state, set whole rather than left to Cairo's defaults (whose line
+  // width is 2); the colours, the alpha and the anti-aliasing switch start in PaintState.
+  cairo_set_line_width(c->cr, 1.0);
+  cairo_set_line_cap(c->cr, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(c->cr, CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(c->cr, 10.0);
   cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+  cairo_set_antialias(c->cr, CAIRO_ANTIALIAS_DEFAULT);
   ResetToQuartzSpace(c);
   return c;
+}
+
+// One step of Cairo's fixed-point coordinates: 1/256 of a device pixel.
+constexpr double kFixedStep = 1.0 / 256.0;
+
+// Runs `paint` on the current path with the aliased pixel rule of CGContext.h. Without
+// anti-aliasing Cairo counts a pixel centre on a shape's left or upper edge as inside and one on
+// its right or lower edge as outside, the opposite of the rule: a one-unit line at an integer
+// coordinate would land one row up, one column left. The path is moved right and down by one
+// fixed-point step for the paint, which carries every edge lying on a centre just past it and no
+// other edge across one. With anti-aliasing on, `paint` runs on the path as it is.
+template <typename Paint>
+void WithPixelRule(CGContextRef c, Paint paint) {
+  if (c->state.antialias) {
+    paint();
+    return;
+  }
+  cairo_t* cr = c->cr;
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_matrix_t moved = user;
+  moved.x0 += kFixedStep;
+  moved.y0 += kFixedStep;
+  cairo_set_matrix(cr, &moved);
+  cairo_new_path(cr);
+  cairo_append_path(cr, path);
+  cairo_path_destroy(path);
+  paint();
+  cairo_set_matrix(cr, &user);
 }
 
 std::vector<CGPath::Element> CopyCurrentPath(cairo_t* cr) {
@@ -122,25 +164,19 @@ void SetSource(CGContextRef c, const double rgba[4]) {
   cairo_set_source_rgba(c->cr, rgba[0], rgba[1], rgba[2], rgba[3] * c->state.alpha);
 }
 
-uint8_t ToByte(uint32_t v) { return uint8_t(v & 0xFF); }
-
 // Caller's buffer -> Cairo surface, inside the box.
 void Import(CGContextRef c, const DeviceBox& box) {
   cairo_surface_flush(c->surface);
   uint8_t* out = cairo_image_surface_get_data(c->surface);
   const int stride = cairo_image_surface_get_stride(c->surface);
+  const bool skipFirst = c->alphaInfo == kCGImageAlphaNoneSkipFirst;
   for (int y = box.y0; y < box.y1; ++y) {
     const uint8_t* in = c->data + size_t(y) * c->bytesPerRow + size_t(box.x0) * 4;
-    auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(stride));
-    for (int x = box.x0; x < box.x1; ++x, in += 4) {
-      if (c->alphaInfo == kCGImageAlphaNoneSkipFirst) {
-        row[x] = 0xFF000000u | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
-      } else {
-        const uint32_t a = in[3];
-        row[x] = a << 24 | std::min<uint32_t>(in[0], a) << 16 | std::min<uint32_t>(in[1], a) << 8 |
-                 std::min<uint32_t>(in[2], a);
-      }
-    }
+    auto* row = reinterpret_cast<uint32_t*>(out + size_t(y) * size_t(stride)) + box.x0;
+    if (skipFirst)
+      SkipFirstRGBToARGB(in, row, box.x1 - box.x0);
+    else
+      PremultipliedRGBAToARGB(in, row, box.x1 - box.x0);
   }
   cairo_surface_mark_dirty_rectangle(c->surface, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
 }
@@ -150,17 +186,14 @@ void Export(CGContextRef c, const DeviceBox& box) {
   cairo_surface_flush(c->surface);
   const uint8_t* in = cairo_image_surface_get_data(c->surface);
   const int stride = cairo_image_surface_get_stride(c->surface);
+  const bool skipFirst = c->alphaInfo == kCGImageAlphaNoneSkipFirst;
   for (int y = box.y0; y < box.y1; ++y) {
     uint8_t* out = c->data + size_t(y) * c->bytesPerRow + size_t(box.x0) * 4;
-    const auto* row = reinterpret_cast<const uint32_t*>(in + size_t(y) * size_t(stride));
-    for (int x = box.x0; x < box.x1; ++x, out += 4) {
-      const uint32_t p = row[x];
-      if (c->alphaInfo == kCGImageAlphaNoneSkipFirst) {
-        out[0] = 255, out[1] = ToByte(p >> 16), out[2] = ToByte(p >> 8), out[3] = ToByte(p);
-      } else {
-        out[0] = ToByte(p >> 16), out[1] = ToByte(p >> 8), out[2] = ToByte(p), out[3] = ToByte(p >> 24);
-      }
-    }
+    const auto* row = reinterpret_cast<const uint32_t*>(in + size_t(y) * size_t(stride)) + box.x0;
+    if (skipFirst)
+      ARGBToSkipFirstRGB(row, out, box.x1 - box.x0);
+    else
+      ARGBToPremultipliedRGBA(row, out, box.x1 - box.x0);
   }
 }
 
@@ -173,12 +206,15 @@ DeviceBox WholeSurface(CGContextRef c) {
 
 enum class Extent { kFill, kStroke, kClip };
 
+// The device pixels a painting call may change: the clip's, the stroke's, or for a fill its path's
+// bounds (a fill stays inside its points' bounds; Cairo's fill extents would run the filler once
+// more for every call).
 DeviceBox BoxOf(CGContextRef c, Extent kind) {
   double x0, y0, x1, y1;
   if (kind == Extent::kStroke)
     cairo_stroke_extents(c->cr, &x0, &y0, &x1, &y1);
   else if (kind == Extent::kFill)
-    cairo_fill_extents(c->cr, &x0, &y0, &x1, &y1);
+    cairo_path_extents(c->cr, &x0, &y0, &x1, &y1);
   else
     cairo_clip_extents(c->cr, &x0, &y0, &x1, &y1);
   return BoxOfUserExtents(c, x0, y0, x1, y1);
@@ -190,7 +226,7 @@ void PaintPath(CGContextRef c, Extent kind, const char* operation, Paint paint) 
   Record(c, operation);
   const DeviceBox box = BoxOf(c, kind);
   BeginPaint(c, box);
-  paint();
+  WithPixelRule(c, paint);
   EndPaint(c, box);
 }
 
@@ -242,8 +278,42 @@ DeviceBox BoxOfUserExtents(CGContextRef c, double x0, double y0, double x1, doub
   return box;
 }
 
+namespace {
+
+// The images that share the context's surface get a copy of it, as it is now, and stop sharing.
+void GiveSharersACopy(CGContextRef c) {
+  cairo_surface_flush(c->surface);
+  cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(c->surface), c->width, c->height);
+  if (cairo_surface_status(copy) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(copy);
+    std::memcpy(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(c->surface),
+                size_t(cairo_image_surface_get_stride(c->surface)) * size_t(c->height));
+    cairo_surface_mark_dirty(copy);
+  }
+  for (CGImageRef image : c->sharers) {
+    SetSharedContext(image, nullptr);
+    GiveImageCopy(image, copy);
+  }
+  c->sharers.clear();
+  cairo_surface_destroy(copy);
+}
+
+}  // namespace
+
 void BeginPaint(CGContextRef c, const DeviceBox& box) {
-  if (c && c->data && !box.Empty()) Import(c, box);
+  if (!c || !c->data) return;
+  if (!c->sharers.empty()) GiveSharersACopy(c);
+  if (!box.Empty()) Import(c, box);
+}
+
+void AddSharer(CGContextRef c, CGImageRef image) {
+  if (!c || !image) return;
+  SetSharedContext(image, c);
+  c->sharers.push_back(image);
+}
+
+void ForgetSharer(CGContextRef c, CGImageRef image) {
+  if (c) c->sharers.erase(std::remove(c->sharers.begin(), c->sharers.end(), image), c->sharers.end());
 }
 
 void EndPaint(CGContextRef c, const DeviceBox& box) {
@@ -252,6 +322,34 @@ void EndPaint(CGContextRef c, const DeviceBox& box) {
 
 void Record(CGContextRef c, const char* operation) {
   if (c && c->recording) c->records.push_back(PaintRecord{operation, CopyCurrentPath(c->cr)});
+}
+
+// The row conversions run with the layout decided outside the loop and nothing aliased, so that
+// the compiler takes several pixels a step: every painting call of a bitmap context converts the
+// rectangle it paints twice, and every image its pixels once.
+void PremultipliedRGBAToARGB(const uint8_t* __restrict in, uint32_t* __restrict out, int count) {
+  for (int x = 0; x < count; ++x, in += 4) {
+    const uint32_t a = in[3];
+    out[x] = a << 24 | std::min<uint32_t>(in[0], a) << 16 | std::min<uint32_t>(in[1], a) << 8 | std::min<uint32_t>(in[2], a);
+  }
+}
+
+void SkipFirstRGBToARGB(const uint8_t* __restrict in, uint32_t* __restrict out, int count) {
+  for (int x = 0; x < count; ++x, in += 4) out[x] = 0xFF000000u | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | in[3];
+}
+
+void ARGBToPremultipliedRGBA(const uint32_t* __restrict in, uint8_t* __restrict out, int count) {
+  for (int x = 0; x < count; ++x, out += 4) {
+    const uint32_t p = in[x];
+    out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p), out[3] = uint8_t(p >> 24);
+  }
+}
+
+void ARGBToSkipFirstRGB(const uint32_t* __restrict in, uint8_t* __restrict out, int count) {
+  for (int x = 0; x < count; ++x, out += 4) {
+    const uint32_t p = in[x];
+    out[0] = 255, out[1] = uint8_t(p >> 16), out[2] = uint8_t(p >> 8), out[3] = uint8_t(p);
+  }
 }
 
 void SetRecording(CGContextRef c, bool on) {
@@ -288,6 +386,21 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
   c->bytesPerRow = bytesPerRow;
   c->alphaInfo = alpha;
   return c;
+}
+
+CGImageRef CGBitmapContextCreateImage(CGContextRef c) {
+  if (!c || !c->data) return nullptr;
+  // The buffer as the caller left it, also where it was written straight: the surface then holds
+  // the picture whole.
+  quartz::BeginPaint(c, quartz::WholeSurface(c));
+  // Opaque pixels are drawn as such: Cairo copies them instead of blending.
+  cairo_surface_t* pixels = cairo_image_surface_get_format(c->surface) == CAIRO_FORMAT_ARGB32 && quartz::IsOpaque(c->surface)
+                                ? quartz::OpaqueViewOf(c->surface)
+                                : cairo_surface_reference(c->surface);
+  CGImageRef image = quartz::NewImageOfSurface(size_t(c->width), size_t(c->height), CGBitmapInfo(c->alphaInfo), pixels);
+  cairo_surface_destroy(pixels);
+  quartz::AddSharer(c, image);
+  return image;
 }
 
 void* CGBitmapContextGetData(CGContextRef c) { return c ? c->data : nullptr; }
@@ -443,9 +556,11 @@ void CGContextStrokeRect(CGContextRef c, CGRect rect) {
 
 static void ClipWithRule(CGContextRef c, cairo_fill_rule_t rule, const char* operation) {
   quartz::Record(c, operation);
-  cairo_set_fill_rule(c->cr, rule);
-  cairo_clip(c->cr);
-  cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+  quartz::WithPixelRule(c, [c, rule] {
+    cairo_set_fill_rule(c->cr, rule);
+    cairo_clip(c->cr);
+    cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
+  });
 }
 
 void CGContextClipToRect(CGContextRef c, CGRect rect) {
@@ -501,16 +616,22 @@ void CGContextSetStrokeColorSpace(CGContextRef, CGColorSpaceRef) {}
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   if (!c || !image || CGRectIsEmpty(rect)) return;
-  cairo_surface_t* picture = quartz::SurfaceOfImage(image);
-  if (!picture) return;
   KeepingPath(c, [&] {
     cairo_t* cr = c->cr;
     CGContextAddRect(c, rect);
     quartz::Record(c, "image");
     const quartz::DeviceBox box = quartz::BoxOf(c, quartz::Extent::kFill);
+    // Nothing of the image inside the clip: nothing to paint (a tiled background drawn under a
+    // small update asks for many such).
+    const quartz::DeviceBox clip = quartz::BoxOf(c, quartz::Extent::kClip);
+    if (box.Empty() || clip.Empty() || box.x1 <= clip.x0 || clip.x1 <= box.x0 || box.y1 <= clip.y0 ||
+        clip.y1 <= box.y0)
+      return;
+    cairo_surface_t* picture = quartz::SurfaceOfImage(image);
+    if (!picture) return;
     quartz::BeginPaint(c, box);
     cairo_save(cr);
-    cairo_clip(cr);
+    quartz::WithPixelRule(c, [cr] { cairo_clip(cr); });
     // Image pixel (u, v), rows from the top, lands at (x + u sx, y + height - v sy).
     cairo_translate(cr, rect.origin.x, rect.origin.y + rect.size.height);
     cairo_scale(cr, rect.size.width / double(CGImageGetWidth(image)),
@@ -522,15 +643,68 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     cairo_paint_with_alpha(cr, c->state.alpha);
     cairo_restore(cr);
     quartz::EndPaint(c, box);
+    cairo_surface_destroy(picture);
   });
-  cairo_surface_destroy(picture);
 }
+
+namespace {
+
+// Paints the linear gradient `pattern` (in cr's user space) over the clip inside `box`. Cairo's
+// gradient fill looks its stops up again for every pixel, so a gradient that runs straight along
+// the device's columns or rows is rendered once into a strip one pixel across (the same pattern,
+// matrix and rounding, so the same pixels) and the strip repeated over the box.
+void PaintAxial(cairo_t* cr, cairo_pattern_t* pattern, const quartz::DeviceBox& box, double alpha) {
+  double x0, y0, x1, y1;
+  cairo_pattern_get_linear_points(pattern, &x0, &y0, &x1, &y1);
+  double dx = x1 - x0, dy = y1 - y0;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  const bool alongColumns = dx == 0 && dy != 0, alongRows = dy == 0 && dx != 0;
+  const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+  cairo_surface_t* strip = nullptr;
+  if ((alongColumns || alongRows) && width > 1 && height > 1) {
+    strip = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, alongColumns ? 1 : width, alongColumns ? height : 1);
+    if (cairo_surface_status(strip) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(strip);
+      strip = nullptr;
+    }
+  }
+  if (!strip) {
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    return;
+  }
+  cairo_t* line = cairo_create(strip);
+  cairo_matrix_t toDevice;
+  cairo_get_matrix(cr, &toDevice);
+  toDevice.x0 -= box.x0;
+  toDevice.y0 -= box.y0;
+  cairo_set_matrix(line, &toDevice);
+  cairo_set_source(line, pattern);
+  cairo_paint(line);
+  cairo_destroy(line);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, strip, box.x0, box.y0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, box.x0, box.y0, width, height);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_surface_destroy(strip);
+}
+
+}  // namespace
 
 void CGContextDrawShading(CGContextRef c, CGShadingRef shading) {
   if (!c || !shading) return;
   cairo_pattern_t* pattern =
       cairo_pattern_create_linear(shading->start.x, shading->start.y, shading->end.x, shading->end.y);
-  constexpr int kSamples = 256;
+  // The function sampled at evenly spaced stops, Cairo interpolating linearly between them. A
+  // gradient slanted across the device's rows and columns is painted pixel by pixel, Cairo looking
+  // its stops up again at every pixel: it takes fewer stops, which for the smooth ramps drawn
+  // stays within a fraction of a colour level of the finer sampling.
+  double dx = shading->end.x - shading->start.x, dy = shading->end.y - shading->start.y;
+  cairo_user_to_device_distance(c->cr, &dx, &dy);
+  const int kSamples = dx == 0 || dy == 0 ? 256 : 32;
   for (int i = 0; i < kSamples; ++i) {
     const CGFloat t = CGFloat(i) / (kSamples - 1);
     CGFloat rgba[4];
@@ -562,8 +736,7 @@ void CGContextDrawShading(CGContextRef c, CGShadingRef shading) {
       cairo_clip(c->cr);
     }
   }
-  cairo_set_source(c->cr, pattern);
-  cairo_paint_with_alpha(c->cr, c->state.alpha);
+  PaintAxial(c->cr, pattern, box, c->state.alpha);
   cairo_restore(c->cr);
   quartz::EndPaint(c, box);
   cairo_pattern_destroy(pattern);

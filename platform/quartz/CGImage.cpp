@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <png.h>
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "quartz/QuartzCairo.h"
@@ -29,6 +31,9 @@ struct CGDataProvider : __CFObject {
 
 struct CGImage : __CFObject {
   ~CGImage() override {
+    if (sharedContext) quartz::ForgetSharer(sharedContext, this);
+    if (surface) cairo_surface_destroy(surface);
+    if (whole) CFRelease(whole);
     CGDataProviderRelease(provider);
     CGColorSpaceRelease(space);
   }
@@ -39,6 +44,14 @@ struct CGImage : __CFObject {
   CGColorSpaceRef space = nullptr;
   CGDataProviderRef provider = nullptr;
   bool interpolate = false;
+  // A cut part: the image it was cut from (retained) and its top-left pixel there.
+  CGImageRef whole = nullptr;
+  size_t left = 0, top = 0;
+  // The pixels as Cairo draws them, made on the first draw and kept: images are immutable.
+  std::mutex surfaceLock;
+  cairo_surface_t* surface = nullptr;
+  // The bitmap context whose surface this image draws, while it shares it (not retained).
+  CGContextRef sharedContext = nullptr;
 };
 
 CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return new CGColorSpace(3); }
@@ -175,6 +188,11 @@ CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect) {
   const double bottom = std::min(double(image->height), std::ceil(double(CGRectGetMaxY(rect))));
   if (!(right > left) || !(bottom > top)) return nullptr;
   auto* part = new CGImage;
+  // A part of a part is a part of the first image.
+  const CGImageRef whole = image->whole ? image->whole : image;
+  part->whole = static_cast<CGImageRef>(const_cast<void*>(CFRetain(whole)));
+  part->left = (image->whole ? image->left : 0) + size_t(left);
+  part->top = (image->whole ? image->top : 0) + size_t(top);
   part->width = size_t(right - left);
   part->height = size_t(bottom - top);
   part->bytesPerRow = image->bytesPerRow;
@@ -206,56 +224,162 @@ bool CGImageGetShouldInterpolate(CGImageRef image) { return image && image->inte
 
 namespace quartz {
 
-cairo_surface_t* SurfaceOfImage(CGImageRef image) {
-  if (!image) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(image->width), int(image->height));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  cairo_surface_flush(surface);
-  const uint32_t alpha = image->info & kCGBitmapAlphaInfoMask;
-  const size_t pixel = image->bitsPerPixel / 8;
-  uint8_t* out = cairo_image_surface_get_data(surface);
-  const int outStride = cairo_image_surface_get_stride(surface);
-  for (size_t y = 0; y < image->height; ++y) {
-    const uint8_t* in = image->provider->data + image->offset + y * image->bytesPerRow;
-    auto* row = reinterpret_cast<uint32_t*>(out + y * size_t(outStride));
-    for (size_t x = 0; x < image->width; ++x, in += pixel) {
-      uint32_t r, g, b, a = 255;
-      if (pixel <= 2) {
-        r = g = b = in[0];
-        if (pixel == 2) a = in[1];
-      } else if (pixel == 3) {
+namespace {
+
+// One pixel of any layout as native-endian premultiplied ARGB.
+uint32_t ConvertPixel(const uint8_t* in, size_t pixel, uint32_t alpha) {
+  uint32_t r, g, b, a = 255;
+  if (pixel <= 2) {
+    r = g = b = in[0];
+    if (pixel == 2) a = in[1];
+  } else if (pixel == 3) {
+    r = in[0], g = in[1], b = in[2];
+  } else {
+    switch (alpha) {
+      case kCGImageAlphaPremultipliedFirst:
+      case kCGImageAlphaFirst:
+        a = in[0], r = in[1], g = in[2], b = in[3];
+        break;
+      case kCGImageAlphaNoneSkipFirst:
+        r = in[1], g = in[2], b = in[3];
+        break;
+      case kCGImageAlphaNoneSkipLast:
         r = in[0], g = in[1], b = in[2];
-      } else {
-        switch (alpha) {
-          case kCGImageAlphaPremultipliedFirst:
-          case kCGImageAlphaFirst:
-            a = in[0], r = in[1], g = in[2], b = in[3];
-            break;
-          case kCGImageAlphaNoneSkipFirst:
-            r = in[1], g = in[2], b = in[3];
-            break;
-          case kCGImageAlphaNoneSkipLast:
-            r = in[0], g = in[1], b = in[2];
-            break;
-          default:
-            r = in[0], g = in[1], b = in[2], a = in[3];
-            break;
-        }
-      }
-      if (alpha == kCGImageAlphaLast || alpha == kCGImageAlphaFirst) {
-        r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;
-      } else {
-        // Premultiplied colour never exceeds its alpha; a buffer that breaks the rule is clamped.
-        r = std::min(r, a), g = std::min(g, a), b = std::min(b, a);
-      }
-      row[x] = a << 24 | r << 16 | g << 8 | b;
+        break;
+      default:
+        r = in[0], g = in[1], b = in[2], a = in[3];
+        break;
     }
   }
-  cairo_surface_mark_dirty(surface);
+  if (alpha == kCGImageAlphaLast || alpha == kCGImageAlphaFirst) {
+    r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;
+  } else {
+    // Premultiplied colour never exceeds its alpha; a buffer that breaks the rule is clamped.
+    r = std::min(r, a), g = std::min(g, a), b = std::min(b, a);
+  }
+  return a << 24 | r << 16 | g << 8 | b;
+}
+
+// A new premultiplied Cairo copy of the image's pixels. A picture whose every pixel is opaque is
+// kept as Cairo's RGB24, which it then copies where it draws instead of blending.
+cairo_surface_t* ConvertPixels(CGImageRef image) {
+  const int width = int(image->width), height = int(image->height);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0) return nullptr;
+  auto* out = static_cast<uint8_t*>(std::malloc(size_t(stride) * size_t(height)));
+  if (!out) return nullptr;
+  const uint32_t alpha = image->info & kCGBitmapAlphaInfoMask;
+  const size_t pixel = image->bitsPerPixel / 8;
+  uint32_t alphaSeen = 0xFF;  // the bits every alpha had
+  for (size_t y = 0; y < image->height; ++y) {
+    const uint8_t* in = image->provider->data + image->offset + y * image->bytesPerRow;
+    auto* row = reinterpret_cast<uint32_t*>(out + y * size_t(stride));
+    if (pixel == 4 && alpha == kCGImageAlphaPremultipliedLast) {
+      PremultipliedRGBAToARGB(in, row, width);
+    } else if (pixel == 4 && alpha == kCGImageAlphaNoneSkipFirst) {
+      SkipFirstRGBToARGB(in, row, width);
+    } else {
+      for (int x = 0; x < width; ++x, in += pixel) row[x] = ConvertPixel(in, pixel, alpha);
+    }
+    for (int x = 0; x < width; ++x) alphaSeen &= row[x] >> 24;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      out, alphaSeen == 0xFF ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, stride);
+  static cairo_user_data_key_t pixelsKey;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &pixelsKey, out, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    std::free(out);
+    return nullptr;
+  }
   return surface;
+}
+
+}  // namespace
+
+CGImageRef NewImageOfSurface(size_t width, size_t height, CGBitmapInfo info, cairo_surface_t* surface) {
+  if (!surface) return nullptr;
+  auto* image = new CGImage;
+  image->width = width;
+  image->height = height;
+  image->bytesPerRow = width * 4;
+  image->info = info;
+  image->space = CGColorSpaceCreateDeviceRGB();
+  image->interpolate = true;
+  image->surface = cairo_surface_reference(surface);
+  return image;
+}
+
+CGContextRef SharedContextOf(CGImageRef image) { return image ? image->sharedContext : nullptr; }
+
+void SetSharedContext(CGImageRef image, CGContextRef c) {
+  if (image) image->sharedContext = c;
+}
+
+void GiveImageCopy(CGImageRef image, cairo_surface_t* copy) {
+  std::lock_guard<std::mutex> guard(image->surfaceLock);
+  const bool opaque = image->surface && !image->whole &&
+                      cairo_image_surface_get_format(image->surface) == CAIRO_FORMAT_RGB24;
+  if (image->surface) cairo_surface_destroy(image->surface);
+  // A part makes its rectangle again, of its whole image's copy, when next drawn.
+  image->surface = image->whole ? nullptr : opaque ? OpaqueViewOf(copy) : cairo_surface_reference(copy);
+}
+
+namespace {
+cairo_user_data_key_t viewedKey;
+void ReleaseViewed(void* surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
+}  // namespace
+
+cairo_surface_t* OpaqueViewOf(cairo_surface_t* argb) {
+  cairo_surface_flush(argb);
+  cairo_surface_t* view = cairo_image_surface_create_for_data(
+      cairo_image_surface_get_data(argb), CAIRO_FORMAT_RGB24, cairo_image_surface_get_width(argb),
+      cairo_image_surface_get_height(argb), cairo_image_surface_get_stride(argb));
+  if (cairo_surface_status(view) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(view, &viewedKey, cairo_surface_reference(argb), ReleaseViewed) !=
+          CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(view);
+    return cairo_surface_reference(argb);
+  }
+  return view;
+}
+
+bool IsOpaque(cairo_surface_t* argb) {
+  cairo_surface_flush(argb);
+  const uint8_t* data = cairo_image_surface_get_data(argb);
+  const int width = cairo_image_surface_get_width(argb), height = cairo_image_surface_get_height(argb);
+  const int stride = cairo_image_surface_get_stride(argb);
+  uint32_t alphaSeen = 0xFF;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < width; ++x) alphaSeen &= row[x] >> 24;
+    if (alphaSeen != 0xFF) return false;
+  }
+  return true;
+}
+
+cairo_surface_t* SurfaceOfImage(CGImageRef image) {
+  if (!image) return nullptr;
+  std::lock_guard<std::mutex> guard(image->surfaceLock);
+  if (!image->surface) {
+    if (image->whole) {
+      // The part's rectangle of the whole image's pixels, shared rather than copied; while those
+      // are a context's, the part shares them with it too.
+      cairo_surface_t* whole = SurfaceOfImage(image->whole);
+      if (!whole) return nullptr;
+      image->surface = cairo_surface_create_for_rectangle(whole, double(image->left), double(image->top),
+                                                          double(image->width), double(image->height));
+      cairo_surface_destroy(whole);
+      if (CGContextRef shared = image->whole->sharedContext) AddSharer(shared, image);
+    } else if (image->provider) {
+      image->surface = ConvertPixels(image);
+    }
+    if (image->surface && cairo_surface_status(image->surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(image->surface);
+      image->surface = nullptr;
+    }
+  }
+  return image->surface ? cairo_surface_reference(image->surface) : nullptr;
 }
 
 }  // namespace quartz

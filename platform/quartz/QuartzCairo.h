@@ -34,7 +34,35 @@ void BeginPaint(CGContextRef c, const DeviceBox& box);
 void EndPaint(CGContextRef c, const DeviceBox& box);
 void Record(CGContextRef c, const char* operation);
 
-// A new premultiplied Cairo copy of the image's pixels; the caller destroys it.
+// Rows of pixels between the callers' byte layouts and Cairo's native-endian premultiplied ARGB
+// words: premultiplied red, green, blue, alpha (colour above its alpha is clamped to it), and an
+// unused byte then red, green, blue (opaque; written back as 255).
+void PremultipliedRGBAToARGB(const uint8_t* in, uint32_t* out, int count);
+void SkipFirstRGBToARGB(const uint8_t* in, uint32_t* out, int count);
+void ARGBToPremultipliedRGBA(const uint32_t* in, uint8_t* out, int count);
+void ARGBToSkipFirstRGB(const uint32_t* in, uint8_t* out, int count);
+
+// An image that draws the surface it is given (referenced), with no data provider: an image of a
+// bitmap context.
+CGImageRef NewImageOfSurface(size_t width, size_t height, CGBitmapInfo info, cairo_surface_t* surface);
+// Images that share a bitmap context's surface (CGBitmapContextCreateImage, and the parts cut
+// from such an image once drawn). The context keeps a list of them; before it paints, it gives
+// them a copy of its pixels (GiveImageCopy) and forgets them. An image that goes first takes
+// itself off its context's list (ForgetSharer).
+void AddSharer(CGContextRef c, CGImageRef image);
+void ForgetSharer(CGContextRef c, CGImageRef image);
+CGContextRef SharedContextOf(CGImageRef image);  // null once it has its own pixels
+void SetSharedContext(CGImageRef image, CGContextRef c);
+// The image draws `copy` from now on (a part, a rectangle of its whole image's new surface; an
+// image that drew an opaque view of its pixels, an opaque view of the copy).
+void GiveImageCopy(CGImageRef image, cairo_surface_t* copy);
+// The pixels of an ARGB surface read as Cairo's RGB24 (referencing it): for pixels that are all
+// opaque, which Cairo then copies where they are drawn instead of blending them.
+cairo_surface_t* OpaqueViewOf(cairo_surface_t* argb);
+bool IsOpaque(cairo_surface_t* argb);
+
+// The image's pixels as a premultiplied Cairo surface, made on the image's first draw and kept
+// with it (a part's is a rectangle of its whole image's); a new reference the caller destroys.
 cairo_surface_t* SurfaceOfImage(CGImageRef image);
 
 }  // namespace quartz

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <iostream>
+#include <sstream>
 
 #include "quartz/ContextPNG.h"
 
@@ -36,6 +37,34 @@ Pixel PixelAt(const std::string& png, int x, int y) {
   }
   cairo_surface_destroy(surface);
   return p;
+}
+
+std::string DifferencesFromPicture(const ZBitmap& bitmap, const std::string& png) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  std::ostringstream out;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    out << "cannot read " << png;
+  } else if (cairo_image_surface_get_width(surface) != bitmap.GetWidth() ||
+             cairo_image_surface_get_height(surface) != bitmap.GetHeight()) {
+    out << "the picture is " << cairo_image_surface_get_width(surface) << " x " << cairo_image_surface_get_height(surface)
+        << ", the bitmap " << bitmap.GetWidth() << " x " << bitmap.GetHeight();
+  } else {
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int differing = 0;
+    std::ostringstream first;
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+      for (int x = 0; x < bitmap.GetWidth(); ++x) {
+        const uint32_t v = reinterpret_cast<const uint32_t*>(data + y * stride)[x];  // native-endian ARGB
+        const Pixel want{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)};
+        const Pixel got = PixelAt(bitmap, x, y);
+        if (got == want) continue;
+        if (++differing <= 8) first << "\n  " << x << "," << y << ": got " << got << ", picture " << want;
+      }
+    if (differing > 0) out << differing << " pixels differ from " << png << first.str();
+  }
+  cairo_surface_destroy(surface);
+  return out.str();
 }
 
 std::string KeepPictureIfFailed(CGContextRef context, const std::string& tag) {

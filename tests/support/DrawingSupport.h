@@ -30,6 +30,12 @@ Pixel PixelAt(const ZBitmap& bitmap, int x, int y);
 // point outside it, fails the test and answers a transparent black pixel.
 Pixel PixelAt(const std::string& png, int x, int y);
 
+// How the bitmap differs from a picture of the same size in a PNG file (a fixture of the test's
+// data folder): empty when every pixel matches, else the number of pixels that differ and the
+// first few, each as "x,y: got (r, g, b, a), picture (r, g, b, a)" (premultiplied). A file that
+// cannot be read, or a size that differs, is said so.
+std::string DifferencesFromPicture(const ZBitmap& bitmap, const std::string& png);
+
 // Writes the context's picture when the running test has failed; answers the file's path, or an
 // empty string when nothing was written.
 std::string KeepPictureIfFailed(CGContextRef context, const std::string& tag = std::string());

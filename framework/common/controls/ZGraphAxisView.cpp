@@ -9,6 +9,7 @@
 #include "ZException.h"
 #include "ZLinearGradientShader.h"
 #include "ZShader.h"
+#include "ZShape.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -192,6 +193,12 @@ void ZGraphAxisView::SetXAxisOffset(float offset) {
 int32_t ZGraphAxisView::ScaledXTickCount() { return Trunc(float(xTickCount) * GetHorizontalScale()); }
 
 int32_t ZGraphAxisView::ScaledYTickCount() { return Trunc(float(yTickCount) * GetVerticalScale()); }
+
+ZShape ZGraphAxisView::GetOpaqueShape() {
+  const bool opaque = !(gradientStart == gradientEnd) || gradientStart.alpha == 255;
+  if (!opaque || graphFrame.right <= graphFrame.left || graphFrame.bottom <= graphFrame.top) return ZShape();
+  return ZShape(graphFrame);
+}
 
 void ZGraphAxisView::DrawAxes(const ZRect&) {
   const int32_t width = graphFrame.right - graphFrame.left, height = graphFrame.bottom - graphFrame.top;

@@ -58,6 +58,9 @@ class ZGraphAxisView : public ZView {
   virtual void SetXAxisRange(float range);
   virtual void SetXAxisOffset(float offset);
   virtual ZRect GetGraphFrame() { return graphFrame; }
+  // The graph frame, which every draw covers with the background, when that background is opaque
+  // (a gradient, or a flat colour of full alpha): the view tree then paints nothing under it.
+  ZShape GetOpaqueShape() override;
   // Builds the background when it is missing and draws it at the graph frame's top-left.
   virtual void DrawAxes(const ZRect& rect);
   // Builds the overlay when it is missing and draws it at the view's origin.

@@ -288,6 +288,9 @@ class ZWindow : public ZHandler {
 
  protected:
   void SetViewsAttached(bool on) { viewsAttached = on; }
+  // What every InvalidateRect does first, for a window that invalidates its own way: DrawRect
+  // then knows the paint was asked for and repaints only the views marked for it.
+  void CountInvalidation() { ++invalidationCount; }
   // Replaces the drawing context and hands it to the whole tree.
   void SetWindowDrawingContext(boost::shared_ptr<ZDrawingContext> context);
   // Sends the window a new mouse message with its point and modifiers.

@@ -36,7 +36,8 @@ ZBitmap::ZBitmap()
       mBitsPerPixel(0),
       mBitsPerComponent(0),
       mBitmapInfo(0),
-      mCachedImage(nullptr) {}
+      mCachedImage(nullptr),
+      mImage(nullptr) {}
 
 ZBitmap::ZBitmap(int32_t width, int32_t height, ZDrawingContext*, bool alpha, bool) : ZBitmap() {
   Create(width, height, alpha);
@@ -60,6 +61,11 @@ ZBitmap::ZBitmap(const boost::shared_ptr<ZString>& name, ZApp*) : ZBitmap() {
 ZBitmap::~ZBitmap() { FreePixels(); }
 
 void ZBitmap::FreePixels() {
+  // The image over an empty bitmap's pixels goes before them.
+  if (mImage) {
+    CGImageRelease(mImage);
+    mImage = nullptr;
+  }
   // The cached image's provider frees a loaded picture's pixels; an empty bitmap frees its own,
   // after its context no longer draws into them.
   if (mCachedImage) {
@@ -214,5 +220,28 @@ boost::shared_ptr<ZBitmap> ZBitmap::CreateShadow(int32_t radius, int32_t dx, int
 }
 
 ZRect ZBitmap::GetBounds() const { return ZRect(0, 0, mWidth, mHeight); }
+
+CGImageRef ZBitmap::GetImage() const {
+  if (mCachedImage) return mCachedImage;
+  if (!mPixels) return nullptr;
+  if (mImage) return mImage;
+  if (mContext) {
+    mImage = CGBitmapContextCreateImage(mContext);
+    return mImage;
+  }
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, mPixels, mDataSize, nullptr);
+  mImage = CGImageCreate(size_t(mWidth), size_t(mHeight), mBitsPerComponent, mBitsPerPixel, mRowBytes, rgb, mBitmapInfo,
+                         provider, nullptr, true, kCGRenderingIntentDefault);
+  CGDataProviderRelease(provider);
+  CGColorSpaceRelease(rgb);
+  return mImage;
+}
+
+void ZBitmap::WillPaint() {
+  if (!mImage) return;
+  CGImageRelease(mImage);
+  mImage = nullptr;
+}
 
 }  // namespace tarvo

@@ -74,9 +74,18 @@ class ZBitmap : public ZDrawingContext {
   uint32_t GetBitsPerComponent() const { return mBitsPerComponent; }
   uint32_t GetBitmapInfo() const { return mBitmapInfo; }
   CGImageRef GetCachedImage() const { return mCachedImage; }  // null for an empty bitmap
+  // The Quartz image that draws the pixels as they are now: the cached image of a loaded picture;
+  // for an empty bitmap the image of its context's pixels (CGBitmapContextCreateImage), made when
+  // first asked for and let go when the bitmap paints again, so that an unchanged bitmap is drawn
+  // from the same image every time; without a context (no alpha flag), an image over the buffer
+  // (device RGB, interpolation on) made the same way. Quartz images are immutable: pixels written
+  // straight into the buffer show only in an image made after them (a new bitmap has none yet).
+  // Null without pixels. Owned by the bitmap.
+  CGImageRef GetImage() const;
 
  protected:
   ZBitmap();  // no pixels, size 0 by 0
+  void WillPaint() override;  // lets the image of the pixels go
   void FreePixels();
 
   ZString mName;              // resource name of a loaded picture; null for an empty bitmap
@@ -90,6 +99,7 @@ class ZBitmap : public ZDrawingContext {
   uint32_t mBitsPerComponent;  // 8
   uint32_t mBitmapInfo;       // Quartz alpha information
   CGImageRef mCachedImage;    // owned; over the pixels of a loaded picture
+  mutable CGImageRef mImage;  // owned; an empty bitmap's image of its pixels, or null
 };
 
 }  // namespace tarvo

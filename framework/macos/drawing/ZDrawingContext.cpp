@@ -151,6 +151,7 @@ OSStatus ZDrawingContext::CreateStyle(SInt16 fontNumber, Style styleBits, int16_
 }
 
 void ZDrawingContext::DrawLine(const ZPoint& a, const ZPoint& b) {
+  WillPaint();
   CGContextBeginPath(mContext);
   CGContextMoveToPoint(mContext, float(a.x), -float(a.y));
   CGContextAddLineToPoint(mContext, float(b.x), -float(b.y));
@@ -161,11 +162,20 @@ void ZDrawingContext::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   DrawLine(ZPoint(x1, y1), ZPoint(x2, y2));
 }
 
-void ZDrawingContext::StrokePath() { CGContextStrokePath(mContext); }
+void ZDrawingContext::StrokePath() {
+  WillPaint();
+  CGContextStrokePath(mContext);
+}
 
-void ZDrawingContext::FillPath() { CGContextEOFillPath(mContext); }
+void ZDrawingContext::FillPath() {
+  WillPaint();
+  CGContextEOFillPath(mContext);
+}
 
-void ZDrawingContext::DrawShading(const ZShader& shader) { CGContextDrawShading(mContext, shader.GetCGShading()); }
+void ZDrawingContext::DrawShading(const ZShader& shader) {
+  WillPaint();
+  CGContextDrawShading(mContext, shader.GetCGShading());
+}
 
 void ZDrawingContext::MoveTo(const ZPoint& p) { CGContextMoveToPoint(mContext, float(p.x), -float(p.y)); }
 
@@ -190,11 +200,15 @@ void ZDrawingContext::ClosePath() { CGContextClosePath(mContext); }
 void ZDrawingContext::BeginPath() { CGContextBeginPath(mContext); }
 
 void ZDrawingContext::FrameRect(const ZRect& r) {
+  WillPaint();
   CGContextBeginPath(mContext);
   CGContextStrokeRect(mContext, QuartzRect(r));
 }
 
-void ZDrawingContext::FillRect(const ZRect& r) { CGContextFillRect(mContext, QuartzRect(r)); }
+void ZDrawingContext::FillRect(const ZRect& r) {
+  WillPaint();
+  CGContextFillRect(mContext, QuartzRect(r));
+}
 
 void ZDrawingContext::InvertRect(const ZRect&) { ZTHROW(-2, "Implement Me! ZDrawingContenxt::InvertRect()"); }
 
@@ -236,6 +250,7 @@ ZString ZDrawingContext::TruncatedToWidth(const ZString& text, int32_t width) {
 }
 
 void ZDrawingContext::DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) {
+  WillPaint();
   const int32_t width = r.right - r.left;
   const ZString shown = mTruncateText ? TruncatedToWidth(text, width) : text;
   SetAntialias(true);
@@ -265,26 +280,19 @@ void ZDrawingContext::DrawBitmap(const ZBitmap& bitmap, const ZPoint& at, float 
 }
 
 void ZDrawingContext::DrawBitmap(const ZBitmap& bitmap, int32_t x, int32_t y, float alpha) {
+  // The bitmap's image: its cached one, or the one of its pixels kept while they are unchanged.
+  // Taken before this context lets its own image go: the bitmap may be this one.
+  CGImageRef image = CGImageRetain(bitmap.GetImage());
+  WillPaint();
   CGContextSaveGState(mContext);
   CGContextSetAlpha(mContext, alpha);
-  if (bitmap.GetPixels()) {
+  if (image) {
     const CGRect to =
         CGRectMake(float(x), -float(y + bitmap.GetHeight()), float(bitmap.GetWidth()), float(bitmap.GetHeight()));
-    if (bitmap.GetCachedImage()) {
-      CGContextDrawImage(mContext, to, bitmap.GetCachedImage());
-    } else {
-      CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
-      CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bitmap.GetPixels(), bitmap.GetDataSize(), nullptr);
-      CGImageRef image = CGImageCreate(size_t(bitmap.GetWidth()), size_t(bitmap.GetHeight()),
-                                       bitmap.GetBitsPerComponent(), bitmap.GetBitsPerPixel(), bitmap.GetRowBytes(),
-                                       rgb, bitmap.GetBitmapInfo(), provider, nullptr, true, kCGRenderingIntentDefault);
-      if (image) CGContextDrawImage(mContext, to, image);
-      CGImageRelease(image);
-      CGDataProviderRelease(provider);
-      CGColorSpaceRelease(rgb);
-    }
+    CGContextDrawImage(mContext, to, image);
   }
   CGContextRestoreGState(mContext);
+  CGImageRelease(image);
 }
 
 void ZDrawingContext::DrawBitmapPart(const ZBitmap& bitmap, const ZRect& source, const ZRect& destination,
@@ -301,12 +309,13 @@ void ZDrawingContext::DrawBitmapPart(const ZBitmap& bitmap, const ZRect& source,
   const double width = cut.Width() * sx, height = cut.Height() * sy;
   const CGRect to = CGRectMake(float(left), -float(top + height), float(width), float(height));
 
-  CGContextSaveGState(mContext);
-  CGContextSetAlpha(mContext, alpha);
   CGImageRef image = nullptr;
   CGDataProviderRef provider = nullptr;
-  if (IsSystem104OrLater() && bitmap.GetCachedImage()) {
-    image = CGImageCreateWithImageInRect(bitmap.GetCachedImage(),
+  // The part is cut from the bitmap's image (its cached one, or the one of its pixels), so it
+  // shares the pixels that image has made ready; cut before this context lets its own image go,
+  // as the bitmap may be this one.
+  if (IsSystem104OrLater() && bitmap.GetImage()) {
+    image = CGImageCreateWithImageInRect(bitmap.GetImage(),
                                          CGRectMake(float(cut.left), float(cut.top), float(cut.Width()), float(cut.Height())));
   } else {
     CGColorSpaceRef space = bitmap.GetCachedImage() ? CGColorSpaceRetain(CGImageGetColorSpace(bitmap.GetCachedImage()))
@@ -320,6 +329,9 @@ void ZDrawingContext::DrawBitmapPart(const ZBitmap& bitmap, const ZRect& source,
                           nullptr, true, kCGRenderingIntentDefault);
     CGColorSpaceRelease(space);
   }
+  WillPaint();
+  CGContextSaveGState(mContext);
+  CGContextSetAlpha(mContext, alpha);
   if (image) CGContextDrawImage(mContext, to, image);
   CGImageRelease(image);
   CGDataProviderRelease(provider);

@@ -111,6 +111,10 @@ class ZDrawingContext {
   ATSUStyle GetTextStyle() const { return mTextStyle; }
 
  protected:
+  // Called before every painting operation (lines, paths, rectangles, text, shadings, bitmaps):
+  // a bitmap lets go of the image of its pixels, which are about to change.
+  virtual void WillPaint() {}
+
   CGContextRef mContext;  // owned reference; null outside a pass over a port
 
  private:

@@ -102,7 +102,11 @@ void MorwickPitchGraph::DocumentChanged() {
 void MorwickPitchGraph::DocumentClosed() { ReleaseBindings(); }
 
 void MorwickPitchGraph::Sample(std::vector<float>& history, ZElement* element) {
-  history.push_back(element->GetZFloat());
+  // A pitch read-out holds its default until the engine has measured a block (and again after a
+  // reset): nothing was detected, so the sample is kept as 0, no pitch. Plotted, the default drew
+  // a stub near the frame's bottom in an editor that had played nothing yet.
+  const float value = element->GetZFloat();
+  history.push_back(value == element->GetZFloatDefault() ? 0.0f : value);
   if (history.size() > size_t(kHistoryLength)) history.erase(history.begin());
 }
 
@@ -120,18 +124,26 @@ void MorwickPitchGraph::Draw(const ZRect& rect) {
 }
 
 void MorwickPitchGraph::DrawAxes(const ZRect& rect) {
+  // The legend goes into the cached background once, when the base has just built it, and the
+  // background is drawn again with it; stamped on every redraw, its antialiased text grew heavier.
+  const bool building = !HasBackground();
   ZGraphAxisView::DrawAxes(rect);
   boost::shared_ptr<ZBitmap> background = GetBackground();
-  if (!background) return;
+  if (!building || !background) return;
+  DrawLegend(*background);
+  DrawBitmapAtPoint(background, GetGraphFrame().TopLeft());
+}
+
+void MorwickPitchGraph::DrawLegend(ZBitmap& background) {
   const int32_t width = GetGraphFrame().right - GetGraphFrame().left;
-  background->SetFillColor(kInputColour);
-  background->FillRect(ZRect(289, 10, 298, 16));
-  background->SetForeColor(kLegendText);
-  if (GetFont()) background->SetFont(GetFont());
-  background->DrawText(ZString("INPUT PITCH"), ZRect(301, 10, width, 15), false, kZTextLeft, true);
-  background->SetFillColor(kOutputColour);
-  background->FillRect(ZRect(289, 21, 298, 27));
-  background->DrawText(ZString("OUTPUT PITCH"), ZRect(301, 21, width, 26), false, kZTextLeft, true);
+  background.SetFillColor(kInputColour);
+  background.FillRect(ZRect(289, 10, 298, 16));
+  background.SetForeColor(kLegendText);
+  if (GetFont()) background.SetFont(GetFont());
+  background.DrawText(ZString("INPUT PITCH"), ZRect(301, 10, width, 15), false, kZTextLeft, true);
+  background.SetFillColor(kOutputColour);
+  background.FillRect(ZRect(289, 21, 298, 27));
+  background.DrawText(ZString("OUTPUT PITCH"), ZRect(301, 21, width, 26), false, kZTextLeft, true);
 }
 
 void MorwickPitchGraph::BuildCurve(const std::vector<float>& history, ZPath& path) {
@@ -143,8 +155,15 @@ void MorwickPitchGraph::BuildCurve(const std::vector<float>& history, ZPath& pat
   const float span = highestPitch - lowestPitch;
   float x = dx * float(kHistoryLength - int32_t(history.size()));
   ZPoint point;
-  bool first = true;
+  bool first = true;  // the next pitched sample starts a new piece of the curve
   for (float value : history) {
+    // A sample without a pitch (0 Hz while nothing is detected, or no number) draws nothing and
+    // ends the piece before it: plotted, it made a line along the bottom.
+    if (!(value > 0.0f)) {
+      first = true;
+      x += dx;
+      continue;
+    }
     const int32_t px = Pixel(x + 0.5f);
     const int32_t py = Pixel(height - ((value - lowestPitch) / span) * height);
     point = ZPoint(Pixel(float(px) * hs) - Pixel(float(origin.x) * hs), Pixel(float(py) * vs) - Pixel(float(origin.y) * vs));
@@ -155,7 +174,7 @@ void MorwickPitchGraph::BuildCurve(const std::vector<float>& history, ZPath& pat
     first = false;
     x += dx;
   }
-  // A short run to the right edge after the newest sample.
+  // A short run to the right edge after the newest sample, when it has a pitch.
   if (!first) path.LineTo(ZPoint(Pixel(width), point.y));
 }
 
@@ -191,8 +210,15 @@ void MorwickPitchGraph::DrawYLabel(const YLabel& label) {
   overlay->DrawLine(frame.left - 5, y, frame.left - 1, y);
   overlay->SetForeColor(kYTickShadow);
   overlay->DrawLine(frame.left - 5, y + 1, frame.left - 1, y + 1);
+  // The row's one-pixel dots as one path, stroked once: the same pixels as a line each, without a
+  // painting call per dot (some two thousand for the twelve note rows).
   overlay->SetForeColor(kGridColour);
-  for (int32_t x = frame.left + 4; x < frame.right; x += 4) overlay->DrawLine(x, y, x + 1, y);
+  overlay->BeginPath();
+  for (int32_t x = frame.left + 4; x < frame.right; x += 4) {
+    overlay->MoveTo(ZPoint(x, y));
+    overlay->LineTo(ZPoint(x, y), ZPoint(x + 1, y));
+  }
+  overlay->StrokePath();
   overlay->SetForeColor(kLabelText);
   const int32_t height = MeasureTextHeight(label.text);
   overlay->DrawText(label.text, ZRect(0, y - height, frame.left - 5, y), false, kZTextRight, true);

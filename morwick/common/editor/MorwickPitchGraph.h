@@ -13,8 +13,10 @@
 // found before let go first) and let go when it closes and when the graph goes; the histories
 // survive document changes.
 //
-// The legend is painted into the cached background after the background was drawn, so it shows
-// from the second redraw on.
+// The legend is painted into the cached background once, when the background is built, and
+// shows from the first redraw on. Samples without a pitch (0 Hz, or not a number) are not drawn:
+// the curve breaks there and goes on at the next pitched sample. A pitch element that holds its
+// default value (a read-out before the engine measured anything) is sampled as 0.
 //
 // Thread rule: the thread that runs the window's timer, events and drawing.
 #pragma once
@@ -44,7 +46,7 @@ class MorwickPitchGraph : public ZGraphAxisView {
   // DrawAxes, DrawCurves, DrawGridOverlay.
   void Draw(const ZRect& rect) override;
   void Animate() override;
-  // The base's background, then the legend painted into it.
+  // The base's background, with the legend painted into it when it has just been built.
   void DrawAxes(const ZRect& rect) override;
   void DrawYLabels(const ZRect& rect) override;
   virtual void DrawCurves(const ZRect& rect);
@@ -64,8 +66,11 @@ class MorwickPitchGraph : public ZGraphAxisView {
 
  private:
   void Sample(std::vector<float>& history, ZElement* element);
-  // The history as a polyline in the graph frame's coordinates, scaled and scrolled.
+  // The history as polylines in the graph frame's coordinates, scaled and scrolled: one for each
+  // run of pitched samples.
   void BuildCurve(const std::vector<float>& history, ZPath& path);
+  // "INPUT PITCH" and "OUTPUT PITCH" beside their colour swatches, into the background.
+  void DrawLegend(ZBitmap& background);
   void DrawYLabel(const YLabel& label);
   void ReleaseBindings();
 

@@ -5,6 +5,18 @@
 // the moment a point is added, as in Quartz. The graphics state (CTM, clip, colours, line width,
 // caps, anti-aliasing, global alpha) is saved and restored as a stack.
 //
+// A new context starts in Quartz's initial graphics state: the identity CTM (y up), no clip, line
+// width 1, butt caps, miter joins with a miter limit of 10, opaque black fill and stroke colours,
+// global alpha 1, anti-aliasing on.
+//
+// Pixels. With anti-aliasing on, a pixel takes the share of it a shape covers. With it off
+// (aliased), a pixel is painted when its centre lies inside the shape; a centre on a right or a
+// lower edge of the shape as seen on the surface (rows counted from the top) counts as inside, one
+// on a left or an upper edge as outside. So a one-unit line along an integer coordinate covers the
+// pixel that starts there: a horizontal line at the framework's view coordinate y (negated into
+// Quartz and flipped back onto the surface) paints row y, a vertical one at x column x, and a
+// two-unit line the pixels on both sides. Aliased fills and clips follow the same rule.
+//
 // Bitmap contexts draw into the caller's buffer, 8 bits per component and 32 bits per pixel, rows
 // from the top of the picture: alpha information 1 (premultiplied red, green, blue, alpha bytes)
 // or 6 (an unused byte, then red, green, blue; written as 255). Other layouts are refused, as
@@ -39,6 +51,11 @@ size_t CGBitmapContextGetWidth(CGContextRef c);
 size_t CGBitmapContextGetHeight(CGContextRef c);
 size_t CGBitmapContextGetBytesPerRow(CGContextRef c);
 CGImageAlphaInfo CGBitmapContextGetAlphaInfo(CGContextRef c);
+// An image of what the bitmap context's buffer holds now (pixels written straight into the buffer
+// included), drawn with interpolation; null for a context that is not a bitmap context. The image
+// shares the context's pixels until the context paints again, which first gives the image a copy
+// of them: later drawing never changes the image. It has no data provider.
+CGImageRef CGBitmapContextCreateImage(CGContextRef c);
 
 CGContextRef CGContextRetain(CGContextRef c);
 void CGContextRelease(CGContextRef c);

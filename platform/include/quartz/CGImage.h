@@ -2,8 +2,10 @@
 //
 // Images are 8 bits per component, rows from the top of the picture: 32 bits per pixel in one of the
 // alpha layouts below, or as PNG files decode: 24 (red, green, blue), 16 (grey, alpha, not
-// premultiplied) or 8 (grey), in device RGB or device grey. An image reads its pixels through its provider each time it is drawn,
-// so a buffer filled after the image was made shows its new content.
+// premultiplied) or 8 (grey), in device RGB or device grey. Images are immutable, as in Quartz: an
+// image reads its pixels through its provider when it is first drawn (a buffer filled after the
+// image was made, before that draw, shows its content) and draws those pixels from then on, so a
+// picture that changes needs a new image. A part cut from an image shares its pixels.
 //
 // Reference counted like the Core Foundation objects. Thread rule: any thread for creation and
 // release; one image is drawn by one thread at a time.

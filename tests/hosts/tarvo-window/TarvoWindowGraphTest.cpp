@@ -76,14 +76,14 @@ TEST_F(TarvoWindowGraphTest, AGraphResourceShowsBackgroundsPlotsGridsAndLabels) 
   const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-graphs.png";
   ASSERT_EQ(Run({resource, "graphs", png}), 0) << err.str();
   EXPECT_EQ(out.str(), png + ": 420 x 330\n");
-  // One-pixel lines at coordinate c fill the pixels at c - 1 on this raster.
+  // One-pixel lines at coordinate c fill the pixels at c, the ones that start there.
   struct Row {
     const char* what;
     int x, y;
     std::vector<int> colour;
-  } rows[] = {{"the left groove of the upper graph's frame", 10 + 40 - 1, 10 + 60, {131, 131, 131}},
+  } rows[] = {{"the left groove of the upper graph's frame", 10 + 40, 10 + 60, {131, 131, 131}},
               {"the flat background of the lower graph", 10 + 300, 170 + 120, {40, 40, 40}},
-              {"the lower graph's bottom groove", 10 + 300, 170 + 130 - 1, {197, 197, 197}}};
+              {"the lower graph's bottom groove", 10 + 300, 170 + 130, {197, 197, 197}}};
   for (const Row& row : rows) EXPECT_EQ(PixelAt(png, row.x, row.y), row.colour) << row.what;
 }
 

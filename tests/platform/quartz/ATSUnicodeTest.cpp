@@ -1,4 +1,6 @@
-// The text stand-in: which faces names reach, their metrics, greedy line breaking and ink bounds.
+// The text stand-in: which faces names reach, their metrics, greedy line breaking, ink bounds
+// against the pixels drawn, a new style's defaults and fonts found once.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 
 #include "carbon/ATSFont.h"
 #include "quartz/ATSUnicode.h"
+#include "quartz/FontFileRecorder.h"
 
 namespace {
 
@@ -145,6 +148,137 @@ TEST(TextImage, InkBoundsSitAroundTheBaselineOriginInQuickDrawCoordinates) {
   EXPECT_LT(ink.right, 100 + 15);
   EXPECT_EQ(ATSUMeasureTextImage(arial.Layout("   "), 0, 3, 0, 0, &ink), noErr);
   EXPECT_EQ(ink.right - ink.left, 0);
+}
+
+// A bitmap context of its own zeroed buffer, premultiplied RGBA, rows from the top.
+struct Canvas {
+  Canvas(int width, int height) : width(width), height(height), pixels(size_t(width) * height * 4, 0) {
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    context = CGBitmapContextCreate(pixels.data(), size_t(width), size_t(height), 8, size_t(width) * 4, rgb,
+                                    kCGImageAlphaPremultipliedLast);
+    CGColorSpaceRelease(rgb);
+  }
+  ~Canvas() { CGContextRelease(context); }
+  uint8_t Alpha(int x, int y) const { return pixels[(size_t(y) * width + x) * 4 + 3]; }
+
+  int width, height;
+  std::vector<uint8_t> pixels;
+  CGContextRef context;
+};
+
+// The ink rectangle ATSUMeasureTextImage answers is where drawing puts paint: every painted pixel
+// lies inside it and paint reaches each of its edges' pixel rows and columns.
+TEST(TextImage, InkBoundsAreThePixelsTheDrawnTextPaints) {
+  struct Row {
+    const char* family;
+    double points;
+    const char* text;
+  } rows[] = {{"Arial", 20, "Hg"}, {"Arial", 9, "INPUT PITCH"}, {"Lucida Grande", 12, "Upper (E4 - D#7)"},
+              {"Lucida Grande", 30, "j."}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.family) + " " + row.text);
+    Styled styled(row.family, row.points);
+    Canvas canvas(200, 60);
+    const std::string text = row.text;
+    ATSUTextLayout layout = styled.Layout(text);
+    CGContextRef context = canvas.context;
+    ATSUAttributeTag tag = kATSUCGContextTag;
+    ByteCount size = sizeof context;
+    ATSUAttributeValuePtr value = &context;
+    ASSERT_EQ(ATSUSetLayoutControls(layout, 1, &tag, &size, &value), noErr);
+    // Baseline origin at QuickDraw (10, 40): Quartz y = height - 40 on this context.
+    ASSERT_EQ(ATSUDrawText(layout, 0, UniCharCount(text.size()), X2Fix(10), X2Fix(canvas.height - 40)), noErr);
+    Rect ink{};
+    ASSERT_EQ(ATSUMeasureTextImage(layout, 0, UniCharCount(text.size()), X2Fix(10), X2Fix(40), &ink), noErr);
+    int left = canvas.width, top = canvas.height, right = 0, bottom = 0;
+    for (int y = 0; y < canvas.height; ++y)
+      for (int x = 0; x < canvas.width; ++x)
+        if (canvas.Alpha(x, y) > 0) {
+          left = std::min(left, x), right = std::max(right, x + 1);
+          top = std::min(top, y), bottom = std::max(bottom, y + 1);
+        }
+    ASSERT_LT(left, right) << "nothing drawn";
+    EXPECT_GE(left, ink.left);
+    EXPECT_LE(right, ink.right);
+    EXPECT_GE(top, ink.top);
+    EXPECT_LE(bottom, ink.bottom);
+    // Rounded out to whole pixels, the rectangle is at most the faintest antialiased pixel bigger.
+    EXPECT_LE(left - ink.left, 1);
+    EXPECT_LE(ink.right - right, 1);
+    EXPECT_LE(top - ink.top, 1);
+    EXPECT_LE(ink.bottom - bottom, 1);
+  }
+}
+
+// A new style is the system font at 12 points, plain and black, as the drawing context assumes
+// when it makes its text style.
+TEST(TextStyles, ANewStyleIsTheSystemFontAtTwelvePointsInBlack) {
+  ATSUStyle fresh = nullptr;
+  ASSERT_EQ(ATSUCreateStyle(&fresh), noErr);
+  Styled system("Lucida Grande", 12);
+  std::vector<UniChar> text = Units("Hg");
+  ATSUTextLayout layout = nullptr;
+  UniCharCount length = 2;
+  ATSUCreateTextLayoutWithTextPtr(text.data(), 0, 2, 2, 1, &length, &fresh, &layout);
+  ATSUTextMeasurement before, after, ascent, descent;
+  ASSERT_EQ(ATSUGetUnjustifiedBounds(layout, 0, 2, &before, &after, &ascent, &descent), noErr);
+  ATSUTextLayout reference = system.Layout("Hg");
+  ATSUTextMeasurement before12, after12, ascent12, descent12;
+  ATSUGetUnjustifiedBounds(reference, 0, 2, &before12, &after12, &ascent12, &descent12);
+  EXPECT_EQ(after, after12);
+  EXPECT_EQ(ascent, ascent12);
+  EXPECT_EQ(descent, descent12);
+  Canvas canvas(40, 20);
+  CGContextRef context = canvas.context;
+  ATSUAttributeTag tag = kATSUCGContextTag;
+  ByteCount size = sizeof context;
+  ATSUAttributeValuePtr value = &context;
+  ATSUSetLayoutControls(layout, 1, &tag, &size, &value);
+  ATSUDrawText(layout, 0, 2, X2Fix(2), X2Fix(6));
+  bool black = false;
+  for (size_t i = 0; i < canvas.pixels.size(); i += 4) {
+    if (canvas.pixels[i + 3] == 0) continue;
+    EXPECT_EQ(canvas.pixels[i] | canvas.pixels[i + 1] | canvas.pixels[i + 2], 0) << "black text";
+    black = true;
+  }
+  EXPECT_TRUE(black);
+  ATSUDisposeTextLayout(layout);
+  ATSUDisposeStyle(fresh);
+}
+
+// Fonts and their faces are found once and kept: after a first use, making styles, switching
+// their font, size, weight and colour, measuring and drawing go to no font file. Before, every
+// font look-up probed the font folders again (six files each) and every colour change made the
+// scaled font anew, looking its files up once more.
+TEST(TextStyles, FontsAreFoundOnceAndNoFontFileIsTouchedAgain) {
+  auto use = [] {
+    for (const char* family : {"Arial", "Lucida Grande", "No Such Face"}) {
+      for (double points : {9.0, 12.0}) {
+        Styled styled(family, points);
+        Boolean bold = 1;
+        RGBColor red{65535, 0, 0};
+        ATSUAttributeTag tags[2] = {kATSUQDBoldfaceTag, kATSUColorTag};
+        ByteCount sizes[2] = {1, sizeof red};
+        ATSUAttributeValuePtr values[2] = {&bold, &red};
+        styled.Advance("Range");
+        ATSUSetAttributes(styled.style, 2, tags, sizes, values);
+        Canvas canvas(60, 20);
+        ATSUTextLayout layout = styled.Layout("Range");
+        CGContextRef context = canvas.context;
+        ATSUAttributeTag tag = kATSUCGContextTag;
+        ByteCount size = sizeof context;
+        ATSUAttributeValuePtr value = &context;
+        ATSUSetLayoutControls(layout, 1, &tag, &size, &value);
+        ATSUDrawText(layout, 0, 5, X2Fix(1), X2Fix(5));
+        styled.Breaks("Range Range", 20);
+      }
+    }
+  };
+  use();  // the first use may find and open files
+  quartz::FontFileRecorder::Reset();
+  use();
+  use();
+  EXPECT_EQ(quartz::FontFileRecorder::Count(), 0u);
 }
 
 TEST(TextStyles, AttributesWithABadSizeOrValueAreSkippedAndReported) {

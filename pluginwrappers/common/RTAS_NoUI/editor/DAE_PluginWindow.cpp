@@ -99,6 +99,9 @@ OSStatus DAE_PluginWindow::GlobalToLocal(const Point* global, ZPoint& local) {
 }
 
 void DAE_PluginWindow::InvalidateRect(const ZRect& r) {
+  // Counted as ZWindow counts its own: uncounted, every paint looked unasked for and repainted
+  // every view under it instead of the ones that changed.
+  CountInvalidation();
   if (!sysWindow) return;
   OSStatus status;
   {

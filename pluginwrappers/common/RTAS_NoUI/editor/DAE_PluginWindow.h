@@ -30,9 +30,10 @@ class DAE_PluginWindow : public ZWindow {
   void Idle() override;                 // nothing
   // Never the host's window: the editor stops being drawn when the host takes its port away.
   void Hide() override;
-  // Invalidates `rect` (editor coordinates) in the host window; nothing before attaching. An
-  // InvalWindowRect result other than noErr and errInvalidWindowRef raises ZException -1 "Error in
-  // ZWindow::InvalidateRect".
+  // Counts the invalidation as ZWindow does (so the next DrawRect repaints only the views marked
+  // for it) and invalidates `rect` (editor coordinates) in the host window; nothing more before
+  // attaching. An InvalWindowRect result other than noErr and errInvalidWindowRef raises
+  // ZException -1 "Error in ZWindow::InvalidateRect".
   void InvalidateRect(const ZRect& rect) override;
   // Mouse-down is the window's own (see the class comment); other kinds as ZWindow's, through
   // GlobalToLocal. A click outside the client rectangle, or while the host window is not the user

@@ -13,6 +13,7 @@
 #include "ZException.h"
 #include "ZGraphAxisView.h"
 #include "ZScrollBar.h"
+#include "ZShape.h"
 #include "corefoundation/Clock.h"
 
 using namespace tarvo;
@@ -71,9 +72,9 @@ std::vector<std::string> Texts(const std::vector<Label>& labels) {
 // Frame margins of the graphs that show labels: the graph is 240 x 140 at (0, 0) of its window,
 // its frame (30, 10)-(230, 110).
 const int L = 30, T = 10, R = 230, B = 110;
-// With antialiasing off, this raster fills a one-pixel line drawn along coordinate c in the
-// pixels at c - 1.
-int On(int c) { return c - 1; }
+// With antialiasing off, a one-pixel line drawn along coordinate c fills the pixels at c, the
+// ones that start there (before the pixel rule was mended, those at c - 1).
+int On(int c) { return c; }
 const char* const kFrame = "<rect name=\"graphframe\" left=\"30\" top=\"10\" width=\"200\" height=\"100\" />\n";
 
 class ZGraphAxisViewTest : public ViewPaintingTest {
@@ -417,6 +418,32 @@ TEST_F(ZGraphAxisViewTest, AGradientRunsFromTheStartColourAtTheBottomToTheEndCol
   EXPECT_GE(glare.g, below.g + 30);
   EXPECT_LE(below.g, 20);
   EXPECT_EQ(PixelAt(*canvas, R - 1, T + 50).a, 255);
+}
+
+// Every draw covers the graph frame with the background, so where that background is opaque the
+// view tree paints nothing under the frame: a graph redrawn on every animation tick no longer has
+// its parent's background drawn beneath it each time.
+TEST_F(ZGraphAxisViewTest, TheFrameIsOpaqueWhereTheBackgroundIs) {
+  struct Row {
+    const char* what;
+    const char* colours;
+    bool opaque;
+  } rows[] = {
+      {"a gradient", "<color name=\"gradstartcolor\" red=\"0\" green=\"0\" blue=\"200\" />\n", true},
+      {"a flat opaque colour",
+       "<color name=\"gradstartcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"255\" />\n"
+       "<color name=\"gradendcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"255\" />\n",
+       true},
+      {"a flat see-through colour",
+       "<color name=\"gradstartcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"100\" />\n"
+       "<color name=\"gradendcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"100\" />\n",
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeFramed(row.colours);
+    EXPECT_EQ(graph->GetOpaqueShape().GetBounds(), row.opaque ? ZRect(L, T, R, B) : ZRect());
+  }
 }
 
 TEST_F(ZGraphAxisViewTest, ChangesRebuildTheOverlayAtTheNextDrawAndNeverTheBackground) {

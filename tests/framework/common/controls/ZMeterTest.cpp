@@ -388,10 +388,10 @@ TEST_F(ZMeterTest, ScaleMarksLieEvenlyAndASingleMarkSitsAtTheTop) {
     Paint(std::string("marks") + row.marks);
     boost::shared_ptr<ZBitmap> scale = meter->GetScaleImage();
     ASSERT_TRUE(scale);
-    // An aliased one-pixel line at y covers the row above it: the dark line of a mark at y shows
-    // in row y - 1 and its light line (at y + 1) in row y.
+    // An aliased one-pixel line at y covers row y: the dark line of a mark at y shows in row y and
+    // its light line (at y + 1) in row y + 1.
     auto has = [&row](int y) { return std::find(row.ys.begin(), row.ys.end(), y) != row.ys.end(); };
-    for (int y = 20; y < 125; ++y) EXPECT_EQ(PixelAt(*scale, 50, y).a, has(y + 1) ? 117 : has(y) ? 28 : 0) << y;
+    for (int y = 20; y < 125; ++y) EXPECT_EQ(PixelAt(*scale, 50, y).a, has(y) ? 117 : has(y - 1) ? 28 : 0) << y;
   }
 }
 

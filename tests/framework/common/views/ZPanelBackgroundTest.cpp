@@ -236,6 +236,32 @@ TEST_F(ZPanelPaintTest, ThePluginBackgroundShadesItsTitleTabBelowTheTitleFrame) 
   EXPECT_EQ(PixelAt(*canvas, 12, 17), kClear);  // beside its narrowed bottom
 }
 
+// The overlay's aliased lines against the picture data/plugin_background.png (64 x 24, title frame
+// from (8, 4) to the right edge 56): the left edge's three shades on columns 0, 1 and 2 and the
+// top edge's on rows 0, 1 and 2 (drawn after, so the corner takes the top shades), the frame's
+// black edge two wide on rows 3 and 4 and its dark line on row 6, then the shaded tab. Before, the
+// shades at x = 0 and y = 0 fell outside the bitmap and every line lay one pixel up or left.
+TEST_F(ZPanelPaintTest, ThePluginBackgroundsEdgeShadesStartAtItsFirstRowAndColumn) {
+  Open(Panel("ZPluginBackgroundClass", "bg", 0, 0, 64, 24,
+             "<rect name=\"titleframe\" left=\"8\" top=\"4\" width=\"56\" height=\"20\" />\n"),
+       64, 24);
+  boost::shared_ptr<ZBitmap> canvas = Paint("background");
+  struct Row {
+    int x, y;
+    Pixel pixel;
+  } rows[] = {
+      {0, 12, {64, 64, 64, 255}}, {1, 12, {61, 61, 61, 255}}, {2, 12, {47, 47, 47, 255}}, {3, 12, kClear},
+      {0, 23, {64, 64, 64, 255}},  // the left edge runs to the last row
+      {30, 0, {89, 89, 89, 255}}, {30, 1, {85, 85, 85, 255}}, {30, 2, {61, 61, 61, 255}},
+      {0, 0, {89, 89, 89, 255}},   // the corner: the top shade, drawn last
+      {63, 0, {89, 89, 89, 255}},  // the top edge runs to the last column
+      {30, 3, {0, 0, 0, 255}},     {30, 4, {0, 0, 0, 255}}, {30, 5, kClear},
+      {30, 6, {22, 22, 22, 255}},  {7, 6, kClear},          {8, 6, {22, 22, 22, 255}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(PixelAt(*canvas, row.x, row.y), row.pixel) << row.x << "," << row.y;
+  EXPECT_EQ(DifferencesFromPicture(*canvas, std::string(TEST_DATA_DIR) + "/plugin_background.png"), "");
+}
+
 // The view tree paints a parent where its update area is not wholly covered by opaque subviews.
 TEST_F(ZPanelPaintTest, TheParentShowsInTheRoundedCornersButIsNotPaintedUnderThePanels) {
   // A work area without texture paints nothing: its inside shows whether the parent painted.
@@ -262,9 +288,10 @@ TEST_F(ZPanelPaintTest, AGraphAreaDrawsItsSeparatorOnTheTitleFramesBottomEdgeAnd
            Panel("ZGraphAreaBackgroundClass", "bare", 0, 50, 80, 40, label),
        80, 90);
   boost::shared_ptr<ZBitmap> canvas = Paint("graph");
-  // Without antialiasing a one-pixel line at y fills the pixel row above y.
-  EXPECT_EQ(PixelAt(*canvas, 40, 19), (Pixel{131, 131, 131, 255}));
-  EXPECT_EQ(PixelAt(*canvas, 40, 18), (Pixel{152, 152, 152, 255}));
+  // Without antialiasing a one-pixel line at y fills pixel row y: the separator at the frame's
+  // bottom edge (20) on row 20, the lighter line above it on row 19.
+  EXPECT_EQ(PixelAt(*canvas, 40, 20), (Pixel{131, 131, 131, 255}));
+  EXPECT_EQ(PixelAt(*canvas, 40, 19), (Pixel{152, 152, 152, 255}));
   bool inked = false;
   for (int y = 2; y < 18 && !inked; ++y)
     for (int x = 10; x < 40; ++x) inked |= PixelAt(*canvas, x, y).r < 100;
@@ -277,17 +304,18 @@ TEST_F(ZPanelPaintTest, ASquareDividerIsHorizontalAndATallOneDrawsItsDarkLineLef
   Open(Panel("ZMetalDividerViewClass", "square", 0, 0, 20, 20) + Panel("ZMetalDividerViewClass", "tall", 30, 0, 10, 30),
        40, 30);
   boost::shared_ptr<ZBitmap> canvas = Paint("dividers");
-  // Without antialiasing a one-pixel line at y (or x) fills the row above (the column left of) it:
-  // the lines at y = 10 and 11 land on rows 9 and 10, those at x = 4 and 5 on columns 3 and 4.
-  EXPECT_EQ(PixelAt(*canvas, 5, 9).a, 15);
-  EXPECT_EQ(PixelAt(*canvas, 5, 9).r, 0);
-  EXPECT_EQ(PixelAt(*canvas, 5, 10).a, 77);
-  EXPECT_EQ(PixelAt(*canvas, 5, 10).r, 77);  // white, premultiplied
-  EXPECT_EQ(PixelAt(*canvas, 5, 8), kClear);
-  EXPECT_EQ(PixelAt(*canvas, 5, 11), kClear);
-  EXPECT_EQ(PixelAt(*canvas, 33, 15).a, 15);
-  EXPECT_EQ(PixelAt(*canvas, 34, 15).a, 77);
-  EXPECT_EQ(PixelAt(*canvas, 35, 15), kClear);
+  // Without antialiasing a one-pixel line at y (or x) fills row y (column x): the lines at y = 10
+  // and 11 land on rows 10 and 11, those at x = 4 and 5 of the tall divider on columns 34 and 35.
+  EXPECT_EQ(PixelAt(*canvas, 5, 10).a, 15);
+  EXPECT_EQ(PixelAt(*canvas, 5, 10).r, 0);
+  EXPECT_EQ(PixelAt(*canvas, 5, 11).a, 77);
+  EXPECT_EQ(PixelAt(*canvas, 5, 11).r, 77);  // white, premultiplied
+  EXPECT_EQ(PixelAt(*canvas, 5, 9), kClear);
+  EXPECT_EQ(PixelAt(*canvas, 5, 12), kClear);
+  EXPECT_EQ(PixelAt(*canvas, 33, 15), kClear);
+  EXPECT_EQ(PixelAt(*canvas, 34, 15).a, 15);
+  EXPECT_EQ(PixelAt(*canvas, 35, 15).a, 77);
+  EXPECT_EQ(PixelAt(*canvas, 36, 15), kClear);
 }
 
 TEST_F(ZPanelPaintTest, ACleanPanelRepaintsOnlyUnderItsDirtySubviews) {

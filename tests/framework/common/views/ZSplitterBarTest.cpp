@@ -175,9 +175,40 @@ TEST_F(SplitterTest, ASplitterEntryMakesABarAcrossTheBoxWithItsModesAndColour) {
   PaintInto(*window, canvas, ZRect(0, 0, 100, 40));
   EXPECT_EQ(PixelAt(*canvas, 50, 20), (Pixel{190, 190, 210, 255}));
   EXPECT_EQ(PixelAt(*canvas, 30, 20), (Pixel{0, 0, 0, 0}));
-  // The dark edge line at the bar's right (on its last column or the one before): black at half
-  // strength over the bar.
-  EXPECT_LT(std::min(PixelAt(*canvas, 51, 20).r, PixelAt(*canvas, 52, 20).r), 120);
+  // The dark edge line on the bar's last column (x 52): black at half strength over the bar.
+  EXPECT_LT(PixelAt(*canvas, 52, 20).r, 120);
+  EXPECT_EQ(PixelAt(*canvas, 51, 20), (Pixel{190, 190, 210, 255}));
+}
+
+// The edge lines of both kinds of bar, against the picture data/splitter_bars.png: a horizontal
+// bar (rows 7 to 12) across a vertical box at the left, a vertical bar (columns 31 to 36) in a
+// horizontal box at the right. The light line lies on the bar's first row (column), the dark one on
+// its last, each from the bar's start to one pixel short of its end. Before, a new context stroked
+// two pixels wide and an aliased line landed one row up (one column left): the light line fell on
+// the last row of the view above the bar.
+TEST_F(SplitterTest, TheLightLineLiesOnTheBarsFirstRowAndTheDarkOneOnItsLast) {
+  auto box = [](const char* name, int left, const char* orient) {
+    return std::string("<view class=\"ZBoxClass\" name=\"") + name + "\"" + orient +
+           ">\n<rect name=\"bounds\" left=\"" + std::to_string(left) +
+           "\" top=\"0\" width=\"20\" height=\"20\" />\n<boxviews>\n<view class=\"ZViewClass\" name=\"" + name +
+           "1\" flex=\"1\" />\n<splitter size=\"6\" />\n<view class=\"ZViewClass\" name=\"" + name +
+           "2\" flex=\"1\" />\n</boxviews>\n</view>\n";
+  };
+  const std::string xml = "<window name=\"w\">\n<rect left=\"0\" top=\"0\" width=\"44\" height=\"20\" />\n<subviews>\n" +
+                          box("rows", 0, " orient=\"vertical\"") + box("columns", 24, "") + "</subviews>\n</window>\n";
+  boost::shared_ptr<ZWindow> window(new ZWindow(ParseXML(xml), &app));
+  window->AttachViews();
+  boost::shared_ptr<ZBitmap> canvas = WatchedCanvas(44, 20, "bars");
+  PaintInto(*window, canvas, ZRect(0, 0, 44, 20));
+  const Pixel bar{190, 190, 210, 255}, light{223, 223, 233, 255}, dark{95, 95, 105, 255};
+  EXPECT_EQ(PixelAt(*canvas, 10, 6), (Pixel{0, 0, 0, 0})) << "above the horizontal bar";
+  EXPECT_EQ(PixelAt(*canvas, 10, 7), light) << "its first row";
+  EXPECT_EQ(PixelAt(*canvas, 10, 8), bar);
+  EXPECT_EQ(PixelAt(*canvas, 10, 12), dark) << "its last row";
+  EXPECT_EQ(PixelAt(*canvas, 10, 13), (Pixel{0, 0, 0, 0})) << "below it";
+  EXPECT_EQ(PixelAt(*canvas, 31, 10), light) << "the vertical bar's first column";
+  EXPECT_EQ(PixelAt(*canvas, 36, 10), dark) << "its last column";
+  EXPECT_EQ(DifferencesFromPicture(*canvas, std::string(TEST_DATA_DIR) + "/splitter_bars.png"), "");
 }
 
 }  // namespace

@@ -379,6 +379,33 @@ TEST_F(ZDrawingContextTest, ABitmapIsDrawnUprightWithItsTopLeftAtThePoint) {
   EXPECT_EQ(PixelAt(canvas, 0, 0), (Pixel{128, 0, 0, 128}));
 }
 
+// A bitmap is drawn from one image of its pixels while they stay as they are; painting into it,
+// drawing another bitmap or itself into it, or pixels written before its first draw all show in
+// the next draw, whole or in part.
+TEST_F(ZDrawingContextTest, ABitmapDrawnAgainShowsWhatWasPaintedIntoItSince) {
+  boost::shared_ptr<ZBitmap> sample = Sample();
+  ZBitmap& canvas = Canvas(8, 4);
+  canvas.DrawBitmap(*sample, 0, 0, 1.0f);
+  EXPECT_EQ(PixelAt(canvas, 0, 0), kRedPixel);
+  const CGImageRef first = sample->GetImage();
+  EXPECT_EQ(sample->GetImage(), first) << "unchanged: the same image";
+  sample->SetFillColor(ZColor{0, 255, 0, 255});
+  sample->FillRect(ZRect(0, 0, 1, 1));
+  canvas.DrawBitmap(*sample, 0, 0, 1.0f);
+  EXPECT_EQ(PixelAt(canvas, 0, 0), (Pixel{0, 255, 0, 255})) << "painted since";
+  EXPECT_EQ(PixelAt(canvas, 1, 0), kRedPixel);
+  sample->DrawBitmap(*sample, 1, 0, 1.0f);  // itself, one pixel right: green over red at (1, 0)
+  canvas.DrawBitmapPart(*sample, ZRect(0, 0, 2, 1), ZRect(4, 0, 6, 1), 1.0f);
+  EXPECT_EQ(PixelAt(canvas, 5, 0), (Pixel{0, 255, 0, 255})) << "drawn into itself";
+  EXPECT_EQ(PixelAt(*sample, 1, 0), (Pixel{0, 255, 0, 255}));
+  // A new bitmap's pixels written straight into its buffer (as a shadow is made) show when drawn.
+  ZBitmap written(2, 1, static_cast<ZDrawingContext*>(nullptr), true, false);
+  uint8_t* p = written.GetPixels();
+  p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;
+  canvas.DrawBitmap(written, 6, 3, 1.0f);
+  EXPECT_EQ(PixelAt(canvas, 6, 3), (Pixel{0, 0, 255, 255}));
+}
+
 // Mended fault: a source rectangle reaching outside the bitmap used to read past its pixel buffer
 // (and an empty one to build a broken image); the source is now cut to the bitmap and the
 // destination scaled to match, and a source wholly outside draws nothing.

@@ -1,5 +1,7 @@
 #include <boost/shared_ptr.hpp>
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,31 @@ TEST_F(MorwickCentsSliderTest, TicksStandAtWholePixelsOfAFractionalSpacingAndThe
   EXPECT_EQ(MorwickCentsSlider::TickX(0, 1, 250, 5), 5);
 }
 
+// The labels are laid out for one mark a semitone over two octaves, so both shipped editors give
+// each cents slider kLabelledMarks marks. Mended: they gave 9, and the slider read "-8VA", "P5",
+// "M3" with the octave's end labelled "M3".
+TEST(MorwickCentsSliderResources, TheShippedEditorsGiveEachCentsSliderItsLabelledMarks) {
+  for (const char* file : {"morwick_rtas_view.xml", "morwick_auview.xml"}) {
+    SCOPED_TRACE(file);
+    std::ifstream in(std::string(TARVO_SOURCE_DIR) + "/resources/" + file);
+    ASSERT_TRUE(in) << "the resource is missing";
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    // Each cents slider's name and its "numberscalemarks", in the order they are declared.
+    const std::string opening = "<view class=\"MorwickCentsSliderClass\" name=\"";
+    std::vector<std::string> found;
+    for (size_t at = xml.find(opening); at != std::string::npos; at = xml.find(opening, at + 1)) {
+      const size_t name = at + opening.size(), end = xml.find('>', at);
+      const size_t marks = xml.find("numberscalemarks=\"", at);
+      const std::string count = marks < end ? xml.substr(marks + 18, xml.find('"', marks + 18) - marks - 18) : "none";
+      found.push_back(xml.substr(name, xml.find('"', name) - name) + " " + count);
+    }
+    const std::string marks = std::to_string(int(MorwickCentsSlider::kLabelledMarks));
+    EXPECT_EQ(found, (std::vector<std::string>{"pitchShift " + marks, "formantShift " + marks}));
+  }
+}
+
 TEST_F(MorwickCentsSliderTest, TheScaleShowsTicksAndCentresZeroOnItsTick) {
   boost::shared_ptr<MorwickCentsSlider> slider =
       ShowSlider(250, " thumbsize=\"5\" thumbheight=\"10\" numberscalemarks=\"25\" drawscaletext=\"true\"");
@@ -122,12 +149,12 @@ TEST_F(MorwickCentsSliderTest, WithTextOffTheTicksReachTheBottomAndNoLabelIsDraw
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 250; ++x)
       if (PixelAt(*scale, x, y).a > 0) {
-        // Only the columns of a tick's two lines carry ink (a line on a pixel edge may take
-        // the column left of it).
+        // Only the columns of a tick's two lines carry ink: the dark one on the tick's column,
+        // the light one on the next.
         bool onTick = false;
         for (int mark = 0; mark < 25; ++mark) {
           const int tick = MorwickCentsSlider::TickX(mark, 25, 250, 5);
-          onTick = onTick || (x >= tick - 1 && x <= tick + 1);
+          onTick = onTick || x == tick || x == tick + 1;
         }
         ASSERT_TRUE(onTick) << x << "," << y;
       }

@@ -139,12 +139,70 @@ TEST_F(MorwickPitchGraphTest, TheCurvesEndAtTheRightEdgeAndWhatFallsOutsideTheFr
   for (int y = 181; y < 200; ++y) EXPECT_FALSE(PixelAt(*picture, 40 + 380, y) == kOutput) << y;
 }
 
-TEST_F(MorwickPitchGraphTest, TheLegendShowsFromTheSecondRedrawOn) {
+// The legend goes into the cached background once, as it is built, so it shows from the first
+// redraw and its antialiased text stays as that draw shows it. It used to be stamped into the
+// background again on every redraw, its text growing heavier and jagged, and to show only from
+// the second redraw.
+TEST_F(MorwickPitchGraphTest, TheLegendIsPaintedOnceAndLooksTheSameOnEveryRedraw) {
   ShowGraph();
   const int x = 40 + 293, y = 13;
-  EXPECT_FALSE(PixelAt(*Paint("first"), x, y) == kInput);
-  EXPECT_EQ(PixelAt(*Paint("second"), x, y), kInput);
-  EXPECT_EQ(PixelAt(*Paint("third"), x, y + 11), kOutput);
+  boost::shared_ptr<ZBitmap> first = Paint("first");
+  EXPECT_EQ(PixelAt(*first, x, y), kInput);
+  EXPECT_EQ(PixelAt(*first, x, y + 11), kOutput);
+  boost::shared_ptr<ZBitmap> later;
+  for (int redraw = 0; redraw < 5; ++redraw) later = Paint("later");
+  // "INPUT PITCH" and "OUTPUT PITCH": the text right of the swatches, row by row.
+  int inked = 0;
+  for (int row = 8; row < 30; ++row)
+    for (int column = 40 + 300; column < 40 + 400; ++column) {
+      const Pixel once = PixelAt(*first, column, row);
+      ASSERT_EQ(PixelAt(*later, column, row), once) << column << "," << row;
+      inked += once.r > 220 && once.g > 220 && once.b > 220;
+    }
+  EXPECT_GT(inked, 20) << "white legend text";
+}
+
+// A sample without a pitch (0 Hz: nothing detected) draws nothing: the curve breaks there and
+// goes on at the next pitched sample, and a history that ends unpitched has no run to the right
+// edge. Plotted, such samples drew a line along the frame's bottom.
+TEST_F(MorwickPitchGraphTest, SamplesWithoutAPitchDrawNoCurve) {
+  boost::shared_ptr<MorwickPitchGraph> graph = ShowGraph();
+  Select("sourceType", 4);  // 330 to 2500 Hz: 1415 Hz half-way up, row 90
+  Sing(1415.0f, 1415.0f, 50);  // samples 0 to 49 of 150: x 40 + 0 ... 40 + 131
+  Sing(0.0f, 0.0f, 50);        // samples 50 to 99: x 40 + 133 ... 40 + 264
+  Sing(1415.0f, 1415.0f, 30);  // samples 100 to 129: x 40 + 267 ... 40 + 344
+  Sing(0.0f, 0.0f, 20);        // the newest 20 samples: no pitch
+  boost::shared_ptr<ZBitmap> picture = Paint("gaps");
+  EXPECT_EQ(PixelAt(*picture, 40 + 60, 90), kOutput);
+  EXPECT_EQ(PixelAt(*picture, 40 + 300, 90), kOutput);
+  for (int x = 40 + 140; x < 40 + 260; ++x) EXPECT_FALSE(PixelAt(*picture, x, 90) == kOutput) << "the gap at " << x;
+  for (int x = 40 + 350; x < 440; ++x) EXPECT_FALSE(PixelAt(*picture, x, 90) == kOutput) << "after the last pitch at " << x;
+  // Nothing of either colour near the frame's bottom edge, where 0 Hz would be plotted.
+  for (int y = 170; y < 200; ++y)
+    for (int x = 40; x < 440; x += 3) {
+      const Pixel p = PixelAt(*picture, x, y);
+      ASSERT_FALSE(p == kOutput || p == kInput) << x << "," << y;
+    }
+}
+
+// The pitch read-outs hold their default (100 Hz) until the engine has measured a block: an
+// editor that has played nothing samples no pitch and draws no curve. Plotted, the defaults made a
+// stub near the frame's bottom at the right.
+TEST_F(MorwickPitchGraphTest, ReadOutsAtTheirDefaultAreSampledAsNoPitch) {
+  boost::shared_ptr<MorwickPitchGraph> graph = ShowGraph();
+  const float inputDefault = Element("inputPitch")->GetZFloatDefault();
+  const float outputDefault = Element("outputPitch")->GetZFloatDefault();
+  Sing(inputDefault, outputDefault, 5);
+  boost::shared_ptr<ZBitmap> picture = Paint("defaults");
+  for (int y = 30; y < 180; ++y)  // below the legend's swatches
+    for (int x = 40; x < 440; ++x) {
+      const Pixel p = PixelAt(*picture, x, y);
+      ASSERT_FALSE(p == kOutput || p == kInput) << x << "," << y;
+    }
+  // Only the default itself: a pitch beside it is kept as sung.
+  Sing(inputDefault + 1.0f, outputDefault, 1);
+  EXPECT_EQ(graph->GetInputHistory(), (std::vector<float>{0, 0, 0, 0, 0, inputDefault + 1.0f}));
+  EXPECT_EQ(graph->GetOutputHistory(), (std::vector<float>(6, 0.0f)));
 }
 
 // A second document message used to observe the two discrete elements once more; the elements

@@ -15,6 +15,7 @@
 #include "carbon/OffscreenPorts.h"
 #include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"
+#include "quartz/FontFileRecorder.h"
 
 using namespace tarvo::protools;
 using namespace tarvo::test;
@@ -76,6 +77,20 @@ class CTemplateProcessEditorTest : public ::testing::Test {
   std::unique_ptr<PlugInEditor> editor;
   int32_t control = 0;
 };
+
+// Fonts and their faces are found for the first frame and kept: the animation's redraws of the
+// graph and whole redraws of every view's text go to no font file. Before, every text drawn looked
+// its font up again, probing six font files each time (about 50 look-ups a frame).
+TEST_F(CTemplateProcessEditorTest, AfterTheFirstFrameNoFontFileIsLookedForOrOpened) {
+  Open();
+  quartz::FontFileRecorder::Reset();
+  for (int frame = 0; frame < 3; ++frame) {
+    PlugInBundle::RunMainLoop(0.2);  // three animation ticks on the virtual clock
+    ASSERT_EQ(editor->Update(), kDAENoErr);
+    ASSERT_EQ(editor->Update(true), kDAENoErr);
+  }
+  EXPECT_EQ(quartz::FontFileRecorder::Count(), 0u);
+}
 
 TEST_F(CTemplateProcessEditorTest, TheEditorRectangleIsTheWindowAsItsXMLDeclaresIt) {
   DAERect rect{-1, -1, -1, -1};

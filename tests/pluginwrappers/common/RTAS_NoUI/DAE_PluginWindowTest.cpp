@@ -178,6 +178,36 @@ TEST_F(DAE_PluginWindowTest, DrawingPaintsTheEditorAtItsOriginInTheHostWindow) {
   EXPECT_EQ(pixel[0], 0) << "right of the red view";
 }
 
+// A view that counts its draws.
+class CountingView : public ZView {
+ public:
+  CountingView(const char* name, const ZRect& frame, ZApp* app) : ZView(name, frame, app, 0) {}
+  void Draw(const ZRect&) override { ++draws; }
+  int draws = 0;
+};
+
+// A paint the editor asked for repaints only the views it marked. Mended: the editor's
+// invalidations went to the host window uncounted, so every paint looked unasked for (as when the
+// host uncovers the window) and repainted every view under it, many times what changed.
+TEST_F(DAE_PluginWindowTest, APaintTheEditorAskedForRepaintsOnlyTheViewsThatChanged) {
+  boost::shared_ptr<CountingView> left(new CountingView("left", ZRect(0, 0, 100, 50), &app));
+  boost::shared_ptr<CountingView> right(new CountingView("right", ZRect(100, 0, 200, 50), &app));
+  editor->GetRootView()->AddSubview(left, false);
+  editor->GetRootView()->AddSubview(right, false);
+  AttachAt20And40();
+  editor->DrawRect(0, 0, 200, 100);
+  EXPECT_EQ(left->draws, 1);
+  EXPECT_EQ(right->draws, 1);
+  // The host draws an area over both views (not the whole editor, which would repaint all).
+  right->Invalidate();
+  editor->DrawRect(0, 0, 200, 50);
+  EXPECT_EQ(right->draws, 2);
+  EXPECT_EQ(left->draws, 1) << "unchanged, not drawn again";
+  editor->DrawRect(0, 0, 200, 50);  // a paint nobody asked for: the host uncovered the window
+  EXPECT_EQ(left->draws, 2);
+  EXPECT_EQ(right->draws, 3);
+}
+
 // Mended: the mouse handler on the host window was installed anew at every attach and never
 // removed, so a second attach made every click act twice and a destroyed editor still got events.
 TEST_F(DAE_PluginWindowTest, TheHostWindowHoldsOneMouseHandlerWhileAttachedAndNoneAfterwards) {
