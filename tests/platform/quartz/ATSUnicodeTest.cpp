@@ -160,6 +160,13 @@ struct Canvas {
   }
   ~Canvas() { CGContextRelease(context); }
   uint8_t Alpha(int x, int y) const { return pixels[(size_t(y) * width + x) * 4 + 3]; }
+  // Makes this canvas the one the layout draws into.
+  OSStatus Receive(ATSUTextLayout layout) {
+    ATSUAttributeTag tag = kATSUCGContextTag;
+    ByteCount size = sizeof context;
+    ATSUAttributeValuePtr value = &context;
+    return ATSUSetLayoutControls(layout, 1, &tag, &size, &value);
+  }
 
   int width, height;
   std::vector<uint8_t> pixels;
@@ -181,11 +188,7 @@ TEST(TextImage, InkBoundsAreThePixelsTheDrawnTextPaints) {
     Canvas canvas(200, 60);
     const std::string text = row.text;
     ATSUTextLayout layout = styled.Layout(text);
-    CGContextRef context = canvas.context;
-    ATSUAttributeTag tag = kATSUCGContextTag;
-    ByteCount size = sizeof context;
-    ATSUAttributeValuePtr value = &context;
-    ASSERT_EQ(ATSUSetLayoutControls(layout, 1, &tag, &size, &value), noErr);
+    ASSERT_EQ(canvas.Receive(layout), noErr);
     // Baseline origin at QuickDraw (10, 40): Quartz y = height - 40 on this context.
     ASSERT_EQ(ATSUDrawText(layout, 0, UniCharCount(text.size()), X2Fix(10), X2Fix(canvas.height - 40)), noErr);
     Rect ink{};
@@ -229,11 +232,7 @@ TEST(TextStyles, ANewStyleIsTheSystemFontAtTwelvePointsInBlack) {
   EXPECT_EQ(ascent, ascent12);
   EXPECT_EQ(descent, descent12);
   Canvas canvas(40, 20);
-  CGContextRef context = canvas.context;
-  ATSUAttributeTag tag = kATSUCGContextTag;
-  ByteCount size = sizeof context;
-  ATSUAttributeValuePtr value = &context;
-  ATSUSetLayoutControls(layout, 1, &tag, &size, &value);
+  canvas.Receive(layout);
   ATSUDrawText(layout, 0, 2, X2Fix(2), X2Fix(6));
   bool black = false;
   for (size_t i = 0; i < canvas.pixels.size(); i += 4) {
@@ -264,11 +263,7 @@ TEST(TextStyles, FontsAreFoundOnceAndNoFontFileIsTouchedAgain) {
         ATSUSetAttributes(styled.style, 2, tags, sizes, values);
         Canvas canvas(60, 20);
         ATSUTextLayout layout = styled.Layout("Range");
-        CGContextRef context = canvas.context;
-        ATSUAttributeTag tag = kATSUCGContextTag;
-        ByteCount size = sizeof context;
-        ATSUAttributeValuePtr value = &context;
-        ATSUSetLayoutControls(layout, 1, &tag, &size, &value);
+        canvas.Receive(layout);
         ATSUDrawText(layout, 0, 5, X2Fix(1), X2Fix(5));
         styled.Breaks("Range Range", 20);
       }
