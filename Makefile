@@ -24,7 +24,7 @@ TSAN_DIR    := build/tsan
 # that hold them, and their suites or names as a GoogleTest filter.
 TSAN_PROGRAMS := tests_framework_common_core tests_framework_common_elements tests_signalbays_common \
                  tests_morwick_common_engine tests_pluginwrappers_common_RTAS_NoUI
-TSAN_TESTS  := ZLockedList.*:ZLockedVector.*:ZSemaphore.*:ZThread.*:ZLooperConcurrency.*:ZElementNotifyConcurrency.*:ZFifoBuffer.*:ZRenderHandOver.*:AudioDrainFixture.*:FillFixture.*:ZSignalLooperFill.*:CTemplateProcessRTASConcurrency.*:PsolaBayTest.ChangesFromTheMessageThread*
+TSAN_TESTS  := MidiNoteQueueConcurrency.*:ZLockedList.*:ZLockedVector.*:ZSemaphore.*:ZThread.*:ZLooperConcurrency.*:ZElementNotifyConcurrency.*:ZFifoBuffer.*:ZRenderHandOver.*:AudioDrainFixture.*:FillFixture.*:ZSignalLooperFill.*:CTemplateProcessRTASConcurrency.*:PsolaBayTest.ChangesFromTheMessageThread*
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # A locale with a decimal comma, for the number-parsing tests.

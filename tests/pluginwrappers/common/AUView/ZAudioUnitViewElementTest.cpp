@@ -102,6 +102,16 @@ TEST_F(ZAudioUnitViewElementTest, TypedOperationsCheckTheInfoThenTheType) {
       {[&] { mode->Min(); }, "Min() called on a non float element."},
       {[&] { unreadable->GetZFloatDefault(); }, "GetZFloatDefault() GetPropertyInfo failed."},
       {[&] { depth->SetRange(0, 1, false); }, "SetRange() called on a ZAudioUnitViewElement."},
+      {[&] { depth->GetDiscrete(); }, "GetDiscrete() called on a non discrete element."},
+      {[&] { unreadable->GetDiscreteDefault(); }, "GetDiscreteDefault() GetPropertyInfo failed."},
+      {[&] { depth->GetDiscreteDefault(); }, "GetDiscreteDefault() called on a non discrete element."},
+      {[&] { mode->GetZFloat(); }, "GetZFloat() called on a non float element."},
+      {[&] { mode->GetZFloatDefault(); }, "GetZFloatDefault() called on a non float element."},
+      {[&] { unreadable->Range(); }, "Range() GetPropertyInfo failed."},
+      {[&] { mode->Range(); }, "Range() called on a non float element."},
+      {[&] { unreadable->Min(); }, "Min() GetPropertyInfo failed."},
+      {[&] { mode->Max(); }, "Max() called on a non float element."},
+      {[&] { mode->SetRange(0, 1, false); }, "SetRange() called on a ZAudioUnitViewElement."},
   };
   for (const Row& row : rows) {
     try {
