@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CommandLineValue.h"
 #include "HostFailure.h"
 #include "SettingsChunk.h"
 #include "SettingsText.h"
@@ -58,14 +59,7 @@ bool SameStoredValue(const std::string& stored, double wanted, double tolerance)
 }  // namespace
 
 bool ParseNumber(const std::string& text, double* number) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  std::istringstream stream(text);
-  stream.imbue(std::locale::classic());
-  double value = 0.0;
-  stream >> value;
-  if (!stream || stream.peek() != std::char_traits<char>::eof() || !std::isfinite(value)) return false;
-  *number = value;
-  return true;
+  return CommandLineValue::Read(text, number) == CommandLineValue::kNumber;
 }
 
 bool ParseInteger(const std::string& text, int32_t* number) {
@@ -186,31 +180,41 @@ std::string HostControls::ProbeElement(const Control& control, uint32_t chunkID,
   return std::string();
 }
 
-int32_t HostControls::ValueFor(const Control& control, const std::string& text) const {
+HostControls::Value HostControls::ValueFor(const Control& control, const std::string& text) const {
   const ControlInfo& info = control.info;
-  double native = 0.0;
-  bool found = false;
+  double given = 0.0, native = 0.0;
+  const bool number = ParseNumber(text, &given);
+  bool named = false;
   if (IsDiscrete(info)) {
-    for (size_t k = 0; k < control.valueNames.size() && !found; ++k)
+    for (size_t k = 0; k < control.valueNames.size() && !named; ++k)
       if (control.valueNames[k] == text) {
         native = info.minimum + double(k);
-        found = true;
+        named = true;
       }
-    int32_t index = 0;
-    if (!found && ParseInteger(text, &index) && index >= info.minimum && index <= info.maximum) {
-      native = index;
-      found = true;
-    }
-  } else {
-    found = ParseNumber(text, &native) && native >= info.minimum && native <= info.maximum;
+    // The nearest index of the list, as the plug-in takes a number for a list.
+    const long count = long(info.maximum) - long(info.minimum) + 1;
+    if (!named && number) native = info.minimum + double(CommandLineValue::NearestIndex(given - info.minimum, count));
+  } else if (number) {
+    native = CommandLineValue::Clamped(given, info.minimum, info.maximum);
   }
-  if (!found)
+  if (!named && !number)
     throw HostFailure(kHostInputError,
                       "control \"" + control.names.front() + "\" takes " + Takes(control) + ", not \"" + text + "\"");
-  int32_t value = 0;
-  Check(fInstance.NativeToControlValue(info.number, native, &value),
+  Value result;
+  Check(fInstance.NativeToControlValue(info.number, native, &result.value),
         "for a value of control " + std::to_string(info.number));
-  return value;
+  // The control's own steps may move a continuous value once more: what it holds is read back.
+  double held = native;
+  Check(fInstance.ControlValueToNative(info.number, result.value, &held),
+        "for the value of control " + std::to_string(info.number));
+  if (IsDiscrete(info)) {
+    result.taken = std::to_string(std::lround(held)) + " (\"" + Shown(control, result.value) + "\")";
+    result.adjusted = !named && std::lround(held) != given;
+  } else {
+    result.taken = CommandLineValue::Text(held);
+    result.adjusted = std::fabs(held - given) > 1e-6 * std::max(1.0, std::fabs(info.maximum - info.minimum));
+  }
+  return result;
 }
 
 std::string HostControls::Shown(const Control& control, int32_t value) const {

@@ -8,7 +8,8 @@
 // another value, reads the settings chunk and finds the state that took that value, then puts the
 // control back (LearnElements). A discrete or on/off control takes one of the texts the plug-in
 // shows for its values ("On") or an index from its minimum; a continuous control takes a number in
-// its own unit, within its range.
+// its own unit. A number is normalised as the plug-in normalises it (CommandLineValue.h): brought
+// into a continuous control's range, or to the nearest index of a discrete one.
 //
 // Threads: the host's main thread.
 #pragma once
@@ -46,9 +47,16 @@ class HostControls {
   // states. Every control is back at its value when this returns.
   void LearnElements(uint32_t chunkID);
 
-  // The 32-bit value for `text` as the control takes it (see the top of this file). Raises
-  // HostFailure (kHostInputError) with what the control takes.
-  int32_t ValueFor(const Control& control, const std::string& text) const;
+  // What a control takes for a text of the command line.
+  struct Value {
+    int32_t value = 0;      // the 32-bit value handed to the plug-in
+    std::string taken;      // the value taken as the program prints it: a number, or a shown text
+    bool adjusted = false;  // the value taken is not the number given (a name is taken as it is)
+  };
+  // The value for `text` as the control takes it (see the top of this file). Raises HostFailure
+  // (kHostInputError) with what the control takes for a text that is neither one of its names nor
+  // a number.
+  Value ValueFor(const Control& control, const std::string& text) const;
   // A 32-bit value as the plug-in shows it.
   std::string Shown(const Control& control, int32_t value) const;
   // What the control takes, for the listing and the error lines: "\"Off\", \"On\"" or "0 to 400".
