@@ -6,6 +6,7 @@
 #include "PluginLogs.h"
 #include "ZDAEEditorWatch.h"
 #include "ZDocument.h"
+#include "ZException.h"
 #include "ZMessage.h"
 #include "ZMessageIds.h"
 #include "ZPlugin.h"
@@ -34,7 +35,7 @@ int ITemplateProcess::WriteSettings(std::string* text) { return ::WriteSettings(
 bool ITemplateProcess::ReadSettings(const char* data, int length) { return ::ReadSettings(fProcessing, data, length); }
 
 boost::shared_ptr<tarvo::ZWindow> ITemplateProcess::GetViewWindow() {
-  return fView ? fView->GetCurrentWindow() : boost::shared_ptr<tarvo::ZWindow>();
+  return EnsureViewPlugin() ? fView->GetCurrentWindow() : boost::shared_ptr<tarvo::ZWindow>();
 }
 
 int ITemplateProcess::GetLatency() { return GetPluginLatency(fProcessing); }
@@ -86,6 +87,21 @@ void ITemplateProcess::StartViewPlugin() {
   if (!fView) return;
   fView->SetParameterFn(boost::shared_ptr<tarvo::ZSetParameterFn>(new tarvo::ZRTASSetParameterFn(this)));
   fEditorWatch.reset(new tarvo::ZDAEEditorWatch(fView));
+  fViewState = kViewStarted;
+}
+
+void ITemplateProcess::CheckViewPlugin() { CheckViewPluginApp(fView); }
+
+bool ITemplateProcess::EnsureViewPlugin() {
+  if (!fView || !fProcessing || fViewState == kViewFailed) return false;
+  if (fViewState == kViewStarted) return true;
+  try {
+    StartViewPlugin();
+  } catch (tarvo::ZException& e) {
+    e.Report();
+    fViewState = kViewFailed;
+  }
+  return fViewState == kViewStarted;
 }
 
 void ITemplateProcess::PostMidiMessage(uint32_t word, const unsigned char* bytes) {
@@ -118,11 +134,11 @@ void ITemplateProcess::DeliverMidiMessages() {
 }
 
 bool ITemplateProcess::GetEditorValue(const char* element, double* value) {
-  return ::GetEditorValue(fView, element, value);
+  return EnsureViewPlugin() && ::GetEditorValue(fView, element, value);
 }
 
 bool ITemplateProcess::GetEditorChangeCount(const char* element, int32_t* count) {
-  return fEditorWatch && fEditorWatch->GetChangeCount(element, count);
+  return EnsureViewPlugin() && fEditorWatch && fEditorWatch->GetChangeCount(element, count);
 }
 
 void ITemplateProcess::DropApplications() {

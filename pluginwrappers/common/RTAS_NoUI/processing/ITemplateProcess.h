@@ -86,8 +86,16 @@ class ITemplateProcess {
   // each gets a ZRTASSetParameterFn bound to this instance. Their ZException passes to the caller.
   void StartProcessingPlugin();
   void StartViewPlugin();
-  // The view application's current window (the editor); empty without a view application or
-  // window.
+  // The view application is started only when something first needs it (the editor, or its
+  // document's values): a render never builds the editor. At initialisation its resource is read
+  // and checked (CheckViewPluginApp), so that an instance whose view resource would fail is still
+  // refused then, with the same report; the later start builds from that resource.
+  void CheckViewPlugin();
+  // Starts the view application unless it has started (or failed to: its ZException is reported
+  // once and it is not tried again). False when it has not started.
+  bool EnsureViewPlugin();
+  // The view application's current window (the editor), starting the application first; empty
+  // without a view application or window.
   boost::shared_ptr<tarvo::ZWindow> GetViewWindow();
 
   // One MIDI event from the host, queued for the main thread; an event that finds the queue full
@@ -99,8 +107,8 @@ class ITemplateProcess {
   // dropped. A drop of a full queue is logged to "plugin.err".
   void DeliverMidiMessages();
 
-  // The editor's document read without its window (DAEPlugin_Main): false without a view
-  // application or element.
+  // The editor's document read without its window (DAEPlugin_Main), starting the view application
+  // first: false without a view application or element.
   bool GetEditorValue(const char* element, double* value);
   bool GetEditorChangeCount(const char* element, int32_t* count);
 
@@ -111,5 +119,7 @@ class ITemplateProcess {
   tarvo::ZPlugin* fProcessing;      // owned; null when it could not be made or was dropped
   tarvo::ZPluginDAEView* fView;     // owned; the same
   std::unique_ptr<tarvo::ZDAEEditorWatch> fEditorWatch;  // made when the view application starts
+  enum ViewState { kViewNotStarted, kViewStarted, kViewFailed };
+  ViewState fViewState = kViewNotStarted;
   MidiNoteQueue fMidiNotes;         // from the audio thread to the main thread
 };
