@@ -56,16 +56,26 @@ EVP_PKEY* ReadPublicKey(const std::string& pem) {
 // Decoding a key and fetching a digest cost OpenSSL more than checking a signature does, so each is
 // done once per process: the key again only when its text changes (CANTOREL_RESOURCE_KEY may name
 // another), the digest once. Any thread; one lock.
+// What is cached is freed with the library that holds it (a bundle is unloaded by its host).
+struct Cache {
+  ~Cache() {
+    EVP_PKEY_free(key);
+    EVP_MD_free(sha1);
+  }
+  std::string pem;
+  EVP_PKEY* key = nullptr;  // decoded from pem; null when it holds no key
+  EVP_MD* sha1 = nullptr;
+};
 std::mutex gCacheLock;
-std::string gCachedPEM;
-EVP_PKEY* gCachedKey = nullptr;  // decoded from gCachedPEM; null when it holds no key
-EVP_MD* gSHA1 = nullptr;
+Cache gCache;
 
 // OpenSSL's own start-up without the machine's configuration file: the check of the product's
 // resources depends on nothing of the machine, and reading and applying the file costs more than
-// the check. When the process has started OpenSSL already, this changes nothing.
+// the check. Nor does OpenSSL clean itself up at exit: the cache above is freed after the exit
+// handlers would have run. When the process has started OpenSSL already, this changes nothing.
 void StartOpenSSL() {
-  static const bool started = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+  static const bool started =
+      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
   (void)started;
 }
 
@@ -73,20 +83,20 @@ void StartOpenSSL() {
 EVP_PKEY* PublicKey(const std::string& pem) {
   StartOpenSSL();
   std::lock_guard<std::mutex> hold(gCacheLock);
-  if (!gCachedKey || pem != gCachedPEM) {
-    EVP_PKEY_free(gCachedKey);
-    gCachedKey = ReadPublicKey(pem);
-    gCachedPEM = pem;
+  if (!gCache.key || pem != gCache.pem) {
+    EVP_PKEY_free(gCache.key);
+    gCache.key = ReadPublicKey(pem);
+    gCache.pem = pem;
   }
-  if (gCachedKey) EVP_PKEY_up_ref(gCachedKey);
-  return gCachedKey;
+  if (gCache.key) EVP_PKEY_up_ref(gCache.key);
+  return gCache.key;
 }
 
 const EVP_MD* Sha1Digest() {
   StartOpenSSL();
   std::lock_guard<std::mutex> hold(gCacheLock);
-  if (!gSHA1) gSHA1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-  return gSHA1;
+  if (!gCache.sha1) gCache.sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  return gCache.sha1;
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // cantorel-host as a whole process, on the test plug-in's TestGain bundle: what a signal does to a
 // render, the standard streams, and the peak memory of a render to the standard output.
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -143,6 +144,32 @@ TEST(CantorelHostProcessTest, ARenderToTheStandardOutputTakesNoMoreMemoryThanOne
   close(null);
   EXPECT_LT(toStandardOutput, toFile + 2048) << toStandardOutput << " kB to the standard output, " << toFile
                                              << " kB to a file";
+}
+
+// An open editor invalidates its window 24 times a second, and every invalidation used to be kept
+// in a list that only tests emptied: a script line `wait 86400` took the editor to 126 MB. Now a
+// long wait ends with the memory of a short one. Two virtual hours show it in a few seconds (the
+// old list grew by 8 MB in them); bench/measure-hosts.sh plays the whole day. The checked build's
+// quarantine of freed memory is switched off in the child, so that its peak is what it holds.
+TEST(CantorelHostProcessTest, ALongWaitWithTheEditorOpenEndsWithTheMemoryOfAShortOne) {
+  TempFolder folder;
+  const char* saved = std::getenv("ASAN_OPTIONS");
+  const std::string savedOptions = saved ? saved : "";
+  setenv("ASAN_OPTIONS", (savedOptions + (saved ? ":" : "") + "quarantine_size_mb=0").c_str(), 1);
+  const auto peak = [&](const char* wait) {
+    const std::string script = folder.Write("wait.txt", std::string("wait ") + wait + "\n");
+    ChildProcess child({PEAK_MEMORY_PROGRAM, folder / "peak", kProgram, "editor", folder / "editor.png", "--events",
+                        script});
+    EXPECT_EQ(child.Wait().status, 0) << wait;
+    return std::stol(TempFolder::Read(folder / "peak"));
+  };
+  const long shortWait = peak("10");
+  const long longWait = peak("7200");
+  if (saved)
+    setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  EXPECT_LT(longWait, shortWait + 2048) << longWait << " kB after two hours, " << shortWait << " kB after 10 s";
 }
 
 }  // namespace
