@@ -123,20 +123,68 @@ const HostControls::Control* HostControls::FindByElement(const std::string& elem
   return nullptr;
 }
 
-void HostControls::LearnElements(uint32_t chunkID) {
+void HostControls::LearnElements(uint32_t chunkID) { LearnElement(chunkID, std::string()); }
+
+namespace {
+
+// Letters and digits, lower case: how a name and an element's name are compared.
+std::string Folded(const std::string& text) {
+  std::string folded;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) folded += char(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// How like the element's name a control's name is: the words of the name found in the element's
+// name ("Correct Pitch" in "pitchCorrectionOnOff": 2), then how many characters the two share from
+// their start ("Pitch Correcton Time" and "pitchCorrectionTime": 12).
+std::pair<size_t, size_t> Likeness(const std::string& name, const std::string& element) {
+  const std::string folded = Folded(element);
+  size_t words = 0;
+  std::istringstream in(name);
+  for (std::string word; in >> word;) {
+    word = Folded(word);
+    if (word.size() >= 3 && folded.find(word) != std::string::npos) ++words;
+  }
+  const std::string whole = Folded(name);
+  size_t shared = 0;
+  while (shared < whole.size() && shared < folded.size() && whole[shared] == folded[shared]) ++shared;
+  return {words, shared};
+}
+
+}  // namespace
+
+const HostControls::Control* HostControls::LearnElement(uint32_t chunkID, const std::string& element) {
+  if (const Control* known = element.empty() ? nullptr : FindByElement(element)) return known;
+  // The controls not probed yet, those whose names are most like the element's first.
+  std::vector<std::pair<std::pair<size_t, size_t>, size_t>> order;  // (likeness, control index)
+  for (size_t i = 0; i < fControls.size(); ++i) {
+    if (fControls[i].probed || fControls[i].info.isMasterBypass) continue;
+    std::pair<size_t, size_t> best{0, 0};
+    for (const std::string& name : fControls[i].names) best = std::max(best, Likeness(name, element));
+    order.emplace_back(best, i);
+  }
+  if (order.empty()) return nullptr;
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<protools::ChunkInfo> chunks;
   Check(fInstance.GetChunks(&chunks), "for its chunks");
   bool offered = false;
   for (const protools::ChunkInfo& chunk : chunks) offered = offered || chunk.id == chunkID;
   std::vector<uint8_t> bytes;
-  if (!offered || fInstance.GetChunk(chunkID, &bytes) != kDAENoErr) return;
+  if (!offered || fInstance.GetChunk(chunkID, &bytes) != kDAENoErr) return nullptr;
   try {
     const SettingsText before = SettingsText::Parse(SettingsChunk::FromBytes(bytes, "the settings chunk").Text());
-    for (Control& control : fControls)
-      if (!control.info.isMasterBypass) control.element = ProbeElement(control, chunkID, before);
+    for (const auto& candidate : order) {
+      Control& control = fControls[candidate.second];
+      control.element = ProbeElement(control, chunkID, before);
+      control.probed = true;
+      if (!element.empty() && control.element == element) return &control;
+    }
   } catch (const std::runtime_error&) {
     // A chunk that holds no element states names no element.
+    for (Control& control : fControls) control.probed = true;
   }
+  return nullptr;
 }
 
 // The control is moved to another value (the next index, or the end of its range farther from where

@@ -31,6 +31,7 @@ class HostControls {
     std::vector<std::string> names;       // every form of its name, longest first
     std::vector<std::string> valueNames;  // discrete and on/off: the plug-in's text for each index from the minimum
     std::string element;                  // the element whose state it sets, or empty (not learnt, or none)
+    bool probed = false;                  // its element has been looked for
   };
 
   // Reads every control of the instance. Raises HostFailure (kHostBundleError) when the plug-in
@@ -46,6 +47,12 @@ class HostControls {
   // the top of this file); nothing when the instance offers no such chunk or it holds no element
   // states. Every control is back at its value when this returns.
   void LearnElements(uint32_t chunkID);
+  // Finds the control that sets the element `element`, probing the controls not probed yet one at a
+  // time, those whose names are most like the element's first (the name's words found in the
+  // element's name, letters and digits compared without case: "key" tries "Key" first,
+  // "pitchCorrectionOnOff" "Correct Pitch"), until one sets it; null when none does. A probe moves
+  // a control and reads the chunk, so a few names cost a few probes rather than one per control.
+  const Control* LearnElement(uint32_t chunkID, const std::string& element);
 
   // What a control takes for a text of the command line.
   struct Value {

@@ -151,8 +151,8 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
     const bool isNumber = ParseNumber(value, &number);
     if (names.empty()) {
       // The value names of an element that stores none are those of the control that sets it.
-      LearnElements();
-      if (const HostControls::Control* control = fControls->FindByElement(state.name)) names = control->valueNames;
+      if (const HostControls::Control* control = fControls->LearnElement(fChunkID, state.name))
+        names = control->valueNames;
     }
     for (size_t k = 0; k < names.size(); ++k)
       if (names[k] == value) return std::to_string(k);
@@ -175,8 +175,7 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
     // with the element. A stored range of -1 to 1 is the one an element without a range of its own
     // keeps (the scale index holds values beyond it on purpose): such a value is handed over as
     // given, and the plug-in's reading of it read back.
-    LearnElements();
-    const HostControls::Control* control = fControls->FindByElement(state.name);
+    const HostControls::Control* control = fControls->LearnElement(fChunkID, state.name);
     double minimum = 0.0, maximum = 0.0;
     if (control && control->info.kind == kDAEControl_Continuous)
       number = CommandLineValue::Clamped(number, control->info.minimum, control->info.maximum);
@@ -196,20 +195,11 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
                                          " element; --element sets discrete, float and position elements");
 }
 
-void InstanceSettings::LearnElements() {
-  if (fElementsLearnt) return;
-  fElementsLearnt = true;
-  fControls->LearnElements(fChunkID);
-}
-
 std::vector<InstanceSettings::Assignment> InstanceSettings::SetControls(const std::vector<Assignment>& controls) {
   std::vector<Assignment> adjusted;
   for (const Assignment& setting : controls) {
     const HostControls::Control* control = fControls->Find(setting.first);
-    if (!control) {
-      LearnElements();
-      control = fControls->Find(setting.first);
-    }
+    if (!control) control = fControls->LearnElement(fChunkID, setting.first);
     if (!control)
       throw HostFailure(kHostInputError, TypeName() + " has no control named \"" + setting.first +
                                              "\", nor one that sets an element of that name; cantorel-host "

@@ -69,14 +69,12 @@ class InstanceSettings {
   SettingsText Text(const SettingsChunk& chunk, const std::string& source);
   void Restore(const SettingsChunk& chunk, const std::string& source);
   std::string StoredValue(const SettingsText::State& state, const std::string& value);
-  void LearnElements();
   std::string TypeName() const;
 
   protools::PlugInInstance& fInstance;
   uint32_t fChunkID;
   AlertLog& fAlerts;
   std::unique_ptr<HostControls> fControls;
-  bool fElementsLearnt = false;
 };
 
 }  // namespace host
