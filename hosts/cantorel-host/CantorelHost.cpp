@@ -44,7 +44,7 @@ const char* const kCantorelHostUsage =
     "       cantorel-host [--bundle PATH] render IN OUT [OPTIONS]\n"
     "       cantorel-host [--bundle PATH] editor OUT.png [OPTIONS]\n"
     "\n"
-    "Loads the Cantorel plug-in bundle as a Pro Tools host does, through its entry point.\n"
+    "Loads the Cantorel plug-in bundle as a host program does, through its entry point only.\n"
     "\n"
     "commands:\n"
     "  types           the plug-in group and its effect types: ids, names, channel formats,\n"
