@@ -269,4 +269,35 @@ TEST_F(CantorelHostEditorTest, AChoiceThePopupLacksFailsAndASizeLineIsTheSizePri
   cairo_surface_destroy(picture);
 }
 
+// The pixels of an area of a picture, row by row.
+std::vector<uint32_t> AreaPixels(const std::string& png, const Area& area) {
+  std::vector<uint32_t> pixels;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << png;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return pixels;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                            y * cairo_image_surface_get_stride(surface));
+    pixels.insert(pixels.end(), row + area.left, row + area.right);
+  }
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+// The editor is built when it opens, after the settings: its views must read them as they are
+// built. (Built late, the keyboard's label once read the key's host control as 0 before the
+// editor could ask the host, and showed "A Major" for the key E.) An editor opened after key E and
+// scale Minor were set shows the label of one in which they were chosen.
+TEST_F(CantorelHostEditorTest, AnEditorOpenedAfterTheSettingsShowsThem) {
+  const Area label{276, 82, 516, 98};  // the keyboard's label: "E Minor ->"
+  ASSERT_EQ(Run({folder / "set.png", "--set", "key=E", "--element", "currentScaleIndex=2"}), 0) << err.str();
+  const std::string script =
+      Write("choose.txt", std::string("choose ") + kKeyMenu + " E\nchoose " + kScaleMenu + " Minor\n");
+  ASSERT_EQ(Run({folder / "chosen.png", "--events", script}), 0) << err.str();
+  ASSERT_EQ(Run({folder / "default.png"}), 0) << err.str();
+  const std::vector<uint32_t> set = AreaPixels(folder / "set.png", label);
+  EXPECT_EQ(set, AreaPixels(folder / "chosen.png", label));
+  EXPECT_NE(set, AreaPixels(folder / "default.png", label)) << "the label shows the key and the scale";
+}
+
 }  // namespace

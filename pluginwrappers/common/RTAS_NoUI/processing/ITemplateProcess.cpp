@@ -82,10 +82,12 @@ void ITemplateProcess::StartProcessingPlugin() {
     fProcessing->SetParameterFn(boost::shared_ptr<tarvo::ZSetParameterFn>(new tarvo::ZRTASSetParameterFn(this)));
 }
 
+// The editor's views read the host controls through the parameter function while they are built:
+// it is installed first, so that an editor built after the settings changed shows them.
 void ITemplateProcess::StartViewPlugin() {
-  StartViewPluginApp(fView);
   if (!fView) return;
   fView->SetParameterFn(boost::shared_ptr<tarvo::ZSetParameterFn>(new tarvo::ZRTASSetParameterFn(this)));
+  StartViewPluginApp(fView);
   fEditorWatch.reset(new tarvo::ZDAEEditorWatch(fView));
   fViewState = kViewStarted;
 }

@@ -83,7 +83,8 @@ class ITemplateProcess {
   // True while both applications exist.
   bool IsValid() const { return fProcessing && fView; }
   // Start the processing application, then (after the host controls exist) the view application;
-  // each gets a ZRTASSetParameterFn bound to this instance. Their ZException passes to the caller.
+  // each gets a ZRTASSetParameterFn bound to this instance (the view application before it starts,
+  // as its views read the controls while they are built). Their ZException passes to the caller.
   void StartProcessingPlugin();
   void StartViewPlugin();
   // The view application is started only when something first needs it (the editor, or its
