@@ -89,6 +89,43 @@ TEST_F(AUCarbonViewBaseTest, CreateNeedsEveryArgumentAndPlacesTheContent) {
   }
 }
 
+// A host's location and size are its numbers: NaN, the infinities and values beyond a window
+// coordinate's 16 bits become coordinates (NaN as 0, the rest limited to the range) before any
+// conversion, which the checked build stops on when out of range.
+TEST_F(AUCarbonViewBaseTest, AbsurdLocationsAndSizesBecomeWindowCoordinates) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    Float32Point location, size;
+    Rect bounds;  // top, left, bottom, right
+  } rows[] = {
+      {"ordinary", {10.9f, 20.2f}, {200, 100}, {20, 10, 120, 210}},
+      {"NaN", {nan, nan}, {nan, 100}, {0, 0, 0, 0}},
+      {"infinite", {-inf, 0}, {inf, inf}, {0, -32768, 32767, 0}},
+      {"beyond 16 bits", {-1e10f, 40000}, {3e9f, 1}, {32767, -32768, 32767, -32768}},
+      {"beyond int", {3e9f, -3e9f}, {1, 1}, {-32768, 32767, -32768, 32767}},
+  };
+  carbon::HostWindowSpec spec;
+  spec.compositing = false;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    carbon::HostWindow host = carbon::MakeHostWindow(spec);
+    ControlRef root = nullptr;
+    if (GetRootControl(host.window, &root) != noErr) CreateRootControl(host.window, &root);
+    ControlRef out = nullptr;
+    ASSERT_EQ(AudioUnitCarbonViewCreate(viewInstance, unit.get(), host.window, root, &row.location, &row.size, &out),
+              noErr);
+    Rect bounds{};
+    GetControlBounds(out, &bounds);
+    EXPECT_EQ(bounds.top, row.bounds.top);
+    EXPECT_EQ(bounds.left, row.bounds.left);
+    EXPECT_EQ(bounds.bottom, row.bounds.bottom);
+    EXPECT_EQ(bounds.right, row.bounds.right);
+    View()->offsets.clear();
+    DisposeWindow(host.window);
+  }
+}
+
 TEST_F(AUCarbonViewBaseTest, CanDoAndVersionAnswerTheViewsSelectors) {
   struct Case {
     int16_t selector;
