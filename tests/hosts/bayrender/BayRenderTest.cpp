@@ -222,15 +222,19 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "--pitch", out}, 2, "bayrender: --pitch '" + out + "' and OUT '" + out + "' are the same file\n"},
   };
   const std::set<std::string> before = Entries();
+  const std::string inBytes = TempFolder::Read(in);
   for (const Case& c : cases) {
     std::string call;
     for (const std::string& argument : c.arguments) call += argument + " ";
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(c.arguments), c.status);
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
-    if (c.says.back() == '\n') EXPECT_EQ(err.str(), c.says) << "one line";
+    if (c.says.back() == '\n') {
+      EXPECT_EQ(err.str(), c.says) << "one line";
+    }
     EXPECT_EQ(this->out.str(), "") << "refused before the render: an OUT that cannot be written used to be found after it";
     EXPECT_EQ(Entries(), before) << "no output and no temporary file is left";
+    EXPECT_EQ(TempFolder::Read(in), inBytes) << "the input is as it was";
   }
 }
 
