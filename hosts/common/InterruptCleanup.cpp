@@ -13,10 +13,12 @@ namespace InterruptCleanup {
 namespace {
 
 // A slot's path is written while its flag is clear and with the signals blocked, and the flag
-// set afterwards: a handler reads only whole paths.
+// set afterwards: a handler reads only whole paths. Every member has its initial value, so the
+// slots are set up at compile time (in zeroed memory) instead of by a start-up function that
+// touched a page of each at every program's start.
 struct Slot {
   std::atomic<bool> used{false};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 Slot gSlots[kMostFiles];
 
