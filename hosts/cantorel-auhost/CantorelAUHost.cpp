@@ -35,9 +35,15 @@ const AudioUnitPropertyID kParameterName = 64005;
 
 enum Status { kDone = 0, kComponentError = 1, kUsageError = 2, kInputError = 3 };
 
+// One line for the user; a command line of the wrong shape is followed by the usage line, while a
+// value or a file that is refused (NaN, a clash of files) says all in its own line.
 struct Failure : std::runtime_error {
   Failure(Status status, const std::string& line) : std::runtime_error(line), status(status) {}
   Status status;
+};
+
+struct MisshapenCommandLine : Failure {
+  explicit MisshapenCommandLine(const std::string& line) : Failure(kUsageError, line) {}
 };
 
 struct CommandLine {
@@ -78,7 +84,7 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const char* option) -> const std::string& {
-      if (i + 1 >= args.size()) throw Failure(kUsageError, std::string(option) + " needs a value");
+      if (i + 1 >= args.size()) throw MisshapenCommandLine(std::string(option) + " needs a value");
       return args[++i];
     };
     if (a == "--unit") line.unitPath = value("--unit");
@@ -89,14 +95,14 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
     else if (a == "--set") {
       const std::string& setting = value("--set");
       size_t eq = setting.find('=');
-      if (eq == std::string::npos || eq == 0) throw Failure(kUsageError, "--set takes NAME=VALUE, not '" + setting + "'");
+      if (eq == std::string::npos || eq == 0) throw MisshapenCommandLine("--set takes NAME=VALUE, not '" + setting + "'");
       line.settings.push_back({setting.substr(0, eq), ParseValue(setting.substr(eq + 1), setting)});
     } else if (!editor && a == "editor") editor = true;
     else if (editor && line.out.empty() && (a.empty() || a[0] != '-')) line.out = a;
-    else throw Failure(kUsageError, "unexpected '" + a + "'");
+    else throw MisshapenCommandLine("unexpected '" + a + "'");
   }
-  if (!editor) throw Failure(kUsageError, "no command: editor is the one command");
-  if (line.out.empty()) throw Failure(kUsageError, "editor needs OUT");
+  if (!editor) throw MisshapenCommandLine("no command: editor is the one command");
+  if (line.out.empty()) throw MisshapenCommandLine("editor needs OUT");
   return line;
 }
 
@@ -289,9 +295,11 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     corefoundation::Clock::UseVirtualTime(0.0);
     RunEditor(Parse(args, programPath), out);
     return kDone;
+  } catch (const MisshapenCommandLine& failure) {
+    err << kProgram << failure.what() << "\n" << kUsage;
+    return failure.status;
   } catch (const Failure& failure) {
     err << kProgram << failure.what() << "\n";
-    if (failure.status == kUsageError) err << kUsage;
     return failure.status;
   } catch (const std::exception& e) {
     err << kProgram << e.what() << "\n";

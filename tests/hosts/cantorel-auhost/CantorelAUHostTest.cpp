@@ -88,7 +88,11 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
     int status;
     std::string err;
   } rows[] = {
-      {{"editor"}, 2, "cantorel-auhost: editor needs OUT\n"},
+      // A command line of the wrong shape is followed by the usage line; every other failure is
+      // one line.
+      {{"editor"}, 2,
+       "cantorel-auhost: editor needs OUT\nusage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png "
+       "[--set NAME=VALUE]... [--events FILE] [--compositing] [--at X,Y]\n"},
       {{"editor", folder / "a.png", "--set", "nowhere=1"}, 3, "cantorel-auhost: the unit has no parameter named 'nowhere'\n"},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=fast"}, 3,
        "cantorel-auhost: 'fast' is not a number (pitchCorrectionTime=fast)\n"},
@@ -118,7 +122,7 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   for (const Row& row : rows) {
     HostRun run = Host(row.args);
     EXPECT_EQ(run.status, row.status) << row.err;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.err);
+    EXPECT_EQ(run.err, row.err);
   }
 }
 
