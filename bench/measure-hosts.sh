@@ -2,21 +2,26 @@
 # The host programs measured as a user meets them: whole processes on the command line, timed by
 # the kernel's accounting of each process, on generated sung-like tones with correction on (key C,
 # time 0). It prints
-#   - start-up: the CPU (user + system) of a render of 0.1 s, best of N, and with --instructions
-#     the instructions before the end of that render (valgrind's callgrind, which counts them
-#     repeatably);
-#   - speed: CPU per second of audio on a minute, mono and stereo;
+#   - start-up: the CPU (user + system) of a render of 0.1 s, best and median of N rounds, beside
+#     the fastest open-source peer's: the fat1 pitch corrector run by the LV2 file host lv2file on
+#     the same file in the same rounds (a round runs each program once, so that a change in the
+#     machine's load falls on all alike); with --instructions the instructions of that render
+#     (valgrind's callgrind, which counts them repeatably), fat1's too;
+#   - speed: CPU per second of audio on a minute, mono and stereo, and fat1's on the mono minute;
 #   - memory: the peak resident memory of a render of 20 minutes of stereo to a file and to the
 #     standard output, which must lie within 2 MB of each other;
 #   - the editor: the peak memory of `cantorel-host editor` and `cantorel-auhost editor` after a
 #     script line `wait 10` and after `wait 86400` (one virtual day), within 5 MB of each other.
-# It ends with status 1 when a bound is broken. `make bench` runs it after the benchmark programs.
+# It ends with status 1 when a bound is broken: those two, and a start-up that takes more CPU than
+# fat1's, best against best (checked only when fat1 is installed). `make bench` runs it after the
+# benchmark programs.
 #
-#   bench/measure-hosts.sh [--build DIR] [--runs N] [--instructions]
+#   bench/measure-hosts.sh [--build DIR] [--runs N] [--instructions] [--install]
 #
 #   --build DIR      the release build folder (default build/release)
 #   --runs N         rounds of the start-up and speed timings, the best counted (default 5)
 #   --instructions   also count the start-up's instructions (valgrind must be installed)
+#   --install        installs fat1 and lv2file first (Debian packages x42-plugins and lv2file)
 #
 # Needs python3 (the tones, and wait4 for exact CPU times) and /usr/bin/time (peak memory: a
 # process measured from a small parent of its own, as Linux counts a forked process's memory of
@@ -26,12 +31,14 @@ set -euo pipefail
 build=build/release
 runs=5
 instructions=no
+install=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift ;;
     --runs) runs="$2"; shift ;;
     --instructions) instructions=yes ;;
-    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --install) install=yes ;;
+    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure-hosts: unknown argument '$1'" >&2; exit 2 ;;
   esac
   shift
@@ -50,6 +57,21 @@ if [ "$instructions" = yes ] && ! command -v valgrind >/dev/null; then
   echo "measure-hosts: --instructions needs valgrind" >&2
   exit 1
 fi
+
+if [ "$install" = yes ]; then
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends x42-plugins lv2file
+fi
+fat1_uri='http://gareus.org/oss/lv2/fat1#scales'
+have_fat1=yes
+if ! command -v lv2file >/dev/null || ! { lv2file -l 2>/dev/null || true; } | grep -F "$fat1_uri" >/dev/null; then
+  have_fat1=no
+  echo "note: fat1 or lv2file is not installed (--install installs them); fat1 is left out" >&2
+fi
+# fat1 as a user runs it on a file: correction on, key C major, the fastest correction. lv2file
+# will not write over a file, so its output goes to a name of its own, removed before each run.
+fat1=(lv2file -b 512 -p mode:0 -p scale:1 -p corr:1 -p filter:0.02 -p fastmode:0 -o)
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -137,20 +159,72 @@ check() {  # description value bound
   fi
 }
 
-echo "Start-up: CPU of a 0.1 s render, whole process, best of $runs (s)"
-for type in pmRT pmAS; do
-  cpu=$(best_cpu "$runs" "$host" render "$work/short.wav" "$work/out.wav" --type "$type" "${correction[@]}")
-  printf '  cantorel-host render --type %s   %s\n' "$type" "$cpu"
-  [ "$type" = pmRT ] && check "start-up CPU of a 0.1 s render (s)" "$cpu" 0.11
-done
-printf '  bayrender                          %s\n' \
-  "$(best_cpu "$runs" "$bayrender" "$work/short.wav" "$work/out.wav" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0)"
-printf '  cantorel-host types                %s\n' "$(best_cpu "$runs" "$host" types)"
+# Best and median CPU seconds (user + system, from wait4) of named commands, run round by round,
+# each once a round, their output to /dev/null; a command's "{out}" is a fresh output's name.
+rounds() {  # runs name command [--- name command ...]
+  python3 - "$work" "$@" <<'PY'
+import os, subprocess, sys
+work, runs, rest = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+commands, current = [], None
+for word in rest:
+    if word == '---':
+        current = None
+    elif current is None:
+        current = (word, [])
+        commands.append(current)
+    else:
+        current[1].append(word)
+times = {name: [] for name, _ in commands}
+for _ in range(runs):
+    for name, command in commands:
+        out = os.path.join(work, 'rounds-out.wav')
+        if os.path.exists(out):
+            os.unlink(out)
+        child = subprocess.Popen([out if w == '{out}' else w for w in command],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        err = child.stderr.read()
+        _, status, usage = os.wait4(child.pid, 0)
+        if status != 0:
+            sys.stderr.write(name + ': ' + err.decode(errors='replace'))
+            sys.exit(1)
+        times[name].append(usage.ru_utime + usage.ru_stime)
+for name, _ in commands:
+    t = sorted(times[name])
+    print(name, '%.4f' % t[0], '%.4f' % t[len(t) // 2])
+PY
+}
+
+echo "Start-up: CPU of a 0.1 s render, whole process, $runs rounds (s)"
+startup=(pmRT "$host" render "$work/short.wav" "{out}" --type pmRT "${correction[@]}"
+         --- pmAS "$host" render "$work/short.wav" "{out}" --type pmAS "${correction[@]}"
+         --- bayrender "$bayrender" "$work/short.wav" "{out}" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0
+         --- types "$host" types)
+[ "$have_fat1" = yes ] && startup+=(--- fat1 "${fat1[@]}" "{out}" -i "$work/short.wav" "$fat1_uri")
+rounds "$runs" "${startup[@]}" >"$work/startup"
+declare -A best median
+while read -r name b m; do best[$name]=$b; median[$name]=$m; done <"$work/startup"
+row() {  # label name
+  printf '  %-36s best %s, median %s\n' "$1" "${best[$2]}" "${median[$2]}"
+}
+row "cantorel-host render --type pmRT" pmRT
+row "cantorel-host render --type pmAS" pmAS
+row "bayrender" bayrender
+row "cantorel-host types" types
+if [ "$have_fat1" = yes ]; then
+  row "fat1 (lv2file -b 512)" fat1
+  check "start-up CPU of a 0.1 s render against fat1's (s)" "${best[pmRT]}" "${best[fat1]}"
+fi
 if [ "$instructions" = yes ]; then
   valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$host" render "$work/short.wav" "$work/out.wav" \
     --type pmRT "${correction[@]}" >/dev/null 2>"$work/valgrind"
   printf '  instructions, cantorel-host render --type pmRT of 0.1 s: %s\n' \
     "$(sed -n 's/.*refs: *//p' "$work/valgrind")"
+  if [ "$have_fat1" = yes ]; then
+    rm -f "$work/fat1.wav"
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "${fat1[@]}" "$work/fat1.wav" -i "$work/short.wav" \
+      "$fat1_uri" >/dev/null 2>"$work/valgrind"
+    printf '  instructions, fat1 of 0.1 s: %s\n' "$(sed -n 's/.*refs: *//p' "$work/valgrind")"
+  fi
 fi
 
 echo "Speed: CPU ms per second of audio, a minute, best of $runs"
@@ -162,6 +236,11 @@ for type in pmRT pmAS psRT; do
 done
 cpu=$(best_cpu "$runs" "$bayrender" "$work/mono.wav" "$work/out.wav" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0)
 printf '  bayrender                          %.2f\n' "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+if [ "$have_fat1" = yes ]; then
+  rm -f "$work/fat1.wav"
+  cpu=$(rounds "$runs" fat1 "${fat1[@]}" "{out}" -i "$work/mono.wav" "$fat1_uri" | cut -d' ' -f2)
+  printf '  fat1 (lv2file -b 512)              %.2f\n' "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+fi
 
 echo "Memory: peak of 20 minutes of stereo (kB)"
 file_kb=$(peak_kb "$host" render "$work/stereo-20min.wav" "$work/out.wav" --type psRT "${correction[@]}")
