@@ -1,7 +1,7 @@
 # Cantorel: set-up, build and test in two commands.
 #   make run    installs what is missing, builds the release configuration and runs the example
 #   make test   installs what is missing, builds the checked configuration and runs every test
-#   make bench  builds the release configuration and runs the benchmarks
+#   make bench  builds the release configuration and runs the benchmarks and bench/measure-hosts.sh
 #   make tsan   builds the concurrency tests with ThreadSanitizer and runs them
 
 PACKAGES := cmake ninja-build g++ pkg-config locales \
@@ -11,6 +11,8 @@ PACKAGES := cmake ninja-build g++ pkg-config locales \
 
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# Only `make bench` needs these: bench/measure-hosts.sh times whole processes with them.
+BENCH_PACKAGES := python3 time
 
 CHECK_DIR   := build/check
 FUZZ_DIR    := build/fuzz
@@ -24,7 +26,7 @@ TSAN_DIR    := build/tsan
 # that hold them, and their suites or names as a GoogleTest filter.
 TSAN_PROGRAMS := tests_framework_common_core tests_framework_common_elements tests_signalbays_common \
                  tests_morwick_common_engine tests_pluginwrappers_common_RTAS_NoUI
-TSAN_TESTS  := ZLockedList.*:ZLockedVector.*:ZSemaphore.*:ZThread.*:ZLooperConcurrency.*:ZElementNotifyConcurrency.*:ZFifoBuffer.*:ZRenderHandOver.*:AudioDrainFixture.*:FillFixture.*:ZSignalLooperFill.*:CTemplateProcessRTASConcurrency.*:PsolaBayTest.ChangesFromTheMessageThread*
+TSAN_TESTS  := MidiNoteQueueConcurrency.*:ZLockedList.*:ZLockedVector.*:ZSemaphore.*:ZThread.*:ZLooperConcurrency.*:ZElementNotifyConcurrency.*:ZFifoBuffer.*:ZRenderHandOver.*:AudioDrainFixture.*:FillFixture.*:ZSignalLooperFill.*:CTemplateProcessRTASConcurrency.*:PsolaBayTest.ChangesFromTheMessageThread*
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # A locale with a decimal comma, for the number-parsing tests.
@@ -82,11 +84,13 @@ tsan: deps
 run: build-release
 	@./tools/run-example.sh $(RELEASE_DIR)
 
-# Every benchmark program runs; the target fails when one of them does.
+# Every benchmark program runs, then the host programs are measured as whole processes
+# (start-up, speed, the memory of streams and of an open editor); the target fails when one fails.
 bench: build-release
+	@$(call install_missing,$(BENCH_PACKAGES))
 	@status=0; for b in $(RELEASE_DIR)/bench/bench_*; do \
 	  if [ -x "$$b" ]; then "$$b" || { echo "$$b failed"; status=1; }; fi; \
-	done; exit $$status
+	done; ./bench/measure-hosts.sh --build $(RELEASE_DIR) || status=1; exit $$status
 
 # The fuzz harnesses under libFuzzer, each for FUZZ_SECONDS; not part of `make test`, which runs
 # them once over their seeds and regression inputs.

@@ -1,7 +1,8 @@
-// tarvo-make-example-phrase OUT.wav: synthesises the sung phrase of the product's example, a short
-// melody in C major whose notes are each a little out of tune, and writes it as a mono 16-bit WAV
-// at 44.1 kHz. The result is the same on every run: the noise has a fixed seed and nothing else
-// is random. The notes and their detunings are printed.
+// tarvo-make-example-phrase [--stereo] OUT.wav: synthesises the sung phrase of the product's example,
+// a short melody in C major whose notes are each a little out of tune, and writes it as a mono
+// 16-bit WAV at 44.1 kHz; with --stereo as two channels, the right the left at half its level
+// (6 dB lower), for the stereo types. The result is the same on every run: the noise has a fixed
+// seed and nothing else is random. The notes and their detunings are printed.
 //
 // The voice: a glottal-pulse-like source (harmonics of the sung pitch falling at 6 dB per octave,
 // the pulse's 12 dB less the 6 dB the lips add back) through a cascade of vowel formants, with
@@ -183,28 +184,36 @@ std::vector<float> SingPhrase() {
 }  // namespace
 
 const char* const kUsage =
-    "usage: tarvo-make-example-phrase OUT.wav\n"
+    "usage: tarvo-make-example-phrase [--stereo] OUT.wav\n"
     "Sings the example phrase (mono, 16-bit WAV) into OUT.wav (\"-\": the standard output) and lists\n"
-    "its notes: start, name, the pitch in tune, how far it is sung out of tune, length and vowel.\n";
+    "its notes: start, name, the pitch in tune, how far it is sung out of tune, length and vowel.\n"
+    "--stereo writes two channels, the right the left at half its level.\n";
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc != 2) {
+  const bool stereo = argc == 3 && std::strcmp(argv[1], "--stereo") == 0;
+  if (argc != 2 + (stereo ? 1 : 0) || (!stereo && argv[1][0] == '-' && argv[1][1] != '\0')) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  const char* path = argv[argc - 1];
   // With the phrase on the standard output, its notes go to the error stream.
-  std::FILE* notes = std::strcmp(argv[1], "-") == 0 ? stderr : stdout;
+  std::FILE* notes = std::strcmp(path, "-") == 0 ? stderr : stdout;
   try {
     tarvo::host::AudioFile phrase;
     phrase.sampleRate = kSampleRate;
     phrase.format = tarvo::host::AudioFormat::Named("wav16");
     phrase.channels.push_back(SingPhrase());
-    phrase.Write(argv[1]);
-    std::fprintf(notes, "%s: %.2f s, mono, %d Hz, 16-bit\n", argv[1], PhraseSeconds(), kSampleRate);
+    if (stereo) {
+      phrase.channels.push_back(phrase.channels[0]);
+      for (float& sample : phrase.channels[1]) sample *= 0.5f;
+    }
+    phrase.Write(path);
+    std::fprintf(notes, "%s: %.2f s, %s, %d Hz, 16-bit\n", path, PhraseSeconds(), stereo ? "stereo" : "mono",
+                 kSampleRate);
     double start = kLeadIn;
     for (const Note& note : kMelody) {
       std::fprintf(notes, "  %5.2f s  %-3s %7.2f Hz  sung %+3.0f cents = %7.2f Hz  for %.2f s, vowel /%s/\n", start,

@@ -16,6 +16,7 @@
 #include "AudioFile.h"
 #include "AudioReader.h"
 #include "AudioWriter.h"
+#include "NamedFiles.h"
 #include "OutputFile.h"
 #include "MorwickProductHooks.h"
 #include "ZApp.h"
@@ -256,6 +257,12 @@ class Renderer {
 int Run(const Request& request, std::ostream& out, std::ostream& err) {
   if (request.output == "-" && request.pitchFile == "-")
     throw UsageError("OUT and --pitch cannot both be the standard output");
+  // No output may be an input or the other output: refused before anything is read or written.
+  NamedFiles files;
+  files.Input("IN", request.input);
+  files.Output("OUT", request.output);
+  if (!request.pitchFile.empty()) files.Output("--pitch", request.pitchFile);
+  files.Check();
   // IN is read as the render goes: only its header now.
   AudioReader input(request.input);
   const size_t channels = input.ChannelCount();
@@ -265,7 +272,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   // The outputs are found writable before the render, and appear only once it has succeeded.
   OutputFile audioOutput(request.output, out);
   std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
-  AudioWriter writer(audioOutput, channels, input.SampleRate(), input.Format());
+  // OUT has IN's length: a stream's header declares it before the render.
+  AudioWriter writer(audioOutput, channels, input.SampleRate(), input.Format(), input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
 
@@ -307,6 +315,9 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   if (pitchOutput) flushPitch();
   audioOutput.Commit();
   if (pitchOutput) pitchOutput->Commit();
+  if (writer.FramesPadded() > 0)
+    err << "bayrender: warning: '" << request.output << "' ends with " << writer.FramesPadded()
+        << " frames of silence: its header, sent before IN ended, declared IN's length\n";
   const double audio = double(input.FramesRead()) / rate;
   summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds
           << " s";
@@ -327,6 +338,9 @@ int RunBayRender(const std::vector<std::string>& arguments, std::ostream& out, s
     return Run(ParseArguments(arguments), out, err);
   } catch (const UsageError& e) {
     err << "bayrender: " << e.what() << "\n" << kBayRenderUsage;
+    return kRenderUsageError;
+  } catch (const FileClash& e) {
+    err << "bayrender: " << e.what() << "\n";
     return kRenderUsageError;
   } catch (const ZException& e) {
     err << "bayrender: " << e.GetMessage().ToStdString() << " (code " << e.GetCode() << ")\n";

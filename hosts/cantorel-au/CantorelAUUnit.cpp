@@ -1,5 +1,7 @@
 #include "CantorelAUUnit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -228,10 +230,19 @@ OSStatus CantorelAUUnit::GetParameter(AudioUnitParameterID id, AudioUnitScope, A
   return noErr;
 }
 
+// A value from a host is outside input: NaN and the infinities are refused, a float is brought into
+// the element's range and an index to the nearest item of its list before the element takes it.
 OSStatus CantorelAUUnit::SetParameter(AudioUnitParameterID id, AudioUnitScope, AudioUnitElement,
                                       AudioUnitParameterValue value, uint32_t) {
   boost::shared_ptr<ZElement> element = Parameter(id);
   if (!element) return kAudioUnitErr_InvalidParameter;
+  if (!std::isfinite(value)) return paramErr;
+  if (element->GetType() == ZFLOAT) {
+    value = std::max(element->Min(), std::min(element->Max(), value));
+  } else {
+    const float last = float(std::max(element->CountDiscreteValues() - 1, 0));
+    value = std::round(std::max(0.0f, std::min(last, value)));
+  }
   app->SetParameterValue(element.get(), value);
   return noErr;
 }

@@ -16,10 +16,13 @@
 #include "AudioWriter.h"
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
+#include "InterruptCleanup.h"
+#include "NamedFiles.h"
 #include "OutputFile.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
+#include "carbon/MacWindows.h"
 #include "corefoundation/Clock.h"
 #include "protools/host/HostError.h"
 #include "protools/host/PlugInBundle.h"
@@ -41,7 +44,7 @@ const char* const kCantorelHostUsage =
     "       cantorel-host [--bundle PATH] render IN OUT [OPTIONS]\n"
     "       cantorel-host [--bundle PATH] editor OUT.png [OPTIONS]\n"
     "\n"
-    "Loads the Cantorel plug-in bundle as a Pro Tools host does, through its entry point.\n"
+    "Loads the Cantorel plug-in bundle as a host program does, through its entry point only.\n"
     "\n"
     "commands:\n"
     "  types           the plug-in group and its effect types: ids, names, channel formats,\n"
@@ -97,11 +100,12 @@ const char* const kCantorelHostUsage =
     "  --render IN     plays IN through the instance (a real-time type of IN's channels) while the\n"
     "                  editor is open: the clock follows the audio and the host's main thread\n"
     "                  runs between buffers, so the editor's graph and meter show IN's end\n"
-    "  --events FILE   user actions, one a line: at SECONDS, click X Y [MODS], double-click X Y,\n"
-    "                  drag X1 Y1 X2 Y2 [STEPS], wheel X Y DELTA, key TEXT, dialog ok [NAME],\n"
-    "                  dialog cancel (answers for the next modal dialog), snapshot FILE.png;\n"
-    "                  MODS are shift, command, option and control joined by +. Points are in\n"
-    "                  the window and must lie inside it\n"
+    "  --events FILE   user actions, one a line, in the script format all the host programs\n"
+    "                  read (README, \"Scripts of user actions\"): at, wait, click, double-click,\n"
+    "                  release, move, drag, wheel, key, size, choose X Y ITEM (a popup's item by\n"
+    "                  its text), dialog ok|cancel (the next modal dialog), dialog open|save FILE\n"
+    "                  (the next file dialog), snapshot FILE.png. Points are in the window and\n"
+    "                  must lie inside it\n"
     "\n"
     "The settings are applied in this order: --load-chunk or --preset, every --element, every\n"
     "--set in the order given, then --bypass.\n"
@@ -112,11 +116,13 @@ const char* const kCantorelHostUsage =
     "\n"
     "Alerts that the plug-in shows go to the error stream, unless CANTOREL_PRINT_ALERTS is 0; one\n"
     "shown while it loads a chunk or preset that it then takes (another preset version) is a\n"
-    "warning. A bad command line ends with status 2, a bundle that does not load or a plug-in that\n"
-    "refuses an instance or fails with 1, a file, name or value that cannot be used with 3. OUT and\n"
-    "the saved chunk are checked before the render and written whole or not at all, the chunk only\n"
-    "once OUT is written; a link is followed and its target written, a FIFO or a device is written\n"
-    "in place.\n";
+    "warning. A bad command line ends with status 2 (so do NaN and infinities as values, and an\n"
+    "output that names an input or another output), a bundle that does not load or a plug-in that\n"
+    "refuses an instance or fails with 1, a file, name or value that cannot be used with 3. A value\n"
+    "out of a control's range or list is taken as the plug-in takes it, and the value taken is\n"
+    "printed. OUT and the saved chunk are checked before the render; files are written whole or not\n"
+    "at all, the chunk only once OUT is; the standard output and FIFOs are written as the render\n"
+    "goes. A link is followed and its target written, a FIFO or a device is written in place.\n";
 
 namespace {
 
@@ -299,12 +305,44 @@ std::unique_ptr<OutputFile> OpenOutput(const std::string& name, std::ostream& st
   }
 }
 
+// No output of the command may be one of its inputs or another of its outputs (NamedFiles.h):
+// refused with status 2 before anything is read or written.
+void CheckNamedFiles(const NamedFiles& files) {
+  try {
+    files.Check();
+  } catch (const FileClash& clash) {
+    throw HostFailure(kHostUsageError, clash.what());
+  }
+}
+
+// The settings files a render or the editor reads.
+void NameSettingsFiles(const HostCommandLine& line, NamedFiles* files) {
+  files->Input("--preset", line.preset);
+  files->Input("--load-chunk", line.loadChunk);
+  files->Output("--save-chunk", line.saveChunk);
+}
+
+// The values taken that differ from those given: an element's as the plug-in holds it, a control's
+// as "NAME=GIVEN took VALUE".
+void PrintTaken(const std::vector<InstanceSettings::Assignment>& elements,
+                const std::vector<InstanceSettings::Assignment>& controls, std::ostream& summary) {
+  for (const InstanceSettings::Assignment& element : elements)
+    summary << "Element   " << element.first << " took " << element.second << "\n";
+  for (const InstanceSettings::Assignment& control : controls)
+    summary << "Set       " << control.first << " took " << control.second << "\n";
+}
+
 void RunRender(const HostCommandLine& line, const std::string& defaultBundle, AlertLog& alerts, std::ostream& out,
                std::ostream& err) {
   const std::string& inPath = line.operands[0];
   const std::string& outPath = line.operands[1];
   if (outPath == "-" && line.saveChunk == "-")
     throw HostFailure(kHostUsageError, "OUT and --save-chunk cannot both be the standard output");
+  NamedFiles files;
+  files.Input("IN", inPath);
+  files.Output("OUT", outPath);
+  NameSettingsFiles(line, &files);
+  CheckNamedFiles(files);
   // IN is read as the render goes: only its header now.
   std::unique_ptr<AudioReader> input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath)); });
   // The outputs are found writable before the render, and appear only once it has succeeded.
@@ -324,8 +362,9 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
                       "--midi needs a real-time type; " + Code(type.typeID) + " is " + Kind(type.kind));
   const int sampleRate = input->SampleRate();
   std::unique_ptr<AudioWriter> writer = Reported([&] {
+    // OUT has IN's length: a stream's header declares it before the render.
     return std::unique_ptr<AudioWriter>(
-        new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, input->Format()));
+        new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, input->Format(), input->Frames()));
   });
 
   std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, double(sampleRate), line.bufferFrames);
@@ -335,7 +374,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
   if (!line.preset.empty()) settings.LoadPreset(line.preset);
   const std::vector<InstanceSettings::Assignment> adjusted = settings.SetElements(line.elements);
-  settings.SetControls(line.sets);
+  const std::vector<InstanceSettings::Assignment> controlsTaken = settings.SetControls(line.sets);
   if (line.bypass) settings.SetBypass();
   if (chunkOutput) settings.CheckChunk();
   GiveTime(*instance, kSettleSeconds);
@@ -370,6 +409,9 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
     if (chunkOutput) chunkOutput->Commit();
     return 0;
   });
+  if (writer->FramesPadded() > 0)
+    err << kProgram << "warning: '" << outPath << "' ends with " << writer->FramesPadded()
+        << " frames of silence: its header, sent before IN ended, declared IN's length\n";
 
   const double rate = double(sampleRate);
   const double audioSeconds = double(report.frames) / rate;
@@ -383,8 +425,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
           : line.align               ? "removed by the host"
                                      : "kept in the output")
       << "\n";
-  for (const InstanceSettings::Assignment& element : adjusted)
-    summary << "Element   " << element.first << " took " << element.second << "\n";
+  PrintTaken(adjusted, controlsTaken, summary);
   summary << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
       << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
       << " x real time\n"
@@ -413,10 +454,12 @@ void WriteEditorPicture(protools::PlugInEditor& editor, OutputFile& output) {
   const int descriptor = mkstemp(scratch);
   if (descriptor < 0) throw HostFailure(kHostInputError, "cannot write '" + output.Name() + "': no temporary file");
   close(descriptor);
+  InterruptCleanup::Add(scratch);
   const bool drawn = editor.WritePNG(scratch);
   std::ifstream in(scratch, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(scratch);
+  InterruptCleanup::Forget(scratch);
   if (!drawn || bytes.empty()) throw HostFailure(kHostInputError, "cannot write '" + output.Name() + "'");
   Reported([&] {
     output.Write(bytes.data(), bytes.size());
@@ -432,21 +475,30 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   const std::string& path = line.operands[0];
   if (path == "-" && line.saveChunk == "-")
     throw HostFailure(kHostUsageError, "OUT and --save-chunk cannot both be the standard output");
+  // The script is read before anything is loaded; its points are checked once the editor's size is
+  // known, the files it names with the command's own now.
+  std::string script;
+  NamedFiles files;
+  files.Picture("OUT", path);
+  NameSettingsFiles(line, &files);
+  files.Input("--render", line.renderInput);
+  files.Input("--events", line.events);
+  CheckNamedFiles(files);  // the command's own files, before the script is read
+  if (!line.events.empty()) {
+    try {
+      script = EventScript::ReadText(line.events);
+      for (const EventScript::NamedFile& named : EventScript::Read(script, EventScript::Options{32767, 32767}).Files())
+        NameScriptFile(named, &files);
+    } catch (const EventScriptError& e) {
+      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
+    }
+  }
+  CheckNamedFiles(files);
   std::unique_ptr<AudioReader> input;
   if (!line.renderInput.empty())
     input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput)); });
   std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, out);
   std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
-  // The script is read before anything is loaded; its points are checked once the editor's size is known.
-  std::string script;
-  if (!line.events.empty()) {
-    try {
-      script = EventScript::ReadText(line.events);
-      EventScript::Read(script, EventScript::Options{32767, 32767});
-    } catch (const EventScriptError& e) {
-      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
-    }
-  }
 
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");
@@ -462,8 +514,8 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   InstanceSettings settings(*instance, line.chunk, alerts);
   if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
   if (!line.preset.empty()) settings.LoadPreset(line.preset);
-  settings.SetElements(line.elements);
-  settings.SetControls(line.sets);
+  const std::vector<InstanceSettings::Assignment> adjusted = settings.SetElements(line.elements);
+  const std::vector<InstanceSettings::Assignment> controlsTaken = settings.SetControls(line.sets);
   if (chunkOutput) settings.CheckChunk();
   GiveTime(*instance, kSettleSeconds);
 
@@ -507,7 +559,11 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     hooks.snapshot = [&](const std::string& shot) {
       WriteEditorPicture(*editor, *OpenOutput(shot, out));
     };
-    EventScriptPlayer(editor->Window(), hooks).Play(actions);
+    try {
+      EventScriptPlayer(editor->Window(), hooks).Play(actions);
+    } catch (const EventScriptError& e) {
+      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
+    }
     GiveTime(*instance, kSettleSeconds);
     alerts.Report();
     gestures = instance->TakeControlEvents();
@@ -525,7 +581,12 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary =
       pictureOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
-  summary << "Editor    " << Code(type.typeID) << " " << width << " x " << height << " written to " << path << "\n";
+  // The picture is the window's content as it stands: a script's `size` line may have changed it.
+  Rect content{};
+  GetWindowBounds(editor->Window(), kWindowContentRgn, &content);
+  PrintTaken(adjusted, controlsTaken, summary);
+  summary << "Editor    " << Code(type.typeID) << " " << content.right - content.left << " x "
+          << content.bottom - content.top << " written to " << path << "\n";
   if (input) {
     const double seconds = double(report.frames) / sampleRate;
     summary << "Rendered  " << report.frames << " frames (" << Number(seconds, "%.2f") << " s) in "

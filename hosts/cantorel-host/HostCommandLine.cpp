@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CommandLineValue.h"
 #include "HostControls.h"
 #include "HostFailure.h"
 #include "protools/host/PlugInTypes.h"
@@ -73,7 +74,10 @@ HostCommandLine::Assignment Assignment(const Option& option, const std::string& 
   const size_t equals = text.find('=');
   if (equals == 0 || equals == std::string::npos)
     throw Usage(std::string(option.name) + " takes NAME=VALUE, not \"" + text + "\"");
-  return {text.substr(0, equals), text.substr(equals + 1)};
+  const std::string value = text.substr(equals + 1);
+  if (CommandLineValue::IsNotFinite(value))
+    throw Usage(std::string(option.name) + " " + text + ": NaN and infinities are no value");
+  return {text.substr(0, equals), value};
 }
 
 void Take(const Option& option, const std::string& value, HostCommandLine* line) {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "CommandLineValue.h"
 #include "HostFailure.h"
 #include "SettingsChunk.h"
 #include "SettingsText.h"
@@ -58,14 +59,7 @@ bool SameStoredValue(const std::string& stored, double wanted, double tolerance)
 }  // namespace
 
 bool ParseNumber(const std::string& text, double* number) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  std::istringstream stream(text);
-  stream.imbue(std::locale::classic());
-  double value = 0.0;
-  stream >> value;
-  if (!stream || stream.peek() != std::char_traits<char>::eof() || !std::isfinite(value)) return false;
-  *number = value;
-  return true;
+  return CommandLineValue::Read(text, number) == CommandLineValue::kNumber;
 }
 
 bool ParseInteger(const std::string& text, int32_t* number) {
@@ -129,20 +123,68 @@ const HostControls::Control* HostControls::FindByElement(const std::string& elem
   return nullptr;
 }
 
-void HostControls::LearnElements(uint32_t chunkID) {
+void HostControls::LearnElements(uint32_t chunkID) { LearnElement(chunkID, std::string()); }
+
+namespace {
+
+// Letters and digits, lower case: how a name and an element's name are compared.
+std::string Folded(const std::string& text) {
+  std::string folded;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) folded += char(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+// How like the element's name a control's name is: the words of the name found in the element's
+// name ("Correct Pitch" in "pitchCorrectionOnOff": 2), then how many characters the two share from
+// their start ("Pitch Correcton Time" and "pitchCorrectionTime": 12).
+std::pair<size_t, size_t> Likeness(const std::string& name, const std::string& element) {
+  const std::string folded = Folded(element);
+  size_t words = 0;
+  std::istringstream in(name);
+  for (std::string word; in >> word;) {
+    word = Folded(word);
+    if (word.size() >= 3 && folded.find(word) != std::string::npos) ++words;
+  }
+  const std::string whole = Folded(name);
+  size_t shared = 0;
+  while (shared < whole.size() && shared < folded.size() && whole[shared] == folded[shared]) ++shared;
+  return {words, shared};
+}
+
+}  // namespace
+
+const HostControls::Control* HostControls::LearnElement(uint32_t chunkID, const std::string& element) {
+  if (const Control* known = element.empty() ? nullptr : FindByElement(element)) return known;
+  // The controls not probed yet, those whose names are most like the element's first.
+  std::vector<std::pair<std::pair<size_t, size_t>, size_t>> order;  // (likeness, control index)
+  for (size_t i = 0; i < fControls.size(); ++i) {
+    if (fControls[i].probed || fControls[i].info.isMasterBypass) continue;
+    std::pair<size_t, size_t> best{0, 0};
+    for (const std::string& name : fControls[i].names) best = std::max(best, Likeness(name, element));
+    order.emplace_back(best, i);
+  }
+  if (order.empty()) return nullptr;
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<protools::ChunkInfo> chunks;
   Check(fInstance.GetChunks(&chunks), "for its chunks");
   bool offered = false;
   for (const protools::ChunkInfo& chunk : chunks) offered = offered || chunk.id == chunkID;
   std::vector<uint8_t> bytes;
-  if (!offered || fInstance.GetChunk(chunkID, &bytes) != kDAENoErr) return;
+  if (!offered || fInstance.GetChunk(chunkID, &bytes) != kDAENoErr) return nullptr;
   try {
     const SettingsText before = SettingsText::Parse(SettingsChunk::FromBytes(bytes, "the settings chunk").Text());
-    for (Control& control : fControls)
-      if (!control.info.isMasterBypass) control.element = ProbeElement(control, chunkID, before);
+    for (const auto& candidate : order) {
+      Control& control = fControls[candidate.second];
+      control.element = ProbeElement(control, chunkID, before);
+      control.probed = true;
+      if (!element.empty() && control.element == element) return &control;
+    }
   } catch (const std::runtime_error&) {
     // A chunk that holds no element states names no element.
+    for (Control& control : fControls) control.probed = true;
   }
+  return nullptr;
 }
 
 // The control is moved to another value (the next index, or the end of its range farther from where
@@ -186,31 +228,41 @@ std::string HostControls::ProbeElement(const Control& control, uint32_t chunkID,
   return std::string();
 }
 
-int32_t HostControls::ValueFor(const Control& control, const std::string& text) const {
+HostControls::Value HostControls::ValueFor(const Control& control, const std::string& text) const {
   const ControlInfo& info = control.info;
-  double native = 0.0;
-  bool found = false;
+  double given = 0.0, native = 0.0;
+  const bool number = ParseNumber(text, &given);
+  bool named = false;
   if (IsDiscrete(info)) {
-    for (size_t k = 0; k < control.valueNames.size() && !found; ++k)
+    for (size_t k = 0; k < control.valueNames.size() && !named; ++k)
       if (control.valueNames[k] == text) {
         native = info.minimum + double(k);
-        found = true;
+        named = true;
       }
-    int32_t index = 0;
-    if (!found && ParseInteger(text, &index) && index >= info.minimum && index <= info.maximum) {
-      native = index;
-      found = true;
-    }
-  } else {
-    found = ParseNumber(text, &native) && native >= info.minimum && native <= info.maximum;
+    // The nearest index of the list, as the plug-in takes a number for a list.
+    const long count = long(info.maximum) - long(info.minimum) + 1;
+    if (!named && number) native = info.minimum + double(CommandLineValue::NearestIndex(given - info.minimum, count));
+  } else if (number) {
+    native = CommandLineValue::Clamped(given, info.minimum, info.maximum);
   }
-  if (!found)
+  if (!named && !number)
     throw HostFailure(kHostInputError,
                       "control \"" + control.names.front() + "\" takes " + Takes(control) + ", not \"" + text + "\"");
-  int32_t value = 0;
-  Check(fInstance.NativeToControlValue(info.number, native, &value),
+  Value result;
+  Check(fInstance.NativeToControlValue(info.number, native, &result.value),
         "for a value of control " + std::to_string(info.number));
-  return value;
+  // The control's own steps may move a continuous value once more: what it holds is read back.
+  double held = native;
+  Check(fInstance.ControlValueToNative(info.number, result.value, &held),
+        "for the value of control " + std::to_string(info.number));
+  if (IsDiscrete(info)) {
+    result.taken = std::to_string(std::lround(held)) + " (\"" + Shown(control, result.value) + "\")";
+    result.adjusted = !named && std::lround(held) != given;
+  } else {
+    result.taken = CommandLineValue::Text(held);
+    result.adjusted = std::fabs(held - given) > 1e-6 * std::max(1.0, std::fabs(info.maximum - info.minimum));
+  }
+  return result;
 }
 
 std::string HostControls::Shown(const Control& control, int32_t value) const {

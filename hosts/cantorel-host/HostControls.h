@@ -8,7 +8,8 @@
 // another value, reads the settings chunk and finds the state that took that value, then puts the
 // control back (LearnElements). A discrete or on/off control takes one of the texts the plug-in
 // shows for its values ("On") or an index from its minimum; a continuous control takes a number in
-// its own unit, within its range.
+// its own unit. A number is normalised as the plug-in normalises it (CommandLineValue.h): brought
+// into a continuous control's range, or to the nearest index of a discrete one.
 //
 // Threads: the host's main thread.
 #pragma once
@@ -30,6 +31,7 @@ class HostControls {
     std::vector<std::string> names;       // every form of its name, longest first
     std::vector<std::string> valueNames;  // discrete and on/off: the plug-in's text for each index from the minimum
     std::string element;                  // the element whose state it sets, or empty (not learnt, or none)
+    bool probed = false;                  // its element has been looked for
   };
 
   // Reads every control of the instance. Raises HostFailure (kHostBundleError) when the plug-in
@@ -45,10 +47,23 @@ class HostControls {
   // the top of this file); nothing when the instance offers no such chunk or it holds no element
   // states. Every control is back at its value when this returns.
   void LearnElements(uint32_t chunkID);
+  // Finds the control that sets the element `element`, probing the controls not probed yet one at a
+  // time, those whose names are most like the element's first (the name's words found in the
+  // element's name, letters and digits compared without case: "key" tries "Key" first,
+  // "pitchCorrectionOnOff" "Correct Pitch"), until one sets it; null when none does. A probe moves
+  // a control and reads the chunk, so a few names cost a few probes rather than one per control.
+  const Control* LearnElement(uint32_t chunkID, const std::string& element);
 
-  // The 32-bit value for `text` as the control takes it (see the top of this file). Raises
-  // HostFailure (kHostInputError) with what the control takes.
-  int32_t ValueFor(const Control& control, const std::string& text) const;
+  // What a control takes for a text of the command line.
+  struct Value {
+    int32_t value = 0;      // the 32-bit value handed to the plug-in
+    std::string taken;      // the value taken as the program prints it: a number, or a shown text
+    bool adjusted = false;  // the value taken is not the number given (a name is taken as it is)
+  };
+  // The value for `text` as the control takes it (see the top of this file). Raises HostFailure
+  // (kHostInputError) with what the control takes for a text that is neither one of its names nor
+  // a number.
+  Value ValueFor(const Control& control, const std::string& text) const;
   // A 32-bit value as the plug-in shows it.
   std::string Shown(const Control& control, int32_t value) const;
   // What the control takes, for the listing and the error lines: "\"Off\", \"On\"" or "0 to 400".

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "CommandLineValue.h"
 #include "HostFailure.h"
 #include "protools/host/PlugInTypes.h"
 
@@ -120,10 +121,13 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetElements(const st
   const std::string source = "chunk " + Code(fChunkID) + " of " + TypeName();
   SettingsText text = Text(current, source);
   std::vector<Assignment> stored;
+  std::vector<std::string> given;  // each value given, as a number: an index for a value name
   for (const Assignment& element : elements) {
     const SettingsText::State* state = text.Find(element.first);
     if (!state) throw HostFailure(kHostInputError, source + " stores no element \"" + element.first + "\"");
     stored.push_back({element.first, StoredValue(*state, element.second)});
+    double number = 0.0;
+    given.push_back(ParseNumber(element.second, &number) ? element.second : stored.back().second);
     text = text.WithValue(stored.back().first, stored.back().second);
   }
   Restore(current.WithText(text.Text()), "the settings chunk with the --element edits");
@@ -134,7 +138,7 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetElements(const st
     if (!state)
       throw HostFailure(kHostInputError, "the plug-in did not take --element " + elements[i].first + "=" +
                                              elements[i].second + ": it holds no such element after loading");
-    if (!SameNumber(state->value, stored[i].second)) changed.push_back({elements[i].first, state->value});
+    if (!SameNumber(state->value, given[i])) changed.push_back({elements[i].first, state->value});
   }
   return changed;
 }
@@ -143,16 +147,20 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
   const std::string element = "element \"" + state.name + "\"";
   if (state.type == "ZDISCRETE") {
     std::vector<std::string> names = state.valueNames;
-    int32_t index = 0;
-    const bool isIndex = ParseInteger(value, &index);
-    if (names.empty() && !isIndex) {
+    double number = 0.0;
+    const bool isNumber = ParseNumber(value, &number);
+    if (names.empty()) {
       // The value names of an element that stores none are those of the control that sets it.
-      LearnElements();
-      if (const HostControls::Control* control = fControls->FindByElement(state.name)) names = control->valueNames;
+      if (const HostControls::Control* control = fControls->LearnElement(fChunkID, state.name))
+        names = control->valueNames;
     }
     for (size_t k = 0; k < names.size(); ++k)
       if (names[k] == value) return std::to_string(k);
-    if (isIndex && index >= 0 && (names.empty() || size_t(index) < names.size())) return std::to_string(index);
+    // A number becomes the nearest index of the list; without a known list, the nearest index
+    // from 0 (the plug-in brings one past its list to the last).
+    if (isNumber)
+      return std::to_string(names.empty() ? long(std::round(std::max(0.0, std::min(number, 2147483647.0))))
+                                          : CommandLineValue::NearestIndex(number, long(names.size())));
     throw HostFailure(kHostInputError,
                       element + " takes " +
                           (names.empty() ? std::string("an index from 0")
@@ -163,43 +171,48 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
   if (state.type == "ZFLOAT") {
     if (!ParseNumber(value, &number))
       throw HostFailure(kHostInputError, element + " takes a number, not \"" + value + "\"");
+    // Into the range the plug-in limits the element to: its control's, or the range it stores
+    // with the element. A stored range of -1 to 1 is the one an element without a range of its own
+    // keeps (the scale index holds values beyond it on purpose): such a value is handed over as
+    // given, and the plug-in's reading of it read back.
+    const HostControls::Control* control = fControls->LearnElement(fChunkID, state.name);
+    double minimum = 0.0, maximum = 0.0;
+    if (control && control->info.kind == kDAEControl_Continuous)
+      number = CommandLineValue::Clamped(number, control->info.minimum, control->info.maximum);
+    else if (ParseNumber(state.minimum, &minimum) && ParseNumber(state.maximum, &maximum) &&
+             !(minimum == -1.0 && maximum == 1.0))
+      number = CommandLineValue::Clamped(number, minimum, maximum);
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", number);
     return text;
   }
   if (state.type == "ZPOS") {
-    if (!ParseNumber(value, &number) || number != std::floor(number) || std::fabs(number) > 9.0e15)
+    if (!ParseNumber(value, &number) || std::fabs(number) > 9.0e15)
       throw HostFailure(kHostInputError, element + " takes a whole number, not \"" + value + "\"");
-    return std::to_string(int64_t(number));
+    return std::to_string(int64_t(std::llround(number)));
   }
   throw HostFailure(kHostInputError, element + " is a " + (state.type.empty() ? "typeless" : state.type) +
                                          " element; --element sets discrete, float and position elements");
 }
 
-void InstanceSettings::LearnElements() {
-  if (fElementsLearnt) return;
-  fElementsLearnt = true;
-  fControls->LearnElements(fChunkID);
-}
-
-void InstanceSettings::SetControls(const std::vector<Assignment>& controls) {
+std::vector<InstanceSettings::Assignment> InstanceSettings::SetControls(const std::vector<Assignment>& controls) {
+  std::vector<Assignment> adjusted;
   for (const Assignment& setting : controls) {
     const HostControls::Control* control = fControls->Find(setting.first);
-    if (!control) {
-      LearnElements();
-      control = fControls->Find(setting.first);
-    }
+    if (!control) control = fControls->LearnElement(fChunkID, setting.first);
     if (!control)
       throw HostFailure(kHostInputError, TypeName() + " has no control named \"" + setting.first +
                                              "\", nor one that sets an element of that name; cantorel-host "
                                              "controls lists them, and --element sets any element the settings "
                                              "chunk stores");
-    const int32_t value = fControls->ValueFor(*control, setting.second);
-    const protools::Status status = fInstance.SetControlValue(control->info.number, value);
+    const HostControls::Value value = fControls->ValueFor(*control, setting.second);
+    const protools::Status status = fInstance.SetControlValue(control->info.number, value.value);
     if (status != kDAENoErr)
       throw HostFailure(kHostInputError, "the plug-in refused " + setting.first + "=" + setting.second + " (status " +
                                              std::to_string(status) + ")");
+    if (value.adjusted) adjusted.push_back({setting.first + "=" + setting.second, value.taken});
   }
+  return adjusted;
 }
 
 void InstanceSettings::SetBypass() {

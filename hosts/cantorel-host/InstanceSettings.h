@@ -43,12 +43,17 @@ class InstanceSettings {
   // A preset file: its first top-level `preset` becomes the settings chunk's text.
   void LoadPreset(const std::string& path);
   // Every stored state of each named element takes its value (a discrete element's value name or
-  // index, a float's or a position's number); then the chunk goes back to the plug-in in one piece.
-  // Answers the elements whose value the plug-in brought into its range or list (a scale index 2.9
-  // taken as 2), each with the value it holds.
+  // index, a float's or a position's number), normalised as the plug-in normalises it: a float
+  // brought into its control's range or the range the plug-in stores for it (not the default range
+  // -1 to 1 of an element that has none of its own), a number for a discrete element to the
+  // nearest index of its list, a position to the nearest whole number. Then the chunk goes back to
+  // the plug-in in one piece. Answers the elements whose value taken differs from the one given
+  // (detune=-1e9 taken as -50, or a value the plug-in itself changed: the scale index 2.9 as 2),
+  // each with the value it holds.
   std::vector<Assignment> SetElements(const std::vector<Assignment>& elements);
-  // Each control, in order (HostControls.h).
-  void SetControls(const std::vector<Assignment>& controls);
+  // Each control, in order (HostControls.h). Answers the controls whose value taken differs from
+  // the one given, as "NAME=GIVEN" and the value taken.
+  std::vector<Assignment> SetControls(const std::vector<Assignment>& controls);
   void SetBypass();
   // Raises what SaveChunk would when the instance offers no settings chunk, so that a render is not
   // made in vain.
@@ -64,14 +69,12 @@ class InstanceSettings {
   SettingsText Text(const SettingsChunk& chunk, const std::string& source);
   void Restore(const SettingsChunk& chunk, const std::string& source);
   std::string StoredValue(const SettingsText::State& state, const std::string& value);
-  void LearnElements();
   std::string TypeName() const;
 
   protools::PlugInInstance& fInstance;
   uint32_t fChunkID;
   AlertLog& fAlerts;
   std::unique_ptr<HostControls> fControls;
-  bool fElementsLearnt = false;
 };
 
 }  // namespace host

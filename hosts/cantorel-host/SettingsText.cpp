@@ -169,6 +169,8 @@ void SettingsText::CollectStates() {
     const char* attribute = ValueAttribute(state.type);
     const Attribute* value = attribute ? tag.Find(attribute) : nullptr;
     if (value) state.value = value->value;
+    if (const Attribute* minimum = tag.Find("min")) state.minimum = minimum->value;
+    if (const Attribute* maximum = tag.Find("max")) state.maximum = maximum->value;
     for (size_t j = i + 1; j < fTags.size() && fTags[j].begin < tag.closeEnd; ++j) {
       const Attribute* valueName = fTags[j].Find("name");
       if (fTags[j].parent == long(i) && fTags[j].name == "discrete")

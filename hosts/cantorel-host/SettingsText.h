@@ -25,6 +25,7 @@ class SettingsText {
     std::string type;                     // "ZDISCRETE", "ZFLOAT", "ZPOS", "ZBUFFER", ...
     std::string value;                    // the value attribute of the type as written; empty when none
     std::vector<std::string> valueNames;  // a stored value list, index 0 first; usually empty
+    std::string minimum, maximum;         // a float's stored range ("min", "max"); empty when none
   };
 
   // Raises std::runtime_error with the reason (in words, without the source's name) when the text

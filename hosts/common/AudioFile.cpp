@@ -106,7 +106,7 @@ void AudioFile::Write(const std::string& path) const {
 void AudioFile::Write(OutputFile& output) const {
   for (const auto& channel : channels)
     if (channel.size() != channels[0].size()) throw Failure("write", output.Name(), "the channels differ in length");
-  AudioWriter writer(output, channels.size(), sampleRate, format);
+  AudioWriter writer(output, channels.size(), sampleRate, format, int64_t(FrameCount()));
   std::vector<const float*> pointers;
   for (const std::vector<float>& channel : channels) pointers.push_back(channel.data());
   writer.Write(pointers.data(), FrameCount());

@@ -1,7 +1,13 @@
 #include "AudioReader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <stdexcept>
 
 namespace tarvo {
@@ -36,7 +42,8 @@ int BytesPerSample(int subtype) {
 // The frames the file's header declares. libsndfile answers the frames that are there, so for WAV
 // and AIFF the data chunk's own length is read; a length of 0 or all ones is a writer's "unknown".
 size_t HeaderFrames(SNDFILE* file, const SF_INFO& info) {
-  const size_t counted = info.frames > 0 ? size_t(info.frames) : 0;
+  // SF_COUNT_MAX: a stream that does not say (a FLAC stream leaves its sample count unset).
+  const size_t counted = info.frames > 0 && info.frames < SF_COUNT_MAX ? size_t(info.frames) : 0;
   const int majorType = info.format & SF_FORMAT_TYPEMASK;
   const bool aiff = majorType == SF_FORMAT_AIFF;
   if (majorType != SF_FORMAT_WAV && majorType != SF_FORMAT_WAVEX && !aiff) return counted;
@@ -52,11 +59,85 @@ size_t HeaderFrames(SNDFILE* file, const SF_INFO& info) {
   return std::max(counted, size_t(found.datalen - header) / size_t(frameBytes));
 }
 
+// True when a pipe's first bytes, looked at without taking them, begin a WAV or AIFF file, which
+// libsndfile reads as it comes. False for anything else, and when the pipe cannot be looked into
+// or holds fewer bytes yet than the mark.
+bool BeginsAsStreamable(int descriptor) {
+  int look[2];
+  if (pipe2(look, O_CLOEXEC) != 0) return false;
+  char mark[4] = {};
+  // tee copies what the pipe holds into the other pipe without taking it; it waits for the first
+  // byte when the pipe is empty.
+  const ssize_t copied = tee(descriptor, look[1], sizeof mark, 0);
+  const bool whole = copied == ssize_t(sizeof mark) && read(look[0], mark, sizeof mark) == ssize_t(sizeof mark);
+  close(look[0]);
+  close(look[1]);
+  return whole && (std::memcmp(mark, "RIFF", 4) == 0 || std::memcmp(mark, "RF64", 4) == 0 ||
+                   std::memcmp(mark, "FORM", 4) == 0);
+}
+
+// A temporary file without a name holding everything `descriptor` gives, at its start.
+int Spooled(const std::string& path, int descriptor) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/cantorel-input-XXXXXX";
+  const int spool = mkstemp(&pattern[0]);
+  if (spool < 0) throw Failure(path, std::string("no temporary file to copy it to: ") + std::strerror(errno));
+  unlink(pattern.c_str());  // it goes when it is closed, whatever ends the program
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const ssize_t got = read(descriptor, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0 && errno == EINTR) continue;
+    std::string problem = got < 0 ? std::strerror(errno) : std::string();
+    for (ssize_t done = 0; problem.empty() && done < got;) {
+      const ssize_t put = write(spool, buffer.data() + done, size_t(got - done));
+      if (put < 0 && errno != EINTR) problem = std::string("cannot copy it to a temporary file: ") + std::strerror(errno);
+      if (put > 0) done += put;
+    }
+    if (!problem.empty()) {
+      close(spool);
+      throw Failure(path, problem);
+    }
+  }
+  lseek(spool, 0, SEEK_SET);
+  return spool;
+}
+
+// The descriptor libsndfile reads `path` ("-": the standard input) from; see the header.
+int OpenInput(const std::string& path) {
+  const int given = path == "-" ? fcntl(0, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (given < 0) throw Failure(path, std::strerror(errno));
+  struct stat status;
+  if (fstat(given, &status) != 0) {
+    const std::string reason = std::strerror(errno);
+    close(given);
+    throw Failure(path, reason);
+  }
+  if (S_ISDIR(status.st_mode)) {
+    close(given);
+    throw Failure(path, "it is a folder");
+  }
+  if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode) || lseek(given, 0, SEEK_CUR) >= 0) return given;
+  if (S_ISFIFO(status.st_mode) && BeginsAsStreamable(given)) return given;
+  try {
+    const int spool = Spooled(path, given);
+    close(given);
+    return spool;
+  } catch (...) {
+    close(given);
+    throw;
+  }
+}
+
 }  // namespace
 
 AudioReader::AudioReader(const std::string& path) : fPath(path) {
-  fFile = sf_open(path.c_str(), SFM_READ, &fInfo);
-  if (!fFile) throw Failure(path, sf_strerror(nullptr));
+  const int descriptor = OpenInput(path);
+  fFile = sf_open_fd(descriptor, SFM_READ, &fInfo, SF_TRUE);
+  if (!fFile) {
+    close(descriptor);
+    throw Failure(path, sf_strerror(nullptr));
+  }
   fSampleRate = fInfo.samplerate;
   fFormat = AudioFormat{fInfo.format & SF_FORMAT_TYPEMASK, fInfo.format & SF_FORMAT_SUBMASK};
   std::string problem;

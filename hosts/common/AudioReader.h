@@ -6,10 +6,15 @@
 // end rather than trusting the frame count in the header, and once it has reached the end it can
 // tell how many frames the header declared.
 //
+// An input that cannot seek (the standard input, a FIFO) is read as it comes when it begins as a
+// WAV or AIFF file does; any other (a FLAC stream, whose decoder must seek) is first copied to a
+// temporary file, which is removed from its folder at once and goes when the reader closes it.
+//
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,9 @@ class AudioReader {
   size_t ChannelCount() const { return fChannels; }
   int SampleRate() const { return fSampleRate; }  // Hz
   const AudioFormat& Format() const { return fFormat; }
+  // The frames libsndfile counts before reading: those there are in a file that can seek, those
+  // the header declares in one read as it comes; -1 when it does not know.
+  int64_t Frames() const { return fInfo.frames > 0 && fInfo.frames < SF_COUNT_MAX ? int64_t(fInfo.frames) : -1; }
 
   // Reads up to `frames` frames into channels[c][0 .. frames) for every channel and answers how
   // many it read: fewer only at the end of the data, 0 from then on. Throws std::runtime_error

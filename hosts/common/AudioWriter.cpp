@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <stdexcept>
 
 namespace tarvo {
@@ -9,6 +10,8 @@ namespace host {
 namespace {
 
 constexpr size_t kBlockFrames = 4096;  // frames converted per libsndfile call
+// The most frames a stream may declare: beyond, the length a header holds is no longer sure.
+constexpr int64_t kMostStreamedFrames = int64_t(1) << 40;
 
 std::runtime_error Failure(const std::string& path, std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
@@ -17,40 +20,147 @@ std::runtime_error Failure(const std::string& path, std::string reason) {
 
 }  // namespace
 
-// libsndfile's virtual file on a growing block of memory: how a file is made whole before it is
-// written to an output that cannot seek.
-struct AudioWriter::MemoryFile {
-  std::vector<char> bytes;
-  sf_count_t position = 0;
+namespace {
 
-  static sf_count_t Length(void* self) { return sf_count_t(static_cast<MemoryFile*>(self)->bytes.size()); }
+// libsndfile's virtual file that only measures: it counts the bytes of a file and keeps the last
+// header written at its start, so that the header a file of a given length ends with is known
+// before the file is written.
+struct HeaderProbe {
+  std::vector<char> header;  // the last bytes written at position 0
+  sf_count_t position = 0;
+  sf_count_t length = 0;
+
+  static HeaderProbe& Of(void* self) { return *static_cast<HeaderProbe*>(self); }
+  static sf_count_t Length(void* self) { return Of(self).length; }
   static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
-    MemoryFile& file = *static_cast<MemoryFile*>(self);
-    const sf_count_t base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? Length(self) : 0;
+    HeaderProbe& probe = Of(self);
+    const sf_count_t base = whence == SEEK_CUR ? probe.position : whence == SEEK_END ? probe.length : 0;
     if (base + offset < 0) return -1;
-    file.position = base + offset;
-    return file.position;
+    return probe.position = base + offset;
   }
-  static sf_count_t Read(void* to, sf_count_t count, void* self) {
-    MemoryFile& file = *static_cast<MemoryFile*>(self);
-    const sf_count_t available = std::max<sf_count_t>(0, Length(self) - file.position);
-    const sf_count_t n = std::min(count, available);
-    if (n > 0) std::memcpy(to, file.bytes.data() + file.position, size_t(n));
-    file.position += n;
-    return n;
-  }
+  static sf_count_t Read(void*, sf_count_t, void*) { return 0; }
   static sf_count_t Write(const void* from, sf_count_t count, void* self) {
-    MemoryFile& file = *static_cast<MemoryFile*>(self);
-    const size_t end = size_t(file.position + count);
-    if (end > file.bytes.size()) file.bytes.resize(end);
-    std::memcpy(file.bytes.data() + file.position, from, size_t(count));
-    file.position += count;
+    HeaderProbe& probe = Of(self);
+    if (probe.position == 0) probe.header.assign(static_cast<const char*>(from), static_cast<const char*>(from) + count);
+    probe.position += count;
+    probe.length = std::max(probe.length, probe.position);
     return count;
   }
-  static sf_count_t Tell(void* self) { return static_cast<MemoryFile*>(self)->position; }
+  static sf_count_t Tell(void* self) { return Of(self).position; }
 };
 
-AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format)
+// Frames of silence handed to libsndfile at a time.
+constexpr size_t kSilenceFrames = 8192;
+
+}  // namespace
+
+// libsndfile's virtual file on an output that cannot seek. The file's final header (made by a
+// HeaderProbe for WAV and AIFF) goes out in place of the provisional one libsndfile writes first,
+// as soon as the data begins; the data and anything after it go out as they come. libsndfile's
+// later rewrites of the header are compared with what was sent; FLAC's rewrite of its stream
+// information at the end is dropped (the stream then leaves the sample count and the checksum
+// unset). Nothing throws through libsndfile: a failure is kept and answered as a short write.
+class AudioWriter::StreamFile {
+ public:
+  StreamFile(OutputFile& output, std::vector<char> header, sf_count_t length)
+      : fOutput(output), fHeader(std::move(header)), fLength(length) {}
+
+  static SF_VIRTUAL_IO Calls() { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
+
+  // After libsndfile closed the file: the header of a file without data goes out, and the file
+  // must have come out as long as its header says. Throws std::runtime_error with the reason.
+  void Complete() {
+    if (fFailure.empty() && fStreamed < sf_count_t(fHeader.size())) Send(fHeader.data(), fHeader.size());
+    if (fFailure.empty() && fLength >= 0 && fStreamed != fLength)
+      fFailure = "it came out " + std::to_string(fStreamed) + " bytes long, its header says " + std::to_string(fLength);
+    if (!fFailure.empty()) throw std::runtime_error(fFailure);
+  }
+  const std::string& Failure() const { return fFailure; }
+
+ private:
+  static StreamFile& Of(void* self) { return *static_cast<StreamFile*>(self); }
+  static sf_count_t Length(void* self) { return std::max(Of(self).fStreamed, Of(self).fPosition); }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
+    StreamFile& file = Of(self);
+    const sf_count_t base = whence == SEEK_CUR ? file.fPosition : whence == SEEK_END ? Length(self) : 0;
+    if (base + offset < 0) return -1;
+    return file.fPosition = base + offset;
+  }
+  static sf_count_t Read(void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Tell(void* self) { return Of(self).fPosition; }
+  static sf_count_t Write(const void* from, sf_count_t count, void* self) {
+    StreamFile& file = Of(self);
+    const sf_count_t at = file.fPosition;
+    file.fPosition += count;
+    return file.Take(static_cast<const char*>(from), at, count) ? count : 0;
+  }
+
+  // The bytes libsndfile writes at `at`.
+  bool Take(const char* bytes, sf_count_t at, sf_count_t count) {
+    if (!fFailure.empty()) return false;
+    const sf_count_t headerEnd = sf_count_t(fHeader.size());
+    if (at < fStreamed || (at < headerEnd && fStreamed == 0)) {
+      // A rewrite of what went out, or the provisional header before anything did.
+      if (fStreamed == 0) return true;
+      if (headerEnd == 0) return true;  // FLAC's stream information at the end
+      const bool same = at + count <= headerEnd && std::equal(bytes, bytes + count, fHeader.begin() + at);
+      if (!same) fFailure = "its header changed after it was sent";
+      return same;
+    }
+    if (fStreamed < headerEnd) Send(fHeader.data(), fHeader.size());
+    if (at != fStreamed) {
+      if (fFailure.empty()) fFailure = "libsndfile skipped bytes of a stream";
+      return false;
+    }
+    return Send(bytes, size_t(count));
+  }
+
+  bool Send(const char* bytes, size_t count) {
+    try {
+      fOutput.Write(bytes, count);
+      fStreamed += sf_count_t(count);
+      return true;
+    } catch (const std::exception& e) {
+      fFailure = e.what();
+      return false;
+    }
+  }
+
+  OutputFile& fOutput;
+  std::vector<char> fHeader;  // the final header; empty for FLAC
+  sf_count_t fLength;         // the whole file's bytes, as the header declares them; -1 for FLAC
+  sf_count_t fPosition = 0;   // libsndfile's position
+  sf_count_t fStreamed = 0;   // bytes that went out
+  std::string fFailure;       // the first failure, which ends the stream
+};
+
+namespace {
+
+// The final header of a file of `frames` frames and the file's whole length, from a file written
+// to a HeaderProbe; false when libsndfile cannot write it.
+bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
+  HeaderProbe probe;
+  SF_VIRTUAL_IO calls{HeaderProbe::Length, HeaderProbe::Seek, HeaderProbe::Read, HeaderProbe::Write,
+                      HeaderProbe::Tell};
+  SNDFILE* file = sf_open_virtual(&calls, SFM_WRITE, &info, &probe);
+  if (!file) return false;
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  const std::vector<float> silence(kSilenceFrames * size_t(info.channels), 0.0f);
+  for (int64_t left = frames; left > 0;) {
+    const sf_count_t count = sf_count_t(std::min<int64_t>(left, int64_t(kSilenceFrames)));
+    if (sf_writef_float(file, silence.data(), count) != count) break;
+    left -= count;
+  }
+  const bool closed = sf_close(file) == SF_ERR_NO_ERROR;
+  *header = probe.header;
+  *length = probe.length;
+  return closed && !header->empty();
+}
+
+}  // namespace
+
+AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format,
+                         int64_t frames)
     : fOutput(output), fChannels(channels) {
   if (channels == 0) throw Failure(output.Name(), "there are no channels to write");
   SF_INFO info = {};
@@ -60,15 +170,28 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
   if (sampleRate <= 0 || !sf_format_check(&info))
     throw Failure(output.Name(), "this format, channel count or sample rate cannot be written");
   if (output.IsStream()) {
-    fMemory.reset(new MemoryFile);
-    SF_VIRTUAL_IO memoryIO = {MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write,
-                              MemoryFile::Tell};
-    fFile = sf_open_virtual(&memoryIO, SFM_WRITE, &info, fMemory.get());
+    // The header goes out before the data: the length must be known now.
+    if (frames < 0 || frames > kMostStreamedFrames)
+      throw Failure(output.Name(), "its length is not known before the end (the input does not declare it), and a "
+                                   "stream's header comes first; name a file instead");
+    fDeclaredFrames = frames;
+    std::vector<char> header;
+    sf_count_t length = -1;
+    if (format.majorType != SF_FORMAT_FLAC) {
+      if (!ProbeHeader(info, frames, &header, &length))
+        throw Failure(output.Name(), "this format cannot be written as a stream");
+    }
+    fStream.reset(new StreamFile(output, std::move(header), length));
+    SF_VIRTUAL_IO calls = StreamFile::Calls();
+    fFile = sf_open_virtual(&calls, SFM_WRITE, &info, fStream.get());
   } else {
     // libsndfile is told not to close the descriptor: the OutputFile owns it.
     fFile = sf_open_fd(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
   }
   if (!fFile) throw Failure(output.Name(), sf_strerror(nullptr));
+  // No PEAK chunk in float files: its values are known only at the end, after a stream's header
+  // went out, and a file and a stream hold the same bytes.
+  sf_command(fFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   sf_command(fFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   fBlock.resize(kBlockFrames * channels);
 }
@@ -81,6 +204,9 @@ AudioWriter::~AudioWriter() {
 // that a writer fed a host buffer at a time makes a few large writes rather than many small ones.
 void AudioWriter::Write(const float* const* channels, size_t frames) {
   if (!fFile) throw Failure(fOutput.Name(), "the file is already finished");
+  if (fStream && int64_t(fFramesWritten + frames) > fDeclaredFrames)
+    throw Failure(fOutput.Name(), "more frames than its header, already sent, declares (" +
+                                      std::to_string(fDeclaredFrames) + ")");
   for (size_t done = 0; done < frames;) {
     const size_t count = std::min(kBlockFrames - fBlockFrames, frames - done);
     for (size_t c = 0; c < fChannels; ++c) {
@@ -98,19 +224,36 @@ void AudioWriter::Write(const float* const* channels, size_t frames) {
 void AudioWriter::Flush() {
   const sf_count_t count = sf_count_t(fBlockFrames);
   fBlockFrames = 0;
-  if (sf_writef_float(fFile, fBlock.data(), count) != count) throw Failure(fOutput.Name(), sf_strerror(fFile));
+  if (sf_writef_float(fFile, fBlock.data(), count) != count)
+    throw Failure(fOutput.Name(), fStream && !fStream->Failure().empty() ? fStream->Failure() : sf_strerror(fFile));
 }
 
 void AudioWriter::Finish() {
   if (!fFile) return;
+  if (fStream && int64_t(fFramesWritten) < fDeclaredFrames) {
+    // The header went out declaring more frames than came: silence makes it true.
+    const std::vector<float> silence(kBlockFrames, 0.0f);
+    std::vector<const float*> pointers(fChannels, silence.data());
+    const size_t missing = size_t(fDeclaredFrames - int64_t(fFramesWritten));
+    for (size_t done = 0; done < missing;) {
+      const size_t count = std::min(kBlockFrames, missing - done);
+      Write(pointers.data(), count);
+      done += count;
+    }
+    fFramesWritten -= missing;
+    fFramesPadded = missing;
+  }
   if (fBlockFrames > 0) Flush();
   const int closeError = sf_close(fFile);
   fFile = nullptr;
-  if (closeError != SF_ERR_NO_ERROR) throw Failure(fOutput.Name(), sf_error_number(closeError));
-  if (fMemory) {
-    fOutput.Write(fMemory->bytes.data(), fMemory->bytes.size());
-    fMemory.reset();
+  if (fStream) {
+    try {
+      fStream->Complete();
+    } catch (const std::runtime_error& e) {
+      throw Failure(fOutput.Name(), e.what());
+    }
   }
+  if (closeError != SF_ERR_NO_ERROR) throw Failure(fOutput.Name(), sf_error_number(closeError));
 }
 
 }  // namespace host

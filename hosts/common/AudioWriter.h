@@ -1,14 +1,17 @@
 // AudioWriter: an audio file written in pieces from float channels, on libsndfile, into an
 // OutputFile, so that a host program holds a few thousand frames of it at a time however long it
 // is. The file takes shape in the output's temporary file beside its target and appears only when
-// the output is committed (OutputFile.h); an output that cannot seek (the standard output, a FIFO)
-// gets the file made whole in memory first and written at Finish. AudioFile::Write writes
-// through it.
+// the output is committed (OutputFile.h). An output that cannot seek (the standard output, a
+// FIFO) is streamed in constant memory too: its header goes out first, so the writer must be told
+// how many frames the file will hold; the header then declares them, and the bytes are those of
+// the same file written to a disk (for FLAC, a stream's header leaves the sample count and the
+// checksum unset, which FLAC allows). AudioFile::Write writes through it.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,10 +26,11 @@ namespace host {
 class AudioWriter {
  public:
   // Starts a file of `channels` channels at `sampleRate` Hz in `format` (samples past full scale
-  // are clipped in integer formats) on `output`, which must outlive the writer. Throws
-  // std::runtime_error naming the output when there are no channels or the format, channel
-  // count or rate cannot be written, or the file cannot be started.
-  AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format);
+  // are clipped in integer formats) on `output`, which must outlive the writer. `frames` is the
+  // number of frames the file will hold, or -1 when it is not known; a stream needs it. Throws
+  // std::runtime_error naming the output when there are no channels, the format, channel count
+  // or rate cannot be written, a stream's length is not known, or the file cannot be started.
+  AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format, int64_t frames = -1);
   // An unfinished file is abandoned: nothing of it reaches the output.
   ~AudioWriter();
   AudioWriter(const AudioWriter&) = delete;
@@ -36,24 +40,29 @@ class AudioWriter {
   // time, so a failed write throws std::runtime_error naming the output from this call, a later
   // one or Finish.
   void Write(const float* const* channels, size_t frames);
-  // Completes the file (its header, and for a stream its bytes into the output); the output is
-  // then ready to be committed. Throws std::runtime_error naming the output on failure.
+  // Completes the file (its header; a stream whose frames fell short of those its header declared
+  // gets silence up to them); the output is then ready to be committed. Throws std::runtime_error
+  // naming the output on failure, and for a stream given more frames than it declared.
   void Finish();
   size_t FramesWritten() const { return fFramesWritten; }
+  // The frames of silence Finish added to a stream; 0 for a file.
+  size_t FramesPadded() const { return fFramesPadded; }
 
  private:
-  struct MemoryFile;
+  class StreamFile;
 
   // Hands the frames gathered in the block to libsndfile.
   void Flush();
 
   OutputFile& fOutput;
   size_t fChannels;
-  std::unique_ptr<MemoryFile> fMemory;  // the whole file, for an output that cannot seek
+  int64_t fDeclaredFrames = -1;         // a stream: the frames its header declares
+  std::unique_ptr<StreamFile> fStream;  // libsndfile's file, for an output that cannot seek
   SNDFILE* fFile = nullptr;             // owned until Finish
   std::vector<float> fBlock;            // interleaved frames not yet handed to libsndfile
   size_t fBlockFrames = 0;              // frames in fBlock
   size_t fFramesWritten = 0;
+  size_t fFramesPadded = 0;
 };
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +28,12 @@ class LineReader {
   bool AtEnd() const { return fNext == fWords.size(); }
   const std::string& Peek() const { return fWords[fNext]; }
   std::string Take() { return fWords[fNext++]; }
+  // The words left, joined by single spaces; empty at the end.
+  std::string Rest() {
+    std::string rest;
+    while (!AtEnd()) rest += (rest.empty() ? "" : " ") + Take();
+    return rest;
+  }
 
   double Number(const std::string& action, const char* what, double low, double high) {
     if (AtEnd()) Fail(action + " needs " + what);
@@ -172,16 +180,25 @@ EventScript EventScript::Read(const std::string& text, const Options& options) {
       action.kind = ScriptAction::kSize;
       action.width = width = words.Whole(name, "a width", 1, 4096);
       action.height = height = words.Whole(name, "a height", 1, 4096);
+    } else if (name == "choose") {
+      action.kind = ScriptAction::kChoose;
+      action.from = words.Point(name, width, height);
+      action.text = words.Rest();
+      if (action.text.empty()) words.Fail("choose needs the text of an item");
     } else if (name == "dialog") {
       const std::string answer = words.AtEnd() ? std::string() : words.Take();
       if (answer == "ok") {
         action.kind = ScriptAction::kDialogConfirm;
-        for (bool first = true; !words.AtEnd(); first = false) action.text += (first ? "" : " ") + words.Take();
+        action.text = words.Rest();
         action.typesText = !action.text.empty();
       } else if (answer == "cancel") {
         action.kind = ScriptAction::kDialogCancel;
+      } else if (answer == "open" || answer == "save") {
+        action.kind = answer == "open" ? ScriptAction::kFileOpen : ScriptAction::kFileSave;
+        action.text = words.Rest();
+        if (action.text.empty()) words.Fail("dialog " + answer + " needs a file");
       } else {
-        words.Fail("dialog needs ok or cancel");
+        words.Fail("dialog needs ok, cancel, open or save");
       }
     } else if (name == "snapshot") {
       action.kind = ScriptAction::kSnapshot;
@@ -200,15 +217,40 @@ EventScript EventScript::ReadFile(const std::string& path, const Options& option
   return Read(ReadText(path), options);
 }
 
+std::vector<EventScript::NamedFile> EventScript::Files() const {
+  std::vector<NamedFile> files;
+  for (const ScriptAction& action : fActions) {
+    const std::string line = ", script line " + std::to_string(action.line);
+    if (action.kind == ScriptAction::kSnapshot) files.push_back({"snapshot" + line, action.text, true});
+    if (action.kind == ScriptAction::kFileSave) files.push_back({"dialog save" + line, action.text, true});
+    if (action.kind == ScriptAction::kFileOpen) files.push_back({"dialog open" + line, action.text, false});
+  }
+  return files;
+}
+
+void NameScriptFile(const EventScript::NamedFile& named, NamedFiles* files) {
+  if (!named.written)
+    files->Input(named.role, named.path);
+  else if (named.role.compare(0, 8, "snapshot") == 0)
+    files->Picture(named.role, named.path);
+  else
+    files->Output(named.role, named.path);
+}
+
 std::string EventScript::ReadText(const std::string& path) {
+  // A folder opens as a stream that reads as empty: it would pass for a script without actions.
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) throw EventScriptError("cannot read " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) throw EventScriptError("cannot read " + path + ": it is a folder");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw EventScriptError("cannot read " + path);
+  if (!in) throw EventScriptError("cannot read " + path + ": " + std::strerror(errno));
   std::string text;
   char buffer[4096];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, size_t(in.gcount()));
     if (text.size() > kMaxBytes) throw EventScriptError(path + " is longer than " + std::to_string(kMaxBytes) + " bytes");
   }
+  if (in.bad()) throw EventScriptError("cannot read " + path + ": " + std::strerror(errno));
   return text;
 }
 

@@ -15,14 +15,21 @@
 //   wheel X Y AXIS DELTA           axis 0 horizontal, 1 vertical
 //   key TEXT [KEYCODE] [MODS]      each character of TEXT typed in turn
 //   size WIDTH HEIGHT              new content size; later points are checked against it
+//   choose X Y ITEM                a click at the point that opens a popup menu, and the item of
+//                                  that text (the rest of the line) chosen in it
 //   dialog ok [NAME]               an answer for the next modal dialog: NAME typed (when given),
 //   dialog cancel                  then OK; or Cancel. It precedes the action that opens the dialog.
+//   dialog open FILE               the answer for the next file dialog: FILE chosen in an open
+//   dialog save FILE               dialog, or FILE given as the name and place in a save dialog.
+//                                  It precedes the action that opens the dialog.
 //   snapshot FILE.png              the window as it is drawn now
 // MODS are `shift`, `command`, `option` and `control`, as separate words or joined by '+'.
 //
 // The script is outside input: the file and its lines are bounded, every number is checked
 // (finite, whole where a whole number is meant, within its range) and a failure raises
-// EventScriptError "script line N: what is wrong", for the first bad line only.
+// EventScriptError "script line N: what is wrong", for the first bad line only. The files a script
+// names (snapshots, dialog answers) are listed, so that a program checks them with its own before
+// anything runs.
 //
 // Thread rule: any thread; an EventScript is a value.
 #pragma once
@@ -32,6 +39,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "NamedFiles.h"
 
 namespace tarvo {
 namespace host {
@@ -63,6 +72,9 @@ struct ScriptAction {
     kDialogConfirm, // text, typesText
     kDialogCancel,
     kSnapshot,      // text: the file
+    kChoose,        // from, text: the item
+    kFileOpen,      // text: the file
+    kFileSave,      // text: the file
   };
 
   Kind kind = kWait;
@@ -94,18 +106,33 @@ class EventScript {
     bool clicksRelease = true;
   };
 
+  // A file the script names: what it is for ("snapshot, script line 3") and whether the script
+  // writes it (snapshots, save dialogs) or reads it (open dialogs).
+  struct NamedFile {
+    std::string role;
+    std::string path;
+    bool written;
+  };
+
   // Reads the whole script; raises EventScriptError on the first bad line.
   static EventScript Read(const std::string& text, const Options& options);
-  // Reads a file of at most kMaxBytes; an unreadable file raises EventScriptError "cannot read NAME".
+  // Reads a file of at most kMaxBytes; raises EventScriptError "cannot read NAME: reason" for a
+  // file that cannot be read, a folder or anything else that is no file.
   static EventScript ReadFile(const std::string& path, const Options& options);
   // The text of such a file, for a program that reads the script before it knows the window.
   static std::string ReadText(const std::string& path);
 
   const std::vector<ScriptAction>& Actions() const { return fActions; }
+  // Every file the script names, in its order.
+  std::vector<NamedFile> Files() const;
 
  private:
   std::vector<ScriptAction> fActions;
 };
+
+// Adds a file the script names to a command's files: a snapshot as a picture, a saved file as an
+// output, an opened one as an input.
+void NameScriptFile(const EventScript::NamedFile& named, NamedFiles* files);
 
 }  // namespace host
 }  // namespace tarvo

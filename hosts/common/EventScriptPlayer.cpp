@@ -1,5 +1,6 @@
 #include "EventScriptPlayer.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -8,9 +9,12 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "InterruptCleanup.h"
 #include "OutputFile.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/NavScript.h"
 #include "carbon/NibDialogScript.h"
+#include "carbon/PopUpScript.h"
 
 namespace tarvo {
 namespace host {
@@ -18,6 +22,38 @@ namespace host {
 namespace {
 
 Point At(const ScriptPoint& point) { return Point{int16_t(point.y), int16_t(point.x)}; }
+
+[[noreturn]] void Fail(const ScriptAction& action, const std::string& what) {
+  throw EventScriptError("script line " + std::to_string(action.line) + ": " + what);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The path with its folder made absolute, as a file dialog answers; as given when the folder
+// cannot be found (the dialog's client then fails to open or write it).
+std::string Absolute(const std::string& path) {
+  char folder[PATH_MAX];
+  const size_t slash = path.rfind('/');
+  const std::string given = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  if (!realpath(given.c_str(), folder)) return path;
+  return std::string(folder) + (std::string(folder) == "/" ? "" : "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The popup's items, quoted, for a message.
+std::string ItemList(const std::vector<std::string>& items) {
+  std::string list;
+  for (const std::string& item : items)
+    if (!item.empty() && item != "-") list += (list.empty() ? "\"" : ", \"") + item + "\"";
+  return list.empty() ? "no items" : list;
+}
 
 }  // namespace
 
@@ -97,6 +133,27 @@ void EventScriptPlayer::Play(const ScriptAction& action) {
       fHooks.update();
       fHooks.snapshot(action.text);
       break;
+    case ScriptAction::kChoose: {
+      const uint64_t openings = carbon::PopUpScript::CountOpenings();
+      carbon::PopUpScript::ChooseText(action.text);
+      carbon::Click(fWindow, At(action.from), action.modifiers);
+      carbon::Release(fWindow, At(action.from), action.modifiers);
+      if (carbon::PopUpScript::CountOpenings() == openings) {
+        carbon::PopUpScript::ClearPending();
+        Fail(action, "choose: the click at " + std::to_string(action.from.x) + " " + std::to_string(action.from.y) +
+                         " opened no popup menu");
+      }
+      const carbon::PopUpScript::Opening opened = carbon::PopUpScript::Openings().back();
+      if (opened.chosen == 0)
+        Fail(action, "choose: the popup menu has no item \"" + action.text + "\" (it has " + ItemList(opened.items) + ")");
+      break;
+    }
+    case ScriptAction::kFileOpen:
+      carbon::NavScript::Push(carbon::NavAnswer::Choose({Absolute(action.text)}));
+      break;
+    case ScriptAction::kFileSave:
+      carbon::NavScript::Push(carbon::NavAnswer::Save(FolderOf(Absolute(action.text)), BaseOf(action.text)));
+      break;
   }
   fHooks.update();
 }
@@ -107,10 +164,12 @@ void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path)
   const int descriptor = mkstemp(scratch);
   if (descriptor < 0) throw std::runtime_error("cannot write '" + path + "': no temporary file");
   close(descriptor);
+  InterruptCleanup::Add(scratch);
   const bool drawn = carbon::WriteWindowPNG(window, scratch);
   std::ifstream in(scratch, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(scratch);
+  InterruptCleanup::Forget(scratch);
   if (!drawn || bytes.empty()) throw std::runtime_error("cannot write '" + path + "': the window could not be drawn");
   output.Write(bytes.data(), bytes.size());
   output.Commit();

@@ -3,8 +3,10 @@
 // drag) through `update`: the host simulator's update by default, or what draws the window for a
 // host program whose window shows a plug-in's editor.
 //
-// Dialog answers are queued on carbon::NibDialogScript, which the host program and a loaded bundle
-// share through the platform library. Time goes through `advance` (the host simulator's main run
+// Dialog answers are queued on carbon::NibDialogScript (modal dialogs), carbon::NavScript (file
+// dialogs) and carbon::PopUpScript (popup menus), which the host program and a loaded bundle share
+// through the platform library. A `choose` whose click opens no popup, or whose popup has no item
+// of its text, raises EventScriptError naming the script line; the other actions cannot fail. Time goes through `advance` (the host simulator's main run
 // loop for that span by default: a host program that plays audio meanwhile gives its own), and a
 // snapshot through `snapshot` (by default the window's PNG, written whole or not at all).
 //

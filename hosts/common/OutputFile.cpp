@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#include "InterruptCleanup.h"
 
 namespace tarvo {
 namespace host {
@@ -72,7 +75,10 @@ OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
 
 OutputFile::~OutputFile() {
   if (fDescriptor >= 0) close(fDescriptor);
-  if (!fTemporary.empty()) std::remove(fTemporary.c_str());
+  if (!fTemporary.empty()) {
+    std::remove(fTemporary.c_str());
+    InterruptCleanup::Forget(fTemporary);
+  }
 }
 
 void OutputFile::OpenTemporary(unsigned mode) {
@@ -80,6 +86,11 @@ void OutputFile::OpenTemporary(unsigned mode) {
   fDescriptor = mkstemp(&pattern[0]);
   if (fDescriptor < 0) throw Failure(std::strerror(errno));
   fTemporary = pattern;
+  try {
+    InterruptCleanup::Add(fTemporary);
+  } catch (const std::runtime_error& e) {
+    throw Failure(e.what());  // the destructor removes the file
+  }
   fchmod(fDescriptor, mode_t(mode));  // mkstemp makes it private to the owner
   fKind = kReplaced;
 }
@@ -93,10 +104,12 @@ std::runtime_error OutputFile::Failure(const std::string& reason) const {
 
 void OutputFile::Write(const void* bytes, size_t count) {
   const char* data = static_cast<const char*>(bytes);
-  if (IsStream()) {
-    fKept.insert(fKept.end(), data, data + count);
+  if (fKind == kStandardOutput) {
+    fStandardOutput->write(data, std::streamsize(count));
+    if (!*fStandardOutput) throw Failure("the standard output did not take it");
     return;
   }
+  if (fDescriptor < 0) throw Failure("it is already complete");
   const std::string reason = WriteAll(fDescriptor, data, count);
   if (!reason.empty()) throw Failure(reason);
 }
@@ -104,21 +117,21 @@ void OutputFile::Write(const void* bytes, size_t count) {
 void OutputFile::Commit() {
   std::string reason;
   if (fKind == kStandardOutput) {
-    fStandardOutput->write(fKept.data(), std::streamsize(fKept.size()));
     fStandardOutput->flush();
     if (!*fStandardOutput) reason = "the standard output did not take it";
   } else if (fKind == kWrittenThrough) {
-    reason = WriteAll(fDescriptor, fKept.data(), fKept.size());
-    if (close(fDescriptor) != 0 && reason.empty()) reason = std::strerror(errno);
+    if (fDescriptor >= 0 && close(fDescriptor) != 0) reason = std::strerror(errno);
     fDescriptor = -1;
   } else {
     if (fsync(fDescriptor) != 0) reason = std::strerror(errno);
     if (close(fDescriptor) != 0 && reason.empty()) reason = std::strerror(errno);
     fDescriptor = -1;
     if (reason.empty() && std::rename(fTemporary.c_str(), fTarget.c_str()) != 0) reason = std::strerror(errno);
-    if (reason.empty()) fTemporary.clear();
+    if (reason.empty()) {
+      InterruptCleanup::Forget(fTemporary);
+      fTemporary.clear();
+    }
   }
-  fKept.clear();
   if (!reason.empty()) throw Failure(reason);
 }
 

@@ -4,19 +4,23 @@
 //
 // What the name leads to decides how it is written:
 //   "-"                     standard output (the stream the program was given), written through
+//                           as the bytes come
 //   a symbolic link         followed to its end: the target is written, the link stays
 //   an ordinary file, or nothing yet
 //                           replaced whole: the bytes go to a temporary file in the target's own
 //                           folder, renamed onto the target by Commit; an existing file keeps its
 //                           permissions, and one the program may not write is refused
 //   a FIFO, a character device
-//                           written through in place: opened now (a FIFO waits for its reader),
-//                           written by Commit
+//                           written through in place as the bytes come: opened now (a FIFO waits
+//                           for its reader)
 //   anything else           refused (a folder, a block device, a socket)
 //
-// Nothing reaches the target before Commit, so a program that fails half-way leaves it as it
-// was; an OutputFile destroyed without Commit removes its temporary file. Failures raise
-// std::runtime_error "cannot write 'NAME': reason", NAME as the user gave it.
+// A replaced file's bytes reach the target only at Commit, so a program that fails half-way, or
+// that a signal ends (InterruptCleanup.h), leaves it as it was; an OutputFile destroyed without
+// Commit removes its temporary file. A stream holds nothing: its bytes go out as they come, in
+// constant memory, and what went out before a failure stays out (the whole-or-nothing promise is
+// a file's only). Failures raise std::runtime_error "cannot write 'NAME': reason", NAME as the
+// user gave it.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
@@ -25,7 +29,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace tarvo {
 namespace host {
@@ -45,10 +48,10 @@ class OutputFile {
   // A replaced target's temporary file, open for writing and seeking; -1 for a stream.
   int Descriptor() const { return fDescriptor; }
 
-  // Appends bytes: to the temporary file, or kept for a stream until Commit.
+  // Appends bytes: to the temporary file, or through to the stream.
   void Write(const void* bytes, size_t count);
   // Makes the output appear whole: the temporary file is flushed to the disk and renamed onto the
-  // target, or the kept bytes are written through.
+  // target; a stream is flushed (a FIFO or device closed).
   void Commit();
 
  private:
@@ -64,7 +67,6 @@ class OutputFile {
   Kind fKind = kReplaced;
   int fDescriptor = -1;       // the temporary file, or the FIFO or device; owned
   std::ostream* fStandardOutput;
-  std::vector<char> fKept;    // a stream's bytes until Commit
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
+#include "NamedFiles.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
@@ -53,6 +54,31 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         const std::function<void(ZApp&)>& addClasses) {
   if (args.size() < 3 || args.size() > 4)
     throw Refusal{"usage: tarvo-window RESOURCE WINDOWTYPE OUTPUT.png [SCRIPT]"};
+  // The script is read whole (its points are checked once the window's size is known) and the
+  // files it names are checked with the others before anything is built or written.
+  std::string script;
+  host::NamedFiles files;
+  files.Input("RESOURCE", args[0]);
+  files.Picture("OUTPUT", args[2]);
+  if (args.size() == 4) files.Input("SCRIPT", args[3]);
+  const auto clash = [&] {
+    try {
+      files.Check();
+      return false;
+    } catch (const host::FileClash& clash) {
+      err << "tarvo-window: " << clash.what() << "\n";
+      return true;
+    }
+  };
+  if (clash()) return 2;  // the command's own files, before the script is read
+  if (args.size() == 4) {
+    script = host::EventScript::ReadText(args[3]);
+    host::EventScript::Options anywhere;
+    anywhere.width = anywhere.height = 32767;
+    for (const host::EventScript::NamedFile& named : host::EventScript::Read(script, anywhere).Files())
+      host::NameScriptFile(named, &files);
+  }
+  if (clash()) return 2;
   const std::string text = ReadFile(args[0]);
   const int length = int(text.size());
   if (!ZXMLDocument::HasXMLDeclaration(text.data(), length) || !ZXMLDocument::VerifySignature(text.data(), length))
@@ -61,7 +87,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   boost::shared_ptr<ZXMLElement> type;
   for (int i = 0; i < document.CountChildren() && !type; ++i) type = FindWindowType(document.GetChild(i), args[1]);
   if (!type) throw Refusal{"no window type \"" + args[1] + "\" in " + args[0]};
-  const std::string script = args.size() == 4 ? ReadFile(args[3]) : std::string();
 
   // Time stands still unless the script waits.
   corefoundation::Clock::UseVirtualTime(0.0);
@@ -85,11 +110,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   host::EventScriptPlayer(window->GetSysWindow()).Play(host::EventScript::Read(script, options));
   carbon::Update();
 
-  if (!carbon::WriteWindowPNG(window->GetSysWindow(), args[2])) {
-    err << "tarvo-window: cannot write " << args[2] << "\n";
+  // Whole or not at all, as the snapshots are.
+  try {
+    host::EventScriptPlayer::WriteSnapshot(window->GetSysWindow(), args[2]);
+  } catch (const std::runtime_error& e) {
+    err << "tarvo-window: " << e.what() << "\n";
     return 2;
   }
-  out << args[2] << ": " << window->GetWidth() << " x " << window->GetHeight() << "\n";
+  // The picture is the window's content as it stands: a script's `size` line may have changed it.
+  Rect content{};
+  GetWindowBounds(window->GetSysWindow(), kWindowContentRgn, &content);
+  out << args[2] << ": " << content.right - content.left << " x " << content.bottom - content.top << "\n";
   return 0;
 }
 

@@ -11,10 +11,13 @@
 // that of hosts/common/EventScript.h, read whole before any of it is played; here a `click` presses
 // and leaves the button down until `release`, so that a script can hold a key. Points are in the
 // window's content coordinates and must lie inside it.
-// The window is painted after each action and once more at the end.
+// The window is painted after each action and once more at the end, written whole or not at all,
+// and its size as it then stands is printed. No file the command or the script writes may be one
+// it reads or another it writes (NamedFiles.h).
 //
-// Exit status: 0 written; 1 a bad command line, resource, window type or script line; 2 the PNG
-// could not be written. Failures are one line on `err`.
+// Exit status: 0 written; 1 a bad command line, resource, window type or script line; 2 an output
+// that names an input or another output, or the PNG could not be written. Failures are one line
+// on `err`.
 #pragma once
 
 #include <functional>

@@ -39,6 +39,9 @@ namespace {
 
 std::vector<WindowRef> windows;  // front to back
 WindowRef userFocus = nullptr;
+// Off unless a test switches it on: an open editor invalidates 24 times a second, and a list no
+// one takes would grow without bound.
+bool recordingInvalidations = false;
 std::vector<carbon::Invalidation> invalidations;
 std::multimap<std::string, OSStatus> injected;
 std::set<ControlRef> controls;  // not yet disposed of, with their window or alone
@@ -85,8 +88,12 @@ void Adopt(ControlRef parent, ControlRef child) {
   SetWindowOf(child, parent->window);
 }
 
+void Record(const char* call, WindowRef window, const Rect& area) {
+  if (recordingInvalidations) invalidations.push_back(carbon::Invalidation{call, window, area});
+}
+
 void Invalidate(WindowRef window, const char* call, const Rect& area) {
-  invalidations.push_back(carbon::Invalidation{call, window, area});
+  Record(call, window, area);
   RgnHandle added = NewRgn();
   RectRgn(added, &area);
   UnionRgn(window->invalid, added, window->invalid);
@@ -419,13 +426,18 @@ OSStatus HIViewSetNeedsDisplayInRegion(HIViewRef view, RgnHandle region, bool ne
   OffsetRgn(moved, view->bounds.left, view->bounds.top);
   Rect area;
   GetRegionBounds(moved, &area);
-  invalidations.push_back(carbon::Invalidation{"HIViewSetNeedsDisplayInRegion", view->window, area});
+  Record("HIViewSetNeedsDisplayInRegion", view->window, area);
   UnionRgn(view->window->invalid, moved, view->window->invalid);
   DisposeRgn(moved);
   return noErr;
 }
 
 namespace carbon {
+
+void RecordInvalidations(bool on) {
+  recordingInvalidations = on;
+  invalidations.clear();
+}
 
 std::vector<Invalidation> TakeInvalidations() {
   std::vector<Invalidation> taken;

@@ -45,8 +45,15 @@ std::mutex gLock;
 std::vector<std::unique_ptr<OpaqueMenuRef>> gMenus;  // every live menu, owned
 std::vector<MenuRef> gMenuBar;
 std::vector<MenuRef> gHierarchical;
-std::deque<MenuItemIndex> gPopUpChoices;  // 0: a dismissal
-std::vector<carbon::PopUpScript::Opening> gOpenings;
+// A scripted choice: an item by number (0: a dismissal), or by its text.
+struct PopUpChoice {
+  MenuItemIndex item;
+  bool byText;
+  std::u16string text;
+};
+std::deque<PopUpChoice> gPopUpChoices;
+std::deque<carbon::PopUpScript::Opening> gOpenings;  // the latest kMostOpenings
+uint64_t gOpeningCount = 0;
 std::map<SInt16, carbon::MenuResource> gMenuResources;
 
 std::u16string FromRoman(const std::string& text) {
@@ -78,6 +85,20 @@ std::u16string FromCF(CFStringRef text) { return text ? text->text : std::u16str
 CFStringRef ToCF(const std::u16string& text) {
   return CFStringCreateWithCharacters(kCFAllocatorDefault, reinterpret_cast<const UniChar*>(text.data()),
                                       CFIndex(text.size()));
+}
+
+std::string ToUTF8(const std::u16string& text) {
+  CFStringRef made = ToCF(text);
+  const std::string result = __CFStringToUTF8(made);
+  CFRelease(made);
+  return result;
+}
+
+std::u16string FromUTF8(const std::string& text) {
+  CFStringRef made = CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
+  const std::u16string result = FromCF(made);
+  if (made) CFRelease(made);
+  return result;
 }
 
 void Remove(std::vector<MenuRef>& list, MenuRef menu) { list.erase(std::remove(list.begin(), list.end(), menu), list.end()); }
@@ -413,14 +434,25 @@ void SetItemStyle(MenuRef menu, MenuItemIndex item, Style style) {
 
 long PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
   std::lock_guard<std::mutex> guard(gLock);
-  gOpenings.push_back(carbon::PopUpScript::Opening{menu, top, left, popUpItem});
+  carbon::PopUpScript::Opening opening{menu, top, left, popUpItem, {}, 0};
+  if (menu)
+    for (const MenuItem& item : menu->items) opening.items.push_back(ToUTF8(item.text));
   MenuItemIndex chosen = 0;
   if (!gPopUpChoices.empty()) {
-    chosen = gPopUpChoices.front();
+    const PopUpChoice choice = gPopUpChoices.front();
     gPopUpChoices.pop_front();
+    chosen = choice.item;
+    if (choice.byText && menu)
+      for (size_t i = 0; i < menu->items.size() && chosen == 0; ++i)
+        if (menu->items[i].enabled && menu->items[i].text == choice.text) chosen = MenuItemIndex(i + 1);
   }
   const MenuItem* item = ItemOf(menu, chosen);
-  if (!item || !item->enabled || !menu->enabled) return 0;
+  const bool taken = item && item->enabled && menu->enabled;
+  opening.chosen = taken ? chosen : 0;
+  gOpenings.push_back(std::move(opening));
+  if (gOpenings.size() > carbon::PopUpScript::kMostOpenings) gOpenings.pop_front();
+  ++gOpeningCount;
+  if (!taken) return 0;
   return long((uint32_t(uint16_t(menu->id)) << 16) | chosen);
 }
 
@@ -428,22 +460,37 @@ namespace carbon {
 
 void PopUpScript::Choose(MenuItemIndex item) {
   std::lock_guard<std::mutex> guard(gLock);
-  gPopUpChoices.push_back(item);
+  gPopUpChoices.push_back(PopUpChoice{item, false, {}});
+}
+
+void PopUpScript::ChooseText(const std::string& text) {
+  std::lock_guard<std::mutex> guard(gLock);
+  gPopUpChoices.push_back(PopUpChoice{0, true, FromUTF8(text)});
 }
 
 void PopUpScript::Dismiss() {
   std::lock_guard<std::mutex> guard(gLock);
-  gPopUpChoices.push_back(0);
+  gPopUpChoices.push_back(PopUpChoice{0, false, {}});
 }
 
 std::vector<PopUpScript::Opening> PopUpScript::Openings() {
   std::lock_guard<std::mutex> guard(gLock);
-  return gOpenings;
+  return std::vector<Opening>(gOpenings.begin(), gOpenings.end());
+}
+
+uint64_t PopUpScript::CountOpenings() {
+  std::lock_guard<std::mutex> guard(gLock);
+  return gOpeningCount;
 }
 
 int PopUpScript::CountPending() {
   std::lock_guard<std::mutex> guard(gLock);
   return int(gPopUpChoices.size());
+}
+
+void PopUpScript::ClearPending() {
+  std::lock_guard<std::mutex> guard(gLock);
+  gPopUpChoices.clear();
 }
 
 void MenuResources::Add(SInt16 resourceID, const MenuResource& resource) {
@@ -473,6 +520,7 @@ void MenuModel::Reset() {
   gMenus.clear();
   gPopUpChoices.clear();
   gOpenings.clear();
+  gOpeningCount = 0;
   gMenuResources.clear();
 }
 

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "AudioFile.h"
 #include "TempFolder.h"
 
+using tarvo::host::AudioFile;
 using tarvo::test::TempFolder;
 
 namespace {
@@ -30,6 +32,8 @@ TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) 
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "-h", 0, true, false},
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "", 2, false, true},
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "a.wav b.wav", 2, false, true},
+      {MAKE_EXAMPLE_PHRASE_PROGRAM, "--stereo", 2, false, true},
+      {MAKE_EXAMPLE_PHRASE_PROGRAM, "--mono a.wav", 2, false, true},
   };
   for (const auto& row : rows) {
     const std::string program = row.program;
@@ -45,6 +49,21 @@ TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) 
     EXPECT_EQ(complained.rfind("usage: ", 0) == 0, row.usageOnError) << complained;
     for (const char* made : {"--help", "-h", "a.wav", "b.wav"}) EXPECT_FALSE(TempFolder::Exists(folder / made)) << made;
   }
+}
+
+// The example's stereo form, for the stereo types: the mono phrase on the left (the bundled
+// example, sample for sample), at half its level on the right.
+TEST(ToolCommandLineTest, TheStereoPhraseIsTheExampleOnTheLeftAndHalfOfItOnTheRight) {
+  TempFolder folder;
+  const std::string command = std::string(MAKE_EXAMPLE_PHRASE_PROGRAM) + " --stereo " + (folder / "stereo.wav") +
+                              " >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const AudioFile stereo = AudioFile::Read(folder / "stereo.wav");
+  const AudioFile mono = AudioFile::Read(TARVO_SOURCE_DIR "/examples/vocal-phrase.wav");
+  ASSERT_EQ(stereo.ChannelCount(), 2u);
+  EXPECT_EQ(stereo.channels[0], mono.channels[0]);
+  for (size_t i = 0; i < stereo.FrameCount(); i += 997)
+    EXPECT_NEAR(stereo.channels[1][i], 0.5f * mono.channels[0][i], 1.0f / 32768) << i;
 }
 
 }  // namespace

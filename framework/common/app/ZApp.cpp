@@ -173,17 +173,33 @@ void ZApp::EndParameterGesture(ZElement*) {}
 void ZApp::LoadXMLSetup() {
   try {
     ZTrace("%s starting up...\n", GetName());
-    boost::shared_ptr<ZResource> resource = LoadResource(resourceName);
-    if (!resource) ZTHROW(-1, kResourceFailure);
-    const char* text = resource->GetData();
-    if (resource->GetSize() > uint32_t(ZXMLDocument::kMaxOutsideText)) ZTHROW(-1, kResourceFailure);
-    const int length = static_cast<int>(resource->GetSize());
-    if (!ZXMLDocument::HasXMLDeclaration(text, length)) ZTHROW(4, kResourceFailure);
-    if (!ZXMLDocument::VerifySignature(text, length)) ZTHROW(5, kResourceFailure);
-    ZXMLDocument document(text, length);
+    // A resource checked ahead (CheckXMLResource) is built from as it was read and checked.
+    boost::shared_ptr<ZResource> resource = checkedResource ? checkedResource : ReadCheckedResource();
+    checkedResource.reset();
+    ZXMLDocument document(resource->GetData(), static_cast<int>(resource->GetSize()));
     boost::shared_ptr<ZXMLElement> app = document.GetNamedChild("app", 0);
     if (!app) ZTHROW(-1, kResourceFailure);
     BuildFromXML(app);
+  } catch (const ZException&) {
+    if (quitOnLastWindowClose && !inHost) ShowStandardAlert(0, true, ZString("Error"), ZString(kResourceFailure));
+    throw;
+  }
+}
+
+boost::shared_ptr<ZResource> ZApp::ReadCheckedResource() {
+  boost::shared_ptr<ZResource> resource = LoadResource(resourceName);
+  if (!resource) ZTHROW(-1, kResourceFailure);
+  const char* text = resource->GetData();
+  if (resource->GetSize() > uint32_t(ZXMLDocument::kMaxOutsideText)) ZTHROW(-1, kResourceFailure);
+  const int length = static_cast<int>(resource->GetSize());
+  if (!ZXMLDocument::HasXMLDeclaration(text, length)) ZTHROW(4, kResourceFailure);
+  if (!ZXMLDocument::VerifySignature(text, length)) ZTHROW(5, kResourceFailure);
+  return resource;
+}
+
+void ZApp::CheckXMLResource() {
+  try {
+    checkedResource = ReadCheckedResource();
   } catch (const ZException&) {
     if (quitOnLastWindowClose && !inHost) ShowStandardAlert(0, true, ZString("Error"), ZString(kResourceFailure));
     throw;

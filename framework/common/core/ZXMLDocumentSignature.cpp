@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
-#include <vector>
 
 #include <openssl/decoder.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
@@ -51,6 +52,52 @@ EVP_PKEY* ReadPublicKey(const std::string& pem) {
   OSSL_DECODER_CTX_free(decoder);
   return key;
 }
+
+// Decoding a key and fetching a digest cost OpenSSL more than checking a signature does, so each is
+// done once per process: the key again only when its text changes (CANTOREL_RESOURCE_KEY may name
+// another), the digest once. Any thread; one lock.
+// What is cached is freed with the library that holds it (a bundle is unloaded by its host).
+struct Cache {
+  ~Cache() {
+    EVP_PKEY_free(key);
+    EVP_MD_free(sha1);
+  }
+  std::string pem;
+  EVP_PKEY* key = nullptr;  // decoded from pem; null when it holds no key
+  EVP_MD* sha1 = nullptr;
+};
+std::mutex gCacheLock;
+Cache gCache;
+
+// OpenSSL's own start-up without the machine's configuration file: the check of the product's
+// resources depends on nothing of the machine, and reading and applying the file costs more than
+// the check. Nor does OpenSSL clean itself up at exit: the cache above is freed after the exit
+// handlers would have run. When the process has started OpenSSL already, this changes nothing.
+void StartOpenSSL() {
+  static const bool started =
+      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+  (void)started;
+}
+
+// The key of `pem` with a reference of the caller's own, or null.
+EVP_PKEY* PublicKey(const std::string& pem) {
+  StartOpenSSL();
+  std::lock_guard<std::mutex> hold(gCacheLock);
+  if (!gCache.key || pem != gCache.pem) {
+    EVP_PKEY_free(gCache.key);
+    gCache.key = ReadPublicKey(pem);
+    gCache.pem = pem;
+  }
+  if (gCache.key) EVP_PKEY_up_ref(gCache.key);
+  return gCache.key;
+}
+
+const EVP_MD* Sha1Digest() {
+  StartOpenSSL();
+  std::lock_guard<std::mutex> hold(gCacheLock);
+  if (!gCache.sha1) gCache.sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  return gCache.sha1;
+}
 }  // namespace
 
 std::string ZXMLDocument::ResourcePublicKey() {
@@ -70,13 +117,20 @@ int ZXMLDocument::SignatureDigest(const char* text, int length, unsigned char di
   if (!text || length <= 0) return -1;
   const int at = FindSignature(text, length);
   if (at < 0) return -1;
-  std::vector<unsigned char> signedBytes;
-  signedBytes.reserve(size_t(at) + 1);
-  for (int i = 0; i <= at; ++i)
-    if (text[i] != '\r' && text[i] != '\n') signedBytes.push_back(static_cast<unsigned char>(text[i]));
+  // The signed bytes go to the digest in the runs between line ends, which are left out.
+  const EVP_MD* sha1 = Sha1Digest();
+  EVP_MD_CTX* context = sha1 ? EVP_MD_CTX_new() : nullptr;
+  bool digested = context && EVP_DigestInit_ex(context, sha1, nullptr);
+  for (int start = 0; digested && start <= at;) {
+    int end = start;
+    while (end <= at && text[end] != '\r' && text[end] != '\n') ++end;
+    if (end > start) digested = EVP_DigestUpdate(context, text + start, size_t(end - start));
+    start = end + 1;
+  }
   unsigned int size = 0;
-  if (!EVP_Digest(signedBytes.data(), signedBytes.size(), digest, &size, EVP_sha1(), nullptr) || size != 20)
-    return -1;
+  digested = digested && EVP_DigestFinal_ex(context, digest, &size) && size == 20;
+  EVP_MD_CTX_free(context);
+  if (!digested) return -1;
   return at;
 }
 
@@ -107,13 +161,13 @@ bool ZXMLDocument::VerifySignature(const char* text, int length) {
   for (++p; p < length; ++p)
     if (!std::isspace(static_cast<unsigned char>(text[p]))) return false;
 
-  EVP_PKEY* key = ReadPublicKey(ResourcePublicKey());
+  EVP_PKEY* key = PublicKey(ResourcePublicKey());
   if (!key) return false;
   bool verified = false;
   EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
   if (context && EVP_PKEY_verify_init(context) > 0 &&
       EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) > 0 &&
-      EVP_PKEY_CTX_set_signature_md(context, EVP_sha1()) > 0)
+      EVP_PKEY_CTX_set_signature_md(context, Sha1Digest()) > 0)
     verified = EVP_PKEY_verify(context, signature, kSignatureBytes, digest, sizeof digest) == 1;
   EVP_PKEY_CTX_free(context);
   EVP_PKEY_free(key);

@@ -131,8 +131,9 @@ int32_t MorwickDocument::ScaleDegree(int32_t note, int32_t keyIndex) {
   return degree < 0 ? degree + kNotes : degree;
 }
 
-// Runs on the thread that delivers MIDI: values are read, one sample written and the element
-// marked; nothing allocates or posts.
+// Runs on the processing application's looper (the main thread): the note reached it through the
+// instance's note queue, which carried it off the thread that delivers MIDI. Values are read, one
+// sample written and the element marked.
 void MorwickDocument::ToggleScaleNote(const ZMessage& message) {
   if (!acceptMIDI || !key || !notesInScale) return;
   if (acceptMIDI->GetDiscrete() != 1) return;

@@ -59,7 +59,6 @@ class MorwickKeyboardView : public ZBWKeys {
   ZNamedElement tracking;
 
  private:
-  void ApplyKey();
   void RebuildKeyStates();
   void FollowPitch();
   void SetTriple(uint8_t* table, int32_t note, uint8_t value);

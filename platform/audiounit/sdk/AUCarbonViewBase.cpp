@@ -1,8 +1,19 @@
 #include "AUCarbonViewBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audiounit/ComponentParameters.h"
+
+namespace {
+// A host's coordinate in pixels as a window coordinate: truncated toward zero, limited to the
+// 16-bit range of window coordinates, NaN as 0. The host's numbers are checked before they are
+// converted.
+int16_t WindowCoordinate(double value) {
+  if (std::isnan(value)) return 0;
+  return int16_t(std::trunc(std::max(-32768.0, std::min(32767.0, value))));
+}
+}  // namespace
 
 OSStatus AudioUnitCarbonViewCreate(AudioUnitCarbonView view, AudioUnit unit, WindowRef window, ControlRef parent,
                                    const Float32Point* location, const Float32Point* size, ControlRef* outControl) {
@@ -41,10 +52,10 @@ OSStatus AUCarbonViewBase::CreateCarbonView(AudioUnit unit, WindowRef window, Co
   mEditAudioUnit = unit;
   mCarbonWindow = window;
   Rect bounds;
-  bounds.left = (int16_t)location.x;
-  bounds.top = (int16_t)location.y;
-  bounds.right = (int16_t)(location.x + size.x);
-  bounds.bottom = (int16_t)(location.y + size.y);
+  bounds.left = WindowCoordinate(location.x);
+  bounds.top = WindowCoordinate(location.y);
+  bounds.right = WindowCoordinate(double(location.x) + size.x);
+  bounds.bottom = WindowCoordinate(double(location.y) + size.y);
   ControlRef pane = nullptr;
   OSStatus err = CreateUserPaneControl(nullptr, &bounds, 0, &pane);
   if (err) return err;

@@ -1,5 +1,7 @@
 #include "CAAUParameter.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 CAAUParameter::CAAUParameter()
@@ -33,19 +35,32 @@ CAAUParameter::CAAUParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitS
                                &stringsSize) == noErr &&
           strings) {
         mNamedParams = strings;
-        mNumIndexedParams = (int)CFArrayGetCount(strings);
+        const CFIndex count = CFArrayGetCount(strings);
+        mNumIndexedParams = count >= 0 && count <= kMostIndexedValues ? int(count) : 0;
       } else {
-        mNumIndexedParams = (int)(mParamInfo.maxValue + 1 - mParamInfo.minValue);
+        mNumIndexedParams = IndexedCount(mParamInfo.minValue, mParamInfo.maxValue);
       }
       break;
     }
     case kAudioUnitParameterUnit_MIDINoteNumber:
     case kAudioUnitParameterUnit_MIDIController:
-      mNumIndexedParams = (int)(mParamInfo.maxValue + 1 - mParamInfo.minValue);
+      mNumIndexedParams = IndexedCount(mParamInfo.minValue, mParamInfo.maxValue);
       break;
     default:
       break;
   }
+}
+
+int CAAUParameter::IndexedCount(double minimum, double maximum) {
+  const double count = std::trunc(maximum + 1.0 - minimum);  // NaN when either is NaN or both infinite
+  return count >= 1.0 && count <= double(kMostIndexedValues) ? int(count) : 0;
+}
+
+int CAAUParameter::IndexOf(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= double(INT_MAX)) return INT_MAX;
+  if (value <= double(INT_MIN)) return INT_MIN;
+  return int(value);
 }
 
 CAAUParameter::CAAUParameter(const CAAUParameter& other)

@@ -1,8 +1,9 @@
 // Carbon stand-in, test control: what the Window Manager stand-in (carbon/MacWindows.h) records
 // and lists, for the host side and for tests.
 //
-// - Invalidations: every invalidation call of the framework (InvalWindowRect,
-//   HIViewSetNeedsDisplay, ...), in order, with its area in the window's content coordinates;
+// - Invalidations: while a test has switched recording on, every invalidation call of the
+//   framework (InvalWindowRect, HIViewSetNeedsDisplay, ...), in order, with its area in the
+//   window's content coordinates (off by default: an open editor invalidates 24 times a second);
 //   and per window the region gathered since it was last taken, which the host simulator and the
 //   plug-in host turn into draw events.
 // - Windows: the list front to back, whether a reference is still valid, a serial number per
@@ -26,6 +27,9 @@ struct Invalidation {
   WindowRef window;
   Rect area;
 };
+// Records the invalidation calls from now on (on), or stops; either way forgets those recorded.
+void RecordInvalidations(bool on);
+// The calls recorded since recording began or they were last taken, which empties the record.
 std::vector<Invalidation> TakeInvalidations();
 // The window's invalid area since the last TakeInvalidRegion, which empties it; the caller
 // disposes of the region.

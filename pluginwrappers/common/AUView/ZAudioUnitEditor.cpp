@@ -1,5 +1,6 @@
 #include "ZAudioUnitEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -13,6 +14,15 @@
 #include "ZPluginAUView.h"
 
 namespace tarvo {
+
+namespace {
+// A host's offset for the pane, in pixels, as a window coordinate: truncated toward zero and
+// limited to the 16-bit range of window coordinates; NaN as 0.
+int HostCoordinate(Float32 offset) {
+  if (std::isnan(offset)) return 0;
+  return int(std::trunc(std::max(-32768.0f, std::min(32767.0f, offset))));
+}
+}  // namespace
 
 ZAudioUnitEditor::ZAudioUnitEditor(AudioUnitCarbonView instance)
     : AUCarbonViewBase(instance, 0.1f) {}
@@ -46,7 +56,7 @@ OSStatus ZAudioUnitEditor::CreateUI(Float32 xOffset, Float32 yOffset) {
     e.Report();
     return kAudioUnitErr_FailedInitialization;
   }
-  ZPoint offset(int(std::trunc(xOffset)), int(std::trunc(yOffset)));
+  ZPoint offset(HostCoordinate(xOffset), HostCoordinate(yOffset));
   pane->AttachToHostControl(GetCarbonPane(), GetCarbonWindow(), &offset);
   pane->Show();
   return noErr;

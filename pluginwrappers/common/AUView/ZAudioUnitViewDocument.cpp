@@ -112,7 +112,9 @@ void ZAudioUnitViewDocument::TakeStreamFormat() {
     if (std::isfinite(format.mSampleRate) && format.mSampleRate > std::numeric_limits<int32_t>::min() - 1.0 &&
         format.mSampleRate < std::numeric_limits<int32_t>::max() + 1.0)
       rate = int32_t(format.mSampleRate);
-    channels = int32_t(format.mChannelsPerFrame);
+    // As for the rate: a count no int32 holds leaves the default.
+    if (format.mChannelsPerFrame <= uint32_t(std::numeric_limits<int32_t>::max()))
+      channels = int32_t(format.mChannelsPerFrame);
     frames = int64_t(format.mFramesPerPacket);
   }
   boost::shared_ptr<ZMessage> value(new ZMessage(0));

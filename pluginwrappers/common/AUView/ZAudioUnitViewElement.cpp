@@ -47,7 +47,7 @@ float ZAudioUnitViewElement::LiveValue() const {
 int ZAudioUnitViewElement::CountDiscreteValues() const {
   AudioUnitParameterInfo info = ReadInfo("CountDiscreteValues() GetPropertyInfo failed.");
   Require(ZDISCRETE, "CountDiscreteValues() called on a non discrete element.");
-  return int(info.maxValue - info.minValue + 1.0f);
+  return CAAUParameter::IndexedCount(info.minValue, info.maxValue);
 }
 
 boost::shared_ptr<ZString> ZAudioUnitViewElement::GetDiscreteString(int index) const {
@@ -74,13 +74,13 @@ void ZAudioUnitViewElement::SetDiscrete(int index, bool) {
 
 int ZAudioUnitViewElement::GetDiscrete() const {
   Require(ZDISCRETE, "GetDiscrete() called on a non discrete element.");
-  return int(LiveValue());
+  return CAAUParameter::IndexOf(LiveValue());
 }
 
 int ZAudioUnitViewElement::GetDiscreteDefault() const {
   AudioUnitParameterInfo info = ReadInfo("GetDiscreteDefault() GetPropertyInfo failed.");
   Require(ZDISCRETE, "GetDiscreteDefault() called on a non discrete element.");
-  return int(info.defaultValue);
+  return CAAUParameter::IndexOf(info.defaultValue);
 }
 
 void ZAudioUnitViewElement::SetZFloat(float value, bool) {

@@ -31,12 +31,16 @@ class ZAudioUnitViewElement : public ZElement {
   // Disposes of the listener before the element goes.
   ~ZAudioUnitViewElement() override;
 
+  // maximum - minimum + 1 of the parameter's info; 0 for a range that counts no values or more
+  // than CAAUParameter::kMostIndexedValues (NaN, infinities, reversed).
   int CountDiscreteValues() const override;
   // A new string from the parameter's value strings; empty without them or outside them.
   boost::shared_ptr<ZString> GetDiscreteString(int index) const override;
   // Begin gesture, the parameter set to the index, end gesture; `silent` is not used.
   void SetDiscrete(int index, bool silent) override;
-  int GetDiscrete() const override;  // the live value truncated toward zero
+  // The live value and the info's default truncated toward zero, NaN as 0 and limited to the int
+  // range (CAAUParameter::IndexOf): a unit's absurd answer is range-checked before it is an int.
+  int GetDiscrete() const override;
   int GetDiscreteDefault() const override;
   // The value limited to the range the parameter had when the element was made; `silent` is not used.
   void SetZFloat(float value, bool silent) override;

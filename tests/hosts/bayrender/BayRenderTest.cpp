@@ -215,16 +215,26 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "--pitch", folder / "no folder/pitch.csv"}, 1, "cannot write"},
       {{in, folder.Path()}, 1, "cannot write '" + folder.Path() + "': it is a folder"},
       {{in, "-", "--pitch", "-"}, 2, "OUT and --pitch cannot both be the standard output"},
+      // An output that is an input or the other output used to replace it (--pitch in.wav made
+      // the input a table); now the command is refused in one line before anything runs.
+      {{in, out, "--pitch", in}, 2, "bayrender: --pitch '" + in + "' and IN '" + in + "' are the same file\n"},
+      {{in, in}, 2, "bayrender: OUT '" + in + "' and IN '" + in + "' are the same file\n"},
+      {{in, out, "--pitch", out}, 2, "bayrender: --pitch '" + out + "' and OUT '" + out + "' are the same file\n"},
   };
   const std::set<std::string> before = Entries();
+  const std::string inBytes = TempFolder::Read(in);
   for (const Case& c : cases) {
     std::string call;
     for (const std::string& argument : c.arguments) call += argument + " ";
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(c.arguments), c.status);
     EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    if (c.says.back() == '\n') {
+      EXPECT_EQ(err.str(), c.says) << "one line";
+    }
     EXPECT_EQ(this->out.str(), "") << "refused before the render: an OUT that cannot be written used to be found after it";
     EXPECT_EQ(Entries(), before) << "no output and no temporary file is left";
+    EXPECT_EQ(TempFolder::Read(in), inBytes) << "the input is as it was";
   }
 }
 

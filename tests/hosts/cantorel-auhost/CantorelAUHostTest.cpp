@@ -35,27 +35,31 @@ std::pair<uint32_t, uint32_t> PNGSize(const std::string& bytes) {
 
 // The unit's whole editor opens in a host window fitted to it and takes the settings; a scripted
 // drag of the speed slider's thumb is one gesture on the parameter the slider shows, and one of
-// the detune slider's, an element the unit shares, none. Without compositing the editor sits at
-// (10, 10), so the same drag is 10 points further in.
+// the detune slider's, an element the unit shares, none. With or without compositing the editor
+// sits where cantorel-host puts its own, at the content's top-left (it used to sit at (10, 10)
+// without compositing, so a script made for cantorel-host missed its controls); --at moves it.
 TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
   TempFolder folder;
   const std::string speedGesture = "Gesture   begin pitchCorrectionTime\nGesture   end pitchCorrectionTime\n";
   struct Row {
     bool compositing;
-    int inset;
-    int x, y;  // the thumb's centre in the editor
+    int inset;  // --at inset,inset when not 0
+    int x, y;   // the thumb's centre in the editor
     std::string gestures;
   } rows[] = {{true, 0, 136, 270, speedGesture},  // speed at 100 ms
+              {false, 0, 136, 270, speedGesture},
               {false, 10, 136, 270, speedGesture},
               {true, 0, 166, 318, ""}};  // detune at 0 cents
   for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.x) + " " + std::to_string(row.y) + (row.compositing ? " compositing" : " at a location"));
+    SCOPED_TRACE(std::to_string(row.x) + " " + std::to_string(row.y) + (row.compositing ? " compositing" : " at a location") +
+                 " inset " + std::to_string(row.inset));
     const int x = row.x + row.inset, y = row.y + row.inset;
     std::string events = folder.Write("drag.txt", "wait 0.2  # the editor settles\ndrag " + std::to_string(x) + " " +
                                                       std::to_string(y) + " " + std::to_string(x + 40) + " " +
                                                       std::to_string(y) + " 4\n");
     std::vector<std::string> args{"editor", folder / "editor.png", "--set", "pitchCorrectionTime=100", "--events", events};
     if (row.compositing) args.push_back("--compositing");
+    if (row.inset) args.insert(args.end(), {"--at", std::to_string(row.inset) + "," + std::to_string(row.inset)});
     HostRun run = Host(args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, row.gestures + "Presets   0\n");
@@ -84,7 +88,11 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
     int status;
     std::string err;
   } rows[] = {
-      {{"editor"}, 2, "cantorel-auhost: editor needs OUT\n"},
+      // A command line of the wrong shape is followed by the usage line; every other failure is
+      // one line.
+      {{"editor"}, 2,
+       "cantorel-auhost: editor needs OUT\nusage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png "
+       "[--set NAME=VALUE]... [--events FILE] [--compositing] [--at X,Y]\n"},
       {{"editor", folder / "a.png", "--set", "nowhere=1"}, 3, "cantorel-auhost: the unit has no parameter named 'nowhere'\n"},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=fast"}, 3,
        "cantorel-auhost: 'fast' is not a number (pitchCorrectionTime=fast)\n"},
@@ -96,15 +104,38 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
       {{"editor", folder / "a.png", "--events", notANumber}, 3,
        "cantorel-auhost: '" + notANumber + "': script line 1: wait: seconds \"nan\" is not a number\n"},
       {{"editor", folder / "a.png", "--events", folder / "none.txt"}, 3,
-       "cantorel-auhost: '" + (folder / "none.txt") + "': cannot read " + (folder / "none.txt") + "\n"},
+       "cantorel-auhost: '" + (folder / "none.txt") + "': cannot read " + (folder / "none.txt") +
+           ": No such file or directory\n"},
+      // A folder used to run as an empty script.
+      {{"editor", folder / "a.png", "--events", folder.Path()}, 3,
+       "cantorel-auhost: '" + folder.Path() + "': cannot read " + folder.Path() + ": it is a folder\n"},
+      {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=nan"}, 2,
+       "cantorel-auhost: --set pitchCorrectionTime=nan: NaN and infinities are no value\n"},
+      {{"editor", folder / "a.png", "--set", "key=inf"}, 2, "cantorel-auhost: --set key=inf: NaN and infinities are no value\n"},
+      {{"editor", badEvents, "--events", badEvents}, 2,
+       "cantorel-auhost: OUT '" + badEvents + "' and --events '" + badEvents + "' are the same file\n"},
+      {{"editor", folder / "a.png", "--at", "10"}, 2,
+       "cantorel-auhost: --at takes X,Y, two whole numbers of pixels from 0 to 1000, not '10'\n"},
       {{"editor", folder / "a.png", "--unit", folder / "Missing.bundle"}, 1,
        "cantorel-auhost: no bundle at " + (folder / "Missing.bundle") + "\n"},
   };
   for (const Row& row : rows) {
     HostRun run = Host(row.args);
     EXPECT_EQ(run.status, row.status) << row.err;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.err);
+    EXPECT_EQ(run.err, row.err);
   }
+}
+
+// A value out of the parameter's range or list used to be taken as given (a speed of -50 drew the
+// slider's thumb off its end); now the unit takes the nearest value it can hold and the host
+// prints the value taken.
+TEST(CantorelAUHostTest, ValuesAreTakenAsTheUnitNormalisesThemAndPrinted) {
+  TempFolder folder;
+  HostRun run = Host({"editor", folder / "a.png", "--compositing", "--set", "pitchCorrectionTime=-50", "--set", "key=99",
+                      "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took 11\nSet       key=2.6 took 3\n"
+                     "Presets   0\n");
 }
 
 }  // namespace

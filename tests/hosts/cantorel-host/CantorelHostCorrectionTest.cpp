@@ -263,7 +263,9 @@ TEST_F(CantorelHostCorrectionTest, AChunkOrPresetOfAnotherVersionWarnsAndStillSe
 }
 
 // Values the plug-in brings into an element's range or list used to fail the render with "did
-// not take"; now the render goes on and says which value the element took.
+// not take"; now the render goes on and says which value the element took. An element a control
+// sets is brought into the control's range (detune=-1e9 used to be stored as it was, silently),
+// and a value the plug-in derives from others is printed as it holds it.
 TEST_F(CantorelHostCorrectionTest, ElementValuesThePlugInNormalisesAreTakenAndPrinted) {
   WriteTone(450.0, 0.5, 1);
   const struct {
@@ -273,6 +275,9 @@ TEST_F(CantorelHostCorrectionTest, ElementValuesThePlugInNormalisesAreTakenAndPr
       {"currentScaleIndex=2.9", "Element   currentScaleIndex took 2\n"},
       {"pitchCorrectionTime=-5", "Element   pitchCorrectionTime took 0\n"},
       {"intonation=12", "Element   intonation took 9\n"},
+      {"intonation=2.6", "Element   intonation took 3\n"},
+      {"detune=-1e9", "Element   detune took -50\n"},
+      {"PitchShift=100", "Element   PitchShift took 0\n"},
       {"pitchCorrectionTime=25", ""},
   };
   for (const auto& row : rows) {

@@ -28,6 +28,10 @@ const char* const kKeepScale = "326 234";    // "Keep Scale"
 const char* const kSaveB = "456 16";         // "Save B"
 const char* const kRecallB = "456 38";       // "Recall B"
 const char* const kSpeedDrag = "122 265 184 265";  // the speed slider's thumb at 50 ms, dragged right
+const char* const kKeyMenu = "160 128";      // the Key popup
+const char* const kScaleMenu = "160 156";    // the Scale popup
+const char* const kLoadPreset = "684 16";    // "Load Preset"
+const char* const kSavePreset = "684 38";    // "Save Preset"
 // The pitch graph's frame below its legend and above the 100 Hz line (the engine's reading before
 // any audio, which the graph shows as a short flat run at its right edge), and the correction
 // meter's frame.
@@ -209,6 +213,91 @@ TEST_F(CantorelHostEditorTest, ASnapshotIsTheWindowAtThatPointOfTheScript) {
   EXPECT_EQ(before.compare(1, 3, "PNG"), 0);
   EXPECT_EQ(after.compare(1, 3, "PNG"), 0);
   EXPECT_TRUE(before != after) << "the click shows in the second";
+}
+
+// A script used to have no way to choose a popup's item or to answer a file dialog: the popups
+// and the preset buttons did nothing. Now `choose` picks an item by its text and `dialog open` /
+// `dialog save` answer the next file dialog, so a script loads a preset, chooses the key and the
+// scale, and saves a preset, which holds each.
+TEST_F(CantorelHostEditorTest, ThePopupsAndThePresetButtonsTakeTheirAnswersFromTheScript) {
+  ASSERT_EQ(Run({folder / "start.png", "--set", "pitchCorrectionTime=250", "--set", "key=E", "--save-chunk",
+                 folder / "start.chunk"}),
+            0)
+      << err.str();
+  const std::string preset = Write("start.xml", TempFolder::Read(folder / "start.chunk").substr(56));
+  const std::string script =
+      Write("presets.txt", "dialog open " + preset + "\nclick " + kLoadPreset + "\nchoose " + kKeyMenu + " D\nchoose " +
+                               kScaleMenu + " Minor\ndialog save " + (folder / "saved.xml") + "\nclick " + kSavePreset +
+                               "\n");
+  ASSERT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 0) << err.str();
+  const std::string saved = TempFolder::Read(folder / "saved.xml");
+  for (const std::string& text : {TempFolder::Read(folder / "settings.chunk"), saved}) {
+    EXPECT_NE(text.find("<element name=\"pitchCorrectionTime\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"250\""),
+              std::string::npos)
+        << "the loaded preset's time";
+    EXPECT_NE(text.find("<element name=\"key\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"5\""),
+              std::string::npos)
+        << "key D";
+    EXPECT_NE(text.find("<element name=\"currentScaleIndex\" class=\"ZElementClass\" type=\"ZFLOAT\" floatvalue=\"2\""),
+              std::string::npos)
+        << "scale Minor";
+  }
+  EXPECT_EQ(saved.compare(0, 8, "<preset "), 0) << saved.substr(0, 40);
+}
+
+// A choice the popup cannot take ends the command with the line's number and the items there
+// are; a script's `size` line changes the picture and the size printed (which used to stay the
+// declared 760 x 548).
+TEST_F(CantorelHostEditorTest, AChoiceThePopupLacksFailsAndASizeLineIsTheSizePrinted) {
+  const std::string bad = Write("bad.txt", std::string("choose ") + kKeyMenu + " H\n");
+  EXPECT_EQ(Run({folder / "bad.png", "--events", bad}), 3);
+  EXPECT_EQ(err.str(), "cantorel-host: '" + bad +
+                           "': script line 1: choose: the popup menu has no item \"H\" (it has \"A\", \"A#\", \"B\", "
+                           "\"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\")\n");
+  EXPECT_FALSE(std::ifstream(folder / "bad.png")) << "no picture";
+  const std::string notAPopup = Write("none.txt", std::string("choose ") + kKeyD + " D\n");
+  EXPECT_EQ(Run({folder / "bad.png", "--events", notAPopup}), 3);
+  EXPECT_EQ(err.str(), "cantorel-host: '" + notAPopup + "': script line 1: choose: the click at " + kKeyD +
+                           " opened no popup menu\n");
+
+  const std::string sized = Write("size.txt", "size 700 500\n");
+  ASSERT_EQ(Run({folder / "sized.png", "--events", sized}), 0) << err.str();
+  EXPECT_EQ(out.str(), "Editor    'psRT' 700 x 500 written to " + (folder / "sized.png") + "\n");
+  cairo_surface_t* picture = cairo_image_surface_create_from_png((folder / "sized.png").c_str());
+  EXPECT_EQ(cairo_image_surface_get_width(picture), 700);
+  EXPECT_EQ(cairo_image_surface_get_height(picture), 500);
+  cairo_surface_destroy(picture);
+}
+
+// The pixels of an area of a picture, row by row.
+std::vector<uint32_t> AreaPixels(const std::string& png, const Area& area) {
+  std::vector<uint32_t> pixels;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << png;
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return pixels;
+  for (int y = area.top; y < area.bottom; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                            y * cairo_image_surface_get_stride(surface));
+    pixels.insert(pixels.end(), row + area.left, row + area.right);
+  }
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+// The editor is built when it opens, after the settings: its views must read them as they are
+// built. (Built late, the keyboard's label once read the key's host control as 0 before the
+// editor could ask the host, and showed "A Major" for the key E.) An editor opened after key E and
+// scale Minor were set shows the label of one in which they were chosen.
+TEST_F(CantorelHostEditorTest, AnEditorOpenedAfterTheSettingsShowsThem) {
+  const Area label{276, 82, 516, 98};  // the keyboard's label: "E Minor ->"
+  ASSERT_EQ(Run({folder / "set.png", "--set", "key=E", "--element", "currentScaleIndex=2"}), 0) << err.str();
+  const std::string script =
+      Write("choose.txt", std::string("choose ") + kKeyMenu + " E\nchoose " + kScaleMenu + " Minor\n");
+  ASSERT_EQ(Run({folder / "chosen.png", "--events", script}), 0) << err.str();
+  ASSERT_EQ(Run({folder / "default.png"}), 0) << err.str();
+  const std::vector<uint32_t> set = AreaPixels(folder / "set.png", label);
+  EXPECT_EQ(set, AreaPixels(folder / "chosen.png", label));
+  EXPECT_NE(set, AreaPixels(folder / "default.png", label)) << "the label shows the key and the scale";
 }
 
 }  // namespace

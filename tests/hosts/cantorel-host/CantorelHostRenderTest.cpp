@@ -238,8 +238,12 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
        "controls lists them, and --element sets any element the settings chunk stores",
        kTestGain,
        in},
-      {{"--set", "Mode=5"}, 3, "control \"Mode\" takes an index 0 to 4, not \"5\"", kTestGain, in},
-      {{"--set", "Level=100.5"}, 3, "control \"Level\" takes a number from 0 to 100, not \"100.5\"", kTestGain, in},
+      {{"--set", "Mode=fast"}, 3, "control \"Mode\" takes an index 0 to 4, not \"fast\"", kTestGain, in},
+      {{"--set", "Level=nan"}, 2, "--set Level=nan: NaN and infinities are no value", kTestGain, in},
+      {{"--set", "Mode=-inf"}, 2, "--set Mode=-inf: NaN and infinities are no value", kTestGain, in},
+      {{"--element", "level=1e999"}, 2, "--element level=1e999: NaN and infinities are no value", kTestGain, in},
+      {{"--set", "Level=50", "--save-chunk", in}, 2, "--save-chunk '" + in + "' and IN '" + in + "' are the same file",
+       kTestGain, in},
       {{"--set", "Level=1,5"}, 3, "control \"Level\" takes a number from 0 to 100, not \"1,5\"", kTestGain, in},
       {{"--set", "Bypass=maybe"},
        3,
@@ -300,6 +304,67 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
   EXPECT_EQ(Run({"render", in, folder / "no/out.wav"}), 3);
   EXPECT_EQ(err.str().substr(0, 40), ("cantorel-host: cannot write '" + folder / "no/out.wav").substr(0, 40));
   EXPECT_FALSE(TempFolder::Exists(folder / "no"));
+}
+
+// A value from the command line follows the plug-in's own rule: a continuous control's value is
+// brought into its range, a discrete one's number to the nearest item of its list, and the value
+// taken is printed whenever it differs from the one given (Mode=5 and Level=100.5 used to end the
+// render with status 3, and other paths took out-of-range values silently).
+TEST_F(CantorelHostRenderTest, OutOfRangeValuesAreTakenAsThePlugInTakesThemAndPrinted) {
+  const std::string in = WriteInput(1);
+  const struct {
+    std::string set;
+    std::string line;  // of the summary; empty when the value is taken as given
+    float gain;
+  } rows[] = {
+      {"Level=100.5", "Set       Level=100.5 took 100\n", 1.0f},
+      {"Level=-3", "Set       Level=-3 took 0\n", 0.0f},
+      {"Level=50", "", 0.5f},
+      {"Mode=5", "Set       Mode=5 took 4 (\"4\")\n", 2.0f},
+      {"Mode=2.6", "Set       Mode=2.6 took 3 (\"3\")\n", 0.5f},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.set);
+    const AudioFile output = Render({"--set", row.set, "--set", row.set.compare(0, 4, "Mode") ? "Mode=0" : "Level=100"});
+    if (row.line.empty())
+      EXPECT_EQ(out.str().find("Set  "), std::string::npos) << out.str();
+    else
+      EXPECT_NE(out.str().find(row.line), std::string::npos) << out.str();
+    EXPECT_EQ(output.channels, Scaled(row.gain));
+  }
+}
+
+// An output that names an input or another output used to destroy it with status 0 (OUT over IN,
+// the chunk over IN or over OUT, a link to IN as OUT); now the command is refused with one line
+// naming both and status 2 before anything is read or written, and every file stays as it was.
+TEST_F(CantorelHostRenderTest, AnOutputThatIsAnInputOrAnotherOutputIsRefusedAndNothingChanges) {
+  const std::string in = WriteInput(1);
+  const std::string original = TempFolder::Read(in);
+  const std::string out = folder.Write("out.wav", "old");
+  const std::string preset = folder.Write("p.xml", "<preset>\n</preset>\n");
+  ASSERT_EQ(symlink(in.c_str(), (folder / "link.wav").c_str()), 0);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } rows[] = {
+      {{"render", in, in}, "OUT '" + in + "' and IN '" + in + "' are the same file"},
+      {{"render", in, out, "--chunk", "tgst", "--save-chunk", in},
+       "--save-chunk '" + in + "' and IN '" + in + "' are the same file"},
+      {{"render", in, out, "--chunk", "tgst", "--save-chunk", out},
+       "--save-chunk '" + out + "' and OUT '" + out + "' are the same file"},
+      {{"render", in, folder / "link.wav"}, "OUT '" + (folder / "link.wav") + "' and IN '" + in + "' are the same file"},
+      {{"render", in, preset, "--preset", preset}, "OUT '" + preset + "' and --preset '" + preset + "' are the same file"},
+      {{"editor", in, "--render", in}, "OUT '" + in + "' and --render '" + in + "' are the same file"},
+      {{"editor", in}, "OUT '" + in + "' holds no PNG picture; a picture replaces only a PNG or makes a new file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(Run(row.arguments), 2);
+    EXPECT_EQ(err.str(), "cantorel-host: " + row.line + "\n");
+    EXPECT_EQ(TempFolder::Read(in), original);
+    EXPECT_EQ(TempFolder::Read(out), "old");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"in.wav", "out.wav", "p.xml", "link.wav"}));
+  }
 }
 
 // OUT used to be written beside itself and renamed into place, whatever it was: a FIFO or a device

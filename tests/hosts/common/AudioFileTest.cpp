@@ -199,9 +199,10 @@ TEST_F(AudioFileTest, AnOutputNamedForAnotherFormatIsWarnedOf) {
   }
 }
 
-// Through an output that cannot seek (the standard output, a FIFO) the file is made whole in
-// memory first: the same bytes as the ordinary file.
-TEST_F(AudioFileTest, AFileWrittenThroughAStreamHasTheBytesOfTheFile) {
+// Through an output that cannot seek (the standard output, a FIFO) the file goes out as it is
+// written, its header first: WAV and AIFF come out as the bytes of the ordinary file, FLAC with the
+// same samples (a stream's header leaves the sample count and the checksum unset).
+TEST_F(AudioFileTest, AFileWrittenThroughAStreamHasTheBytesOrSamplesOfTheFile) {
   for (const char* format : {"wav16", "wavfloat", "aiff24", "flac16"}) {
     SCOPED_TRACE(format);
     const AudioFile audio = Sample(2, 48000, 5000, format);
@@ -209,9 +210,14 @@ TEST_F(AudioFileTest, AFileWrittenThroughAStreamHasTheBytesOfTheFile) {
     std::ostringstream stream;
     tarvo::host::OutputFile output("-", stream);
     audio.Write(output);
-    EXPECT_EQ(stream.str(), "") << "nothing before the commit";
     output.Commit();
-    EXPECT_EQ(stream.str(), ReadBytes(PathOf("file")));
+    if (audio.format.majorType != SF_FORMAT_FLAC) {
+      EXPECT_EQ(stream.str(), ReadBytes(PathOf("file")));
+      continue;
+    }
+    WriteBytes(PathOf("streamed.flac"), stream.str());
+    const AudioFile back = AudioFile::Read(PathOf("streamed.flac"));
+    EXPECT_EQ(back.channels, AudioFile::Read(PathOf("file")).channels);
   }
 }
 

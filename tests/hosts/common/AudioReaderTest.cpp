@@ -1,6 +1,12 @@
 // Audio files read in pieces: the pieces add up to the whole file whatever their size, and a file
 // that stops decoding part of the way through fails there with the file's name.
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,6 +97,51 @@ TEST(AudioReaderTest, AMissingOrForeignFileIsRefusedWhenOpened) {
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()).substr(0, 14 + path.size()), "cannot read '" + path + "'");
     }
+  }
+}
+
+// Everything in a folder but the given names.
+std::set<std::string> EntriesBut(const std::string& folder, const std::set<std::string>& known) {
+  std::set<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != ".." && !known.count(name)) names.insert(name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+// A FLAC stream through a pipe used to fail ("flac decoder lost sync": its decoder seeks). Now an
+// input that cannot seek is read as it comes when it is a WAV or AIFF file, and copied to a
+// temporary file first otherwise, which never shows in its folder (TMPDIR, the test's folder here)
+// and is gone with the reader. Either way the samples are the file's.
+TEST(AudioReaderTest, APipeIsReadAsItComesOrThroughACopyThatLeavesNothing) {
+  TempFolder folder;
+  for (const char* format : {"flac16", "wav16", "aiff24"}) {
+    SCOPED_TRACE(format);
+    const AudioFile whole = WriteNoise(folder / "noise", 30000, format);
+    const std::string bytes = TempFolder::Read(folder / "noise");
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      const int descriptor = open(fifo.c_str(), O_WRONLY);
+      for (size_t done = 0; descriptor >= 0 && done < bytes.size();) {
+        const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+      }
+      if (descriptor >= 0) close(descriptor);
+    });
+    {
+      AudioReader reader(fifo);
+      EXPECT_EQ(ReadInPieces(reader, 4096), whole.channels);
+      EXPECT_EQ(reader.Format(), AudioFormat::Named(format));
+      EXPECT_EQ(EntriesBut(folder.Path(), {"noise", "fifo"}), std::set<std::string>{});
+    }
+    writer.join();
+    unlink(fifo.c_str());
   }
 }
 

@@ -54,7 +54,7 @@ TEST(AudioWriterTest, PiecesOfAnySizeMakeTheFileWrittenWholeOnAFileAndOnAStream)
     std::ostringstream standardOutput;
     for (const std::string& name : {folder / "pieces.aif", std::string("-")}) {
       OutputFile output(name, standardOutput);
-      AudioWriter writer(output, 2, 48000, whole.format);
+      AudioWriter writer(output, 2, 48000, whole.format, 10000);
       WriteInPieces(writer, whole.channels, piece);
       EXPECT_EQ(writer.FramesWritten(), 10000u);
       writer.Finish();
@@ -62,6 +62,40 @@ TEST(AudioWriterTest, PiecesOfAnySizeMakeTheFileWrittenWholeOnAFileAndOnAStream)
     }
     EXPECT_EQ(TempFolder::Read(folder / "pieces.aif"), expected);
     EXPECT_EQ(standardOutput.str(), expected);
+  }
+}
+
+// A stream's header goes out first and declares the frames the writer was told of: a stream that
+// gets fewer ends with silence up to them (and says how much), one that would get more refuses the
+// frames beyond, and one whose length is unknown is refused before anything goes out.
+TEST(AudioWriterTest, AStreamHoldsTheFramesItsHeaderDeclares) {
+  TempFolder folder;
+  const std::vector<std::vector<float>> channels = {WhiteNoise(3000, 0.5, 1), WhiteNoise(3000, 0.5, 2)};
+  for (const char* format : {"wav16", "aiff24", "flac16"}) {
+    SCOPED_TRACE(format);
+    std::ostringstream standardOutput;
+    {
+      OutputFile output("-", standardOutput);
+      AudioWriter writer(output, 2, 44100, AudioFormat::Named(format), 5000);
+      WriteInPieces(writer, channels, 512);
+      writer.Finish();
+      output.Commit();
+      EXPECT_EQ(writer.FramesWritten(), 3000u);
+      EXPECT_EQ(writer.FramesPadded(), 2000u);
+    }
+    const std::string path = folder.Write("streamed", standardOutput.str());
+    const AudioFile back = AudioFile::Read(path);
+    ASSERT_EQ(back.FrameCount(), 5000u);
+    EXPECT_EQ(back.declaredFrames, 5000u);
+    EXPECT_EQ(back.channels[1][4999], 0.0f);
+    EXPECT_NE(back.channels[1][2999], 0.0f);
+
+    std::ostringstream shortOutput;
+    OutputFile output("-", shortOutput);
+    AudioWriter writer(output, 2, 44100, AudioFormat::Named(format), 1000);
+    EXPECT_THROW(WriteInPieces(writer, channels, 512), std::runtime_error);
+    EXPECT_THROW(AudioWriter(output, 2, 44100, AudioFormat::Named(format)), std::runtime_error)
+        << "a stream of unknown length";
   }
 }
 

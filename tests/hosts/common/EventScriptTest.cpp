@@ -10,7 +10,9 @@
 #include "TempFolder.h"
 #include "carbon/CarbonEventTargets.h"
 #include "carbon/HostSimulator.h"
+#include "carbon/NavScript.h"
 #include "carbon/NibDialogScript.h"
+#include "carbon/PopUpScript.h"
 
 using tarvo::host::EventScript;
 using tarvo::host::EventScriptError;
@@ -114,7 +116,10 @@ TEST(EventScriptTest, ABadLineIsRefusedWithItsNumber) {
       {"drag 1 1 5 5 0\n", "script line 1: drag: steps 0 is outside 1 to 1000"},
       {"at 2\nat 1\n", "script line 2: at 1.000000 is earlier than the line before"},
       {"wait -1\n", "script line 1: wait: seconds -1 is outside 0 to 86400"},
-      {"dialog maybe\n", "script line 1: dialog needs ok or cancel"},
+      {"dialog maybe\n", "script line 1: dialog needs ok, cancel, open or save"},
+      {"dialog open\n", "script line 1: dialog open needs a file"},
+      {"choose 10 20\n", "script line 1: choose needs the text of an item"},
+      {"choose 10 200 Minor\n", "script line 1: choose: 10 200 is outside the window (200 x 100)"},
       {"snapshot\n", "script line 1: snapshot needs a file"},
       {"move 1 1 2\n", "script line 1: move: unexpected \"2\""},
       {"key\n", "script line 1: key needs a character"},
@@ -125,8 +130,45 @@ TEST(EventScriptTest, ABadLineIsRefusedWithItsNumber) {
   EXPECT_EQ(Failure(std::string(EventScript::kMaxBytes + 1, '\n')), "the script is longer than 1048576 bytes");
 }
 
-TEST(EventScriptTest, AMissingFileIsRefused) {
-  EXPECT_THROW(EventScript::ReadFile("/nonexistent/script.txt", Window()), EventScriptError);
+// A folder used to read as an empty script and run with status 0; now it is refused as a file
+// that cannot be read is.
+TEST(EventScriptTest, AMissingFileOrAFolderIsRefused) {
+  tarvo::test::TempFolder folder;
+  const struct {
+    std::string path;
+    std::string says;
+  } rows[] = {{folder / "none.txt", "cannot read " + (folder / "none.txt") + ": No such file or directory"},
+              {folder.Path(), "cannot read " + folder.Path() + ": it is a folder"}};
+  for (const auto& row : rows) {
+    try {
+      EventScript::ReadFile(row.path, Window());
+      ADD_FAILURE() << "read " << row.path;
+    } catch (const EventScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), row.says);
+    }
+  }
+}
+
+// A popup's item is named by its text, which may hold spaces; the files a script names are listed
+// with what it does with each, for the program to check against its own.
+TEST(EventScriptTest, ChooseTakesTheRestOfTheLineAndTheNamedFilesAreListed) {
+  const EventScript script = EventScript::Read(
+      "choose 10 20 Down  Octave\ndialog open in.xml\ndialog save out dir/p.xml\nsnapshot s.png\n", Window());
+  ASSERT_EQ(script.Actions().size(), 4u);
+  EXPECT_EQ(script.Actions()[0].kind, ScriptAction::kChoose);
+  EXPECT_EQ(script.Actions()[0].from.x, 10);
+  EXPECT_EQ(script.Actions()[0].text, "Down Octave");
+  EXPECT_EQ(script.Actions()[1].kind, ScriptAction::kFileOpen);
+  EXPECT_EQ(script.Actions()[2].kind, ScriptAction::kFileSave);
+  EXPECT_EQ(script.Actions()[2].text, "out dir/p.xml");
+  const std::vector<EventScript::NamedFile> files = script.Files();
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].role, "dialog open, script line 2");
+  EXPECT_FALSE(files[0].written);
+  EXPECT_EQ(files[1].path, "out dir/p.xml");
+  EXPECT_TRUE(files[1].written);
+  EXPECT_EQ(files[2].role, "snapshot, script line 4");
+  EXPECT_TRUE(files[2].written);
 }
 
 // The player against a window of the host simulator: time goes through the hook, answers reach the
@@ -162,6 +204,27 @@ TEST(EventScriptPlayerTest, PlaysTimeDialogAnswersAndSnapshots) {
   };
   EXPECT_EQ(word(16), 80u);
   EXPECT_EQ(word(20), 60u);
+  DisposeWindow(host.window);
+}
+
+// A `choose` whose click opens no popup is an error naming its line, and its choice does not stay
+// queued for a later popup; file dialog answers are queued for the file dialogs.
+TEST(EventScriptPlayerTest, AChooseThatOpensNoPopupFailsAndFileAnswersAreQueued) {
+  carbon::HostWindowSpec spec;
+  spec.content = Rect{100, 100, 160, 180};
+  const carbon::HostWindow host = carbon::MakeHostWindow(spec);
+  carbon::NavScript::Clear();
+  EventScriptPlayer player(host.window);
+  try {
+    player.Play(EventScript::Read("wait 0\nchoose 5 5 Minor\n", Window(80, 60)));
+    ADD_FAILURE() << "played";
+  } catch (const EventScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "script line 2: choose: the click at 5 5 opened no popup menu");
+  }
+  EXPECT_EQ(carbon::PopUpScript::CountPending(), 0);
+  player.Play(EventScript::Read("dialog open a.xml\ndialog save b.xml\n", Window(80, 60)));
+  EXPECT_EQ(carbon::NavScript::Pending(), 2u);
+  carbon::NavScript::Clear();
   DisposeWindow(host.window);
 }
 

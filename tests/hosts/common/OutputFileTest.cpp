@@ -96,7 +96,7 @@ TEST_F(OutputFileTest, ALinkIsFollowedAndItsTargetReplacedInItsOwnFolder) {
 }
 
 // A FIFO or a device at the output used to be replaced by an ordinary file (as root, the machine's
-// /dev/null). Now it is opened where it is and written through at Commit.
+// /dev/null). Now it is opened where it is and written through as the bytes come.
 TEST_F(OutputFileTest, AFifoOrACharacterDeviceIsWrittenThroughAndStaysWhatItWas) {
   const std::string fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -120,13 +120,16 @@ TEST_F(OutputFileTest, AFifoOrACharacterDeviceIsWrittenThroughAndStaysWhatItWas)
   EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"fifo", "null"}));
 }
 
-TEST_F(OutputFileTest, TheNameDashIsTheStandardOutputWrittenAtCommit) {
+// A stream used to be gathered whole in memory until Commit (228 MB for ten minutes of stereo);
+// now its bytes go out as they come.
+TEST_F(OutputFileTest, TheNameDashIsTheStandardOutputWrittenAsTheBytesCome) {
   OutputFile output("-", standardOutput);
   EXPECT_TRUE(output.IsStandardOutput());
   output.Write("RIFF", 4);
-  EXPECT_EQ(standardOutput.str(), "");
-  output.Commit();
   EXPECT_EQ(standardOutput.str(), "RIFF");
+  output.Write("WAVE", 4);
+  output.Commit();
+  EXPECT_EQ(standardOutput.str(), "RIFFWAVE");
   EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{});
 }
 

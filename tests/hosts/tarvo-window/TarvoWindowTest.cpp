@@ -108,6 +108,48 @@ TEST_F(TarvoWindowTest, EachFailureIsOneLineAndStatusOne) {
     EXPECT_EQ(Run(row.args), 1);
     EXPECT_EQ(err.str(), "tarvo-window: " + row.message + "\n");
   }
+  // A folder given as the script used to run as an empty one.
+  const std::string folder = std::string(TARVO_BINARY_DIR);
+  EXPECT_EQ(Run({signedText, "panel", png, folder}), 1);
+  EXPECT_EQ(err.str(), "tarvo-window: cannot read " + folder + ": it is a folder\n");
+}
+
+// OUTPUT used to overwrite the resource it was drawn from when they were one file; an output that
+// names an input or another output is refused with status 2 and nothing is written.
+TEST_F(TarvoWindowTest, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
+  const std::string resource = Write("clash.xml", test::SignWithBuildKey(kWindows));
+  const std::string text = test::SignWithBuildKey(kWindows);
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-clash.png";
+  const std::string shot = Write("shot.txt", "snapshot " + png + "\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } rows[] = {
+      {{resource, "panel", resource}, "OUTPUT '" + resource + "' and RESOURCE '" + resource + "' are the same file"},
+      {{resource, "panel", png, shot},
+       "snapshot, script line 1 '" + png + "' and OUTPUT '" + png + "' are the same file"},
+      {{resource, "panel", shot, shot}, "OUTPUT '" + shot + "' and SCRIPT '" + shot + "' are the same file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message);
+    EXPECT_EQ(Run(row.args), 2);
+    EXPECT_EQ(err.str(), "tarvo-window: " + row.message + "\n");
+    EXPECT_EQ(test::TempFolder::Read(resource), text);
+  }
+}
+
+// After a `size` line the picture has the new size, and so has the line that reports it (it used
+// to print the size the window type declares).
+TEST_F(TarvoWindowTest, ThePrintedSizeIsThePicturesSize) {
+  const std::string resource = Write("sized.xml", test::SignWithBuildKey(kWindows));
+  const std::string script = Write("size.txt", "size 150 90\n");
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-sized.png";
+  ASSERT_EQ(Run({resource, "panel", png, script}), 0) << err.str();
+  EXPECT_EQ(out.str(), png + ": 150 x 90\n");
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_image_surface_get_width(picture), 150);
+  EXPECT_EQ(cairo_image_surface_get_height(picture), 90);
+  cairo_surface_destroy(picture);
 }
 
 }  // namespace

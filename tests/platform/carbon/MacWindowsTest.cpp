@@ -15,9 +15,10 @@ struct MacWindowsTest : ::testing::Test {
   void SetUp() override {
     const Rect content{100, 50, 300, 450};  // 400 x 200 at (50, 100)
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &content, &window), noErr);
-    carbon::TakeInvalidations();
+    carbon::RecordInvalidations(true);
   }
   void TearDown() override {
+    carbon::RecordInvalidations(false);
     DisposeWindow(window);
     SetPort(nullptr);
     carbon::ClearInjectedFailures();
@@ -39,6 +40,23 @@ TEST_F(MacWindowsTest, ANullOrDisposedWindowIsAnsweredInvalidAndNothingHappens) 
     DisposeWindow(bad);
   }
   EXPECT_TRUE(carbon::TakeInvalidations().empty());
+}
+
+// Mended: every invalidation went to a process-wide list that only tests emptied, so an open
+// editor (24 invalidations a second) grew by 100 MB in a virtual day. Now the list is kept only
+// while a test records; the window's invalid region, which draw events read, is kept either way.
+TEST_F(MacWindowsTest, InvalidationsAreRecordedOnlyWhileATestRecordsThem) {
+  carbon::RecordInvalidations(false);
+  const Rect area{10, 10, 20, 20};
+  for (int tick = 0; tick < 24 * 60; ++tick) InvalWindowRect(window, &area);
+  EXPECT_TRUE(carbon::TakeInvalidations().empty());
+  EXPECT_TRUE(carbon::HasInvalidRegion(window));
+  DisposeRgn(carbon::TakeInvalidRegion(window));
+
+  carbon::RecordInvalidations(true);
+  InvalWindowRect(window, &area);
+  EXPECT_EQ(carbon::TakeInvalidations().size(), 1u);
+  EXPECT_TRUE(carbon::TakeInvalidations().empty()) << "taking empties the record";
 }
 
 TEST_F(MacWindowsTest, ThePortIsTheContentsSurfaceAndConvertsThroughTheContentsGlobalOrigin) {

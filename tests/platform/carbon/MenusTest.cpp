@@ -217,4 +217,35 @@ TEST_F(MenusTest, APopUpTakesTheScriptedChoicesInOrderAndRecordsEachOpening) {
   EXPECT_EQ(openings[3].itemUnderMouse, 2);
 }
 
+
+// A script names an item by the text a person reads: the first enabled item with that text is
+// chosen, one the menu lacks dismisses it; each opening records the texts shown and the choice.
+// The record keeps the latest openings and counts them all, so a long session holds a bounded one.
+TEST_F(MenusTest, APopUpChoiceByTextTakesTheItemOfThatTextAndTheRecordIsBounded) {
+  MenuRef menu = NewMenu(0x0042, nullptr);
+  for (CFStringRef text : {CFSTR("Major"), CFSTR("Minor"), CFSTR("Caf\u00e9")})
+    AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+  DisableMenuItem(menu, 2);
+  AppendMenuItemTextWithCFString(menu, CFSTR("Minor"), 0, 0, nullptr);
+  struct Row {
+    const char* text;
+    long result;
+  } rows[] = {{"Major", 0x00420001L}, {"Minor", 0x00420004L}, {"Caf\xC3\xA9", 0x00420003L}, {"Blues", 0L}, {"", 0L}};
+  for (const Row& row : rows) {
+    carbon::PopUpScript::ChooseText(row.text);
+    EXPECT_EQ(PopUpMenuSelect(menu, 1, 2, 1), row.result) << row.text;
+    EXPECT_EQ(carbon::PopUpScript::Openings().back().chosen, MenuItemIndex(row.result & 0xFFFF)) << row.text;
+  }
+  EXPECT_EQ(carbon::PopUpScript::Openings().back().items,
+            (std::vector<std::string>{"Major", "Minor", "Caf\xC3\xA9", "Minor"}));
+  const size_t more = carbon::PopUpScript::kMostOpenings + 10;
+  for (size_t i = 0; i < more; ++i) PopUpMenuSelect(menu, short(i), 0, 1);
+  EXPECT_EQ(carbon::PopUpScript::Openings().size(), carbon::PopUpScript::kMostOpenings);
+  EXPECT_EQ(carbon::PopUpScript::Openings().back().top, short(more - 1));
+  EXPECT_EQ(carbon::PopUpScript::CountOpenings(), uint64_t(5 + more));
+  carbon::PopUpScript::Choose(1);
+  carbon::PopUpScript::ClearPending();
+  EXPECT_EQ(carbon::PopUpScript::CountPending(), 0);
+}
+
 }  // namespace

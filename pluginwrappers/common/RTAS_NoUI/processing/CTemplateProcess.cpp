@@ -50,7 +50,8 @@ int32_t CTemplateProcess::EffectInit() {
   try {
     StartProcessingPlugin();
     CreateControls();
-    StartViewPlugin();
+    // The editor is built when the host first asks for it; its resource is checked now.
+    CheckViewPlugin();
     fLatency = GetLatency();
   } catch (tarvo::ZException& e) {
     e.Report();

@@ -62,9 +62,13 @@ class LogWindow : public ZWindow {
 };
 
 // Reads resources from a table instead of a bundle.
+class IconLogWindow;
 class ManagerApp : public ViewApp {
  public:
-  ManagerApp() { GetClassRegistry()->Register("LogWindowClass", new ZStandardCreator<LogWindow>(this)); }
+  ManagerApp() {
+    GetClassRegistry()->Register("LogWindowClass", new ZStandardCreator<LogWindow>(this));
+    GetClassRegistry()->Register("IconLogWindowClass", new ZStandardCreator<IconLogWindow>(this));
+  }
   boost::shared_ptr<ZResource> LoadResource(const ZString& name) override {
     auto found = resources.find(name.ToStdString());
     if (found == resources.end()) return boost::shared_ptr<ZResource>();
@@ -77,6 +81,18 @@ class ManagerApp : public ViewApp {
 
 LogWindow::LogWindow(boost::shared_ptr<ZXMLElement> xml, ZApp* app)
     : ZWindow(xml, app), log(&static_cast<ManagerApp*>(app)->log) {}
+
+// A log window that notes being minimized and restored instead of raising, as the platform's
+// window does. Registered as "IconLogWindowClass".
+class IconLogWindow : public LogWindow {
+ public:
+  using LogWindow::LogWindow;
+  void Minimize() override { log.push_back(std::string(GetName()) + " Minimize"); }
+  void Restore() override { log.push_back(std::string(GetName()) + " Restore"); }
+
+ private:
+  EventLog& log = static_cast<ManagerApp*>(GetApp())->log;
+};
 
 // A document of a named document manager; a song document is also a "SongDocumentClass".
 class PlainDocument : public ZDocument {
@@ -627,3 +643,44 @@ TEST_F(ZWindowManagerTest, AWindowWhoseViewsCannotBeBuiltKeepsNothingItHadRead) 
 }
 
 }  // namespace
+
+// A window hands "ZWINMINIMIZE" and "ZWINRESTORE" to its application's window manager, which
+// minimizes or restores every window it holds; an MDI child leaves them to its frame, and nothing
+// happens.
+TEST_F(ZWindowManagerTest, AWindowPassesMinimizeAndRestoreToItsManagerUnlessItIsAnMDIChild) {
+  const std::string icon = "<windowtype class=\"IconLogWindowClass\" name=\"NAME\">\n"
+                           "<rect left=\"0\" top=\"0\" width=\"50\" height=\"40\" />\n</windowtype>\n";
+  std::string types;
+  for (const char* name : {"a", "b"}) types += std::string(icon).replace(icon.find("NAME"), 4, name);
+  app.AddWindowManager(ParseXML(Manager("main", "", types)));
+  ZWindowManager* own = app.GetWindowManager();
+  ASSERT_NE(own, nullptr);
+  for (const char* name : {"a", "b"}) {
+    boost::shared_ptr<ZMessage> message = Message(ZWINNEW);
+    message->AddItem("Document", static_cast<ZDocument*>(nullptr));
+    message->AddItem("WindowName", Text(name));
+    own->HandleZMessage(message);
+  }
+  Take();
+  struct Row {
+    const char* attributes;
+    int32_t what;
+    Lines expected;
+  };
+  const Row rows[] = {
+      {"", ZWINMINIMIZE, {"a Minimize", "b Minimize"}},
+      {"", ZWINRESTORE, {"a Restore", "b Restore"}},
+      {"mdichild=\"true\"", ZWINMINIMIZE, {}},
+      {"mdichild=\"true\"", ZWINRESTORE, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.attributes) + " " + Name(row.what));
+    ZWindow sender(ParseXML(std::string("<windowtype name=\"sender\" ") + row.attributes +
+                            ">\n<rect left=\"0\" top=\"0\" width=\"20\" height=\"20\" />\n</windowtype>\n"),
+                   &app);
+    sender.HandleZMessage(Message(row.what));
+    EXPECT_EQ(Take(), row.expected);
+  }
+  // Its windows note their end in the application's log, which goes before the application does.
+  app.AddWindowManager(ParseXML(Manager("empty", "", "")));
+}

@@ -136,6 +136,23 @@ TEST_F(ZWindowTest, ASecondAttachViewsSendsNothing) {
   EXPECT_TRUE(w->IsAttached());
 }
 
+// "ZREADY" runs OnAttached, where a window finishes what needs its views attached.
+TEST_F(ZWindowTest, ReadyRunsOnAttached) {
+  class AttachingWindow : public ZWindow {
+   public:
+    using ZWindow::ZWindow;
+    void OnAttached() override { ++attached; }
+    int attached = 0;
+  };
+  AttachingWindow w(ParseXML("<window name=\"w\">\n<rect left=\"0\" top=\"0\" width=\"30\" height=\"20\" />\n"
+                             "</window>\n"),
+                    &app);
+  w.HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZREADY)));
+  EXPECT_EQ(w.attached, 1);
+  w.HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZREADY)));
+  EXPECT_EQ(w.attached, 2) << "each ZREADY runs it again";
+}
+
 TEST_F(ZWindowTest, HooksSeeEveryMessageOfTheirIdAndTheWindowThenDispatchesIt) {
   auto w = MakeWindow(app);
   auto hook = boost::make_shared<CountingHook>();

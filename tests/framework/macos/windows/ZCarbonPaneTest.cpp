@@ -58,9 +58,10 @@ class ZCarbonPaneTest : public VirtualClockFixture {
  protected:
   void SetUp() override {
     VirtualClockFixture::SetUp();
-    carbon::TakeInvalidations();
+    carbon::RecordInvalidations(true);
   }
   void TearDown() override {
+    carbon::RecordInvalidations(false);
     pane.reset();
     DisposeWindow(host.window);
     VirtualClockFixture::TearDown();

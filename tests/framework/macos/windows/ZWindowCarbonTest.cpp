@@ -66,9 +66,10 @@ class ZWindowCarbonTest : public VirtualClockFixture {
     VirtualClockFixture::SetUp();
     ZMessageRegistry::Create();
     carbon::AlertRecorder::Clear();
-    carbon::TakeInvalidations();
+    carbon::RecordInvalidations(true);
   }
   void TearDown() override {
+    carbon::RecordInvalidations(false);
     window.reset();
     for (WindowRef host : hosts) DisposeWindow(host);
     carbon::ClearInjectedFailures();

@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "AUCarbonViewBase.h"
@@ -81,6 +84,43 @@ TEST_F(AUCarbonViewBaseTest, CreateNeedsEveryArgumentAndPlacesTheContent) {
     EXPECT_EQ(out, View()->GetCarbonPane());
     EXPECT_EQ(GetControlOwner(out), host.window);
     EXPECT_EQ(View()->GetEditAudioUnit(), unit.get());
+    View()->offsets.clear();
+    DisposeWindow(host.window);
+  }
+}
+
+// A host's location and size are its numbers: NaN, the infinities and values beyond a window
+// coordinate's 16 bits become coordinates (NaN as 0, the rest limited to the range) before any
+// conversion, which the checked build stops on when out of range.
+TEST_F(AUCarbonViewBaseTest, AbsurdLocationsAndSizesBecomeWindowCoordinates) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    Float32Point location, size;
+    Rect bounds;  // top, left, bottom, right
+  } rows[] = {
+      {"ordinary", {10.9f, 20.2f}, {200, 100}, {20, 10, 120, 210}},
+      {"NaN", {nan, nan}, {nan, 100}, {0, 0, 0, 0}},
+      {"infinite", {-inf, 0}, {inf, inf}, {0, -32768, 32767, 0}},
+      {"beyond 16 bits", {-1e10f, 40000}, {3e9f, 1}, {32767, -32768, 32767, -32768}},
+      {"beyond int", {3e9f, -3e9f}, {1, 1}, {-32768, 32767, -32768, 32767}},
+  };
+  carbon::HostWindowSpec spec;
+  spec.compositing = false;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    carbon::HostWindow host = carbon::MakeHostWindow(spec);
+    ControlRef root = nullptr;
+    if (GetRootControl(host.window, &root) != noErr) CreateRootControl(host.window, &root);
+    ControlRef out = nullptr;
+    ASSERT_EQ(AudioUnitCarbonViewCreate(viewInstance, unit.get(), host.window, root, &row.location, &row.size, &out),
+              noErr);
+    Rect bounds{};
+    GetControlBounds(out, &bounds);
+    EXPECT_EQ(bounds.top, row.bounds.top);
+    EXPECT_EQ(bounds.left, row.bounds.left);
+    EXPECT_EQ(bounds.bottom, row.bounds.bottom);
+    EXPECT_EQ(bounds.right, row.bounds.right);
     View()->offsets.clear();
     DisposeWindow(host.window);
   }
@@ -169,6 +209,49 @@ TEST(CAAUParameterTest, CountsIndexedValuesByUnit) {
     EXPECT_EQ(copy.GetName(), p.GetName());
   }
   CFRelease(strings);
+}
+
+// A unit's range is outside input: one that counts no whole number of values up to the most a
+// list may hold makes no list, and nothing is converted to int before it is checked (the checked
+// build stops on a float-to-int conversion out of range).
+TEST(CAAUParameterTest, AbsurdRangesCountNoValuesAndIndicesStayInTheIntRange) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Range {
+    const char* what;
+    float min, max;
+    int count;
+  } ranges[] = {
+      {"ordinary", 0, 4, 5},
+      {"one value", 3, 3, 1},
+      {"fractions truncate", 0, 4.5f, 5},
+      {"reversed", 5, 1, 0},
+      {"NaN maximum", 0, nan, 0},
+      {"NaN minimum", nan, 4, 0},
+      {"infinite maximum", 0, inf, 0},
+      {"infinite minimum", -inf, 4, 0},
+      {"both infinite", -inf, inf, 0},
+      {"beyond int", -3e9f, 3e9f, 0},
+      {"largest float", -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), 0},
+      {"most values", 0, float(CAAUParameter::kMostIndexedValues - 1), CAAUParameter::kMostIndexedValues},
+      {"one more than the most", 0, float(CAAUParameter::kMostIndexedValues), 0},
+  };
+  FakeAudioUnitInstance unit;
+  uint32_t id = 0;
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(CAAUParameter::IndexedCount(r.min, r.max), r.count);
+    for (uint32_t kind : {kAudioUnitParameterUnit_Indexed, kAudioUnitParameterUnit_MIDINoteNumber,
+                          kAudioUnitParameterUnit_MIDIController}) {
+      unit->SetParameterInfo(++id, MakeParameterInfo(r.what, kind, r.min, r.max, 0));
+      EXPECT_EQ(CAAUParameter(unit.get(), id, kAudioUnitScope_Global, 0).GetNumIndexedParams(), r.count);
+    }
+  }
+  struct Index {
+    double value;
+    int index;
+  } indices[] = {{2.9, 2}, {-2.9, -2}, {nan, 0}, {inf, INT_MAX}, {-inf, INT_MIN}, {1e10, INT_MAX},
+                 {-1e10, INT_MIN}, {2147483647.0, INT_MAX}, {-2147483648.0, INT_MIN}};
+  for (const Index& i : indices) EXPECT_EQ(CAAUParameter::IndexOf(i.value), i.index) << i.value;
 }
 
 TEST(CAAUParameterTest, NamesComeFromTheCFStringWhenFlaggedAndInfoFailuresReadAsZero) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "AUViewSupport.h"
@@ -132,7 +134,11 @@ TEST_F(ZAudioUnitEditorTest, ThePaneIsAttachedAtTheOffsetTheWindowCalls) {
     bool compositing;
     Float32Point location;
     int x, y;
-  } rows[] = {{true, {10.9f, 20.2f}, 0, 0}, {false, {10.9f, 20.2f}, 10, 20}};
+  } rows[] = {{true, {10.9f, 20.2f}, 0, 0},
+              {false, {10.9f, 20.2f}, 10, 20},
+              // A host's absurd location is checked before it becomes a coordinate.
+              {false, {std::numeric_limits<float>::quiet_NaN(), -1e10f}, 0, -32768},
+              {false, {std::numeric_limits<float>::infinity(), 1e6f}, 32767, 32767}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.compositing ? "compositing" : "at a location");
     ASSERT_EQ(Create(row.compositing, row.location), noErr) << Alerts();

@@ -1,4 +1,5 @@
 #include <boost/shared_ptr.hpp>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -130,19 +131,33 @@ TEST_F(ZAudioUnitViewDocumentTest, IndexedParametersAreDiscreteByTheirCount) {
   CFRelease(strings);
 }
 
-TEST_F(ZAudioUnitViewDocumentTest, TheStreamFormatGivesTheAudioFormat) {
-  AudioStreamBasicDescription format{};
-  format.mSampleRate = 48000.7;
-  format.mFormatID = kAudioFormatLinearPCM;
-  format.mFramesPerPacket = 1;
-  format.mChannelsPerFrame = 1;
-  view.unit->AnswerValue(kAudioUnitProperty_StreamFormat, 0, format);
-  EXPECT_EQ(Format(*Make()), (std::vector<int64_t>{48000, 1, 1}));
-
-  // A rate no int holds keeps the default rate rather than overflowing.
-  format.mSampleRate = 1e12;
-  view.unit->AnswerValue(kAudioUnitProperty_StreamFormat, 0, format);
-  EXPECT_EQ(Format(*Make()), (std::vector<int64_t>{44100, 1, 1}));
+// A rate or a channel count no int32 holds (NaN, the infinities, beyond the range; the checked
+// build stops on a conversion out of range) leaves the default rather than overflowing.
+TEST_F(ZAudioUnitViewDocumentTest, TheStreamFormatGivesTheAudioFormatAndAbsurdNumbersTheDefaults) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double rate;
+    uint32_t channels;
+    std::vector<int64_t> format;  // rate, channels, frames per packet (1)
+  } rows[] = {
+      {48000.7, 1, {48000, 1, 1}},
+      {1e12, 1, {44100, 1, 1}},
+      {-1e12, 2, {44100, 2, 1}},
+      {std::numeric_limits<double>::quiet_NaN(), 1, {44100, 1, 1}},
+      {inf, 1, {44100, 1, 1}},
+      {-inf, 1, {44100, 1, 1}},
+      {2147483647.0, 0xFFFFFFFFu, {2147483647, 2, 1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rate);
+    AudioStreamBasicDescription format{};
+    format.mSampleRate = row.rate;
+    format.mFormatID = kAudioFormatLinearPCM;
+    format.mFramesPerPacket = 1;
+    format.mChannelsPerFrame = row.channels;
+    view.unit->AnswerValue(kAudioUnitProperty_StreamFormat, 0, format);
+    EXPECT_EQ(Format(*Make()), row.format);
+  }
 }
 
 // Old: a holder was read whatever size the unit gave for it, so a unit answering another size

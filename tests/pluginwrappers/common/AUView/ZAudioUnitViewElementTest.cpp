@@ -1,4 +1,8 @@
 #include <boost/shared_ptr.hpp>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -102,6 +106,16 @@ TEST_F(ZAudioUnitViewElementTest, TypedOperationsCheckTheInfoThenTheType) {
       {[&] { mode->Min(); }, "Min() called on a non float element."},
       {[&] { unreadable->GetZFloatDefault(); }, "GetZFloatDefault() GetPropertyInfo failed."},
       {[&] { depth->SetRange(0, 1, false); }, "SetRange() called on a ZAudioUnitViewElement."},
+      {[&] { depth->GetDiscrete(); }, "GetDiscrete() called on a non discrete element."},
+      {[&] { unreadable->GetDiscreteDefault(); }, "GetDiscreteDefault() GetPropertyInfo failed."},
+      {[&] { depth->GetDiscreteDefault(); }, "GetDiscreteDefault() called on a non discrete element."},
+      {[&] { mode->GetZFloat(); }, "GetZFloat() called on a non float element."},
+      {[&] { mode->GetZFloatDefault(); }, "GetZFloatDefault() called on a non float element."},
+      {[&] { unreadable->Range(); }, "Range() GetPropertyInfo failed."},
+      {[&] { mode->Range(); }, "Range() called on a non float element."},
+      {[&] { unreadable->Min(); }, "Min() GetPropertyInfo failed."},
+      {[&] { mode->Max(); }, "Max() called on a non float element."},
+      {[&] { mode->SetRange(0, 1, false); }, "SetRange() called on a ZAudioUnitViewElement."},
   };
   for (const Row& row : rows) {
     try {
@@ -113,6 +127,34 @@ TEST_F(ZAudioUnitViewElementTest, TypedOperationsCheckTheInfoThenTheType) {
     }
   }
   EXPECT_TRUE(gHeard.empty());
+}
+
+// A unit that answers absurd numbers (NaN, infinities, beyond int) is read without undefined
+// behaviour: the checked build stops on any float-to-int conversion out of range.
+TEST_F(ZAudioUnitViewElementTest, AbsurdNumbersFromTheUnitAreCheckedBeforeTheyBecomeInts) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* what;
+    float value;  // the live value, the default and the maximum (from 0)
+    int index;    // GetDiscrete and GetDiscreteDefault
+    int count;    // CountDiscreteValues: 0 to 2.9 counts 3, an absurd maximum none
+  } rows[] = {
+      {"ordinary", 2.9f, 2, 3},       {"NaN", nan, 0, 0},           {"infinite", inf, INT_MAX, 0},
+      {"minus infinite", -inf, INT_MIN, 0}, {"beyond int", 1e10f, INT_MAX, 0}, {"below int", -1e10f, INT_MIN, 0},
+  };
+  AudioUnitParameterID id = 10;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto mode = Make(++id, MakeParameterInfo("mode", kAudioUnitParameterUnit_Indexed, 0, 4, 0));
+    Widen(id, MakeParameterInfo("mode", kAudioUnitParameterUnit_Indexed, 0, row.value, row.value));
+    view.unit->values[id] = row.value;
+    EXPECT_EQ(mode->GetDiscrete(), row.index);
+    EXPECT_EQ(mode->GetDiscreteDefault(), row.index);
+    EXPECT_EQ(mode->CountDiscreteValues(), row.count);
+    auto level = Make(++id, MakeParameterInfo("level", kAudioUnitParameterUnit_Generic, -row.value, row.value, 0));
+    view.unit->values[id] = row.value;
+    EXPECT_EQ(std::isnan(level->GetZFloat()), std::isnan(row.value)) << "a float read is passed on as it is";
+  }
 }
 
 TEST_F(ZAudioUnitViewElementTest, ValueStringsAreCopiedByIndex) {

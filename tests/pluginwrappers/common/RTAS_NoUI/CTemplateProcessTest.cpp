@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "CantorelBundles.h"
+#include "CantorelInstances.h"
 #include "TempFolder.h"
 #include "carbon/AlertRecorder.h"
 #include "corefoundation/CFDate.h"
 #include "corefoundation/Clock.h"
+#include "protools/host/PlugInEditor.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/PlugInTypes.h"
 
@@ -50,6 +52,45 @@ TEST_F(CTemplateProcessTest, EveryTypeMakesAnInstanceThatStartsBothApplicationsW
     EXPECT_EQ(instance->Initialize(), kDAENoErr);
     EXPECT_EQ(instance->Idle(), kDAENoErr);
     PlugInBundle::RunMainLoop(0.0);  // the applications' queue timers fire
+    instance.reset();
+  }
+  EXPECT_TRUE(AlertRecorder::Alerts().empty());
+}
+
+// The editor's application is started when the host first asks for the editor: a render used to
+// build both applications' windows and views, a third of its start-up. What the host sees of an
+// instance is the same before the editor opens and after: its controls, their values, its
+// latency, and no control event from the opening.
+TEST_F(CTemplateProcessTest, TheEditorIsBuiltWhenOpenedAndOpeningItChangesNothingTheHostSees) {
+  auto bundle = LoadCantorel();
+  for (const char* id : {"psRT", "pmAS"}) {
+    SCOPED_TRACE(id);
+    std::unique_ptr<PlugInInstance> instance = NewCantorel(*bundle, id);
+    ASSERT_TRUE(instance);
+    const auto seen = [&] {
+      std::vector<ControlInfo> controls;
+      EXPECT_EQ(instance->GetControls(&controls), kDAENoErr);
+      std::vector<int32_t> values;
+      for (const ControlInfo& control : controls) {
+        int32_t value = 0;
+        EXPECT_EQ(instance->GetControlValue(control.number, &value), kDAENoErr);
+        values.push_back(value);
+      }
+      int32_t latency = -1;
+      EXPECT_EQ(instance->GetLatency(&latency), kDAENoErr);
+      values.push_back(latency);
+      values.push_back(int32_t(controls.size()));
+      return values;
+    };
+    const std::vector<int32_t> before = seen();
+    std::unique_ptr<PlugInEditor> editor;
+    ASSERT_EQ(PlugInEditor::Open(*instance, EditorWindowSetup{}, &editor), kDAENoErr);
+    EXPECT_EQ(editor->Update(), kDAENoErr);
+    EXPECT_EQ(editor->EditorRect().right - editor->EditorRect().left, 760);
+    Tick();
+    EXPECT_TRUE(instance->TakeControlEvents().empty());
+    EXPECT_EQ(seen(), before);
+    editor.reset();
     instance.reset();
   }
   EXPECT_TRUE(AlertRecorder::Alerts().empty());

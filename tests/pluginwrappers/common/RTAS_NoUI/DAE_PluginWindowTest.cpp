@@ -22,9 +22,10 @@ class DAE_PluginWindowTest : public HostedEditorFixture {
  protected:
   void SetUp() override {
     HostedEditorFixture::SetUp();
-    carbon::TakeInvalidations();
+    carbon::RecordInvalidations(true);
   }
   void TearDown() override {
+    carbon::RecordInvalidations(false);
     HostedEditorFixture::TearDown();
     if (other) DisposeWindow(other);
     carbon::ClearInjectedFailures();

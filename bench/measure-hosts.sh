@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# The host programs measured as a user meets them: whole processes on the command line, timed by
+# the kernel's accounting of each process, on generated sung-like tones with correction on (key C,
+# time 0). It prints
+#   - start-up: the CPU (user + system) of a render of 0.1 s, best and median of N rounds, beside
+#     the fastest open-source peer's: the fat1 pitch corrector run by the LV2 file host lv2file on
+#     the same file in the same rounds (a round runs each program once, so that a change in the
+#     machine's load falls on all alike); with --instructions the instructions of that render
+#     (valgrind's callgrind, which counts them repeatably), fat1's too;
+#   - speed: CPU per second of audio on a minute, mono and stereo, and fat1's on the mono minute;
+#   - memory: the peak resident memory of a render of 20 minutes of stereo to a file and to the
+#     standard output, which must lie within 2 MB of each other;
+#   - the editor: the peak memory of `cantorel-host editor` and `cantorel-auhost editor` after a
+#     script line `wait 10` and after `wait 86400` (one virtual day), within 5 MB of each other.
+# It ends with status 1 when a bound is broken: those two, and a start-up that takes more CPU than
+# fat1's, best against best (checked only when fat1 is installed). `make bench` runs it after the
+# benchmark programs.
+#
+#   bench/measure-hosts.sh [--build DIR] [--runs N] [--instructions] [--install]
+#
+#   --build DIR      the release build folder (default build/release)
+#   --runs N         rounds of the start-up and speed timings, the best counted (default 5)
+#   --instructions   also count the start-up's instructions (valgrind must be installed)
+#   --install        installs fat1 and lv2file first (Debian packages x42-plugins and lv2file)
+#
+# Needs python3 (the tones, and wait4 for exact CPU times) and /usr/bin/time (peak memory: a
+# process measured from a small parent of its own, as Linux counts a forked process's memory of
+# its parent into its peak); the Debian packages python3 and time.
+set -euo pipefail
+
+build=build/release
+runs=5
+instructions=no
+install=no
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build="$2"; shift ;;
+    --runs) runs="$2"; shift ;;
+    --instructions) instructions=yes ;;
+    --install) install=yes ;;
+    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "measure-hosts: unknown argument '$1'" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+host="$build/hosts/cantorel-host/cantorel-host"
+auhost="$build/hosts/cantorel-auhost/cantorel-auhost"
+bayrender="$build/hosts/bayrender/bayrender"
+for tool in python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "measure-hosts: $tool is missing (Debian packages python3, time)" >&2; exit 1; }
+done
+for program in "$host" "$auhost" "$bayrender"; do
+  [ -x "$program" ] || { echo "measure-hosts: no $program; run make build-release" >&2; exit 1; }
+done
+if [ "$instructions" = yes ] && ! command -v valgrind >/dev/null; then
+  echo "measure-hosts: --instructions needs valgrind" >&2
+  exit 1
+fi
+
+if [ "$install" = yes ]; then
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends x42-plugins lv2file
+fi
+fat1_uri='http://gareus.org/oss/lv2/fat1#scales'
+have_fat1=yes
+if ! command -v lv2file >/dev/null || ! { lv2file -l 2>/dev/null || true; } | grep -F "$fat1_uri" >/dev/null; then
+  have_fat1=no
+  echo "note: fat1 or lv2file is not installed (--install installs them); fat1 is left out" >&2
+fi
+# fat1 as a user runs it on a file: correction on, key C major, the fastest correction. lv2file
+# will not write over a file, so its output goes to a name of its own, removed before each run.
+fat1=(lv2file -b 512 -p mode:0 -p scale:1 -p corr:1 -p filter:0.02 -p fastmode:0 -o)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# A voice-like tone: bright harmonics (1/k up to about 8 kHz) gliding between notes a little off the
+# scale, with vibrato and a short breath every other note; 44.1 kHz, 16-bit.
+make_voice() {  # seconds channels path
+  python3 - "$1" "$2" "$3" <<'PY'
+import math, random, struct, sys, wave
+seconds, channels, path = float(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+rate, size = 44100, 4096
+table = [sum(math.sin(2 * math.pi * k * i / size) / k for k in range(1, 27)) for i in range(size)]
+peak = max(abs(v) for v in table)
+table = [v / peak for v in table]
+notes = [196.0, 224.0, 251.0, 262.0, 300.0, 327.0, 250.0, 215.0]
+note_frames = rate // 2
+random.seed(12345)
+hz, phase, out = notes[0], 0.0, bytearray()
+pack = struct.Struct('<h').pack
+for n in range(int(seconds * rate)):
+    note, within = (n // note_frames) % len(notes), n % note_frames
+    hz += (notes[note] - hz) * 0.0005
+    phase = (phase + hz * 2.0 ** (0.3 / 12.0 * math.sin(2 * math.pi * 5.5 * n / rate)) / rate) % 1.0
+    pause = note % 2 == 1 and within > note_frames * 9 // 10
+    value = (0.0 if pause else 0.4 * table[int(phase * size)]) + (random.random() - 0.5) * 0.01
+    out += pack(int(max(-1.0, min(1.0, value)) * 32767)) * channels
+with wave.open(path, 'wb') as f:
+    f.setnchannels(channels); f.setsampwidth(2); f.setframerate(rate); f.writeframes(bytes(out))
+PY
+}
+
+# A longer file: the minute repeated.
+repeat_file() {  # source times path
+  python3 - "$1" "$2" "$3" <<'PY'
+import sys, wave
+source, times, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+with wave.open(source, 'rb') as f:
+    params, frames = f.getparams(), f.readframes(f.getnframes())
+with wave.open(path, 'wb') as f:
+    f.setparams(params)
+    for _ in range(times):
+        f.writeframes(frames)
+PY
+}
+
+echo "Generating the test files in $work ..." >&2
+make_voice 0.1 1 "$work/short.wav"
+make_voice 60 1 "$work/mono.wav"
+make_voice 60 2 "$work/stereo.wav"
+repeat_file "$work/stereo.wav" 20 "$work/stereo-20min.wav"
+correction=(--set pitchCorrectionOnOff=On --set key=C --set pitchCorrectionTime=0)
+
+# Best CPU seconds (user + system, from wait4) of N runs of a command, its output to /dev/null.
+best_cpu() {  # runs command...
+  python3 - "$@" <<'PY'
+import os, subprocess, sys
+runs, command = int(sys.argv[1]), sys.argv[2:]
+best = None
+for _ in range(runs):
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    err = child.stderr.read()
+    _, status, usage = os.wait4(child.pid, 0)
+    if status != 0:
+        sys.stderr.write(err.decode(errors='replace'))
+        sys.exit(1)
+    cpu = usage.ru_utime + usage.ru_stime
+    best = cpu if best is None else min(best, cpu)
+print('%.4f' % best)
+PY
+}
+
+# Peak resident memory (kB) of one run, its standard output to /dev/null.
+peak_kb() {  # command...
+  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
+  tail -n 1 "$work/peak"
+}
+
+status=0
+check() {  # description value bound
+  if awk "BEGIN { exit !($2 <= $3) }"; then
+    printf '  ok      %s: %s (at most %s)\n' "$1" "$2" "$3"
+  else
+    printf '  FAILED  %s: %s (at most %s)\n' "$1" "$2" "$3"
+    status=1
+  fi
+}
+
+# Best and median CPU seconds (user + system, from wait4) of named commands, run round by round,
+# each once a round, their output to /dev/null; a command's "{out}" is a fresh output's name.
+rounds() {  # runs name command [--- name command ...]
+  python3 - "$work" "$@" <<'PY'
+import os, subprocess, sys
+work, runs, rest = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+commands, current = [], None
+for word in rest:
+    if word == '---':
+        current = None
+    elif current is None:
+        current = (word, [])
+        commands.append(current)
+    else:
+        current[1].append(word)
+times = {name: [] for name, _ in commands}
+for _ in range(runs):
+    for name, command in commands:
+        out = os.path.join(work, 'rounds-out.wav')
+        if os.path.exists(out):
+            os.unlink(out)
+        child = subprocess.Popen([out if w == '{out}' else w for w in command],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        err = child.stderr.read()
+        _, status, usage = os.wait4(child.pid, 0)
+        if status != 0:
+            sys.stderr.write(name + ': ' + err.decode(errors='replace'))
+            sys.exit(1)
+        times[name].append(usage.ru_utime + usage.ru_stime)
+for name, _ in commands:
+    t = sorted(times[name])
+    print(name, '%.4f' % t[0], '%.4f' % t[len(t) // 2])
+PY
+}
+
+echo "Start-up: CPU of a 0.1 s render, whole process, $runs rounds (s)"
+startup=(pmRT "$host" render "$work/short.wav" "{out}" --type pmRT "${correction[@]}"
+         --- pmAS "$host" render "$work/short.wav" "{out}" --type pmAS "${correction[@]}"
+         --- bayrender "$bayrender" "$work/short.wav" "{out}" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0
+         --- types "$host" types)
+[ "$have_fat1" = yes ] && startup+=(--- fat1 "${fat1[@]}" "{out}" -i "$work/short.wav" "$fat1_uri")
+rounds "$runs" "${startup[@]}" >"$work/startup"
+declare -A best median
+while read -r name b m; do best[$name]=$b; median[$name]=$m; done <"$work/startup"
+row() {  # label name
+  printf '  %-36s best %s, median %s\n' "$1" "${best[$2]}" "${median[$2]}"
+}
+row "cantorel-host render --type pmRT" pmRT
+row "cantorel-host render --type pmAS" pmAS
+row "bayrender" bayrender
+row "cantorel-host types" types
+if [ "$have_fat1" = yes ]; then
+  row "fat1 (lv2file -b 512)" fat1
+  check "start-up CPU of a 0.1 s render against fat1's (s)" "${best[pmRT]}" "${best[fat1]}"
+fi
+if [ "$instructions" = yes ]; then
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$host" render "$work/short.wav" "$work/out.wav" \
+    --type pmRT "${correction[@]}" >/dev/null 2>"$work/valgrind"
+  printf '  instructions, cantorel-host render --type pmRT of 0.1 s: %s\n' \
+    "$(sed -n 's/.*refs: *//p' "$work/valgrind")"
+  if [ "$have_fat1" = yes ]; then
+    rm -f "$work/fat1.wav"
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "${fat1[@]}" "$work/fat1.wav" -i "$work/short.wav" \
+      "$fat1_uri" >/dev/null 2>"$work/valgrind"
+    printf '  instructions, fat1 of 0.1 s: %s\n' "$(sed -n 's/.*refs: *//p' "$work/valgrind")"
+  fi
+fi
+
+echo "Speed: CPU ms per second of audio, a minute, best of $runs"
+for type in pmRT pmAS psRT; do
+  input="$work/mono.wav"
+  [ "$type" = psRT ] && input="$work/stereo.wav"
+  cpu=$(best_cpu "$runs" "$host" render "$input" "$work/out.wav" --type "$type" "${correction[@]}")
+  printf '  cantorel-host render --type %s   %.2f\n' "$type" "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+done
+cpu=$(best_cpu "$runs" "$bayrender" "$work/mono.wav" "$work/out.wav" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0)
+printf '  bayrender                          %.2f\n' "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+if [ "$have_fat1" = yes ]; then
+  rm -f "$work/fat1.wav"
+  cpu=$(rounds "$runs" fat1 "${fat1[@]}" "{out}" -i "$work/mono.wav" "$fat1_uri" | cut -d' ' -f2)
+  printf '  fat1 (lv2file -b 512)              %.2f\n' "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+fi
+
+echo "Memory: peak of 20 minutes of stereo (kB)"
+file_kb=$(peak_kb "$host" render "$work/stereo-20min.wav" "$work/out.wav" --type psRT "${correction[@]}")
+stdout_kb=$(peak_kb "$host" render "$work/stereo-20min.wav" - --type psRT "${correction[@]}")
+printf '  cantorel-host render to a file     %s\n  cantorel-host render to stdout     %s\n' "$file_kb" "$stdout_kb"
+check "cantorel-host: stdout minus file (kB)" "$((stdout_kb - file_kb))" 2048
+file_kb=$(peak_kb "$bayrender" "$work/stereo-20min.wav" "$work/out.wav" pitchCorrectionOnOff=On)
+stdout_kb=$(peak_kb "$bayrender" "$work/stereo-20min.wav" - pitchCorrectionOnOff=On)
+printf '  bayrender to a file                %s\n  bayrender to stdout                %s\n' "$file_kb" "$stdout_kb"
+check "bayrender: stdout minus file (kB)" "$((stdout_kb - file_kb))" 2048
+
+echo "The editor: peak after a wait of 10 s and of one virtual day (kB)"
+printf 'wait 10\n' >"$work/short.txt"
+printf 'wait 86400\n' >"$work/day.txt"
+for program in "$host" "$auhost"; do
+  name=$(basename "$program")
+  short_kb=$(peak_kb "$program" editor "$work/editor.png" --events "$work/short.txt")
+  day_kb=$(peak_kb "$program" editor "$work/editor.png" --events "$work/day.txt")
+  printf '  %-16s wait 10: %s, wait 86400: %s\n' "$name" "$short_kb" "$day_kb"
+  check "$name: a day minus 10 s (kB)" "$((day_kb - short_kb))" 5120
+done
+exit "$status"

@@ -1,0 +1,39 @@
+// CommandLineValue: the one rule every host program applies to a value given on its command line
+// for a control, an element or a parameter.
+//
+// - A number is read whole in the C locale ("0.5", "-3", "1e2"); NaN and the infinities are no
+//   value for anything and are refused as a bad command line (status 2) before anything runs.
+// - A value is then normalised as the plug-in normalises it: a continuous one is brought into its
+//   range, a discrete one given as a number becomes the nearest item of its list.
+// - Whenever the value taken differs from the one given, the program prints the value taken.
+//
+// Thread rule: free functions without state; any thread.
+#pragma once
+
+#include <string>
+
+namespace tarvo {
+namespace host {
+namespace CommandLineValue {
+
+enum Reading {
+  kNumber,     // a finite number
+  kNotFinite,  // "nan", "inf", "-infinity", ... or a number beyond the double range
+  kNoNumber,   // anything else (a value name, or a mistake)
+};
+
+// Reads `text` whole as a number; `number` is set only for kNumber.
+Reading Read(const std::string& text, double* number);
+// True when the text reads as NaN or an infinity: a value to refuse with status 2.
+bool IsNotFinite(const std::string& text);
+// The value brought into minimum .. maximum (a reversed range counts from its smaller end).
+double Clamped(double value, double minimum, double maximum);
+// The item of a list of `count` items (count >= 1) nearest to `value`: rounded, halves away from
+// zero, and brought into 0 .. count - 1.
+long NearestIndex(double value, long count);
+// A number as the programs print it ("%g").
+std::string Text(double value);
+
+}  // namespace CommandLineValue
+}  // namespace host
+}  // namespace tarvo

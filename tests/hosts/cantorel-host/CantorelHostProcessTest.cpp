@@ -1,0 +1,175 @@
+// cantorel-host as a whole process, on the test plug-in's TestGain bundle: what a signal does to a
+// render, the standard streams, and the peak memory of a render to the standard output.
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AudioFile.h"
+#include "ChildProcess.h"
+#include "TempFolder.h"
+#include "TestSignals.h"
+
+using tarvo::host::AudioFile;
+using tarvo::host::AudioFormat;
+using namespace tarvo::test;
+
+namespace {
+
+const std::string kProgram = CANTOREL_HOST_PROGRAM;
+const std::string kTestGain = TESTGAIN_BUNDLE;
+
+std::set<std::string> Entries(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+// Seconds of a tone in 16-bit WAV.
+AudioFile Tone(double seconds, size_t channels, const char* format = "wav16") {
+  ToneSpec spec;
+  spec.frequencyHz = 220.0;
+  spec.sampleRate = 44100;
+  spec.frames = size_t(seconds * 44100);
+  spec.amplitude = 0.4;
+  AudioFile file;
+  file.sampleRate = 44100;
+  file.format = AudioFormat::Named(format);
+  file.channels.assign(channels, HarmonicTone(spec));
+  return file;
+}
+
+std::vector<std::string> Render(const std::string& in, const std::string& out,
+                                const std::vector<std::string>& more = {}) {
+  std::vector<std::string> arguments = {kProgram, "--bundle", kTestGain, "render", in, out, "--set", "Level=50"};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// Ctrl-C (SIGINT) or SIGTERM during a render used to leave the hidden partial file beside OUT.
+// Now the temporary files are removed, OUT and the chunk keep what they held, and the process
+// ends by the signal, so that a shell reports 130 or 143. The input comes through a FIFO: once a
+// megabyte of it has gone in, the render is under way, and it waits for more.
+TEST(CantorelHostProcessTest, ASignalEndsARenderWithNothingLeftAndTheOutputsAsTheyWere) {
+  TempFolder folder;
+  const std::string wav = [&] {
+    Tone(30.0, 1).Write(folder / "tone.wav");
+    return TempFolder::Read(folder / "tone.wav");
+  }();
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string out = folder.Write("out.wav", "old");
+    const std::string chunk = folder.Write("c.chunk", "old chunk");
+    const std::string fifo = folder / "in.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ChildProcess child(Render(fifo, out, {"--chunk", "tgst", "--save-chunk", chunk}));
+    const int input = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(input, 0);
+    ASSERT_TRUE(WriteAll(input, wav.substr(0, 1 << 20)));
+    child.Signal(signal);
+    const ChildProcess::End end = child.Wait();
+    close(input);
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
+    EXPECT_EQ(WTERMSIG(end.status), signal);
+    EXPECT_EQ(TempFolder::Read(out), "old");
+    EXPECT_EQ(TempFolder::Read(chunk), "old chunk");
+    EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"tone.wav", "out.wav", "c.chunk", "in.fifo"}));
+    unlink(fifo.c_str());
+  }
+}
+
+// A reader of the standard output that goes away (`| head`) ends the render by SIGPIPE, as a shell
+// expects (141), and the chunk that was to be saved leaves no temporary file.
+TEST(CantorelHostProcessTest, AStandardOutputWhoseReaderLeftEndsTheRenderBySigpipe) {
+  TempFolder folder;
+  Tone(5.0, 1).Write(folder / "in.wav");
+  Pipe output;
+  output.CloseRead();
+  ChildProcess child(Render(folder / "in.wav", "-", {"--chunk", "tgst", "--save-chunk", folder / "c.chunk"}), -1,
+                     output.write);
+  output.CloseWrite();
+  const ChildProcess::End end = child.Wait();
+  ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
+  EXPECT_EQ(WTERMSIG(end.status), SIGPIPE);
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"in.wav"});
+}
+
+// A FLAC file on the standard input used to fail ("flac decoder lost sync"): its decoder seeks.
+// Now it is copied to a temporary file first and renders as the file itself does.
+TEST(CantorelHostProcessTest, AFlacOnTheStandardInputRendersAsTheFileDoes) {
+  TempFolder folder;
+  Tone(2.0, 2, "flac16").Write(folder / "in.flac");
+  ChildProcess fromFile(Render(folder / "in.flac", folder / "file.flac"));
+  ASSERT_EQ(fromFile.Wait().status, 0);
+  Pipe input;
+  ChildProcess fromPipe(Render("-", folder / "pipe.flac"), input.read);
+  input.CloseRead();
+  ASSERT_TRUE(WriteAll(input.write, TempFolder::Read(folder / "in.flac")));
+  input.CloseWrite();
+  ASSERT_EQ(fromPipe.Wait().status, 0);
+  EXPECT_EQ(AudioFile::Read(folder / "pipe.flac").channels, AudioFile::Read(folder / "file.flac").channels);
+  EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"in.flac", "file.flac", "pipe.flac"}));
+}
+
+// A render to the standard output used to be gathered whole in memory (41 MB a minute of stereo);
+// now it streams, and its peak memory is within 2 MB of a render to a file. A minute of stereo
+// shows it: the old way took 20 MB more. (bench/measure-hosts.sh measures 20 minutes.)
+TEST(CantorelHostProcessTest, ARenderToTheStandardOutputTakesNoMoreMemoryThanOneToAFile) {
+  TempFolder folder;
+  Tone(60.0, 2).Write(folder / "in.wav");
+  const auto peak = [&](const std::string& out, int standardOutput) {
+    std::vector<std::string> arguments = Render(folder / "in.wav", out);
+    arguments.insert(arguments.begin(), {PEAK_MEMORY_PROGRAM, folder / "peak"});
+    ChildProcess child(arguments, -1, standardOutput);
+    EXPECT_EQ(child.Wait().status, 0);
+    return std::stol(TempFolder::Read(folder / "peak"));
+  };
+  const long toFile = peak(folder / "out.wav", -1);
+  const int null = open("/dev/null", O_WRONLY);
+  const long toStandardOutput = peak("-", null);
+  close(null);
+  EXPECT_LT(toStandardOutput, toFile + 2048) << toStandardOutput << " kB to the standard output, " << toFile
+                                             << " kB to a file";
+}
+
+// An open editor invalidates its window 24 times a second, and every invalidation used to be kept
+// in a list that only tests emptied: a script line `wait 86400` took the editor to 126 MB. Now a
+// long wait ends with the memory of a short one. Two virtual hours show it in a few seconds (the
+// old list grew by 8 MB in them); bench/measure-hosts.sh plays the whole day. The checked build's
+// quarantine of freed memory is switched off in the child, so that its peak is what it holds.
+TEST(CantorelHostProcessTest, ALongWaitWithTheEditorOpenEndsWithTheMemoryOfAShortOne) {
+  TempFolder folder;
+  const char* saved = std::getenv("ASAN_OPTIONS");
+  const std::string savedOptions = saved ? saved : "";
+  setenv("ASAN_OPTIONS", (savedOptions + (saved ? ":" : "") + "quarantine_size_mb=0").c_str(), 1);
+  const auto peak = [&](const char* wait) {
+    const std::string script = folder.Write("wait.txt", std::string("wait ") + wait + "\n");
+    ChildProcess child({PEAK_MEMORY_PROGRAM, folder / "peak", kProgram, "editor", folder / "editor.png", "--events",
+                        script});
+    EXPECT_EQ(child.Wait().status, 0) << wait;
+    return std::stol(TempFolder::Read(folder / "peak"));
+  };
+  const long shortWait = peak("10");
+  const long longWait = peak("7200");
+  if (saved)
+    setenv("ASAN_OPTIONS", savedOptions.c_str(), 1);
+  else
+    unsetenv("ASAN_OPTIONS");
+  EXPECT_LT(longWait, shortWait + 2048) << longWait << " kB after two hours, " << shortWait << " kB after 10 s";
+}
+
+}  // namespace

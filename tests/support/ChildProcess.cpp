@@ -1,0 +1,99 @@
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tarvo {
+namespace test {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, int in, int out, int err) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int given[3] = {in, out, err};
+  for (int stream = 0; stream < 3; ++stream) {
+    if (given[stream] >= 0)
+      posix_spawn_file_actions_adddup2(&actions, given[stream], stream);
+    else
+      posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  // The child starts with the default signal handling a shell gives a command.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const int failed = posix_spawn(&fPid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) throw std::runtime_error("cannot start " + arguments[0]);
+}
+
+ChildProcess::~ChildProcess() {
+  if (!fWaited) {
+    kill(fPid, SIGKILL);
+    Wait();
+  }
+}
+
+void ChildProcess::Signal(int signal) { kill(fPid, signal); }
+
+ChildProcess::End ChildProcess::Wait() {
+  End end;
+  struct rusage usage = {};
+  while (wait4(fPid, &end.status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  fWaited = true;
+  end.peakKB = usage.ru_maxrss;
+  return end;
+}
+
+Pipe::Pipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+  read = ends[0];
+  write = ends[1];
+}
+
+Pipe::~Pipe() {
+  CloseRead();
+  CloseWrite();
+}
+
+void Pipe::CloseRead() {
+  if (read >= 0) close(read);
+  read = -1;
+}
+
+void Pipe::CloseWrite() {
+  if (write >= 0) close(write);
+  write = -1;
+}
+
+bool WriteAll(int descriptor, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+}  // namespace test
+}  // namespace tarvo

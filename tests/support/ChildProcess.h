@@ -1,0 +1,49 @@
+// A program started as a user starts it from a shell: its own process, its standard streams given
+// as descriptors (none given: /dev/null), its end and peak memory read as a shell and
+// /usr/bin/time read them. For the tests of what only a whole process shows: signals, the standard
+// streams, peak memory.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tarvo {
+namespace test {
+
+class ChildProcess {
+ public:
+  // `arguments[0]` is the program's path. A descriptor of -1 gives the child /dev/null there.
+  explicit ChildProcess(const std::vector<std::string>& arguments, int in = -1, int out = -1, int err = -1);
+  // Waits for the child if the test has not.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  struct End {
+    int status = 0;     // as waitpid gives it
+    long peakKB = 0;    // the child's peak resident memory, kB
+  };
+  void Signal(int signal);
+  End Wait();
+
+ private:
+  pid_t fPid = -1;
+  bool fWaited = false;
+};
+
+// A pipe whose ends are closed with the object; either end may be closed early.
+struct Pipe {
+  Pipe();
+  ~Pipe();
+  void CloseRead();
+  void CloseWrite();
+  int read = -1;
+  int write = -1;
+};
+
+// Writes all of `bytes` to the descriptor (waiting while a pipe is full); false on failure.
+bool WriteAll(int descriptor, const std::string& bytes);
+
+}  // namespace test
+}  // namespace tarvo
