@@ -16,13 +16,6 @@ namespace tarvo {
 
 namespace {
 
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
-
 // The Mac OS Roman bytes of a text; empty, and `ok` false, for a text that has no such form.
 std::string MacRoman(const ZString& text, bool* ok = nullptr) {
   if (ok) *ok = true;
@@ -258,7 +251,7 @@ int32_t ZTextEdit::OffsetOf(int32_t position) {
 void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   switch (message->what) {
     case ZTEXTINPUT: {
-      const ZString typed = Required<ZString>(message, "Text", "Couldn't find Text in Message");
+      const ZString typed = message->Require<ZString>("Text");
       if (!AcceptsText(typed)) return;
       if (GetSelectionLength() < 1)
         InsertText(typed);
@@ -267,8 +260,8 @@ void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       return;
     }
     case ZKEYDOWN: {
-      const uint8_t key = Required<uint8_t>(message, "Key", "Couldn't find Key in Message");
-      const bool shift = Required<bool>(message, "shift", "Couldn't find shift in Message");
+      const uint8_t key = message->Require<uint8_t>("Key");
+      const bool shift = message->Require<bool>("shift");
       switch (key) {
         case 1: MoveCaret(kTextStart, shift); break;
         case 4: MoveCaret(kTextEnd, shift); break;

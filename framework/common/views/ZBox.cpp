@@ -41,13 +41,6 @@ ZResizeTargetMode ModeFromWord(const char* word, bool allowsGrow) {
   return kResizeClosest;
 }
 
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
-
 // One flexible child during the sharing of the room: sizes in pixels, as single precision.
 struct FlexEntry {
   float size;
@@ -370,18 +363,18 @@ void ZBox::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     ZView::HandleZMessage(message);
     return;
   }
-  const int32_t mode = Required<int32_t>(message, "Mode", "Couldn't find mode in Message");
-  const int32_t offset = Required<int32_t>(message, "Offset", "Couldn't find Offset in Message");
+  const int32_t mode = message->Require<int32_t>("Mode");
+  const int32_t offset = message->Require<int32_t>("Offset");
   switch (mode) {
     case kResizeChild:
-      ResizeChild(Required<int32_t>(message, "View", "Couldn't find View in Message"), offset);
+      ResizeChild(message->Require<int32_t>("View"), offset);
       break;
     case kResizeChildAndBox:
-      ResizeChildAndBox(Required<int32_t>(message, "View", "Couldn't find View in Message"), offset);
+      ResizeChildAndBox(message->Require<int32_t>("View"), offset);
       break;
     case kMoveBoundary: {
-      const int32_t grows = Required<int32_t>(message, "View1", "Couldn't find View1 in Message");
-      const int32_t shrinks = Required<int32_t>(message, "View2", "Couldn't find View2 in Message");
+      const int32_t grows = message->Require<int32_t>("View1");
+      const int32_t shrinks = message->Require<int32_t>("View2");
       MoveBoundary(grows, shrinks, offset);
       break;
     }

@@ -14,13 +14,6 @@ const ZColor kLightEdge = {255, 255, 255, 128};
 const ZColor kDarkEdge = {0, 0, 0, 128};
 const int32_t kGripLength = 40;
 
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
-
 boost::shared_ptr<ZView> Filler(const char* name, ZLooper* looper) {
   boost::shared_ptr<ZView> filler(new ZView(name, looper, 0));
   filler->SetFlex(1);
@@ -72,23 +65,23 @@ void ZSplitterBar::SetGrippy(bool shown) {
 void ZSplitterBar::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   switch (message->what) {
     case ZMOUSEDOWN: {
-      const ZPoint point = Required<ZPoint>(message, "ClickPoint", "Couldn't find ClickPoint in Message");
-      const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in message");
+      const ZPoint point = message->Require<ZPoint>("ClickPoint");
+      const uint32_t mods = message->Require<uint32_t>("MouseMods");
       SetCursor(BarCursor());
       MouseDown(point, mods);
       grabPoint = point;
       break;
     }
     case ZMOUSEMOVED: {
-      const ZPoint point = Required<ZPoint>(message, "MovePoint", "Couldn't find MovePoint in message");
-      const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in message");
+      const ZPoint point = message->Require<ZPoint>("MovePoint");
+      const uint32_t mods = message->Require<uint32_t>("MouseMods");
       SetCursor(BarCursor());
       if (IsTrackingMouse()) MouseMoved(point, mods);
       break;
     }
     case ZMOUSEUP: {
-      const ZPoint point = Required<ZPoint>(message, "UpPoint", "Couldn't find UpPoint in message");
-      const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in message");
+      const ZPoint point = message->Require<ZPoint>("UpPoint");
+      const uint32_t mods = message->Require<uint32_t>("MouseMods");
       SetCursor(ZWindow::kArrowCursor);
       MouseUp(point, mods);
       break;

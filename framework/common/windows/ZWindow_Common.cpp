@@ -18,13 +18,6 @@ namespace tarvo {
 
 namespace {
 
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, std::string("Couldn't find ") + name + " in Message");
-  return value;
-}
-
 const uint64_t kMicrosecondsPerSecond = 1000000;
 
 }  // namespace
@@ -225,7 +218,7 @@ void ZWindow::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       HandleMouseMoved(message);
       break;
     case ZMOVED: {
-      const ZPoint origin = Required<ZPoint>(message, "MovePoint");
+      const ZPoint origin = message->Require<ZPoint>("MovePoint");
       rect.left = origin.x;
       rect.top = origin.y;
       break;
@@ -261,9 +254,9 @@ void ZWindow::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 void ZWindow::HandleDocument(boost::shared_ptr<ZMessage> message) {
   ZDocument* doc = nullptr;
   if (message->what == ZDOCUMENTCHANGED)
-    doc = Required<boost::shared_ptr<ZDocument>>(message, "NewDocument").get();
+    doc = message->Require<boost::shared_ptr<ZDocument>>("NewDocument").get();
   else
-    doc = Required<ZDocument*>(message, "Document");
+    doc = message->Require<ZDocument*>("Document");
   UpdateTitle(doc);
   rootView->HandleZMessage(message);
 }
@@ -274,8 +267,8 @@ void ZWindow::HandleMouseDown(boost::shared_ptr<ZMessage> message) {
     rootView->HandleZMessage(message);
     return;
   }
-  const ZPoint point = Required<ZPoint>(message, "ClickPoint");
-  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
+  const ZPoint point = message->Require<ZPoint>("ClickPoint");
+  const uint32_t modifiers = message->Require<uint32_t>("MouseMods");
   boost::shared_ptr<ZMessage> converted(new ZMessage(message->what));
   converted->AddItem("ClickPoint", ToTrackingView(point));
   converted->AddItem("MouseMods", modifiers);
@@ -295,8 +288,8 @@ void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
     rootView->HandleZMessage(message);
     return;
   }
-  const ZPoint point = Required<ZPoint>(message, "UpPoint");
-  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
+  const ZPoint point = message->Require<ZPoint>("UpPoint");
+  const uint32_t modifiers = message->Require<uint32_t>("MouseMods");
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEUP));
   converted->AddItem("UpPoint", ToTrackingView(point));
   converted->AddItem("MouseMods", modifiers);
@@ -304,8 +297,8 @@ void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
-  const ZPoint point = Required<ZPoint>(message, "MovePoint");
-  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
+  const ZPoint point = message->Require<ZPoint>("MovePoint");
+  const uint32_t modifiers = message->Require<uint32_t>("MouseMods");
   ZView* found = nullptr;
   if (rootView->FindViewAt(found, point) && found != mouseView) {
     if (mouseView) mouseView->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZMOUSELEFT)));
@@ -326,7 +319,7 @@ void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindow::HandleSized(boost::shared_ptr<ZMessage> message) {
-  const ZRect sized = Required<ZRect>(message, "SizedRect");
+  const ZRect sized = message->Require<ZRect>("SizedRect");
   rect.width = sized.Width();
   rect.height = sized.Height();
   if (!rootView->IsAttached()) return;
@@ -369,7 +362,7 @@ void ZWindow::PassToWindowManager(int what) {
 }
 
 void ZWindow::HandleTimerMessage(boost::shared_ptr<ZMessage> message) {
-  EventLoopTimerRef tick = Required<EventLoopTimerRef>(message, "TimerID");
+  EventLoopTimerRef tick = message->Require<EventLoopTimerRef>("TimerID");
   if (tick && tick == animationTimer) {
     if (requestedAnimationRate != animationRate) {
       StopTimer(animationTimer);
