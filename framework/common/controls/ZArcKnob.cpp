@@ -9,15 +9,10 @@ namespace tarvo {
 
 namespace {
 
-// The first child of that name, its attributes as integers cut to their low 8 bits (an absent
-// one reads -1, so 255); without the child the colour stays.
+// The colour of the first child of that name; without the child the colour stays.
 void ReadColour(const boost::shared_ptr<ZXMLElement>& xml, const char* name, ZColor& colour) {
   if (xml->CountNamedChildren(name) == 0) return;
-  boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild(name, 0);
-  colour.red = uint8_t(child->GetIntAttribute("red") & 0xff);
-  colour.green = uint8_t(child->GetIntAttribute("green") & 0xff);
-  colour.blue = uint8_t(child->GetIntAttribute("blue") & 0xff);
-  colour.alpha = uint8_t(child->GetIntAttribute("alpha") & 0xff);
+  colour = ZColorFromXML(*xml->GetNamedChild(name, 0));
 }
 
 bool HasPixels(const boost::shared_ptr<ZBitmap>& bitmap) {

@@ -124,9 +124,7 @@ ZGraphAxisView::ZGraphAxisView(boost::shared_ptr<ZXMLElement> xml, ZLooper* loop
   }
   for (int i = 0; i < xml->CountNamedChildren("color"); ++i) {
     boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("color", i);
-    // An absent component reads as -1, which a byte holds as 255.
-    const ZColor colour{uint8_t(child->GetIntAttribute("red")), uint8_t(child->GetIntAttribute("green")),
-                        uint8_t(child->GetIntAttribute("blue")), uint8_t(child->GetIntAttribute("alpha"))};
+    const ZColor colour = ZColorFromXML(*child);
     if (child->AttributeEquals("name", "gradstartcolor"))
       gradientStart = colour;
     else if (child->AttributeEquals("name", "gradendcolor"))

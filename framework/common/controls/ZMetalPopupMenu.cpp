@@ -59,8 +59,7 @@ ZMetalPopupMenu::ZMetalPopupMenu(boost::shared_ptr<ZXMLElement> xml, ZLooper* lo
     : ZPopupMenu(xml, looper), tint(kDefaultTint) {
   if (!xml) return;
   if (boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("tintcolor", 0))
-    tint = ZColor{uint8_t(child->GetIntAttribute("red")), uint8_t(child->GetIntAttribute("green")),
-                  uint8_t(child->GetIntAttribute("blue")), uint8_t(child->GetIntAttribute("alpha"))};
+    tint = ZColorFromXML(*child);
 }
 
 ZMetalPopupMenu::~ZMetalPopupMenu() {}

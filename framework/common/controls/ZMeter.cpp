@@ -36,12 +36,6 @@ bool HasPixels(const boost::shared_ptr<ZBitmap>& bitmap) {
 
 std::string Numbered(const char* stem, int32_t channel) { return stem + std::to_string(channel); }
 
-ZColor ReadColour(const boost::shared_ptr<ZXMLElement>& child) {
-  // An absent component reads as -1, whose low 8 bits are 255.
-  return ZColor{uint8_t(child->GetIntAttribute("red")), uint8_t(child->GetIntAttribute("green")),
-                uint8_t(child->GetIntAttribute("blue")), uint8_t(child->GetIntAttribute("alpha"))};
-}
-
 }  // namespace
 
 ZMeter::ZMeter(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
@@ -124,7 +118,7 @@ void ZMeter::ReadSegmentOptions(const boost::shared_ptr<ZXMLElement>& xml) {
   for (int i = 0; i < xml->CountNamedChildren("color"); ++i) {
     boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("color", i);
     for (int k = 0; k < 4; ++k)
-      if (child->AttributeEquals("name", kNames[k])) colours[k] = ReadColour(child);
+      if (child->AttributeEquals("name", kNames[k])) colours[k] = ZColorFromXML(*child);
   }
 }
 

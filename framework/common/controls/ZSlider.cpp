@@ -12,12 +12,8 @@ namespace tarvo {
 
 namespace {
 
-// "red", "green", "blue", "alpha" as integers cut to their low 8 bits: an absent one gives 255.
 boost::shared_ptr<ZColor> ReadColour(const boost::shared_ptr<ZXMLElement>& child) {
-  return boost::shared_ptr<ZColor>(new ZColor{uint8_t(child->GetIntAttribute("red") & 0xff),
-                                              uint8_t(child->GetIntAttribute("green") & 0xff),
-                                              uint8_t(child->GetIntAttribute("blue") & 0xff),
-                                              uint8_t(child->GetIntAttribute("alpha") & 0xff)});
+  return boost::shared_ptr<ZColor>(new ZColor(ZColorFromXML(*child)));
 }
 
 }  // namespace
