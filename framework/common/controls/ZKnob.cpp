@@ -8,6 +8,7 @@
 #include "ZDrawingContext.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -165,7 +166,7 @@ void ZKnob::TrackRotation(ZPoint point) {
 }
 
 void ZKnob::MouseDown(ZPoint point, uint32_t modifiers) {
-  if (!IsEnabled() || !GetElement() || (modifiers & kOptionBit) != 0) return;
+  if (!IsEnabled() || !GetElement() || (modifiers & kMouseModOption) != 0) return;
   SetMouseTracking(true, true);
   if (mouseMode == kVerticalDrag) {
     lastPoint = point;
@@ -191,7 +192,7 @@ void ZKnob::MouseMoved(ZPoint point, uint32_t) {
 void ZKnob::MouseUp(ZPoint, uint32_t modifiers) {
   if (!IsEnabled()) return;
   boost::shared_ptr<ZElement> element = GetElement();
-  if ((modifiers & kOptionBit) != 0 && element) element->SetZFloat(element->GetZFloatDefault(), false);
+  if ((modifiers & kMouseModOption) != 0 && element) element->SetZFloat(element->GetZFloatDefault(), false);
   SetMouseTracking(false, true);
 }
 

@@ -5,6 +5,7 @@
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZElement.h"
+#include "ZMouseMods.h"
 #include "ZWindow.h"
 #include "ZXMLElement.h"
 
@@ -163,7 +164,7 @@ void ZSlider::SetValueFromPoint(ZPoint point, int32_t) {
 }
 
 void ZSlider::MouseDown(ZPoint point, uint32_t modifiers) {
-  if (!GetElement() || (modifiers & kOptionBit) != 0) return;
+  if (!GetElement() || (modifiers & kMouseModOption) != 0) return;
   const ZRect thumb = GetThumbRect();
   const bool onThumb = point.x >= thumb.left && point.x <= thumb.right && point.y >= thumb.top && point.y <= thumb.bottom;
   if (onThumb)
@@ -181,7 +182,7 @@ void ZSlider::MouseMoved(ZPoint point, uint32_t modifiers) {
 void ZSlider::MouseUp(ZPoint point, uint32_t modifiers) {
   boost::shared_ptr<ZElement> element = GetElement();
   if (!element) return;
-  if ((modifiers & kOptionBit) == 0) {
+  if ((modifiers & kMouseModOption) == 0) {
     // Only the end of a drag of this slider sets a value.
     if (GetWindow() && GetWindow()->IsTrackingView(this)) SetValueFromPoint(point, int32_t(modifiers));
   } else {

@@ -5,6 +5,7 @@
 #include "ZBitmap.h"
 #include "ZException.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZNyquistZoomScrollBar.h"
 #include "ZXMLElement.h"
 
@@ -12,7 +13,6 @@ namespace tarvo {
 
 namespace {
 
-const uint32_t kOptionKey = 8;
 const int32_t kBarThickness = 14;  // both bars, pixels
 const int32_t kCornerMargin = ZNyquistZoomScrollBar::kCornerMargin;
 
@@ -48,14 +48,14 @@ ZRect ZNyquistZoomScrollView::GetCornerBoxRect() const {
 void ZNyquistZoomScrollView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   if (message->what == ZMOUSEDOWN) {
     const ZPoint point = message->Require<ZPoint>("ClickPoint");
-    const uint32_t mods = message->Require<uint32_t>("MouseMods");
+    const uint32_t mods = RequireMouseMods(*message);
     if (GetCornerBoxRect().Contains(point)) {
       MouseDown(point, mods);
       return;
     }
   } else if (message->what == ZMOUSEUP) {
     const ZPoint point = message->Require<ZPoint>("UpPoint");
-    const uint32_t mods = message->Require<uint32_t>("MouseMods");
+    const uint32_t mods = RequireMouseMods(*message);
     if (dragging) {
       MouseUp(point, mods);
       return;
@@ -118,7 +118,7 @@ void ZNyquistZoomScrollView::MouseMoved(ZPoint point, uint32_t) {
 void ZNyquistZoomScrollView::MouseUp(ZPoint, uint32_t modifiers) {
   dragging = false;
   SetMouseTracking(false, true);
-  if (!(modifiers & kOptionKey)) return;
+  if (!(modifiers & kMouseModOption)) return;
   horizontalZoom = verticalZoom = 1.0f;
   for (ZScrollBar* bar : {horizontalBar.get(), verticalBar.get()}) {
     if (!bar) continue;

@@ -5,6 +5,7 @@
 #include "ZAppServices.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZScrollBar.h"
 #include "ZXMLElement.h"
 
@@ -50,7 +51,7 @@ void ZScrollView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     return;
   }
   const ZPoint point = message->Require<ZPoint>("WheelPoint");
-  const uint32_t mods = message->Require<uint32_t>("MouseMods");
+  const uint32_t mods = RequireMouseMods(*message);
   const uint16_t axis = message->Require<uint16_t>("WheelAxis");
   const int32_t delta = message->Require<int32_t>("WheelDelta");
   MouseWheel(point, mods, axis, delta);

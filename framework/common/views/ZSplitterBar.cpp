@@ -3,6 +3,7 @@
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZWindow.h"
 
 namespace tarvo {
@@ -66,7 +67,7 @@ void ZSplitterBar::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   switch (message->what) {
     case ZMOUSEDOWN: {
       const ZPoint point = message->Require<ZPoint>("ClickPoint");
-      const uint32_t mods = message->Require<uint32_t>("MouseMods");
+      const uint32_t mods = RequireMouseMods(*message);
       SetCursor(BarCursor());
       MouseDown(point, mods);
       grabPoint = point;
@@ -74,14 +75,14 @@ void ZSplitterBar::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     }
     case ZMOUSEMOVED: {
       const ZPoint point = message->Require<ZPoint>("MovePoint");
-      const uint32_t mods = message->Require<uint32_t>("MouseMods");
+      const uint32_t mods = RequireMouseMods(*message);
       SetCursor(BarCursor());
       if (IsTrackingMouse()) MouseMoved(point, mods);
       break;
     }
     case ZMOUSEUP: {
       const ZPoint point = message->Require<ZPoint>("UpPoint");
-      const uint32_t mods = message->Require<uint32_t>("MouseMods");
+      const uint32_t mods = RequireMouseMods(*message);
       SetCursor(ZWindow::kArrowCursor);
       MouseUp(point, mods);
       break;

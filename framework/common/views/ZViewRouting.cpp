@@ -5,6 +5,7 @@
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZWindow.h"
 #include "carbon/HelpManager.h"
 
@@ -191,7 +192,7 @@ void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
   const int what = message->what;
   if (what == ZMOUSEDOWN || what == ZMOUSEDOUBLECLICK) HMHideTag();
   ZPoint point = message->Require<ZPoint>(PointItemName(what));
-  const uint32_t modifiers = message->Require<uint32_t>("MouseMods");
+  const uint32_t modifiers = RequireMouseMods(*message);
   uint16_t axis = 0;
   int32_t delta = 0;
   if (what == ZMOUSEWHEEL) {
@@ -216,7 +217,7 @@ void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
   if (FindChildAt(child, point)) {
     boost::shared_ptr<ZMessage> routed(new ZMessage(what));
     routed->AddItem(PointItemName(what), Less(point, child->GetPosition()));
-    routed->AddItem("MouseMods", modifiers);
+    AddMouseMods(*routed, modifiers);
     if (what == ZMOUSEWHEEL) {
       routed->AddItem("WheelAxis", axis);
       routed->AddItem("WheelDelta", delta);

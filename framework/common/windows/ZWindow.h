@@ -292,8 +292,6 @@ class ZWindow : public ZHandler {
   void SetWindowDrawingContext(boost::shared_ptr<ZDrawingContext> context);
   // Sends the window a new mouse message with its point and modifiers.
   void SendMouseMessage(int what, const char* pointName, ZPoint point, uint32_t mouseMods);
-  // "MouseMods" from the Carbon modifier keys: 1, plus 2 shift, 4 command, 8 option, 16 control.
-  static uint32_t MouseModsFrom(UInt32 carbonModifiers);
 
   WindowRef sysWindow = nullptr;  // made here or a host's (sysWindowAdopted)
   bool sysWindowAdopted = false;

@@ -9,6 +9,7 @@
 #include "ZDrawingContext.h"
 #include "ZException.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZTimer.h"
 #include "ZView.h"
 #include "ZWindowManager.h"
@@ -268,10 +269,10 @@ void ZWindow::HandleMouseDown(boost::shared_ptr<ZMessage> message) {
     return;
   }
   const ZPoint point = message->Require<ZPoint>("ClickPoint");
-  const uint32_t modifiers = message->Require<uint32_t>("MouseMods");
+  const uint32_t modifiers = RequireMouseMods(*message);
   boost::shared_ptr<ZMessage> converted(new ZMessage(message->what));
   converted->AddItem("ClickPoint", ToTrackingView(point));
-  converted->AddItem("MouseMods", modifiers);
+  AddMouseMods(*converted, modifiers);
   trackingView->HandleZMessage(converted);
 }
 
@@ -289,16 +290,16 @@ void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
     return;
   }
   const ZPoint point = message->Require<ZPoint>("UpPoint");
-  const uint32_t modifiers = message->Require<uint32_t>("MouseMods");
+  const uint32_t modifiers = RequireMouseMods(*message);
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEUP));
   converted->AddItem("UpPoint", ToTrackingView(point));
-  converted->AddItem("MouseMods", modifiers);
+  AddMouseMods(*converted, modifiers);
   trackingView->HandleZMessage(converted);
 }
 
 void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
   const ZPoint point = message->Require<ZPoint>("MovePoint");
-  const uint32_t modifiers = message->Require<uint32_t>("MouseMods");
+  const uint32_t modifiers = RequireMouseMods(*message);
   ZView* found = nullptr;
   if (rootView->FindViewAt(found, point) && found != mouseView) {
     if (mouseView) mouseView->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZMOUSELEFT)));
@@ -314,7 +315,7 @@ void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
   }
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEMOVED));
   converted->AddItem("MovePoint", ToTrackingView(point));
-  converted->AddItem("MouseMods", modifiers);
+  AddMouseMods(*converted, modifiers);
   trackingView->HandleZMessage(converted);
 }
 

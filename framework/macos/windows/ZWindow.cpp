@@ -13,6 +13,7 @@
 #include "ZFile.h"
 #include "ZFileDocumentManager.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZSystemVersion.h"
 #include "ZTimer.h"
 #include "ZView.h"
@@ -188,19 +189,10 @@ OSStatus ZWindow::EventHandlerProc(EventHandlerCallRef next, EventRef event, voi
   return eventNotHandledErr;
 }
 
-uint32_t ZWindow::MouseModsFrom(UInt32 modifiers) {
-  uint32_t mods = 1;
-  if (modifiers & shiftKey) mods += 2;
-  if (modifiers & cmdKey) mods += 4;
-  if (modifiers & optionKey) mods += 8;
-  if (modifiers & controlKey) mods += 16;
-  return mods;
-}
-
 void ZWindow::SendMouseMessage(int what, const char* pointName, ZPoint point, uint32_t mouseMods) {
   boost::shared_ptr<ZMessage> message(new ZMessage(what));
   message->AddItem(pointName, point);
-  message->AddItem("MouseMods", mouseMods);
+  AddMouseMods(*message, mouseMods);
   HandleZMessage(message);
 }
 
@@ -240,7 +232,7 @@ OSStatus ZWindow::HandleWindowEvent(EventHandlerCallRef, EventRef event, void*) 
         const ZRect client = GetClientRect();
         if (point.x < client.left || point.x > client.right || point.y < client.top || point.y > client.bottom)
           return eventNotHandledErr;
-        SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFrom(modifiers));
+        SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFromWindowEvent(modifiers));
       }
       return noErr;
     }
@@ -259,7 +251,7 @@ OSStatus ZWindow::HandleMouseEvent(EventHandlerCallRef, EventRef event, void*) {
   if (OSStatus status = GlobalToLocal(&where, point)) return status;
   UInt32 modifiers = 0;
   if (OSStatus status = Read(event, kEventParamKeyModifiers, typeUInt32, modifiers)) return status;
-  const uint32_t mods = MouseModsFrom(modifiers);
+  const uint32_t mods = MouseModsFromWindowEvent(modifiers);
   if (kind == kEventMouseUp) {
     SendMouseMessage(ZMOUSEUP, "UpPoint", point, mods);
   } else if (kind == kEventMouseWheelMoved) {
@@ -269,7 +261,7 @@ OSStatus ZWindow::HandleMouseEvent(EventHandlerCallRef, EventRef event, void*) {
     Read(event, kEventParamMouseWheelDelta, typeLongInteger, delta);
     boost::shared_ptr<ZMessage> wheel(new ZMessage(ZMOUSEWHEEL));
     wheel->AddItem("WheelPoint", point);
-    wheel->AddItem("MouseMods", mods);
+    AddMouseMods(*wheel, mods);
     wheel->AddItem("WheelAxis", uint16_t(axis));
     wheel->AddItem("WheelDelta", int(delta));
     HandleZMessage(wheel);
@@ -348,7 +340,7 @@ OSStatus ZWindow::HandleControlEvent(EventHandlerCallRef, EventRef event, void*)
       UInt32 modifiers = 0, clicks = 0;
       Read(event, kEventParamKeyModifiers, typeUInt32, modifiers);
       Read(event, kEventParamClickCount, typeUInt32, clicks);
-      SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFrom(modifiers));
+      SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFromWindowEvent(modifiers));
       return noErr;
     }
     case kEventControlBoundsChanged: {

@@ -60,9 +60,4 @@ class DAE_PluginWindow : public ZWindow {
   ZPoint origin;  // the editor's top-left in the host port's local coordinates, pixels
 };
 
-// "MouseMods" of the editor's own mouse-down from the Carbon modifier keys: 2 shift, 4 command, 8
-// option, 16 control, and nothing else (a plain click has 0; the other mouse messages are
-// ZWindow's, whose masks always have 1).
-uint32_t DAEMouseModsFrom(UInt32 carbonModifiers);
-
 }  // namespace tarvo
