@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "DAEPlugin_Main.h"
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZPlugin.h"
@@ -68,7 +69,7 @@ void CTemplateProcess::CreateControls() {
     GetParameterName(i, name, sizeof name, 0);
     std::unique_ptr<CPluginControl> control;
     boost::shared_ptr<tarvo::ZElement> element = fProcessing->GetParameter(i);
-    if (GetParameterKind(i) == 1) {
+    if (GetParameterKind(i) == kFloatParameter) {
       control.reset(new CPluginControl_Linear(0, name, GetParameterMin(i), GetParameterMax(i), GetParameterStep(i),
                                               GetFloatDefault(i), true, FindDisplayPrefix(1.0),
                                               DisplayPrefixesEnd()));
@@ -155,7 +156,7 @@ int32_t CTemplateProcess::GetControlValue(int32_t control, float* value) {
   const int index = ParameterOfControl(control);
   if (index < 0 || !value) return 0;
   CPluginControl* c = GetControl(control);
-  if (GetParameterKind(index) == 1) {
+  if (GetParameterKind(index) == kFloatParameter) {
     if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(c)) *value = float(continuous->GetContinuous());
   } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(c)) {
     *value = float(discrete->GetDiscrete());
@@ -168,7 +169,7 @@ int32_t CTemplateProcess::ControlValueChanged(int32_t control) {
   if (index < 0) return 0;
   try {
     CPluginControl* c = GetControl(control);
-    if (GetParameterKind(index) == 1) {
+    if (GetParameterKind(index) == kFloatParameter) {
       if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(c))
         SetFloatParameter(index, continuous->GetContinuous());
     } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(c)) {
