@@ -86,7 +86,7 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   CGContextSaveGState(context->GetCGContext());
   SetAntialias(true);
   BeginPath();
-  SetLineCap(true, true);
+  SetLineCap(true);
   // Knob angles count from straight down, the context's arcs from the +x axis: both clockwise.
   AddArc(GetCentre(), indicatorRadius, startAngle + 90, endAngle - startAngle);
   SetPenWidth(indicatorWidth);
@@ -97,7 +97,7 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   SetPenWidth(indicatorWidth);
   SetPenColor(enabled ? indicatorOn : disabledIndicatorOn);
   StrokePath();
-  SetLineCap(false, false);
+  SetLineCap(false);
   BeginPath();
   CGContextRestoreGState(context->GetCGContext());
 }

@@ -182,14 +182,14 @@ void ZPopupMenu::Draw(const ZRect&) {
     const int32_t y0 = GetFrameWidth() + 4;
     BeginPath();
     PathMoveTo(ZPoint(x0, y0));
-    PathLineTo(ZPoint(x0, y0), ZPoint(x0 + 8, y0));
-    PathLineTo(ZPoint(x0 + 8, y0), ZPoint(x0 + 4, y0 + 8));
+    PathLineTo(ZPoint(x0 + 8, y0));
+    PathLineTo(ZPoint(x0 + 4, y0 + 8));
     ClosePath();
     SetBrushColor(GetFrameStrokeColor());
     FillPath();
   }
   SetTextTruncation(true);
-  DrawText(GetShownText(), stringRect, false, kZTextLeft, true);
+  DrawText(GetShownText(), stringRect, kZTextLeft, true);
   SetTextTruncation(false);
 }
 

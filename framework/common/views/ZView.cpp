@@ -72,7 +72,6 @@ void ZView::SetDefaults(uint32_t flagWord) {
   anchorMask = 0;
   margins = ZRect(0, 0, 0, 0);
   visible = true;
-  childLock.reset(new ZSemaphore("childviewlock", 1));
   parent = nullptr;
   window = nullptr;
   document = nullptr;
@@ -375,7 +374,6 @@ bool ZView::IndexOfSubview(ZView* view, int& index) {
 
 bool ZView::FindSubviewByName(boost::shared_ptr<ZView>& view, const char* name) {
   if (!name) return false;
-  ZSemaphoreLocker guard(*childLock);
   for (auto& subview : subviews) {
     if (std::string(subview->GetName()) == name) {
       view = subview;
@@ -483,7 +481,6 @@ void ZView::FollowParent(const ZRect& parentFrame) {
 // --- Drawing state
 
 void ZView::SetDrawingContext(boost::shared_ptr<ZDrawingContext> context) {
-  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) view->SetDrawingContext(context);
   drawingContext = context;
 }
@@ -556,12 +553,10 @@ void ZView::MouseMoved(ZPoint, uint32_t) {}
 void ZView::MouseEntered(ZPoint) {}
 void ZView::MouseLeft() {}
 void ZView::MouseWheel(ZPoint, uint32_t, uint16_t, int32_t) {}
-void ZView::SpareViewHookA() {}
 bool ZView::HandleTimer(EventLoopTimerRef) { return false; }
 void ZView::Layout() {}
 void ZView::PositionChanged() {}
 void ZView::ChildResized() {}
-void ZView::SpareViewHookB() {}
 void ZView::Animate() {}
 ZString ZView::GetShaderName() { return shaderName; }
 bool ZView::WantsMouseDownAt(ZPoint) { return false; }

@@ -243,7 +243,6 @@ void ZView::MouseLeftMessage() {
 }
 
 bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
-  ZSemaphoreLocker guard(*childLock);
   for (size_t i = subviews.size(); i-- > 0;) {
     child = subviews[i];
     if (child->visible && child->frame.Contains(point)) return true;
@@ -254,7 +253,6 @@ bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
 bool ZView::FindViewAt(ZView*& found, ZPoint point) {
   if (!bounds.Contains(point)) return false;
   found = this;
-  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) {
     if (view->visible && view->frame.Contains(point)) {
       view->FindViewAt(found, Less(point, view->GetPosition()));
