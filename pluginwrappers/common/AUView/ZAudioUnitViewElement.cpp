@@ -10,7 +10,7 @@ namespace tarvo {
 
 ZAudioUnitViewElement::ZAudioUnitViewElement(const char* name, ZElementType type, ZLooper* looper,
                                              const CAAUParameter& parameter, ZAudioUnitEditor* editor)
-    : ZElement(name, type, looper, 0), parameter(parameter), listener(nullptr), editor(editor) {
+    : ZParameterProxyElement(name, type, looper, *this), parameter(parameter), listener(nullptr), editor(editor) {
   AUListenerCreate(ParameterChanged, this, nullptr, nullptr, 0.0f, &listener);
   AUListenerAddParameter(listener, nullptr, &this->parameter);
 }
@@ -23,10 +23,6 @@ void ZAudioUnitViewElement::ParameterChanged(void* refCon, void*, const AudioUni
   static_cast<ZAudioUnitViewElement*>(refCon)->NotifyChanged(nullptr, false);
 }
 
-void ZAudioUnitViewElement::Require(ZElementType type, const char* message) const {
-  if (GetType() != type) ZTHROW(-1, message);
-}
-
 AudioUnitParameterInfo ZAudioUnitViewElement::ReadInfo(const char* failure) const {
   AudioUnitParameterInfo info{};
   uint32_t size = sizeof info;
@@ -36,7 +32,7 @@ AudioUnitParameterInfo ZAudioUnitViewElement::ReadInfo(const char* failure) cons
   return info;
 }
 
-float ZAudioUnitViewElement::LiveValue() const {
+float ZAudioUnitViewElement::ReadValue() const {
   AudioUnitParameterValue value = 0;
   if (AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope, parameter.mElement,
                             &value) != noErr)
@@ -44,14 +40,24 @@ float ZAudioUnitViewElement::LiveValue() const {
   return value;
 }
 
-int ZAudioUnitViewElement::CountDiscreteValues() const {
-  AudioUnitParameterInfo info = ReadInfo("CountDiscreteValues() GetPropertyInfo failed.");
-  Require(ZDISCRETE, "CountDiscreteValues() called on a non discrete element.");
+void ZAudioUnitViewElement::WriteValue(float value) {
+  const AudioUnitParameterInfo& made = parameter.ParamInfo();
+  value = std::max(made.minValue, std::min(made.maxValue, value));
+  AUParameterSet(nullptr, nullptr, &parameter, value, 0);
+}
+
+void ZAudioUnitViewElement::WriteIndex(int index) {
+  BeginGesture();
+  AUParameterSet(nullptr, nullptr, &parameter, float(index), 0);
+  EndGesture();
+}
+
+int ZAudioUnitViewElement::CountValues() const {
+  const AudioUnitParameterInfo info = ReadInfo("CountDiscreteValues() GetPropertyInfo failed.");
   return int(info.maxValue - info.minValue + 1.0f);
 }
 
-boost::shared_ptr<ZString> ZAudioUnitViewElement::GetDiscreteString(int index) const {
-  Require(ZDISCRETE, "GetDiscreteString() called on a non discrete element.");
+boost::shared_ptr<ZString> ZAudioUnitViewElement::ValueString(int index) const {
   CFArrayRef strings = nullptr;
   uint32_t size = sizeof strings;
   if (AudioUnitGetProperty(parameter.mAudioUnit, kAudioUnitProperty_ParameterValueStrings, parameter.mScope,
@@ -65,62 +71,21 @@ boost::shared_ptr<ZString> ZAudioUnitViewElement::GetDiscreteString(int index) c
   return text;
 }
 
-void ZAudioUnitViewElement::SetDiscrete(int index, bool) {
-  Require(ZDISCRETE, "SetDiscrete() called on a non discrete element.");
-  BeginGesture();
-  AUParameterSet(nullptr, nullptr, &parameter, float(index), 0);
-  EndGesture();
+int ZAudioUnitViewElement::DiscreteDefault() const {
+  return int(ReadInfo("GetDiscreteDefault() GetPropertyInfo failed.").defaultValue);
 }
 
-int ZAudioUnitViewElement::GetDiscrete() const {
-  Require(ZDISCRETE, "GetDiscrete() called on a non discrete element.");
-  return int(LiveValue());
+float ZAudioUnitViewElement::FloatDefault() const {
+  return ReadInfo("GetZFloatDefault() GetPropertyInfo failed.").defaultValue;
 }
 
-int ZAudioUnitViewElement::GetDiscreteDefault() const {
-  AudioUnitParameterInfo info = ReadInfo("GetDiscreteDefault() GetPropertyInfo failed.");
-  Require(ZDISCRETE, "GetDiscreteDefault() called on a non discrete element.");
-  return int(info.defaultValue);
-}
+float ZAudioUnitViewElement::Minimum() const { return ReadInfo("Min() GetPropertyInfo failed.").minValue; }
 
-void ZAudioUnitViewElement::SetZFloat(float value, bool) {
-  Require(ZFLOAT, "SetZFloat() called on a non float element.");
-  const AudioUnitParameterInfo& made = parameter.ParamInfo();
-  value = std::max(made.minValue, std::min(made.maxValue, value));
-  AUParameterSet(nullptr, nullptr, &parameter, value, 0);
-}
+float ZAudioUnitViewElement::Maximum() const { return ReadInfo("Max() GetPropertyInfo failed.").maxValue; }
 
-float ZAudioUnitViewElement::GetZFloat() const {
-  Require(ZFLOAT, "GetZFloat() called on a non float element.");
-  return LiveValue();
-}
-
-float ZAudioUnitViewElement::GetZFloatDefault() const {
-  AudioUnitParameterInfo info = ReadInfo("GetZFloatDefault() GetPropertyInfo failed.");
-  Require(ZFLOAT, "GetZFloatDefault() called on a non float element.");
-  return info.defaultValue;
-}
-
-void ZAudioUnitViewElement::SetRange(float, float, bool) {
-  ZTHROW(-1, "SetRange() called on a ZAudioUnitViewElement.");
-}
-
-float ZAudioUnitViewElement::Range() const {
-  AudioUnitParameterInfo info = ReadInfo("Range() GetPropertyInfo failed.");
-  Require(ZFLOAT, "Range() called on a non float element.");
+float ZAudioUnitViewElement::Span() const {
+  const AudioUnitParameterInfo info = ReadInfo("Range() GetPropertyInfo failed.");
   return info.maxValue - info.minValue;
-}
-
-float ZAudioUnitViewElement::Min() const {
-  AudioUnitParameterInfo info = ReadInfo("Min() GetPropertyInfo failed.");
-  Require(ZFLOAT, "Min() called on a non float element.");
-  return info.minValue;
-}
-
-float ZAudioUnitViewElement::Max() const {
-  AudioUnitParameterInfo info = ReadInfo("Max() GetPropertyInfo failed.");
-  Require(ZFLOAT, "Max() called on a non float element.");
-  return info.maxValue;
 }
 
 void ZAudioUnitViewElement::RefreshFromParameterInfo(boost::shared_ptr<ZElement>) {

@@ -101,7 +101,7 @@ TEST_F(ZAudioUnitViewElementTest, TypedOperationsCheckTheInfoThenTheType) {
       {[&] { unreadable->Max(); }, "Max() GetPropertyInfo failed."},
       {[&] { mode->Min(); }, "Min() called on a non float element."},
       {[&] { unreadable->GetZFloatDefault(); }, "GetZFloatDefault() GetPropertyInfo failed."},
-      {[&] { depth->SetRange(0, 1, false); }, "SetRange() called on a ZAudioUnitViewElement."},
+      {[&] { depth->SetRange(0, 1, false); }, "SetRange() called on a parameter proxy."},
   };
   for (const Row& row : rows) {
     try {
