@@ -65,12 +65,13 @@ void ZArcKnob::DrawKnob(const ZRect&) {
     DrawBitmapAtPoint(disabledShadowBitmap, ZPoint(centreX - disabledShadowBitmap->GetWidth() / 2,
                                                    centreY - disabledShadowBitmap->GetHeight() / 2));
   }
-  CGContextSaveGState(context->GetCGContext());
-  Translate(GetCentre());
-  RotateAbout(ZPoint(0, 0), angle - 180.0f);
-  const boost::shared_ptr<ZBitmap>& face = !enabled && disabledKnobBitmap ? disabledKnobBitmap : knobBitmap;
-  if (HasPixels(face)) DrawBitmapAtPoint(face, ZPoint(-face->GetWidth() / 2, -face->GetHeight() / 2));
-  CGContextRestoreGState(context->GetCGContext());
+  {
+    ZDrawingContext::SavedState state(context.get());
+    Translate(GetCentre());
+    RotateAbout(ZPoint(0, 0), angle - 180.0f);
+    const boost::shared_ptr<ZBitmap>& face = !enabled && disabledKnobBitmap ? disabledKnobBitmap : knobBitmap;
+    if (HasPixels(face)) DrawBitmapAtPoint(face, ZPoint(-face->GetWidth() / 2, -face->GetHeight() / 2));
+  }
   if (HasPixels(highlightBitmap))
     DrawBitmapAtPoint(highlightBitmap,
                       ZPoint(centreX - highlightBitmap->GetWidth() / 2, centreY - highlightBitmap->GetHeight() / 2));
@@ -83,7 +84,7 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   if (!context) return;
   const bool enabled = IsEnabled();
   const int32_t sweep = ValueSweep();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   BeginPath();
   SetLineCap(true);
@@ -99,7 +100,6 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   StrokePath();
   SetLineCap(false);
   BeginPath();
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -210,7 +210,7 @@ void ZKnob::DrawKnob(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const float angle = GetAngle();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   RotateAbout(GetCentre(), angle - 180.0f);
   if (knobBitmap) DrawBitmapAtPoint(knobBitmap, ZPoint(0, 0));
   if (shadowBitmap) DrawBitmapAtPoint(shadowBitmap, ZPoint(0, 0));
@@ -218,7 +218,6 @@ void ZKnob::DrawKnob(const ZRect&) {
     SetBrushColor(kDisabledVeil);
     FillRect(GetBoundsRect());
   }
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 float ZKnob::ScaleValue(float minimum, float maximum, int32_t marks, int32_t index, bool reversed) {

@@ -408,8 +408,7 @@ void ZMeter::DrawClipIndicator() {
   int32_t r = 4;
   if (h - 6 < 8) r = (h - 6) / 2;
   if (w - 6 < 2 * r) r = (w - 6) / 2;
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
-  CGContextSaveGState(cg);
+  ZDrawingContext::SavedState state(GetDrawingContext().get());
   Translate(ZPoint(meterRect.left, meterRect.top));
   SetAntialias(true);
   BeginPath();
@@ -420,7 +419,6 @@ void ZMeter::DrawClipIndicator() {
   PathLineTo(ZPoint(3, r + 3));
   SetBrushColor(kRed);
   FillPath();
-  CGContextRestoreGState(cg);
 }
 
 void ZMeter::DrawVerticalSegments() {
@@ -432,10 +430,9 @@ void ZMeter::DrawVerticalSegments() {
     const int32_t y = meterRect.top + kColumnTop;
     const int32_t u = columnLength - int32_t(float(columnLength) * displayed[c]);
     DrawBitmapAtPoint(lit, ZPoint(x, y));
-    CGContextSaveGState(cg);
+    ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x, y, x + segmentWidth, y + u));
     DrawBitmapAtPoint(unlit, ZPoint(x, y));
-    CGContextRestoreGState(cg);
   }
 }
 
@@ -448,10 +445,9 @@ void ZMeter::DrawHorizontalSegments() {
     const int32_t y = meterRect.top + gap + (gap + segmentWidth) * c;
     const int32_t cut = int32_t(float(columnLength) * displayed[c]);
     DrawBitmapAtPoint(lit, ZPoint(x, y));
-    CGContextSaveGState(cg);
+    ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x + cut, y, x + columnLength, y + segmentWidth));
     DrawBitmapAtPoint(unlit, ZPoint(x, y));
-    CGContextRestoreGState(cg);
   }
 }
 
@@ -470,10 +466,9 @@ void ZMeter::DrawBitmapColumns() {
     DrawBitmapAtPoint(lit, ZPoint(x, y));
     if (!HasPixels(unlit)) continue;
     const int32_t u = length - int32_t(float(length) * displayed[c]);
-    CGContextSaveGState(cg);
+    ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x, y, x + column, y + u));
     DrawBitmapAtPoint(unlit, ZPoint(x, y));
-    CGContextRestoreGState(cg);
   }
 }
 

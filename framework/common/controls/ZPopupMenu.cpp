@@ -150,7 +150,7 @@ void ZPopupMenu::DrawBackground(const ZRect&) {
   const ZColor pen = GetPenColor();
   const ZColor brush = GetBrushColor();
   const int32_t penWidth = GetPenWidth();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   BeginPath();
   const int32_t hw = GetFrameWidth() / 2;
@@ -171,7 +171,6 @@ void ZPopupMenu::DrawBackground(const ZRect&) {
   SetPenColor(pen);
   SetBrushColor(brush);
   SetPenWidth(penWidth);
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 void ZPopupMenu::Draw(const ZRect&) {

@@ -92,14 +92,16 @@ void ZScrollBar::AttachedToWindow() {
 }
 
 int32_t ZScrollBar::GetPartWidth(int32_t which) {
-  const boost::shared_ptr<ZBitmap>& piece =
-      which == kStartArrow ? startArrow : which == kEndArrow ? endArrow : boost::shared_ptr<ZBitmap>();
+  const boost::shared_ptr<ZBitmap>& piece = which == kStartArrow ? startArrow
+                                            : which == kEndArrow ? endArrow
+                                                                 : boost::shared_ptr<ZBitmap>();
   return piece ? piece->GetWidth() : 0;
 }
 
 int32_t ZScrollBar::GetPartHeight(int32_t which) {
-  const boost::shared_ptr<ZBitmap>& piece =
-      which == kStartArrow ? startArrow : which == kEndArrow ? endArrow : boost::shared_ptr<ZBitmap>();
+  const boost::shared_ptr<ZBitmap>& piece = which == kStartArrow ? startArrow
+                                            : which == kEndArrow ? endArrow
+                                                                 : boost::shared_ptr<ZBitmap>();
   return piece ? piece->GetHeight() : 0;
 }
 

@@ -268,7 +268,7 @@ void ZSlider::DrawThumb(const ZRect&) {
   if (!context) return;
   const float along = float(trackLength) * GetValueFraction();
   const int32_t c = (std::isfinite(along) ? int32_t(along) : 0) + thumbSize;
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   SetPenColor(ZColor{0, 0, 0, 255});
   SetBrushColor(ZColor{0, 0, 0, 255});
@@ -282,7 +282,6 @@ void ZSlider::DrawThumb(const ZRect&) {
     DrawLine(c + half, h / 2 - half, c, h / 2 + half);
     DrawLine(c, h / 2 + half, c - half, h / 2 - half);
   }
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -278,17 +278,33 @@ void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       const uint8_t key = message->Require<uint8_t>("Key");
       const bool shift = message->Require<bool>("shift");
       switch (key) {
-        case kHomeKey: MoveCaret(kTextStart, shift); break;
-        case kEndKey: MoveCaret(kTextEnd, shift); break;
-        case kBackspaceKey: DeleteChar(false); break;
+        case kHomeKey:
+          MoveCaret(kTextStart, shift);
+          break;
+        case kEndKey:
+          MoveCaret(kTextEnd, shift);
+          break;
+        case kBackspaceKey:
+          DeleteChar(false);
+          break;
         case kTabKey:
           if (GetWindow()) GetWindow()->FocusNextView();
           break;
-        case kLeftArrowKey: MoveCaret(kLeft, shift); break;
-        case kRightArrowKey: MoveCaret(kRight, shift); break;
-        case kUpArrowKey: Nudge(1); break;
-        case kDownArrowKey: Nudge(-1); break;
-        case kForwardDeleteKey: DeleteChar(true); break;
+        case kLeftArrowKey:
+          MoveCaret(kLeft, shift);
+          break;
+        case kRightArrowKey:
+          MoveCaret(kRight, shift);
+          break;
+        case kUpArrowKey:
+          Nudge(1);
+          break;
+        case kDownArrowKey:
+          Nudge(-1);
+          break;
+        case kForwardDeleteKey:
+          DeleteChar(true);
+          break;
         default: break;
       }
       ZControl::HandleZMessage(message);
@@ -382,7 +398,7 @@ void ZTextEdit::MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int3
 void ZTextEdit::Draw(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   if (backgroundBitmap) DrawBitmap(backgroundBitmap.get(), 0, 0);
   context->ClipToRect(editBounds);
   if (GetFont()) context->SetFont(GetFont());
@@ -406,7 +422,6 @@ void ZTextEdit::Draw(const ZRect&) {
       DrawLine(x, editBounds.top + 2, x, editBounds.bottom - 2);
     }
   }
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

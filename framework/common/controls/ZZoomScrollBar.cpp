@@ -57,7 +57,8 @@ void ZZoomScrollBar::LoadSkin() {
   farPiece = LoadPicture(IsHorizontal() ? "ThumbRightEnd.png" : "ThumbBottomEnd.png");
   const int32_t trackStart = StartArrowExtent();
   const int32_t length = End(thumb) - Start(thumb);
-  thumb = AlongAxis(trackStart, trackStart + (length - trackStart - EndArrowExtent()), Cross(thumb) - CrossStart(thumb));
+  thumb =
+      AlongAxis(trackStart, trackStart + (length - trackStart - EndArrowExtent()), Cross(thumb) - CrossStart(thumb));
 }
 
 float ZZoomScrollBar::GetZoomScale() {
@@ -98,7 +99,8 @@ int32_t ZZoomScrollBar::HitTest(ZPoint p) {
   if (HasPicture(kStartPiece) && within(along, start, start + startLength) &&
       within(across, side, side + PieceBreadth(kStartPiece)))
     return kStartPiece;
-  if (HasPicture(kFarPiece) && within(along, end - farLength, end) && within(across, side, side + PieceBreadth(kFarPiece)))
+  if (HasPicture(kFarPiece) && within(along, end - farLength, end) &&
+      within(across, side, side + PieceBreadth(kFarPiece)))
     return kFarPiece;
   return kNoPart;
 }
@@ -270,9 +272,14 @@ void ZZoomScrollBar::DrawThumb(const ZRect&) {
     DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), body);
   if (HasPixels(thumbGripper)) {
     if (horizontal)
-      DrawBitmapAtPoint(thumbGripper, ZPoint(((t.right - farLength) - (t.left + startLength) - thumbGripper->GetWidth()) / 2 + t.left + startLength, 0));
+      DrawBitmapAtPoint(
+          thumbGripper,
+          ZPoint(((t.right - farLength) - (t.left + startLength) - thumbGripper->GetWidth()) / 2 + t.left + startLength,
+                 0));
     else
-      DrawBitmapAtPoint(thumbGripper, ZPoint(0, ((t.bottom - farLength) - (t.top + startLength) - thumbGripper->GetHeight()) / 2 + t.top + startLength));
+      DrawBitmapAtPoint(thumbGripper,
+                        ZPoint(0, ((t.bottom - farLength) - (t.top + startLength) - thumbGripper->GetHeight()) / 2 +
+                                      t.top + startLength));
   }
 }
 

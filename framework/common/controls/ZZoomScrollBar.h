@@ -50,7 +50,7 @@ class ZZoomScrollBar : public ZScrollBar {
   void ScrollTarget(float position) override;
   int32_t HitTest(ZPoint point) override;
   void DrawThumb(const ZRect& rect) override;
-  int32_t GetPartWidth(int32_t which) override;   // kStartPiece and kFarPiece: the end pieces
+  int32_t GetPartWidth(int32_t which) override;  // kStartPiece and kFarPiece: the end pieces
   int32_t GetPartHeight(int32_t which) override;
   void LoadSkin() override;
   ZRect GetThumbRect() override { return thumb; }

@@ -9,7 +9,7 @@ namespace {
 
 const char kMouseModsItem[] = "MouseMods";
 
-uint32_t KeyBits(UInt32 modifiers) {
+uint32_t KeyBits(uint32_t modifiers) {
   uint32_t mods = 0;
   if (modifiers & shiftKey) mods |= kMouseModShift;
   if (modifiers & cmdKey) mods |= kMouseModCommand;
@@ -20,9 +20,9 @@ uint32_t KeyBits(UInt32 modifiers) {
 
 }  // namespace
 
-uint32_t MouseModsFromWindowEvent(UInt32 carbonModifiers) { return kMouseModAlways | KeyBits(carbonModifiers); }
+uint32_t MouseModsFromWindowEvent(uint32_t carbonModifiers) { return kMouseModAlways | KeyBits(carbonModifiers); }
 
-uint32_t MouseModsFromEditorClick(UInt32 carbonModifiers) { return KeyBits(carbonModifiers); }
+uint32_t MouseModsFromEditorClick(uint32_t carbonModifiers) { return KeyBits(carbonModifiers); }
 
 bool AddMouseMods(ZMessage& message, uint32_t mods) { return message.AddItem(kMouseModsItem, mods); }
 

@@ -17,8 +17,6 @@
 
 #include <cstdint>
 
-#include "carbon/CarbonTypes.h"
-
 namespace tarvo {
 
 class ZMessage;
@@ -32,9 +30,9 @@ enum ZMouseModBit : uint32_t {
 };
 
 // The mask of an event a window receives on its own handlers: kMouseModAlways plus the keys held.
-uint32_t MouseModsFromWindowEvent(UInt32 carbonModifiers);
+uint32_t MouseModsFromWindowEvent(uint32_t carbonModifiers);
 // The mask of the editor's own mouse-down from the host window: the keys held, nothing else.
-uint32_t MouseModsFromEditorClick(UInt32 carbonModifiers);
+uint32_t MouseModsFromEditorClick(uint32_t carbonModifiers);
 
 // Adds "MouseMods" to `message`; false when the message already has it (ZMessage::AddItem).
 bool AddMouseMods(ZMessage& message, uint32_t mods);

@@ -19,9 +19,9 @@ class ZParameterPort {
  public:
   virtual ~ZParameterPort() = default;
 
-  virtual float ReadValue() const = 0;        // the live value; 0 when the host does not answer
-  virtual void WriteValue(float value) = 0;   // a float parameter's new value
-  virtual void WriteIndex(int index) = 0;     // a discrete parameter's new index
+  virtual float ReadValue() const = 0;       // the live value; 0 when the host does not answer
+  virtual void WriteValue(float value) = 0;  // a float parameter's new value
+  virtual void WriteIndex(int index) = 0;    // a discrete parameter's new index
 
   virtual int CountValues() const = 0;  // a discrete parameter's number of values
   // A new string for a discrete value; empty when the host has none.

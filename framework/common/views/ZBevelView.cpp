@@ -85,8 +85,7 @@ void ZBevelView::DrawSquareBevel(const ZRect& rect) {
 // starts one pixel inside the top edge.
 void ZBevelView::DrawRoundedBevel(const ZRect& rect) {
   if (GetBackgroundBitmap()) DrawBackground(rect);
-  CGContextRef quartz = GetDrawingContext()->GetCGContext();
-  CGContextSaveGState(quartz);
+  ZDrawingContext::SavedState state(GetDrawingContext().get());
   SetAntialias(true);
   const ZRect b = GetBoundsRect();
   const int32_t L = b.left, T = b.top, R = b.right, B = b.bottom;
@@ -134,8 +133,6 @@ void ZBevelView::DrawRoundedBevel(const ZRect& rect) {
   innerBottom.MoveTo(ZPoint(R - r, B));
   innerBottom.AddArc(ZPoint(L + r, B - r), r - 1, 90, 90);
   stroke(innerBottom, bottomLight);
-
-  CGContextRestoreGState(quartz);
 }
 
 }  // namespace tarvo

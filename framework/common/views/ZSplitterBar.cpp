@@ -141,7 +141,7 @@ void ZSplitterBar::DrawOverlay(const ZRect&) {
   if (!context) return;
   const int32_t w = GetWidth(), h = GetHeight();
   SetPenWidth(1);
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(false);
   SetPenColor(kLightEdge);
   if (IsHorizontalBar())
@@ -153,7 +153,6 @@ void ZSplitterBar::DrawOverlay(const ZRect&) {
     DrawLine(0, h - 1, w - 1, h - 1);
   else
     DrawLine(w - 1, 0, w - 1, h - 1);
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -192,8 +192,10 @@ void ZView::ReadFrame(boost::shared_ptr<ZXMLElement> frameXML) {
     frameRadius = frameXML->GetIntAttribute("radius");
     frameWidth = frameXML->GetIntAttribute("width");
   }
-  if (boost::shared_ptr<ZXMLElement> stroke = frameXML->GetNamedChild("strokecolor", 0)) frameStrokeColor = ZColorFromXML(*stroke);
-  if (boost::shared_ptr<ZXMLElement> fillXML = frameXML->GetNamedChild("fillcolor", 0)) frameFillColor = ZColorFromXML(*fillXML);
+  if (boost::shared_ptr<ZXMLElement> stroke = frameXML->GetNamedChild("strokecolor", 0))
+    frameStrokeColor = ZColorFromXML(*stroke);
+  if (boost::shared_ptr<ZXMLElement> fillXML = frameXML->GetNamedChild("fillcolor", 0))
+    frameFillColor = ZColorFromXML(*fillXML);
   if (frameStyle != kFrameOff) drawBackground = true;
 }
 

@@ -19,19 +19,6 @@ namespace {
 
 const ZColor kDebugRed = {255, 0, 0, 255};
 
-// One save of the Quartz graphics state, restored when the scope ends, also when a view's drawing
-// raises, so the caller's transform and clip survive the failure.
-class GStateSave {
- public:
-  explicit GStateSave(CGContextRef context) : context(context) { CGContextSaveGState(context); }
-  ~GStateSave() { CGContextRestoreGState(context); }
-  GStateSave(const GStateSave&) = delete;
-  GStateSave& operator=(const GStateSave&) = delete;
-
- private:
-  CGContextRef context;
-};
-
 bool Touches(const ZRect& a, const ZRect& b) {
   return a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right;
 }
@@ -63,12 +50,13 @@ void ZView::DrawTree(const ZRect& update) {
   ZShape region = clip.Width() > 0 && clip.Height() > 0 ? ZShape(clip) : ZShape();
   if (parent) SubtractOpaqueSubviews(region);
 
-  CGContextRef quartz = context->GetCGContext();
-  GStateSave outer(quartz);
+  // Both saves are restored when the scope ends, also when a view's drawing raises, so the
+  // caller's transform and clip survive the failure.
+  ZDrawingContext::SavedState outer(context.get());
   if (!parent) context->FlipOrigin();
   context->Translate(ZPoint(frame.left - bounds.left, frame.top - bounds.top));
   {
-    GStateSave clipped(quartz);
+    ZDrawingContext::SavedState clipped(context.get());
     context->ClipToRect(clip);
     if (!region.IsEmpty()) {
       const ZRect dirty = region.GetBounds();
@@ -241,7 +229,7 @@ void ZView::DrawBackgroundUnderDirtySubviews(ZView* painter, ZView* view, int32_
   for (auto& child : view->subviews) {
     if (child->needsRedraw && child->visible && !child->drawBackground) {
       ZDrawingContext& context = *painter->drawingContext;
-      GStateSave saved(context.GetCGContext());
+      ZDrawingContext::SavedState saved(&context);
       context.ClipToRect(Moved(child->frame, dx, dy));
       context.DrawBitmap(*bitmap, 0, 0, 1.0f);
     } else {

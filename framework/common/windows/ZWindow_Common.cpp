@@ -4,8 +4,8 @@
 
 #include "ZApp.h"
 #include "ZDocument.h"
-#include "ZDocumentMap.h"
 #include "ZDocumentManager.h"
+#include "ZDocumentMap.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"
 #include "ZMessage.h"

@@ -264,8 +264,17 @@ void ZDrawingContext::DrawBitmap(const ZBitmap& bitmap, const ZPoint& at, float 
   DrawBitmap(bitmap, at.x, at.y, alpha);
 }
 
+ZDrawingContext::SavedState::SavedState(ZDrawingContext* context)
+    : active(context != nullptr), quartz(context ? context->GetCGContext() : nullptr) {
+  if (active) CGContextSaveGState(quartz);
+}
+
+ZDrawingContext::SavedState::~SavedState() {
+  if (active) CGContextRestoreGState(quartz);
+}
+
 void ZDrawingContext::DrawBitmap(const ZBitmap& bitmap, int32_t x, int32_t y, float alpha) {
-  CGContextSaveGState(mContext);
+  SavedState state(this);
   CGContextSetAlpha(mContext, alpha);
   if (bitmap.GetPixels()) {
     const CGRect to =
@@ -284,7 +293,6 @@ void ZDrawingContext::DrawBitmap(const ZBitmap& bitmap, int32_t x, int32_t y, fl
       CGColorSpaceRelease(rgb);
     }
   }
-  CGContextRestoreGState(mContext);
 }
 
 void ZDrawingContext::DrawBitmapPart(const ZBitmap& bitmap, const ZRect& source, const ZRect& destination,
@@ -301,7 +309,7 @@ void ZDrawingContext::DrawBitmapPart(const ZBitmap& bitmap, const ZRect& source,
   const double width = cut.Width() * sx, height = cut.Height() * sy;
   const CGRect to = CGRectMake(float(left), -float(top + height), float(width), float(height));
 
-  CGContextSaveGState(mContext);
+  SavedState state(this);
   CGContextSetAlpha(mContext, alpha);
   CGImageRef image = nullptr;
   CGDataProviderRef provider = nullptr;
@@ -323,7 +331,6 @@ void ZDrawingContext::DrawBitmapPart(const ZBitmap& bitmap, const ZRect& source,
   if (image) CGContextDrawImage(mContext, to, image);
   CGImageRelease(image);
   CGDataProviderRelease(provider);
-  CGContextRestoreGState(mContext);
 }
 
 void ZDrawingContext::Translate(const ZPoint& by) { CGContextTranslateCTM(mContext, float(by.x), -float(by.y)); }

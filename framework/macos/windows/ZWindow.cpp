@@ -232,7 +232,8 @@ OSStatus ZWindow::HandleWindowEvent(EventHandlerCallRef, EventRef event, void*) 
         const ZRect client = GetClientRect();
         if (point.x < client.left || point.x > client.right || point.y < client.top || point.y > client.bottom)
           return eventNotHandledErr;
-        SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFromWindowEvent(modifiers));
+        SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point,
+                         MouseModsFromWindowEvent(modifiers));
       }
       return noErr;
     }
@@ -340,7 +341,8 @@ OSStatus ZWindow::HandleControlEvent(EventHandlerCallRef, EventRef event, void*)
       UInt32 modifiers = 0, clicks = 0;
       Read(event, kEventParamKeyModifiers, typeUInt32, modifiers);
       Read(event, kEventParamClickCount, typeUInt32, clicks);
-      SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFromWindowEvent(modifiers));
+      SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point,
+                       MouseModsFromWindowEvent(modifiers));
       return noErr;
     }
     case kEventControlBoundsChanged: {

@@ -178,7 +178,7 @@ void MorwickPitchGraph::DrawCurves(const ZRect&) {
   BuildCurve(inputHistory, input);
   BuildCurve(outputHistory, output);
   const ZRect frame = GetGraphFrame();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   context->ClipToRect(frame);
   Translate(frame.TopLeft());
@@ -192,7 +192,6 @@ void MorwickPitchGraph::DrawCurves(const ZRect&) {
   BeginPath();
   AddPath(output);
   StrokePath();
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 void MorwickPitchGraph::DrawYLabel(const YLabel& label) {

@@ -117,7 +117,7 @@ void PublishParameters(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view);
 int GetParameterCount(tarvo::ZPlugin* app);                  // (0)
 // What GetParameterKind answers for a parameter.
 enum ParameterKind : int { kNoParameter = 0, kFloatParameter = 1, kDiscreteParameter = 2 };
-int GetParameterKind(tarvo::ZPlugin* app, int index);        // a ParameterKind (kNoParameter)
+int GetParameterKind(tarvo::ZPlugin* app, int index);  // a ParameterKind (kNoParameter)
 // The element's label for at most maxlen characters (ZElement::GetLabelForLength), or its full
 // label for maxlen 0, into `name`, which holds nameSize bytes: at most nameSize - 1 characters
 // and always a terminating 0 (an empty text without an element).

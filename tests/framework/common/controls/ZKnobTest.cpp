@@ -11,9 +11,9 @@
 #include "ZClassRegistry.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZMouseMods.h"
 #include "ZFrameworkClasses.h"
 #include "ZKnob.h"
+#include "ZMouseMods.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;
