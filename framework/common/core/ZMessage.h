@@ -79,7 +79,7 @@ class ZMessage : public ZObject {
     return false;
   }
 
-  // The item `name` as FindItem reads it; raises ZException -1 "Couldn't find <name> in Message"
+  // The item `name` as FindItem reads it; raises ZException -1
   // when FindItem would answer false.
   template <typename T>
   T Require(const char* name) const {

@@ -36,7 +36,7 @@ uint32_t MouseModsFromEditorClick(uint32_t carbonModifiers);
 
 // Adds "MouseMods" to `message`; false when the message already has it (ZMessage::AddItem).
 bool AddMouseMods(ZMessage& message, uint32_t mods);
-// "MouseMods" of `message`; raises ZException -1 "Couldn't find MouseMods in Message" without it.
+// "MouseMods" of `message`; raises ZException -1 without it.
 uint32_t RequireMouseMods(const ZMessage& message);
 
 }  // namespace tarvo

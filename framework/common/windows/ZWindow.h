@@ -133,7 +133,7 @@ class ZWindow : public ZHandler {
   virtual OSStatus HandleControlEvent(EventHandlerCallRef next, EventRef event, void* data);
   // A global QuickDraw point in the root view's coordinates; the status of GetWindowBounds.
   virtual OSStatus GlobalToLocal(const Point* global, ZPoint& local);
-  // Not available on this platform: each raises ZException -2 "Implement ZWindow::<name>".
+  // Not available on this platform: each raises ZException -2.
   virtual void CascadeChildWindows();
   virtual void EndDrag();
   virtual void Minimize();

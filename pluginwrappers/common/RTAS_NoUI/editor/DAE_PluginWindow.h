@@ -31,8 +31,7 @@ class DAE_PluginWindow : public ZWindow {
   // Never the host's window: the editor stops being drawn when the host takes its port away.
   void Hide() override;
   // Invalidates `rect` (editor coordinates) in the host window; nothing before attaching. An
-  // InvalWindowRect result other than noErr and errInvalidWindowRef raises ZException -1 "Error in
-  // ZWindow::InvalidateRect".
+  // InvalWindowRect result other than noErr and errInvalidWindowRef raises ZException -1.
   void InvalidateRect(const ZRect& rect) override;
   // Mouse-down is the window's own (see the class comment); other kinds as ZWindow's, through
   // GlobalToLocal. A click outside the client rectangle, or while the host window is not the user
