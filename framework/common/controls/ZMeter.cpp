@@ -423,7 +423,6 @@ void ZMeter::DrawClipIndicator() {
 
 void ZMeter::DrawVerticalSegments() {
   const int32_t gap = GetChannelGap();
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left + gap + (gap + segmentWidth) * c;
@@ -438,7 +437,6 @@ void ZMeter::DrawVerticalSegments() {
 
 void ZMeter::DrawHorizontalSegments() {
   const int32_t gap = GetChannelGap();
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left;
@@ -455,7 +453,6 @@ void ZMeter::DrawBitmapColumns() {
   const int32_t gap = GetChannelGap();
   const int32_t column = HasPixels(lit) ? lit->GetWidth() : 0;
   const int32_t length = HasPixels(lit) ? lit->GetHeight() : 0;
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left + gap + (gap + column) * c;

@@ -278,33 +278,17 @@ void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       const uint8_t key = message->Require<uint8_t>("Key");
       const bool shift = message->Require<bool>("shift");
       switch (key) {
-        case kHomeKey:
-          MoveCaret(kTextStart, shift);
-          break;
-        case kEndKey:
-          MoveCaret(kTextEnd, shift);
-          break;
-        case kBackspaceKey:
-          DeleteChar(false);
-          break;
+        case kHomeKey: MoveCaret(kTextStart, shift); break;
+        case kEndKey: MoveCaret(kTextEnd, shift); break;
+        case kBackspaceKey: DeleteChar(false); break;
         case kTabKey:
           if (GetWindow()) GetWindow()->FocusNextView();
           break;
-        case kLeftArrowKey:
-          MoveCaret(kLeft, shift);
-          break;
-        case kRightArrowKey:
-          MoveCaret(kRight, shift);
-          break;
-        case kUpArrowKey:
-          Nudge(1);
-          break;
-        case kDownArrowKey:
-          Nudge(-1);
-          break;
-        case kForwardDeleteKey:
-          DeleteChar(true);
-          break;
+        case kLeftArrowKey: MoveCaret(kLeft, shift); break;
+        case kRightArrowKey: MoveCaret(kRight, shift); break;
+        case kUpArrowKey: Nudge(1); break;
+        case kDownArrowKey: Nudge(-1); break;
+        case kForwardDeleteKey: DeleteChar(true); break;
         default: break;
       }
       ZControl::HandleZMessage(message);
@@ -331,12 +315,7 @@ OSStatus ZTextEdit::HandleRawKeyEvent(EventHandlerCallRef, EventRef event, void*
     return noErr;
   }
   switch (code) {
-    case kBackspaceKey:
-    case kTabKey:
-    case kLeftArrowKey:
-    case kRightArrowKey:
-    case kUpArrowKey:
-    case kDownArrowKey:
+    case kBackspaceKey: case kTabKey: case kLeftArrowKey: case kRightArrowKey: case kUpArrowKey: case kDownArrowKey:
     case kForwardDeleteKey: {
       boost::shared_ptr<ZMessage> message(new ZMessage(ZKEYDOWN));
       message->AddItem("Key", code);

@@ -1,5 +1,8 @@
 #include "ZParameterProxyElement.h"
 
+#include <string>
+#include <utility>
+
 #include "ZException.h"
 
 namespace tarvo {
@@ -12,8 +15,8 @@ const char kNotFloat[] = " called on a non float element.";
 }  // namespace
 
 ZParameterProxyElement::ZParameterProxyElement(const char* name, ZElementType type, ZLooper* looper,
-                                               ZParameterPort& port)
-    : ZElement(name, type, looper, 0), port(port) {}
+                                               std::unique_ptr<ZParameterPort> port)
+    : ZElement(name, type, looper, 0), port(std::move(port)) {}
 
 ZParameterProxyElement::~ZParameterProxyElement() {}
 
@@ -22,66 +25,66 @@ void ZParameterProxyElement::RequireType(ZElementType type, const char* operatio
 }
 
 int ZParameterProxyElement::CountDiscreteValues() const {
-  const int count = port.CountValues();
+  const int count = port->CountValues();
   RequireType(ZDISCRETE, "CountDiscreteValues()");
   return count;
 }
 
 boost::shared_ptr<ZString> ZParameterProxyElement::GetDiscreteString(int index) const {
   RequireType(ZDISCRETE, "GetDiscreteString()");
-  return port.ValueString(index);
+  return port->ValueString(index);
 }
 
 void ZParameterProxyElement::SetDiscrete(int index, bool) {
   RequireType(ZDISCRETE, "SetDiscrete()");
-  port.WriteIndex(index);
+  port->WriteIndex(index);
 }
 
 int ZParameterProxyElement::GetDiscrete() const {
   RequireType(ZDISCRETE, "GetDiscrete()");
-  return int(port.ReadValue());
+  return int(port->ReadValue());
 }
 
 int ZParameterProxyElement::GetDiscreteDefault() const {
-  const int value = port.DiscreteDefault();
+  const ZParameterLimits limits = port->ReadLimits("GetDiscreteDefault()");
   RequireType(ZDISCRETE, "GetDiscreteDefault()");
-  return value;
+  return int(limits.defaultValue);
 }
 
 void ZParameterProxyElement::SetZFloat(float value, bool) {
   RequireType(ZFLOAT, "SetZFloat()");
-  port.WriteValue(value);
+  port->WriteValue(value);
 }
 
 float ZParameterProxyElement::GetZFloat() const {
   RequireType(ZFLOAT, "GetZFloat()");
-  return port.ReadValue();
+  return port->ReadValue();
 }
 
 float ZParameterProxyElement::GetZFloatDefault() const {
-  const float value = port.FloatDefault();
+  const ZParameterLimits limits = port->ReadLimits("GetZFloatDefault()");
   RequireType(ZFLOAT, "GetZFloatDefault()");
-  return value;
+  return limits.defaultValue;
 }
 
 void ZParameterProxyElement::SetRange(float, float, bool) { ZTHROW(-1, "SetRange() called on a parameter proxy."); }
 
 float ZParameterProxyElement::Range() const {
-  const float value = port.Span();
+  const ZParameterLimits limits = port->ReadLimits("Range()");
   RequireType(ZFLOAT, "Range()");
-  return value;
+  return limits.maximum - limits.minimum;
 }
 
 float ZParameterProxyElement::Min() const {
-  const float value = port.Minimum();
+  const ZParameterLimits limits = port->ReadLimits("Min()");
   RequireType(ZFLOAT, "Min()");
-  return value;
+  return limits.minimum;
 }
 
 float ZParameterProxyElement::Max() const {
-  const float value = port.Maximum();
+  const ZParameterLimits limits = port->ReadLimits("Max()");
   RequireType(ZFLOAT, "Max()");
-  return value;
+  return limits.maximum;
 }
 
 }  // namespace tarvo

@@ -6,11 +6,12 @@
 // ZElement texts on the other type: value reads and writes check first, limit reads ask the port
 // first (see ZParameterPort). The proxy's range is the host's: SetRange always raises -1.
 //
-// Ownership: the port is not owned and must outlive the element; the wrappers make the element
-// its own port.
+// Ownership: the element owns its port.
 //
 // Thread rule: the thread of the element's looper (the host's main thread).
 #pragma once
+
+#include <memory>
 
 #include "ZElement.h"
 #include "ZParameterPort.h"
@@ -20,7 +21,7 @@ namespace tarvo {
 class ZParameterProxyElement : public ZElement {
  public:
   // `type` is ZDISCRETE or ZFLOAT.
-  ZParameterProxyElement(const char* name, ZElementType type, ZLooper* looper, ZParameterPort& port);
+  ZParameterProxyElement(const char* name, ZElementType type, ZLooper* looper, std::unique_ptr<ZParameterPort> port);
   ~ZParameterProxyElement() override;
 
   int CountDiscreteValues() const override;
@@ -41,7 +42,7 @@ class ZParameterProxyElement : public ZElement {
  private:
   void RequireType(ZElementType type, const char* message) const;
 
-  ZParameterPort& port;
+  std::unique_ptr<ZParameterPort> port;
 };
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #include "ZAudioUnitViewElement.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ZAudioUnitEditor.h"
 #include "ZException.h"
@@ -8,9 +9,79 @@
 
 namespace tarvo {
 
+namespace {
+
+// The edited unit's parameter: its live value, and its info read afresh on every call.
+class UnitParameterPort : public ZParameterPort {
+ public:
+  explicit UnitParameterPort(ZAudioUnitViewElement* element) : element(element) {}
+
+  float ReadValue() const override {
+    const CAAUParameter& parameter = element->GetParameter();
+    AudioUnitParameterValue value = 0;
+    if (AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope, parameter.mElement,
+                              &value) != noErr)
+      return 0;
+    return value;
+  }
+  // Limited to the range the parameter had when the element was made.
+  void WriteValue(float value) override {
+    const AudioUnitParameterInfo& made = element->GetParameter().ParamInfo();
+    value = std::max(made.minValue, std::min(made.maxValue, value));
+    AUParameterSet(nullptr, nullptr, &element->GetParameter(), value, 0);
+  }
+  void WriteIndex(int index) override {
+    element->BeginGesture();
+    AUParameterSet(nullptr, nullptr, &element->GetParameter(), float(index), 0);
+    element->EndGesture();
+  }
+  ZParameterLimits ReadLimits(const char* operation) const override {
+    const AudioUnitParameterInfo info = ReadInfo(operation);
+    return ZParameterLimits{info.minValue, info.maxValue, info.defaultValue};
+  }
+  int CountValues() const override {
+    const AudioUnitParameterInfo info = ReadInfo("CountDiscreteValues()");
+    return int(info.maxValue - info.minValue + 1.0f);
+  }
+  boost::shared_ptr<ZString> ValueString(int index) const override {
+    const CAAUParameter& parameter = element->GetParameter();
+    CFArrayRef strings = nullptr;
+    uint32_t size = sizeof strings;
+    if (AudioUnitGetProperty(parameter.mAudioUnit, kAudioUnitProperty_ParameterValueStrings, parameter.mScope,
+                             parameter.mParameterID, &strings, &size) != noErr ||
+        !strings)
+      return boost::shared_ptr<ZString>();
+    boost::shared_ptr<ZString> text;
+    if (index >= 0 && index < CFArrayGetCount(strings))
+      text.reset(new ZString((CFStringRef)CFArrayGetValueAtIndex(strings, index)));
+    CFRelease(strings);
+    return text;
+  }
+
+ private:
+  // The info as the unit answers it now; raises -1 "<operation> GetPropertyInfo failed." when it
+  // cannot be read.
+  AudioUnitParameterInfo ReadInfo(const char* operation) const {
+    const CAAUParameter& parameter = element->GetParameter();
+    AudioUnitParameterInfo info{};
+    uint32_t size = sizeof info;
+    if (AudioUnitGetProperty(parameter.mAudioUnit, kAudioUnitProperty_ParameterInfo, parameter.mScope,
+                             parameter.mParameterID, &info, &size) != noErr)
+      ZTHROW(-1, std::string(operation) + " GetPropertyInfo failed.");
+    return info;
+  }
+
+  ZAudioUnitViewElement* element;  // the element that owns the port
+};
+
+}  // namespace
+
 ZAudioUnitViewElement::ZAudioUnitViewElement(const char* name, ZElementType type, ZLooper* looper,
                                              const CAAUParameter& parameter, ZAudioUnitEditor* editor)
-    : ZParameterProxyElement(name, type, looper, *this), parameter(parameter), listener(nullptr), editor(editor) {
+    : ZParameterProxyElement(name, type, looper, std::unique_ptr<ZParameterPort>(new UnitParameterPort(this))),
+      parameter(parameter),
+      listener(nullptr),
+      editor(editor) {
   AUListenerCreate(ParameterChanged, this, nullptr, nullptr, 0.0f, &listener);
   AUListenerAddParameter(listener, nullptr, &this->parameter);
 }
@@ -21,71 +92,6 @@ ZAudioUnitViewElement::~ZAudioUnitViewElement() {
 
 void ZAudioUnitViewElement::ParameterChanged(void* refCon, void*, const AudioUnitParameter*, AudioUnitParameterValue) {
   static_cast<ZAudioUnitViewElement*>(refCon)->NotifyChanged(nullptr, false);
-}
-
-AudioUnitParameterInfo ZAudioUnitViewElement::ReadInfo(const char* failure) const {
-  AudioUnitParameterInfo info{};
-  uint32_t size = sizeof info;
-  if (AudioUnitGetProperty(parameter.mAudioUnit, kAudioUnitProperty_ParameterInfo, parameter.mScope,
-                           parameter.mParameterID, &info, &size) != noErr)
-    ZTHROW(-1, failure);
-  return info;
-}
-
-float ZAudioUnitViewElement::ReadValue() const {
-  AudioUnitParameterValue value = 0;
-  if (AudioUnitGetParameter(parameter.mAudioUnit, parameter.mParameterID, parameter.mScope, parameter.mElement,
-                            &value) != noErr)
-    return 0;
-  return value;
-}
-
-void ZAudioUnitViewElement::WriteValue(float value) {
-  const AudioUnitParameterInfo& made = parameter.ParamInfo();
-  value = std::max(made.minValue, std::min(made.maxValue, value));
-  AUParameterSet(nullptr, nullptr, &parameter, value, 0);
-}
-
-void ZAudioUnitViewElement::WriteIndex(int index) {
-  BeginGesture();
-  AUParameterSet(nullptr, nullptr, &parameter, float(index), 0);
-  EndGesture();
-}
-
-int ZAudioUnitViewElement::CountValues() const {
-  const AudioUnitParameterInfo info = ReadInfo("CountDiscreteValues() GetPropertyInfo failed.");
-  return int(info.maxValue - info.minValue + 1.0f);
-}
-
-boost::shared_ptr<ZString> ZAudioUnitViewElement::ValueString(int index) const {
-  CFArrayRef strings = nullptr;
-  uint32_t size = sizeof strings;
-  if (AudioUnitGetProperty(parameter.mAudioUnit, kAudioUnitProperty_ParameterValueStrings, parameter.mScope,
-                           parameter.mParameterID, &strings, &size) != noErr ||
-      !strings)
-    return boost::shared_ptr<ZString>();
-  boost::shared_ptr<ZString> text;
-  if (index >= 0 && index < CFArrayGetCount(strings))
-    text.reset(new ZString((CFStringRef)CFArrayGetValueAtIndex(strings, index)));
-  CFRelease(strings);
-  return text;
-}
-
-int ZAudioUnitViewElement::DiscreteDefault() const {
-  return int(ReadInfo("GetDiscreteDefault() GetPropertyInfo failed.").defaultValue);
-}
-
-float ZAudioUnitViewElement::FloatDefault() const {
-  return ReadInfo("GetZFloatDefault() GetPropertyInfo failed.").defaultValue;
-}
-
-float ZAudioUnitViewElement::Minimum() const { return ReadInfo("Min() GetPropertyInfo failed.").minValue; }
-
-float ZAudioUnitViewElement::Maximum() const { return ReadInfo("Max() GetPropertyInfo failed.").maxValue; }
-
-float ZAudioUnitViewElement::Span() const {
-  const AudioUnitParameterInfo info = ReadInfo("Range() GetPropertyInfo failed.");
-  return info.maxValue - info.minValue;
 }
 
 void ZAudioUnitViewElement::RefreshFromParameterInfo(boost::shared_ptr<ZElement>) {

@@ -22,7 +22,7 @@ namespace tarvo {
 
 class ZAudioUnitEditor;
 
-class ZAudioUnitViewElement : private ZParameterPort, public ZParameterProxyElement {
+class ZAudioUnitViewElement : public ZParameterProxyElement {
  public:
   // `type` is ZDISCRETE or ZFLOAT; `editor` may be null (no gestures then).
   ZAudioUnitViewElement(const char* name, ZElementType type, ZLooper* looper, const CAAUParameter& parameter,
@@ -39,19 +39,6 @@ class ZAudioUnitViewElement : private ZParameterPort, public ZParameterProxyElem
   const CAAUParameter& GetParameter() const { return parameter; }
 
  private:
-  float ReadValue() const override;  // 0 when the unit does not answer
-  void WriteValue(float value) override;
-  void WriteIndex(int index) override;
-  int CountValues() const override;
-  boost::shared_ptr<ZString> ValueString(int index) const override;
-  int DiscreteDefault() const override;
-  float FloatDefault() const override;
-  float Minimum() const override;
-  float Maximum() const override;
-  float Span() const override;
-
-  // The parameter info as the unit answers it now; raises `failure` when it cannot be read.
-  AudioUnitParameterInfo ReadInfo(const char* failure) const;
   static void ParameterChanged(void* refCon, void* object, const AudioUnitParameter* parameter,
                                AudioUnitParameterValue value);
 

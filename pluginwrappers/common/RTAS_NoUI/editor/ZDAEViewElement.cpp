@@ -4,33 +4,43 @@
 
 namespace tarvo {
 
+namespace {
+
+// The host control of the parameter for the value, the wrapped element for everything else.
+class HostControlPort : public ZParameterPort {
+ public:
+  HostControlPort(ZDAEViewElement* proxy, ZPluginDAEView* owner) : proxy(proxy), owner(owner) {}
+
+  float ReadValue() const override { return owner ? owner->GetParameterValue(proxy) : 0.0f; }
+  void WriteValue(float value) override {
+    if (owner) owner->SetParameterValue(proxy, value);
+  }
+  void WriteIndex(int index) override { WriteValue(float(index)); }
+  // A discrete element has no bounds of its own: its indexes run from 0.
+  ZParameterLimits ReadLimits(const char*) const override {
+    const boost::shared_ptr<ZElement> wrapped = proxy->GetWrappedElement();
+    if (wrapped->GetType() == ZFLOAT) return ZParameterLimits{wrapped->Min(), wrapped->Max(), wrapped->GetZFloatDefault()};
+    if (wrapped->GetType() == ZDISCRETE)
+      return ZParameterLimits{0.0f, float(wrapped->CountDiscreteValues() - 1), float(wrapped->GetDiscreteDefault())};
+    return ZParameterLimits{0.0f, 0.0f, 0.0f};
+  }
+  int CountValues() const override { return proxy->GetWrappedElement()->CountDiscreteValues(); }
+  boost::shared_ptr<ZString> ValueString(int index) const override {
+    return proxy->GetWrappedElement()->GetDiscreteString(index);
+  }
+
+ private:
+  ZDAEViewElement* proxy;  // the element that owns the port
+  ZPluginDAEView* owner;   // not owned; may be null
+};
+
+}  // namespace
+
 ZDAEViewElement::ZDAEViewElement(boost::shared_ptr<ZElement> wrapped, ZPluginDAEView* owner)
-    : ZParameterProxyElement(wrapped->GetName(), wrapped->GetType(), wrapped->GetLooper(), *this),
-      wrapped(wrapped),
-      owner(owner) {}
+    : ZParameterProxyElement(wrapped->GetName(), wrapped->GetType(), wrapped->GetLooper(),
+                             std::unique_ptr<ZParameterPort>(new HostControlPort(this, owner))),
+      wrapped(wrapped) {}
 
 ZDAEViewElement::~ZDAEViewElement() {}
-
-float ZDAEViewElement::ReadValue() const { return owner ? owner->GetParameterValue(this) : 0.0f; }
-
-void ZDAEViewElement::WriteValue(float value) {
-  if (owner) owner->SetParameterValue(this, value);
-}
-
-void ZDAEViewElement::WriteIndex(int index) { WriteValue(float(index)); }
-
-int ZDAEViewElement::CountValues() const { return wrapped->CountDiscreteValues(); }
-
-boost::shared_ptr<ZString> ZDAEViewElement::ValueString(int index) const { return wrapped->GetDiscreteString(index); }
-
-int ZDAEViewElement::DiscreteDefault() const { return wrapped->GetDiscreteDefault(); }
-
-float ZDAEViewElement::FloatDefault() const { return wrapped->GetZFloatDefault(); }
-
-float ZDAEViewElement::Minimum() const { return wrapped->Min(); }
-
-float ZDAEViewElement::Maximum() const { return wrapped->Max(); }
-
-float ZDAEViewElement::Span() const { return wrapped->Range(); }
 
 }  // namespace tarvo

@@ -19,7 +19,7 @@ namespace tarvo {
 
 class ZPluginDAEView;
 
-class ZDAEViewElement : private ZParameterPort, public ZParameterProxyElement {
+class ZDAEViewElement : public ZParameterProxyElement {
  public:
   // `wrapped` must not be empty; `owner` may be null (the proxy then reads 0 and ignores writes).
   ZDAEViewElement(boost::shared_ptr<ZElement> wrapped, ZPluginDAEView* owner);
@@ -28,19 +28,7 @@ class ZDAEViewElement : private ZParameterPort, public ZParameterProxyElement {
   boost::shared_ptr<ZElement> GetWrappedElement() const { return wrapped; }
 
  private:
-  float ReadValue() const override;
-  void WriteValue(float value) override;
-  void WriteIndex(int index) override;
-  int CountValues() const override;
-  boost::shared_ptr<ZString> ValueString(int index) const override;
-  int DiscreteDefault() const override;
-  float FloatDefault() const override;
-  float Minimum() const override;
-  float Maximum() const override;
-  float Span() const override;
-
   boost::shared_ptr<ZElement> wrapped;
-  ZPluginDAEView* owner;  // not owned
 };
 
 }  // namespace tarvo

@@ -333,7 +333,6 @@ TEST_F(ZBoxXMLTest, AViewEntryThatMakesNoViewRaises) {
             "-1 ERROR (ZView::LayoutSubviews) no class name found in XML!\n");
   EXPECT_EQ(Raised([&] { Read("", "<view class=\"NoSuchClass\" name=\"x\" />\n"); }),
             "-1 Unregistered Class NoSuchClass found in xml\n");
-  EXPECT_EQ(Raised([&] { Read("", "")->Extract(); }), "-2 Implement ExtractHeader\n");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "ControlSupport.h"
 #include "LooperSupport.h"
 #include "MorwickCentsSlider.h"
 #include "MorwickCorrectionMeter.h"
@@ -16,6 +18,7 @@
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZMessageRegistry.h"
+#include "ZView.h"
 #include "ZPsolaBay.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -106,6 +109,58 @@ TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
                                                       "\" name=\"v\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" "
                                                       "width=\"40\" height=\"40\" />\n</view>\n");
     EXPECT_TRUE(row.made(product.GetClassRegistry()->Create(row.name, xml))) << row.name;
+  }
+}
+
+// Whether a view can be written back to XML is a property of its class: the ones that cannot raise
+// ZException -2 from both halves of Extract, and the ones that can give their own class name back.
+// One row per view class the framework and the product register.
+TEST(MorwickProductHooksTest, EachRegisteredViewClassEitherWritesItselfBackOrRaisesNotImplemented) {
+  TestApp app;
+  RegisterViewClasses(&app);
+  const struct {
+    const char* name;
+    bool writesBack;
+  } rows[] = {
+      {"ZPluginLogoViewClass", true},         {"ZPluginBackgroundClass", true},
+      {"ZViewClass", true},                   {"DrawImageClass", true},
+      {"ZBevelViewClass", false},             {"ZBoxClass", false},
+      {"ZStringViewClass", true},             {"ZWorkAreaBackgroundClass", true},
+      {"ZGraphAreaBackgroundClass", true},    {"ZArcKnobClass", false},
+      {"ZBitmapButtonClass", true},           {"ZLabelButtonClass", true},
+      {"ZRadioButtonGroupClass", true},       {"ZFloatEditClass", false},
+      {"ZMetalButtonClass", true},            {"ZMetalDividerViewClass", true},
+      {"ZMetalPopupMenuClass", false},        {"ZMetalSliderClass", false},
+      {"ZMeterClass", false},                 {"ZMidiBWKeysView", true},
+      {"ZNyquistZoomScrollViewClass", false}, {"ZSimpleTabClass", true},
+      {"ZSimpleTabMgrClass", true},           {"LeftRightSpanScaleClass", true},
+      {"VertScaleClass", true},               {"HorizTicksClass", true},
+      {"ZCheckBoxClass", true},               {"MorwickCentsSliderClass", false},
+      {"MorwickIgnoreKeysViewClass", true},   {"MorwickKeyboardViewClass", true},
+      {"MorwickKeyboardLabelClass", true},    {"MorwickCorrectionMeterClass", false},
+      {"MorwickPitchGraphClass", false},
+  };
+  auto code = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (ZException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    boost::shared_ptr<ZView> view = boost::dynamic_pointer_cast<ZView>(
+        app.GetClassRegistry()->Create(row.name, FirstElement(ControlXML(row.name, "v", 0, 0, 40, 40))));
+    ASSERT_TRUE(view);
+    if (row.writesBack) {
+      boost::shared_ptr<ZXMLElement> written = view->Extract();
+      ASSERT_TRUE(written);
+      EXPECT_STREQ(written->GetAttribute("class"), row.name);
+    } else {
+      EXPECT_EQ(code([&] { view->ExtractHeader(); }), -2);
+      EXPECT_EQ(code([&] { view->ExtractBody(boost::shared_ptr<ZXMLElement>(new ZXMLElement("view"))); }), -2);
+    }
   }
 }
 
