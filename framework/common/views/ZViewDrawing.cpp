@@ -77,9 +77,7 @@ void ZView::DrawTree(const ZRect& update) {
 }
 
 void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) {
-  ZRect update;
-  if (!message->FindItem("DrawRect", update)) ZTHROW(-1, "Couldn't find DrawRect in Message");
-  DrawTree(update);
+  DrawTree(message->Require<ZRect>("DrawRect"));
 }
 
 void ZView::SubtractOpaqueSubviews(ZShape& region) {
