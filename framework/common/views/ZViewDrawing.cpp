@@ -76,9 +76,7 @@ void ZView::DrawTree(const ZRect& update) {
   DrawOverlay(clip);
 }
 
-void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) {
-  DrawTree(message->Require<ZRect>("DrawRect"));
-}
+void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) { DrawTree(message->Require<ZRect>("DrawRect")); }
 
 void ZView::SubtractOpaqueSubviews(ZShape& region) {
   for (auto& view : subviews) {

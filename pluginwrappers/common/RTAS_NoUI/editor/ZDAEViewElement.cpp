@@ -19,7 +19,8 @@ class HostControlPort : public ZParameterPort {
   // A discrete element has no bounds of its own: its indexes run from 0.
   ZParameterLimits ReadLimits(const char*) const override {
     const boost::shared_ptr<ZElement> wrapped = proxy->GetWrappedElement();
-    if (wrapped->GetType() == ZFLOAT) return ZParameterLimits{wrapped->Min(), wrapped->Max(), wrapped->GetZFloatDefault()};
+    if (wrapped->GetType() == ZFLOAT)
+      return ZParameterLimits{wrapped->Min(), wrapped->Max(), wrapped->GetZFloatDefault()};
     if (wrapped->GetType() == ZDISCRETE)
       return ZParameterLimits{0.0f, float(wrapped->CountDiscreteValues() - 1), float(wrapped->GetDiscreteDefault())};
     return ZParameterLimits{0.0f, 0.0f, 0.0f};

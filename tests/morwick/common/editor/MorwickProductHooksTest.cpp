@@ -18,8 +18,8 @@
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZMessageRegistry.h"
-#include "ZView.h"
 #include "ZPsolaBay.h"
+#include "ZView.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
@@ -114,7 +114,8 @@ TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
 
 // Whether a view can be written back to XML is a property of its class: the ones that cannot raise
 // ZException -2 from both halves of Extract, and the ones that can give their own class name back.
-// One row per view class the framework and the product register.
+// One row per view class the framework and the product register, but for the MIDI keys view, which
+// needs an application with a MIDI manager to be made at all.
 TEST(MorwickProductHooksTest, EachRegisteredViewClassEitherWritesItselfBackOrRaisesNotImplemented) {
   TestApp app;
   RegisterViewClasses(&app);
@@ -122,22 +123,37 @@ TEST(MorwickProductHooksTest, EachRegisteredViewClassEitherWritesItselfBackOrRai
     const char* name;
     bool writesBack;
   } rows[] = {
-      {"ZPluginLogoViewClass", true},         {"ZPluginBackgroundClass", true},
-      {"ZViewClass", true},                   {"DrawImageClass", true},
-      {"ZBevelViewClass", false},             {"ZBoxClass", false},
-      {"ZStringViewClass", true},             {"ZWorkAreaBackgroundClass", true},
-      {"ZGraphAreaBackgroundClass", true},    {"ZArcKnobClass", false},
-      {"ZBitmapButtonClass", true},           {"ZLabelButtonClass", true},
-      {"ZRadioButtonGroupClass", true},       {"ZFloatEditClass", false},
-      {"ZMetalButtonClass", true},            {"ZMetalDividerViewClass", true},
-      {"ZMetalPopupMenuClass", false},        {"ZMetalSliderClass", false},
-      {"ZMeterClass", false},                 {"ZMidiBWKeysView", true},
-      {"ZNyquistZoomScrollViewClass", false}, {"ZSimpleTabClass", true},
-      {"ZSimpleTabMgrClass", true},           {"LeftRightSpanScaleClass", true},
-      {"VertScaleClass", true},               {"HorizTicksClass", true},
-      {"ZCheckBoxClass", true},               {"MorwickCentsSliderClass", false},
-      {"MorwickIgnoreKeysViewClass", true},   {"MorwickKeyboardViewClass", true},
-      {"MorwickKeyboardLabelClass", true},    {"MorwickCorrectionMeterClass", false},
+      {"ZPluginLogoViewClass", true},
+      {"ZPluginBackgroundClass", true},
+      {"ZViewClass", true},
+      {"DrawImageClass", true},
+      {"ZBevelViewClass", false},
+      {"ZBoxClass", false},
+      {"ZStringViewClass", true},
+      {"ZWorkAreaBackgroundClass", true},
+      {"ZGraphAreaBackgroundClass", true},
+      {"ZArcKnobClass", false},
+      {"ZBitmapButtonClass", true},
+      {"ZLabelButtonClass", true},
+      {"ZRadioButtonGroupClass", true},
+      {"ZFloatEditClass", false},
+      {"ZMetalButtonClass", true},
+      {"ZMetalDividerViewClass", true},
+      {"ZMetalPopupMenuClass", false},
+      {"ZMetalSliderClass", false},
+      {"ZMeterClass", false},
+      {"ZNyquistZoomScrollViewClass", false},
+      {"ZSimpleTabClass", true},
+      {"ZSimpleTabMgrClass", true},
+      {"LeftRightSpanScaleClass", true},
+      {"VertScaleClass", true},
+      {"HorizTicksClass", true},
+      {"ZCheckBoxClass", true},
+      {"MorwickCentsSliderClass", false},
+      {"MorwickIgnoreKeysViewClass", true},
+      {"MorwickKeyboardViewClass", true},
+      {"MorwickKeyboardLabelClass", true},
+      {"MorwickCorrectionMeterClass", false},
       {"MorwickPitchGraphClass", false},
   };
   auto code = [](const std::function<void()>& call) {
