@@ -113,48 +113,49 @@ TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
 }
 
 // Whether a view can be written back to XML is a property of its class: the ones that cannot raise
-// ZException -2 from both halves of Extract, and the ones that can give their own class name back.
-// One row per view class the framework and the product register, but for the MIDI keys view, which
-// needs an application with a MIDI manager to be made at all.
+// ZException -2 from both halves of Extract, and the ones that can write an element naming the class
+// it reads back as (four classes that do not name themselves write a plain view). One row per view
+// class the framework and the product register, but for the MIDI keys view, which needs an
+// application with a MIDI manager to be made at all.
 TEST(MorwickProductHooksTest, EachRegisteredViewClassEitherWritesItselfBackOrRaisesNotImplemented) {
   TestApp app;
   RegisterViewClasses(&app);
   const struct {
     const char* name;
-    bool writesBack;
+    const char* writtenAs;  // null: the class cannot be written back
   } rows[] = {
-      {"ZPluginLogoViewClass", true},
-      {"ZPluginBackgroundClass", true},
-      {"ZViewClass", true},
-      {"DrawImageClass", true},
-      {"ZBevelViewClass", false},
-      {"ZBoxClass", false},
-      {"ZStringViewClass", true},
-      {"ZWorkAreaBackgroundClass", true},
-      {"ZGraphAreaBackgroundClass", true},
-      {"ZArcKnobClass", false},
-      {"ZBitmapButtonClass", true},
-      {"ZLabelButtonClass", true},
-      {"ZRadioButtonGroupClass", true},
-      {"ZFloatEditClass", false},
-      {"ZMetalButtonClass", true},
-      {"ZMetalDividerViewClass", true},
-      {"ZMetalPopupMenuClass", false},
-      {"ZMetalSliderClass", false},
-      {"ZMeterClass", false},
-      {"ZNyquistZoomScrollViewClass", false},
-      {"ZSimpleTabClass", true},
-      {"ZSimpleTabMgrClass", true},
-      {"LeftRightSpanScaleClass", true},
-      {"VertScaleClass", true},
-      {"HorizTicksClass", true},
-      {"ZCheckBoxClass", true},
-      {"MorwickCentsSliderClass", false},
-      {"MorwickIgnoreKeysViewClass", true},
-      {"MorwickKeyboardViewClass", true},
-      {"MorwickKeyboardLabelClass", true},
-      {"MorwickCorrectionMeterClass", false},
-      {"MorwickPitchGraphClass", false},
+      {"ZPluginLogoViewClass", "ZPluginLogoViewClass"},
+      {"ZPluginBackgroundClass", "ZPluginBackgroundClass"},
+      {"ZViewClass", "ZViewClass"},
+      {"DrawImageClass", "ZViewClass"},
+      {"ZBevelViewClass", nullptr},
+      {"ZBoxClass", nullptr},
+      {"ZStringViewClass", "ZStringViewClass"},
+      {"ZWorkAreaBackgroundClass", "ZWorkAreaBackgroundClass"},
+      {"ZGraphAreaBackgroundClass", "ZGraphAreaBackgroundClass"},
+      {"ZArcKnobClass", nullptr},
+      {"ZBitmapButtonClass", "ZBitmapButtonClass"},
+      {"ZLabelButtonClass", "ZLabelButtonClass"},
+      {"ZRadioButtonGroupClass", "ZRadioButtonGroupClass"},
+      {"ZFloatEditClass", nullptr},
+      {"ZMetalButtonClass", "ZMetalButtonClass"},
+      {"ZMetalDividerViewClass", "ZMetalDividerViewClass"},
+      {"ZMetalPopupMenuClass", nullptr},
+      {"ZMetalSliderClass", nullptr},
+      {"ZMeterClass", nullptr},
+      {"ZNyquistZoomScrollViewClass", nullptr},
+      {"ZSimpleTabClass", "ZSimpleTabClass"},
+      {"ZSimpleTabMgrClass", "ZSimpleTabMgrClass"},
+      {"LeftRightSpanScaleClass", "ZViewClass"},
+      {"VertScaleClass", "ZViewClass"},
+      {"HorizTicksClass", "ZViewClass"},
+      {"ZCheckBoxClass", "ZCheckBoxClass"},
+      {"MorwickCentsSliderClass", nullptr},
+      {"MorwickIgnoreKeysViewClass", "MorwickIgnoreKeysViewClass"},
+      {"MorwickKeyboardViewClass", "MorwickKeyboardViewClass"},
+      {"MorwickKeyboardLabelClass", "MorwickKeyboardLabelClass"},
+      {"MorwickCorrectionMeterClass", nullptr},
+      {"MorwickPitchGraphClass", nullptr},
   };
   auto code = [](const std::function<void()>& call) {
     try {
@@ -169,10 +170,10 @@ TEST(MorwickProductHooksTest, EachRegisteredViewClassEitherWritesItselfBackOrRai
     boost::shared_ptr<ZView> view = boost::dynamic_pointer_cast<ZView>(
         app.GetClassRegistry()->Create(row.name, FirstElement(ControlXML(row.name, "v", 0, 0, 40, 40))));
     ASSERT_TRUE(view);
-    if (row.writesBack) {
+    if (row.writtenAs) {
       boost::shared_ptr<ZXMLElement> written = view->Extract();
       ASSERT_TRUE(written);
-      EXPECT_STREQ(written->GetAttribute("class"), row.name);
+      EXPECT_STREQ(written->GetAttribute("class"), row.writtenAs);
     } else {
       EXPECT_EQ(code([&] { view->ExtractHeader(); }), -2);
       EXPECT_EQ(code([&] { view->ExtractBody(boost::shared_ptr<ZXMLElement>(new ZXMLElement("view"))); }), -2);
