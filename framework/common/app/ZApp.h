@@ -98,9 +98,8 @@ class ZApp : public ZLooper, public ZAppServices {
   // Handles "ZQUIT", "ZDOCUMENTNEW" (to the document manager), ZMENUINIT (items "Handle" and
   // "Position": the menu bar refreshes that menu), "ZABOUT", "ZSHOWDIALOG" and "ZSHOWSYSDIALOG"
   // (to the window manager, when there is one), "ZWINDOWCLOSED" and "ZGOTOURL" (item "URL");
-  // every other message goes to the looper. A missing item raises ZException -1 ("Couldn't find
-  // Menu Handle in Message", "Couldn't find position in Message", "Couldn't find URL in message")
-  // before anything changes. Caller's thread: the dispatcher, or a window handing it
+  // every other message goes to the looper. A missing item raises ZException -1 before anything
+  // changes. Caller's thread: the dispatcher, or a window handing it
   // "ZWINDOWCLOSED" or ZMENUINIT directly.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   // Attaches the application to itself, installs the event handlers, reads the application XML
@@ -162,8 +161,7 @@ class ZApp : public ZLooper, public ZAppServices {
   bool GetLocalizedString(int key, ZString& text) override;
   // The holder of the menu bar, empty until one is built; callers read and set it through it.
   virtual boost::shared_ptr<ZMenu>& GetMenuBar();
-  // The application has no MIDI manager: always raises ZException -1 "Unable to return
-  // ZMidiManager because it doesn't exist."
+  // The application has no MIDI manager: always raises ZException -1.
   ZMidiManager* GetMidiManager() override;
   // Installs HandleAppleEvent, with this application as its reference, for the open-application,
   // open-documents and quit events, in this order; the first failing status stops the sequence
@@ -184,7 +182,7 @@ class ZApp : public ZLooper, public ZAppServices {
   // The CFBundleVersion of the bundle registered under the application identifier; empty text
   // when there is no such bundle or version.
   virtual ZString GetVersion();
-  // Not provided: raises ZException -2 "Implement ZApp::MainWindow".
+  // Not provided: raises ZException -2.
   virtual void MainWindow();
   // Runs the open dialog over `types` once (title, prompt and parent are not shown); true with
   // the chosen file in `file`, false when cancelled.
@@ -205,9 +203,8 @@ class ZApp : public ZLooper, public ZAppServices {
   virtual OSStatus DeactivateFont(ATSFontContainerRef container);
   // Stores the message's text items (a ZString or a shared pointer to one) as one dictionary of
   // texts under the key its item "PrefName" holds, and writes the preferences at once; items that
-  // hold no text are left out. Without a text "PrefName" raises ZException -1 "No PrefName to
-  // WritePrefence" and stores nothing. The domain is the application identifier, for the current
-  // user on any host.
+  // hold no text are left out. Without a text "PrefName" raises ZException -1 and stores nothing. The domain is the
+  // application identifier, for the current user on any host.
   virtual void WritePreferences(boost::shared_ptr<ZMessage> message);
   // Stores the value as a signed 32-bit number under `key` and writes the preferences at once.
   virtual void WriteIntPreference(const ZString& key, int32_t value);
@@ -236,7 +233,7 @@ class ZApp : public ZLooper, public ZAppServices {
   ZClassRegistry* GetClassRegistry() override { return classRegistry.get(); }
   ZLooper* AsLooper() override { return this; }
   // The managers. The document manager, the command list and the preference manager raise
-  // ZException -1 "Unable to return ZDocumentManager because it doesn't exist." (ZCommandManager,
+  // ZException -1 (ZCommandManager,
   // ZPreferenceManager) when absent; the window and audio managers answer null.
   ZDocumentManager* GetDocumentManager();
   ZWindowManager* GetWindowManager() { return windowManager ? windowManager->AsWindowManager() : nullptr; }

@@ -46,7 +46,7 @@ class ZCommandList : public ZDocument {
   ZCommandList(boost::shared_ptr<ZXMLElement> xml, ZApp* app);
   ~ZCommandList() override;
 
-  // Raises ZException -1 "Couldn't find Key in Message" or "Couldn't find menuID in Message" for a
+  // Raises ZException -1 for a
   // key or menu message without its required item, and what a dispatched command raises.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
 

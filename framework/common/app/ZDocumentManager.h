@@ -19,7 +19,7 @@
 //   "ZDOCUMENTNEW", "ZFILENEW"  "filename" (shared_ptr<ZString>): the document type to make
 //   "ZDOCNEXT", "ZDOCPREV"      "DocNextName", "DocPrevName" (shared_ptr<ZString>): the manager
 //   "ZDOCCLOSE", "ZDOCSELECT"   "Document" (plain ZDocument*): the document to close or select
-// A missing item raises ZException -1 "Couldn't find <item> in message" and changes nothing.
+// A missing item raises ZException -1 and changes nothing.
 //
 // The current index always lies inside the list (0 when it is empty).
 //
@@ -60,8 +60,7 @@ class ZDocumentManager : public ZHandler {
   // with nothing listed and the counter unchanged.
   virtual void NewDocument(ZDocumentType* type);
 
-  // Appends one type per `doctype` child. Raises ZException -1 "ZDocumentManager::AddDocumentTypes,
-  // XML tag is not a <documenttypes>." (two blanks after the comma) for another tag.
+  // Appends one type per `doctype` child. Raises ZException -1 for another tag.
   void AddDocumentTypes(boost::shared_ptr<ZXMLElement> types);
   int CountDocumentTypes() const { return documentTypes.Count(); }
   ZDocumentType* GetDocumentType(int index) const;
@@ -73,7 +72,7 @@ class ZDocumentManager : public ZHandler {
   bool IsMultipleDocuments() const { return multipleDocuments; }
 
   // Adds a document made elsewhere (by the file document manager) and announces it. Raises
-  // ZException -1 "Unable to open document because there is no WindowManager." for an "mdi"
+  // ZException -1 for an "mdi"
   // manager of an application without window manager; the document then stays listed and
   // current.
   void OpenDocument(boost::shared_ptr<ZDocument> document);

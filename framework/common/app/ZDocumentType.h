@@ -16,7 +16,7 @@ class ZXMLElement;
 
 class ZDocumentType {
  public:
-  // Raises ZException -1 "ZDocumentType::ZDocumentType,  XML tag is not a <doctype>." for another
+  // Raises ZException -1 for another
   // tag. A missing `name` or `class` leaves that text empty.
   explicit ZDocumentType(boost::shared_ptr<ZXMLElement> description);
   ~ZDocumentType();

@@ -37,8 +37,8 @@ class ZFileDocumentManager : public ZDocumentManager {
   ZFileDocumentManager(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   ~ZFileDocumentManager() override;
 
-  // "ZFILEOPEN" as above; everything else as ZDocumentManager. Raises ZException -1 "Couldn't find
-  // FileOpenName in message" for a "ZFILEOPEN" without a text "doctype".
+  // "ZFILEOPEN" as above; everything else as ZDocumentManager. Raises ZException -1 for a "ZFILEOPEN" without a text
+  // "doctype".
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   // Tells the current document, when there is one, that a file operation begins, then makes and
   // opens a document of `type` without a file (null: nothing).

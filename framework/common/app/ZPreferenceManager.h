@@ -31,14 +31,13 @@ class ZXMLElement;
 class ZPreferenceManager : public ZHandler {
  public:
   // Named by `name` and attached to `app`; builds the preference document manager from the first
-  // `documentmanager` child. Raises ZException -1 "Couldn't find preferences document manager
-  // XML" without one, and the document manager's ZException; nothing is made then. The document
-  // types of an optional `documenttypes` child are read and play no part.
+  // `documentmanager` child. Raises ZException -1 without one, and the document manager's ZException; nothing is made
+  // then. The document types of an optional `documenttypes` child are read and play no part.
   ZPreferenceManager(boost::shared_ptr<ZXMLElement> xml, ZApp* app);
   // Releases the preference document manager and with it the preference documents.
   ~ZPreferenceManager() override;
 
-  // Raises ZException -1 "Couldn't find NewFileName in message" for a new-document request
+  // Raises ZException -1 for a new-document request
   // without "filename"; the document manager's ZException passes.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   virtual void ReservedHook();

@@ -91,9 +91,8 @@ class ZToolbar : public ZHandler {
   };
 
   // Builds the model from `xml` (above) and attaches to `looper`, whose application supplies the
-  // commands. Raises ZException -1: "No toolbar group found." for a `toolbargroupitem` naming no
-  // group; "Unable to return ZCommandManager because it doesn't exist." for an item when the
-  // application has no command list; and for an element among `toolbargroup`, `toolbaritem`,
+  // commands. Raises ZException -1 for a `toolbargroupitem` naming no group, for an item when the
+  // application has no command list, and for an element among `toolbargroup`, `toolbaritem`,
   // `toolbar` and `toolbargroupitem` without a name or with one that has no Mac OS Roman form.
   ZToolbar(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   // Empties the listener list without telling anyone.
@@ -106,7 +105,7 @@ class ZToolbar : public ZHandler {
   virtual boost::shared_ptr<Toolbar> CreateToolbar(ZString name);
   // Nothing happens without one; its groups stay in the manager.
   virtual void DeleteToolbar(ZString name);
-  // Raises ZException -1 "No toolbar found." when there is none.
+  // Raises ZException -1 when there is none.
   virtual boost::shared_ptr<Toolbar> GetToolbar(ZString name);
   // Every item of the toolbar's groups, hidden and built-in ones included.
   virtual int32_t CountToolbarItems(ZString toolbarName);
@@ -117,7 +116,7 @@ class ZToolbar : public ZHandler {
   virtual void RemoveGroupFromToolbar(ZString toolbarName, ZString groupName);
   // The group takes the toolbar's next position, also when the toolbar shows it already.
   virtual void AddGroupToToolbar(ZString toolbarName, ZString groupName);
-  // Raises ZException -1 "No toolbar group found." when there is none.
+  // Raises ZException -1 when there is none.
   virtual boost::shared_ptr<ToolbarGroup> GetToolbarGroup(ZString name);
   // A shown item with state 1, replacing an item with the same id in the group.
   virtual void AddToolbarItem(ZString groupName, ZString imageName, uint32_t id, ZString label, ZString tooltip,

@@ -71,7 +71,7 @@ class ZAudioDocument : public ZDocument {
   // "ZUNDO" / "ZREDO": the transaction manager's Undo / Redo, then OnDocumentUpdated.
   // "ZRESET", "ZSETDEFAULTS": handed to the input network, then the output network.
   // "ZDOCUMENTCHANGED": OnDocumentUpdated when its "NewDocument" is this document; without the
-  //   item raises ZException -1 "Couldn't find NewDocument in msg".
+  //   item raises ZException -1.
   // "ZPRESETSAVE", "ZPRESETLOAD": the preset file dialogs (see the source).
   // Anything else: ZDocument.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
@@ -91,9 +91,9 @@ class ZAudioDocument : public ZDocument {
   virtual void WritePreset(boost::shared_ptr<ZXMLElement> parent);
   // Loads a preset: `source` is a parsed text that holds a `preset` at its top level (a file, a
   // chunk), or a `preset` element itself (a compare slot, a factory preset). In order:
-  //   - an empty source raises ZException -1 "NULL preset file";
+  //   - an empty source raises ZException -1;
   //   - a source that is cut short (a top-level element left open anywhere in it) raises
-  //     ZException -1 "The preset is incomplete.";
+  //     ZException -1;
   //   - when the source has a top-level `preset` whose `version` is not GetProductVersion(), the
   //     stop alert "Could not load preset" / "Incorrect Preset version." is shown and waited for;
   //     loading goes on;

@@ -28,9 +28,8 @@ class ZAudioFormatElement : public ZElement {
   // 64-bit item "Framecount"; the caller owns it.
   boost::shared_ptr<ZMessage> GetValue() const override;
   // Takes "Framerate", "Numchannels" (int) and "Framecount" (64-bit) from `value`;
-  // "Bitspersample" is not read. A missing item raises ZException -1 ("Couldn't find frame rate
-  // in Message", "Couldn't find snumber of channels in Message", "Couldn't find frame count in
-  // Message") and changes nothing. Unless silent, marks the element.
+  // "Bitspersample" is not read. A missing item raises ZException -1 and changes nothing. Unless silent, marks the
+  // element.
   void SetValue(boost::shared_ptr<ZMessage> value, bool silent) override;
 
  private:

@@ -99,8 +99,7 @@ class ZAudioManager : public ZHandler, public ZAudioManagerRole {
   // messages still queued for the manager.
   ~ZAudioManager() override;
 
-  // The manager is never written to XML: ZException -2 "Implement ExtractHeader in
-  // ZAudioManager\n" and "Implement ExtractBody in ZAudioManager\n".
+  // The manager is never written to XML: ZException -2.
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
   // See the top of this file.
@@ -131,7 +130,7 @@ class ZAudioManager : public ZHandler, public ZAudioManagerRole {
   // Refused with ZException -1 before anything changes: no destination or range, a bounce already
   // under way, and for a render no looper or a document without all four play elements.
   // A copy cancelled by the user (the dialog's Cancel, or CancelBounce meanwhile) keeps what was
-  // written, closes the destination and raises ZException 7 "User canceled bounce of data". The
+  // written, closes the destination and raises ZException 7. The
   // source's, destination's and dialog's exceptions pass; the bounce is over then.
   virtual void Bounce(const boost::shared_ptr<ZAudioData>& source, const boost::shared_ptr<ZAudioDataFile>& destination,
                       const boost::shared_ptr<ZMessage>& completion, const boost::shared_ptr<ZRange>& range,

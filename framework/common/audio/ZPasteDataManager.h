@@ -64,7 +64,7 @@ class ZPasteDataManager : public ZHandler {
   virtual int64_t Copy(boost::shared_ptr<ZAudioData>& audio, boost::shared_ptr<ZRange> range, bool render);
   // The newest entry; empty when the history is empty.
   virtual boost::shared_ptr<ZAudioData> GetLastData();
-  // Always raises ZException -2 "Implement ZPasteDataManager::GetDataById()\n".
+  // Always raises ZException -2.
   virtual boost::shared_ptr<ZAudioData> GetDataById(int32_t id);
 
   int32_t GetHistoryLength() const { return historyLength; }

@@ -25,8 +25,7 @@ class ZPluginAudioManager : public ZAudioManager {
   ZPluginAudioManager(boost::shared_ptr<ZXMLElement> element, ZApp* app);
   ~ZPluginAudioManager() override;
 
-  // ZException -2 "Implement ExtractHeader in ZPluginAudioManager\n" and "Implement ExtractBody in
-  // ZPluginAudioManager\n".
+  // ZException -2.
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
 
@@ -41,7 +40,7 @@ class ZPluginAudioManager : public ZAudioManager {
 
  protected:
   // How the engine's parts are made; a subclass may make its own kinds. An empty driver counts as
-  // a failure ("Unable to construct Driver Model").
+  // a failure.
   virtual boost::shared_ptr<ZSignalLooper> MakeLooper();
   virtual boost::shared_ptr<ZSignalDriver> MakeDriver();
 

@@ -66,7 +66,7 @@ class ZAudioData {
   // A new object of the same kind that the caller owns, or null when the kind cannot copy itself
   // (as here). The option is the kind's own.
   virtual ZAudioData* Copy(int32_t option);
-  // Not offered by any kind: raises ZException -1 "Calling unimplemented ZAudioData::ReadOnlyCopy ".
+  // Not offered by any kind: raises ZException -1.
   virtual boost::shared_ptr<ZAudioData> ReadOnlyCopy();
 
   virtual int64_t GetLength() = 0;    // frames

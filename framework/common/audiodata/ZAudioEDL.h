@@ -71,8 +71,7 @@ class ZAudioEDL : public ZAudioData {
   void SetChannelCount(int32_t channels) override;
   // Clears every buffer whole, then mixes `frames` frames from `position` (negative: the cursor)
   // by the mode and moves the cursor on by `frames`, past the length if need be; answers `frames`.
-  // Reading 0 frames clears and positions only. BYONSET raises ZException -2 "Implement ZAudioEDL
-  // BYONSET mixdown\n", any other unknown mode -2 "Undefined ZAudioEDL mixdown mode\n", both with
+  // Reading 0 frames clears and positions only. BYONSET raises ZException -2, any other unknown mode -2 too, both with
   // the buffers cleared and the cursor not moved on.
   uint32_t ReadChannels(ZBuffer** buffers, int32_t channels, uint32_t frames, int64_t position) override;
   // The length becomes the greatest end of the edits' ranges, at least 0.

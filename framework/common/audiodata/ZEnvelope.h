@@ -46,7 +46,7 @@ class ZEnvelope : private ZObject {
   using ZObject::Dump;
   using ZObject::GetClassName;
   using ZObject::IsKindOf;
-  boost::shared_ptr<ZXMLElement> ExtractHeader() override;  // raises -2 "ZEnvelope::ExtractHeader"
+  boost::shared_ptr<ZXMLElement> ExtractHeader() override;            // raises ZException -2
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;  // raises -2
   void Load(boost::shared_ptr<ZXMLElement> element) override;         // raises -2
 

@@ -19,7 +19,7 @@ class ZRWAudioData : public ZAudioData {
 
   // Writes `frames` frames from sample 0 on of one buffer per channel at the current position and
   // moves the position after them; answers the frames written. A channel count other than the
-  // data's raises ZException 0 "please pass a buffer per channel" and writes nothing.
+  // data's raises ZException 0 and writes nothing.
   virtual uint32_t WriteChannels(ZBuffer** buffers, int32_t channelCount, uint32_t frames) = 0;
   // Called once on new data before a render fills it; nothing here.
   virtual void BeginWrite();

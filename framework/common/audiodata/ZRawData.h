@@ -47,7 +47,7 @@ class ZRawData : public ZAudioDataFile {
   void SetPosition(int64_t frame) override;
   // Reads min(frames, length - position) frames; when that is fewer than asked, every buffer is
   // first cleared whole, so the frames beyond the end read 0.0. A channel count other than the
-  // file's raises ZException 0 "please pass a buffer per channel" (the position has then already
+  // file's raises ZException 0 (the position has then already
   // moved to a given one).
   uint32_t ReadChannels(ZBuffer** buffers, int32_t channelCount, uint32_t frames, int64_t position) override;
   // Clamps the caller's buffers to [-1, 1] in place, writes `frames` frames at the position in one

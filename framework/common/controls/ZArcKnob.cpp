@@ -9,15 +9,10 @@ namespace tarvo {
 
 namespace {
 
-// The first child of that name, its attributes as integers cut to their low 8 bits (an absent
-// one reads -1, so 255); without the child the colour stays.
+// The colour of the first child of that name; without the child the colour stays.
 void ReadColour(const boost::shared_ptr<ZXMLElement>& xml, const char* name, ZColor& colour) {
   if (xml->CountNamedChildren(name) == 0) return;
-  boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild(name, 0);
-  colour.red = uint8_t(child->GetIntAttribute("red") & 0xff);
-  colour.green = uint8_t(child->GetIntAttribute("green") & 0xff);
-  colour.blue = uint8_t(child->GetIntAttribute("blue") & 0xff);
-  colour.alpha = uint8_t(child->GetIntAttribute("alpha") & 0xff);
+  colour = ZColorFromXML(*xml->GetNamedChild(name, 0));
 }
 
 bool HasPixels(const boost::shared_ptr<ZBitmap>& bitmap) {
@@ -70,12 +65,13 @@ void ZArcKnob::DrawKnob(const ZRect&) {
     DrawBitmapAtPoint(disabledShadowBitmap, ZPoint(centreX - disabledShadowBitmap->GetWidth() / 2,
                                                    centreY - disabledShadowBitmap->GetHeight() / 2));
   }
-  CGContextSaveGState(context->GetCGContext());
-  Translate(GetCentre());
-  RotateAbout(ZPoint(0, 0), angle - 180.0f);
-  const boost::shared_ptr<ZBitmap>& face = !enabled && disabledKnobBitmap ? disabledKnobBitmap : knobBitmap;
-  if (HasPixels(face)) DrawBitmapAtPoint(face, ZPoint(-face->GetWidth() / 2, -face->GetHeight() / 2));
-  CGContextRestoreGState(context->GetCGContext());
+  {
+    ZDrawingContext::SavedState state(context.get());
+    Translate(GetCentre());
+    RotateAbout(ZPoint(0, 0), angle - 180.0f);
+    const boost::shared_ptr<ZBitmap>& face = !enabled && disabledKnobBitmap ? disabledKnobBitmap : knobBitmap;
+    if (HasPixels(face)) DrawBitmapAtPoint(face, ZPoint(-face->GetWidth() / 2, -face->GetHeight() / 2));
+  }
   if (HasPixels(highlightBitmap))
     DrawBitmapAtPoint(highlightBitmap,
                       ZPoint(centreX - highlightBitmap->GetWidth() / 2, centreY - highlightBitmap->GetHeight() / 2));
@@ -88,10 +84,10 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   if (!context) return;
   const bool enabled = IsEnabled();
   const int32_t sweep = ValueSweep();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   BeginPath();
-  SetLineCap(true, true);
+  SetLineCap(true);
   // Knob angles count from straight down, the context's arcs from the +x axis: both clockwise.
   AddArc(GetCentre(), indicatorRadius, startAngle + 90, endAngle - startAngle);
   SetPenWidth(indicatorWidth);
@@ -102,9 +98,8 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   SetPenWidth(indicatorWidth);
   SetPenColor(enabled ? indicatorOn : disabledIndicatorOn);
   StrokePath();
-  SetLineCap(false, false);
+  SetLineCap(false);
   BeginPath();
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -79,18 +79,6 @@ void DrawGlassHighlight(ZBitmap& bitmap) {
   bitmap.DrawShading(ZShader(ZPoint(0, 14), ZPoint(0, 7), glare));
 }
 
-// Saves the overlay's graphics state for a scope.
-class SavedState {
- public:
-  explicit SavedState(ZBitmap& bitmap) : context(bitmap.GetCGContext()) { CGContextSaveGState(context); }
-  ~SavedState() { CGContextRestoreGState(context); }
-  SavedState(const SavedState&) = delete;
-  SavedState& operator=(const SavedState&) = delete;
-
- private:
-  CGContextRef context;
-};
-
 }  // namespace
 
 ZGraphAxisView::ZGraphAxisView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
@@ -125,9 +113,7 @@ ZGraphAxisView::ZGraphAxisView(boost::shared_ptr<ZXMLElement> xml, ZLooper* loop
   }
   for (int i = 0; i < xml->CountNamedChildren("color"); ++i) {
     boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("color", i);
-    // An absent component reads as -1, which a byte holds as 255.
-    const ZColor colour{uint8_t(child->GetIntAttribute("red")), uint8_t(child->GetIntAttribute("green")),
-                        uint8_t(child->GetIntAttribute("blue")), uint8_t(child->GetIntAttribute("alpha"))};
+    const ZColor colour = ZColorFromXML(*child);
     if (child->AttributeEquals("name", "gradstartcolor"))
       gradientStart = colour;
     else if (child->AttributeEquals("name", "gradendcolor"))
@@ -236,12 +222,12 @@ void ZGraphAxisView::BuildGridOverlay(const ZRect& rect) {
   const int32_t l = graphFrame.left, t = graphFrame.top, r = graphFrame.right, b = graphFrame.bottom;
   const int32_t w = GetWidth(), h = GetHeight();
   {
-    SavedState saved(overlay);
+    ZDrawingContext::SavedState saved(&overlay);
     overlay.ClipToRect(ZRect(l, 0, r, h));
     DrawXLabels(rect);
   }
   {
-    SavedState saved(overlay);
+    ZDrawingContext::SavedState saved(&overlay);
     overlay.ClipToRect(ZRect(0, t, r, b));
     DrawYLabels(rect);
   }

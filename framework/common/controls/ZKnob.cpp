@@ -8,6 +8,7 @@
 #include "ZDrawingContext.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZXMLElement.h"
 
 namespace tarvo {
@@ -164,7 +165,7 @@ void ZKnob::TrackRotation(ZPoint point) {
 }
 
 void ZKnob::MouseDown(ZPoint point, uint32_t modifiers) {
-  if (!IsEnabled() || !GetElement() || (modifiers & kOptionBit) != 0) return;
+  if (!IsEnabled() || !GetElement() || (modifiers & kMouseModOption) != 0) return;
   SetMouseTracking(true, true);
   if (mouseMode == kVerticalDrag) {
     lastPoint = point;
@@ -190,7 +191,7 @@ void ZKnob::MouseMoved(ZPoint point, uint32_t) {
 void ZKnob::MouseUp(ZPoint, uint32_t modifiers) {
   if (!IsEnabled()) return;
   boost::shared_ptr<ZElement> element = GetElement();
-  if ((modifiers & kOptionBit) != 0 && element) element->SetZFloat(element->GetZFloatDefault(), false);
+  if ((modifiers & kMouseModOption) != 0 && element) element->SetZFloat(element->GetZFloatDefault(), false);
   SetMouseTracking(false, true);
 }
 
@@ -208,7 +209,7 @@ void ZKnob::DrawKnob(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const float angle = GetAngle();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   RotateAbout(GetCentre(), angle - 180.0f);
   if (knobBitmap) DrawBitmapAtPoint(knobBitmap, ZPoint(0, 0));
   if (shadowBitmap) DrawBitmapAtPoint(shadowBitmap, ZPoint(0, 0));
@@ -216,7 +217,6 @@ void ZKnob::DrawKnob(const ZRect&) {
     SetBrushColor(kDisabledVeil);
     FillRect(GetBoundsRect());
   }
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 float ZKnob::ScaleValue(float minimum, float maximum, int32_t marks, int32_t index, bool reversed) {

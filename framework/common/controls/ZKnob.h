@@ -32,7 +32,6 @@ class ZKnob : public ZControl {
  public:
   enum Scale : int32_t { kLinear = 0, kLogarithmic = 1 };
   enum MouseMode : int32_t { kVerticalDrag = 0, kRotational = 1 };
-  static constexpr uint32_t kOptionBit = 8;
   static constexpr int32_t kJumpLimit = 90;
 
   // The control's XML, then "drawscaletext", "numberscalemarks", "rangereversed", "rotational",

@@ -12,18 +12,8 @@ namespace {
 
 const ZColor kGreen = {0, 255, 0, 255};
 
-ZColor ReadColor(const ZXMLElement& color) {
-  // A missing component reads as -1, whose low 8 bits give 255; 256 gives 0.
-  return ZColor{uint8_t(color.GetIntAttribute("red")), uint8_t(color.GetIntAttribute("green")),
-                uint8_t(color.GetIntAttribute("blue")), uint8_t(color.GetIntAttribute("alpha"))};
-}
-
 void WriteColor(boost::shared_ptr<ZXMLElement> parent, const ZColor& color, const char* name) {
-  boost::shared_ptr<ZXMLElement> child(new ZXMLElement("color"));
-  child->SetIntAttribute("red", color.red);
-  child->SetIntAttribute("green", color.green);
-  child->SetIntAttribute("blue", color.blue);
-  child->SetIntAttribute("alpha", color.alpha);
+  boost::shared_ptr<ZXMLElement> child = ZColorToXML("color", color);
   child->SetAttribute("name", name);
   parent->AddChild(child, 0);
 }
@@ -58,11 +48,11 @@ ZLabelButton::ZLabelButton(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   for (int i = 0; i < xml->CountNamedChildren("color"); ++i) {
     boost::shared_ptr<ZXMLElement> color = xml->GetNamedChild("color", i);
     if (color->AttributeEquals("name", "labeloncolor"))
-      onColor = ReadColor(*color);
+      onColor = ZColorFromXML(*color);
     else if (color->AttributeEquals("name", "labeloffcolor"))
-      offColor = ReadColor(*color);
+      offColor = ZColorFromXML(*color);
     else if (color->AttributeEquals("name", "disabledcolor"))
-      disabledColor = ReadColor(*color);
+      disabledColor = ZColorFromXML(*color);
   }
 }
 
@@ -133,7 +123,7 @@ void ZLabelButton::Draw(const ZRect& rect) {
   ZBitmapButton::Draw(rect);
   SetPenColor(ChooseColor());
   const ZString text = ChooseText();
-  if (!text.IsNull()) DrawText(text, labelFrame, false, alignment, true);
+  if (!text.IsNull()) DrawText(text, labelFrame, alignment, true);
 }
 
 }  // namespace tarvo

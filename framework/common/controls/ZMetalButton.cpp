@@ -24,12 +24,6 @@ const ZColor kOnTint = {255, 0, 0, 89};
 const float kShadowAlpha = 0.3f;
 const float kPressedShadowAlpha = 0.45f;
 
-// Each component a byte: an absent attribute (-1) becomes 255.
-ZColor ReadColor(const ZXMLElement& xml) {
-  return ZColor{uint8_t(xml.GetIntAttribute("red")), uint8_t(xml.GetIntAttribute("green")),
-                uint8_t(xml.GetIntAttribute("blue")), uint8_t(xml.GetIntAttribute("alpha"))};
-}
-
 // A rounded rectangle of corner radius 2 whose corner centres are the four given points.
 void AddRounded(ZPath& path, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   path.AddArc(ZPoint(left, top), 2, 180, 90);
@@ -76,11 +70,11 @@ ZMetalButton::ZMetalButton(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
   for (int i = 0; i < xml->CountNamedChildren("color"); ++i) {
     boost::shared_ptr<ZXMLElement> color = xml->GetNamedChild("color", i);
     if (color->AttributeEquals("name", "labeloncolor"))
-      labelOnColor = ReadColor(*color);
+      labelOnColor = ZColorFromXML(*color);
     else if (color->AttributeEquals("name", "labeloffcolor"))
-      labelOffColor = ReadColor(*color);
+      labelOffColor = ZColorFromXML(*color);
     else if (color->AttributeEquals("name", "disabledcolor"))
-      disabledColor = ReadColor(*color);
+      disabledColor = ZColorFromXML(*color);
   }
 }
 

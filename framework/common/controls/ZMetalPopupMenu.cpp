@@ -36,19 +36,20 @@ void Band(ZBitmap& image, const uint8_t* greys, int32_t left, int32_t width) {
 // The arrow triangle, tip up at (6, 0) over a base 12 wide at y 8, drawn at half size from
 // `origin`; a negative y scale turns it tip down.
 void Arrow(ZBitmap& image, ZPoint origin, float sy) {
-  CGContextSaveGState(image.GetCGContext());
-  image.Translate(origin);
-  image.Scale(0.5f, sy);
-  image.SetFillColor(kArrowColour);
-  ZPath arrow;
-  arrow.MoveTo(ZPoint(12, 8));
-  arrow.LineTo(ZPoint(0, 8));
-  arrow.LineTo(ZPoint(6, 0));
-  arrow.LineTo(ZPoint(12, 8));
-  image.BeginPath();
-  image.AddPath(arrow);
-  image.FillPath();
-  CGContextRestoreGState(image.GetCGContext());
+  {
+    ZDrawingContext::SavedState state(&image);
+    image.Translate(origin);
+    image.Scale(0.5f, sy);
+    image.SetFillColor(kArrowColour);
+    ZPath arrow;
+    arrow.MoveTo(ZPoint(12, 8));
+    arrow.LineTo(ZPoint(0, 8));
+    arrow.LineTo(ZPoint(6, 0));
+    arrow.LineTo(ZPoint(12, 8));
+    image.BeginPath();
+    image.AddPath(arrow);
+    image.FillPath();
+  }
   // The restore brings the transform back but not the scale the context keeps for line widths.
   image.Scale(1.0f, 1.0f);
 }
@@ -58,9 +59,7 @@ void Arrow(ZBitmap& image, ZPoint origin, float sy) {
 ZMetalPopupMenu::ZMetalPopupMenu(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
     : ZPopupMenu(xml, looper), tint(kDefaultTint) {
   if (!xml) return;
-  if (boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("tintcolor", 0))
-    tint = ZColor{uint8_t(child->GetIntAttribute("red")), uint8_t(child->GetIntAttribute("green")),
-                  uint8_t(child->GetIntAttribute("blue")), uint8_t(child->GetIntAttribute("alpha"))};
+  if (boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("tintcolor", 0)) tint = ZColorFromXML(*child);
 }
 
 ZMetalPopupMenu::~ZMetalPopupMenu() {}
@@ -93,17 +92,18 @@ void ZMetalPopupMenu::BuildMenuBitmap() {
   image->FillRect(image->GetBounds());
   Band(*image, kBoxBand, 0, w);
 
-  CGContextSaveGState(image->GetCGContext());
-  ZPath arrowBox;
-  arrowBox.MoveTo(ZPoint(w - kArrowBoxWidth, 0));
-  arrowBox.AddArc(ZPoint(w - kRadius, kRadius), kRadius, 270, 90);
-  arrowBox.AddArc(ZPoint(w - kRadius, h - kRadius), kRadius, 0, 90);
-  arrowBox.LineTo(ZPoint(w - kArrowBoxWidth, h));
-  image->SetFillColor(kArrowBoxGrey);
-  image->ClipToPath(arrowBox);
-  image->FillRect(image->GetBounds());
-  Band(*image, kArrowBoxBand, w - kArrowBoxWidth, w);
-  CGContextRestoreGState(image->GetCGContext());
+  {
+    ZDrawingContext::SavedState state(image.get());
+    ZPath arrowBox;
+    arrowBox.MoveTo(ZPoint(w - kArrowBoxWidth, 0));
+    arrowBox.AddArc(ZPoint(w - kRadius, kRadius), kRadius, 270, 90);
+    arrowBox.AddArc(ZPoint(w - kRadius, h - kRadius), kRadius, 0, 90);
+    arrowBox.LineTo(ZPoint(w - kArrowBoxWidth, h));
+    image->SetFillColor(kArrowBoxGrey);
+    image->ClipToPath(arrowBox);
+    image->FillRect(image->GetBounds());
+    Band(*image, kArrowBoxBand, w - kArrowBoxWidth, w);
+  }
 
   Arrow(*image, ZPoint(w - 13, 4), 0.5f);
   Arrow(*image, ZPoint(w - 13, 15), -0.5f);

@@ -52,7 +52,7 @@ void ZMetalSlider::DrawTrack(const ZRect&) {
   const int32_t ts = thumbSize;
   const int32_t mid = thumbHeight / 2;
   const bool live = GetElement() && IsEnabled();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   SetPenWidth(kGrooveWidth);
   SetPenColor(kGrooveLight);
@@ -65,7 +65,6 @@ void ZMetalSlider::DrawTrack(const ZRect&) {
     DrawLine(mid, ts, mid, GetHeight() - ts);
   else
     DrawLine(ts, mid, GetWidth() - ts, mid);
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 void ZMetalSlider::DrawScale(const ZRect&) {

@@ -36,12 +36,6 @@ bool HasPixels(const boost::shared_ptr<ZBitmap>& bitmap) {
 
 std::string Numbered(const char* stem, int32_t channel) { return stem + std::to_string(channel); }
 
-ZColor ReadColour(const boost::shared_ptr<ZXMLElement>& child) {
-  // An absent component reads as -1, whose low 8 bits are 255.
-  return ZColor{uint8_t(child->GetIntAttribute("red")), uint8_t(child->GetIntAttribute("green")),
-                uint8_t(child->GetIntAttribute("blue")), uint8_t(child->GetIntAttribute("alpha"))};
-}
-
 }  // namespace
 
 ZMeter::ZMeter(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
@@ -123,7 +117,7 @@ void ZMeter::ReadSegmentOptions(const boost::shared_ptr<ZXMLElement>& xml) {
   for (int i = 0; i < xml->CountNamedChildren("color"); ++i) {
     boost::shared_ptr<ZXMLElement> child = xml->GetNamedChild("color", i);
     for (int k = 0; k < 4; ++k)
-      if (child->AttributeEquals("name", kNames[k])) colours[k] = ReadColour(child);
+      if (child->AttributeEquals("name", kNames[k])) colours[k] = ZColorFromXML(*child);
   }
 }
 
@@ -417,50 +411,44 @@ void ZMeter::DrawClipIndicator() {
   int32_t r = 4;
   if (h - 6 < 8) r = (h - 6) / 2;
   if (w - 6 < 2 * r) r = (w - 6) / 2;
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
-  CGContextSaveGState(cg);
+  ZDrawingContext::SavedState state(GetDrawingContext().get());
   Translate(ZPoint(meterRect.left, meterRect.top));
   SetAntialias(true);
   BeginPath();
   AddArc(ZPoint(r + 3, r + 3), r, 180, 90);
   AddArc(ZPoint(w - 3 - r, r + 3), r, 270, 90);
-  PathLineTo(ZPoint(), ZPoint(w - 3, 14));
-  PathLineTo(ZPoint(), ZPoint(3, 14));
-  PathLineTo(ZPoint(), ZPoint(3, r + 3));
+  PathLineTo(ZPoint(w - 3, 14));
+  PathLineTo(ZPoint(3, 14));
+  PathLineTo(ZPoint(3, r + 3));
   SetBrushColor(kRed);
   FillPath();
-  CGContextRestoreGState(cg);
 }
 
 void ZMeter::DrawVerticalSegments() {
   const int32_t gap = GetChannelGap();
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left + gap + (gap + segmentWidth) * c;
     const int32_t y = meterRect.top + kColumnTop;
     const int32_t u = columnLength - int32_t(float(columnLength) * displayed[c]);
     DrawBitmapAtPoint(lit, ZPoint(x, y));
-    CGContextSaveGState(cg);
+    ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x, y, x + segmentWidth, y + u));
     DrawBitmapAtPoint(unlit, ZPoint(x, y));
-    CGContextRestoreGState(cg);
   }
 }
 
 void ZMeter::DrawHorizontalSegments() {
   const int32_t gap = GetChannelGap();
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left;
     const int32_t y = meterRect.top + gap + (gap + segmentWidth) * c;
     const int32_t cut = int32_t(float(columnLength) * displayed[c]);
     DrawBitmapAtPoint(lit, ZPoint(x, y));
-    CGContextSaveGState(cg);
+    ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x + cut, y, x + columnLength, y + segmentWidth));
     DrawBitmapAtPoint(unlit, ZPoint(x, y));
-    CGContextRestoreGState(cg);
   }
 }
 
@@ -468,7 +456,6 @@ void ZMeter::DrawBitmapColumns() {
   const int32_t gap = GetChannelGap();
   const int32_t column = HasPixels(lit) ? lit->GetWidth() : 0;
   const int32_t length = HasPixels(lit) ? lit->GetHeight() : 0;
-  CGContextRef cg = GetDrawingContext()->GetCGContext();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left + gap + (gap + column) * c;
@@ -479,10 +466,9 @@ void ZMeter::DrawBitmapColumns() {
     DrawBitmapAtPoint(lit, ZPoint(x, y));
     if (!HasPixels(unlit)) continue;
     const int32_t u = length - int32_t(float(length) * displayed[c]);
-    CGContextSaveGState(cg);
+    ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x, y, x + column, y + u));
     DrawBitmapAtPoint(unlit, ZPoint(x, y));
-    CGContextRestoreGState(cg);
   }
 }
 

@@ -153,7 +153,7 @@ void ZNyquistZoomScrollBar::DrawThumb(const ZRect&) {
   ZRect thumb = GetThumbRect();
   if (!IsHorizontal()) thumb.right -= 1;
   const int32_t l = thumb.left, t = thumb.top, r = thumb.right, b = thumb.bottom;
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(false);
   SetPenWidth(1);
   SetBrushColor(Grey(141));
@@ -175,7 +175,6 @@ void ZNyquistZoomScrollBar::DrawThumb(const ZRect&) {
       else
         DrawLine(ZPoint(2, y0 + at), ZPoint(10, y0 + at));
     }
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

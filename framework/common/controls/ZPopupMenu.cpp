@@ -136,7 +136,7 @@ void ZPopupMenu::DrawBackground(const ZRect&) {
   const ZColor pen = GetPenColor();
   const ZColor brush = GetBrushColor();
   const int32_t penWidth = GetPenWidth();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   BeginPath();
   const int32_t hw = GetFrameWidth() / 2;
@@ -157,7 +157,6 @@ void ZPopupMenu::DrawBackground(const ZRect&) {
   SetPenColor(pen);
   SetBrushColor(brush);
   SetPenWidth(penWidth);
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 void ZPopupMenu::Draw(const ZRect&) {
@@ -168,14 +167,14 @@ void ZPopupMenu::Draw(const ZRect&) {
     const int32_t y0 = GetFrameWidth() + 4;
     BeginPath();
     PathMoveTo(ZPoint(x0, y0));
-    PathLineTo(ZPoint(x0, y0), ZPoint(x0 + 8, y0));
-    PathLineTo(ZPoint(x0 + 8, y0), ZPoint(x0 + 4, y0 + 8));
+    PathLineTo(ZPoint(x0 + 8, y0));
+    PathLineTo(ZPoint(x0 + 4, y0 + 8));
     ClosePath();
     SetBrushColor(GetFrameStrokeColor());
     FillPath();
   }
   SetTextTruncation(true);
-  DrawText(GetShownText(), stringRect, false, kZTextLeft, true);
+  DrawText(GetShownText(), stringRect, kZTextLeft, true);
   SetTextTruncation(false);
 }
 

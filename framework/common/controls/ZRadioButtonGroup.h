@@ -37,7 +37,7 @@ class ZRadioButtonGroup : public ZControl {
   // The control's body, the present bitmaps in Bitmap order, then the "buttonbounds" rect.
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
   // Follows the element's notices, hands enabling to the buttons and takes their presses; the rest
-  // is the control's. A press without "button" raises ZException -1 "Button not found".
+  // is the control's. A press without "button" raises ZException -1.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   ZString GetClassNameString() override;  // "ZRadioButtonGroupClass"
   void AttachedToWindow() override;       // sizes the box to the group

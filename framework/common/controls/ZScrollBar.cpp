@@ -92,24 +92,28 @@ void ZScrollBar::AttachedToWindow() {
 }
 
 int32_t ZScrollBar::GetPartWidth(int32_t which) {
-  const boost::shared_ptr<ZBitmap>& piece = which == 1 ? startArrow : which == 2 ? endArrow : boost::shared_ptr<ZBitmap>();
+  const boost::shared_ptr<ZBitmap>& piece = which == kStartArrow ? startArrow
+                                            : which == kEndArrow ? endArrow
+                                                                 : boost::shared_ptr<ZBitmap>();
   return piece ? piece->GetWidth() : 0;
 }
 
 int32_t ZScrollBar::GetPartHeight(int32_t which) {
-  const boost::shared_ptr<ZBitmap>& piece = which == 1 ? startArrow : which == 2 ? endArrow : boost::shared_ptr<ZBitmap>();
+  const boost::shared_ptr<ZBitmap>& piece = which == kStartArrow ? startArrow
+                                            : which == kEndArrow ? endArrow
+                                                                 : boost::shared_ptr<ZBitmap>();
   return piece ? piece->GetHeight() : 0;
 }
 
 ZRect ZScrollBar::EndArrowRect() {
-  const int32_t w = GetPartWidth(2), h = GetPartHeight(2);
+  const int32_t w = GetPartWidth(kEndArrow), h = GetPartHeight(kEndArrow);
   if (IsHorizontal()) return ZRect(GetWidth() - w, 0, GetWidth(), h);
   return ZRect(0, GetHeight() - h, w, GetHeight());
 }
 
 ZRect ZScrollBar::GetThumbRect() {
   ZRect thumb(0, 0, GetWidth(), GetHeight());
-  const int32_t a1 = StartArrowExtent();
+  const int32_t trackStart = StartArrowExtent();
   const int32_t length = TrackLength();
   const int32_t t = int32_t(float(length) * visibleSpan);
   int32_t minimum = 0, maximum = 0;
@@ -120,7 +124,7 @@ ZRect ZScrollBar::GetThumbRect() {
     const float placed = float(length - t) * value / float(maximum);
     offset = std::isfinite(placed) ? int32_t(placed) : 0;
   }
-  int32_t start = a1 + offset, end = a1 + offset + t;
+  int32_t start = trackStart + offset, end = trackStart + offset + t;
   if (end - start < kMinimumThumb) end = start + kMinimumThumb;
   if (IsHorizontal()) {
     thumb.left = start;
@@ -132,10 +136,15 @@ ZRect ZScrollBar::GetThumbRect() {
   return thumb;
 }
 
-int32_t ZScrollBar::HitTest(ZPoint p) {
-  if (ZRect(0, 0, GetPartWidth(1), GetPartHeight(1)).Contains(p) && GetPartWidth(1) > 0 && GetPartHeight(1) > 0)
+int32_t ZScrollBar::ArrowAt(ZPoint p) {
+  if (HasPicture(kStartArrow) && ZRect(0, 0, GetPartWidth(kStartArrow), GetPartHeight(kStartArrow)).Contains(p))
     return kStartArrow;
-  if (EndArrowRect().Contains(p) && GetPartWidth(2) > 0 && GetPartHeight(2) > 0) return kEndArrow;
+  if (HasPicture(kEndArrow) && EndArrowRect().Contains(p)) return kEndArrow;
+  return kNoPart;
+}
+
+int32_t ZScrollBar::HitTest(ZPoint p) {
+  if (const int32_t arrow = ArrowAt(p)) return arrow;
   const ZRect thumb = GetThumbRect();
   if (thumb.Contains(p)) return kThumb;
   const int32_t w = GetWidth(), h = GetHeight();
@@ -256,11 +265,11 @@ void ZScrollBar::DragThumb(ZPoint p) {
   }
   float v = current;
   if (maximum != 0) {
-    const int32_t a1 = StartArrowExtent();
-    const int32_t free = AxisLength() - a1 - EndArrowExtent() - thumbLength;
+    const int32_t trackStart = StartArrowExtent();
+    const int32_t free = AxisLength() - trackStart - EndArrowExtent() - thumbLength;
     // No free track length: the thumb cannot move, and the value stays.
     if (free <= 0) return;
-    v = (float(thumbStart + d - a1) / float(free)) * float(maximum);
+    v = (float(thumbStart + d - trackStart) / float(free)) * float(maximum);
     if (!std::isfinite(v)) return;
   }
   if (v == current) return;

@@ -103,11 +103,15 @@ class ZScrollBar : public ZControl {
  protected:
   // Along the bar's axis: its length, the two arrows' extents and the track length between them.
   int32_t AxisLength() const { return IsHorizontal() ? GetWidth() : GetHeight(); }
-  int32_t StartArrowExtent() { return IsHorizontal() ? GetPartWidth(1) : GetPartHeight(1); }
-  int32_t EndArrowExtent() { return IsHorizontal() ? GetPartWidth(2) : GetPartHeight(2); }
+  int32_t StartArrowExtent() { return IsHorizontal() ? GetPartWidth(kStartArrow) : GetPartHeight(kStartArrow); }
+  int32_t EndArrowExtent() { return IsHorizontal() ? GetPartWidth(kEndArrow) : GetPartHeight(kEndArrow); }
   int32_t TrackLength() { return AxisLength() - StartArrowExtent() - EndArrowExtent(); }
   // The end arrow's rectangle at its place at the far end of the bar.
   ZRect EndArrowRect();
+  // A picture slot (a Part code) counts when both its extents are above 0.
+  bool HasPicture(int32_t which) { return GetPartWidth(which) > 0 && GetPartHeight(which) > 0; }
+  // kStartArrow or kEndArrow when the point lies on that arrow's picture, else kNoPart.
+  int32_t ArrowAt(ZPoint point);
   void StartRepeatTimer();
   void StopTimers();
   // Store the value without scrolling the target, and the span without its lower bound.

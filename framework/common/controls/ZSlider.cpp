@@ -5,6 +5,7 @@
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZElement.h"
+#include "ZMouseMods.h"
 #include "ZWindow.h"
 #include "ZXMLElement.h"
 
@@ -12,12 +13,8 @@ namespace tarvo {
 
 namespace {
 
-// "red", "green", "blue", "alpha" as integers cut to their low 8 bits: an absent one gives 255.
 boost::shared_ptr<ZColor> ReadColour(const boost::shared_ptr<ZXMLElement>& child) {
-  return boost::shared_ptr<ZColor>(new ZColor{uint8_t(child->GetIntAttribute("red") & 0xff),
-                                              uint8_t(child->GetIntAttribute("green") & 0xff),
-                                              uint8_t(child->GetIntAttribute("blue") & 0xff),
-                                              uint8_t(child->GetIntAttribute("alpha") & 0xff)});
+  return boost::shared_ptr<ZColor>(new ZColor(ZColorFromXML(*child)));
 }
 
 }  // namespace
@@ -167,7 +164,7 @@ void ZSlider::SetValueFromPoint(ZPoint point, int32_t) {
 }
 
 void ZSlider::MouseDown(ZPoint point, uint32_t modifiers) {
-  if (!GetElement() || (modifiers & kOptionBit) != 0) return;
+  if (!GetElement() || (modifiers & kMouseModOption) != 0) return;
   const ZRect thumb = GetThumbRect();
   const bool onThumb = point.x >= thumb.left && point.x <= thumb.right && point.y >= thumb.top && point.y <= thumb.bottom;
   if (onThumb)
@@ -185,7 +182,7 @@ void ZSlider::MouseMoved(ZPoint point, uint32_t modifiers) {
 void ZSlider::MouseUp(ZPoint point, uint32_t modifiers) {
   boost::shared_ptr<ZElement> element = GetElement();
   if (!element) return;
-  if ((modifiers & kOptionBit) == 0) {
+  if ((modifiers & kMouseModOption) == 0) {
     // Only the end of a drag of this slider sets a value.
     if (GetWindow() && GetWindow()->IsTrackingView(this)) SetValueFromPoint(point, int32_t(modifiers));
   } else {
@@ -271,7 +268,7 @@ void ZSlider::DrawThumb(const ZRect&) {
   if (!context) return;
   const float along = float(trackLength) * GetValueFraction();
   const int32_t c = (std::isfinite(along) ? int32_t(along) : 0) + thumbSize;
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   SetPenColor(ZColor{0, 0, 0, 255});
   SetBrushColor(ZColor{0, 0, 0, 255});
@@ -285,7 +282,6 @@ void ZSlider::DrawThumb(const ZRect&) {
     DrawLine(c + half, h / 2 - half, c, h / 2 + half);
     DrawLine(c, h / 2 + half, c - half, h / 2 - half);
   }
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -29,8 +29,6 @@ class ZBitmap;
 
 class ZSlider : public ZControl {
  public:
-  static constexpr uint32_t kOptionBit = 8;
-
   // The control's XML, then "thumbsize", "thumbheight", "thumbrange", "numberscalemarks" (each -1
   // when absent), "drawscaletext", "orient", `bitmap` children ("background", "thumb",
   // "thumb_disabled") and `color` children ("enabledtrail", "disabledtrail"); ends in

@@ -16,12 +16,20 @@ namespace tarvo {
 
 namespace {
 
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
+// The Mac character codes of the keys the field answers (kEventParamKeyMacCharCodes).
+enum KeyCharacter : uint8_t {
+  kHomeKey = 1,
+  kEnterKey = 3,  // the keypad's enter: typed like return
+  kEndKey = 4,
+  kBackspaceKey = 8,
+  kTabKey = 9,
+  kReturnKey = 13,
+  kLeftArrowKey = 28,
+  kRightArrowKey = 29,
+  kUpArrowKey = 30,
+  kDownArrowKey = 31,
+  kForwardDeleteKey = 127,
+};
 
 // The Mac OS Roman bytes of a text; empty, and `ok` false, for a text that has no such form.
 std::string MacRoman(const ZString& text, bool* ok = nullptr) {
@@ -258,7 +266,7 @@ int32_t ZTextEdit::OffsetOf(int32_t position) {
 void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   switch (message->what) {
     case ZTEXTINPUT: {
-      const ZString typed = Required<ZString>(message, "Text", "Couldn't find Text in Message");
+      const ZString typed = message->Require<ZString>("Text");
       if (!AcceptsText(typed)) return;
       if (GetSelectionLength() < 1)
         InsertText(typed);
@@ -267,20 +275,20 @@ void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       return;
     }
     case ZKEYDOWN: {
-      const uint8_t key = Required<uint8_t>(message, "Key", "Couldn't find Key in Message");
-      const bool shift = Required<bool>(message, "shift", "Couldn't find shift in Message");
+      const uint8_t key = message->Require<uint8_t>("Key");
+      const bool shift = message->Require<bool>("shift");
       switch (key) {
-        case 1: MoveCaret(kTextStart, shift); break;
-        case 4: MoveCaret(kTextEnd, shift); break;
-        case 8: DeleteChar(false); break;
-        case 9:
+        case kHomeKey: MoveCaret(kTextStart, shift); break;
+        case kEndKey: MoveCaret(kTextEnd, shift); break;
+        case kBackspaceKey: DeleteChar(false); break;
+        case kTabKey:
           if (GetWindow()) GetWindow()->FocusNextView();
           break;
-        case 28: MoveCaret(kLeft, shift); break;
-        case 29: MoveCaret(kRight, shift); break;
-        case 30: Nudge(1); break;
-        case 31: Nudge(-1); break;
-        case 127: DeleteChar(true); break;
+        case kLeftArrowKey: MoveCaret(kLeft, shift); break;
+        case kRightArrowKey: MoveCaret(kRight, shift); break;
+        case kUpArrowKey: Nudge(1); break;
+        case kDownArrowKey: Nudge(-1); break;
+        case kForwardDeleteKey: DeleteChar(true); break;
         default: break;
       }
       ZControl::HandleZMessage(message);
@@ -300,14 +308,15 @@ OSStatus ZTextEdit::HandleRawKeyEvent(EventHandlerCallRef, EventRef event, void*
   GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
   GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof keyCode, nullptr, &keyCode);
   const uint8_t code = uint8_t(character);
-  if ((code >= '0' && code <= '9') || code == '.' || code == 13 || code == 3) {
+  if ((code >= '0' && code <= '9') || code == '.' || code == kReturnKey || code == kEnterKey) {
     boost::shared_ptr<ZMessage> message(new ZMessage(ZTEXTINPUT));
     message->AddItem("Text", ZString(std::string(1, char(code))));
     HandleZMessage(message);
     return noErr;
   }
   switch (code) {
-    case 8: case 9: case 28: case 29: case 30: case 31: case 127: {
+    case kBackspaceKey: case kTabKey: case kLeftArrowKey: case kRightArrowKey: case kUpArrowKey: case kDownArrowKey:
+    case kForwardDeleteKey: {
       boost::shared_ptr<ZMessage> message(new ZMessage(ZKEYDOWN));
       message->AddItem("Key", code);
       message->AddItem("shift", (modifiers & shiftKey) != 0);
@@ -368,7 +377,7 @@ void ZTextEdit::MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int3
 void ZTextEdit::Draw(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   if (backgroundBitmap) DrawBitmap(backgroundBitmap.get(), 0, 0);
   context->ClipToRect(editBounds);
   if (GetFont()) context->SetFont(GetFont());
@@ -380,7 +389,7 @@ void ZTextEdit::Draw(const ZRect&) {
                    editBounds.bottom));
   }
   SetPenColor(ZColor{0, 0, 0, 255});
-  DrawText(text, editBounds, false, kZTextLeft, true);
+  DrawText(text, editBounds, kZTextLeft, true);
   if (focused) {
     SetPenColor(ZColor{255, 0, 0, 128});
     SetPenWidth(1);
@@ -392,7 +401,6 @@ void ZTextEdit::Draw(const ZRect&) {
       DrawLine(x, editBounds.top + 2, x, editBounds.bottom - 2);
     }
   }
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -55,9 +55,10 @@ void ZZoomScrollBar::LoadSkin() {
   ZScrollBar::LoadSkin();
   startPiece = LoadPicture(IsHorizontal() ? "ThumbLeftEnd.png" : "ThumbTopEnd.png");
   farPiece = LoadPicture(IsHorizontal() ? "ThumbRightEnd.png" : "ThumbBottomEnd.png");
-  const int32_t a1 = StartArrowExtent();
+  const int32_t trackStart = StartArrowExtent();
   const int32_t length = End(thumb) - Start(thumb);
-  thumb = AlongAxis(a1, a1 + (length - a1 - EndArrowExtent()), Cross(thumb) - (IsHorizontal() ? thumb.top : thumb.left));
+  thumb =
+      AlongAxis(trackStart, trackStart + (length - trackStart - EndArrowExtent()), Cross(thumb) - CrossStart(thumb));
 }
 
 float ZZoomScrollBar::GetZoomScale() {
@@ -75,33 +76,32 @@ void ZZoomScrollBar::GetRange(int32_t* minimum, int32_t* maximum) {
   if (minimum) *minimum = 0;
 }
 
+int32_t ZZoomScrollBar::PieceLength(int32_t which) {
+  return IsHorizontal() ? GetPartWidth(which) : GetPartHeight(which);
+}
+
+int32_t ZZoomScrollBar::PieceBreadth(int32_t which) {
+  return IsHorizontal() ? GetPartHeight(which) : GetPartWidth(which);
+}
+
+// Along the axis, then across it: the arrows, the track on either side of the thumb, the thumb's
+// body between its end pieces, and each end piece. Edges count as inside.
 int32_t ZZoomScrollBar::HitTest(ZPoint p) {
-  const int32_t w = GetWidth(), h = GetHeight();
-  const ZRect t = thumb;
-  if (GetPartWidth(1) > 0 && GetPartHeight(1) > 0 && ZRect(0, 0, GetPartWidth(1), GetPartHeight(1)).Contains(p))
-    return kStartArrow;
-  if (GetPartWidth(2) > 0 && GetPartHeight(2) > 0 && EndArrowRect().Contains(p)) return kEndArrow;
-  const int32_t e6 = IsHorizontal() ? GetPartWidth(6) : GetPartHeight(6);
-  const int32_t e7 = IsHorizontal() ? GetPartWidth(7) : GetPartHeight(7);
-  const int32_t sw = GetPartWidth(6), sh = GetPartHeight(6), fw = GetPartWidth(7), fh = GetPartHeight(7);
-  const bool hasStart = sw > 0 && sh > 0, hasFar = fw > 0 && fh > 0;
-  if (IsHorizontal()) {
-    if (p.x >= 0 && p.x <= t.left && p.y >= 0 && p.y <= h) return kPageStart;
-    if (p.x >= t.right && p.x <= w && p.y >= 0 && p.y <= h) return kPageEnd;
-    if (p.x >= t.left + e6 && p.x <= t.right - e7 && p.y >= t.top && p.y <= t.bottom) return kThumb;
-    if (hasStart && p.x >= t.left + e6 - sw && p.x <= t.left + e6 && p.y >= t.top && p.y <= t.top + sh)
-      return kStartPiece;
-    if (hasFar && p.x >= t.right - e7 && p.x <= t.right - e7 + fw && p.y >= t.top && p.y <= t.top + fh)
-      return kFarPiece;
-  } else {
-    if (p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= t.top) return kPageStart;
-    if (p.x >= 0 && p.x <= w && p.y >= t.bottom && p.y <= h) return kPageEnd;
-    if (p.y >= t.top + e6 && p.y <= t.bottom - e7 && p.x >= t.left && p.x <= t.right) return kThumb;
-    if (hasStart && p.y >= t.top + e6 - sh && p.y <= t.top + e6 && p.x >= t.left && p.x <= t.left + sw)
-      return kStartPiece;
-    if (hasFar && p.y >= t.bottom - e7 && p.y <= t.bottom - e7 + fh && p.x >= t.left && p.x <= t.left + fw)
-      return kFarPiece;
-  }
+  if (const int32_t arrow = ArrowAt(p)) return arrow;
+  auto within = [](int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; };
+  const int32_t along = IsHorizontal() ? p.x : p.y, across = IsHorizontal() ? p.y : p.x;
+  const int32_t start = Start(thumb), end = End(thumb), side = CrossStart(thumb);
+  const int32_t startLength = PieceLength(kStartPiece), farLength = PieceLength(kFarPiece);
+  const bool acrossBar = within(across, 0, IsHorizontal() ? GetHeight() : GetWidth());
+  if (acrossBar && within(along, 0, start)) return kPageStart;
+  if (acrossBar && within(along, end, AxisLength())) return kPageEnd;
+  if (within(along, start + startLength, end - farLength) && within(across, side, Cross(thumb))) return kThumb;
+  if (HasPicture(kStartPiece) && within(along, start, start + startLength) &&
+      within(across, side, side + PieceBreadth(kStartPiece)))
+    return kStartPiece;
+  if (HasPicture(kFarPiece) && within(along, end - farLength, end) &&
+      within(across, side, side + PieceBreadth(kFarPiece)))
+    return kFarPiece;
   return kNoPart;
 }
 
@@ -139,7 +139,7 @@ void ZZoomScrollBar::DragEndPiece(ZPoint p) {
   const int32_t d = horizontal ? p.x - GetGrab().x : p.y - GetGrab().y;
   if (d == 0) return;
   const float track = float(TrackLength());
-  const int32_t a1 = StartArrowExtent();
+  const int32_t trackStart = StartArrowExtent();
   const int32_t length = AxisLength();
   if (GetPressedPart() == kFarPiece) {
     end += d;
@@ -154,16 +154,15 @@ void ZZoomScrollBar::DragEndPiece(ZPoint p) {
     const float current = GetValue();
     const float free = track - float(End(before) - Start(before));
     if (maximum != 0 && free > 0.0f) {
-      float v = (float(d + Start(before) - a1) / free) * float(maximum);
+      float v = (float(d + Start(before) - trackStart) / free) * float(maximum);
       if (std::isfinite(v) && v != current) SetValue(std::min(std::max(v, float(minimum)), float(maximum)));
     }
   }
-  const int32_t e6 = horizontal ? GetPartWidth(6) : GetPartHeight(6);
-  const int32_t e7 = horizontal ? GetPartWidth(7) : GetPartHeight(7);
-  if (end - start < e6 + e7 + kThumbSlack) end = start + e6 + e7 + kThumbSlack;
+  const int32_t shortest = PieceLength(kStartPiece) + PieceLength(kFarPiece) + kThumbSlack;
+  if (end - start < shortest) end = start + shortest;
   if (float(end - start) > track) end = start + int32_t(track);
   SetGrab(p);
-  thumb = AlongAxis(start, end, Cross(before) - (horizontal ? before.top : before.left));
+  thumb = AlongAxis(start, end, Cross(before) - CrossStart(before));
   if (track > 0.0f) SetVisibleSpan(float(end - start) / track);
 }
 
@@ -181,7 +180,7 @@ void ZZoomScrollBar::SetVisibleSpan(float span) {
   const bool horizontal = IsHorizontal();
   const float track = float(TrackLength());
   const int32_t trackEnd = AxisLength() - EndArrowExtent();
-  const int32_t a1 = StartArrowExtent();
+  const int32_t trackStart = StartArrowExtent();
   const int32_t oldStart = Start(thumb), oldLength = End(thumb) - Start(thumb);
   // The scale this span would give, asked of the bar with the span in place.
   const float previousSpan = GetVisibleSpan();
@@ -206,23 +205,23 @@ void ZZoomScrollBar::SetVisibleSpan(float span) {
     start += back;
     end += back;
   }
-  if (start < a1) {
-    end += a1 - start;
-    start = a1;
+  if (start < trackStart) {
+    end += trackStart - start;
+    start = trackStart;
   }
   StoreSpan(span);
-  thumb = AlongAxis(start, end, Cross(thumb) - (horizontal ? thumb.top : thumb.left));
+  thumb = AlongAxis(start, end, Cross(thumb) - CrossStart(thumb));
 
   boost::shared_ptr<ZMessage> scale(new ZMessage(horizontal ? ZSCALEHORIZONTAL : ZSCALEVERTICAL));
   scale->AddItem("Scale", zoom);
   target->HandleZMessage(scale);
 
-  StoreValue(float(start - a1) * zoom);
+  StoreValue(float(start - trackStart) * zoom);
   const ZPoint origin = target->GetBoundsOrigin();
   if (horizontal)
-    target->SetBoundsOrigin(start - a1, origin.y);
+    target->SetBoundsOrigin(start - trackStart, origin.y);
   else
-    target->SetBoundsOrigin(origin.x, start - a1);
+    target->SetBoundsOrigin(origin.x, start - trackStart);
   target->Invalidate();
   Invalidate();
 }
@@ -255,28 +254,32 @@ void ZZoomScrollBar::ScrollTarget(float position) {
     const float placed = (float(TrackLength()) - float(length)) * (position / float(maximum));
     if (std::isfinite(placed)) offset = int32_t(placed);
   }
-  const int32_t a1 = StartArrowExtent();
-  thumb = AlongAxis(a1 + offset, a1 + offset + length, Cross(thumb) - (horizontal ? thumb.top : thumb.left));
+  const int32_t trackStart = StartArrowExtent();
+  thumb = AlongAxis(trackStart + offset, trackStart + offset + length, Cross(thumb) - CrossStart(thumb));
   Invalidate();
 }
 
 void ZZoomScrollBar::DrawThumb(const ZRect&) {
   const ZRect t = thumb;
   const bool horizontal = IsHorizontal();
-  const int32_t e6 = horizontal ? GetPartWidth(6) : GetPartHeight(6);
-  const int32_t e7 = horizontal ? GetPartWidth(7) : GetPartHeight(7);
+  const int32_t startLength = PieceLength(kStartPiece), farLength = PieceLength(kFarPiece);
   if (HasPixels(startPiece)) DrawBitmapAtPoint(startPiece, ZPoint(t.left, t.top));
   if (HasPixels(farPiece))
-    DrawBitmapAtPoint(farPiece, horizontal ? ZPoint(t.right - e7, t.top) : ZPoint(t.left, t.bottom - e7));
-  const ZRect body = horizontal ? ZRect(t.left + e6, t.top, t.right - e7, t.bottom)
-                                : ZRect(t.left, t.top + e6, t.right, t.bottom - e7);
+    DrawBitmapAtPoint(farPiece, horizontal ? ZPoint(t.right - farLength, t.top) : ZPoint(t.left, t.bottom - farLength));
+  const ZRect body = horizontal ? ZRect(t.left + startLength, t.top, t.right - farLength, t.bottom)
+                                : ZRect(t.left, t.top + startLength, t.right, t.bottom - farLength);
   if (HasPixels(thumbBody))
     DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), body);
   if (HasPixels(thumbGripper)) {
     if (horizontal)
-      DrawBitmapAtPoint(thumbGripper, ZPoint(((t.right - e7) - (t.left + e6) - thumbGripper->GetWidth()) / 2 + t.left + e6, 0));
+      DrawBitmapAtPoint(
+          thumbGripper,
+          ZPoint(((t.right - farLength) - (t.left + startLength) - thumbGripper->GetWidth()) / 2 + t.left + startLength,
+                 0));
     else
-      DrawBitmapAtPoint(thumbGripper, ZPoint(0, ((t.bottom - e7) - (t.top + e6) - thumbGripper->GetHeight()) / 2 + t.top + e6));
+      DrawBitmapAtPoint(thumbGripper,
+                        ZPoint(0, ((t.bottom - farLength) - (t.top + startLength) - thumbGripper->GetHeight()) / 2 +
+                                      t.top + startLength));
   }
 }
 

@@ -7,8 +7,8 @@
 //
 // Unlike the plain bar, this one keeps its thumb rectangle: it becomes the whole track when the
 // skin loads, and end-piece drags, span changes and value changes move or resize it; hit tests,
-// drags and drawing use it. A drag keeps the thumb between e6 + e7 + 10 pixels (the end pieces'
-// extents plus 10) and the track length.
+// drags and drawing use it. A drag keeps the thumb between the two end pieces' lengths plus
+// kThumbSlack and the track length.
 //
 // The target is needed for every zoomed number: without one the bar only stores its span and
 // invalidates itself. A span or a target length of 0, any step whose result is not a finite
@@ -27,7 +27,8 @@ namespace tarvo {
 
 class ZZoomScrollBar : public ZScrollBar {
  public:
-  // Part codes added to the plain bar's: the thumb's start and far end pieces.
+  // Part codes added to the plain bar's, which are also the picture slots of GetPartWidth and
+  // GetPartHeight: the thumb's start and far end pieces.
   enum : int32_t { kStartPiece = 6, kFarPiece = 7 };
   enum : int32_t { kThumbSlack = 10, kStartPieceRoom = 64 };  // pixels
 
@@ -49,7 +50,7 @@ class ZZoomScrollBar : public ZScrollBar {
   void ScrollTarget(float position) override;
   int32_t HitTest(ZPoint point) override;
   void DrawThumb(const ZRect& rect) override;
-  int32_t GetPartWidth(int32_t which) override;   // 6 and 7: the end pieces
+  int32_t GetPartWidth(int32_t which) override;  // kStartPiece and kFarPiece: the end pieces
   int32_t GetPartHeight(int32_t which) override;
   void LoadSkin() override;
   ZRect GetThumbRect() override { return thumb; }
@@ -67,6 +68,10 @@ class ZZoomScrollBar : public ZScrollBar {
   int32_t Start(const ZRect& r) const { return IsHorizontal() ? r.left : r.top; }
   int32_t End(const ZRect& r) const { return IsHorizontal() ? r.right : r.bottom; }
   int32_t Cross(const ZRect& r) const { return IsHorizontal() ? r.bottom : r.right; }
+  int32_t CrossStart(const ZRect& r) const { return IsHorizontal() ? r.top : r.left; }
+  // A picture slot's extent along the axis and across it.
+  int32_t PieceLength(int32_t which);
+  int32_t PieceBreadth(int32_t which);
   // A rectangle from `start` to `end` along the axis and 0 to `cross` across it.
   ZRect AlongAxis(int32_t start, int32_t end, int32_t cross) const;
   void DragEndPiece(ZPoint point);

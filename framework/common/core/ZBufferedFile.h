@@ -33,7 +33,7 @@ class ZBufferedFile : public ZFile {
   void Close() override;  // flushes a writable window first
   void Seek(SInt64 position) override;
   SInt64 Tell() override;  // from the window, without a fork call
-  // Raises ZException 0 "Unable to read from write-only buffered file." in mode 2.
+  // Raises ZException 0 in mode 2.
   UInt32 ReadValue(void* buffer, UInt32 count) override;
   UInt32 ReadInt32(SInt32& value) override;
   UInt32 ReadInt16(SInt16& value) override;

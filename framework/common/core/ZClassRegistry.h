@@ -37,7 +37,7 @@ class ZClassRegistry {
   // its first creator; the one offered is deleted. Nothing is reported either way.
   void Register(const char* className, ZCreator* creator);
   // A new object of the class registered as exactly `className`, made from `xml` (the element that
-  // names the class). Raises ZException -1 "Unregistered Class <name> found in xml\n" for a name
+  // names the class). Raises ZException -1 for a name
   // without a creator; the class's own exceptions pass unchanged.
   boost::shared_ptr<ZObject> Create(const char* className, boost::shared_ptr<ZXMLElement> xml);
   // Takes ownership of `creator` as the default for `className` (see above). A name that has a

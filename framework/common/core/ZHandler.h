@@ -36,7 +36,7 @@ class ZHandler : public ZObject {
   ZHandler& operator=(const ZHandler&) = delete;
 
   bool IsKindOf(const char* className) override;  // "ZHandlerClass" and "ZObject"
-  // Raises ZException -2 "Implement ExtractHeader\n": handler classes that are written to XML
+  // Raises ZException -2: handler classes that are written to XML
   // say how.
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;

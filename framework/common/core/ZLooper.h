@@ -64,7 +64,7 @@ class ZLooper : public ZHandler {
 
   ZApp* GetApp() override;  // any thread
   // "ZQUEUECHANGED" drains the queue, "ZLOOPERSTART" runs Startup and then signals "looper
-  // active", "ZQUIT" raises ZException -2 "Implement ZQUIT" (a looper that can quit handles it
+  // active", "ZQUIT" raises ZException -2 (a looper that can quit handles it
   // itself); other messages are ignored. Dispatching thread.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
 
@@ -87,7 +87,7 @@ class ZLooper : public ZHandler {
   // Owner's thread, never the message thread.
   virtual void Quit();
   // The message thread's loop: a looper that runs one posts "ZLOOPERSTART" to itself, dispatches
-  // it, and ends on "ZQUIT". ZLooper raises ZException -2 "Implement ZLooper::MessageLoop".
+  // it, and ends on "ZQUIT". ZLooper raises ZException -2.
   virtual void MessageLoop();
   // True when `message` is "ZELEMENTCHANGED" with an "elementid" and a change of that element for
   // `target` is still queued. Any thread.

@@ -47,15 +47,7 @@ void AddRect(ZMessage& m, const char* name, const ElementPtr& e) {
   m.AddItem(name, r);
 }
 
-// Each channel keeps the low 8 bits of its integer; an absent one (-1) is 255.
-void AddColor(ZMessage& m, const char* name, const ElementPtr& e) {
-  ZColor c;
-  c.red = uint8_t(e->GetIntAttribute("red"));
-  c.green = uint8_t(e->GetIntAttribute("green"));
-  c.blue = uint8_t(e->GetIntAttribute("blue"));
-  c.alpha = uint8_t(e->GetIntAttribute("alpha"));
-  m.AddItem(name, c);
-}
+void AddColor(ZMessage& m, const char* name, const ElementPtr& e) { m.AddItem(name, ZColorFromXML(*e)); }
 
 void AddString(ZMessage& m, const char* name, const ElementPtr& e) { m.AddItem(name, e->GetStringAttribute("value")); }
 void AddInt8(ZMessage& m, const char* name, const ElementPtr& e) { m.AddItem(name, e->GetInt8Attribute("value")); }
@@ -139,6 +131,10 @@ void ZMessage::Dump() {
 bool ZMessage::RemoveItem(const char* name) { return items.erase(name ? name : "") > 0; }
 
 // With one item a single comparison answers; more items take the ordered search.
+void ZMessage::RaiseMissing(const char* name) {
+  ZTHROW(-1, std::string("Couldn't find ") + (name ? name : "") + " in Message");
+}
+
 const ZMsgItem* ZMessage::Find(const char* name) const {
   if (items.empty()) return nullptr;
   const char* key = name ? name : "";

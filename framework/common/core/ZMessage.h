@@ -79,6 +79,15 @@ class ZMessage : public ZObject {
     return false;
   }
 
+  // The item `name` as FindItem reads it; raises ZException -1
+  // when FindItem would answer false.
+  template <typename T>
+  T Require(const char* name) const {
+    T value{};
+    if (!FindItem(name, value)) RaiseMissing(name);
+    return value;
+  }
+
   // Deletes the item of that name; false when there is none.
   bool RemoveItem(const char* name);
   int CountItems() const { return static_cast<int>(items.size()); }
@@ -89,6 +98,7 @@ class ZMessage : public ZObject {
 
  private:
   const ZMsgItem* Find(const char* name) const;
+  [[noreturn]] static void RaiseMissing(const char* name);
   void AddXMLItem(boost::shared_ptr<ZXMLElement> child, ZHandler* owner);
 
   ItemMap items;

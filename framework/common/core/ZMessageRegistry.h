@@ -24,10 +24,10 @@ class ZMessageRegistry {
   // The registry, or null before Create and after Destroy.
   static ZMessageRegistry* Get();
 
-  // Raises ZException -1 "Message already defined" for a name already present; the registry is
+  // Raises ZException -1 for a name already present; the registry is
   // then unchanged. The id is not checked.
   void Define(const char* name, int id);
-  // The id of exactly that name; ZException -1 "Message not found" for any other.
+  // The id of exactly that name; ZException -1 for any other.
   int Lookup(const char* name) const;
   int Count() const { return static_cast<int>(ids.size()); }
 

@@ -23,7 +23,7 @@ class ZRingBuffer {
   static constexpr int32_t kMaxSize = int32_t(1) << 30;
 
   // `size` bytes of storage (uninitialised), empty. A size that is not a power of two raises
-  // ZException -1 "Fifo Buffer must have power of 2 size"; 0 passes and makes a ring that is
+  // ZException -1; 0 passes and makes a ring that is
   // always empty and full. A negative size or one above kMaxSize raises ZException -1, storage
   // that cannot be had ZException 2; nothing is kept then.
   explicit ZRingBuffer(int32_t size);

@@ -135,7 +135,7 @@ class ZElement : public ZHandler {
   virtual void ClearDeferredChange();
 
   // A message value, for subclasses that hold one (ZAudioFormatElement); ZElement raises
-  // ZException -1 "This element doesn't have GetValue()" for both. Looper thread.
+  // ZException -1 for both. Looper thread.
   virtual boost::shared_ptr<ZMessage> GetValue() const;
   virtual void SetValue(boost::shared_ptr<ZMessage> value, bool silent);
 
@@ -236,8 +236,7 @@ class ZElement : public ZHandler {
   void AddChildElement(boost::shared_ptr<ZElement> child);
   // Makes one child per `element` child of `subelements`, in order, through the class registry of
   // this element's application by its `class` attribute. Raises the registry's ZException for an
-  // unregistered class, ZException -1 "ERROR (ZElement::AddChildElements) '<class>' class
-  // (name='<name>') found in XML, unable to make instance!\n" for a class that makes no element,
+  // unregistered class, ZException -1 for a class that makes no element,
   // and ZException -1 when this element has no application. Building thread.
   void AddChildElements(boost::shared_ptr<ZXMLElement> subelements);
 

@@ -76,7 +76,7 @@ class ZPlugin : public ZApp {
   // Posts "ZLOOPERSTART" to itself and delivers it (a failing start-up raises here), then runs the
   // current thread's run loop until it is stopped, and then invalidates the timer.
   void MessageLoop() override;
-  // Raises ZException -1 "ZApp::AddAudioManager, XML tag is not a <audiomanager>." for another tag,
+  // Raises ZException -1 for another tag,
   // keeping the manager it had. Otherwise deletes the audio manager held, makes the new one
   // through the class registry as "ZPluginAudioManagerClass" and has it build its engine for 44100
   // Hz, 2 channels and 16 bits, input and output.

@@ -14,11 +14,6 @@ namespace {
 
 const ZColor kUnsetColor = {0, 255, 0, 255};
 
-ZColor ReadColor(const ZXMLElement& xml) {
-  return ZColor{uint8_t(xml.GetIntAttribute("red") & 0xff), uint8_t(xml.GetIntAttribute("green") & 0xff),
-                uint8_t(xml.GetIntAttribute("blue") & 0xff), uint8_t(xml.GetIntAttribute("alpha") & 0xff)};
-}
-
 int32_t ReadAtoi(const ZXMLElement& xml, const char* name) {
   const char* text = xml.GetAttribute(name);
   return text ? std::atoi(text) : 0;
@@ -42,11 +37,11 @@ ZBevelView::ZBevelView(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
     boost::shared_ptr<ZXMLElement> child = xml->GetChild(i);
     if (!child || !child->NameEquals("color")) continue;
     if (child->AttributeEquals("name", "bevelhighlight"))
-      highlight = ReadColor(*child);
+      highlight = ZColorFromXML(*child);
     else if (child->AttributeEquals("name", "bevellowlight"))
-      lowlight = ReadColor(*child);
+      lowlight = ZColorFromXML(*child);
     else if (child->AttributeEquals("name", "bevelbase"))
-      base = ReadColor(*child);
+      base = ZColorFromXML(*child);
   }
 }
 
@@ -90,8 +85,7 @@ void ZBevelView::DrawSquareBevel(const ZRect& rect) {
 // starts one pixel inside the top edge.
 void ZBevelView::DrawRoundedBevel(const ZRect& rect) {
   if (GetBackgroundBitmap()) DrawBackground(rect);
-  CGContextRef quartz = GetDrawingContext()->GetCGContext();
-  CGContextSaveGState(quartz);
+  ZDrawingContext::SavedState state(GetDrawingContext().get());
   SetAntialias(true);
   const ZRect b = GetBoundsRect();
   const int32_t L = b.left, T = b.top, R = b.right, B = b.bottom;
@@ -139,8 +133,6 @@ void ZBevelView::DrawRoundedBevel(const ZRect& rect) {
   innerBottom.MoveTo(ZPoint(R - r, B));
   innerBottom.AddArc(ZPoint(L + r, B - r), r - 1, 90, 90);
   stroke(innerBottom, bottomLight);
-
-  CGContextRestoreGState(quartz);
 }
 
 }  // namespace tarvo

@@ -41,13 +41,6 @@ ZResizeTargetMode ModeFromWord(const char* word, bool allowsGrow) {
   return kResizeClosest;
 }
 
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
-
 // One flexible child during the sharing of the room: sizes in pixels, as single precision.
 struct FlexEntry {
   float size;
@@ -307,60 +300,39 @@ void ZBox::Place(ZView& child, int32_t mainPosition) {
 // --- Size queries: along the axis fixed children count their own size, flexible ones their
 // constraint; across it the largest child counts.
 
-int32_t ZBox::GetMinWidth() {
+int32_t ZBox::OverVisibleChildren(bool sum, int32_t (*measure)(ZView&)) {
   int32_t result = 0;
   for (int i = 0, n = CountSubviews(); i < n; ++i) {
     boost::shared_ptr<ZView> child;
     GetSubview(child, i);
     if (!child->IsVisible()) continue;
-    const int32_t w = child->GetFlex() <= 0 ? child->GetWidth() : child->GetMinWidth();
-    result = Horizontal() ? result + w : std::max(result, w);
+    const int32_t size = measure(*child);
+    result = sum ? result + size : std::max(result, size);
   }
   return result;
+}
+
+int32_t ZBox::GetMinWidth() {
+  return OverVisibleChildren(Horizontal(), [](ZView& c) { return c.GetFlex() <= 0 ? c.GetWidth() : c.GetMinWidth(); });
 }
 
 int32_t ZBox::GetMaxWidth() {
-  int32_t result = 0;
-  for (int i = 0, n = CountSubviews(); i < n; ++i) {
-    boost::shared_ptr<ZView> child;
-    GetSubview(child, i);
-    if (!child->IsVisible()) continue;
-    if (Horizontal())
-      result += child->GetFlex() <= 0 ? child->GetWidth() : child->GetMaxWidth();
-    else
-      result = std::max(result, child->GetMaxWidth());
-  }
-  return result;
+  if (Horizontal())
+    return OverVisibleChildren(true, [](ZView& c) { return c.GetFlex() <= 0 ? c.GetWidth() : c.GetMaxWidth(); });
+  return OverVisibleChildren(false, [](ZView& c) { return c.GetMaxWidth(); });
 }
 
 int32_t ZBox::GetMinHeight() {
-  if (!Horizontal() && CountSubviews() == 0) return ZView::GetMinHeight();
-  int32_t result = 0;
-  for (int i = 0, n = CountSubviews(); i < n; ++i) {
-    boost::shared_ptr<ZView> child;
-    GetSubview(child, i);
-    if (!child->IsVisible()) continue;
-    if (Horizontal())
-      result = std::max(result, child->GetMinHeight());
-    else
-      result += child->GetFlex() <= 0 ? child->GetHeight() : child->GetMinHeight();
-  }
-  return result;
+  if (Horizontal()) return OverVisibleChildren(false, [](ZView& c) { return c.GetMinHeight(); });
+  if (CountSubviews() == 0) return ZView::GetMinHeight();
+  return OverVisibleChildren(true, [](ZView& c) { return c.GetFlex() <= 0 ? c.GetHeight() : c.GetMinHeight(); });
 }
 
 int32_t ZBox::GetMaxHeight() {
-  if (!Horizontal() && CountSubviews() == 0) return ZView::GetMaxHeight();
-  int32_t result = 0;
-  for (int i = 0, n = CountSubviews(); i < n; ++i) {
-    boost::shared_ptr<ZView> child;
-    GetSubview(child, i);
-    if (!child->IsVisible()) continue;
-    if (Horizontal())
-      result = std::max(result, child->GetFlex() <= 0 ? child->GetHeight() : child->GetMaxHeight());
-    else
-      result += child->GetMaxHeight();
-  }
-  return result;
+  if (Horizontal())
+    return OverVisibleChildren(false, [](ZView& c) { return c.GetFlex() <= 0 ? c.GetHeight() : c.GetMaxHeight(); });
+  if (CountSubviews() == 0) return ZView::GetMaxHeight();
+  return OverVisibleChildren(true, [](ZView& c) { return c.GetMaxHeight(); });
 }
 
 // --- Resize requests
@@ -370,18 +342,18 @@ void ZBox::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     ZView::HandleZMessage(message);
     return;
   }
-  const int32_t mode = Required<int32_t>(message, "Mode", "Couldn't find mode in Message");
-  const int32_t offset = Required<int32_t>(message, "Offset", "Couldn't find Offset in Message");
+  const int32_t mode = message->Require<int32_t>("Mode");
+  const int32_t offset = message->Require<int32_t>("Offset");
   switch (mode) {
     case kResizeChild:
-      ResizeChild(Required<int32_t>(message, "View", "Couldn't find View in Message"), offset);
+      ResizeChild(message->Require<int32_t>("View"), offset);
       break;
     case kResizeChildAndBox:
-      ResizeChildAndBox(Required<int32_t>(message, "View", "Couldn't find View in Message"), offset);
+      ResizeChildAndBox(message->Require<int32_t>("View"), offset);
       break;
     case kMoveBoundary: {
-      const int32_t grows = Required<int32_t>(message, "View1", "Couldn't find View1 in Message");
-      const int32_t shrinks = Required<int32_t>(message, "View2", "Couldn't find View2 in Message");
+      const int32_t grows = message->Require<int32_t>("View1");
+      const int32_t shrinks = message->Require<int32_t>("View2");
       MoveBoundary(grows, shrinks, offset);
       break;
     }

@@ -64,6 +64,8 @@ class ZBox : public ZView {
  private:
   bool Horizontal() const { return orientation != kVertical; }
   int32_t MainSize(ZView& view) { return Horizontal() ? view.GetWidth() : view.GetHeight(); }
+  // The sum, or the largest, of `measure` over the visible children; 0 without any.
+  int32_t OverVisibleChildren(bool sum, int32_t (*measure)(ZView&));
   int32_t MainMin(ZView& view) { return Horizontal() ? view.GetMinWidth() : view.GetMinHeight(); }
   int32_t MainMax(ZView& view) { return Horizontal() ? view.GetMaxWidth() : view.GetMaxHeight(); }
   void SetMainSize(ZView& view, int32_t size);

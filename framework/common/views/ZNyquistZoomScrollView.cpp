@@ -5,6 +5,7 @@
 #include "ZBitmap.h"
 #include "ZException.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZNyquistZoomScrollBar.h"
 #include "ZXMLElement.h"
 
@@ -12,16 +13,8 @@ namespace tarvo {
 
 namespace {
 
-const uint32_t kOptionKey = 8;
 const int32_t kBarThickness = 14;  // both bars, pixels
 const int32_t kCornerMargin = ZNyquistZoomScrollBar::kCornerMargin;
-
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
 
 float Clamped(float zoom) {
   return std::min(std::max(zoom, ZNyquistZoomScrollView::kMinimumZoom), ZNyquistZoomScrollView::kMaximumZoom);
@@ -54,15 +47,15 @@ ZRect ZNyquistZoomScrollView::GetCornerBoxRect() const {
 
 void ZNyquistZoomScrollView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   if (message->what == ZMOUSEDOWN) {
-    const ZPoint point = Required<ZPoint>(message, "ClickPoint", "Couldn't find ClickPoint in Message");
-    const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in Message");
+    const ZPoint point = message->Require<ZPoint>("ClickPoint");
+    const uint32_t mods = RequireMouseMods(*message);
     if (GetCornerBoxRect().Contains(point)) {
       MouseDown(point, mods);
       return;
     }
   } else if (message->what == ZMOUSEUP) {
-    const ZPoint point = Required<ZPoint>(message, "UpPoint", "Couldn't find UpPoint in Message");
-    const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in Message");
+    const ZPoint point = message->Require<ZPoint>("UpPoint");
+    const uint32_t mods = RequireMouseMods(*message);
     if (dragging) {
       MouseUp(point, mods);
       return;
@@ -125,7 +118,7 @@ void ZNyquistZoomScrollView::MouseMoved(ZPoint point, uint32_t) {
 void ZNyquistZoomScrollView::MouseUp(ZPoint, uint32_t modifiers) {
   dragging = false;
   SetMouseTracking(false, true);
-  if (!(modifiers & kOptionKey)) return;
+  if (!(modifiers & kMouseModOption)) return;
   horizontalZoom = verticalZoom = 1.0f;
   for (ZScrollBar* bar : {horizontalBar.get(), verticalBar.get()}) {
     if (!bar) continue;

@@ -23,13 +23,11 @@ void ZPluginBackground::DetachedFromWindow() { overlay.reset(); }
 ZShape ZPluginBackground::GetOpaqueShape() { return ZShape(GetBoundsRect()); }
 
 void ZPluginBackground::DrawBackground(const ZRect& rect) {
-  CGContextRef quartz = GetDrawingContext()->GetCGContext();
-  CGContextSaveGState(quartz);
+  ZDrawingContext::SavedState state(GetDrawingContext().get());
   if (GetBackgroundBitmap() && !NeedsRedraw())
     DrawBackgroundUnderDirtySubviews(this, this, 0, 0, GetBackgroundBitmap());
   else
     ZView::DrawBackground(rect);
-  CGContextRestoreGState(quartz);
 }
 
 void ZPluginBackground::Draw(const ZRect&) {

@@ -5,6 +5,7 @@
 #include "ZAppServices.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZScrollBar.h"
 #include "ZXMLElement.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 const uint32_t kHorizontalBarAnchors = ZView::kAnchorLeft | ZView::kAnchorRight | ZView::kAnchorBottom;
 const uint32_t kVerticalBarAnchors = ZView::kAnchorRight | ZView::kAnchorTop | ZView::kAnchorBottom;
-
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
 
 }  // namespace
 
@@ -56,10 +50,10 @@ void ZScrollView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     ZView::HandleZMessage(message);
     return;
   }
-  const ZPoint point = Required<ZPoint>(message, "WheelPoint", "Couldn't find WheelPoint in Message");
-  const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in Message");
-  const uint16_t axis = Required<uint16_t>(message, "WheelAxis", "Couldn't find WheelAxis in Message");
-  const int32_t delta = Required<int32_t>(message, "WheelDelta", "Couldn't find WheelDelta in Message");
+  const ZPoint point = message->Require<ZPoint>("WheelPoint");
+  const uint32_t mods = RequireMouseMods(*message);
+  const uint16_t axis = message->Require<uint16_t>("WheelAxis");
+  const int32_t delta = message->Require<int32_t>("WheelDelta");
   MouseWheel(point, mods, axis, delta);
 }
 

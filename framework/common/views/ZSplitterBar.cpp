@@ -3,6 +3,7 @@
 #include "ZBitmap.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZWindow.h"
 
 namespace tarvo {
@@ -13,13 +14,6 @@ const ZColor kGripBackground = {180, 180, 180, 255};
 const ZColor kLightEdge = {255, 255, 255, 128};
 const ZColor kDarkEdge = {0, 0, 0, 128};
 const int32_t kGripLength = 40;
-
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
 
 boost::shared_ptr<ZView> Filler(const char* name, ZLooper* looper) {
   boost::shared_ptr<ZView> filler(new ZView(name, looper, 0));
@@ -72,23 +66,23 @@ void ZSplitterBar::SetGrippy(bool shown) {
 void ZSplitterBar::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   switch (message->what) {
     case ZMOUSEDOWN: {
-      const ZPoint point = Required<ZPoint>(message, "ClickPoint", "Couldn't find ClickPoint in Message");
-      const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in message");
+      const ZPoint point = message->Require<ZPoint>("ClickPoint");
+      const uint32_t mods = RequireMouseMods(*message);
       SetCursor(BarCursor());
       MouseDown(point, mods);
       grabPoint = point;
       break;
     }
     case ZMOUSEMOVED: {
-      const ZPoint point = Required<ZPoint>(message, "MovePoint", "Couldn't find MovePoint in message");
-      const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in message");
+      const ZPoint point = message->Require<ZPoint>("MovePoint");
+      const uint32_t mods = RequireMouseMods(*message);
       SetCursor(BarCursor());
       if (IsTrackingMouse()) MouseMoved(point, mods);
       break;
     }
     case ZMOUSEUP: {
-      const ZPoint point = Required<ZPoint>(message, "UpPoint", "Couldn't find UpPoint in message");
-      const uint32_t mods = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in message");
+      const ZPoint point = message->Require<ZPoint>("UpPoint");
+      const uint32_t mods = RequireMouseMods(*message);
       SetCursor(ZWindow::kArrowCursor);
       MouseUp(point, mods);
       break;
@@ -147,7 +141,7 @@ void ZSplitterBar::DrawOverlay(const ZRect&) {
   if (!context) return;
   const int32_t w = GetWidth(), h = GetHeight();
   SetPenWidth(1);
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(false);
   SetPenColor(kLightEdge);
   if (IsHorizontalBar())
@@ -159,7 +153,6 @@ void ZSplitterBar::DrawOverlay(const ZRect&) {
     DrawLine(0, h - 1, w - 1, h - 1);
   else
     DrawLine(w - 1, 0, w - 1, h - 1);
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -26,21 +26,6 @@ const ZColor kOpaqueGreen = {0, 255, 0, 255};
 const int32_t kNoMinimum = 1;
 const int32_t kNoMaximum = 10000;
 
-// A colour element keeps the low 8 bits of each component, so an absent one (-1) is 255.
-ZColor ReadColor(const boost::shared_ptr<ZXMLElement>& xml) {
-  return ZColor{uint8_t(xml->GetIntAttribute("red")), uint8_t(xml->GetIntAttribute("green")),
-                uint8_t(xml->GetIntAttribute("blue")), uint8_t(xml->GetIntAttribute("alpha"))};
-}
-
-boost::shared_ptr<ZXMLElement> ColorElement(const char* tag, const ZColor& color) {
-  boost::shared_ptr<ZXMLElement> xml(new ZXMLElement(tag));
-  xml->SetIntAttribute("red", color.red);
-  xml->SetIntAttribute("green", color.green);
-  xml->SetIntAttribute("blue", color.blue);
-  xml->SetIntAttribute("alpha", color.alpha);
-  return xml;
-}
-
 // Placement words of a box's cross axis; a word not in the table leaves the centre.
 int32_t AlignFromWord(const char* word) {
   static const struct {
@@ -87,7 +72,6 @@ void ZView::SetDefaults(uint32_t flagWord) {
   anchorMask = 0;
   margins = ZRect(0, 0, 0, 0);
   visible = true;
-  childLock.reset(new ZSemaphore("childviewlock", 1));
   parent = nullptr;
   window = nullptr;
   penColor = kOpaqueBlack;
@@ -161,13 +145,13 @@ void ZView::ReadXML(boost::shared_ptr<ZXMLElement> xml) {
     SetVerticalScale(scale->GetFloatAttribute("vertical"));
   }
   if (boost::shared_ptr<ZXMLElement> fontXML = xml->GetNamedChild("font", 0)) font.reset(ZFont::CreateFromXML(fontXML));
-  if (boost::shared_ptr<ZXMLElement> pen = xml->GetNamedChild("pencolor", 0)) penColor = ReadColor(pen);
-  if (boost::shared_ptr<ZXMLElement> brush = xml->GetNamedChild("brushcolor", 0)) brushColor = ReadColor(brush);
+  if (boost::shared_ptr<ZXMLElement> pen = xml->GetNamedChild("pencolor", 0)) penColor = ZColorFromXML(*pen);
+  if (boost::shared_ptr<ZXMLElement> brush = xml->GetNamedChild("brushcolor", 0)) brushColor = ZColorFromXML(*brush);
   boost::shared_ptr<ZXMLElement> bgcolor = xml->GetNamedChild("bgcolor", 0);
-  if (bgcolor) backgroundColor = ReadColor(bgcolor);
+  if (bgcolor) backgroundColor = ZColorFromXML(*bgcolor);
   drawBackground = bool(bgcolor);
   if (boost::shared_ptr<ZXMLElement> backgrnd = xml->GetNamedChild("backgrndcolor", 0)) {
-    backgroundColor = ReadColor(backgrnd);
+    backgroundColor = ZColorFromXML(*backgrnd);
     drawBackground = false;
   }
   if (boost::shared_ptr<ZXMLElement> bitmap = xml->GetNamedChild("bgbitmap", 0)) ReadBackgroundBitmap(bitmap, true);
@@ -207,8 +191,10 @@ void ZView::ReadFrame(boost::shared_ptr<ZXMLElement> frameXML) {
     frameRadius = frameXML->GetIntAttribute("radius");
     frameWidth = frameXML->GetIntAttribute("width");
   }
-  if (boost::shared_ptr<ZXMLElement> stroke = frameXML->GetNamedChild("strokecolor", 0)) frameStrokeColor = ReadColor(stroke);
-  if (boost::shared_ptr<ZXMLElement> fillXML = frameXML->GetNamedChild("fillcolor", 0)) frameFillColor = ReadColor(fillXML);
+  if (boost::shared_ptr<ZXMLElement> stroke = frameXML->GetNamedChild("strokecolor", 0))
+    frameStrokeColor = ZColorFromXML(*stroke);
+  if (boost::shared_ptr<ZXMLElement> fillXML = frameXML->GetNamedChild("fillcolor", 0))
+    frameFillColor = ZColorFromXML(*fillXML);
   if (frameStyle != kFrameOff) drawBackground = true;
 }
 
@@ -272,9 +258,9 @@ void ZView::ExtractBody(boost::shared_ptr<ZXMLElement> xml) {
     fontXML->SetIntAttribute("height", font->GetHeight());
     xml->AddChild(fontXML, 0);
   }
-  xml->AddChild(ColorElement("pencolor", penColor), 0);
-  xml->AddChild(ColorElement("brushcolor", brushColor), 0);
-  if (drawBackground) xml->AddChild(ColorElement("bgcolor", backgroundColor), 0);
+  xml->AddChild(ZColorToXML("pencolor", penColor), 0);
+  xml->AddChild(ZColorToXML("brushcolor", brushColor), 0);
+  if (drawBackground) xml->AddChild(ZColorToXML("bgcolor", backgroundColor), 0);
   if (backgroundBitmap) {
     boost::shared_ptr<ZXMLElement> bitmap(new ZXMLElement("bgbitmap"));
     bitmap->SetStringAttribute("resource", backgroundBitmap->GetName());
@@ -294,8 +280,8 @@ void ZView::ExtractBody(boost::shared_ptr<ZXMLElement> xml) {
     } else if (frameStyle == kFrameDebug) {
       frameXML->SetAttribute("style", "debug");
     }
-    frameXML->AddChild(ColorElement("strokecolor", frameStrokeColor), 0);
-    frameXML->AddChild(ColorElement("fillcolor", frameFillColor), 0);
+    frameXML->AddChild(ZColorToXML("strokecolor", frameStrokeColor), 0);
+    frameXML->AddChild(ZColorToXML("fillcolor", frameFillColor), 0);
     xml->AddChild(frameXML, 0);
   }
   if (!subviews.empty()) {
@@ -391,7 +377,6 @@ bool ZView::IndexOfSubview(ZView* view, int& index) {
 
 bool ZView::FindSubviewByName(boost::shared_ptr<ZView>& view, const char* name) {
   if (!name) return false;
-  ZSemaphoreLocker guard(*childLock);
   for (auto& subview : subviews) {
     if (std::string(subview->GetName()) == name) {
       view = subview;
@@ -499,7 +484,6 @@ void ZView::FollowParent(const ZRect& parentFrame) {
 // --- Drawing state
 
 void ZView::SetDrawingContext(boost::shared_ptr<ZDrawingContext> context) {
-  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) view->SetDrawingContext(context);
   drawingContext = context;
 }
@@ -572,12 +556,10 @@ void ZView::MouseMoved(ZPoint, uint32_t) {}
 void ZView::MouseEntered(ZPoint) {}
 void ZView::MouseLeft() {}
 void ZView::MouseWheel(ZPoint, uint32_t, uint16_t, int32_t) {}
-void ZView::SpareViewHookA() {}
 bool ZView::HandleTimer(EventLoopTimerRef) { return false; }
 void ZView::Layout() {}
 void ZView::PositionChanged() {}
 void ZView::ChildResized() {}
-void ZView::SpareViewHookB() {}
 void ZView::Animate() {}
 ZString ZView::GetShaderName() { return shaderName; }
 bool ZView::WantsMouseDownAt(ZPoint) { return false; }

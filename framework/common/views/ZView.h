@@ -22,10 +22,6 @@
 // window (focus order, idle and animated views), stops its tooltip timer and stops being the
 // window's focus, tracking or mouse view, so nothing of the window reaches it afterwards.
 //
-// Locks. Each view has a "childviewlock" that the hit tests, the name search and the hand-down
-// of the drawing context hold while they walk its subviews (parent before child). Building,
-// changing, broadcasting and destroying the tree take no lock.
-//
 // Thread rule: the thread that runs the window's events, for every operation.
 #pragma once
 
@@ -42,7 +38,6 @@
 #include "ZNamedElement.h"
 #include "ZPoint.h"
 #include "ZRect.h"
-#include "ZSemaphore.h"
 #include "ZString.h"
 #include "carbon/CarbonEvents.h"
 
@@ -138,13 +133,11 @@ class ZView : public ZHandler {
   virtual void MouseEntered(ZPoint point);
   virtual void MouseLeft();
   virtual void MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int32_t delta);
-  virtual void SpareViewHookA();
   // True ends a "ZTIMER" at this view: neither its tooltip nor its subviews see it.
   virtual bool HandleTimer(EventLoopTimerRef timer);
   virtual void Layout();
   virtual void PositionChanged();
   virtual void ChildResized();
-  virtual void SpareViewHookB();
   virtual void Animate();
   // Passes the rate (frames per second) to every subview.
   virtual void SetUpdateRate(float framesPerSecond);
@@ -276,7 +269,7 @@ class ZView : public ZHandler {
   // before. Measuring sets the context's font and leaves it so.
   int32_t MeasureTextWidth(const ZString& text);
   int32_t MeasureTextHeight(const ZString& text);
-  void DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap);
+  void DrawText(const ZString& text, const ZRect& rect, int32_t alignment, bool wrap);
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // pen
   void DrawLine(ZPoint a, ZPoint b);                               // pen
   void FrameRect(const ZRect& rect);                                // pen
@@ -288,7 +281,7 @@ class ZView : public ZHandler {
   void DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& destination);
   void BeginPath();
   void PathMoveTo(ZPoint point);
-  void PathLineTo(ZPoint from, ZPoint to);  // from the current point; `from` is not used
+  void PathLineTo(ZPoint to);  // from the current point
   void AddPath(const ZPath& path);
   void AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees);
   void ClosePath();
@@ -297,9 +290,8 @@ class ZView : public ZHandler {
   void Translate(ZPoint by);
   void RotateAbout(ZPoint centre, float degrees);
   void SetAntialias(bool on);
-  void SetLineCap(bool round, bool roundToo);
+  void SetLineCap(bool round);  // round caps, else butt
   void SetTextTruncation(bool truncate);
-  void SetContextFlag(bool flag);
 
   // --- Plain accessors: none redraws or lays out.
   ZRect GetFrame() const { return frame; }
@@ -391,7 +383,6 @@ class ZView : public ZHandler {
   ZRect margins;        // left, top, right, bottom distances to the parent's edges
   bool visible;
   std::vector<boost::shared_ptr<ZView>> subviews;  // drawing order
-  std::unique_ptr<ZSemaphore> childLock;           // "childviewlock"
   ZView* parent;                                   // not owned
   ZWindow* window;                                 // not owned; null while detached
   ZElementBinding documentBinding;                 // the view observes its document

@@ -19,19 +19,6 @@ namespace {
 
 const ZColor kDebugRed = {255, 0, 0, 255};
 
-// One save of the Quartz graphics state, restored when the scope ends, also when a view's drawing
-// raises, so the caller's transform and clip survive the failure.
-class GStateSave {
- public:
-  explicit GStateSave(CGContextRef context) : context(context) { CGContextSaveGState(context); }
-  ~GStateSave() { CGContextRestoreGState(context); }
-  GStateSave(const GStateSave&) = delete;
-  GStateSave& operator=(const GStateSave&) = delete;
-
- private:
-  CGContextRef context;
-};
-
 bool Touches(const ZRect& a, const ZRect& b) {
   return a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right;
 }
@@ -63,12 +50,13 @@ void ZView::DrawTree(const ZRect& update) {
   ZShape region = clip.Width() > 0 && clip.Height() > 0 ? ZShape(clip) : ZShape();
   if (parent) SubtractOpaqueSubviews(region);
 
-  CGContextRef quartz = context->GetCGContext();
-  GStateSave outer(quartz);
+  // Both saves are restored when the scope ends, also when a view's drawing raises, so the
+  // caller's transform and clip survive the failure.
+  ZDrawingContext::SavedState outer(context.get());
   if (!parent) context->FlipOrigin();
   context->Translate(ZPoint(frame.left - bounds.left, frame.top - bounds.top));
   {
-    GStateSave clipped(quartz);
+    ZDrawingContext::SavedState clipped(context.get());
     context->ClipToRect(clip);
     if (!region.IsEmpty()) {
       const ZRect dirty = region.GetBounds();
@@ -88,11 +76,7 @@ void ZView::DrawTree(const ZRect& update) {
   DrawOverlay(clip);
 }
 
-void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) {
-  ZRect update;
-  if (!message->FindItem("DrawRect", update)) ZTHROW(-1, "Couldn't find DrawRect in Message");
-  DrawTree(update);
-}
+void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) { DrawTree(message->Require<ZRect>("DrawRect")); }
 
 void ZView::SubtractOpaqueSubviews(ZShape& region) {
   for (auto& view : subviews) {
@@ -241,7 +225,7 @@ void ZView::DrawBackgroundUnderDirtySubviews(ZView* painter, ZView* view, int32_
   for (auto& child : view->subviews) {
     if (child->needsRedraw && child->visible && !child->drawBackground) {
       ZDrawingContext& context = *painter->drawingContext;
-      GStateSave saved(context.GetCGContext());
+      ZDrawingContext::SavedState saved(&context);
       context.ClipToRect(Moved(child->frame, dx, dy));
       context.DrawBitmap(*bitmap, 0, 0, 1.0f);
     } else {
@@ -283,10 +267,10 @@ int32_t ZView::MeasureTextHeight(const ZString& text) {
   return context->GetTextHeight(text);
 }
 
-void ZView::DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap) {
+void ZView::DrawText(const ZString& text, const ZRect& rect, int32_t alignment, bool wrap) {
   drawingContext->SetFont(font);
   ApplyPen();
-  drawingContext->DrawText(text, rect, unused, alignment, wrap);
+  drawingContext->DrawText(text, rect, false, alignment, wrap);
 }
 
 void ZView::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -325,7 +309,7 @@ void ZView::DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& de
 
 void ZView::BeginPath() { drawingContext->BeginPath(); }
 void ZView::PathMoveTo(ZPoint point) { drawingContext->MoveTo(point); }
-void ZView::PathLineTo(ZPoint from, ZPoint to) { drawingContext->LineTo(from, to); }
+void ZView::PathLineTo(ZPoint to) { drawingContext->LineTo(ZPoint(), to); }
 void ZView::AddPath(const ZPath& path) { drawingContext->AddPath(path); }
 
 void ZView::AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees) {
@@ -347,8 +331,7 @@ void ZView::FillPath() {
 void ZView::Translate(ZPoint by) { drawingContext->Translate(by); }
 void ZView::RotateAbout(ZPoint centre, float degrees) { drawingContext->RotateAbout(centre, degrees); }
 void ZView::SetAntialias(bool on) { drawingContext->SetAntialias(on); }
-void ZView::SetLineCap(bool round, bool roundToo) { drawingContext->SetLineCap(round, roundToo); }
+void ZView::SetLineCap(bool round) { drawingContext->SetLineCap(round, false); }
 void ZView::SetTextTruncation(bool truncate) { drawingContext->SetTruncateText(truncate); }
-void ZView::SetContextFlag(bool flag) { drawingContext->SetContextFlag(flag); }
 
 }  // namespace tarvo

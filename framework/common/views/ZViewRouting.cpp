@@ -5,6 +5,7 @@
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
+#include "ZMouseMods.h"
 #include "ZWindow.h"
 #include "carbon/HelpManager.h"
 
@@ -12,29 +13,12 @@ namespace tarvo {
 
 namespace {
 
-// The value of a required item; ZException -1 with `text` when the message lacks it.
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name, const char* text) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, text);
-  return value;
-}
-
 const char* PointItemName(int what) {
   switch (what) {
     case ZMOUSEUP: return "UpPoint";
     case ZMOUSEMOVED: return "MovePoint";
     case ZMOUSEWHEEL: return "WheelPoint";
     default: return "ClickPoint";
-  }
-}
-
-const char* PointItemError(int what) {
-  switch (what) {
-    case ZMOUSEUP: return "Couldn't find UpPoint in Message";
-    case ZMOUSEMOVED: return "Couldn't find MovePoint in Message";
-    case ZMOUSEWHEEL: return "Couldn't find WheelPoint in Message";
-    default: return "Couldn't find ClickPoint in Message";
   }
 }
 
@@ -59,11 +43,11 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       Detach(message);
       break;
     case ZDOCUMENTCHANGED:
-      BindDocument(Required<boost::shared_ptr<ZDocument>>(message, "NewDocument", "Couldn't find NewDocument in msg"));
+      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("NewDocument"));
       BroadcastMessage(message);
       break;
     case ZDOCUMENTNEW:
-      BindDocument(Required<boost::shared_ptr<ZDocument>>(message, "Document", "Couldn't find Document in Message"));
+      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("Document"));
       BroadcastMessage(message);
       break;
     case ZDOCUMENTCLOSED:
@@ -71,7 +55,7 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       break;
     case ZELEMENTCHANGED:
     case ZATTACHEDTOELEMENT:
-      ElementChanged(Required<ZElementId>(message, "elementid", "Couldn't find elementid in Message"));
+      ElementChanged(message->Require<ZElementId>("elementid"));
       break;
     case ZHIDE:
       Hide();
@@ -87,14 +71,14 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       RouteMouse(message);
       break;
     case ZMOUSEENTERED:
-      MouseEntered(Required<ZPoint>(message, "EnteredPoint", "Couldn't find EnteredPoint in Message"));
+      MouseEntered(message->Require<ZPoint>("EnteredPoint"));
       if (window) window->SetMouseView(this);
       break;
     case ZMOUSELEFT:
       MouseLeftMessage();
       break;
     case ZRESIZE:
-      FollowParent(Required<ZRect>(message, "ResizeRect", "Couldn't find ResizeRect in Message"));
+      FollowParent(message->Require<ZRect>("ResizeRect"));
       break;
     case ZCHILDRESIZED:
       ChildResized();
@@ -105,11 +89,11 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       BroadcastMessage(message);
       break;
     case ZSCALEHORIZONTAL:
-      SetHorizontalScale(Required<float>(message, "Scale", "Couldn't find Scale in Message"));
+      SetHorizontalScale(message->Require<float>("Scale"));
       BroadcastMessage(message);
       break;
     case ZSCALEVERTICAL:
-      SetVerticalScale(Required<float>(message, "Scale", "Couldn't find Scale in Message"));
+      SetVerticalScale(message->Require<float>("Scale"));
       BroadcastMessage(message);
       break;
     case ZTIMER:
@@ -123,7 +107,7 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 // --- Window
 
 void ZView::Attach(boost::shared_ptr<ZMessage> message) {
-  window = Required<ZWindow*>(message, "AttachedWindow", "Couldn't find Window in Message");
+  window = message->Require<ZWindow*>("AttachedWindow");
   if (!window) return;
   if (IsNavigable()) window->AddNavigableView(this);
   if (fill && parent) {
@@ -200,13 +184,13 @@ void ZView::DetachFromElement() { element.StopObserving(); }
 void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
   const int what = message->what;
   if (what == ZMOUSEDOWN || what == ZMOUSEDOUBLECLICK) HMHideTag();
-  ZPoint point = Required<ZPoint>(message, PointItemName(what), PointItemError(what));
-  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods", "Couldn't find MouseMods in Message");
+  ZPoint point = message->Require<ZPoint>(PointItemName(what));
+  const uint32_t modifiers = RequireMouseMods(*message);
   uint16_t axis = 0;
   int32_t delta = 0;
   if (what == ZMOUSEWHEEL) {
-    axis = Required<uint16_t>(message, "WheelAxis", "Couldn't find WheelAxis in Message");
-    delta = Required<int32_t>(message, "WheelDelta", "Couldn't find WheelDelta in Message");
+    axis = message->Require<uint16_t>("WheelAxis");
+    delta = message->Require<int32_t>("WheelDelta");
   }
   if (what == ZMOUSEMOVED) {
     lastMousePoint = point;
@@ -226,7 +210,7 @@ void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
   if (FindChildAt(child, point)) {
     boost::shared_ptr<ZMessage> routed(new ZMessage(what));
     routed->AddItem(PointItemName(what), Less(point, child->GetPosition()));
-    routed->AddItem("MouseMods", modifiers);
+    AddMouseMods(*routed, modifiers);
     if (what == ZMOUSEWHEEL) {
       routed->AddItem("WheelAxis", axis);
       routed->AddItem("WheelDelta", delta);
@@ -252,7 +236,6 @@ void ZView::MouseLeftMessage() {
 }
 
 bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
-  ZSemaphoreLocker guard(*childLock);
   for (size_t i = subviews.size(); i-- > 0;) {
     child = subviews[i];
     if (child->visible && child->frame.Contains(point)) return true;
@@ -263,7 +246,6 @@ bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
 bool ZView::FindViewAt(ZView*& found, ZPoint point) {
   if (!bounds.Contains(point)) return false;
   found = this;
-  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) {
     if (view->visible && view->frame.Contains(point)) {
       view->FindViewAt(found, Less(point, view->GetPosition()));
@@ -304,7 +286,7 @@ void ZView::RedrawNow() {
 // --- Timers and tooltips
 
 void ZView::HandleTimerMessage(boost::shared_ptr<ZMessage> message) {
-  EventLoopTimerRef timer = Required<EventLoopTimerRef>(message, "TimerID", "Couldn't find Timer in Message");
+  EventLoopTimerRef timer = message->Require<EventLoopTimerRef>("TimerID");
   if (HandleTimer(timer)) return;
   if (timer && timer == tooltipTimer) {
     StopTooltipTimer();

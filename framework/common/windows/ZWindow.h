@@ -133,7 +133,7 @@ class ZWindow : public ZHandler {
   virtual OSStatus HandleControlEvent(EventHandlerCallRef next, EventRef event, void* data);
   // A global QuickDraw point in the root view's coordinates; the status of GetWindowBounds.
   virtual OSStatus GlobalToLocal(const Point* global, ZPoint& local);
-  // Not available on this platform: each raises ZException -2 "Implement ZWindow::<name>".
+  // Not available on this platform: each raises ZException -2.
   virtual void CascadeChildWindows();
   virtual void EndDrag();
   virtual void Minimize();
@@ -295,8 +295,6 @@ class ZWindow : public ZHandler {
   void SetWindowDrawingContext(boost::shared_ptr<ZDrawingContext> context);
   // Sends the window a new mouse message with its point and modifiers.
   void SendMouseMessage(int what, const char* pointName, ZPoint point, uint32_t mouseMods);
-  // "MouseMods" from the Carbon modifier keys: 1, plus 2 shift, 4 command, 8 option, 16 control.
-  static uint32_t MouseModsFrom(UInt32 carbonModifiers);
 
   WindowRef sysWindow = nullptr;  // made here or a host's (sysWindowAdopted)
   bool sysWindowAdopted = false;

@@ -22,13 +22,6 @@ namespace tarvo {
 
 namespace {
 
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, std::string("Couldn't find ") + name + " in message");
-  return value;
-}
-
 // Names from XML are Mac OS Roman bytes; a text without a Mac OS Roman form matches nothing (not
 // even an empty name).
 bool SameText(const boost::shared_ptr<ZString>& text, const std::string& other) {
@@ -213,7 +206,7 @@ void ZWindowManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       break;
     case ZENABLE:
     case ZDISABLE:
-      ToEachWindowManagersFirst(message, Required<ZDocument*>(message, "Document"), true);
+      ToEachWindowManagersFirst(message, message->Require<ZDocument*>("Document"), true);
       break;
     case ZSHOWSYSDIALOG:
       ForwardToCurrentWindowManagers(message);
@@ -225,7 +218,7 @@ void ZWindowManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::DocumentNew(boost::shared_ptr<ZMessage> message) {
-  ZDocument* document = Required<boost::shared_ptr<ZDocument>>(message, "Document").get();
+  ZDocument* document = message->Require<boost::shared_ptr<ZDocument>>("Document").get();
   if (!document) {
     ZTrace("\nError: ZWindowManager::HandleZMessage [ZDOCUMENTNEW] 'New document actually NULL'\n");
     return;
@@ -255,7 +248,7 @@ void ZWindowManager::DocumentNew(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::DocumentChanged(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZDocument> document = Required<boost::shared_ptr<ZDocument>>(message, "NewDocument");
+  boost::shared_ptr<ZDocument> document = message->Require<boost::shared_ptr<ZDocument>>("NewDocument");
   if (!document || windows.Count() == 0) {
     ForwardToCurrentWindowManagers(message);
     return;
@@ -281,7 +274,7 @@ void ZWindowManager::DocumentChanged(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::DocumentClosed(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZDocument> document = Required<boost::shared_ptr<ZDocument>>(message, "CloseDocument");
+  boost::shared_ptr<ZDocument> document = message->Require<boost::shared_ptr<ZDocument>>("CloseDocument");
   for (int i = 0; i < windows.Count();) {
     boost::shared_ptr<ZWindow> window = GetWindowAt(i);
     for (int m = 0; m < window->CountWindowManagers(); ++m) window->GetWindowManagerAt(m)->HandleZMessage(message);
@@ -297,8 +290,8 @@ void ZWindowManager::DocumentClosed(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::WindowNew(boost::shared_ptr<ZMessage> message) {
-  ZDocument* document = Required<ZDocument*>(message, "Document");
-  boost::shared_ptr<ZString> name = Required<boost::shared_ptr<ZString>>(message, "WindowName");
+  ZDocument* document = message->Require<ZDocument*>("Document");
+  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName");
   WindowRef host = nullptr;
   const bool hasHost = message->FindItem("SysParent", host);
   bool matched = false;
@@ -322,9 +315,9 @@ void ZWindowManager::WindowNew(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::ShowDialog(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZString> dialogName = Required<boost::shared_ptr<ZString>>(message, "DialogName");
-  boost::shared_ptr<ZString> sourceXML = Required<boost::shared_ptr<ZString>>(message, "SourceXML");
-  ZWindow* commandWindow = Required<ZWindow*>(message, "CmdWindow");
+  boost::shared_ptr<ZString> dialogName = message->Require<boost::shared_ptr<ZString>>("DialogName");
+  boost::shared_ptr<ZString> sourceXML = message->Require<boost::shared_ptr<ZString>>("SourceXML");
+  ZWindow* commandWindow = message->Require<ZWindow*>("CmdWindow");
   if (!LoadWindow(dialogName, sourceXML, commandWindow)) ForwardToCurrentWindowManagers(message);
 }
 
@@ -358,7 +351,7 @@ bool ZWindowManager::LoadWindow(boost::shared_ptr<ZString> dialogName, boost::sh
 }
 
 bool ZWindowManager::NamesThisManager(const boost::shared_ptr<ZMessage>& message) {
-  boost::shared_ptr<ZString> name = Required<boost::shared_ptr<ZString>>(message, "WindowName");
+  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName");
   return SameText(name, GetName());
 }
 
@@ -405,7 +398,7 @@ void ZWindowManager::ShowNamed(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::ResizeNamed(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZString> name = Required<boost::shared_ptr<ZString>>(message, "WindowName");
+  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName");
   for (int i = 0; i < windows.Count(); ++i) {
     boost::shared_ptr<ZWindow> window = GetWindowAt(i);
     if (!window) continue;

@@ -16,7 +16,7 @@
 // manager's destruction; opening and closing never move the current index, which may therefore
 // name no window.
 //
-// Failures: a missing message item raises ZException -1 ("Couldn't find <item> in message"); the
+// Failures: a missing message item raises ZException -1; the
 // message is abandoned where it stood. Wrong tags in the XML are only traced.
 //
 // Thread rule: the thread that dispatches the application's looper. The list locks are taken only

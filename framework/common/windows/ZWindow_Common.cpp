@@ -4,11 +4,12 @@
 
 #include "ZApp.h"
 #include "ZDocument.h"
-#include "ZDocumentMap.h"
 #include "ZDocumentManager.h"
+#include "ZDocumentMap.h"
 #include "ZDrawingContext.h"
 #include "ZException.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZTimer.h"
 #include "ZView.h"
 #include "ZWindowManager.h"
@@ -17,13 +18,6 @@
 namespace tarvo {
 
 namespace {
-
-template <typename T>
-T Required(const boost::shared_ptr<ZMessage>& message, const char* name) {
-  T value{};
-  if (!message->FindItem(name, value)) ZTHROW(-1, std::string("Couldn't find ") + name + " in Message");
-  return value;
-}
 
 const uint64_t kMicrosecondsPerSecond = 1000000;
 
@@ -217,7 +211,7 @@ void ZWindow::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       HandleMouseMoved(message);
       break;
     case ZMOVED: {
-      const ZPoint origin = Required<ZPoint>(message, "MovePoint");
+      const ZPoint origin = message->Require<ZPoint>("MovePoint");
       rect.left = origin.x;
       rect.top = origin.y;
       break;
@@ -252,7 +246,7 @@ void ZWindow::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 // let go of their document then.
 void ZWindow::HandleDocument(boost::shared_ptr<ZMessage> message) {
   const char* item = message->what == ZDOCUMENTCHANGED ? "NewDocument" : "Document";
-  UpdateTitle(Required<boost::shared_ptr<ZDocument>>(message, item).get());
+  UpdateTitle(message->Require<boost::shared_ptr<ZDocument>>(item).get());
   rootView->HandleZMessage(message);
 }
 
@@ -262,11 +256,11 @@ void ZWindow::HandleMouseDown(boost::shared_ptr<ZMessage> message) {
     rootView->HandleZMessage(message);
     return;
   }
-  const ZPoint point = Required<ZPoint>(message, "ClickPoint");
-  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
+  const ZPoint point = message->Require<ZPoint>("ClickPoint");
+  const uint32_t modifiers = RequireMouseMods(*message);
   boost::shared_ptr<ZMessage> converted(new ZMessage(message->what));
   converted->AddItem("ClickPoint", ToTrackingView(point));
-  converted->AddItem("MouseMods", modifiers);
+  AddMouseMods(*converted, modifiers);
   trackingView->HandleZMessage(converted);
 }
 
@@ -283,17 +277,17 @@ void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
     rootView->HandleZMessage(message);
     return;
   }
-  const ZPoint point = Required<ZPoint>(message, "UpPoint");
-  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
+  const ZPoint point = message->Require<ZPoint>("UpPoint");
+  const uint32_t modifiers = RequireMouseMods(*message);
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEUP));
   converted->AddItem("UpPoint", ToTrackingView(point));
-  converted->AddItem("MouseMods", modifiers);
+  AddMouseMods(*converted, modifiers);
   trackingView->HandleZMessage(converted);
 }
 
 void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
-  const ZPoint point = Required<ZPoint>(message, "MovePoint");
-  const uint32_t modifiers = Required<uint32_t>(message, "MouseMods");
+  const ZPoint point = message->Require<ZPoint>("MovePoint");
+  const uint32_t modifiers = RequireMouseMods(*message);
   ZView* found = nullptr;
   if (rootView->FindViewAt(found, point) && found != mouseView) {
     if (mouseView) mouseView->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZMOUSELEFT)));
@@ -309,12 +303,12 @@ void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
   }
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEMOVED));
   converted->AddItem("MovePoint", ToTrackingView(point));
-  converted->AddItem("MouseMods", modifiers);
+  AddMouseMods(*converted, modifiers);
   trackingView->HandleZMessage(converted);
 }
 
 void ZWindow::HandleSized(boost::shared_ptr<ZMessage> message) {
-  const ZRect sized = Required<ZRect>(message, "SizedRect");
+  const ZRect sized = message->Require<ZRect>("SizedRect");
   rect.width = sized.Width();
   rect.height = sized.Height();
   if (!rootView->IsAttached()) return;
@@ -357,7 +351,7 @@ void ZWindow::PassToWindowManager(int what) {
 }
 
 void ZWindow::HandleTimerMessage(boost::shared_ptr<ZMessage> message) {
-  EventLoopTimerRef tick = Required<EventLoopTimerRef>(message, "TimerID");
+  EventLoopTimerRef tick = message->Require<EventLoopTimerRef>("TimerID");
   if (tick && tick == animationTimer) {
     if (requestedAnimationRate != animationRate) {
       StopTimer(animationTimer);

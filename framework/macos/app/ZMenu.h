@@ -60,7 +60,7 @@ class ZMenu : public ZObject {
   // for when the menu hangs under another. `popup` is kept and not read.
   ZMenu(const char* title, bool popup);
   // A menu filled from the children of `xml` (see above), its commands found in `commands`.
-  // Raises ZException -1 "Unable to add About menu item" when the About item cannot be made.
+  // Raises ZException -1 when the About item cannot be made.
   ZMenu(boost::shared_ptr<ZXMLElement> xml, ZCommandList* commands);
   // The same with the command list of `app`, whose ZException passes when it has none.
   ZMenu(boost::shared_ptr<ZXMLElement> xml, ZApp* app);
@@ -70,7 +70,7 @@ class ZMenu : public ZObject {
   // Appends an item titled with `submenu`'s title and hangs `submenu` under it, putting it into the
   // hierarchical menu list. The number is not used.
   virtual void AddSubMenu(ZMenu* submenu, int32_t unused = 0);
-  // Not implemented: raise ZException -2 "Implement ZMenu::<name>".
+  // Not implemented: raise ZException -2.
   virtual void RemoveMenu();
   virtual void GetMenu();
   // 0 appends a separator line; any other value is not implemented (ZException -2).

@@ -58,7 +58,7 @@ class ZFile {
   // when it is missing, then opens the fork. False when the fork does not open. A mode other than
   // 1, 2 or 3 raises "Unexepected Open Mode" (after any creation).
   virtual bool Open(int mode, bool create);
-  // Nothing for a closed file; raises "Unable to close file" and stays open when closing fails.
+  // Nothing for a closed file; raises and stays open when closing fails.
   virtual void Close();
   // Deletes the file (through its path when a fork is open); the object keeps its URL and fork.
   virtual bool Delete();
@@ -100,8 +100,8 @@ class ZFile {
   virtual bool SwapWith(boost::shared_ptr<ZFile> other);
 
   // A new, empty, closed file "ZTempFile" + six characters + "." + extension in the folder for
-  // temporary items, marked temporary. Empty when that folder cannot be found; raises "Unable to
-  // create temporary file" when no file can be made (also for an extension holding "/").
+  // temporary items, marked temporary. Empty when that folder cannot be found; raises when no file can be made (also
+  // for an extension holding "/").
   static boost::shared_ptr<ZFile> CreateTempFile(const ZString& extension);
 
   bool IsTemporary() const { return temporary; }

@@ -279,19 +279,27 @@ void ZDrawingContext::DrawBitmap(const ZBitmap& bitmap, const ZPoint& at, float 
   DrawBitmap(bitmap, at.x, at.y, alpha);
 }
 
+ZDrawingContext::SavedState::SavedState(ZDrawingContext* context)
+    : active(context != nullptr), quartz(context ? context->GetCGContext() : nullptr) {
+  if (active) CGContextSaveGState(quartz);
+}
+
+ZDrawingContext::SavedState::~SavedState() {
+  if (active) CGContextRestoreGState(quartz);
+}
+
 void ZDrawingContext::DrawBitmap(const ZBitmap& bitmap, int32_t x, int32_t y, float alpha) {
   // The bitmap's image: its cached one, or the one of its pixels kept while they are unchanged.
   // Taken before this context lets its own image go: the bitmap may be this one.
   CGImageRef image = CGImageRetain(bitmap.GetImage());
   WillPaint();
-  CGContextSaveGState(mContext);
+  SavedState state(this);
   CGContextSetAlpha(mContext, alpha);
   if (image) {
     const CGRect to =
         CGRectMake(float(x), -float(y + bitmap.GetHeight()), float(bitmap.GetWidth()), float(bitmap.GetHeight()));
     CGContextDrawImage(mContext, to, image);
   }
-  CGContextRestoreGState(mContext);
   CGImageRelease(image);
 }
 
@@ -330,12 +338,13 @@ void ZDrawingContext::DrawBitmapPart(const ZBitmap& bitmap, const ZRect& source,
     CGColorSpaceRelease(space);
   }
   WillPaint();
-  CGContextSaveGState(mContext);
-  CGContextSetAlpha(mContext, alpha);
-  if (image) CGContextDrawImage(mContext, to, image);
+  {
+    SavedState state(this);
+    CGContextSetAlpha(mContext, alpha);
+    if (image) CGContextDrawImage(mContext, to, image);
+  }
   CGImageRelease(image);
   CGDataProviderRelease(provider);
-  CGContextRestoreGState(mContext);
 }
 
 void ZDrawingContext::Translate(const ZPoint& by) { CGContextTranslateCTM(mContext, float(by.x), -float(by.y)); }

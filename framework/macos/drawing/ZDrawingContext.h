@@ -110,6 +110,22 @@ class ZDrawingContext {
   CGContextRef GetCGContext() const { return mContext; }
   ATSUStyle GetTextStyle() const { return mTextStyle; }
 
+  // Saves the context's graphics state (transform, clip, alpha, line settings) for a scope and
+  // restores it at the scope's end, also when a draw call in the scope raises. The context keeps
+  // its own colours, font and Scale factors: the guard does not bring those back. A null context
+  // saves nothing.
+  class SavedState {
+   public:
+    explicit SavedState(ZDrawingContext* context);
+    ~SavedState();
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+   private:
+    bool active;          // false for a null context
+    CGContextRef quartz;  // the context's Quartz context when the state was saved
+  };
+
  protected:
   // Called before every painting operation (lines, paths, rectangles, text, shadings, bitmaps):
   // a bitmap lets go of the image of its pixels, which are about to change.

@@ -2,6 +2,7 @@
 
 #include "ZDrawingContext.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZView.h"
 #include "carbon/QuickDraw.h"
 
@@ -100,7 +101,7 @@ OSStatus ZCarbonPane::HandleControlEvent(EventHandlerCallRef next, EventRef even
     Read(event, kEventParamMouseLocation, typeQDPoint, where);
     Read(event, kEventParamKeyModifiers, typeUInt32, modifiers);
     SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint",
-                     RootRelative(ContentPoint(sysWindow, where)), MouseModsFrom(modifiers));
+                     RootRelative(ContentPoint(sysWindow, where)), MouseModsFromWindowEvent(modifiers));
     return noErr;
   }
 
@@ -139,7 +140,7 @@ OSStatus ZCarbonPane::HandleMouseEvent(EventHandlerCallRef, EventRef event, void
   const ZRect frame = GetRootView()->GetFrame();
   const bool inside = p.x >= frame.left && p.x <= frame.right && p.y >= frame.top && p.y <= frame.bottom;
   if (!inside && !GetTrackingView()) return eventNotHandledErr;
-  const uint32_t mods = MouseModsFrom(modifiers);
+  const uint32_t mods = MouseModsFromWindowEvent(modifiers);
   switch (GetEventKind(event)) {
     case kEventMouseDown: {
       UInt32 clicks = 0;
@@ -169,7 +170,7 @@ OSStatus ZCarbonPane::HandleMouseEvent(EventHandlerCallRef, EventRef event, void
       const ZPoint content(int32_t(inStructure.x), int32_t(inStructure.y) - (bar.bottom - bar.top));
       boost::shared_ptr<ZMessage> wheel(new ZMessage(ZMOUSEWHEEL));
       wheel->AddItem("WheelPoint", RootRelative(content));
-      wheel->AddItem("MouseMods", mods);
+      AddMouseMods(*wheel, mods);
       wheel->AddItem("WheelAxis", uint16_t(axis));
       wheel->AddItem("WheelDelta", int(delta));
       HandleZMessage(wheel);

@@ -16,7 +16,7 @@ class ZPluginWindow : public ZWindow {
   ZPluginWindow(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   ~ZPluginWindow() override;
 
-  // Raises ZException -1 "ZPluginWindow::CreateSysWindow without sysparent" without a host window;
+  // Raises ZException -1 without a host window;
   // nothing changes then.
   void CreateSysWindow(ZWindow* parent, WindowRef hostWindow) override;
   // Sends an attached tree "ZDETACHED" with "DetachedWindow", once; handler and Carbon window stay.

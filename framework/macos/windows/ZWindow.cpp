@@ -14,6 +14,7 @@
 #include "ZFile.h"
 #include "ZFileDocumentManager.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZSystemVersion.h"
 #include "ZTimer.h"
 #include "ZView.h"
@@ -189,19 +190,10 @@ OSStatus ZWindow::EventHandlerProc(EventHandlerCallRef next, EventRef event, voi
   return eventNotHandledErr;
 }
 
-uint32_t ZWindow::MouseModsFrom(UInt32 modifiers) {
-  uint32_t mods = 1;
-  if (modifiers & shiftKey) mods += 2;
-  if (modifiers & cmdKey) mods += 4;
-  if (modifiers & optionKey) mods += 8;
-  if (modifiers & controlKey) mods += 16;
-  return mods;
-}
-
 void ZWindow::SendMouseMessage(int what, const char* pointName, ZPoint point, uint32_t mouseMods) {
   boost::shared_ptr<ZMessage> message(new ZMessage(what));
   message->AddItem(pointName, point);
-  message->AddItem("MouseMods", mouseMods);
+  AddMouseMods(*message, mouseMods);
   HandleZMessage(message);
 }
 
@@ -241,7 +233,8 @@ OSStatus ZWindow::HandleWindowEvent(EventHandlerCallRef, EventRef event, void*) 
         const ZRect client = GetClientRect();
         if (point.x < client.left || point.x > client.right || point.y < client.top || point.y > client.bottom)
           return eventNotHandledErr;
-        SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFrom(modifiers));
+        SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point,
+                         MouseModsFromWindowEvent(modifiers));
       }
       return noErr;
     }
@@ -260,7 +253,7 @@ OSStatus ZWindow::HandleMouseEvent(EventHandlerCallRef, EventRef event, void*) {
   if (OSStatus status = GlobalToLocal(&where, point)) return status;
   UInt32 modifiers = 0;
   if (OSStatus status = Read(event, kEventParamKeyModifiers, typeUInt32, modifiers)) return status;
-  const uint32_t mods = MouseModsFrom(modifiers);
+  const uint32_t mods = MouseModsFromWindowEvent(modifiers);
   if (kind == kEventMouseUp) {
     SendMouseMessage(ZMOUSEUP, "UpPoint", point, mods);
   } else if (kind == kEventMouseWheelMoved) {
@@ -270,7 +263,7 @@ OSStatus ZWindow::HandleMouseEvent(EventHandlerCallRef, EventRef event, void*) {
     Read(event, kEventParamMouseWheelDelta, typeLongInteger, delta);
     boost::shared_ptr<ZMessage> wheel(new ZMessage(ZMOUSEWHEEL));
     wheel->AddItem("WheelPoint", point);
-    wheel->AddItem("MouseMods", mods);
+    AddMouseMods(*wheel, mods);
     wheel->AddItem("WheelAxis", uint16_t(axis));
     wheel->AddItem("WheelDelta", int(delta));
     HandleZMessage(wheel);
@@ -349,7 +342,8 @@ OSStatus ZWindow::HandleControlEvent(EventHandlerCallRef, EventRef event, void*)
       UInt32 modifiers = 0, clicks = 0;
       Read(event, kEventParamKeyModifiers, typeUInt32, modifiers);
       Read(event, kEventParamClickCount, typeUInt32, clicks);
-      SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point, MouseModsFrom(modifiers));
+      SendMouseMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN, "ClickPoint", point,
+                       MouseModsFromWindowEvent(modifiers));
       return noErr;
     }
     case kEventControlBoundsChanged: {

@@ -36,7 +36,7 @@ const char* GetViewResourceName();
 
 // The product's own messages, for XML that names them: "MORWICKCUSTOMSCALECANCEL" 16777217, then
 // "MORWICKCUSTOMSCALEDONE" 16777216 (ZUSERMESSAGESTART), defined in the registry, which must exist
-// (ZMessageRegistry::Create). Raises ZException -1 "Message already defined" when either name is
+// (ZMessageRegistry::Create). Raises ZException -1 when either name is
 // there already.
 void RegisterCustomScaleMessages();
 // The processing application's product classes, in app's class registry: "MorwickDocumentClass",

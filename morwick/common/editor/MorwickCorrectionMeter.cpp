@@ -85,32 +85,29 @@ void MorwickCorrectionMeter::Draw(const ZRect&) {
 
   SetPenWidth(1);
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
-  if (context) CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
 
   DrawTick(meterFrame.top + 1);
   if (element) {
     const ZString top = Whole(element->Max());
     SetPenColor(kNumberColour);
-    DrawText(top, ZRect(0, meterFrame.top, kNumberColumn, meterFrame.top + MeasureTextHeight(top) + 1), false,
-             kZTextRight, true);
+    DrawText(top, ZRect(0, meterFrame.top, kNumberColumn, meterFrame.top + MeasureTextHeight(top) + 1), kZTextRight,
+             true);
   }
 
   DrawTick(centre);
   const ZString zero("0");
   const int32_t half = (MeasureTextHeight(zero) + 1) / 2;
   SetPenColor(kNumberColour);
-  DrawText(zero, ZRect(0, centre - half, kNumberColumn, centre + half), false, kZTextRight, true);
+  DrawText(zero, ZRect(0, centre - half, kNumberColumn, centre + half), kZTextRight, true);
 
   DrawTick(height - 1);
   if (element) {
     const ZString bottom = Whole(element->Min());
     SetPenColor(kNumberColour);
-    DrawText(bottom, ZRect(0, height - (MeasureTextHeight(bottom) + 1), kNumberColumn, height), false, kZTextRight,
-             true);
+    DrawText(bottom, ZRect(0, height - (MeasureTextHeight(bottom) + 1), kNumberColumn, height), kZTextRight, true);
   }
-
-  if (context) CGContextRestoreGState(context->GetCGContext());
 }
 
 }  // namespace tarvo

@@ -21,6 +21,15 @@ const ZColor kInputColour = {250, 201, 103, 255};
 const ZColor kOutputColour = {250, 142, 99, 255};
 const ZColor kLegendText = {255, 255, 255, 255};
 const ZColor kLabelText = {0, 0, 0, 255};
+// The legend in the background's top right, in view pixels: one row a curve, a swatch of the
+// curve's colour and its name to the right of it.
+const int32_t kLegendSwatchLeft = 289;
+const int32_t kLegendSwatchWidth = 9;
+const int32_t kLegendSwatchHeight = 6;
+const int32_t kLegendTextLeft = 301;
+const int32_t kLegendTextHeight = 5;
+const int32_t kLegendInputTop = 10;
+const int32_t kLegendOutputTop = 21;
 const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 struct PitchRange {
@@ -136,14 +145,18 @@ void MorwickPitchGraph::DrawAxes(const ZRect& rect) {
 
 void MorwickPitchGraph::DrawLegend(ZBitmap& background) {
   const int32_t width = GetGraphFrame().right - GetGraphFrame().left;
+  auto swatch = [](int32_t top) {
+    return ZRect(kLegendSwatchLeft, top, kLegendSwatchLeft + kLegendSwatchWidth, top + kLegendSwatchHeight);
+  };
+  auto label = [width](int32_t top) { return ZRect(kLegendTextLeft, top, width, top + kLegendTextHeight); };
   background.SetFillColor(kInputColour);
-  background.FillRect(ZRect(289, 10, 298, 16));
+  background.FillRect(swatch(kLegendInputTop));
   background.SetForeColor(kLegendText);
   if (GetFont()) background.SetFont(GetFont());
-  background.DrawText(ZString("INPUT PITCH"), ZRect(301, 10, width, 15), false, kZTextLeft, true);
+  background.DrawText(ZString("INPUT PITCH"), label(kLegendInputTop), false, kZTextLeft, true);
   background.SetFillColor(kOutputColour);
-  background.FillRect(ZRect(289, 21, 298, 27));
-  background.DrawText(ZString("OUTPUT PITCH"), ZRect(301, 21, width, 26), false, kZTextLeft, true);
+  background.FillRect(swatch(kLegendOutputTop));
+  background.DrawText(ZString("OUTPUT PITCH"), label(kLegendOutputTop), false, kZTextLeft, true);
 }
 
 void MorwickPitchGraph::BuildCurve(const std::vector<float>& history, ZPath& path) {
@@ -185,7 +198,7 @@ void MorwickPitchGraph::DrawCurves(const ZRect&) {
   BuildCurve(inputHistory, input);
   BuildCurve(outputHistory, output);
   const ZRect frame = GetGraphFrame();
-  CGContextSaveGState(context->GetCGContext());
+  ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   context->ClipToRect(frame);
   Translate(frame.TopLeft());
@@ -199,7 +212,6 @@ void MorwickPitchGraph::DrawCurves(const ZRect&) {
   BeginPath();
   AddPath(output);
   StrokePath();
-  CGContextRestoreGState(context->GetCGContext());
 }
 
 void MorwickPitchGraph::DrawYLabel(const YLabel& label) {

@@ -15,7 +15,7 @@ class ZPluginAUView : public virtual ZPlugin {
   ZPluginAUView();
   ~ZPluginAUView() override;
 
-  // Raises ZException -1 "ZApp::AddAudioManager, XML tag is not a <audiomanager>." for another
+  // Raises ZException -1 for another
   // tag. Otherwise replaces the audio manager held (without an alert) with a new
   // ZAUViewAudioManager, whose engine is built for 44100 Hz, 2 channels and 16 bits each way.
   void AddAudioManager(boost::shared_ptr<ZXMLElement> xml) override;

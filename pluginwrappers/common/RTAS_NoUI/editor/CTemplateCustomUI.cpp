@@ -2,6 +2,7 @@
 
 #include "DAE_PluginWindow.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 
 using tarvo::DAE_PluginWindow;
 
@@ -47,6 +48,6 @@ void CTemplateCustomUI::Click(EventRecord* event) {
   if (!event) return;
   boost::shared_ptr<tarvo::ZMessage> message(new tarvo::ZMessage(tarvo::ZMOUSEDOWN));
   message->AddItem("ClickPoint", tarvo::ZPoint(event->where.h, event->where.v));
-  message->AddItem("MouseMods", int(1));
+  tarvo::AddMouseMods(*message, tarvo::kMouseModAlways);
   window->HandleZMessage(message);
 }

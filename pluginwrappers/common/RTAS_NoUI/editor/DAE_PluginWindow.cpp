@@ -5,6 +5,7 @@
 #include "ZDrawingContext.h"
 #include "ZException.h"
 #include "ZMessage.h"
+#include "ZMouseMods.h"
 #include "ZView.h"
 #include "carbon/QuickDraw.h"
 
@@ -46,15 +47,6 @@ OSStatus Read(EventRef event, EventParamName name, EventParamType type, T& value
 }
 
 }  // namespace
-
-uint32_t DAEMouseModsFrom(UInt32 modifiers) {
-  uint32_t mods = 0;
-  if (modifiers & cmdKey) mods |= 4;
-  if (modifiers & shiftKey) mods |= 2;
-  if (modifiers & optionKey) mods |= 8;
-  if (modifiers & controlKey) mods |= 16;
-  return mods;
-}
 
 DAE_PluginWindow::DAE_PluginWindow(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper)
     : ZWindow(xml, looper), origin(0, 0) {}
@@ -128,7 +120,7 @@ OSStatus DAE_PluginWindow::HandleMouseEvent(EventHandlerCallRef next, EventRef e
   Read(event, kEventParamClickCount, typeUInt32, clicks);
   boost::shared_ptr<ZMessage> message(new ZMessage(clicks == 2 ? ZMOUSEDOUBLECLICK : ZMOUSEDOWN));
   message->AddItem("ClickPoint", point);
-  message->AddItem("MouseMods", int(DAEMouseModsFrom(modifiers)));
+  AddMouseMods(*message, MouseModsFromEditorClick(modifiers));
   HandleZMessage(message);
   return noErr;
 }

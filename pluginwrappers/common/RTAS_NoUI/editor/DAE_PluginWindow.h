@@ -33,7 +33,7 @@ class DAE_PluginWindow : public ZWindow {
   // Counts the invalidation as ZWindow does (so the next DrawRect repaints only the views marked
   // for it) and invalidates `rect` (editor coordinates) in the host window; nothing more before
   // attaching. An InvalWindowRect result other than noErr and errInvalidWindowRef raises
-  // ZException -1 "Error in ZWindow::InvalidateRect".
+  // ZException -1.
   void InvalidateRect(const ZRect& rect) override;
   // Mouse-down is the window's own (see the class comment); other kinds as ZWindow's, through
   // GlobalToLocal. A click outside the client rectangle, or while the host window is not the user
@@ -60,10 +60,5 @@ class DAE_PluginWindow : public ZWindow {
  private:
   ZPoint origin;  // the editor's top-left in the host port's local coordinates, pixels
 };
-
-// "MouseMods" of the editor's own mouse-down from the Carbon modifier keys: 2 shift, 4 command, 8
-// option, 16 control, and nothing else (a plain click has 0; the other mouse messages are
-// ZWindow's, whose masks always have 1).
-uint32_t DAEMouseModsFrom(UInt32 carbonModifiers);
 
 }  // namespace tarvo

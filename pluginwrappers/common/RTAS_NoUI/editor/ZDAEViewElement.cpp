@@ -1,74 +1,47 @@
 #include "ZDAEViewElement.h"
 
-#include "ZException.h"
 #include "ZPluginDAEView.h"
 
 namespace tarvo {
 
+namespace {
+
+// The host control of the parameter for the value, the wrapped element for everything else.
+class HostControlPort : public ZParameterPort {
+ public:
+  HostControlPort(ZDAEViewElement* proxy, ZPluginDAEView* owner) : proxy(proxy), owner(owner) {}
+
+  float ReadValue() const override { return owner ? owner->GetParameterValue(proxy) : 0.0f; }
+  void WriteValue(float value) override {
+    if (owner) owner->SetParameterValue(proxy, value);
+  }
+  void WriteIndex(int index) override { WriteValue(float(index)); }
+  // A discrete element has no bounds of its own: its indexes run from 0.
+  ZParameterLimits ReadLimits(const char*) const override {
+    const boost::shared_ptr<ZElement> wrapped = proxy->GetWrappedElement();
+    if (wrapped->GetType() == ZFLOAT)
+      return ZParameterLimits{wrapped->Min(), wrapped->Max(), wrapped->GetZFloatDefault()};
+    if (wrapped->GetType() == ZDISCRETE)
+      return ZParameterLimits{0.0f, float(wrapped->CountDiscreteValues() - 1), float(wrapped->GetDiscreteDefault())};
+    return ZParameterLimits{0.0f, 0.0f, 0.0f};
+  }
+  int CountValues() const override { return proxy->GetWrappedElement()->CountDiscreteValues(); }
+  boost::shared_ptr<ZString> ValueString(int index) const override {
+    return proxy->GetWrappedElement()->GetDiscreteString(index);
+  }
+
+ private:
+  ZDAEViewElement* proxy;  // the element that owns the port
+  ZPluginDAEView* owner;   // not owned; may be null
+};
+
+}  // namespace
+
 ZDAEViewElement::ZDAEViewElement(boost::shared_ptr<ZElement> wrapped, ZPluginDAEView* owner)
-    : ZElement(wrapped->GetName(), wrapped->GetType(), wrapped->GetLooper(), 0), wrapped(wrapped), owner(owner) {}
+    : ZParameterProxyElement(wrapped->GetName(), wrapped->GetType(), wrapped->GetLooper(),
+                             std::unique_ptr<ZParameterPort>(new HostControlPort(this, owner))),
+      wrapped(wrapped) {}
 
 ZDAEViewElement::~ZDAEViewElement() {}
-
-void ZDAEViewElement::Require(ZElementType type, const char* message) const {
-  if (GetType() != type) ZTHROW(-1, message);
-}
-
-int ZDAEViewElement::CountDiscreteValues() const {
-  Require(ZDISCRETE, "CountDiscreteValues() called on a non discrete element.");
-  return wrapped->CountDiscreteValues();
-}
-
-boost::shared_ptr<ZString> ZDAEViewElement::GetDiscreteString(int index) const {
-  Require(ZDISCRETE, "GetDiscreteString() called on a non discrete element.");
-  return wrapped->GetDiscreteString(index);
-}
-
-void ZDAEViewElement::SetDiscrete(int index, bool) {
-  Require(ZDISCRETE, "SetDiscrete() called on a non discrete element.");
-  if (owner) owner->SetParameterValue(this, float(index));
-}
-
-int ZDAEViewElement::GetDiscrete() const {
-  Require(ZDISCRETE, "GetDiscrete() called on a non discrete element.");
-  return owner ? int(owner->GetParameterValue(this)) : 0;
-}
-
-int ZDAEViewElement::GetDiscreteDefault() const {
-  Require(ZDISCRETE, "GetDiscreteDefault() called on a non discrete element.");
-  return wrapped->GetDiscreteDefault();
-}
-
-void ZDAEViewElement::SetZFloat(float value, bool) {
-  Require(ZFLOAT, "SetZFloat() called on a non float element.");
-  if (owner) owner->SetParameterValue(this, value);
-}
-
-float ZDAEViewElement::GetZFloat() const {
-  Require(ZFLOAT, "GetZFloat() called on a non float element.");
-  return owner ? owner->GetParameterValue(this) : 0.0f;
-}
-
-float ZDAEViewElement::GetZFloatDefault() const {
-  Require(ZFLOAT, "GetZFloatDefault() called on a non float element.");
-  return wrapped->GetZFloatDefault();
-}
-
-void ZDAEViewElement::SetRange(float, float, bool) { ZTHROW(-1, "SetRange() called on a ZDAEViewElement."); }
-
-float ZDAEViewElement::Range() const {
-  Require(ZFLOAT, "Range() called on a non float element.");
-  return wrapped->Range();
-}
-
-float ZDAEViewElement::Min() const {
-  Require(ZFLOAT, "Min() called on a non float element.");
-  return wrapped->Min();
-}
-
-float ZDAEViewElement::Max() const {
-  Require(ZFLOAT, "Max() called on a non float element.");
-  return wrapped->Max();
-}
 
 }  // namespace tarvo

@@ -5,22 +5,23 @@
 #include <cstring>
 #include <memory>
 
+#include "CTemplateCustomUI.h"
+#include "CTemplateDiscreteControl.h"
+#include "CTemplateNoUIView.h"
+#include "DAEPlugin_Main.h"
+#include "DAE_PluginWindow.h"
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZPlugin.h"
 #include "ZRTASSetParameterFn.h"
+#include "ZWindow.h"
 #include "carbon/CarbonEvents.h"
 #include "protools/CDAEError.h"
-#include "CTemplateCustomUI.h"
-#include "DAE_PluginWindow.h"
-#include "ZWindow.h"
-#include "CTemplateDiscreteControl.h"
-#include "CTemplateNoUIView.h"
 #include "protools/CNoResourceView.h"
-#include "protools/CViewFactory.h"
 #include "protools/CPluginControl_Discrete.h"
 #include "protools/CPluginControl_Linear.h"
 #include "protools/CPluginControl_OnOff.h"
+#include "protools/CViewFactory.h"
 #include "protools/DAEPlugInInterface.h"
 #include "protools/DisplayPrefix.h"
 
@@ -69,7 +70,7 @@ void CTemplateProcess::CreateControls() {
     GetParameterName(i, name, sizeof name, 0);
     std::unique_ptr<CPluginControl> control;
     boost::shared_ptr<tarvo::ZElement> element = fProcessing->GetParameter(i);
-    if (GetParameterKind(i) == 1) {
+    if (GetParameterKind(i) == kFloatParameter) {
       control.reset(new CPluginControl_Linear(0, name, GetParameterMin(i), GetParameterMax(i), GetParameterStep(i),
                                               GetFloatDefault(i), true, FindDisplayPrefix(1.0),
                                               DisplayPrefixesEnd()));
@@ -156,7 +157,7 @@ int32_t CTemplateProcess::GetControlValue(int32_t control, float* value) {
   const int index = ParameterOfControl(control);
   if (index < 0 || !value) return 0;
   CPluginControl* c = GetControl(control);
-  if (GetParameterKind(index) == 1) {
+  if (GetParameterKind(index) == kFloatParameter) {
     if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(c)) *value = float(continuous->GetContinuous());
   } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(c)) {
     *value = float(discrete->GetDiscrete());
@@ -169,7 +170,7 @@ int32_t CTemplateProcess::ControlValueChanged(int32_t control) {
   if (index < 0) return 0;
   try {
     CPluginControl* c = GetControl(control);
-    if (GetParameterKind(index) == 1) {
+    if (GetParameterKind(index) == kFloatParameter) {
       if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(c))
         SetFloatParameter(index, continuous->GetContinuous());
     } else if (auto* discrete = dynamic_cast<CPluginControl_Discrete*>(c)) {

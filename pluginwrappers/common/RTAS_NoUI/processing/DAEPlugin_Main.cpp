@@ -351,8 +351,9 @@ int GetParameterCount(ZPlugin* app) { return app ? app->GetParameterCount() : 0;
 
 int GetParameterKind(ZPlugin* app, int index) {
   boost::shared_ptr<ZElement> element = app ? app->GetParameter(index) : boost::shared_ptr<ZElement>();
-  if (!element) return 0;
-  return element->GetType() == ZDISCRETE ? 2 : element->GetType() == ZFLOAT ? 1 : 0;
+  if (!element) return kNoParameter;
+  if (element->GetType() == ZDISCRETE) return kDiscreteParameter;
+  return element->GetType() == ZFLOAT ? kFloatParameter : kNoParameter;
 }
 
 void GetParameterName(ZPlugin* app, int index, char* name, int nameSize, int maxlen) {

@@ -119,7 +119,9 @@ bool ReadSettings(tarvo::ZPlugin* app, const char* data, int length);
 // are made for them. Start-up does both; this is for a host that publishes again.
 void PublishParameters(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* view);
 int GetParameterCount(tarvo::ZPlugin* app);                  // (0)
-int GetParameterKind(tarvo::ZPlugin* app, int index);        // 1 float, 2 discrete (0)
+// What GetParameterKind answers for a parameter.
+enum ParameterKind : int { kNoParameter = 0, kFloatParameter = 1, kDiscreteParameter = 2 };
+int GetParameterKind(tarvo::ZPlugin* app, int index);  // a ParameterKind (kNoParameter)
 // The element's label for at most maxlen characters (ZElement::GetLabelForLength), or its full
 // label for maxlen 0, into `name`, which holds nameSize bytes: at most nameSize - 1 characters
 // and always a terminating 0 (an empty text without an element).

@@ -63,7 +63,7 @@ class ITemplateProcess {
   virtual void PublishParameters();
   // The published parameters (DAEPlugin_Main's parameter functions).
   virtual int GetParameterCount();
-  virtual int GetParameterKind(int index);
+  virtual int GetParameterKind(int index);  // a ParameterKind (DAEPlugin_Main.h)
   virtual void GetParameterName(int index, char* name, int nameSize, int maxlen);
   virtual float GetParameterMin(int index);
   virtual float GetParameterMax(int index);

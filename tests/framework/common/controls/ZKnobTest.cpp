@@ -13,6 +13,7 @@
 #include "ZException.h"
 #include "ZFrameworkClasses.h"
 #include "ZKnob.h"
+#include "ZMouseMods.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;
@@ -126,10 +127,10 @@ TEST_F(ZKnobTest, OptionClickRestoresTheDefaultOnReleaseAndADisabledKnobIgnoresM
   boost::shared_ptr<ZElement> bound = Float(&app, 0.0f, 200.0f, 50.0f);
   bound->SetZFloatDefault(120.0f);
   Make("", kCentre, bound);
-  knob->MouseDown(ZPoint(50, 50), 1 | ZKnob::kOptionBit);
+  knob->MouseDown(ZPoint(50, 50), kMouseModAlways | kMouseModOption);
   EXPECT_FALSE(knob->IsTrackingMouse());
   EXPECT_FLOAT_EQ(bound->GetZFloat(), 50);
-  knob->MouseUp(ZPoint(50, 50), 1 | ZKnob::kOptionBit);
+  knob->MouseUp(ZPoint(50, 50), kMouseModAlways | kMouseModOption);
   EXPECT_FLOAT_EQ(bound->GetZFloat(), 120);
 
   struct Wheel {
@@ -147,7 +148,7 @@ TEST_F(ZKnobTest, OptionClickRestoresTheDefaultOnReleaseAndADisabledKnobIgnoresM
   bound->SetZFloat(30.0f, true);
   knob->MouseDown(ZPoint(50, 10), 1);
   knob->MouseMoved(ZPoint(50, 0), 1);
-  knob->MouseUp(ZPoint(50, 0), 1 | ZKnob::kOptionBit);
+  knob->MouseUp(ZPoint(50, 0), kMouseModAlways | kMouseModOption);
   knob->MouseWheel(ZPoint(50, 50), 1, 1, 5);
   EXPECT_FLOAT_EQ(bound->GetZFloat(), 30);
   EXPECT_FALSE(knob->IsTrackingMouse());

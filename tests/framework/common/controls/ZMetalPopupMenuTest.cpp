@@ -150,25 +150,4 @@ TEST_F(ZMetalPopupMenuTest, WithAMenuBitmapNothingIsRenderedAndTheLookIsBuiltOnc
   EXPECT_EQ(built->GetBounds(), ZRect(0, 0, 120, 30));
 }
 
-TEST_F(ZMetalPopupMenuTest, WritingItBackRaises) {
-  Painted(120, 30);
-  struct Row {
-    const char* what;
-    std::function<void()> write;
-    const char* text;
-  } rows[] = {{"header", [this] { popup->ExtractHeader(); }, "Implement ExtractHeader\n"},
-              {"body", [this] { popup->ExtractBody(boost::shared_ptr<ZXMLElement>(new ZXMLElement("view"))); },
-               "Implement ExtractBody\n"}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.what);
-    try {
-      row.write();
-      ADD_FAILURE() << "no exception";
-    } catch (const ZException& e) {
-      EXPECT_EQ(e.GetCode(), -2);
-      EXPECT_EQ(e.GetMessage().ToStdString(), row.text);
-    }
-  }
-}
-
 }  // namespace

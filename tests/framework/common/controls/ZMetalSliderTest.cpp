@@ -259,22 +259,4 @@ TEST_F(ZMetalSliderTest, WithoutScaleMarksTheScaleImageStaysEmpty) {
   }
 }
 
-TEST_F(ZMetalSliderTest, AMetalSliderIsNotWrittenToXML) {
-  Show(200, 40, kFiveMarks, element);
-  try {
-    slider->ExtractHeader();
-    ADD_FAILURE() << "wrote a header";
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -2);
-    EXPECT_EQ(e.GetMessage().ToStdString(), "Implement ExtractHeader\n");
-  }
-  try {
-    slider->ExtractBody(ParseXML("<view />"));
-    ADD_FAILURE() << "wrote a body";
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -2);
-    EXPECT_EQ(e.GetMessage().ToStdString(), "Implement ExtractBody\n");
-  }
-}
-
 }  // namespace

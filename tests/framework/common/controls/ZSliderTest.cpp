@@ -8,6 +8,7 @@
 #include "ControlSupport.h"
 #include "ViewSupport.h"
 #include "ZElement.h"
+#include "ZMouseMods.h"
 #include "ZSlider.h"
 #include "ZStandardCreator.h"
 #include "ZWindow.h"
@@ -136,10 +137,10 @@ TEST_F(ZSliderTest, OnlyADragOrAnOptionClickSetsAValueOnRelease) {
   element->SetZFloatDefault(20.0f);
   Mouse(ZMOUSEUP, ZPoint(150, 5));  // no drag under way
   EXPECT_FLOAT_EQ(element->GetZFloat(), 50);
-  Mouse(ZMOUSEDOWN, ZPoint(150, 5), 1 | ZSlider::kOptionBit);
+  Mouse(ZMOUSEDOWN, ZPoint(150, 5), kMouseModAlways | kMouseModOption);
   EXPECT_FLOAT_EQ(element->GetZFloat(), 50);
   EXPECT_FALSE(window->IsTrackingView(slider.get()));
-  Mouse(ZMOUSEUP, ZPoint(150, 5), 1 | ZSlider::kOptionBit);
+  Mouse(ZMOUSEUP, ZPoint(150, 5), kMouseModAlways | kMouseModOption);
   EXPECT_FLOAT_EQ(element->GetZFloat(), 20);
 }
 

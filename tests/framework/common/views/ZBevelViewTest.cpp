@@ -66,24 +66,6 @@ TEST_F(ZBevelViewTest, TheXMLGivesSizeRadiusAndTheNamedColoursByTheirLowEightBit
   }
 }
 
-TEST_F(ZBevelViewTest, ABevelViewCannotBeWrittenBackToXML) {
-  ZBevelView bevel(ParseXML(BevelXML(20, 12, "")), &app);
-  try {
-    bevel.ExtractHeader();
-    FAIL() << "no exception";
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -2);
-    EXPECT_EQ(e.GetMessage(), ZString("Implement ExtractHeader\n"));
-  }
-  try {
-    bevel.ExtractBody(boost::shared_ptr<ZXMLElement>(new ZXMLElement("view")));
-    FAIL() << "no exception";
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -2);
-    EXPECT_EQ(e.GetMessage(), ZString("Implement ExtractBody\n"));
-  }
-}
-
 TEST_F(ZBevelViewTest, TheSquareBevelRampsFromHighlightAndLowlightTowardsTheBase) {
   const ZColor white = {255, 255, 255, 255}, black = {0, 0, 0, 255}, grey = {128, 128, 128, 255};
   struct Row {

@@ -240,7 +240,7 @@ TEST_F(ZBoxRequestTest, AMissingItemRaisesBeforeAnythingChanges) {
     std::vector<std::pair<const char*, int32_t>> items;
     const char* raised;
   } rows[] = {
-      {{{"Offset", 10}}, "-1 Couldn't find mode in Message"},
+      {{{"Offset", 10}}, "-1 Couldn't find Mode in Message"},
       {{{"Mode", 5}}, "-1 Couldn't find Offset in Message"},
       {{{"Mode", 2}}, "-1 Couldn't find Offset in Message"},
       {{{"Mode", 0}, {"Offset", 10}}, "-1 Couldn't find View in Message"},
@@ -333,7 +333,6 @@ TEST_F(ZBoxXMLTest, AViewEntryThatMakesNoViewRaises) {
             "-1 ERROR (ZView::LayoutSubviews) no class name found in XML!\n");
   EXPECT_EQ(Raised([&] { Read("", "<view class=\"NoSuchClass\" name=\"x\" />\n"); }),
             "-1 Unregistered Class NoSuchClass found in xml\n");
-  EXPECT_EQ(Raised([&] { Read("", "")->Extract(); }), "-2 Implement ExtractHeader\n");
 }
 
 }  // namespace

@@ -144,9 +144,9 @@ TEST_F(SplitterTest, AMouseMessageWithoutItsItemsRaisesBeforeAnythingHappens) {
   EXPECT_EQ(Raised([&] { bar->HandleZMessage(noPoint); }), "-1 Couldn't find ClickPoint in Message");
   boost::shared_ptr<ZMessage> noMods(new ZMessage(ZMOUSEMOVED));
   noMods->AddItem("MovePoint", ZPoint(1, 1));
-  EXPECT_EQ(Raised([&] { bar->HandleZMessage(noMods); }), "-1 Couldn't find MouseMods in message");
+  EXPECT_EQ(Raised([&] { bar->HandleZMessage(noMods); }), "-1 Couldn't find MouseMods in Message");
   boost::shared_ptr<ZMessage> noUpPoint(new ZMessage(ZMOUSEUP));
-  EXPECT_EQ(Raised([&] { bar->HandleZMessage(noUpPoint); }), "-1 Couldn't find UpPoint in message");
+  EXPECT_EQ(Raised([&] { bar->HandleZMessage(noUpPoint); }), "-1 Couldn't find UpPoint in Message");
   EXPECT_FALSE(bar->IsTrackingMouse());
 }
 

@@ -97,9 +97,9 @@ TEST_F(ZViewRoutingTest, AMissingItemRaisesTheViewsTextAfterTheStepsBeforeIt) {
   noMods->AddItem("UpPoint", ZPoint(1, 1));
   EXPECT_EQ(Raised([&] { base->HandleZMessage(noMods); }), "-1 Couldn't find MouseMods in Message");
   EXPECT_EQ(Raised([&] { base->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZTIMER))); }),
-            "-1 Couldn't find Timer in Message");
+            "-1 Couldn't find TimerID in Message");
   EXPECT_EQ(Raised([&] { base->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZATTACHED))); }),
-            "-1 Couldn't find Window in Message");
+            "-1 Couldn't find AttachedWindow in Message");
 }
 
 TEST_F(ZViewRoutingTest, ATrackingViewAtWindowOffset10_20ReceivesWindowPoint15_25As5_5) {

@@ -171,7 +171,6 @@ TEST_F(MorwickCentsSliderTest, AVerticalCentsSliderRaisesAtItsFirstScaleDrawingO
     EXPECT_EQ(e.GetMessage().ToStdString(), "No Support for Vertical MorwickCentsSlider");
   }
   EXPECT_NO_THROW(slider->DrawScale(slider->GetBoundsRect()));
-  EXPECT_THROW(slider->ExtractHeader(), ZException);
 }
 
 }  // namespace

@@ -188,15 +188,4 @@ TEST_F(MorwickCorrectionMeterTest, WithoutAnElementOrWithARangeOfZeroOrLessNoBar
   }
 }
 
-TEST_F(MorwickCorrectionMeterTest, AMeterCannotBeWrittenToXML) {
-  boost::shared_ptr<MorwickCorrectionMeter> meter = ShowMeter();
-  EXPECT_THROW(meter->ExtractHeader(), ZException);
-  try {
-    meter->ExtractBody(boost::shared_ptr<ZXMLElement>(new ZXMLElement("view")));
-    ADD_FAILURE();
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -2);
-  }
-}
-
 }  // namespace

@@ -230,10 +230,4 @@ TEST_F(MorwickPitchGraphTest, TheGraphObservesTheDiscreteElementsOnceAndNothingA
   EXPECT_EQ(observing("sourceType", gone), 0);
 }
 
-TEST_F(MorwickPitchGraphTest, AGraphCannotBeWrittenToXML) {
-  boost::shared_ptr<MorwickPitchGraph> graph = ShowGraph();
-  EXPECT_THROW(graph->ExtractHeader(), ZException);
-  EXPECT_THROW(graph->ExtractBody(boost::shared_ptr<ZXMLElement>(new ZXMLElement("view"))), ZException);
-}
-
 }  // namespace

@@ -1,8 +1,10 @@
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "ControlSupport.h"
 #include "LooperSupport.h"
 #include "MorwickCentsSlider.h"
 #include "MorwickCorrectionMeter.h"
@@ -17,6 +19,7 @@
 #include "ZMessage.h"
 #include "ZMessageRegistry.h"
 #include "ZPsolaBay.h"
+#include "ZView.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
@@ -106,6 +109,75 @@ TEST(MorwickProductHooksTest, EachProductViewIsMadeByItsRegisteredName) {
                                                       "\" name=\"v\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" "
                                                       "width=\"40\" height=\"40\" />\n</view>\n");
     EXPECT_TRUE(row.made(product.GetClassRegistry()->Create(row.name, xml))) << row.name;
+  }
+}
+
+// Whether a view can be written back to XML is a property of its class: the ones that cannot raise
+// ZException -2 from both halves of Extract, and the ones that can write an element naming the class
+// it reads back as (four classes that do not name themselves write a plain view). One row per view
+// class the framework and the product register, but for the MIDI keys view, which needs an
+// application with a MIDI manager to be made at all.
+TEST(MorwickProductHooksTest, EachRegisteredViewClassEitherWritesItselfBackOrRaisesNotImplemented) {
+  TestApp app;
+  RegisterViewClasses(&app);
+  const struct {
+    const char* name;
+    const char* writtenAs;  // null: the class cannot be written back
+  } rows[] = {
+      {"ZPluginLogoViewClass", "ZPluginLogoViewClass"},
+      {"ZPluginBackgroundClass", "ZPluginBackgroundClass"},
+      {"ZViewClass", "ZViewClass"},
+      {"DrawImageClass", "ZViewClass"},
+      {"ZBevelViewClass", nullptr},
+      {"ZBoxClass", nullptr},
+      {"ZStringViewClass", "ZStringViewClass"},
+      {"ZWorkAreaBackgroundClass", "ZWorkAreaBackgroundClass"},
+      {"ZGraphAreaBackgroundClass", "ZGraphAreaBackgroundClass"},
+      {"ZArcKnobClass", nullptr},
+      {"ZBitmapButtonClass", "ZBitmapButtonClass"},
+      {"ZLabelButtonClass", "ZLabelButtonClass"},
+      {"ZRadioButtonGroupClass", "ZRadioButtonGroupClass"},
+      {"ZFloatEditClass", nullptr},
+      {"ZMetalButtonClass", "ZMetalButtonClass"},
+      {"ZMetalDividerViewClass", "ZMetalDividerViewClass"},
+      {"ZMetalPopupMenuClass", nullptr},
+      {"ZMetalSliderClass", nullptr},
+      {"ZMeterClass", nullptr},
+      {"ZNyquistZoomScrollViewClass", nullptr},
+      {"ZSimpleTabClass", "ZSimpleTabClass"},
+      {"ZSimpleTabMgrClass", "ZSimpleTabMgrClass"},
+      {"LeftRightSpanScaleClass", "ZViewClass"},
+      {"VertScaleClass", "ZViewClass"},
+      {"HorizTicksClass", "ZViewClass"},
+      {"ZCheckBoxClass", "ZCheckBoxClass"},
+      {"MorwickCentsSliderClass", nullptr},
+      {"MorwickIgnoreKeysViewClass", "MorwickIgnoreKeysViewClass"},
+      {"MorwickKeyboardViewClass", "MorwickKeyboardViewClass"},
+      {"MorwickKeyboardLabelClass", "MorwickKeyboardLabelClass"},
+      {"MorwickCorrectionMeterClass", nullptr},
+      {"MorwickPitchGraphClass", nullptr},
+  };
+  auto code = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (ZException& e) {
+      return e.GetCode();
+    }
+    return 0;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    boost::shared_ptr<ZView> view = boost::dynamic_pointer_cast<ZView>(
+        app.GetClassRegistry()->Create(row.name, FirstElement(ControlXML(row.name, "v", 0, 0, 40, 40))));
+    ASSERT_TRUE(view);
+    if (row.writtenAs) {
+      boost::shared_ptr<ZXMLElement> written = view->Extract();
+      ASSERT_TRUE(written);
+      EXPECT_STREQ(written->GetAttribute("class"), row.writtenAs);
+    } else {
+      EXPECT_EQ(code([&] { view->ExtractHeader(); }), -2);
+      EXPECT_EQ(code([&] { view->ExtractBody(boost::shared_ptr<ZXMLElement>(new ZXMLElement("view"))); }), -2);
+    }
   }
 }
 
