@@ -928,7 +928,7 @@ float PsolaClass::PitchNear(int32_t winner) const {
   const float curve = below - 2.0f * here + above;
   if (below > none && above > none && curve < 0.0f)
     offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
-  return candidateFrequencies[note] * std::pow(kCandidateStep, offset);
+  return frequencyAt(note) * std::pow(kCandidateStep, offset);
 }
 
 // The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept
@@ -948,16 +948,23 @@ float PsolaClass::BandAt(float bin) const {
 // one of the two before it is unvoiced, so that the synthesis does not drop the correction for
 // one frame at the edge of a voiced stretch. The synthesis reads the histories several blocks
 // behind, so the repair always lands before the frame is used.
+//
+// The median weighs each frame by its voicing as detected, not as held: the hold says nothing
+// about how well a period was measured. Weighed by the held voicing, frames already repaired (or
+// the mid-range period the histories start with) counted 0.75 against the new frames' own
+// voicing, and where a voice reads only faintly voiced (a tone near the top of the range, whose
+// band holds its fundamental alone) they outvoted every new frame for good: a 999 Hz tone was
+// synthesised at the 186 Hz the histories started with.
 void PsolaClass::ApplyMedianGuard() {
   float periods[kGuardFrames];
   float voicings[kGuardFrames];
   periods[0] = detectedPeriod;
-  voicings[0] = voicingHistory[newestFrame];
+  voicings[0] = rawVoicingHistory[newestFrame];
   for (int k = 1; k < kGuardFrames; ++k) {
     int32_t j = newestFrame - k;
     if (j < 0) j += historyLength;
     periods[k] = periodHistory[j];
-    voicings[k] = voicingHistory[j];
+    voicings[k] = rawVoicingHistory[j];
   }
   float total = 0.0f;
   for (int k = 0; k < kGuardFrames; ++k) total += voicings[k];
