@@ -137,9 +137,10 @@ def tone_file(path, first, last, offset_cents, fundamental=1.0, vibrato=0.0):
     return notes
 
 
-def track(path):
-    """aubio yinfft, one (time, hz) per hop; hz 0 when unvoiced."""
-    out = subprocess.run(["aubiopitch", "-i", path, "-p", "yinfft", "-H", str(HOP), "-B", "2048",
+def track(path, buffer=2048):
+    """aubio yinfft, one (time, hz) per hop; hz 0 when unvoiced. The buffer (frames) must hold
+    two periods of the lowest pitch read."""
+    out = subprocess.run(["aubiopitch", "-i", path, "-p", "yinfft", "-H", str(HOP), "-B", str(buffer),
                           "-s", "-50", "-l", "0.7", "-r", str(RATE)], check=True, capture_output=True, text=True).stdout
     rows = []
     for line in out.splitlines():
@@ -241,7 +242,8 @@ def main():
                 notes = tone_file(src, first, last, off, fundamental, vibrato)
                 render(args.bayrender, src, dst, CORRECT + [f"sourceType={source}"])
                 lo, hi = midi_hz(first) * 0.45, midi_hz(last) * 2.2
-                inp, out = track(src), track(dst)
+                buffer = 2048 if midi_hz(first) > 50.0 else 8192
+                inp, out = track(src, buffer), track(dst, buffer)
                 worst = "" if vibrato else f"{worst_note(out, notes):.2f}"
                 row(name, correction_figures(inp, out, lo, hi), worst)
 
