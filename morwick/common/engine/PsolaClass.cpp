@@ -887,12 +887,24 @@ float PsolaClass::PitchNear(int32_t winner) const {
   }
   // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
   // smoothed band, to the step whose score is at least both its neighbours'.
+  // The climb may go a semitone either side of the winner, and half a semitone past either end
+  // of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
+  // flat by up to half a semitone where the band's peaks are broad (the short frames of the
+  // upper range), and a voice sung a little outside the range (its bottom note 20 cents flat)
+  // still has its pitch placed on the band instead of at the grid's end.
+  const int32_t lowest = std::max(-kRefineCandidates, winner - 2 * kRefineCandidates);
+  const int32_t highest = std::min(gridSize - 1 + kRefineCandidates, winner + 2 * kRefineCandidates);
+  const auto frequencyAt = [this](int32_t c) {
+    if (c < 0) return candidateFrequencies[0] * std::pow(kCandidateStep, float(c));
+    if (c >= gridSize) return candidateFrequencies[gridSize - 1] * std::pow(kCandidateStep, float(c - gridSize + 1));
+    return candidateFrequencies[c];
+  };
   const int32_t count = harmonicCounts[note];
   const float topWeight = topHarmonicWeights[note];
   const float none = -std::numeric_limits<float>::infinity();
   const auto scoreAt = [&](int32_t c) {
-    if (c < from || c > to) return none;
-    const float bin = candidateFrequencies[c] * binsPerHertz;
+    if (c < lowest || c > highest) return none;
+    const float bin = frequencyAt(c) * binsPerHertz;
     float sum = topWeight * BandAt(float(count) * bin);
     for (int32_t h = count - 1; h >= 1; --h) sum += harmonicWeights[h - 1] * BandAt(float(h) * bin);
     return sum;
@@ -916,7 +928,7 @@ float PsolaClass::PitchNear(int32_t winner) const {
   const float curve = below - 2.0f * here + above;
   if (below > none && above > none && curve < 0.0f)
     offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
-  return candidateFrequencies[note] * std::pow(kCandidateStep, offset);
+  return frequencyAt(note) * std::pow(kCandidateStep, offset);
 }
 
 // The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept
@@ -936,16 +948,23 @@ float PsolaClass::BandAt(float bin) const {
 // one of the two before it is unvoiced, so that the synthesis does not drop the correction for
 // one frame at the edge of a voiced stretch. The synthesis reads the histories several blocks
 // behind, so the repair always lands before the frame is used.
+//
+// The median weighs each frame by its voicing as detected, not as held: the hold says nothing
+// about how well a period was measured. Weighed by the held voicing, frames already repaired (or
+// the mid-range period the histories start with) counted 0.75 against the new frames' own
+// voicing, and where a voice reads only faintly voiced (a tone near the top of the range, whose
+// band holds its fundamental alone) they outvoted every new frame for good: a 999 Hz tone was
+// synthesised at the 186 Hz the histories started with.
 void PsolaClass::ApplyMedianGuard() {
   float periods[kGuardFrames];
   float voicings[kGuardFrames];
   periods[0] = detectedPeriod;
-  voicings[0] = voicingHistory[newestFrame];
+  voicings[0] = rawVoicingHistory[newestFrame];
   for (int k = 1; k < kGuardFrames; ++k) {
     int32_t j = newestFrame - k;
     if (j < 0) j += historyLength;
     periods[k] = periodHistory[j];
-    voicings[k] = voicingHistory[j];
+    voicings[k] = rawVoicingHistory[j];
   }
   float total = 0.0f;
   for (int k = 0; k < kGuardFrames; ++k) total += voicings[k];
