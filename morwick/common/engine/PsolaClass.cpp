@@ -34,6 +34,14 @@ const float kGuardHigh = 1.1225f;
 const float kGuardLow = 0.8909f;
 const int kGuardFrames = 9;
 
+// How far, on the normalised band (-1 to +1), the harmonics between a candidate's multiples lie
+// below the multiples on average when a voice at the multiple explains the frame.
+const float kWeakHarmonics = 0.2f;
+// How far the candidate's own fundamental lies below its multiples then, for a multiple of 2 and
+// of 3. A voice read at a third of its pitch is rare; a voice whose third harmonic stands out of
+// a dip (a formant on it) is not, so the twelfth asks for the clearer valley.
+const float kWeakFundamental[2] = {0.1f, 0.25f};
+
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
 
@@ -563,7 +571,7 @@ void PsolaClass::AnalyzePitch() {
     ScoreCandidates(spectrum, lastBin);
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
-    if (winner >= 0) detectedPitch = PitchNear(winner);
+    if (winner >= 0) detectedPitch = ChooseOctave(winner);
   }
   detectedPeriod = sampleRate / detectedPitch;
   RecordFrame(tonality);
@@ -919,6 +927,60 @@ float PsolaClass::PitchNear(int32_t winner) const {
   if (below > none && above > none && curve < 0.0f)
     offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
   return frequencyAt(note) * std::pow(kCandidateStep, offset);
+}
+
+// The octave among candidates whose harmonics explain the same peaks. The scores read the
+// normalised band, where the valleys between a voice's harmonics often lie above its middle (the
+// band's minimum is far below them, at its top or in the noise floor), so a candidate at half or a
+// third of the voice's pitch gains from its extra harmonics in the valleys and can outscore the
+// voice. The band itself tells them apart: when the pitch placed near the winner has its
+// harmonics that are multiples of 2 (or 3) on peaks and the others, above its fundamental, well
+// below them, the voice is the candidate near twice (three times) the pitch, and the choice goes
+// on from there. The harmonics are compared from the second up, and the fundamental apart, with
+// a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
+// while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
+// the multiple counts up to the top of the grid, also one that has only its fundamental in the
+// table. The grid, the scores and the placement are left as they are.
+float PsolaClass::ChooseOctave(int32_t winner) const {
+  float pitch = PitchNear(winner);
+  for (int32_t turn = 0; turn < 4; ++turn) {
+    int32_t higher = -1;
+    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple) {
+      if (!OnlyMultiplesSound(pitch, multiple)) continue;
+      // The candidate of the best score within 50 cents of the multiple, on the grid.
+      const float steps = std::log(float(multiple) * pitch / candidateFrequencies[0]) / std::log(kCandidateStep);
+      const int32_t centre = int32_t(std::lround(steps));
+      const int32_t from = std::max(0, centre - kRefineCandidates);
+      const int32_t to = std::min(gridSize - 1, centre + kRefineCandidates);
+      for (int32_t c = from; c <= to; ++c)
+        if (higher < 0 || candidateScores[c] > candidateScores[higher]) higher = c;
+    }
+    if (higher < 0) break;
+    pitch = PitchNear(higher);
+  }
+  return pitch;
+}
+
+// Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of
+// `multiple` lie on the smoothed band well below those that are: their weighted means differ by
+// more than kWeakHarmonics.
+bool PsolaClass::OnlyMultiplesSound(float pitch, int32_t multiple) const {
+  const float bin = pitch * binsPerHertz;
+  float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
+  for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
+    const float weight = harmonicWeights[h - 1];
+    const float value = BandAt(float(h) * bin);
+    if (h % multiple == 0) {
+      shared += weight * value;
+      sharedWeight += weight;
+    } else {
+      others += weight * value;
+      otherWeight += weight;
+    }
+  }
+  if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return false;
+  const float multiples = shared / sharedWeight;
+  return multiples - others / otherWeight > kWeakHarmonics && multiples - BandAt(bin) > kWeakFundamental[multiple - 2];
 }
 
 // The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept

@@ -201,6 +201,10 @@ class PsolaClass {
   // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
   // is best.
   float PitchNear(int32_t winner) const;
+  // The frame's pitch, Hz, near the winner or near twice or three times it when only the
+  // winner's harmonics at those multiples sound.
+  float ChooseOctave(int32_t winner) const;
+  bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
   // The smoothed normalised band at a fractional FFT bin.
