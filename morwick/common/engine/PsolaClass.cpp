@@ -41,6 +41,9 @@ const float kWeakHarmonics = 0.2f;
 // of 3. A voice read at a third of its pitch is rare; a voice whose third harmonic stands out of
 // a dip (a formant on it) is not, so the twelfth asks for the clearer valley.
 const float kWeakFundamental[2] = {0.1f, 0.25f};
+// How far, on average, the harmonics between a candidate's multiples stand above the band half a
+// harmonic away on either side when they are peaks of their own, so that the candidate is the voice.
+const float kRisingHarmonics = 0.35f;
 
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
@@ -963,7 +966,10 @@ float PsolaClass::ChooseOctave(int32_t winner) const {
 
 // Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of
 // `multiple` lie on the smoothed band well below those that are: their weighted means differ by
-// more than kWeakHarmonics.
+// more than kWeakHarmonics. Those harmonics may be weaker and still the voice's own, as when
+// narrow formants lift every second harmonic of a voice with a weak fundamental: they are peaks
+// then, standing above the band half a harmonic away, where a voice at the multiple has its own
+// peaks' flanks; such a pitch stays.
 bool PsolaClass::OnlyMultiplesSound(float pitch, int32_t multiple) const {
   const float bin = pitch * binsPerHertz;
   float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
@@ -980,7 +986,18 @@ bool PsolaClass::OnlyMultiplesSound(float pitch, int32_t multiple) const {
   }
   if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return false;
   const float multiples = shared / sharedWeight;
-  return multiples - others / otherWeight > kWeakHarmonics && multiples - BandAt(bin) > kWeakFundamental[multiple - 2];
+  if (!(multiples - others / otherWeight > kWeakHarmonics && multiples - BandAt(bin) > kWeakFundamental[multiple - 2]))
+    return false;
+  // Half a harmonic away is only off the peak when it lies past the window's main lobe, two bins
+  // of sampleRate / windowLength on either side; closer harmonics cannot be told from flanks.
+  if (!(0.5f * pitch > 2.0f * sampleRate / float(windowLength))) return true;
+  float rise = 0.0f;
+  for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
+    if (h % multiple == 0) continue;
+    const float halfAway = 0.5f * (BandAt((float(h) - 0.5f) * bin) + BandAt((float(h) + 0.5f) * bin));
+    rise += harmonicWeights[h - 1] * (BandAt(float(h) * bin) - halfAway);
+  }
+  return rise / otherWeight <= kRisingHarmonics;
 }
 
 // The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept
