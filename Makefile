@@ -3,11 +3,16 @@
 #   make test   installs what is missing, builds the checked configuration and runs every test
 #   make bench  builds the release configuration and runs the benchmarks and bench/measure-hosts.sh
 #   make tsan   builds the concurrency tests with ThreadSanitizer and runs them
+#   make measure  renders the pitch measurement set through bayrender and reports how close the
+#               output lies to its notes (installs espeak-ng, aubio-tools and sox for it alone)
 
 PACKAGES := cmake ninja-build g++ pkg-config locales \
             libboost-dev libssl-dev libfftw3-dev libcairo2-dev libpng-dev libfreetype-dev \
             fonts-liberation fonts-dejavu-core libsndfile1-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev
+
+# Only `make measure` needs these: speech to measure, an independent pitch tracker, resampling.
+MEASURE_PACKAGES := espeak-ng aubio-tools sox python3
 
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
@@ -45,7 +50,7 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test tsan bench fuzz clean
+.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test tsan bench measure fuzz clean
 
 all: build-release
 
@@ -91,6 +96,14 @@ bench: build-release
 	@status=0; for b in $(RELEASE_DIR)/bench/bench_*; do \
 	  if [ -x "$$b" ]; then "$$b" || { echo "$$b failed"; status=1; }; fi; \
 	done; ./bench/measure-hosts.sh --build $(RELEASE_DIR) || status=1; exit $$status
+
+# The measured test set of the pitch detector (tools/measure/measure-pitch.py); the signals and
+# renders stay in $(MEASURE_DIR).
+MEASURE_DIR ?= build/measure
+measure: configure-release
+	@$(call install_missing,$(MEASURE_PACKAGES))
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target bayrender
+	python3 tools/measure/measure-pitch.py --bayrender $(RELEASE_DIR)/hosts/bayrender/bayrender --work $(MEASURE_DIR)
 
 # The fuzz harnesses under libFuzzer, each for FUZZ_SECONDS; not part of `make test`, which runs
 # them once over their seeds and regression inputs.

@@ -34,16 +34,26 @@ const float kGuardHigh = 1.1225f;
 const float kGuardLow = 0.8909f;
 const int kGuardFrames = 9;
 
+// How far, on the normalised band (-1 to +1), the harmonics between a candidate's multiples lie
+// below the multiples on average when a voice at the multiple explains the frame.
+const float kWeakHarmonics = 0.2f;
+// How far the candidate's own fundamental lies below its multiples then, for a multiple of 2 and
+// of 3. A voice read at a third of its pitch is rare; a voice whose third harmonic stands out of
+// a dip (a formant on it) is not, so the twelfth asks for the clearer valley.
+const float kWeakFundamental[2] = {0.1f, 0.25f};
+// How far, on average, the harmonics between a candidate's multiples stand above the band half a
+// harmonic away on either side when they are peaks of their own, so that the candidate is the voice.
+const float kRisingHarmonics = 0.35f;
+
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
 
 float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
-// A new array of n floats, all zero; null when memory runs out.
-float* NewZeroedFloats(int64_t n) {
-  float* p = new (std::nothrow) float[size_t(n)];
-  if (p) std::memset(p, 0, size_t(n) * sizeof(float));
-  return p;
+// Empties a vector and gives its memory back.
+template <typename T>
+void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
 }
 
 // Long sums and extremes run in this many interleaved lanes, combined at the end: the lanes keep
@@ -69,16 +79,11 @@ PsolaClass::PsolaClass()
       sampleRate(44100.0f),
       blockSize(512),
       inputRingLength(0),
-      inputRings{nullptr, nullptr},
       outputRingLength(0),
-      outputRings{nullptr, nullptr},
       inputWritePosition(0),
       analysisStart(0),
       outputReadPosition(0),
       allocated(false),
-      analysisWindow(nullptr),
-      candidateScores(nullptr),
-      candidateFrequencies(nullptr),
       gridSize(0),
       detectedPitch(700.0f),
       detectedPeriod(44100.0f / 700.0f),
@@ -94,40 +99,22 @@ PsolaClass::PsolaClass()
       windowCapacity(0),
       windowFactor(2.0f),
       frameEnergy(0.0f),
-      periodHistory(nullptr),
-      rawVoicingHistory(nullptr),
-      voicingHistory(nullptr),
-      framePositions(nullptr),
       historyLength(0),
       newestFrame(0),
       oldestFrame(0),
       tonality(1.0f),
       analysisChannel(0),
       binsPerHertz(0.0f),
-      harmonicCounts(nullptr),
-      harmonicBins(nullptr),
-      groupHarmonicCounts(nullptr),
-      harmonicPairOffsets(nullptr),
-      groupsInPairs(nullptr),
-      harmonicPairs(nullptr),
       pairStride(0),
-      topHarmonicBins(nullptr),
-      topHarmonicWeights(nullptr),
-      harmonicWeightTotals(nullptr),
-      smoothedBand(nullptr),
       bandLow(0),
       bandHigh(0),
       highestHarmonicBin(0),
-      harmonicWeights(nullptr),
-      harmonicSums(nullptr),
       analysisMark(0.0),
       synthesisMark(0.0),
       sampleClock(0),
       grainInputIndex(0),
       grainOutputIndex(0),
-      grainWindow(nullptr),
       grainCapacity(0),
-      grains{nullptr, nullptr},
       resampledCapacity(0),
       grainFactor(2.0f),
       silentFrames{0, 0},
@@ -145,23 +132,20 @@ PsolaClass::PsolaClass()
       scaleToneCount(0),
       inputPitchMeter(700.0f),
       outputPitchMeter(700.0f),
-      fftSize(0),
-      spectrumBuffer(nullptr),
-      powerBuffer(nullptr),
-      gain(nullptr),
-      fft(nullptr) {
-  candidateScores = new float[kCandidateCount]();
-  candidateFrequencies = new float[kCandidateCount]();
-  harmonicCounts = new int32_t[kCandidateCount]();
-  harmonicBins = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kSearchLanes]();
-  groupHarmonicCounts = new int32_t[kSearchGroups]();
-  harmonicPairOffsets = new int32_t[size_t(kSearchGroups) * kHarmonicLimit * kLanePairs]();
-  groupsInPairs = new bool[kSearchGroups]();
-  topHarmonicBins = new int32_t[size_t(kSearchGroups) * kSearchLanes]();
-  topHarmonicWeights = new float[size_t(kSearchGroups) * kSearchLanes]();
-  harmonicWeightTotals = new float[kCandidateCount]();
-  harmonicSums = new float[size_t(kSearchGroups) * kSearchLanes]();
-  harmonicWeights = new float[kHarmonicLimit];
+      fftSize(0) {
+  // The candidate tables, sized for the widest grid; each group of search lanes is whole.
+  const size_t candidates = size_t(kCandidateCount), lanes = size_t(kSearchGroups) * kSearchLanes;
+  candidateScores.assign(candidates, 0.0f);
+  candidateFrequencies.assign(candidates, 0.0f);
+  harmonicCounts.assign(candidates, 0);
+  harmonicWeightTotals.assign(candidates, 0.0f);
+  harmonicBins.assign(lanes * kHarmonicLimit, 0);
+  groupHarmonicCounts.assign(size_t(kSearchGroups), 0);
+  harmonicPairOffsets.assign(size_t(kSearchGroups) * kHarmonicLimit * kLanePairs, 0);
+  groupsInPairs.assign(size_t(kSearchGroups), 0);
+  topHarmonicBins.assign(lanes, 0);
+  topHarmonicWeights.assign(lanes, 0.0f);
+  harmonicSums.assign(lanes, 0.0f);
   harmonicWeights[0] = 1.0f;
   for (int32_t h = 1; h < kHarmonicLimit; ++h) harmonicWeights[h] = harmonicWeights[h - 1] * 0.8f;
   SetScale(kDefaultTones, int(sizeof kDefaultTones / sizeof kDefaultTones[0]));
@@ -169,50 +153,30 @@ PsolaClass::PsolaClass()
   UpdateSmoothingCoefficient();
 }
 
-PsolaClass::~PsolaClass() {
-  FreeBuffers();
-  delete[] candidateScores;
-  delete[] candidateFrequencies;
-  delete[] harmonicCounts;
-  delete[] harmonicBins;
-  delete[] groupHarmonicCounts;
-  delete[] harmonicPairOffsets;
-  delete[] groupsInPairs;
-  delete[] topHarmonicBins;
-  delete[] topHarmonicWeights;
-  delete[] harmonicWeightTotals;
-  delete[] harmonicSums;
-  delete[] harmonicWeights;
-}
+PsolaClass::~PsolaClass() = default;
 
+// Gives back the memory of everything Allocate builds, so that a new allocation does not hold
+// the old one beside it.
 void PsolaClass::FreeBuffers() {
   allocated = false;
   for (int c = 0; c < 2; ++c) {
-    delete[] inputRings[c];
-    delete[] outputRings[c];
-    delete[] grains[c];
-    inputRings[c] = outputRings[c] = grains[c] = nullptr;
+    Release(inputRings[c]);
+    Release(outputRings[c]);
+    Release(grains[c]);
   }
-  delete[] analysisWindow;
-  delete[] smoothedBand;
-  smoothedBand = nullptr;
-  delete[] harmonicPairs;
-  harmonicPairs = nullptr;
+  Release(analysisWindow);
+  Release(smoothedBand);
+  Release(harmonicPairs);
   bandLow = bandHigh = 0;
-  delete[] grainWindow;
-  delete[] periodHistory;
-  delete[] rawVoicingHistory;
-  delete[] voicingHistory;
-  delete[] framePositions;
-  analysisWindow = grainWindow = periodHistory = rawVoicingHistory = voicingHistory = nullptr;
-  framePositions = nullptr;
-  delete spectrumBuffer;
-  delete powerBuffer;
-  spectrumBuffer = powerBuffer = nullptr;
-  delete gain;
-  gain = nullptr;
-  delete fft;
-  fft = nullptr;
+  Release(grainWindow);
+  Release(periodHistory);
+  Release(rawVoicingHistory);
+  Release(voicingHistory);
+  Release(framePositions);
+  spectrumBuffer.reset();
+  powerBuffer.reset();
+  gain.reset();
+  fft.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,7 +223,7 @@ void PsolaClass::SetPitchRange(float lowHertz, float highHertz) {
   lowestPitch = std::isnan(lowHertz) ? 20.0f : Clamp(lowHertz, 20.0f, 400.0f);
   highestPitch = std::isnan(highHertz) ? 300.0f : Clamp(highHertz, 300.0f, 1500.0f);
   UpdateRangeSizes();
-  if (analysisWindow && windowLength > 0) FillAnalysisWindow();
+  if (!analysisWindow.empty() && windowLength > 0) FillAnalysisWindow();
   if (highestPitch >= lowestPitch) BuildCandidateTables();
 }
 
@@ -391,7 +355,7 @@ void PsolaClass::BuildCandidateTables() {
     // The same harmonics as offsets into the pair table, two neighbouring lanes a pair: the
     // lower lane's bin b and the kind of pair that holds the upper lane's value beside it.
     bool paired = true;
-    int32_t* offsets = harmonicPairOffsets + size_t(g) * kHarmonicLimit * kLanePairs;
+    int32_t* offsets = harmonicPairOffsets.data() + size_t(g) * kHarmonicLimit * kLanePairs;
     for (int32_t h = 0; h < most; ++h) {
       for (int32_t pair = 0; pair < kLanePairs; ++pair) {
         const int32_t lower = g * kSearchLanes + 2 * pair;
@@ -408,7 +372,7 @@ void PsolaClass::BuildCandidateTables() {
         offsets[h * kLanePairs + pair] = kind * pairStride + 2 * first;
       }
     }
-    groupsInPairs[g] = paired;
+    groupsInPairs[g] = paired ? 1 : 0;
   }
 }
 
@@ -450,66 +414,63 @@ bool PsolaClass::Allocate() {
   analysisMark = synthesisMark = double(grainCapacity);
   sampleClock = g + b;
 
-  // Rings start silent, so nothing but the input ever reaches the output.
-  for (int c = 0; c < 2; ++c) {
-    inputRings[c] = NewZeroedFloats(inputRingLength);
-    outputRings[c] = NewZeroedFloats(outputRingLength);
-    if (!inputRings[c] || !outputRings[c]) return false;
-  }
-
   UpdateRangeSizes();
-  analysisWindow = NewZeroedFloats(windowCapacity);
-  if (!analysisWindow) return false;
-  FillAnalysisWindow();
-
-  grainWindow = NewZeroedFloats(grainCapacity);
-  if (!grainWindow) return false;
-  for (int c = 0; c < 2; ++c) {
-    grains[c] = NewZeroedFloats(grainCapacity);
-    if (!grains[c]) return false;
-  }
-
-  historyLength = int32_t(float(inputRingLength) / float(blockSize)) + 1;
-  periodHistory = NewZeroedFloats(historyLength);
-  rawVoicingHistory = NewZeroedFloats(historyLength);
-  voicingHistory = NewZeroedFloats(historyLength);
-  framePositions = new (std::nothrow) double[size_t(historyLength)]();
-  if (!periodHistory || !rawVoicingHistory || !voicingHistory || !framePositions) return false;
-  std::fill(periodHistory, periodHistory + historyLength, float(shortestPeriod + longestPeriod) * 0.5f);
-  newestFrame = oldestFrame = 0;
-
   const int log2n = int(std::ceil(std::log10(double(windowCapacity)) / std::log10(2.0)));
   fftSize = int32_t(1) << log2n;
   binsPerHertz = float(fftSize) / sampleRate;
-  gain = ZGain::Create(false);
-  fft = new (std::nothrow) ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2));
-  if (!fft) return false;
-  const uint32_t bins = uint32_t(fftSize / 2 + 1);
-  smoothedBand = NewZeroedFloats(bins);
-  if (!smoothedBand) return false;
-  // Every bin of the spectrum and the zero past it, for each kind of pair.
-  pairStride = 2 * int32_t(bins + 1);
-  harmonicPairs = NewZeroedFloats(int64_t(kPairKinds) * pairStride);
-  if (!harmonicPairs) return false;
-  spectrumBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
-  if (!spectrumBuffer) return false;
-  powerBuffer = new (std::nothrow) ZBuffer(bins, "ZBuffer");
-  if (!powerBuffer) return false;
+  try {
+    AllocateBuffers(log2n);
+  } catch (const std::bad_alloc&) {
+    FreeBuffers();
+    return false;
+  }
+  FillAnalysisWindow();
+  historyLength = int32_t(periodHistory.size());
+  std::fill(periodHistory.begin(), periodHistory.end(), float(shortestPeriod + longestPeriod) * 0.5f);
+  newestFrame = oldestFrame = 0;
 
   BuildCandidateTables();
   allocated = true;
   return true;
 }
 
+// Every buffer that depends on the rate or the block size, zeroed: the rings start silent, so
+// nothing but the input ever reaches the output. A DSP factory's ZException passes on.
+void PsolaClass::AllocateBuffers(int32_t log2n) {
+  for (int c = 0; c < 2; ++c) {
+    inputRings[c].assign(size_t(inputRingLength), 0.0f);
+    outputRings[c].assign(size_t(outputRingLength), 0.0f);
+  }
+  analysisWindow.assign(size_t(windowCapacity), 0.0f);
+  grainWindow.assign(size_t(grainCapacity), 0.0f);
+  for (int c = 0; c < 2; ++c) grains[c].assign(size_t(grainCapacity), 0.0f);
+
+  const size_t history = size_t(float(inputRingLength) / float(blockSize)) + 1;
+  periodHistory.assign(history, 0.0f);
+  rawVoicingHistory.assign(history, 0.0f);
+  voicingHistory.assign(history, 0.0f);
+  framePositions.assign(history, 0.0);
+
+  gain.reset(ZGain::Create(false));
+  fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2)));
+  const uint32_t bins = uint32_t(fftSize / 2 + 1);
+  smoothedBand.assign(bins, 0.0f);
+  // Every bin of the spectrum and the zero past it, for each kind of pair.
+  pairStride = 2 * int32_t(bins + 1);
+  harmonicPairs.assign(size_t(kPairKinds) * size_t(pairStride), 0.0f);
+  spectrumBuffer.reset(new ZBuffer(bins, "ZBuffer"));
+  powerBuffer.reset(new ZBuffer(bins, "ZBuffer"));
+}
+
 void PsolaClass::Reset() {
   if (allocated) {
     for (int c = 0; c < 2; ++c) {
-      std::memset(outputRings[c], 0, size_t(outputRingLength) * sizeof(float));
-      std::memset(inputRings[c], 0, size_t(inputRingLength) * sizeof(float));
+      std::fill(outputRings[c].begin(), outputRings[c].end(), 0.0f);
+      std::fill(inputRings[c].begin(), inputRings[c].end(), 0.0f);
     }
   }
-  std::fill(candidateScores, candidateScores + kCandidateCount, 0.0f);
-  if (smoothedBand) std::fill(smoothedBand, smoothedBand + fftSize / 2 + 1, 0.0f);
+  std::fill(candidateScores.begin(), candidateScores.end(), 0.0f);
+  std::fill(smoothedBand.begin(), smoothedBand.end(), 0.0f);
   tonality = 1.0f;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
@@ -561,7 +522,7 @@ void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
     int32_t position = inputWritePosition;
     for (int done = 0; done < frames;) {
       const int run = std::min(frames - done, inputRingLength - position);
-      std::memcpy(inputRings[c] + position, inputs[c] + done, size_t(run) * sizeof(float));
+      std::memcpy(inputRings[c].data() + position, inputs[c] + done, size_t(run) * sizeof(float));
       done += run;
       position = (position + run) % inputRingLength;
     }
@@ -575,8 +536,8 @@ void PsolaClass::ReadOutput(float** outputs, int channels, int frames) {
     int32_t position = outputReadPosition;
     for (int done = 0; done < frames;) {
       const int run = std::min(frames - done, outputRingLength - position);
-      std::memcpy(outputs[c] + done, outputRings[c] + position, size_t(run) * sizeof(float));
-      std::memset(outputRings[c] + position, 0, size_t(run) * sizeof(float));
+      std::memcpy(outputs[c] + done, outputRings[c].data() + position, size_t(run) * sizeof(float));
+      std::memset(outputRings[c].data() + position, 0, size_t(run) * sizeof(float));
       done += run;
       position = (position + run) % outputRingLength;
     }
@@ -602,19 +563,37 @@ void PsolaClass::AdvanceBlock(int frames) {
 // were. The best score picks the octave, and the best score per unit of harmonic weight near it
 // the frame's pitch.
 void PsolaClass::AnalyzePitch() {
-  const int32_t n = windowLength;
-  const int32_t N = fftSize;
+  frameEnergy = WindowFrame();
+  const Band band = BandBins();
+  const int32_t lastBin = fftSize / 2;
+  const bool search = highestPitch >= lowestPitch;
+  float* spectrum = PowerSpectrum(uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1));
+  const float variance = NormaliseBand(spectrum, band);
+  tonality = Voicing(variance);
+  if (search) {
+    ScoreCandidates(spectrum, lastBin);
+    BlendScores(tonality, spectrum, band);
+    const int32_t winner = BestCandidate();
+    if (winner >= 0) detectedPitch = ChooseOctave(winner);
+  }
+  detectedPeriod = sampleRate / detectedPitch;
+  RecordFrame(tonality);
+  ApplyMedianGuard();
+}
 
-  // The newest n samples of the analysis channel, windowed into the frame buffer.
+// The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
+// times the analysis window. The energy is summed in kSumLanes lanes.
+float PsolaClass::WindowFrame() {
+  const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
   float* frame = fft->GetInput();
   const uint16_t channel = uint16_t(analysisChannel);
   for (int32_t k = 0, index = analysisStart; k < n;) {
     const int32_t run = std::min(n - k, inputRingLength - index);
-    const float* left = inputRings[0] + index;
-    const float* right = inputRings[1] + index;
-    const float* window = analysisWindow + k;
+    const float* left = inputRings[0].data() + index;
+    const float* right = inputRings[1].data() + index;
+    const float* window = analysisWindow.data() + k;
     float* out = frame + k;
     if (channel <= 1) {
       const float* source = channel == 0 ? left : right;
@@ -632,31 +611,44 @@ void PsolaClass::AnalyzePitch() {
   for (; i < n; ++i) energies[i % kSumLanes] += frame[i] * frame[i];
   float energy = 0.0f;
   for (int j = 0; j < kSumLanes; ++j) energy += energies[j];
-  frameEnergy = energy / float(n);
+  return energy / float(n);
+}
 
-  // Power spectrum in dB, the power buffer keeping the linear power, over the bins that are read
-  // below: the band and every bin the candidate tables name.
-  const int32_t lastBin = N / 2;
-  const int32_t lo = std::min(int32_t(double(float(N) * lowestPitch / sampleRate) + 0.5), lastBin);
-  const int32_t hi = std::min(int32_t(double(float(N) * topFrequency / sampleRate) + 0.5), lastBin);
-  const bool search = highestPitch >= lowestPitch;
-  const uint32_t usedBins = uint32_t(std::max(hi, search ? highestHarmonicBin : 0) + 1);
+// The bins nearest the lowest pitch and the top frequency, held to the spectrum.
+PsolaClass::Band PsolaClass::BandBins() const {
+  const int32_t lastBin = fftSize / 2;
+  const float N = float(fftSize);
+  return Band{std::min(int32_t(double(N * lowestPitch / sampleRate) + 0.5), lastBin),
+              std::min(int32_t(double(N * topFrequency / sampleRate) + 0.5), lastBin)};
+}
+
+// |X|^2 from the transform's real and imaginary parts, kept linear in the power buffer, then in
+// dB in the spectrum buffer. Only the bins the band and the candidate tables read are computed;
+// both buffers are then given their full length back.
+float* PsolaClass::PowerSpectrum(uint32_t usedBins) {
+  const uint32_t bins = uint32_t(fftSize / 2 + 1);
   spectrumBuffer->SetLength(usedBins);
   powerBuffer->SetLength(usedBins);
-  fft->Forward(uint32_t(n), usedBins, spectrumBuffer->GetData(), powerBuffer->GetData());
+  fft->Forward(uint32_t(windowLength), usedBins, spectrumBuffer->GetData(), powerBuffer->GetData());
   gain->Multiply(*spectrumBuffer, *spectrumBuffer);
   gain->MultiplyAdd(*powerBuffer, *powerBuffer, *spectrumBuffer);
-  powerBuffer->Copy(spectrumBuffer);
+  powerBuffer->Copy(spectrumBuffer.get());
   gain->PowerToDb(*spectrumBuffer);
-  spectrumBuffer->SetLength(uint32_t(lastBin + 1));
-  powerBuffer->SetLength(uint32_t(lastBin + 1));
+  spectrumBuffer->SetLength(bins);
+  powerBuffer->SetLength(bins);
+  return spectrumBuffer->GetData();
+}
 
-  // The band, normalised to span -1 to +1.
-  float* spectrum = spectrumBuffer->GetData();
+// The band's dB values become (value - mid) x scale, mid halfway between its minimum and maximum
+// and scale 2 / (maximum - minimum) (1 for a flat band), so the band spans -1 to +1. Extremes and
+// sums run in kSumLanes lanes.
+float PsolaClass::NormaliseBand(float* spectrum, Band band) {
+  const int32_t lo = band.low, hi = band.high;
   float maxima[kSumLanes], minima[kSumLanes];
   std::fill(maxima, maxima + kSumLanes, spectrum[lo]);
   std::fill(minima, minima + kSumLanes, spectrum[lo]);
-  for (i = lo + 1; i + kSumLanes <= hi + 1; i += kSumLanes) {
+  int32_t i = lo + 1;
+  for (; i + kSumLanes <= hi + 1; i += kSumLanes) {
     for (int j = 0; j < kSumLanes; ++j) {
       const float v = spectrum[i + j];
       maxima[j] = v > maxima[j] ? v : maxima[j];
@@ -694,131 +686,140 @@ void PsolaClass::AnalyzePitch() {
     sum += sums[j];
     sumOfSquares += squares[j];
   }
-
-  // Tonality from the spread of the band: 0 at a variance of 0.13 or less, 1 at 0.18 or more.
   const float count = float(hi - lo + 1);
   const float mean = sum / count;
-  const float variance = sumOfSquares / count - mean * mean;
+  return sumOfSquares / count - mean * mean;
+}
+
+// Tonality from the band's variance: 0 at 0.13 or less, 1 at 0.18 or more. The energy gate of
+// the frame's level in dB: 0 below -60 dB, 1 above -50 dB, linear in between.
+float PsolaClass::Voicing(float variance) const {
   float measured = (variance - 0.13f) / (0.18f - 0.13f);
   if (measured > 1.0f) measured = 1.0f;
   if (measured < 0.0f) measured = 0.0f;
-
-  // Energy gate: 0 below -60 dB, 1 above -50 dB, linear in between.
   const float level = float(10.0 * std::log10(double(frameEnergy + 1e-10f)));
   const float g = (level + 60.0f) / 10.0f;
   const float gate = g > 1.0f ? 1.0f : (g > 0.0f ? g : 0.0f);
-  tonality = measured * gate;
-  const float t = tonality;
+  return measured * gate;
+}
 
-  // Candidate scores; on equal scores the lower candidate wins. Each candidate's sum runs from
-  // its fundamental up to its top harmonic, which ends the sum with its faded weight; a group of
-  // neighbours is summed side by side, and the harmonics a candidate lacks read the zero past
-  // the spectrum, which adds nothing.
-  if (search) {
-    spectrum[lastBin + 1] = 0.0f;
+// Each candidate's sum runs from its fundamental up to its top harmonic, which ends the sum with
+// its faded weight; a group of neighbours is summed side by side, and the harmonics a candidate
+// lacks read the zero past the spectrum, which adds nothing.
+void PsolaClass::ScoreCandidates(float* spectrum, int32_t lastBin) {
+  spectrum[lastBin + 1] = 0.0f;
 #if defined(__SSE2__)
-    FillHarmonicPairs(spectrum, lastBin);
+  FillHarmonicPairs(spectrum, lastBin);
 #endif
-    const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
-    for (int32_t g = 0; g < groups; ++g) {
-      const int32_t* bins = harmonicBins + BinIndex(g * kSearchLanes, 0);
-      const int32_t harmonics = groupHarmonicCounts[g];
+  const float* weights = harmonicWeights.data();
+  float* sumsOut = harmonicSums.data();
+  const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t* bins = harmonicBins.data() + BinIndex(g * kSearchLanes, 0);
+    const int32_t harmonics = groupHarmonicCounts[g];
+    const int32_t first = g * kSearchLanes;
 #if defined(__SSE2__)
-      // The lanes in two vectors, each lane adding in the scalar order.
-      static_assert(kSearchLanes == 8, "two vectors of four lanes");
-      __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
-      if (groupsInPairs[g]) {
-        // Two lanes in one load from the pair table.
-        const int32_t* offsets = harmonicPairOffsets + size_t(g) * kHarmonicLimit * kLanePairs;
-        const auto pairAt = [this](int32_t offset) { return reinterpret_cast<const __m64*>(harmonicPairs + offset); };
-        for (int32_t h = 0; h < harmonics; ++h, offsets += kLanePairs) {
-          const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
-          const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[0])), pairAt(offsets[1]));
-          const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[2])), pairAt(offsets[3]));
-          low = _mm_add_ps(low, _mm_mul_ps(weight, a));
-          high = _mm_add_ps(high, _mm_mul_ps(weight, b));
-        }
-      } else {
-        // Each lane gathering its bin.
-        for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
-          const __m128 weight = _mm_set1_ps(harmonicWeights[h]);
-          const __m128 a = _mm_setr_ps(spectrum[bins[0]], spectrum[bins[1]], spectrum[bins[2]], spectrum[bins[3]]);
-          const __m128 b = _mm_setr_ps(spectrum[bins[4]], spectrum[bins[5]], spectrum[bins[6]], spectrum[bins[7]]);
-          low = _mm_add_ps(low, _mm_mul_ps(weight, a));
-          high = _mm_add_ps(high, _mm_mul_ps(weight, b));
-        }
+    // The lanes in two vectors, each lane adding in the scalar order.
+    static_assert(kSearchLanes == 8, "two vectors of four lanes");
+    __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
+    if (groupsInPairs[g]) {
+      // Two lanes in one load from the pair table.
+      const int32_t* offsets = harmonicPairOffsets.data() + size_t(g) * kHarmonicLimit * kLanePairs;
+      const float* pairs = harmonicPairs.data();
+      const auto pairAt = [pairs](int32_t offset) { return reinterpret_cast<const __m64*>(pairs + offset); };
+      for (int32_t h = 0; h < harmonics; ++h, offsets += kLanePairs) {
+        const __m128 weight = _mm_set1_ps(weights[h]);
+        const __m128 a = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[0])), pairAt(offsets[1]));
+        const __m128 b = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pairAt(offsets[2])), pairAt(offsets[3]));
+        low = _mm_add_ps(low, _mm_mul_ps(weight, a));
+        high = _mm_add_ps(high, _mm_mul_ps(weight, b));
       }
-      // The top harmonics, each lane's sum plus its weighted value.
-      const int32_t first = g * kSearchLanes;
-      const int32_t* top = topHarmonicBins + first;
-      const __m128 topLow = _mm_setr_ps(spectrum[top[0]], spectrum[top[1]], spectrum[top[2]], spectrum[top[3]]);
-      const __m128 topHigh = _mm_setr_ps(spectrum[top[4]], spectrum[top[5]], spectrum[top[6]], spectrum[top[7]]);
-      const float* topWeights = topHarmonicWeights + first;
-      _mm_storeu_ps(harmonicSums + first, _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(topWeights), topLow)));
-      _mm_storeu_ps(harmonicSums + first + 4, _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(topWeights + 4), topHigh)));
-#else
-      float sums[kSearchLanes] = {};
+    } else {
+      // Each lane gathering its bin.
       for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
-        const float weight = harmonicWeights[h];
-        for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
-      }
-      const int32_t first = g * kSearchLanes;
-      for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
-        const int32_t c = first + lane;
-        harmonicSums[c] = sums[lane] + topHarmonicWeights[c] * spectrum[topHarmonicBins[c]];
-      }
-#endif
-    }
-    // The blend runs without a branch, so it vectorises; the best score is then found in lanes
-    // (a maximum does not depend on the order it is taken in) and the winner is the first
-    // candidate that holds it, as a single pass taking only a strictly greater score would find.
-    // Scores that are not numbers never win, and none wins below -1e6.
-    const float keep = 1.0f - t;
-    for (int32_t c = 0; c < gridSize; ++c) candidateScores[c] = keep * candidateScores[c] + t * harmonicSums[c];
-    for (i = lo; i <= hi; ++i) smoothedBand[i] = keep * smoothedBand[i] + t * spectrum[i];
-    bandLow = lo;
-    bandHigh = hi;
-    float bests[kSumLanes];
-    std::fill(bests, bests + kSumLanes, -1000000.0f);
-    int32_t c = 0;
-    for (; c + kSumLanes <= gridSize; c += kSumLanes) {
-      for (int j = 0; j < kSumLanes; ++j) {
-        const float score = candidateScores[c + j];
-        bests[j] = score > bests[j] ? score : bests[j];
+        const __m128 weight = _mm_set1_ps(weights[h]);
+        const __m128 a = _mm_setr_ps(spectrum[bins[0]], spectrum[bins[1]], spectrum[bins[2]], spectrum[bins[3]]);
+        const __m128 b = _mm_setr_ps(spectrum[bins[4]], spectrum[bins[5]], spectrum[bins[6]], spectrum[bins[7]]);
+        low = _mm_add_ps(low, _mm_mul_ps(weight, a));
+        high = _mm_add_ps(high, _mm_mul_ps(weight, b));
       }
     }
-    for (; c < gridSize; ++c) bests[0] = candidateScores[c] > bests[0] ? candidateScores[c] : bests[0];
-    float best = bests[0];
-    for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
-    if (best > -1000000.0f) {
-      int32_t winner = 0;
-#if defined(__SSE2__)
-      // Four scores compared at a time; the lowest lane that holds the best decides.
-      const __m128 bests4 = _mm_set1_ps(best);
-      for (; winner + 4 <= gridSize; winner += 4) {
-        const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(candidateScores + winner), bests4));
-        if (mask != 0) {
-          winner += __builtin_ctz(unsigned(mask));
-          break;
-        }
-      }
+    // The top harmonics, each lane's sum plus its weighted value.
+    const int32_t* top = topHarmonicBins.data() + first;
+    const __m128 topLow = _mm_setr_ps(spectrum[top[0]], spectrum[top[1]], spectrum[top[2]], spectrum[top[3]]);
+    const __m128 topHigh = _mm_setr_ps(spectrum[top[4]], spectrum[top[5]], spectrum[top[6]], spectrum[top[7]]);
+    const float* topWeights = topHarmonicWeights.data() + first;
+    _mm_storeu_ps(sumsOut + first, _mm_add_ps(low, _mm_mul_ps(_mm_loadu_ps(topWeights), topLow)));
+    _mm_storeu_ps(sumsOut + first + 4, _mm_add_ps(high, _mm_mul_ps(_mm_loadu_ps(topWeights + 4), topHigh)));
+#else
+    float sums[kSearchLanes] = {};
+    for (int32_t h = 0; h < harmonics; ++h, bins += kSearchLanes) {
+      const float weight = weights[h];
+      for (int32_t lane = 0; lane < kSearchLanes; ++lane) sums[lane] += weight * spectrum[bins[lane]];
+    }
+    for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
+      const int32_t c = first + lane;
+      sumsOut[c] = sums[lane] + topHarmonicWeights[c] * spectrum[topHarmonicBins[c]];
+    }
 #endif
-      winner = int32_t(std::find(candidateScores + winner, candidateScores + gridSize, best) - candidateScores);
-      detectedPitch = PitchNear(winner);
+  }
+}
+
+// The blend runs without a branch, so it vectorises: the voicing is the weight of the new frame,
+// so a fully voiced frame replaces the scores and an unvoiced one leaves them.
+void PsolaClass::BlendScores(float voicing, const float* spectrum, Band band) {
+  const float keep = 1.0f - voicing;
+  float* scores = candidateScores.data();
+  const float* sums = harmonicSums.data();
+  for (int32_t c = 0; c < gridSize; ++c) scores[c] = keep * scores[c] + voicing * sums[c];
+  float* smoothed = smoothedBand.data();
+  for (int32_t i = band.low; i <= band.high; ++i) smoothed[i] = keep * smoothed[i] + voicing * spectrum[i];
+  bandLow = band.low;
+  bandHigh = band.high;
+}
+
+// The best score is found in lanes (a maximum does not depend on the order it is taken in) and
+// the winner is the first candidate that holds it, as a single pass taking only a strictly
+// greater score would find: on equal scores the lower candidate wins. Scores that are not
+// numbers never win, and none wins below -1e6.
+int32_t PsolaClass::BestCandidate() const {
+  const float* scores = candidateScores.data();
+  float bests[kSumLanes];
+  std::fill(bests, bests + kSumLanes, -1000000.0f);
+  int32_t c = 0;
+  for (; c + kSumLanes <= gridSize; c += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float score = scores[c + j];
+      bests[j] = score > bests[j] ? score : bests[j];
     }
   }
-  detectedPeriod = sampleRate / detectedPitch;
+  for (; c < gridSize; ++c) bests[0] = scores[c] > bests[0] ? scores[c] : bests[0];
+  float best = bests[0];
+  for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
+  if (!(best > -1000000.0f)) return -1;
+  int32_t winner = 0;
+#if defined(__SSE2__)
+  // Four scores compared at a time; the lowest lane that holds the best decides.
+  const __m128 bests4 = _mm_set1_ps(best);
+  for (; winner + 4 <= gridSize; winner += 4) {
+    const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(scores + winner), bests4));
+    if (mask != 0) {
+      winner += __builtin_ctz(unsigned(mask));
+      break;
+    }
+  }
+#endif
+  return int32_t(std::find(scores + winner, scores + gridSize, best) - scores);
+}
 
-  // The frame's position: the centre of the analysed frame less one block, on the scale of the
-  // pitch marks.
+// The frame's position is the centre of the analysed frame less one block, on the scale of the
+// pitch marks (samples).
+void PsolaClass::RecordFrame(float voicing) {
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
-  const double position = double(ahead) - 0.5 * double(n);
   periodHistory[newestFrame] = detectedPeriod;
-  rawVoicingHistory[newestFrame] = t;
-  voicingHistory[newestFrame] = t;
-  framePositions[newestFrame] = position;
-
-  ApplyMedianGuard();
+  rawVoicingHistory[newestFrame] = voicing;
+  voicingHistory[newestFrame] = voicing;
+  framePositions[newestFrame] = double(ahead) - 0.5 * double(windowLength);
 }
 
 #if defined(__SSE2__)
@@ -831,7 +832,7 @@ void PsolaClass::FillHarmonicPairs(float* spectrum, int32_t lastBin) {
   // (the buffer holds whole vectors beyond its last bin).
   spectrum[lastBin + 2] = 0.0f;
   const int32_t end = highestHarmonicBin + 1;
-  float* same = harmonicPairs;
+  float* same = harmonicPairs.data();
   float* next = same + pairStride;
   float* second = next + pairStride;
   float* alone = second + pairStride;
@@ -887,12 +888,24 @@ float PsolaClass::PitchNear(int32_t winner) const {
   }
   // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
   // smoothed band, to the step whose score is at least both its neighbours'.
+  // The climb may go a semitone either side of the winner, and half a semitone past either end
+  // of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
+  // flat by up to half a semitone where the band's peaks are broad (the short frames of the
+  // upper range), and a voice sung a little outside the range (its bottom note 20 cents flat)
+  // still has its pitch placed on the band instead of at the grid's end.
+  const int32_t lowest = std::max(-kRefineCandidates, winner - 2 * kRefineCandidates);
+  const int32_t highest = std::min(gridSize - 1 + kRefineCandidates, winner + 2 * kRefineCandidates);
+  const auto frequencyAt = [this](int32_t c) {
+    if (c < 0) return candidateFrequencies[0] * std::pow(kCandidateStep, float(c));
+    if (c >= gridSize) return candidateFrequencies[gridSize - 1] * std::pow(kCandidateStep, float(c - gridSize + 1));
+    return candidateFrequencies[c];
+  };
   const int32_t count = harmonicCounts[note];
   const float topWeight = topHarmonicWeights[note];
   const float none = -std::numeric_limits<float>::infinity();
   const auto scoreAt = [&](int32_t c) {
-    if (c < from || c > to) return none;
-    const float bin = candidateFrequencies[c] * binsPerHertz;
+    if (c < lowest || c > highest) return none;
+    const float bin = frequencyAt(c) * binsPerHertz;
     float sum = topWeight * BandAt(float(count) * bin);
     for (int32_t h = count - 1; h >= 1; --h) sum += harmonicWeights[h - 1] * BandAt(float(h) * bin);
     return sum;
@@ -916,7 +929,75 @@ float PsolaClass::PitchNear(int32_t winner) const {
   const float curve = below - 2.0f * here + above;
   if (below > none && above > none && curve < 0.0f)
     offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
-  return candidateFrequencies[note] * std::pow(kCandidateStep, offset);
+  return frequencyAt(note) * std::pow(kCandidateStep, offset);
+}
+
+// The octave among candidates whose harmonics explain the same peaks. The scores read the
+// normalised band, where the valleys between a voice's harmonics often lie above its middle (the
+// band's minimum is far below them, at its top or in the noise floor), so a candidate at half or a
+// third of the voice's pitch gains from its extra harmonics in the valleys and can outscore the
+// voice. The band itself tells them apart: when the pitch placed near the winner has its
+// harmonics that are multiples of 2 (or 3) on peaks and the others, above its fundamental, well
+// below them, the voice is the candidate near twice (three times) the pitch, and the choice goes
+// on from there. The harmonics are compared from the second up, and the fundamental apart, with
+// a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
+// while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
+// the multiple counts up to the top of the grid, also one that has only its fundamental in the
+// table. The grid, the scores and the placement are left as they are.
+float PsolaClass::ChooseOctave(int32_t winner) const {
+  float pitch = PitchNear(winner);
+  for (int32_t turn = 0; turn < 4; ++turn) {
+    int32_t higher = -1;
+    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple) {
+      if (!OnlyMultiplesSound(pitch, multiple)) continue;
+      // The candidate of the best score within 50 cents of the multiple, on the grid.
+      const float steps = std::log(float(multiple) * pitch / candidateFrequencies[0]) / std::log(kCandidateStep);
+      const int32_t centre = int32_t(std::lround(steps));
+      const int32_t from = std::max(0, centre - kRefineCandidates);
+      const int32_t to = std::min(gridSize - 1, centre + kRefineCandidates);
+      for (int32_t c = from; c <= to; ++c)
+        if (higher < 0 || candidateScores[c] > candidateScores[higher]) higher = c;
+    }
+    if (higher < 0) break;
+    pitch = PitchNear(higher);
+  }
+  return pitch;
+}
+
+// Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of
+// `multiple` lie on the smoothed band well below those that are: their weighted means differ by
+// more than kWeakHarmonics. Those harmonics may be weaker and still the voice's own, as when
+// narrow formants lift every second harmonic of a voice with a weak fundamental: they are peaks
+// then, standing above the band half a harmonic away, where a voice at the multiple has its own
+// peaks' flanks; such a pitch stays.
+bool PsolaClass::OnlyMultiplesSound(float pitch, int32_t multiple) const {
+  const float bin = pitch * binsPerHertz;
+  float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
+  for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
+    const float weight = harmonicWeights[h - 1];
+    const float value = BandAt(float(h) * bin);
+    if (h % multiple == 0) {
+      shared += weight * value;
+      sharedWeight += weight;
+    } else {
+      others += weight * value;
+      otherWeight += weight;
+    }
+  }
+  if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return false;
+  const float multiples = shared / sharedWeight;
+  if (!(multiples - others / otherWeight > kWeakHarmonics && multiples - BandAt(bin) > kWeakFundamental[multiple - 2]))
+    return false;
+  // Half a harmonic away is only off the peak when it lies past the window's main lobe, two bins
+  // of sampleRate / windowLength on either side; closer harmonics cannot be told from flanks.
+  if (!(0.5f * pitch > 2.0f * sampleRate / float(windowLength))) return true;
+  float rise = 0.0f;
+  for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
+    if (h % multiple == 0) continue;
+    const float halfAway = 0.5f * (BandAt((float(h) - 0.5f) * bin) + BandAt((float(h) + 0.5f) * bin));
+    rise += harmonicWeights[h - 1] * (BandAt(float(h) * bin) - halfAway);
+  }
+  return rise / otherWeight <= kRisingHarmonics;
 }
 
 // The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept
@@ -936,16 +1017,23 @@ float PsolaClass::BandAt(float bin) const {
 // one of the two before it is unvoiced, so that the synthesis does not drop the correction for
 // one frame at the edge of a voiced stretch. The synthesis reads the histories several blocks
 // behind, so the repair always lands before the frame is used.
+//
+// The median weighs each frame by its voicing as detected, not as held: the hold says nothing
+// about how well a period was measured. Weighed by the held voicing, frames already repaired (or
+// the mid-range period the histories start with) counted 0.75 against the new frames' own
+// voicing, and where a voice reads only faintly voiced (a tone near the top of the range, whose
+// band holds its fundamental alone) they outvoted every new frame for good: a 999 Hz tone was
+// synthesised at the 186 Hz the histories started with.
 void PsolaClass::ApplyMedianGuard() {
   float periods[kGuardFrames];
   float voicings[kGuardFrames];
   periods[0] = detectedPeriod;
-  voicings[0] = voicingHistory[newestFrame];
+  voicings[0] = rawVoicingHistory[newestFrame];
   for (int k = 1; k < kGuardFrames; ++k) {
     int32_t j = newestFrame - k;
     if (j < 0) j += historyLength;
     periods[k] = periodHistory[j];
-    voicings[k] = voicingHistory[j];
+    voicings[k] = rawVoicingHistory[j];
   }
   float total = 0.0f;
   for (int k = 0; k < kGuardFrames; ++k) total += voicings[k];
@@ -1047,7 +1135,7 @@ PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
   return HistoryPoint{j, k, float(f)};
 }
 
-float PsolaClass::ValueAt(const float* history, const HistoryPoint& point) {
+float PsolaClass::ValueAt(const std::vector<float>& history, const HistoryPoint& point) {
   if (point.j == point.k) return history[point.j];
   return history[point.j] + point.f * (history[point.k] - history[point.j]);
 }
@@ -1123,12 +1211,12 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
   // interpolation below may touch them.
   for (int n = 0; n < count; ++n) {
     const int c = channels[n];
-    float* grain = grains[c];
-    const float* ring = inputRings[c];
+    float* grain = grains[c].data();
+    const float* ring = inputRings[c].data();
     for (int32_t k = 0, index = startIn; k < grainLength;) {
       const int32_t run = std::min(grainLength - k, inputRingLength - index);
       const float* source = ring + index;
-      const float* window = grainWindow + k;
+      const float* window = grainWindow.data() + k;
       float* out = grain + k;
       for (int32_t i = 0; i < run; ++i) out[i] = window[i] * source[i];
       k += run;
@@ -1143,8 +1231,8 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
   const float half = 0.5f * float(outputLength);
   const float centre = 0.5f * float(grainLength) + phi;
   for (int n = 0; n < count; ++n) {
-    const float* grain = grains[channels[n]];
-    float* ring = outputRings[channels[n]];
+    const float* grain = grains[channels[n]].data();
+    float* ring = outputRings[channels[n]].data();
     for (int32_t k = 0, index = startOut; k < outputLength;) {
       const int32_t start = k, end = k + std::min(outputLength - k, outputRingLength - index);
       float* out = ring + index;  // the ring sample of grain sample start

@@ -17,10 +17,17 @@
 // the owner from one thread at a time; a setter must never run while Process runs. The setters
 // allocate nothing, so the owner may call them on the audio thread between blocks; only
 // SetSampleRateAndBlockSize, SetSampleRate, SetBlockSize and Allocate allocate.
+//
+// Ownership: the engine owns every buffer, table and DSP object it uses, each in a container or
+// a unique_ptr sized at set-up (the candidate tables by the constructor, everything that depends
+// on the rate or the block size by Allocate); only the ignored-note flags are borrowed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace tarvo {
 
@@ -152,7 +159,15 @@ class PsolaClass {
     float f;
   };
 
+  // The FFT bins of the band the detector looks at, lowest pitch to top frequency, inclusive.
+  struct Band {
+    int32_t low;
+    int32_t high;
+  };
+
   void FreeBuffers();
+  // The part of Allocate that can run out of memory; std::bad_alloc leaves it.
+  void AllocateBuffers(int32_t log2n);
   void UpdateSmoothingCoefficient();
   void UpdateRangeSizes();
   void FillAnalysisWindow();
@@ -160,10 +175,36 @@ class PsolaClass {
   void WriteInput(float* const* inputs, int channels, int frames);
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
+
+  // The steps of AnalyzePitch, in their order.
+  // Windows the newest windowLength samples of the analysis channel into the FFT's input and
+  // answers their mean square.
+  float WindowFrame();
+  Band BandBins() const;
+  // The frame's power spectrum in dB over bins 0 to usedBins - 1 (the power buffer keeping the
+  // linear power); answers the spectrum buffer's data, which holds N/2 + 1 bins and whole
+  // vectors past them.
+  float* PowerSpectrum(uint32_t usedBins);
+  // Normalises the band of the dB spectrum to span -1 to +1 and answers its variance.
+  float NormaliseBand(float* spectrum, Band band);
+  // The frame's voicing, 0 to 1: the tonality from the band's variance times the energy gate.
+  float Voicing(float variance) const;
+  // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
+  void ScoreCandidates(float* spectrum, int32_t lastBin);
+  // Blends the new sums into the candidate scores and the band into the smoothed band.
+  void BlendScores(float voicing, const float* spectrum, Band band);
+  // The first candidate of the best score; -1 when no score is a number above -1e6.
+  int32_t BestCandidate() const;
+  // Enters the frame's period and voicing in the histories at the newest frame.
+  void RecordFrame(float voicing);
   void ApplyMedianGuard();
   // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
   // is best.
   float PitchNear(int32_t winner) const;
+  // The frame's pitch, Hz, near the winner or near twice or three times it when only the
+  // winner's harmonics at those multiples sound.
+  float ChooseOctave(int32_t winner) const;
+  bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
   // The smoothed normalised band at a fractional FFT bin.
@@ -175,7 +216,7 @@ class PsolaClass {
   // The first `length` grain window weights for a grain whose mark lies `phi` past a sample.
   void FillGrainWindow(int32_t length, float phi);
   HistoryPoint Locate(double position) const;
-  static float ValueAt(const float* history, const HistoryPoint& point);
+  static float ValueAt(const std::vector<float>& history, const HistoryPoint& point);
   int32_t FrameIndex(int framesBack) const;
   static size_t BinIndex(int32_t candidate, int32_t harmonic) {
     return (size_t(candidate / kSearchLanes) * kHarmonicLimit + size_t(harmonic)) * kSearchLanes +
@@ -187,18 +228,18 @@ class PsolaClass {
   float sampleRate;            // Hz
   int32_t blockSize;           // frames per Process
   int32_t inputRingLength;     // samples in each input ring
-  float* inputRings[2];        // owned; the most recent input samples of each channel
+  std::vector<float> inputRings[2];   // the most recent input samples of each channel
   int32_t outputRingLength;    // samples in each output ring
-  float* outputRings[2];       // owned; overlap-add accumulators of each channel
+  std::vector<float> outputRings[2];  // overlap-add accumulators of each channel
   int32_t inputWritePosition;  // input ring index of the next input sample
   int32_t analysisStart;       // input ring index of the first sample of the analysed frame
   int32_t outputReadPosition;  // output ring index of the next output sample
   bool allocated;              // Allocate has built everything; Process may run
 
   // --- pitch detection ---
-  float* analysisWindow;        // owned; windowCapacity entries, the first windowLength filled
-  float* candidateScores;       // owned; kCandidateCount smoothed scores
-  float* candidateFrequencies;  // owned; kCandidateCount candidate frequencies, Hz
+  std::vector<float> analysisWindow;        // windowCapacity entries, the first windowLength filled
+  std::vector<float> candidateScores;       // kCandidateCount smoothed scores
+  std::vector<float> candidateFrequencies;  // kCandidateCount candidate frequencies, Hz
   int32_t gridSize;             // candidates of the current grid
   float detectedPitch;          // Hz, between the grid steps near the best score
   float detectedPeriod;         // samples
@@ -214,46 +255,46 @@ class PsolaClass {
   int32_t windowCapacity;       // samples: two 20 Hz periods
   float windowFactor;           // periods per analysis frame
   float frameEnergy;            // mean square of the last windowed frame
-  // One entry per block. The three histories share one array of frame positions: they are always
-  // written together with the same position.
-  float* periodHistory;         // owned; samples per period of each frame
-  float* rawVoicingHistory;     // owned; voicing of each frame as detected, 0 to 1
-  float* voicingHistory;        // owned; voicing after the hold of the median guard
-  double* framePositions;       // owned; absolute sample position of each frame
+  // Entries per history, one per block. The three histories share one array of frame positions:
+  // they are always written together with the same position.
+  std::vector<float> periodHistory;      // samples per period of each frame
+  std::vector<float> rawVoicingHistory;  // voicing of each frame as detected, 0 to 1
+  std::vector<float> voicingHistory;     // voicing after the hold of the median guard
+  std::vector<double> framePositions;    // absolute sample position of each frame
   int32_t historyLength;        // entries of each history
   int32_t newestFrame;          // history index of the frame being or last written
   int32_t oldestFrame;          // history index of the oldest valid frame
   float tonality;               // voicing of the last frame, 0 to 1
   int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
   float binsPerHertz;           // FFT size / rate
-  int32_t* harmonicCounts;      // owned; kCandidateCount harmonic counts
-  // Owned; the FFT bin of every harmonic but the top one of every candidate, laid out for the
-  // search: groups of kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in
-  // each harmonic candidate by candidate (BinIndex). Harmonics a candidate does not have, and its
-  // top harmonic, name the bin past the spectrum, which holds 0 during the search.
-  int32_t* harmonicBins;
-  int32_t* groupHarmonicCounts; // owned; the most harmonics below the top one of any candidate in each group
-  // Owned; harmonicBins again, as offsets into harmonicPairs: for each group, harmonic by
-  // harmonic, one offset per pair of lanes, at the lower lane's bin in the table of the kind of
-  // pair the two lanes make (the span between their bins, or the upper lane lacking the harmonic).
-  int32_t* harmonicPairOffsets;
-  bool* groupsInPairs;          // owned; per group: every pair of its lanes has a kind in the table
-  // Owned; kPairKinds tables of pairStride floats, the frame's spectrum as pairs of values
+  std::vector<int32_t> harmonicCounts;  // kCandidateCount harmonic counts
+  // The FFT bin of every harmonic but the top one of every candidate, laid out for the search:
+  // groups of kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in each
+  // harmonic candidate by candidate (BinIndex). Harmonics a candidate does not have, and its top
+  // harmonic, name the bin past the spectrum, which holds 0 during the search.
+  std::vector<int32_t> harmonicBins;
+  std::vector<int32_t> groupHarmonicCounts;  // per group: the most harmonics below the top one of any candidate
+  // harmonicBins again, as offsets into harmonicPairs: for each group, harmonic by harmonic, one
+  // offset per pair of lanes, at the lower lane's bin in the table of the kind of pair the two
+  // lanes make (the span between their bins, or the upper lane lacking the harmonic).
+  std::vector<int32_t> harmonicPairOffsets;
+  std::vector<uint8_t> groupsInPairs;  // per group, 1: every pair of its lanes has a kind in the table
+  // kPairKinds tables of pairStride floats, the frame's spectrum as pairs of values
   // (FillHarmonicPairs), so that the search loads two lanes at once.
-  float* harmonicPairs;
+  std::vector<float> harmonicPairs;
   int32_t pairStride;           // floats per kind of pair: two per bin and the zero past the spectrum
-  // Owned, each with an entry for every search lane (kCandidateCount rounded up to whole groups):
-  int32_t* topHarmonicBins;     // the FFT bin of each candidate's top harmonic
-  float* topHarmonicWeights;    // the weight of each candidate's top harmonic
-  float* harmonicWeightTotals;  // owned; kCandidateCount: the weights of each candidate's harmonics, summed
-  // Owned; N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so
-  // that each score is the weighted sum of this band at the candidate's harmonics.
-  float* smoothedBand;
+  // Each with an entry for every search lane (kCandidateCount rounded up to whole groups):
+  std::vector<int32_t> topHarmonicBins;   // the FFT bin of each candidate's top harmonic
+  std::vector<float> topHarmonicWeights;  // the weight of each candidate's top harmonic
+  std::vector<float> harmonicSums;        // each candidate's weighted sum over its harmonics
+  std::vector<float> harmonicWeightTotals;  // kCandidateCount: the weights of each candidate's harmonics, summed
+  // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
+  // each score is the weighted sum of this band at the candidate's harmonics.
+  std::vector<float> smoothedBand;
   int32_t bandLow;              // first bin of the band last normalised
   int32_t bandHigh;             // last bin of the band last normalised
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
-  float* harmonicWeights;       // owned; kHarmonicLimit weights 0.8^h
-  float* harmonicSums;          // owned; each candidate's weighted sum over its harmonics
+  std::array<float, kHarmonicLimit> harmonicWeights;  // 0.8^h
 
   // --- synthesis ---
   double analysisMark;          // absolute position of the current analysis pitch mark
@@ -261,9 +302,9 @@ class PsolaClass {
   int64_t sampleClock;          // absolute position, advanced by each block
   int32_t grainInputIndex;      // input ring index of the current analysis mark
   int32_t grainOutputIndex;     // output ring index of the current synthesis mark
-  float* grainWindow;           // owned; grainCapacity weights of the current grain
+  std::vector<float> grainWindow;  // grainCapacity weights of the current grain
   int32_t grainCapacity;        // samples in the longest grain: 4 x period20Hz + 2
-  float* grains[2];             // owned; grainCapacity windowed input samples per channel
+  std::vector<float> grains[2];    // grainCapacity windowed input samples per channel
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
@@ -286,12 +327,12 @@ class PsolaClass {
 
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity
-  ZBuffer* spectrumBuffer;      // owned; N/2 + 1 bins: real part, then power, then dB
-  ZBuffer* powerBuffer;         // owned; N/2 + 1 bins: imaginary part, then linear power
-  ZGain* gain;                  // owned
-  // Owned; the forward real transform of N points over the bins read. Its input array holds the
+  std::unique_ptr<ZBuffer> spectrumBuffer;  // N/2 + 1 bins: real part, then power, then dB
+  std::unique_ptr<ZBuffer> powerBuffer;     // N/2 + 1 bins: imaginary part, then linear power
+  std::unique_ptr<ZGain> gain;
+  // The forward real transform of N points over the bins read. Its input array holds the
   // windowed frame, the transform the zero padding.
-  ZPrunedFourierTransform* fft;
+  std::unique_ptr<ZPrunedFourierTransform> fft;
 };
 
 }  // namespace tarvo

@@ -326,6 +326,52 @@ TEST(PsolaClassDetection, VoicesBesideAHarmonicCountStepAreReadAndCorrectedInTun
   }
 }
 
+// A sung vowel with a weak fundamental: partials of flat slope through three formants 80 Hz wide
+// (plus a small floor), with a 100-cent vibrato at 3 Hz. The formants lift every second partial
+// of these voices above its neighbours, so the octave choice, which moves up when only a
+// candidate's even harmonics sound, read them an octave high in up to all of their frames. The
+// odd partials stand above the band half a harmonic away, as a voice's own harmonics do; now
+// no frame is read an octave or more off.
+Floats Vowel(double hz, const double (&formants)[3], size_t frames, std::vector<double>& pitch) {
+  Floats out(frames, 0.0f);
+  pitch.resize(frames);
+  std::vector<double> phases(64, 0.0);
+  for (size_t n = 0; n < frames; ++n) {
+    pitch[n] = hz * std::exp2(100.0 / 1200.0 * std::sin(2.0 * M_PI * 3.0 * double(n) / kRate));
+    double sample = 0.0;
+    for (int k = 1; k < 64 && k * pitch[n] < 8000.0; ++k) {
+      double amplitude = 0.02;
+      for (int f = 0; f < 3; ++f) amplitude += 1.0 / (1.0 + std::pow((k * pitch[n] - formants[f]) / 80.0, 2.0)) / (f + 1);
+      phases[k] += 2.0 * M_PI * k * pitch[n] / kRate;
+      sample += amplitude * std::sin(phases[k]);
+    }
+    out[n] = float(0.1 * sample);
+  }
+  return out;
+}
+
+TEST(PsolaClassDetection, VowelsWhoseEvenPartialsStandOutAreNotReadAnOctaveHigh) {
+  struct Case {
+    double hz;
+    double formants[3];
+  };
+  const Case cases[] = {{282.0, {850.0, 1200.0, 2800.0}}, {282.0, {600.0, 1700.0, 2700.0}},
+                        {252.0, {500.0, 900.0, 2500.0}}, {225.0, {500.0, 900.0, 2500.0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz, formants " << c.formants[0] << " " << c.formants[1]);
+    std::vector<double> pitch;
+    const Floats vowel = Vowel(c.hz, c.formants, 48 * kBlock, pitch);
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    int block = 0, octaveOff = 0;
+    Feed(*engine, vowel, vowel, kBlock, [&] {
+      // The frame's middle lies about a frame's half (600 samples) before the block's end.
+      if (++block > 12 && std::fabs(CentsBetween(engine->GetDetectedPitch(), pitch[block * kBlock - 600])) > 600.0)
+        ++octaveOff;
+    });
+    EXPECT_EQ(octaveOff, 0);
+  }
+}
+
 TEST(PsolaClassDetection, SilenceHoldsTheLastPitchAndHoldsItsFramesVoiced) {
   std::unique_ptr<PsolaClass> engine = NewEngine();
   // The tone dies away by 80 dB over four blocks, as a voice ends, then two blocks of silence
