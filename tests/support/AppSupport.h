@@ -53,12 +53,6 @@ inline std::string MessageName(int32_t what) {
   }
 }
 
-// The first element of an XML text.
-inline boost::shared_ptr<ZXMLElement> ParseXML(const std::string& text) {
-  ZXMLDocument document(text.data(), int(text.size()));
-  return document.GetChild(0);
-}
-
 // An audio manager that notes the fill being stopped and started and every message it gets.
 class RecordingAudioManager : public ZAudioManager {
  public:

@@ -11,6 +11,7 @@
 #include "CountingAllocator.h"
 #include "LooperSupport.h"
 #include "PluginLogs.h"
+#include "TestSupport.h"
 #include "ZBuffer.h"
 #include "ZException.h"
 #include "ZFifoBuffer.h"
@@ -28,18 +29,6 @@ using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
-
-// Runs `action` and answers the message of the ZException it raises (code -1 expected).
-template <typename F>
-std::string Refusal(F action) {
-  try {
-    action();
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -1);
-    return e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
 
 // A test bay that notes the messages it gets and how often it is prepared.
 class ListeningBay : public TestBay {
