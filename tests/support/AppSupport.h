@@ -19,6 +19,7 @@
 #include "ZMessage.h"
 #include "ZPreferenceManager.h"
 #include "ZStandardCreator.h"
+#include "ZString.h"
 #include "ZWindowManager.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -51,6 +52,16 @@ inline std::string MessageName(int32_t what) {
     case ZUNDO: return "ZUNDO";
     default: return std::to_string(what);
   }
+}
+
+// A message of that id with no items.
+inline boost::shared_ptr<ZMessage> Message(int32_t what) { return boost::shared_ptr<ZMessage>(new ZMessage(what)); }
+
+// A message of that id with one text item.
+inline boost::shared_ptr<ZMessage> WithText(int32_t what, const char* item, const char* text) {
+  boost::shared_ptr<ZMessage> message = Message(what);
+  message->AddItem(item, boost::shared_ptr<ZString>(new ZString(text)));
+  return message;
 }
 
 // An audio manager that notes the fill being stopped and started and every message it gets.
