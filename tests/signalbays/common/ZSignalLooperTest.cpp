@@ -110,11 +110,12 @@ struct HostPathFixture : LooperFixture {
 class ErrorLogCapture {
  public:
   ErrorLogCapture() : lines(new std::vector<std::string>()) {
+    // Lines cached by earlier tests go out before this capture listens.
+    log_registry::instance().set_caching(false, 0);
     named_log& err = PluginErrorLog();
     boost::shared_ptr<std::vector<std::string>> sink = lines;
     err.impl()->add_appender([sink](const std::string&, const std::string& text) { sink->push_back(text); }, 0);
     err.impl()->set_enabled(true);
-    log_registry::instance().set_caching(false, 0);
   }
   ~ErrorLogCapture() {
     PluginErrorLog().impl()->set_enabled(false);
