@@ -19,6 +19,7 @@
 #include "ZMessage.h"
 #include "ZPreferenceManager.h"
 #include "ZStandardCreator.h"
+#include "ZString.h"
 #include "ZWindowManager.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -53,10 +54,14 @@ inline std::string MessageName(int32_t what) {
   }
 }
 
-// The first element of an XML text.
-inline boost::shared_ptr<ZXMLElement> ParseXML(const std::string& text) {
-  ZXMLDocument document(text.data(), int(text.size()));
-  return document.GetChild(0);
+// A message of that id with no items.
+inline boost::shared_ptr<ZMessage> Message(int32_t what) { return boost::shared_ptr<ZMessage>(new ZMessage(what)); }
+
+// A message of that id with one text item.
+inline boost::shared_ptr<ZMessage> WithText(int32_t what, const char* item, const char* text) {
+  boost::shared_ptr<ZMessage> message = Message(what);
+  message->AddItem(item, boost::shared_ptr<ZString>(new ZString(text)));
+  return message;
 }
 
 // An audio manager that notes the fill being stopped and started and every message it gets.

@@ -30,6 +30,13 @@
 namespace tarvo {
 namespace test {
 
+// The element of that name under `root`, or none.
+inline boost::shared_ptr<ZElement> Find(ZElement& root, const char* name) {
+  boost::shared_ptr<ZElement> found;
+  root.FindElement(ZString(name), found);
+  return found;
+}
+
 // "<bay ... class="ZPsolaBayClass">" inside a container bay named `network`.
 inline std::string PsolaNetworkXML(const std::string& network, int channels = 2) {
   return "<bay name=\"" + network + "\" class=\"ZSignalBayClass\">\n<bays>\n"

@@ -1,12 +1,15 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <boost/shared_ptr.hpp>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "ZException.h"
+#include "ZXMLDocument.h"
+#include "ZXMLElement.h"
 #include "carbon/AlertRecorder.h"
 
 namespace tarvo {
@@ -21,6 +24,25 @@ std::string Raised(F&& action) {
     return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
   }
   return "no exception";
+}
+
+// The message of the ZException that `action` raises, whose code must be -1 (a refusal), or
+// "nothing raised".
+template <typename F>
+std::string Refusal(F&& action) {
+  try {
+    action();
+  } catch (const ZException& e) {
+    EXPECT_EQ(e.GetCode(), -1);
+    return e.GetMessage().ToStdString();
+  }
+  return "nothing raised";
+}
+
+// The first element of an XML text.
+inline boost::shared_ptr<ZXMLElement> ParseXML(const std::string& text) {
+  ZXMLDocument document(text.data(), int(text.size()));
+  return document.GetChild(0);
 }
 
 // Signs an XML text with this build's private key, as the build signs the resources.

@@ -15,6 +15,7 @@
 
 #include "AudioFile.h"
 #include "CantorelHost.h"
+#include "HostBundles.h"
 #include "InstanceRender.h"
 #include "PitchTracker.h"
 #include "SettingsText.h"
@@ -34,7 +35,6 @@ using namespace tarvo::test;
 
 namespace {
 
-const std::string kBundle = CANTOREL_BUNDLE;
 const int kRate = 44100;
 
 class CantorelHostCorrectionTest : public ::testing::Test {

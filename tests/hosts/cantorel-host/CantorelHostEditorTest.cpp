@@ -12,14 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "CantorelHost.h"
+#include "HostBundles.h"
 #include "TempFolder.h"
 
 using tarvo::host::RunCantorelHost;
+using tarvo::test::kBundle;
 using tarvo::test::TempFolder;
 
 namespace {
 
-const std::string kBundle = CANTOREL_BUNDLE;
 const std::string kPhrase = TARVO_SOURCE_DIR "/examples/vocal-phrase.wav";
 
 // Points of the editor window (its layout in resources/morwick_rtas_view.xml).

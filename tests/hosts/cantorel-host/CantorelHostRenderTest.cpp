@@ -21,6 +21,7 @@
 #include "CantorelHost.h"
 #include "DamagedFile.h"
 #include "FifoReader.h"
+#include "HostBundles.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
 #include "protools/host/PlugInTypes.h"
@@ -38,7 +39,6 @@ mode_t KindOf(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 ? status.st_mode & S_IFMT : 0;
 }
 
-const std::string kTestGain = TESTGAIN_BUNDLE;
 const std::string kTestFaulty = kTestGain.substr(0, kTestGain.rfind('/')) + "/TestFaulty.bundle";
 
 // What the 'info' chunk says after "key=", from a chunk file.

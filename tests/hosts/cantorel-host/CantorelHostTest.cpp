@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelHost.h"
+#include "HostBundles.h"
 #include "TempFolder.h"
 
 using tarvo::host::kCantorelHostUsage;
@@ -16,9 +17,6 @@ using tarvo::host::RunCantorelHost;
 using namespace tarvo::test;
 
 namespace {
-
-const std::string kBundle = CANTOREL_BUNDLE;
-const std::string kTestGain = TESTGAIN_BUNDLE;
 
 class CantorelHostTest : public ::testing::Test {
  protected:

@@ -22,7 +22,7 @@ using namespace tarvo::test;
 
 namespace {
 
-std::set<std::string> Entries(const TempFolder& folder) {
+std::set<std::string> EntriesOf(const TempFolder& folder) {
   std::set<std::string> names;
   if (DIR* dir = opendir(folder.Path().c_str())) {
     while (dirent* entry = readdir(dir))
@@ -110,7 +110,7 @@ TEST(AudioWriterTest, AFileLeftUnfinishedLeavesTheTargetAsItWasAndNoTemporaryFil
     WriteInPieces(writer, channels, 512);
   }
   EXPECT_EQ(TempFolder::Read(target), "old");
-  EXPECT_EQ(Entries(folder), std::set<std::string>{"out.wav"});
+  EXPECT_EQ(EntriesOf(folder), std::set<std::string>{"out.wav"});
 }
 
 TEST(AudioWriterTest, AFormatThatCannotHoldTheChannelsOrRateIsRefusedBeforeAnythingIsWritten) {

@@ -63,7 +63,7 @@ class TarvoWindowGraphTest : public test::AlertFixture {
 };
 
 // Red, green, blue of a pixel of a PNG file.
-std::vector<int> PixelAt(const std::string& png, int x, int y) {
+std::vector<int> RgbAt(const std::string& png, int x, int y) {
   const test::Pixel p = test::PixelAt(png, x, y);
   return {p.r, p.g, p.b};
 }
@@ -84,7 +84,7 @@ TEST_F(TarvoWindowGraphTest, AGraphResourceShowsBackgroundsPlotsGridsAndLabels) 
   } rows[] = {{"the left groove of the upper graph's frame", 10 + 40, 10 + 60, {131, 131, 131}},
               {"the flat background of the lower graph", 10 + 300, 170 + 120, {40, 40, 40}},
               {"the lower graph's bottom groove", 10 + 300, 170 + 130, {197, 197, 197}}};
-  for (const Row& row : rows) EXPECT_EQ(PixelAt(png, row.x, row.y), row.colour) << row.what;
+  for (const Row& row : rows) EXPECT_EQ(RgbAt(png, row.x, row.y), row.colour) << row.what;
 }
 
 }  // namespace

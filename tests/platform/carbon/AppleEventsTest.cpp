@@ -20,7 +20,7 @@ struct Seen {
   std::vector<OSErr> itemStatus;
 };
 
-OSErr Handler(const AppleEvent* event, AppleEvent*, SRefCon refcon) {
+OSErr NoteEvent(const AppleEvent* event, AppleEvent*, SRefCon refcon) {
   auto* seen = static_cast<Seen*>(refcon);
   AEEventID id = 0;
   DescType type;
@@ -48,7 +48,7 @@ class AppleEventInjection : public ::testing::Test {
   void SetUp() override {
     AppleEventInjector::RemoveAllHandlers();
     for (AEEventID id : {kAEOpenApplication, kAEOpenDocuments, kAEQuitApplication})
-      AEInstallEventHandler(kCoreEventClass, id, NewAEEventHandlerUPP(Handler), &seen, false);
+      AEInstallEventHandler(kCoreEventClass, id, NewAEEventHandlerUPP(NoteEvent), &seen, false);
   }
   void TearDown() override { AppleEventInjector::RemoveAllHandlers(); }
   Seen seen;

@@ -23,7 +23,7 @@ std::string ItemText(MenuRef menu, MenuItemIndex item) {
 }
 
 // A length-prefixed Mac OS Roman string.
-std::vector<unsigned char> Pascal(const std::string& text) {
+std::vector<unsigned char> PascalBytes(const std::string& text) {
   std::vector<unsigned char> bytes(1, static_cast<unsigned char>(text.size()));
   bytes.insert(bytes.end(), text.begin(), text.end());
   return bytes;
@@ -36,7 +36,7 @@ class MenusTest : public ::testing::Test {
 };
 
 TEST_F(MenusTest, TheMenuBarAndTheHierarchicalListKeepTheirOrderAndFindMenusById) {
-  MenuRef file = NewMenu(1, Pascal("File").data());
+  MenuRef file = NewMenu(1, PascalBytes("File").data());
   MenuRef edit = NewMenu(2, nullptr);
   MenuRef help = NewMenu(3, nullptr);
   MenuRef sub = NewMenu(4, nullptr);
@@ -66,8 +66,8 @@ TEST_F(MenusTest, ItemsKeepWhatWasSetOnThemAndAreNumberedFromOne) {
   MenuRef menu = NewMenu(7, nullptr);
   MenuItemIndex added = 0;
   AppendMenuItemTextWithCFString(menu, CFSTR("Save"), kMenuItemAttrIgnoreMeta, 50000, &added);
-  AppendMenu(menu, Pascal("-").data());
-  AppendMenuItemText(menu, Pascal("Quit;(X").data());
+  AppendMenu(menu, PascalBytes("-").data());
+  AppendMenuItemText(menu, PascalBytes("Quit;(X").data());
   InsertMenuItemTextWithCFString(menu, CFSTR("About"), 0, 0, 42);
   ASSERT_EQ(CountMenuItems(menu), 4);
   EXPECT_EQ(added, 1);
@@ -190,7 +190,7 @@ TEST_F(MenusTest, ItemTextsReadAsStr255AreCutAt255Characters) {
   unsigned char read[256] = {0};
   GetMenuItemText(menu, 1, read);
   EXPECT_EQ(read[0], 255);
-  SetMenuItemText(menu, 1, Pascal("Caf\x8E").data());
+  SetMenuItemText(menu, 1, PascalBytes("Caf\x8E").data());
   GetMenuItemText(menu, 1, read);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(read + 1), read[0]), "Caf\x8E");
   EXPECT_EQ(ItemText(menu, 1), "Caf\xC3\xA9");
@@ -201,7 +201,7 @@ TEST_F(MenusTest, ItemTextsReadAsStr255AreCutAt255Characters) {
 TEST_F(MenusTest, APopUpTakesTheScriptedChoicesInOrderAndRecordsEachOpening) {
   MenuRef menu = NewMenu(0x1234, nullptr);
   for (CFStringRef text : {CFSTR("One"), CFSTR("Two")}) AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
-  AppendMenu(menu, Pascal("-").data());
+  AppendMenu(menu, PascalBytes("-").data());
   carbon::PopUpScript::Choose(2);
   carbon::PopUpScript::Choose(3);
   carbon::PopUpScript::Choose(9);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "ZBuffer.h"
 #include "ZException.h"
 #include "ZFifoBuffer.h"
@@ -12,6 +13,7 @@
 using tarvo::ZBuffer;
 using tarvo::ZException;
 using tarvo::ZFifoBuffer;
+using tarvo::test::Refusal;
 
 namespace {
 
@@ -22,17 +24,6 @@ std::vector<float> Ramp(uint32_t frames, float start) {
 }
 
 // Runs `transfer` and answers the message of the ZException it raises (code -1 expected).
-template <typename F>
-std::string Refusal(F transfer) {
-  try {
-    transfer();
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -1);
-    return e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
-
 TEST(ZFifoBuffer, AFullFifoRefusesOneFrameMoreAndKeepsWhatItHolds) {
   ZFifoBuffer fifo(512);
   EXPECT_EQ(fifo.FramesWritable(), 512u);

@@ -11,6 +11,7 @@
 #include "CountingAllocator.h"
 #include "LooperSupport.h"
 #include "PluginLogs.h"
+#include "TestSupport.h"
 #include "ZBuffer.h"
 #include "ZException.h"
 #include "ZFifoBuffer.h"
@@ -28,18 +29,6 @@ using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
-
-// Runs `action` and answers the message of the ZException it raises (code -1 expected).
-template <typename F>
-std::string Refusal(F action) {
-  try {
-    action();
-  } catch (const ZException& e) {
-    EXPECT_EQ(e.GetCode(), -1);
-    return e.GetMessage().ToStdString();
-  }
-  return "nothing raised";
-}
 
 // A test bay that notes the messages it gets and how often it is prepared.
 class ListeningBay : public TestBay {
@@ -121,11 +110,12 @@ struct HostPathFixture : LooperFixture {
 class ErrorLogCapture {
  public:
   ErrorLogCapture() : lines(new std::vector<std::string>()) {
+    // Lines cached by earlier tests go out before this capture listens.
+    log_registry::instance().set_caching(false, 0);
     named_log& err = PluginErrorLog();
     boost::shared_ptr<std::vector<std::string>> sink = lines;
     err.impl()->add_appender([sink](const std::string&, const std::string& text) { sink->push_back(text); }, 0);
     err.impl()->set_enabled(true);
-    log_registry::instance().set_caching(false, 0);
   }
   ~ErrorLogCapture() {
     PluginErrorLog().impl()->set_enabled(false);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BufferSupport.h"
 #include "ZBuffer.h"
 #include "ZDelayBuffer.h"
 #include "ZException.h"
@@ -11,16 +12,11 @@
 using tarvo::ZBuffer;
 using tarvo::ZDelayBuffer;
 using tarvo::ZException;
+using tarvo::test::BufferOf;
 
 namespace {
 
 typedef std::vector<float> Floats;
-
-std::unique_ptr<ZBuffer> B(const Floats& values) {
-  std::unique_ptr<ZBuffer> b(new ZBuffer(uint32_t(values.size()), "b"));
-  std::copy(values.begin(), values.end(), b->GetData());
-  return b;
-}
 
 Floats Read(const ZDelayBuffer& line, uint32_t n, uint32_t delay) {
   ZBuffer out(n, "out");
@@ -41,7 +37,7 @@ TEST(ZDelayBuffer, TheRingIsTheNextPowerOfTwoOfAtLeastTwo) {
 
 TEST(ZDelayBuffer, AReadEndsTheDelayBeforeTheNewestSampleAndSeesSilenceBeforeTheFirstWrite) {
   std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(8));
-  line->Write(B({1, 2, 3}).get());
+  line->Write(BufferOf({1, 2, 3}).get());
   struct Case {
     uint32_t n, delay;
     Floats expected;
@@ -55,23 +51,23 @@ TEST(ZDelayBuffer, AReadEndsTheDelayBeforeTheNewestSampleAndSeesSilenceBeforeThe
 
 TEST(ZDelayBuffer, WritesAndReadsWrapAtTheEndOfTheRing) {
   std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(8));
-  line->Write(B({1, 2, 3}).get());
-  line->Write(B({4, 5, 6}).get());
-  line->Write(B({7, 8, 9}).get());  // ring positions 7, 0, 1
+  line->Write(BufferOf({1, 2, 3}).get());
+  line->Write(BufferOf({4, 5, 6}).get());
+  line->Write(BufferOf({7, 8, 9}).get());  // ring positions 7, 0, 1
   EXPECT_EQ(Read(*line, 3, 0), (Floats{7, 8, 9}));
   EXPECT_EQ(Read(*line, 4, 3), (Floats{3, 4, 5, 6}));
   EXPECT_EQ(Read(*line, 8, 0), (Floats{2, 3, 4, 5, 6, 7, 8, 9}));
   // Many blocks later the line still answers the samples that were written.
-  for (int block = 0; block < 100; ++block) line->Write(B({float(block), float(block) + 0.5f}).get());
+  for (int block = 0; block < 100; ++block) line->Write(BufferOf({float(block), float(block) + 0.5f}).get());
   EXPECT_EQ(Read(*line, 3, 1), (Floats{98.0f, 98.5f, 99.0f}));
 }
 
 TEST(ZDelayBuffer, ClearSilencesTheLineAndStartsWritingAfresh) {
   std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(4));
-  line->Write(B({1, 2, 3, 4}).get());
+  line->Write(BufferOf({1, 2, 3, 4}).get());
   line->Clear();
   for (uint32_t delay = 0; delay < 4; ++delay) EXPECT_EQ(Read(*line, 1, delay), (Floats{0})) << delay;
-  line->Write(B({5}).get());
+  line->Write(BufferOf({5}).get());
   EXPECT_EQ(Read(*line, 2, 0), (Floats{0, 5}));
 }
 

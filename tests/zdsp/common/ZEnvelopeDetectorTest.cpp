@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BufferSupport.h"
 #include "ZBuffer.h"
 #include "ZEnvelopeDetector.h"
 #include "ZEnvelopeDetectorAccelerate.h"
@@ -13,22 +14,17 @@
 using tarvo::ZBuffer;
 using tarvo::ZEnvelopeDetector;
 using tarvo::ZEnvelopeDetectorAccelerate;
+using tarvo::test::BufferOf;
 
 namespace {
 
 typedef std::vector<float> Floats;
 
-std::unique_ptr<ZBuffer> B(const Floats& values) {
-  std::unique_ptr<ZBuffer> b(new ZBuffer(uint32_t(values.size()), "b"));
-  std::copy(values.begin(), values.end(), b->GetData());
-  return b;
-}
-
-struct ScalarClass {
+struct ScalarDetector {
   static ZEnvelopeDetector* Make() { return new ZEnvelopeDetector; }
   static const bool kVector = false;
 };
-struct VectorClass {
+struct VectorDetector {
   static ZEnvelopeDetector* Make() { return new ZEnvelopeDetectorAccelerate; }
   static const bool kVector = true;
 };
@@ -37,12 +33,12 @@ template <typename T>
 class ZEnvelopeDetectorClasses : public ::testing::Test {
  protected:
   ZEnvelopeDetectorClasses() : detector(T::Make()) {}
-  float Process(const Floats& samples) { return detector->Process(B(samples).get()); }
+  float Process(const Floats& samples) { return detector->Process(BufferOf(samples).get()); }
   std::unique_ptr<ZEnvelopeDetector> detector;
 };
 
-typedef ::testing::Types<ScalarClass, VectorClass> Classes;
-TYPED_TEST_SUITE(ZEnvelopeDetectorClasses, Classes);
+typedef ::testing::Types<ScalarDetector, VectorDetector> DetectorClasses;
+TYPED_TEST_SUITE(ZEnvelopeDetectorClasses, DetectorClasses);
 
 TYPED_TEST(ZEnvelopeDetectorClasses, ATimeBecomesTheCoefficientThatClosesThreeQuartersInThatTime) {
   struct Case {
@@ -119,14 +115,14 @@ TYPED_TEST(ZEnvelopeDetectorClasses, ClippingRunsAreCountedOncePerRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<ZEnvelopeDetector> d(TypeParam::Make());
-    for (const Floats& block : c.blocks) d->Process(B(block).get());
+    for (const Floats& block : c.blocks) d->Process(BufferOf(block).get());
     EXPECT_EQ(d->GetClipEvents(), c.events);
     EXPECT_EQ(d->GetClipRun(), c.run);
   }
   std::unique_ptr<ZEnvelopeDetector> d(TypeParam::Make());
-  d->Process(B({2.0f}).get());
+  d->Process(BufferOf({2.0f}).get());
   d->SetClipEvents(0);
-  d->Process(B({2.0f, 0.0f, 2.0f}).get());
+  d->Process(BufferOf({2.0f, 0.0f, 2.0f}).get());
   EXPECT_EQ(d->GetClipEvents(), 1u);
 }
 
@@ -170,7 +166,7 @@ TEST(ZEnvelopeDetectorAccelerate, FollowsTheScalarClassExactlyOnOrdinarySignals)
     const uint32_t n = block % 7 == 3 ? 100 : 480;
     Floats samples(n);
     for (float& x : samples) x = uniform(engine) * float(block % 5) / 4.0f;
-    std::unique_ptr<ZBuffer> b = B(samples);
+    std::unique_ptr<ZBuffer> b = BufferOf(samples);
     ASSERT_EQ(scalar.Process(b.get()), vector.Process(b.get())) << block;
     ASSERT_EQ(scalar.GetPeakPower(), vector.GetPeakPower()) << block;
     ASSERT_EQ(scalar.GetClipEvents(), vector.GetClipEvents()) << block;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BufferSupport.h"
 #include "ZBuffer.h"
 #include "ZGain.h"
 #include "ZGainAccelerate.h"
@@ -15,24 +16,17 @@
 using tarvo::ZBuffer;
 using tarvo::ZGain;
 using tarvo::ZGainAccelerate;
+using tarvo::test::ExpectNear;
 
 namespace {
 
 typedef std::unique_ptr<ZBuffer> BufferPtr;
 typedef std::vector<float> Floats;
 
-BufferPtr B(const Floats& values) {
-  BufferPtr b(new ZBuffer(uint32_t(values.size()), "b"));
-  std::copy(values.begin(), values.end(), b->GetData());
-  return b;
-}
+// Short for the tables of cases below.
+BufferPtr B(const Floats& values) { return tarvo::test::BufferOf(values); }
 
 Floats V(const ZBuffer& b) { return Floats(b.GetData(), b.GetData() + b.GetLength()); }
-
-void ExpectNear(const Floats& actual, const Floats& expected, float tolerance) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], tolerance) << "sample " << i;
-}
 
 struct ScalarClass {
   static ZGain* Make() { return new ZGain; }

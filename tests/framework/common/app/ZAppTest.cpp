@@ -34,8 +34,6 @@ const char* const kDocumentManager =
     "</documenttypes>\n"
     "</documentmanager>\n";
 
-MessagePtr Message(int32_t what) { return MessagePtr(new ZMessage(what)); }
-
 // A menu bar that notes which menu it was asked to refresh.
 class RecordingMenuBar : public ZMenu {
  public:

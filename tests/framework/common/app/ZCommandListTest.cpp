@@ -24,8 +24,6 @@ namespace {
 typedef boost::shared_ptr<ZMessage> MessagePtr;
 typedef boost::shared_ptr<ZCommand> CommandPtr;
 
-MessagePtr Message(int32_t what) { return MessagePtr(new ZMessage(what)); }
-
 MessagePtr Key(int32_t key, bool shift, bool control) {
   MessagePtr message = Message(ZKEYCOMMAND);
   message->AddItem("hotkey", key);

@@ -41,19 +41,11 @@ std::string ManagerXML(const char* attributes) {
          "</documentmanager>\n";
 }
 
-MessagePtr Message(int32_t what) { return MessagePtr(new ZMessage(what)); }
-
 // A class that XML may name which is no document.
 class PlainHandler : public ZHandler {
  public:
   PlainHandler(boost::shared_ptr<ZXMLElement> xml, ZApp* app) : ZHandler(xml, app) {}
 };
-
-MessagePtr WithText(int32_t what, const char* item, const char* text) {
-  MessagePtr message = Message(what);
-  message->AddItem(item, boost::shared_ptr<ZString>(new ZString(text)));
-  return message;
-}
 
 MessagePtr WithDocument(int32_t what, ZDocument* document) {
   MessagePtr message = Message(what);

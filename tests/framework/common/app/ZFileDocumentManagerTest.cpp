@@ -58,7 +58,7 @@ class RefusingDocument : public FileDocument {
 // "Audio" files open as AudioDocClass, whose two document types "Take" and "Mix" both open them;
 // "Notes" files open as RefusingDocClass, "xyz" files as a class nobody registered. Types without a
 // four-character code are dropped.
-std::string ManagerXML(const char* attributes) {
+std::string FileManagerXML(const char* attributes) {
   return std::string("<documentmanager class=\"ZFileDocumentManager\" ") + attributes +
          ">\n"
          "<documenttypes>\n"
@@ -77,12 +77,6 @@ std::string ManagerXML(const char* attributes) {
          "</documentmanager>\n";
 }
 
-MessagePtr WithText(int32_t what, const char* item, const char* text) {
-  MessagePtr message(new ZMessage(what));
-  message->AddItem(item, boost::shared_ptr<ZString>(new ZString(text)));
-  return message;
-}
-
 class ZFileDocumentManagerTest : public AlertFixture {
  protected:
   void SetUp() override {
@@ -99,7 +93,7 @@ class ZFileDocumentManagerTest : public AlertFixture {
   }
 
   ZFileDocumentManager* Manager(const char* attributes = "name=\"Media File\" type=\"mdi\"") {
-    app.AddDocumentManager(ParseXML(ManagerXML(attributes)));
+    app.AddDocumentManager(ParseXML(FileManagerXML(attributes)));
     return dynamic_cast<ZFileDocumentManager*>(app.GetDocumentManager());
   }
 

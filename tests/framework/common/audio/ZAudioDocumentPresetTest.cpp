@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioDocumentSupport.h"
+#include "FixtureSupport.h"
 #include "ZBuffer.h"
 #include "ZFile.h"
 #include "ZPsolaBay.h"
@@ -27,16 +28,8 @@ namespace {
 typedef boost::shared_ptr<ZElement> ElementPtr;
 typedef boost::shared_ptr<ZAudioDocument> DocumentPtr;
 
-std::string ReadFixture(const std::string& name) { return TempFolder::Read(std::string(TEST_DATA_DIR) + "/" + name); }
-
 boost::shared_ptr<ZXMLDocument> Parse(const std::string& text) {
   return boost::shared_ptr<ZXMLDocument>(new ZXMLDocument(text.data(), int(text.size())));
-}
-
-ElementPtr Find(ZElement& root, const char* name) {
-  ElementPtr found;
-  root.FindElement(ZString(name), found);
-  return found;
 }
 
 // A preset of document "D" that stores `gain`, with the `version` attribute text given (none for

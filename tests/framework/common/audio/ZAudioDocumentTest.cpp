@@ -26,12 +26,6 @@ std::vector<std::string> ChildNames(ZElement& group) {
   return names;
 }
 
-ElementPtr Find(ZElement& root, const char* name) {
-  ElementPtr found;
-  root.FindElement(ZString(name), found);
-  return found;
-}
-
 class ZAudioDocumentTest : public ::testing::Test {
  protected:
   DocumentPtr Make(const std::string& xml) { return MakeDocument<ZAudioDocument>(app, xml); }

@@ -84,8 +84,8 @@ TEST(ZPasteDataManager, GetDataByIdAlwaysRaisesWithoutChangingTheHistory) {
 
 // --- rendering copies ---
 
-const int64_t kSourceFrames = 24000;
-const char kManagerXML[] = "<pastedatamanager name=\"clipboard\">\n</pastedatamanager>\n";
+const int64_t kClipSourceFrames = 24000;
+const char kClipboardXML[] = "<pastedatamanager name=\"clipboard\">\n</pastedatamanager>\n";
 
 // Frame i of channel 0 is i / 32768 and of channel 1 its negation: every frame of a source is
 // told apart from its neighbours, and 4-byte raw samples give it back to within 1e-6.
@@ -98,7 +98,7 @@ class Source : public MemoryAudioData {
   Source() : MemoryAudioData(2) {
     SetBitDepth(4);
     for (int32_t c = 0; c < 2; ++c)
-      for (int64_t i = 0; i < kSourceFrames; ++i) Samples()[size_t(c)].push_back(Sample(c, i));
+      for (int64_t i = 0; i < kClipSourceFrames; ++i) Samples()[size_t(c)].push_back(Sample(c, i));
   }
   uint32_t ReadChannels(ZBuffer** buffers, int32_t channels, uint32_t frames, int64_t position) override {
     positions.push_back(position);
@@ -150,7 +150,7 @@ TEST_F(ZPasteDataManagerRenderTest, ARenderingCopyRendersTheRangeWith8192FramesE
     ShellApp app;
     app.InstallAudioManager();
     {
-      ZPasteDataManager manager(ParseXML(kManagerXML), &app);
+      ZPasteDataManager manager(ParseXML(kClipboardXML), &app);
       boost::shared_ptr<Source> source(new Source);
       boost::shared_ptr<ZAudioData> audio = source;
 
@@ -235,7 +235,7 @@ TEST_F(ZPasteDataManagerRenderTest, AFailedRenderingCopyReportsCopyFailedChanges
     ShellApp app;
     if (c.audioManager) app.InstallAudioManager();
     {
-      ZPasteDataManager manager(ParseXML(kManagerXML), &app);
+      ZPasteDataManager manager(ParseXML(kClipboardXML), &app);
       boost::shared_ptr<ZAudioData> earlier(new MemoryAudioData(1));
       manager.Copy(earlier, Range(0, 10), false);
       boost::shared_ptr<Source> source(new Source);
@@ -264,7 +264,7 @@ TEST_F(ZPasteDataManagerRenderTest, ClearingTheHistoryKeepsTheFilesOfItsCopiesUn
   app.InstallAudioManager();
   boost::shared_ptr<ZAudioData> first(new Source), second(new Source);
   {
-    ZPasteDataManager manager(ParseXML(kManagerXML), &app);
+    ZPasteDataManager manager(ParseXML(kClipboardXML), &app);
     EXPECT_EQ(manager.Copy(first, Range(10000, 5000), true), 0);
     EXPECT_EQ(manager.Copy(second, Range(9000, 100), true), 0);
     EXPECT_EQ(manager.GetLastData(), second);

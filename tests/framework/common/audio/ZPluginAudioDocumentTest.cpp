@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioDocumentSupport.h"
+#include "FixtureSupport.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/FileFaults.h"
 #include "carbon/NavScript.h"
@@ -16,9 +17,7 @@ namespace {
 
 typedef boost::shared_ptr<ZElement> ElementPtr;
 
-std::string ReadFixture(const std::string& name) { return TempFolder::Read(std::string(TEST_DATA_DIR) + "/" + name); }
-
-std::string GainPreset(const char* version, float gain) {
+std::string PluginGainPreset(const char* version, float gain) {
   return std::string("<preset name=\"P\" class=\"ZAudioDocumentClass\" version=\"") + version +
          "\">\n<document name=\"P\" class=\"ZAudioDocumentClass\">\n<networks>\n</networks>\n<elements>\n" +
          FloatXML("gain", gain) + "</elements>\n</document>\n</preset>\n";
@@ -93,13 +92,13 @@ TEST_F(ZPluginAudioDocumentTest, LoadingAppliesTheFilesFirstPresetOrRefusesTheFi
     bool invalid;
   };
   const Case cases[] = {
-      {"another version", GainPreset("7.5", 5.0f), 5.0f, false},
-      {"two presets", GainPreset("1.0", 6.0f) + GainPreset("1.0", 7.0f), 6.0f, false},
+      {"another version", PluginGainPreset("7.5", 5.0f), 5.0f, false},
+      {"two presets", PluginGainPreset("1.0", 6.0f) + PluginGainPreset("1.0", 7.0f), 6.0f, false},
       {"no preset", "<elements>\n" + FloatXML("gain", 8.0f) + "</elements>\n", 1.0f, true},
       {"an empty file", "", 1.0f, true},
       {"a truncated preset", ReadFixture("preset_truncated.xml"), 1.0f, true},
-      {"a preset cut in its closing tag", GainPreset("1.0", 9.0f).substr(0, GainPreset("1.0", 9.0f).size() - 3),
-       1.0f, true},
+      {"a preset cut in its closing tag",
+       PluginGainPreset("1.0", 9.0f).substr(0, PluginGainPreset("1.0", 9.0f).size() - 3), 1.0f, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

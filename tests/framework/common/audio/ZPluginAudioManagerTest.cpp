@@ -26,7 +26,7 @@ using namespace tarvo::test;
 
 namespace {
 
-typedef boost::shared_ptr<ZString> Text;
+typedef boost::shared_ptr<ZString> TextPtr;
 
 const char* const kManagerXML = "<audiomanager name=\"audio\">\n</audiomanager>\n";
 
@@ -36,7 +36,7 @@ class FailingPartsManager : public ZPluginAudioManager {
   enum Failure { kNothing, kLooperRaises, kDriverRaises, kDriverOutOfMemory, kNoDriver };
 
   FailingPartsManager(ZApp* app) : ZPluginAudioManager(ParseXML(kManagerXML), app) {}
-  void Engine() { CreateEngine(Text(), Text(), Text(), 44100.0f, 2, 16, 44100.0f, 2, 16); }
+  void Engine() { CreateEngine(TextPtr(), TextPtr(), TextPtr(), 44100.0f, 2, 16, 44100.0f, 2, 16); }
   Failure failure = kNothing;
 
  protected:
@@ -86,8 +86,8 @@ TEST_F(ZPluginAudioManagerTest, APluginMakesItFromItsAudioManagerElementWithAnEn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model ? c.model : "no model");
     if (c.model)
-      manager->CreateEngine(Text(new ZString(c.model)), Text(new ZString("In")), Text(new ZString("Out")), c.rate,
-                            c.channels, 24, c.rate, c.channels, 24);
+      manager->CreateEngine(TextPtr(new ZString(c.model)), TextPtr(new ZString("In")), TextPtr(new ZString("Out")),
+                            c.rate, c.channels, 24, c.rate, c.channels, 24);
     boost::shared_ptr<ZSignalLooper> looper = manager->GetSignalLooper();
     ASSERT_TRUE(looper);
     ASSERT_TRUE(looper->GetDriver());

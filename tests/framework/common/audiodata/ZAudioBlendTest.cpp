@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "AudioDataSupport.h"
 #include "LooperSupport.h"
+#include "TestSupport.h"
 #include "ZAudioBlend.h"
 #include "ZClassRegistry.h"
 #include "ZBuffer.h"
@@ -19,18 +21,13 @@ using tarvo::ZBuffer;
 using tarvo::ZEnvelope;
 using tarvo::ZXMLDocument;
 using tarvo::ZXMLElement;
+using tarvo::test::kAccumulated;
+using tarvo::test::ParseXML;
 
 namespace {
 
-const double kAccumulated = 1e-4;
-
-boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
-  ZXMLDocument document(text.data(), int(text.size()));
-  return document.GetChild(0);
-}
-
 std::unique_ptr<ZAudioBlend> FromXML(const std::string& text) {
-  return std::unique_ptr<ZAudioBlend>(new ZAudioBlend(Parse(text), nullptr));
+  return std::unique_ptr<ZAudioBlend>(new ZAudioBlend(ParseXML(text), nullptr));
 }
 
 void Fill(ZBuffer& b, float value) {
@@ -116,7 +113,8 @@ TEST(ZAudioBlend, ACloneOwnsItsEnvelopes) {
 TEST(ZAudioBlend, TheApplicationMakesItFromXMLByItsBareName) {
   tarvo::test::TestApp app;
   tarvo::ZClassRegistry* registry = app.GetClassRegistry();
-  boost::shared_ptr<tarvo::ZObject> made = registry->Create("ZAudioBlend", Parse("<blend framecount=\"1024\"></blend>"));
+  boost::shared_ptr<tarvo::ZObject> made =
+      registry->Create("ZAudioBlend", ParseXML("<blend framecount=\"1024\"></blend>"));
   auto* blend = dynamic_cast<ZAudioBlend*>(made.get());
   ASSERT_NE(blend, nullptr);
   EXPECT_EQ(blend->GetFrameCount(), 1024u);

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+#include "AudioDataSupport.h"
 #include "MemoryAudioData.h"
 #include "ZAudioBlend.h"
 #include "ZAudioEDL.h"
@@ -30,6 +31,7 @@ using tarvo::ZRange;
 using tarvo::ZRedux;
 using tarvo::ZSemaphore;
 using tarvo::test::MemoryAudioData;
+using tarvo::test::Range;
 
 namespace {
 
@@ -38,8 +40,6 @@ using tarvo::test::Raised;
 typedef boost::shared_ptr<ZRange> RangePtr;
 typedef boost::shared_ptr<ZAudioEdit> EditPtr;
 typedef boost::shared_ptr<ZAudioEDL> ListPtr;
-
-RangePtr Range(int64_t start, int64_t length) { return RangePtr(new ZRange(start, length)); }
 
 // Source A's frame i is 1 + i / 1024, source B's is -(1 + i / 1024): exact, and told apart.
 float A(int64_t frame) { return 1.0f + float(frame) / 1024.0f; }

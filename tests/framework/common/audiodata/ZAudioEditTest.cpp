@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AudioDataSupport.h"
 #include "MemoryAudioData.h"
 #include "ZAudioBlend.h"
 #include "ZAudioEDL.h"
@@ -23,13 +24,12 @@ using tarvo::ZException;
 using tarvo::ZRange;
 using tarvo::ZRedux;
 using tarvo::test::MemoryAudioData;
+using tarvo::test::Range;
 
 namespace {
 
 typedef boost::shared_ptr<ZRange> RangePtr;
 typedef boost::shared_ptr<ZAudioEdit> EditPtr;
-
-RangePtr Range(int64_t start, int64_t length) { return RangePtr(new ZRange(start, length)); }
 
 // Sample i of channel 0 is (i + 1) / 16384 and of channel 1 its negative: every frame tells where
 // it came from, exactly.

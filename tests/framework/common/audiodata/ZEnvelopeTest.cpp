@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "AudioDataSupport.h"
+#include "TestSupport.h"
 #include "ZBuffer.h"
 #include "ZEnvelope.h"
 #include "ZException.h"
@@ -19,6 +21,8 @@ using tarvo::ZException;
 using tarvo::ZPointF;
 using tarvo::ZXMLDocument;
 using tarvo::ZXMLElement;
+using tarvo::test::kAccumulated;
+using tarvo::test::ParseXML;
 
 namespace {
 
@@ -31,9 +35,6 @@ std::vector<std::pair<float, float>> Points(ZEnvelope& e) {
 }
 
 typedef std::vector<std::pair<float, float>> PointList;
-
-// Accumulated table values are exact only up to the float additions that built them.
-const double kAccumulated = 1e-4;
 
 void ExpectNearPoints(ZEnvelope& e, const PointList& expected) {
   ASSERT_EQ(e.CountPoints(), int(expected.size()));
@@ -50,11 +51,6 @@ std::unique_ptr<ZEnvelope> Make(const PointList& points) {
   std::unique_ptr<ZEnvelope> e(new ZEnvelope);
   for (const auto& p : points) e->AddPoint(p.first, p.second);
   return e;
-}
-
-boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
-  ZXMLDocument document(text.data(), int(text.size()));
-  return document.GetChild(0);
 }
 
 TEST(ZEnvelope, ANewEnvelopeReadsZeroEverywhere) {
@@ -195,8 +191,9 @@ TEST(ZEnvelope, AClonesTablesAreItsOwnAndReadTheSame) {
 }
 
 TEST(ZEnvelope, TheXMLFormTakesPointChildrenOnly) {
-  ZEnvelope fromXML(Parse("<fadeinenv><point x=\"0\" y=\"0\"></point><other x=\"0.5\" y=\"1\"></other>"
-                          "<point x=\"0.5\"></point><point x=\"1\" y=\"1\"></point></fadeinenv>"));
+  ZEnvelope fromXML(
+      ParseXML("<fadeinenv><point x=\"0\" y=\"0\"></point><other x=\"0.5\" y=\"1\"></other>"
+               "<point x=\"0.5\"></point><point x=\"1\" y=\"1\"></point></fadeinenv>"));
   EXPECT_EQ(Points(fromXML), (PointList{{0.0f, 0.0f}, {0.5f, 0.0f}, {1.0f, 1.0f}}));
   EXPECT_EQ(fromXML.GetMaxValue(), 1.0f);
 }
@@ -230,8 +227,9 @@ TEST(ZEnvelope, TheDefaultFadesAreSharedAndRunCornerToCorner) {
 // Points outside the unit square (from XML or an editor) once rendered segments past the 4096
 // entries and took roots of negative values; they are now clamped into the square.
 TEST(ZEnvelope, PointsOutsideTheUnitSquareAreClampedIntoIt) {
-  ZEnvelope e(Parse("<env><point x=\"-0.5\" y=\"-0.5\"></point><point x=\"3\" y=\"2\"></point>"
-                    "<point x=\"0.5\" y=\"nan\"></point></env>"));
+  ZEnvelope e(
+      ParseXML("<env><point x=\"-0.5\" y=\"-0.5\"></point><point x=\"3\" y=\"2\"></point>"
+               "<point x=\"0.5\" y=\"nan\"></point></env>"));
   EXPECT_EQ(Points(e), (PointList{{0.0f, 0.0f}, {0.5f, 0.0f}, {1.0f, 1.0f}}));
   e.AddPoint(0.25f, -1.0f);
   e.MovePoint(2, 0.5f, 7.0f);

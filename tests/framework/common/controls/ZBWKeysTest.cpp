@@ -28,7 +28,7 @@ class TestKeys : public ZBWKeys {
   void SetHighlighted(int note) { highlightedNote = note; }
 };
 
-std::string P(ZPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+std::string PointText(ZPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 // Records the names the keyboard writes, each with its box and the pen it was written in.
 class TextContext : public RecordingContext {
@@ -116,7 +116,7 @@ TEST_F(ZBWKeysTest, KeysAreLaidOutFromTheWhiteAndBlackPictureSizes) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.first) + ".." + std::to_string(row.end) + " note " + std::to_string(row.note));
     Show(row.first, row.end);
-    EXPECT_EQ(P(keys->GetKeyOrigin(row.note)), P(row.origin));
+    EXPECT_EQ(PointText(keys->GetKeyOrigin(row.note)), PointText(row.origin));
     EXPECT_EQ(RectText(keys->GetUpperRect(row.note)), RectText(row.upper));
     EXPECT_EQ(RectText(keys->GetLowerRect(row.note)), RectText(row.lower));
   }

@@ -71,7 +71,7 @@ std::vector<std::string> Texts(const std::vector<Label>& labels) {
 
 // Frame margins of the graphs that show labels: the graph is 240 x 140 at (0, 0) of its window,
 // its frame (30, 10)-(230, 110).
-const int L = 30, T = 10, R = 230, B = 110;
+const int kLeft = 30, kTop = 10, kRight = 230, kBottom = 110;
 // With antialiasing off, a one-pixel line drawn along coordinate c fills the pixels at c, the
 // ones that start there (before the pixel rule was mended, those at c - 1).
 int On(int c) { return c; }
@@ -184,7 +184,7 @@ TEST_F(ZGraphAxisViewTest, TheXMLKeysSetTheFrameTheTicksTheDecimalsAndTheStyles)
                  "<rect name=\"other\" left=\"0\" top=\"0\" width=\"9\" height=\"9\" />\n",
              " xaxisdecimalplaces=\"1\" yaxisdecimalplaces=\"3\" xaxisnumticks=\"3\" yaxisnumticks=\"2\""
              " xaxisstyle=\"minutes\" yaxisstyle=\"sideways\"");
-  EXPECT_EQ(graph->GetGraphFrame(), ZRect(L, T, R, B));  // the last graphframe wins
+  EXPECT_EQ(graph->GetGraphFrame(), ZRect(kLeft, kTop, kRight, kBottom));  // the last graphframe wins
   EXPECT_EQ(graph->GetXTickCount(), 3);
   EXPECT_EQ(graph->GetYTickCount(), 2);
   EXPECT_EQ(graph->GetXDecimalPlaces(), 1);
@@ -205,17 +205,17 @@ TEST_F(ZGraphAxisViewTest, TheDefaultAxesLabelTheirTicksFromTheRightAndFromTheTo
   EXPECT_EQ(Texts(graph->xLabels), (std::vector<std::string>{"-8.00", "-6.00", "-4.00", "-2.00"}));
   for (size_t i = 0; i < 4; ++i) {
     const Label& label = graph->xLabels[i];
-    EXPECT_EQ(label.position, L + 40 * int(i + 1));
-    EXPECT_EQ(label.box.top, B + 3);
+    EXPECT_EQ(label.position, kLeft + 40 * int(i + 1));
+    EXPECT_EQ(label.box.top, kBottom + 3);
     EXPECT_LE(std::abs((label.box.left + label.box.right) / 2 - label.position), 1) << label.text;
   }
   ASSERT_EQ(graph->yLabels.size(), 5u);
   EXPECT_EQ(Texts(graph->yLabels), (std::vector<std::string>{"15", "14", "13", "12", "11"}));
   for (size_t i = 0; i < 5; ++i) {
     const Label& label = graph->yLabels[i];
-    EXPECT_EQ(label.position, T + 16 * int(i + 1));
+    EXPECT_EQ(label.position, kTop + 16 * int(i + 1));
     EXPECT_EQ(label.box.bottom, label.position);
-    EXPECT_EQ(label.box.right, L - 5);
+    EXPECT_EQ(label.box.right, kLeft - 5);
   }
   // A negative y range counts its shares down from the offset.
   graph->SetYAxisRange(-6.0f);
@@ -254,19 +254,19 @@ TEST_F(ZGraphAxisViewTest, ALogarithmicXAxisMarksTheDecadesAndSkipsLabelsThatWou
   ASSERT_GE(labels.size(), 4u);
   EXPECT_EQ(labels.front().text, "20");
   EXPECT_EQ(labels.front().position, 2);  // the mark at the left edge moves off the groove lines
-  EXPECT_EQ(labels.front().box.left, L + 2);
+  EXPECT_EQ(labels.front().box.left, kLeft + 2);
   // Each label starts right of the one before; those that would overlap it are skipped.
   EXPECT_EQ(Texts(labels), (std::vector<std::string>{"20", "50", "200", "600", "2K", "5K", "20K"}));
-  for (size_t i = 1; i < labels.size(); ++i) EXPECT_GT(L + labels[i].position, labels[i - 1].box.right);
+  for (size_t i = 1; i < labels.size(); ++i) EXPECT_GT(kLeft + labels[i].position, labels[i - 1].box.right);
   // 20K sits at the right edge: its box runs past the frame and it is not drawn.
   EXPECT_EQ(labels.back().text, "20K");
-  EXPECT_EQ(labels.back().position, R - L);
-  EXPECT_GT(labels.back().box.right, R);
-  for (int y = B + 3; y < 140; ++y) EXPECT_EQ(PixelAt(*canvas, R + 2, y).a, 0) << y;
+  EXPECT_EQ(labels.back().position, kRight - kLeft);
+  EXPECT_GT(labels.back().box.right, kRight);
+  for (int y = kBottom + 3; y < 140; ++y) EXPECT_EQ(PixelAt(*canvas, kRight + 2, y).a, 0) << y;
   // A white tick at the bottom of the frame for 100, log10(5) / 3 of the way across; none between.
   const int p100 = int(std::log10(5.0) / 3.0 * 200.0);
-  EXPECT_EQ(PixelAt(*canvas, On(L + p100), B - 2), (Pixel{255, 255, 255, 255}));
-  EXPECT_EQ(PixelAt(*canvas, On(L + p100) + 3, B - 2), (Pixel{0, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(*canvas, On(kLeft + p100), kBottom - 2), (Pixel{255, 255, 255, 255}));
+  EXPECT_EQ(PixelAt(*canvas, On(kLeft + p100) + 3, kBottom - 2), (Pixel{0, 0, 0, 255}));
 }
 
 TEST_F(ZGraphAxisViewTest, ALogarithmicYAxisLabelsOneToFiveOnlyOnATallFrame) {
@@ -320,9 +320,11 @@ TEST_F(ZGraphAxisViewTest, ALogarithmicAxisWithoutAPositiveSpanDrawsNothingOnTha
       EXPECT_FALSE(axis[0] == 'x' ? graph->yLabels.empty() : graph->xLabels.empty());
       // Above the bottom groove x ticks only, four pixels into the frame y dashes only.
       if (axis[0] == 'x') {
-        for (int x = L + 3; x < R; ++x) ASSERT_EQ(PixelAt(*canvas, x, B - 2), (Pixel{0, 0, 0, 255})) << x;
+        for (int x = kLeft + 3; x < kRight; ++x)
+          ASSERT_EQ(PixelAt(*canvas, x, kBottom - 2), (Pixel{0, 0, 0, 255})) << x;
       } else {
-        for (int y = T + 1; y < B - 2; ++y) ASSERT_EQ(PixelAt(*canvas, L + 4, y), (Pixel{0, 0, 0, 255})) << y;
+        for (int y = kTop + 1; y < kBottom - 2; ++y)
+          ASSERT_EQ(PixelAt(*canvas, kLeft + 4, y), (Pixel{0, 0, 0, 255})) << y;
       }
     }
   }
@@ -343,10 +345,11 @@ TEST_F(ZGraphAxisViewTest, NoTicksOnAnAxisLeavesItBareButKeepsTheGrooves) {
     EXPECT_EQ(!graph->xLabels.empty(), row.xDrawn);
     EXPECT_EQ(!graph->yLabels.empty(), row.yDrawn);
     // The x tick at the top of the first grid line, and the y tick mark left of the frame.
-    EXPECT_EQ(PixelAt(*canvas, On(L + 40), T + 1), row.xDrawn ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 0, 255}));
-    EXPECT_EQ(PixelAt(*canvas, L - 3, On(T + 16)).a, row.yDrawn ? 255 : 0);
-    EXPECT_EQ(PixelAt(*canvas, On(L), 60), (Pixel{131, 131, 131, 255}));
-    EXPECT_EQ(PixelAt(*canvas, 5, On(B)), (Pixel{197, 197, 197, 255}));
+    EXPECT_EQ(PixelAt(*canvas, On(kLeft + 40), kTop + 1),
+              row.xDrawn ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(*canvas, kLeft - 3, On(kTop + 16)).a, row.yDrawn ? 255 : 0);
+    EXPECT_EQ(PixelAt(*canvas, On(kLeft), 60), (Pixel{131, 131, 131, 255}));
+    EXPECT_EQ(PixelAt(*canvas, 5, On(kBottom)), (Pixel{197, 197, 197, 255}));
   }
   // A scale that leaves less than one whole tick does the same; so does one that is no number.
   for (float scale : {0.2f, std::numeric_limits<float>::quiet_NaN()}) {
@@ -368,24 +371,24 @@ TEST_F(ZGraphAxisViewTest, TheOverlayHoldsTicksDottedGridAndGrooveLines) {
     int x, y;
     Pixel colour;
   } rows[] = {
-      {"x tick at the top", On(L + 40), T + 1, white},
-      {"x tick at the bottom", On(L + 40), B - 2, white},
-      {"a dash of the vertical grid", On(L + 40), T + 4, grid},
-      {"a gap of the vertical grid", On(L + 40), T + 7, black},
-      {"y tick, upper line", L - 3, On(T + 16), {141, 141, 141, 255}},
-      {"y tick, lower line", L - 3, On(T + 17), {190, 190, 190, 255}},
-      {"a dash of the horizontal grid", L + 4, On(T + 16), grid},
-      {"a gap of the horizontal grid", L + 6, On(T + 16), black},
-      {"groove 131 down the frame's left", On(L), 60, {131, 131, 131, 255}},
-      {"groove 152 left of it", On(L - 1), 60, {152, 152, 152, 255}},
-      {"groove 131 across the margin", 5, On(B - 1), {131, 131, 131, 255}},
-      {"groove 152 above it", 5, On(B - 2), {152, 152, 152, 255}},
-      {"groove 197 along the bottom", 100, On(B), {197, 197, 197, 255}},
-      {"groove 186 under it", 100, On(B + 1), {186, 186, 186, 255}},
-      {"groove 197 down the label margin", On(L + 1), B + 10, {197, 197, 197, 255}},
-      {"groove 186 right of it", On(L + 2), B + 10, {186, 186, 186, 255}},
-      {"groove 197 at the margin's top", 5, On(T), {197, 197, 197, 255}},
-      {"groove 186 under it", 5, On(T + 1), {186, 186, 186, 255}},
+      {"x tick at the top", On(kLeft + 40), kTop + 1, white},
+      {"x tick at the bottom", On(kLeft + 40), kBottom - 2, white},
+      {"a dash of the vertical grid", On(kLeft + 40), kTop + 4, grid},
+      {"a gap of the vertical grid", On(kLeft + 40), kTop + 7, black},
+      {"y tick, upper line", kLeft - 3, On(kTop + 16), {141, 141, 141, 255}},
+      {"y tick, lower line", kLeft - 3, On(kTop + 17), {190, 190, 190, 255}},
+      {"a dash of the horizontal grid", kLeft + 4, On(kTop + 16), grid},
+      {"a gap of the horizontal grid", kLeft + 6, On(kTop + 16), black},
+      {"groove 131 down the frame's left", On(kLeft), 60, {131, 131, 131, 255}},
+      {"groove 152 left of it", On(kLeft - 1), 60, {152, 152, 152, 255}},
+      {"groove 131 across the margin", 5, On(kBottom - 1), {131, 131, 131, 255}},
+      {"groove 152 above it", 5, On(kBottom - 2), {152, 152, 152, 255}},
+      {"groove 197 along the bottom", 100, On(kBottom), {197, 197, 197, 255}},
+      {"groove 186 under it", 100, On(kBottom + 1), {186, 186, 186, 255}},
+      {"groove 197 down the label margin", On(kLeft + 1), kBottom + 10, {197, 197, 197, 255}},
+      {"groove 186 right of it", On(kLeft + 2), kBottom + 10, {186, 186, 186, 255}},
+      {"groove 197 at the margin's top", 5, On(kTop), {197, 197, 197, 255}},
+      {"groove 186 under it", 5, On(kTop + 1), {186, 186, 186, 255}},
       {"an empty corner", 2, 2, {0, 0, 0, 0}},
   };
   for (const Row& row : rows) EXPECT_EQ(PixelAt(*canvas, row.x, row.y), row.colour) << row.what;
@@ -397,8 +400,9 @@ TEST_F(ZGraphAxisViewTest, EqualGradientColoursGiveAFlatBackgroundWithoutHighlig
       "<color name=\"gradendcolor\" red=\"10\" green=\"20\" blue=\"30\" alpha=\"255\" />\n",
       " xaxisnumticks=\"0\" yaxisnumticks=\"0\"");
   boost::shared_ptr<ZBitmap> canvas = Paint();
-  for (int y : {T, T + 7, T + 50, B - 3})
-    for (int x : {L + 3, L + 100, R - 1}) EXPECT_EQ(PixelAt(*canvas, x, y), (Pixel{10, 20, 30, 255})) << x << "," << y;
+  for (int y : {kTop, kTop + 7, kTop + 50, kBottom - 3})
+    for (int x : {kLeft + 3, kLeft + 100, kRight - 1})
+      EXPECT_EQ(PixelAt(*canvas, x, y), (Pixel{10, 20, 30, 255})) << x << "," << y;
 }
 
 TEST_F(ZGraphAxisViewTest, AGradientRunsFromTheStartColourAtTheBottomToTheEndColourAtTheTopUnderAGlare) {
@@ -407,17 +411,17 @@ TEST_F(ZGraphAxisViewTest, AGradientRunsFromTheStartColourAtTheBottomToTheEndCol
       "<color name=\"gradendcolor\" red=\"200\" green=\"0\" blue=\"0\" />\n",
       " xaxisnumticks=\"0\" yaxisnumticks=\"0\"");
   boost::shared_ptr<ZBitmap> canvas = Paint();
-  const Pixel bottom = PixelAt(*canvas, R - 1, B - 3), middle = PixelAt(*canvas, R - 1, T + 50);
+  const Pixel bottom = PixelAt(*canvas, kRight - 1, kBottom - 3), middle = PixelAt(*canvas, kRight - 1, kTop + 50);
   EXPECT_LE(bottom.r, 5);
   EXPECT_GE(bottom.b, 195);
   EXPECT_GT(middle.r, 60);
   EXPECT_GT(middle.b, 60);
   // Green comes from the white highlight alone: the glare band, brightest at row 7 and gone from
   // row 14 on, over the fainter ridges.
-  const Pixel glare = PixelAt(*canvas, R - 1, T + 7), below = PixelAt(*canvas, R - 1, T + 20);
+  const Pixel glare = PixelAt(*canvas, kRight - 1, kTop + 7), below = PixelAt(*canvas, kRight - 1, kTop + 20);
   EXPECT_GE(glare.g, below.g + 30);
   EXPECT_LE(below.g, 20);
-  EXPECT_EQ(PixelAt(*canvas, R - 1, T + 50).a, 255);
+  EXPECT_EQ(PixelAt(*canvas, kRight - 1, kTop + 50).a, 255);
 }
 
 // Every draw covers the graph frame with the background, so where that background is opaque the
@@ -442,7 +446,7 @@ TEST_F(ZGraphAxisViewTest, TheFrameIsOpaqueWhereTheBackgroundIs) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     MakeFramed(row.colours);
-    EXPECT_EQ(graph->GetOpaqueShape().GetBounds(), row.opaque ? ZRect(L, T, R, B) : ZRect());
+    EXPECT_EQ(graph->GetOpaqueShape().GetBounds(), row.opaque ? ZRect(kLeft, kTop, kRight, kBottom) : ZRect());
   }
 }
 
@@ -471,7 +475,7 @@ TEST_F(ZGraphAxisViewTest, ChangesRebuildTheOverlayAtTheNextDrawAndNeverTheBackg
   }
   // What the changes did: -20 over the ticks, scrolled 15 pixels left.
   EXPECT_EQ(graph->xLabels.front().text, "-16.00");
-  EXPECT_EQ(graph->xLabels.front().position, L + 40 - 15);
+  EXPECT_EQ(graph->xLabels.front().position, kLeft + 40 - 15);
 }
 
 }  // namespace

@@ -21,12 +21,13 @@ namespace {
 typedef boost::shared_ptr<ZRadioButtonGroup> GroupPtr;
 
 const std::string kBounds = "<rect name=\"buttonbounds\" left=\"0\" top=\"0\" width=\"60\" height=\"40\" />\n";
-const std::string kBitmaps = BitmapXML("off", "off.png") + BitmapXML("on", "on.png");
+const std::string kRadioBitmaps = BitmapXML("off", "off.png") + BitmapXML("on", "on.png");
 
 // A horizontal group 300 x 50 at (0, 0) of a window, bound to a discrete element of "a", "b", "c".
 class ZRadioButtonGroupTest : public ControlTest {
  protected:
-  void Show(const std::string& inner = kBitmaps + kBounds, const std::string& attributes = " orient=\"horizontal\"") {
+  void Show(const std::string& inner = kRadioBitmaps + kBounds,
+            const std::string& attributes = " orient=\"horizontal\"") {
     window = MakeWindow(app, ControlXML("ZRadioButtonGroupClass", "g", 0, 0, 300, 50, inner, attributes), 300, 50);
     window->AttachViews();
     boost::shared_ptr<ZView> view;
@@ -93,7 +94,7 @@ TEST_F(ZRadioButtonGroupTest, NoValuesGiveAnEmptyBoxAndNoButtonBoundsGiveEmptyBu
   EXPECT_EQ(Count(), 0);
 
   element = Discrete(&app, {"a", "b"});
-  Show(kBitmaps);
+  Show(kRadioBitmaps);
   ASSERT_EQ(Count(), 2);
   EXPECT_EQ(Button(0)->GetWidth(), 0);
   EXPECT_EQ(Button(0)->GetHeight(), 0);
@@ -170,7 +171,7 @@ TEST_F(ZRadioButtonGroupTest, OrientationAndLabelPlaceReadAndReadBack) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.attributes);
-    const std::string inner = kBitmaps + BitmapXML("pressed", "press.png") + BitmapXML("over", "absent.png") +
+    const std::string inner = kRadioBitmaps + BitmapXML("pressed", "press.png") + BitmapXML("over", "absent.png") +
                               "<rect name=\"buttonbounds\" left=\"1\" top=\"2\" width=\"30\" height=\"12\" />\n";
     GroupPtr g(new ZRadioButtonGroup(ParseXML(ControlXML("ZRadioButtonGroupClass", "g", 0, 0, 100, 50, inner, row.attributes)), &app));
     EXPECT_EQ(g->GetOrientation(), row.orientation);

@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "ZException.h"
 #include "ZFiletype.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 using tarvo::ZFiletype;
+using tarvo::test::ParseXML;
 
 namespace {
-
-boost::shared_ptr<tarvo::ZXMLElement> Element(const std::string& xml) {
-  tarvo::ZXMLDocument document(xml.data(), int(xml.size()));
-  return document.GetChild(0);
-}
 
 TEST(ZFiletype, TypeCodeTakesExactlyFourCharactersFirstInTheHighByte) {
   struct Case {
@@ -27,18 +24,18 @@ TEST(ZFiletype, TypeCodeTakesExactlyFourCharactersFirstInTheHighByte) {
                         {"<filetype mactype=\"TEXTS\" />", 0},
                         {"<filetype mactype=\"\" />", 0},
                         {"<filetype />", 0}};
-  for (const Case& c : cases) EXPECT_EQ(ZFiletype(Element(c.xml)).macType, c.code) << c.xml;
+  for (const Case& c : cases) EXPECT_EQ(ZFiletype(ParseXML(c.xml)).macType, c.code) << c.xml;
 }
 
 TEST(ZFiletype, ReadsItsAttributesAndDefaultsTheRest) {
-  ZFiletype full(Element(
-      "<filetype docclass=\"MorwickDocument\" winext=\"xml\" mactype=\"TEXT\" mimetype=\"text/xml\" "
-      "description=\"Tarvo Plug-In Preset\" />"));
+  ZFiletype full(
+      ParseXML("<filetype docclass=\"MorwickDocument\" winext=\"xml\" mactype=\"TEXT\" mimetype=\"text/xml\" "
+               "description=\"Tarvo Plug-In Preset\" />"));
   EXPECT_EQ(full.docClass, "MorwickDocument");
   EXPECT_EQ(full.extension, "xml");
   EXPECT_EQ(full.mimeType, "text/xml");
   EXPECT_TRUE(full.description == "Tarvo Plug-In Preset");
-  ZFiletype empty(Element("<filetype />"));
+  ZFiletype empty(ParseXML("<filetype />"));
   EXPECT_EQ(empty.docClass, "");
   EXPECT_EQ(empty.extension, "");
   EXPECT_EQ(empty.mimeType, "");
@@ -47,7 +44,7 @@ TEST(ZFiletype, ReadsItsAttributesAndDefaultsTheRest) {
 
 TEST(ZFiletype, AnotherTagIsRefused) {
   try {
-    ZFiletype wrong(Element("<doctype name=\"x\" />"));
+    ZFiletype wrong(ParseXML("<doctype name=\"x\" />"));
     FAIL() << "no exception";
   } catch (const tarvo::ZException& e) {
     EXPECT_EQ(e.GetCode(), -1);

@@ -1,10 +1,9 @@
 #include <boost/shared_ptr.hpp>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "FixtureSupport.h"
 #include "LooperSupport.h"
 #include "ZBuffer.h"
 #include "ZClassRegistry.h"
@@ -20,13 +19,6 @@ using namespace tarvo::test;
 namespace {
 
 typedef boost::shared_ptr<ZElement> ElementPtr;
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A plain object that XML may name, which is not an element.
 class NotAnElement : public ZObject {

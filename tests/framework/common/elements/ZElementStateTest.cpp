@@ -1,14 +1,13 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FixtureSupport.h"
 #include "LooperSupport.h"
 #include "ZBuffer.h"
 #include "ZElement.h"
@@ -23,13 +22,6 @@ namespace {
 
 typedef boost::shared_ptr<ZElement> ElementPtr;
 typedef boost::shared_ptr<ZXMLElement> XMLPtr;
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The text an element's state is written as inside a preset or chunk.
 std::string Written(ZElement& element) {

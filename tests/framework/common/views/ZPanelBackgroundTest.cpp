@@ -22,9 +22,9 @@ using namespace tarvo::test;
 namespace {
 
 const Pixel kClear = {0, 0, 0, 0};
-const Pixel kRed = {255, 0, 0, 255};
-const Pixel kBlue = {0, 0, 255, 255};
-const Pixel kGreen = {0, 160, 0, 255};
+const Pixel kRedPixel = {255, 0, 0, 255};
+const Pixel kBluePixel = {0, 0, 255, 255};
+const Pixel kGreenPixel = {0, 160, 0, 255};
 const Pixel kGraphGrey = {175, 175, 175, 255};
 
 std::string Panel(const char* cls, const char* name, int left, int top, int width, int height,
@@ -129,11 +129,11 @@ TEST_F(ZPanelPaintTest, AWorkAreaTilesItsTextureFromTheCornerClippedToTheRounded
   ASSERT_TRUE(panel);
   EXPECT_EQ(PixelAt(*panel, 0, 0), kClear);  // outside the corner arc
   EXPECT_EQ(PixelAt(*panel, 9, 9), kClear);
-  EXPECT_EQ(PixelAt(*panel, 2, 2), kBlue);
-  EXPECT_EQ(PixelAt(*panel, 4, 4), kRed);  // the second tile's red quarter
-  EXPECT_EQ(PixelAt(*panel, 8, 5), kRed);  // the third tile in the row, cut at the edge
-  EXPECT_EQ(PixelAt(*panel, 5, 8), kRed);
-  EXPECT_EQ(PixelAt(*canvas, 4, 4), kRed);
+  EXPECT_EQ(PixelAt(*panel, 2, 2), kBluePixel);
+  EXPECT_EQ(PixelAt(*panel, 4, 4), kRedPixel);  // the second tile's red quarter
+  EXPECT_EQ(PixelAt(*panel, 8, 5), kRedPixel);  // the third tile in the row, cut at the edge
+  EXPECT_EQ(PixelAt(*panel, 5, 8), kRedPixel);
+  EXPECT_EQ(PixelAt(*canvas, 4, 4), kRedPixel);
 }
 
 TEST_F(ZPanelPaintTest, ATextureLargerThanTheWorkAreaIsDrawnOnceAndClipped) {
@@ -143,8 +143,8 @@ TEST_F(ZPanelPaintTest, ATextureLargerThanTheWorkAreaIsDrawnOnceAndClipped) {
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->GetWidth(), 30);
   EXPECT_EQ(PixelAt(*panel, 0, 0), kClear);  // the texture's yellow corner is clipped away
-  EXPECT_EQ(PixelAt(*panel, 15, 10), kGreen);
-  EXPECT_EQ(PixelAt(*panel, 29, 10), kGreen);
+  EXPECT_EQ(PixelAt(*panel, 15, 10), kGreenPixel);
+  EXPECT_EQ(PixelAt(*panel, 29, 10), kGreenPixel);
 }
 
 TEST_F(ZPanelPaintTest, LowAndNarrowWorkAreasClipToTheirSmallerCorners) {
@@ -271,14 +271,14 @@ TEST_F(ZPanelPaintTest, TheParentShowsInTheRoundedCornersButIsNotPaintedUnderThe
        100, 50);
   boost::shared_ptr<ZBitmap> canvas = Paint("whole");
   EXPECT_EQ(PixelAt(*canvas, 30, 25), kGraphGrey);
-  EXPECT_EQ(PixelAt(*canvas, 5, 5), kRed);
+  EXPECT_EQ(PixelAt(*canvas, 5, 5), kRedPixel);
   window->InvalidateAll();
   canvas = PaintAsItIs("inside the work area", ZRect(70, 20, 80, 30));
   EXPECT_EQ(PixelAt(*canvas, 75, 25), kClear);
   window->InvalidateAll();
   canvas = PaintAsItIs("the work area's corner", ZRect(60, 10, 64, 14));
-  EXPECT_EQ(PixelAt(*canvas, 60, 10), kRed);
-  EXPECT_EQ(PixelAt(*canvas, 63, 13), kRed);  // the see-through panel inside its rim: the parent painted
+  EXPECT_EQ(PixelAt(*canvas, 60, 10), kRedPixel);
+  EXPECT_EQ(PixelAt(*canvas, 63, 13), kRedPixel);  // the see-through panel inside its rim: the parent painted
 }
 
 TEST_F(ZPanelPaintTest, AGraphAreaDrawsItsSeparatorOnTheTitleFramesBottomEdgeAndNoLabelWithoutAFrame) {
@@ -326,7 +326,7 @@ TEST_F(ZPanelPaintTest, ACleanPanelRepaintsOnlyUnderItsDirtySubviews) {
   Paint("first");
   Find<ZView>("child")->Invalidate();
   boost::shared_ptr<ZBitmap> canvas = PaintAsItIs("child only", ZRect(0, 0, 19, 19));
-  EXPECT_EQ(PixelAt(*canvas, 4, 4), kRed);   // under the child
+  EXPECT_EQ(PixelAt(*canvas, 4, 4), kRedPixel);  // under the child
   EXPECT_EQ(PixelAt(*canvas, 12, 12), kClear);  // elsewhere the panel was not repainted
 }
 

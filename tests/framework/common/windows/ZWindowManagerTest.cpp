@@ -120,8 +120,6 @@ std::string Manager(const std::string& name, const std::string& maps, const std:
          types + "</windowtypes>\n</windowmanager>\n";
 }
 
-boost::shared_ptr<ZMessage> Message(int32_t what) { return boost::shared_ptr<ZMessage>(new ZMessage(what)); }
-
 boost::shared_ptr<ZString> Text(const char* text) { return boost::shared_ptr<ZString>(new ZString(text)); }
 
 class ZWindowManagerTest : public VirtualClockFixture {

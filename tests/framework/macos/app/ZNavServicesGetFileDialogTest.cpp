@@ -21,7 +21,7 @@ using tarvo::test::TempFolder;
 
 namespace {
 
-boost::shared_ptr<ZFiletype> Type(const char* extension, const char* code) {
+boost::shared_ptr<ZFiletype> FiletypeOf(const char* extension, const char* code) {
   boost::shared_ptr<ZFiletype> type(new ZFiletype);
   type->SetExtension(extension);
   type->macType = ZFiletype::TypeCode(code);
@@ -69,8 +69,8 @@ TEST_F(GetFileDialog, AnEmptyListOfTypesShowsFoldersOnly) {
 
 TEST_F(GetFileDialog, FilesShowByTypeCodeOrByExactExtension) {
   ZNavServicesGetFileDialog::FiletypeList types("file types");
-  types.PushBack(Type("xml", "PRST"));
-  types.PushBack(Type("txt", "TEXT"));
+  types.PushBack(FiletypeOf("xml", "PRST"));
+  types.PushBack(FiletypeOf("txt", "TEXT"));
   EXPECT_EQ(Shown(types), (std::vector<std::string>{"notes", "sub", "take.xml"}));
 }
 

@@ -55,7 +55,7 @@ class AUBundle {
   std::string signedXML;
 };
 
-std::vector<std::string> gHeard;
+std::vector<std::string> gHostHeard;
 
 std::string Alerts() {
   std::string shown;
@@ -63,15 +63,16 @@ std::string Alerts() {
   return shown;
 }
 
-void HostGesture(void*, AudioUnitCarbonView, const AudioUnitParameter* p, AudioUnitCarbonViewEventID event,
-                 const void*) {
-  gHeard.push_back(std::string(event == kEventControl_MouseDownInControl ? "host begin " : "host end ") +
-                   std::to_string(p->mParameterID));
+void HostAndUnitGesture(void*, AudioUnitCarbonView, const AudioUnitParameter* p, AudioUnitCarbonViewEventID event,
+                        const void*) {
+  gHostHeard.push_back(std::string(event == kEventControl_MouseDownInControl ? "host begin " : "host end ") +
+                       std::to_string(p->mParameterID));
 }
 
 void UnitEvent(void*, void*, const AudioUnitEvent* e, uint64_t, AudioUnitParameterValue) {
-  gHeard.push_back(std::string(e->mEventType == kAudioUnitEvent_BeginParameterChangeGesture ? "unit begin " : "unit end ") +
-                   std::to_string(e->mArgument.mParameter.mParameterID));
+  gHostHeard.push_back(
+      std::string(e->mEventType == kAudioUnitEvent_BeginParameterChangeGesture ? "unit begin " : "unit end ") +
+      std::to_string(e->mArgument.mParameter.mParameterID));
 }
 
 class ZAudioUnitEditorTest : public VirtualClockFixture {
@@ -79,7 +80,7 @@ class ZAudioUnitEditorTest : public VirtualClockFixture {
   void SetUp() override {
     VirtualClockFixture::SetUp();
     carbon::AlertRecorder::Clear();
-    gHeard.clear();
+    gHostHeard.clear();
     AUBundle::Get().RestoreViewXML();
     ComponentDescription d{'auvw', 'Cntl', 'Trvo', 0, 0};
     component = RegisterComponent(&d, MorwickAUViewEntry, "Cantorel AU View");
@@ -195,7 +196,7 @@ TEST_F(ZAudioUnitEditorTest, AFailureAfterTheApplicationWasMadeLeavesNothingBoun
 TEST_F(ZAudioUnitEditorTest, DraggingAControlOnAParameterSendsOneGesture) {
   for (bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "shared element" : "parameter");
-    gHeard.clear();
+    gHostHeard.clear();
     view.unit->values[1] = 50.0f;
     boost::shared_ptr<ZElement> retune(new ZElement("pitchCorrectionTime", ZFLOAT, nullptr, 0));
     if (shared) view.Share({{"pitchCorrectionTime", retune}});
@@ -207,7 +208,7 @@ TEST_F(ZAudioUnitEditorTest, DraggingAControlOnAParameterSendsOneGesture) {
       e.mEventType = type;
       AUEventListenerAddEventType(unitListener, nullptr, &e);
     }
-    ASSERT_EQ(AudioUnitCarbonViewSetEventListener(viewInstance, HostGesture, nullptr), noErr);
+    ASSERT_EQ(AudioUnitCarbonViewSetEventListener(viewInstance, HostAndUnitGesture, nullptr), noErr);
     ASSERT_EQ(Create(true), noErr) << Alerts();
     carbon::Update();
 
@@ -216,9 +217,9 @@ TEST_F(ZAudioUnitEditorTest, DraggingAControlOnAParameterSendsOneGesture) {
     for (int16_t h = 124; h <= 160; h += 12) carbon::MoveMouse(host.window, Point{270, h}, 0, true);
     carbon::Release(host.window, Point{270, 160});
     if (shared) {
-      EXPECT_TRUE(gHeard.empty());
+      EXPECT_TRUE(gHostHeard.empty());
     } else {
-      EXPECT_EQ(gHeard, (std::vector<std::string>{"host begin 1", "unit begin 1", "host end 1", "unit end 1"}));
+      EXPECT_EQ(gHostHeard, (std::vector<std::string>{"host begin 1", "unit begin 1", "host end 1", "unit end 1"}));
     }
     EXPECT_EQ(view.unit->values[1] != 50.0f, !shared);  // the drag moved the parameter
     AUListenerDispose(unitListener);
