@@ -21,8 +21,8 @@ using tarvo::test::CentsBetween;
 using tarvo::test::HarmonicTone;
 using tarvo::test::ToneSpec;
 
-const float kRate = 44100.0f;
-const int kBlock = 512;
+const float kRangeRate = 44100.0f;
+const int kRangeBlock = 512;
 
 double MidiHz(int note) { return 440.0 * std::exp2((note - 69) / 12.0); }
 
@@ -64,7 +64,7 @@ TEST(PsolaClassRanges, EveryNoteOfEveryRangeIsReadAndCorrectedOntoItself) {
         SCOPED_TRACE(testing::Message() << range.name << ", note " << note << " " << offset << " cents (" << hz
                                         << " Hz)");
         PsolaClass engine;
-        ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRate, kBlock));
+        ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
         engine.SetPitchRange(range.lowHz, range.highHz);
         engine.SetReferencePitch(440.0f);
         engine.SetScale(chromatic, 11);
@@ -72,17 +72,17 @@ TEST(PsolaClassRanges, EveryNoteOfEveryRangeIsReadAndCorrectedOntoItself) {
         engine.SetCorrectionEnabled(true);
         ToneSpec spec;
         spec.frequencyHz = hz;
-        spec.frames = size_t(engine.GetLatency()) + size_t(0.4 * kRate);
+        spec.frames = size_t(engine.GetLatency()) + size_t(0.4 * kRangeRate);
         std::vector<float> tone = HarmonicTone(spec);
-        std::vector<float> left(kBlock), right(kBlock);
+        std::vector<float> left(kRangeBlock), right(kRangeBlock);
         std::vector<double> detected;  // cents off the tone, one per block once the frame is full
         std::vector<double> read, corrected;  // the meters, cents off the tone and off the note
-        const size_t blocks = tone.size() / kBlock;
-        const size_t marksInTone = size_t(engine.GetLatency()) / kBlock + 8;
+        const size_t blocks = tone.size() / kRangeBlock;
+        const size_t marksInTone = size_t(engine.GetLatency()) / kRangeBlock + 8;
         for (size_t b = 0; b < blocks; ++b) {
-          float* inputs[2] = {tone.data() + b * kBlock, tone.data() + b * kBlock};
+          float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
           float* outputs[2] = {left.data(), right.data()};
-          engine.Process(inputs, outputs, kBlock);
+          engine.Process(inputs, outputs, kRangeBlock);
           if (b >= 20) detected.push_back(CentsBetween(engine.GetDetectedPitch(), hz));
           if (b >= marksInTone) {
             read.push_back(CentsBetween(engine.GetInputPitch(), hz));
