@@ -3,6 +3,7 @@
 #include "ZFile.h"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
@@ -65,6 +66,16 @@ boost::shared_ptr<ZFile> FileAt(const std::string& path) {
   boost::shared_ptr<ZFile> file(new ZFile(url));
   CFRelease(url);
   return file;
+}
+
+std::set<std::string> TempFolder::Entries(const std::string& folder) {
+  std::set<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
+    closedir(dir);
+  }
+  return names;
 }
 
 }  // namespace test

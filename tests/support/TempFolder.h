@@ -3,6 +3,7 @@
 #pragma once
 
 #include <boost/shared_ptr.hpp>
+#include <set>
 #include <string>
 
 namespace tarvo {
@@ -30,6 +31,8 @@ class TempFolder {
   // The whole contents of a file; empty when it cannot be read.
   static std::string Read(const std::string& path);
   static bool Exists(const std::string& path);
+  // The names in a folder, without "." and ".."; empty when it cannot be read.
+  static std::set<std::string> Entries(const std::string& folder);
   // Removes a folder and everything in it.
   static void RemoveAll(const std::string& path);
 

@@ -29,15 +29,7 @@ namespace {
 const std::string kProgram = CANTOREL_HOST_PROGRAM;
 const std::string kTestGain = TESTGAIN_BUNDLE;
 
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
+std::set<std::string> Entries(const std::string& folder) { return TempFolder::Entries(folder); }
 
 // Seconds of a tone in 16-bit WAV.
 AudioFile Tone(double seconds, size_t channels, const char* format = "wav16") {

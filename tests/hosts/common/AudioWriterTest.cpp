@@ -22,15 +22,7 @@ using namespace tarvo::test;
 
 namespace {
 
-std::set<std::string> EntriesOf(const TempFolder& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.Path().c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
+std::set<std::string> EntriesOf(const TempFolder& folder) { return TempFolder::Entries(folder.Path()); }
 
 // Writes the channels in pieces of `piece` frames.
 void WriteInPieces(AudioWriter& writer, const std::vector<std::vector<float>>& channels, size_t piece) {

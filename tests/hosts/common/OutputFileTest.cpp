@@ -22,15 +22,7 @@ using tarvo::test::TempFolder;
 
 namespace {
 
-std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.insert(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
+std::set<std::string> Entries(const std::string& folder) { return TempFolder::Entries(folder); }
 
 mode_t KindOf(const std::string& path) {
   struct stat status;

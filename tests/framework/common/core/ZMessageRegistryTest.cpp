@@ -6,8 +6,10 @@
 #include "ZException.h"
 #include "ZMessageIds.h"
 #include "ZMessageRegistry.h"
+#include "TestSupport.h"
 
 using namespace tarvo;
+using tarvo::test::Raised;
 
 namespace {
 
@@ -17,15 +19,6 @@ class ZMessageRegistryTest : public ::testing::Test {
   void TearDown() override { ZMessageRegistry::Destroy(); }
   ZMessageRegistry& Registry() { return *ZMessageRegistry::Get(); }
 };
-
-std::string ErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "no exception";
-}
 
 TEST_F(ZMessageRegistryTest, NamesMapToTheirFixedIds) {
   struct Row {
@@ -53,13 +46,13 @@ TEST_F(ZMessageRegistryTest, NamesMapToTheirFixedIds) {
 TEST_F(ZMessageRegistryTest, UnknownNamesRaiseMessageNotFound) {
   for (const char* name : {"zelementchanged", "ZMOUSEWHEEL", "ZMENUCOMMAND", "", "ZBOXREDISTRIBUTE", " ZQUIT"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ErrorOf([&] { Registry().Lookup(name); }), "-1 Message not found");
+    EXPECT_EQ(Raised([&] { Registry().Lookup(name); }), "-1 Message not found");
   }
-  EXPECT_EQ(ErrorOf([&] { Registry().Lookup(nullptr); }), "-1 Message not found");
+  EXPECT_EQ(Raised([&] { Registry().Lookup(nullptr); }), "-1 Message not found");
 }
 
 TEST_F(ZMessageRegistryTest, ANameIsDefinedOnceAndKeepsItsId) {
-  EXPECT_EQ(ErrorOf([&] { Registry().Define("ZQUIT", 5); }), "-1 Message already defined");
+  EXPECT_EQ(Raised([&] { Registry().Define("ZQUIT", 5); }), "-1 Message already defined");
   EXPECT_EQ(Registry().Lookup("ZQUIT"), 82);
   EXPECT_EQ(Registry().Count(), 168);
 }

@@ -13,6 +13,7 @@
 #include "ZException.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "TestSupport.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -28,16 +29,6 @@ ElementPtr Make(const char* name, ZElementType type, unsigned bufferLength = 0) 
 boost::shared_ptr<ZXMLElement> ParseFirst(const std::string& text) {
   ZXMLDocument document(text.data(), int(text.size()));
   return document.GetChild(0);
-}
-
-// "code message" of what `operation` raises, or "no exception".
-std::string ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "no exception";
 }
 
 // --- typed operations on the wrong type ---
@@ -128,8 +119,8 @@ TEST(ZElementTypes, AMessageValueIsRefusedByEveryPlainElement) {
   for (ZElementType type : {ZGROUP, ZMESSAGE, ZDISCRETE, ZFLOAT, ZPOS, ZBUFFER, ZRANGE}) {
     SCOPED_TRACE(ZElement::TypeName(type));
     ElementPtr element = Make("e", type);
-    EXPECT_EQ(ErrorOf([&] { element->GetValue(); }), "-1 This element doesn't have GetValue()");
-    EXPECT_EQ(ErrorOf([&] { element->SetValue(boost::shared_ptr<ZMessage>(new ZMessage(0)), false); }),
+    EXPECT_EQ(Raised([&] { element->GetValue(); }), "-1 This element doesn't have GetValue()");
+    EXPECT_EQ(Raised([&] { element->SetValue(boost::shared_ptr<ZMessage>(new ZMessage(0)), false); }),
               "-1 This element doesn't have GetValue()");
   }
 }
@@ -154,7 +145,7 @@ TEST(ZElementTypes, ANewElementHasTheDocumentedDefaults) {
   EXPECT_STREQ(b->GetZBuffer()->GetName(), "ElementBuffer");
   EXPECT_EQ(b->ZBufferMin(), -1.0f);
   EXPECT_EQ(b->ZBufferMax(), 1.0f);
-  EXPECT_EQ(ErrorOf([] { ZElement zero("z", ZBUFFER, nullptr, 0); }).substr(0, 3), "-1 ");
+  EXPECT_EQ(Raised([] { ZElement zero("z", ZBUFFER, nullptr, 0); }).substr(0, 3), "-1 ");
 }
 
 // --- floats ---
@@ -339,7 +330,7 @@ TEST(ZElementValues, ARangeElementKeepsItsOwnCopiesAndAnswersAnEmptyRangeBeforeO
   EXPECT_TRUE(r->HasDeferredChange());
   r->SetZRangeLimit(boost::shared_ptr<ZRange>(new ZRange(0, 1000)));
   EXPECT_EQ(*r->GetZRangeLimit(), ZRange(0, 1000));
-  EXPECT_EQ(ErrorOf([&] { r->SetZRange(boost::shared_ptr<ZRange>()); }), "-1 SetZRange() called without a range.");
+  EXPECT_EQ(Raised([&] { r->SetZRange(boost::shared_ptr<ZRange>()); }), "-1 SetZRange() called without a range.");
   EXPECT_EQ(*r->GetZRange(), ZRange(100, 50));
 }
 

@@ -7,21 +7,12 @@
 #include "LooperSupport.h"
 #include "ZDAEViewElement.h"
 #include "ZException.h"
+#include "TestSupport.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
-
-// "code message" of what `operation` raises, or "no exception".
-std::string ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const ZException& e) {
-    return std::to_string(e.GetCode()) + " " + e.GetMessage().ToStdString();
-  }
-  return "no exception";
-}
 
 // A proxy refuses each typed operation of the other type with the framework's text for it, and
 // SetRange always, before it asks its owner or the wrapped element anything (here there is no
@@ -54,7 +45,7 @@ TEST(ZDAEViewElement, EachTypedOperationOfTheOtherTypeRaisesItsOwnText) {
       {[&] { discreteProxy.SetDiscrete(0, false); }, "no exception"},
       {[&] { floatProxy.SetZFloat(0.5f, false); }, "no exception"},
   };
-  for (const Row& row : rows) EXPECT_EQ(ErrorOf(row.call), row.raised);
+  for (const Row& row : rows) EXPECT_EQ(Raised(row.call), row.raised);
   EXPECT_EQ(floatProxy.GetZFloat(), 0.0f);
   EXPECT_EQ(discreteProxy.GetDiscrete(), 0);
   EXPECT_EQ(discreteProxy.CountDiscreteValues(), 1);
