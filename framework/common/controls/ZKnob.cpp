@@ -200,22 +200,22 @@ void ZKnob::MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int32_t 
   NudgePercentDirection(point, modifiers, axis, delta);
 }
 
-void ZKnob::Draw(const ZRect& rect) {
-  DrawKnob(rect);
-  DrawScale(rect);
+void ZKnob::Draw(ZPainter& painter, const ZRect& rect) {
+  DrawKnob(painter, rect);
+  DrawScale(painter, rect);
 }
 
-void ZKnob::DrawKnob(const ZRect&) {
+void ZKnob::DrawKnob(ZPainter& painter, const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const float angle = GetAngle();
   ZDrawingContext::SavedState state(context.get());
-  RotateAbout(GetCentre(), angle - 180.0f);
-  if (knobBitmap) DrawBitmapAtPoint(knobBitmap, ZPoint(0, 0));
-  if (shadowBitmap) DrawBitmapAtPoint(shadowBitmap, ZPoint(0, 0));
+  painter.RotateAbout(GetCentre(), angle - 180.0f);
+  if (knobBitmap) painter.DrawBitmapAtPoint(knobBitmap, ZPoint(0, 0));
+  if (shadowBitmap) painter.DrawBitmapAtPoint(shadowBitmap, ZPoint(0, 0));
   if (!IsEnabled()) {
-    SetBrushColor(kDisabledVeil);
-    FillRect(GetBoundsRect());
+    painter.SetBrushColor(kDisabledVeil);
+    painter.FillRect(GetBoundsRect());
   }
 }
 
@@ -271,9 +271,9 @@ void ZKnob::BuildScaleBitmap() {
   }
 }
 
-void ZKnob::DrawScale(const ZRect&) {
+void ZKnob::DrawScale(ZPainter& painter, const ZRect&) {
   if (scaleDirty || !scaleBitmap) BuildScaleBitmap();
-  if (scaleBitmap) DrawBitmapAtPoint(scaleBitmap, ZPoint(0, 0));
+  if (scaleBitmap) painter.DrawBitmapAtPoint(scaleBitmap, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

@@ -46,34 +46,34 @@ ZString ZMetalSlider::LabelText(float value) {
   return ZString(std::to_string(whole));
 }
 
-void ZMetalSlider::DrawTrack(const ZRect&) {
+void ZMetalSlider::DrawTrack(ZPainter& painter, const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const int32_t ts = thumbSize;
   const int32_t mid = thumbHeight / 2;
   const bool live = GetElement() && IsEnabled();
   ZDrawingContext::SavedState state(context.get());
-  SetAntialias(true);
-  SetPenWidth(kGrooveWidth);
-  SetPenColor(kGrooveLight);
+  painter.SetAntialias(true);
+  painter.SetPenWidth(kGrooveWidth);
+  painter.SetPenColor(kGrooveLight);
   if (vertical)
-    DrawLine(mid - 1, ts, mid - 1, GetHeight() - ts);
+    painter.DrawLine(mid - 1, ts, mid - 1, GetHeight() - ts);
   else
-    DrawLine(ts, mid + 1, GetWidth() - ts + 1, mid + 1);
-  SetPenColor(live ? kGrooveDark : kGrooveDarkDisabled);
+    painter.DrawLine(ts, mid + 1, GetWidth() - ts + 1, mid + 1);
+  painter.SetPenColor(live ? kGrooveDark : kGrooveDarkDisabled);
   if (vertical)
-    DrawLine(mid, ts, mid, GetHeight() - ts);
+    painter.DrawLine(mid, ts, mid, GetHeight() - ts);
   else
-    DrawLine(ts, mid, GetWidth() - ts, mid);
+    painter.DrawLine(ts, mid, GetWidth() - ts, mid);
 }
 
-void ZMetalSlider::DrawScale(const ZRect&) {
+void ZMetalSlider::DrawScale(ZPainter& painter, const ZRect&) {
   if (!scaleImage) {
     scaleImage.reset(new ZBitmap(GetWidth(), GetHeight(), GetDrawingContext(), true, false));
     // A view of no size has a bitmap without a context to draw with.
     if (scaleImage->GetCGContext()) RenderScale(*scaleImage);
   }
-  DrawBitmapAtPoint(scaleImage, ZPoint(0, 0));
+  painter.DrawBitmapAtPoint(scaleImage, ZPoint(0, 0));
 }
 
 void ZMetalSlider::RenderScale(ZBitmap& image) {

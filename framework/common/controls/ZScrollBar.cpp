@@ -310,42 +310,43 @@ void ZScrollBar::ScrollTarget(float position) {
 
 // --- Drawing
 
-void ZScrollBar::Draw(const ZRect& rect) {
-  DrawTrack(rect);
-  DrawArrows(rect);
-  DrawThumb(rect);
+void ZScrollBar::Draw(ZPainter& painter, const ZRect& rect) {
+  DrawTrack(painter, rect);
+  DrawArrows(painter, rect);
+  DrawThumb(painter, rect);
 }
 
-void ZScrollBar::DrawTrack(const ZRect&) {
+void ZScrollBar::DrawTrack(ZPainter& painter, const ZRect&) {
   if (HasPixels(track))
-    DrawBitmapRect(track.get(), ZRect(0, 0, track->GetWidth(), track->GetHeight()), ZRect(0, 0, GetWidth(), GetHeight()));
+    painter.DrawBitmapRect(track.get(), ZRect(0, 0, track->GetWidth(), track->GetHeight()),
+                           ZRect(0, 0, GetWidth(), GetHeight()));
 }
 
-void ZScrollBar::DrawArrows(const ZRect&) {
-  if (HasPixels(startArrow)) DrawBitmapAtPoint(startArrow, ZPoint(0, 0));
-  if (HasPixels(endArrow)) DrawBitmapAtPoint(endArrow, EndArrowRect().TopLeft());
+void ZScrollBar::DrawArrows(ZPainter& painter, const ZRect&) {
+  if (HasPixels(startArrow)) painter.DrawBitmapAtPoint(startArrow, ZPoint(0, 0));
+  if (HasPixels(endArrow)) painter.DrawBitmapAtPoint(endArrow, EndArrowRect().TopLeft());
 }
 
-void ZScrollBar::DrawThumb(const ZRect&) {
+void ZScrollBar::DrawThumb(ZPainter& painter, const ZRect&) {
   ZRect thumb = GetThumbRect();
   if (HasPixels(thumbBody)) {
-    DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), thumb);
+    painter.DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), thumb);
   } else {
     // A dark outline, a light line along the top and left inside it, a mid grey face.
-    SetBrushColor(ZColor{95, 95, 95, 255});
-    FillRect(thumb);
+    painter.SetBrushColor(ZColor{95, 95, 95, 255});
+    painter.FillRect(thumb);
     ZRect inner(thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1);
-    SetBrushColor(ZColor{214, 214, 214, 255});
-    FillRect(inner);
+    painter.SetBrushColor(ZColor{214, 214, 214, 255});
+    painter.FillRect(inner);
     inner.left += 1;
     inner.top += 1;
-    SetBrushColor(ZColor{141, 141, 141, 255});
-    FillRect(inner);
+    painter.SetBrushColor(ZColor{141, 141, 141, 255});
+    painter.FillRect(inner);
   }
   if (HasPixels(thumbGripper)) {
     thumb = GetThumbRect();
-    DrawBitmapAtPoint(thumbGripper, ZPoint((thumb.Width() - thumbGripper->GetWidth()) / 2 + thumb.left,
-                                           (thumb.Height() - thumbGripper->GetHeight()) / 2 + thumb.top));
+    painter.DrawBitmapAtPoint(thumbGripper, ZPoint((thumb.Width() - thumbGripper->GetWidth()) / 2 + thumb.left,
+                                                   (thumb.Height() - thumbGripper->GetHeight()) / 2 + thumb.top));
   }
 }
 

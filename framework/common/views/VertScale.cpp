@@ -22,8 +22,9 @@ void VertScale::DocumentChanged() {
   range.Bind(GetDocument(), nullptr);
 }
 
-void VertScale::Draw(const ZRect&) {
-  if (range) DrawScale(*this, *range.Get(), tickCount, tickLength, ticksLeft ? kScaleTicksLeft : kScaleTicksRight);
+void VertScale::Draw(ZPainter& painter, const ZRect&) {
+  if (range)
+    DrawScale(painter, *this, *range.Get(), tickCount, tickLength, ticksLeft ? kScaleTicksLeft : kScaleTicksRight);
 }
 
 }  // namespace tarvo

@@ -76,16 +76,16 @@ void ZGraphAreaBackground::BuildPanel() {
   art.DrawLine(ZPoint(L, B - 1), ZPoint(R, B - 1));
 }
 
-void ZGraphAreaBackground::DrawBackground(const ZRect&) {
+void ZGraphAreaBackground::DrawBackground(ZPainter& painter, const ZRect&) {
   if (!panel) BuildPanel();
   if (NeedsRedraw())
-    DrawBitmapAtPoint(panel, ZPoint(0, 0));
+    painter.DrawBitmapAtPoint(panel, ZPoint(0, 0));
   else
     DrawBackgroundUnderDirtySubviews(this, this, 0, 0, panel.get());
 }
 
-void ZGraphAreaBackground::Draw(const ZRect&) {
-  if (panel) DrawBitmapAtPoint(panel, ZPoint(0, 0));
+void ZGraphAreaBackground::Draw(ZPainter& painter, const ZRect&) {
+  if (panel) painter.DrawBitmapAtPoint(panel, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

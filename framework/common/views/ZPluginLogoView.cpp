@@ -51,11 +51,11 @@ void ZPluginLogoView::DetachedFromWindow() {
   showingVersion = false;
 }
 
-void ZPluginLogoView::Draw(const ZRect&) {
+void ZPluginLogoView::Draw(ZPainter& painter, const ZRect&) {
   if (showingVersion)
-    DrawText(GetText(), GetBoundsRect(), GetTextAlign(), true);
+    painter.DrawText(GetText(), GetBoundsRect(), GetTextAlign(), true);
   else if (logo)
-    DrawBitmap(logo.get(), 0, 0);
+    painter.DrawBitmap(logo.get(), 0, 0);
 }
 
 void ZPluginLogoView::MouseDown(ZPoint, uint32_t) {

@@ -136,23 +136,23 @@ void ZSplitterBar::MouseMoved(ZPoint point, uint32_t) {
   parent->HandleZMessage(request);
 }
 
-void ZSplitterBar::DrawOverlay(const ZRect&) {
+void ZSplitterBar::DrawOverlay(ZPainter& painter, const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const int32_t w = GetWidth(), h = GetHeight();
-  SetPenWidth(1);
+  painter.SetPenWidth(1);
   ZDrawingContext::SavedState state(context.get());
-  SetAntialias(false);
-  SetPenColor(kLightEdge);
+  painter.SetAntialias(false);
+  painter.SetPenColor(kLightEdge);
   if (IsHorizontalBar())
-    DrawLine(0, 0, w - 1, 0);
+    painter.DrawLine(0, 0, w - 1, 0);
   else
-    DrawLine(0, 0, 0, h - 1);
-  SetPenColor(kDarkEdge);
+    painter.DrawLine(0, 0, 0, h - 1);
+  painter.SetPenColor(kDarkEdge);
   if (IsHorizontalBar())
-    DrawLine(0, h - 1, w - 1, h - 1);
+    painter.DrawLine(0, h - 1, w - 1, h - 1);
   else
-    DrawLine(w - 1, 0, w - 1, h - 1);
+    painter.DrawLine(w - 1, 0, w - 1, h - 1);
 }
 
 }  // namespace tarvo

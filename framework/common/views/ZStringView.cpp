@@ -59,7 +59,7 @@ void ZStringView::AttachedToWindow() { Measure(); }
 
 void ZStringView::DetachedFromWindow() { textBitmap.reset(); }
 
-void ZStringView::Draw(const ZRect&) {
+void ZStringView::Draw(ZPainter& painter, const ZRect&) {
   if (!textBitmap) {
     textBitmap.reset(new ZBitmap(GetWidth(), GetHeight(), GetDrawingContext(), true, false));
     textBitmap->SetTruncateText(truncate);
@@ -68,7 +68,7 @@ void ZStringView::Draw(const ZRect&) {
     textBitmap->DrawText(text, textBitmap->GetBounds(), false, alignment, true);
     textBitmap->SetTruncateText(false);
   }
-  DrawBitmapAtPoint(textBitmap, ZPoint(0, 0));
+  painter.DrawBitmapAtPoint(textBitmap, ZPoint(0, 0));
 }
 
 int32_t ZStringView::GetMinWidth() { return textWidth; }

@@ -547,8 +547,8 @@ void ZView::DocumentClosed() {}
 void ZView::ElementAttached() {}
 void ZView::Shown() {}
 void ZView::Hidden() {}
-void ZView::Draw(const ZRect&) {}
-void ZView::DrawOverlay(const ZRect&) {}
+void ZView::Draw(ZPainter&, const ZRect&) {}
+void ZView::DrawOverlay(ZPainter&, const ZRect&) {}
 void ZView::MouseDoubleClick(ZPoint) {}
 void ZView::MouseDown(ZPoint, uint32_t) {}
 void ZView::MouseUp(ZPoint, uint32_t) {}

@@ -79,9 +79,9 @@ void MorwickCentsSlider::RenderIntervalScale() {
   }
 }
 
-void MorwickCentsSlider::DrawScale(const ZRect&) {
+void MorwickCentsSlider::DrawScale(ZPainter& painter, const ZRect&) {
   if (!intervalScale) RenderIntervalScale();
-  DrawBitmapAtPoint(intervalScale, ZPoint(0, 0));
+  painter.DrawBitmapAtPoint(intervalScale, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

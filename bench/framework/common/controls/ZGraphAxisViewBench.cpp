@@ -36,9 +36,9 @@ boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
 class BareGraph : public ZGraphAxisView {
  public:
   using ZGraphAxisView::ZGraphAxisView;
-  void Draw(const ZRect& rect) override {
-    DrawAxes(rect);
-    DrawGridOverlay(rect);
+  void Draw(ZPainter& painter, const ZRect& rect) override {
+    DrawAxes(painter, rect);
+    DrawGridOverlay(painter, rect);
   }
 };
 

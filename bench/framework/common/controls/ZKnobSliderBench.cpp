@@ -49,7 +49,8 @@ struct Knob {
     element = FloatElement(&app, -60.0f, 0.0f, -20.0f);
     knob->SetElement(element);
     knob->SetDrawingContext(canvas);
-    knob->Draw(knob->GetBoundsRect());
+    ZPainter painter = knob->MakePainter(*knob->GetDrawingContext());
+    knob->Draw(painter, knob->GetBoundsRect());
   }
   KnobBenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
@@ -60,7 +61,8 @@ struct Knob {
 // Redraw with the marks and labels taken from the cached bitmap.
 void BM_ArcKnobRedrawCachedLabels(benchmark::State& state) {
   Knob k;
-  for (auto _ : state) k.knob->Draw(k.knob->GetBoundsRect());
+  ZPainter painter = k.knob->MakePainter(*k.knob->GetDrawingContext());
+  for (auto _ : state) k.knob->Draw(painter, k.knob->GetBoundsRect());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ArcKnobRedrawCachedLabels);
@@ -70,7 +72,8 @@ void BM_ArcKnobRedrawRebuiltLabels(benchmark::State& state) {
   Knob k;
   for (auto _ : state) {
     k.knob->ElementChanged(ToElementId(k.element.get()));
-    k.knob->Draw(k.knob->GetBoundsRect());
+    ZPainter painter = k.knob->MakePainter(*k.knob->GetDrawingContext());
+    k.knob->Draw(painter, k.knob->GetBoundsRect());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -91,7 +94,8 @@ void BM_SliderDragStepAndRedraw(benchmark::State& state) {
   int x = 0;
   for (auto _ : state) {
     slider->SetValueFromPoint(ZPoint(x, 5), 1);
-    slider->Draw(slider->GetBoundsRect());
+    ZPainter painter = slider->MakePainter(*slider->GetDrawingContext());
+    slider->Draw(painter, slider->GetBoundsRect());
     x = (x + 7) % 190;
   }
   state.SetItemsProcessed(state.iterations());

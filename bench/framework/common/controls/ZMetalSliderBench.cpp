@@ -41,11 +41,13 @@ void BM_MetalSliderRedrawCachedScale(benchmark::State& state) {
   slider->SetElement(element);
   boost::shared_ptr<ZBitmap> canvas(new ZBitmap(200, 40, static_cast<ZDrawingContext*>(nullptr), true, false));
   slider->SetDrawingContext(canvas);
-  slider->Draw(slider->GetBoundsRect());
+  ZPainter painter = slider->MakePainter(*slider->GetDrawingContext());
+  slider->Draw(painter, slider->GetBoundsRect());
   int x = 0;
   for (auto _ : state) {
     slider->SetValueFromPoint(ZPoint(x, 5), 1);
-    slider->Draw(slider->GetBoundsRect());
+    ZPainter painter = slider->MakePainter(*slider->GetDrawingContext());
+    slider->Draw(painter, slider->GetBoundsRect());
     x = (x + 7) % 190;
   }
   state.SetItemsProcessed(state.iterations());

@@ -173,7 +173,8 @@ TEST_F(ZKnobTest, LabelsSpreadEvenlyOverTheRangeAndShortenThousands) {
 TEST_F(ZKnobTest, OneMarkAnEmptyRangeAndNoElementStayWellDefined) {
   Make(" numberscalemarks=\"1\" drawscaletext=\"true\"", kCentre);
   knob->SetDrawingContext(MakeCanvas(100, 100));
-  knob->Draw(knob->GetBoundsRect());  // no element: no range to read
+  ZPainter painter = PainterFor(*knob);
+  knob->Draw(painter, knob->GetBoundsRect());  // no element: no range to read
   ASSERT_TRUE(knob->GetScaleBitmap());
   // The one mark: a tick below-left of the centre, 45 degrees clockwise from straight down,
   // just outside a 100 x 100 face ellipse (the view's size: there is no face).
@@ -215,12 +216,13 @@ TEST_F(ZKnobTest, TheScaleIsBuiltOnceUnlessLabelsFollowTheRange) {
     Make(row.attributes, kCentre, element);
     Pump();
     knob->SetDrawingContext(MakeCanvas(100, 100));
-    knob->Draw(knob->GetBoundsRect());
+    ZPainter painter = PainterFor(*knob);
+    knob->Draw(painter, knob->GetBoundsRect());
     const boost::shared_ptr<ZBitmap> first = knob->GetScaleBitmap();  // held: its address stays taken
     ASSERT_TRUE(first) << row.attributes;
     element->SetRange(0.0f, 20.0f, false);
     Pump();
-    knob->Draw(knob->GetBoundsRect());
+    knob->Draw(painter, knob->GetBoundsRect());
     const boost::shared_ptr<ZBitmap> second = knob->GetScaleBitmap();
     EXPECT_EQ(second == first ? 1 : 2, row.images) << row.attributes;
   }
@@ -231,7 +233,8 @@ class ArcKnobDrawing : public ZKnobTest {
   std::vector<std::string> Draw() {
     boost::shared_ptr<RecordingContext> context(new RecordingContext);
     knob->SetDrawingContext(context);
-    knob->Draw(knob->GetBoundsRect());
+    ZPainter painter = PainterFor(*knob);
+    knob->Draw(painter, knob->GetBoundsRect());
     return context->calls;
   }
   static std::vector<std::string> Only(const std::vector<std::string>& calls, const std::string& prefix) {
@@ -314,7 +317,8 @@ TEST_F(ArcKnobDrawing, ReplacedFaceAndShadowAreDrawnNextTimeWithoutARedrawReques
   plain.SetShadowBitmap(MakeCanvas(16, 8));
   boost::shared_ptr<RecordingContext> context(new RecordingContext);
   plain.SetDrawingContext(context);
-  plain.DrawKnob(plain.GetBoundsRect());
+  ZPainter painter = PainterFor(plain);
+  plain.DrawKnob(painter, plain.GetBoundsRect());
   EXPECT_EQ(Only(context->calls, "Bitmap"), (std::vector<std::string>{"Bitmap 30x30 at 0,0", "Bitmap 16x8 at 0,0"}));
   EXPECT_EQ(plain.GetCentre(), ZPoint(50, 50));  // the centre read from XML stays
 }
@@ -335,7 +339,8 @@ TEST_F(ZKnobTest, ThePaintedKnobShowsItsArcsFaceAndMarks) {
   canvas = MakeCanvas(100, 100);
   Watch(canvas->GetCGContext(), "arcknob");
   knob->SetDrawingContext(canvas);
-  knob->Draw(knob->GetBoundsRect());
+  ZPainter painter = PainterFor(*knob);
+  knob->Draw(painter, knob->GetBoundsRect());
   // Value at mid range: the value arc (blue) ends straight above the centre, the travel arc
   // (white) goes on to the right; the face (red) is turned upright.
   EXPECT_EQ(PixelAt(*canvas, 50 - 28, 50 - 28), (Pixel{0, 0, 255, 255}));

@@ -164,13 +164,15 @@ TEST_F(MorwickCentsSliderTest, AVerticalCentsSliderRaisesAtItsFirstScaleDrawingO
   boost::shared_ptr<MorwickCentsSlider> slider =
       ShowSlider(40, " orient=\"vertical\" thumbsize=\"5\" numberscalemarks=\"25\"");
   try {
-    slider->DrawScale(slider->GetBoundsRect());
+    ZPainter painter = PainterFor(*slider);
+    slider->DrawScale(painter, slider->GetBoundsRect());
     ADD_FAILURE();
   } catch (const ZException& e) {
     EXPECT_EQ(e.GetCode(), -2);
     EXPECT_EQ(e.GetMessage().ToStdString(), "No Support for Vertical MorwickCentsSlider");
   }
-  EXPECT_NO_THROW(slider->DrawScale(slider->GetBoundsRect()));
+  ZPainter painter = PainterFor(*slider);
+  EXPECT_NO_THROW(slider->DrawScale(painter, slider->GetBoundsRect()));
 }
 
 }  // namespace
