@@ -1,3 +1,5 @@
+// ZView: construction and XML, the subview tree, geometry, the message switch with mouse routing,
+// bindings, focus and tooltips, and painting the tree with its background and frame.
 #include "ZView.h"
 
 #include <algorithm>
@@ -7,14 +9,19 @@
 #include "ZBitmap.h"
 #include "ZClassRegistry.h"
 #include "ZDocument.h"
+#include "ZDrawingContext.h"
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZFont.h"
+#include "ZMouseMods.h"
+#include "ZShader.h"
+#include "ZShadingFunction.h"
 #include "ZShape.h"
 #include "ZStringView.h"
 #include "ZViewDrawHook.h"
 #include "ZWindow.h"
 #include "ZXMLElement.h"
+#include "carbon/HelpManager.h"
 
 namespace tarvo {
 
@@ -41,6 +48,36 @@ int32_t AlignFromWord(const char* word) {
 }
 
 const char* const kBackgroundWords[] = {"origin", "center", "stretch", "stretchwidth", "stretchheight", "tile"};
+
+const char* PointItemName(int what) {
+  switch (what) {
+    case ZMOUSEUP: return "UpPoint";
+    case ZMOUSEMOVED: return "MovePoint";
+    case ZMOUSEWHEEL: return "WheelPoint";
+    default: return "ClickPoint";
+  }
+}
+
+ZPoint Less(ZPoint point, ZPoint by) { return ZPoint(point.x - by.x, point.y - by.y); }
+
+const ZColor kDebugRed = {255, 0, 0, 255};
+
+bool Touches(const ZRect& a, const ZRect& b) {
+  return a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right;
+}
+
+// The common part; an inverted result (the two do not overlap) collapses to no area at its
+// left-top corner.
+ZRect Intersection(const ZRect& a, const ZRect& b) {
+  ZRect r(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  return r;
+}
+
+ZRect Moved(const ZRect& r, int32_t dx, int32_t dy) { return ZRect(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy); }
+
+bool IsNull(const ZRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
 }  // namespace
 
@@ -597,6 +634,521 @@ void ZView::SetHorizontalScale(float scale) {
 void ZView::SetVerticalScale(float scale) {
   verticalScale = scale;
   Invalidate();
+}
+
+void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
+  switch (message->what) {
+    case ZPREFSCHANGED:
+    case ZSAMPLERATECHANGED:
+    case ZQTEVENT:
+    case ZENABLE:
+    case ZDISABLE:
+    case ZRELEASEMOVIE:
+      BroadcastMessage(message);
+      break;
+    case ZATTACHED:
+      Attach(message);
+      break;
+    case ZDETACHED:
+      Detach(message);
+      break;
+    case ZDOCUMENTCHANGED:
+      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("NewDocument"));
+      BroadcastMessage(message);
+      break;
+    case ZDOCUMENTNEW:
+      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("Document"));
+      BroadcastMessage(message);
+      break;
+    case ZDOCUMENTCLOSED:
+      CloseDocument(message);
+      break;
+    case ZELEMENTCHANGED:
+    case ZATTACHEDTOELEMENT:
+      ElementChanged(message->Require<ZElementId>("elementid"));
+      break;
+    case ZHIDE:
+      Hide();
+      break;
+    case ZSHOW:
+      Show();
+      break;
+    case ZMOUSEDOWN:
+    case ZMOUSEUP:
+    case ZMOUSEDOUBLECLICK:
+    case ZMOUSEMOVED:
+    case ZMOUSEWHEEL:
+      RouteMouse(message);
+      break;
+    case ZMOUSEENTERED:
+      MouseEntered(message->Require<ZPoint>("EnteredPoint"));
+      if (window) window->SetMouseView(this);
+      break;
+    case ZMOUSELEFT:
+      MouseLeftMessage();
+      break;
+    case ZRESIZE:
+      FollowParent(message->Require<ZRect>("ResizeRect"));
+      break;
+    case ZCHILDRESIZED:
+      ChildResized();
+      if (parent) parent->HandleZMessage(message);
+      break;
+    case ZWINDOWOFFSETCHANGED:
+      UpdateWindowOffset();
+      BroadcastMessage(message);
+      break;
+    case ZSCALEHORIZONTAL:
+      SetHorizontalScale(message->Require<float>("Scale"));
+      BroadcastMessage(message);
+      break;
+    case ZSCALEVERTICAL:
+      SetVerticalScale(message->Require<float>("Scale"));
+      BroadcastMessage(message);
+      break;
+    case ZTIMER:
+      HandleTimerMessage(message);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Window
+
+void ZView::Attach(boost::shared_ptr<ZMessage> message) {
+  window = message->Require<ZWindow*>("AttachedWindow");
+  if (!window) return;
+  if (IsNavigable()) window->AddNavigableView(this);
+  if (fill && parent) {
+    const int32_t width = parent->GetWidth() - margins.right - margins.left;
+    const int32_t height = parent->GetHeight() - margins.bottom - margins.top;
+    SetWidth(width);
+    SetHeight(height);
+  }
+  RecordMargins();
+  if (animated) window->AddAnimatedView(this);
+  UpdateWindowOffset();
+  BroadcastMessage(message);
+  AttachedToWindow();
+}
+
+void ZView::Detach(boost::shared_ptr<ZMessage> message) {
+  if (animated && window) window->RemoveAnimatedView(this);
+  BroadcastMessage(message);
+  DetachedFromWindow();
+  if (window) {
+    StopTooltipTimer();
+    LeaveWindow();
+  }
+  window = nullptr;
+}
+
+void ZView::LeaveWindow() { window->ForgetView(this); }
+
+void ZView::StopTooltipTimer() {
+  if (window && tooltipTimer) window->StopTimer(tooltipTimer);
+  tooltipTimer = nullptr;
+}
+
+// --- Document and element
+
+// A name the new document lacks keeps the element held before, no longer observed.
+void ZView::BindDocument(const boost::shared_ptr<ZDocument>& newDocument) {
+  documentBinding = ZElementBinding(newDocument, this);
+  DetachFromElement();
+  if (boost::shared_ptr<ZElement> found = element.Find(newDocument.get())) SetElement(found);
+  DocumentChanged();
+}
+
+// DocumentClosed still finds the document; the view lets go of it afterwards.
+void ZView::CloseDocument(boost::shared_ptr<ZMessage> message) {
+  DetachFromElement();
+  DocumentClosed();
+  documentBinding.Release();
+  BroadcastMessage(message);
+}
+
+ZDocument* ZView::GetDocument() const { return GetSharedDocument().get(); }
+
+boost::shared_ptr<ZDocument> ZView::GetSharedDocument() const {
+  return boost::static_pointer_cast<ZDocument>(documentBinding.GetElement());
+}
+
+std::string ZView::GetTargetName() const {
+  return element.GetName().IsNull() ? std::string() : element.GetName().ToStdString();
+}
+
+void ZView::SetElement(boost::shared_ptr<ZElement> newElement) {
+  element.Set(newElement, nullptr);
+  ElementAttached();
+  if (!animated) element.Observe(this);
+}
+
+boost::shared_ptr<ZElement> ZView::GetElement() { return element.GetShared(); }
+
+void ZView::DetachFromElement() { element.StopObserving(); }
+
+// --- Mouse
+
+void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
+  const int what = message->what;
+  if (what == ZMOUSEDOWN || what == ZMOUSEDOUBLECLICK) HMHideTag();
+  ZPoint point = message->Require<ZPoint>(PointItemName(what));
+  const uint32_t modifiers = RequireMouseMods(*message);
+  uint16_t axis = 0;
+  int32_t delta = 0;
+  if (what == ZMOUSEWHEEL) {
+    axis = message->Require<uint16_t>("WheelAxis");
+    delta = message->Require<int32_t>("WheelDelta");
+  }
+  if (what == ZMOUSEMOVED) {
+    lastMousePoint = point;
+    RestartTooltipTimer(point);
+    if (tracking) {
+      MouseMoved(point, modifiers);
+      return;
+    }
+  }
+  if (what == ZMOUSEDOWN) {
+    if (ZView* target = FindMouseDownTarget(point)) {
+      target->MouseDown(Less(point, target->GetWindowOffset()), modifiers);
+      return;
+    }
+  }
+  boost::shared_ptr<ZView> child;
+  if (FindChildAt(child, point)) {
+    boost::shared_ptr<ZMessage> routed(new ZMessage(what));
+    routed->AddItem(PointItemName(what), Less(point, child->GetPosition()));
+    AddMouseMods(*routed, modifiers);
+    if (what == ZMOUSEWHEEL) {
+      routed->AddItem("WheelAxis", axis);
+      routed->AddItem("WheelDelta", delta);
+    }
+    child->HandleZMessage(routed);
+    return;
+  }
+  switch (what) {
+    case ZMOUSEDOWN: MouseDown(point, modifiers); break;
+    case ZMOUSEUP: MouseUp(point, modifiers); break;
+    case ZMOUSEDOUBLECLICK: MouseDoubleClick(point); break;
+    case ZMOUSEWHEEL: MouseWheel(point, modifiers, axis, delta); break;
+    default: break;  // an untracked move that no child takes goes nowhere
+  }
+}
+
+void ZView::MouseLeftMessage() {
+  if (HasTooltip()) {
+    StopTooltipTimer();
+    HMHideTag();
+  }
+  MouseLeft();
+}
+
+bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
+  for (size_t i = subviews.size(); i-- > 0;) {
+    child = subviews[i];
+    if (child->visible && child->frame.Contains(point)) return true;
+  }
+  return false;
+}
+
+bool ZView::FindViewAt(ZView*& found, ZPoint point) {
+  if (!bounds.Contains(point)) return false;
+  found = this;
+  for (auto& view : subviews) {
+    if (view->visible && view->frame.Contains(point)) {
+      view->FindViewAt(found, Less(point, view->GetPosition()));
+      break;
+    }
+  }
+  return true;
+}
+
+ZView* ZView::FindMouseDownTarget(ZPoint point) {
+  if (WantsMouseDownAt(point)) return this;
+  for (auto& view : subviews)
+    if (ZView* target = view->FindMouseDownTarget(Less(point, view->GetPosition()))) return target;
+  return nullptr;
+}
+
+void ZView::SetMouseTracking(bool on, bool capture) {
+  tracking = on;
+  if (window) window->SetTrackingView(on, this, capture);
+}
+
+void ZView::SetCursor(int cursorId) {
+  if (window) window->SetCursor(cursorId);
+}
+
+void ZView::SetFocus(bool take) {
+  if (window && take) window->SetFocusView(this);
+}
+
+bool ZView::IsFocused() { return window && window->GetFocusView() == this; }
+
+void ZView::RedrawNow() {
+  if (!window) return;
+  Invalidate();
+  window->SendDrawContentEvent();
+}
+
+// --- Timers and tooltips
+
+void ZView::HandleTimerMessage(boost::shared_ptr<ZMessage> message) {
+  EventLoopTimerRef timer = message->Require<EventLoopTimerRef>("TimerID");
+  if (HandleTimer(timer)) return;
+  if (timer && timer == tooltipTimer) {
+    StopTooltipTimer();
+    ShowTooltip(GetBounds(), GetTooltipText(lastMousePoint, false), ZString(""));
+  }
+  BroadcastMessage(message);
+}
+
+void ZView::RestartTooltipTimer(ZPoint) {
+  StopTooltipTimer();
+  if (HasTooltip() && window) tooltipTimer = window->StartTimer(tooltipDelay);
+}
+
+void ZView::ShowTooltip(ZRect rect, ZString text, ZString extra) {
+  ZPoint shift = windowOffset;
+  if (window) shift += window->GetGlobalOrigin();
+  HMHelpContentRec content = {};
+  content.version = kMacHelpVersion;
+  ZRect(rect.left + shift.x, rect.top + shift.y, rect.right + shift.x, rect.bottom + shift.y).ToQDRect(content.absHotRect);
+  content.tagSide = kHMOutsideBottomCenterAligned;
+  content.content[kHMMinimumContentIndex].contentType = kHMCFStringContent;
+  content.content[kHMMinimumContentIndex].u.tagCFString = text.GetCFString();
+  if (extra.Length() > 0) {
+    content.content[kHMMaximumContentIndex].contentType = kHMCFStringContent;
+    content.content[kHMMaximumContentIndex].u.tagCFString = extra.GetCFString();
+  } else {
+    content.content[kHMMaximumContentIndex].contentType = kHMNoContent;
+  }
+  HMDisplayTag(&content);
+}
+
+// --- The tree
+
+void ZView::DrawTree(const ZRect& update) {
+  if (!visible || IsNull(update) || IsNull(frame) || !Touches(update, frame)) return;
+  boost::shared_ptr<ZDrawingContext> context = drawingContext;  // held for the whole pass
+  if (!context) return;
+
+  const ZRect clip =
+      Intersection(Moved(Intersection(update, frame), bounds.left - frame.left, bounds.top - frame.top), bounds);
+  ZShape region = clip.Width() > 0 && clip.Height() > 0 ? ZShape(clip) : ZShape();
+  if (parent) SubtractOpaqueSubviews(region);
+
+  // Both saves are restored when the scope ends, also when a view's drawing raises, so the
+  // caller's transform and clip survive the failure.
+  ZPainter painter = MakePainter(*context);
+  ZDrawingContext::SavedState outer(context.get());
+  if (!parent) context->FlipOrigin();
+  context->Translate(ZPoint(frame.left - bounds.left, frame.top - bounds.top));
+  {
+    ZDrawingContext::SavedState clipped(context.get());
+    context->ClipToRect(clip);
+    if (!region.IsEmpty()) {
+      const ZRect dirty = region.GetBounds();
+      if (drawBackground) DrawBackground(painter, dirty);
+      if (needsRedraw) {
+        Draw(painter, dirty);
+        needsRedraw = false;
+      }
+    }
+    // Subviews paint even where this view had nothing left to paint. A copy: a view's drawing may
+    // change the list.
+    const std::vector<boost::shared_ptr<ZView>> children = subviews;
+    for (auto& view : children) view->DrawTree(clip);
+  }
+  const std::vector<boost::shared_ptr<ZViewDrawHook>> hooks = drawHooks;
+  for (auto& hook : hooks) hook->Draw(*this, painter, clip);
+  DrawOverlay(painter, clip);
+}
+
+void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) { DrawTree(message->Require<ZRect>("DrawRect")); }
+
+void ZView::SubtractOpaqueSubviews(ZShape& region) {
+  for (auto& view : subviews) {
+    ZShape opaque = view->GetOpaqueShape();
+    opaque.Offset(view->frame.left, view->frame.top);
+    region.Subtract(opaque);
+  }
+}
+
+// --- Background and frame
+
+void ZView::DrawBackground(ZPainter& painter, const ZRect& rect) {
+  if (shaderName.Length() > 0 && !backgroundBitmap) {
+    const int32_t w = frame.Width(), h = frame.Height();
+    // Kept before the function is looked up: an unknown name raises once, and later paints copy
+    // the bitmap as it is instead of asking again.
+    backgroundBitmap.reset(new ZBitmap(w, h, drawingContext, true, false));
+    boost::shared_ptr<ZShadingFunction> function = ZShadingFunction::CreateByName(shaderName);
+    ZShader shader(ZPoint(0, h / 2), ZPoint(w, h / 2), function);
+    backgroundBitmap->DrawShading(shader);
+  }
+  if (backgroundBitmap) {
+    DrawBackgroundBitmap();
+    // A bitmap is the whole background: only the outline style is drawn over it.
+    if (frameStyle != kFrameOutline) return;
+  }
+  DrawFrame(painter, rect);
+}
+
+// A bitmap without pixels (a picture found nowhere) has nothing to draw in any style; the tile
+// counts also divide by its size.
+void ZView::DrawBackgroundBitmap() {
+  ZBitmap* bitmap = backgroundBitmap.get();
+  const int32_t bw = bitmap->GetWidth(), bh = bitmap->GetHeight();
+  if (bw <= 0 || bh <= 0) return;
+  const ZRect source(0, 0, bw, bh);
+  ZDrawingContext& context = *drawingContext;
+  switch (backgroundStyle) {
+    case kBackgroundOrigin:
+      if (needsRedraw)
+        context.DrawBitmap(*bitmap, ZPoint(0, 0), 1.0f);
+      else
+        DrawBackgroundUnderDirtySubviews(this, this, 0, 0, bitmap);
+      break;
+    case kBackgroundCenter: {
+      const int32_t x = bounds.Width() / 2 - bw / 2, y = bounds.Height() / 2 - bh / 2;
+      context.DrawBitmapPart(*bitmap, source, ZRect(x, y, x + bw, y + bh), 1.0f);
+      break;
+    }
+    case kBackgroundStretch:
+      context.DrawBitmapPart(*bitmap, source, bounds, 1.0f);
+      break;
+    case kBackgroundStretchWidth:
+      context.DrawBitmapPart(*bitmap, source, ZRect(0, 0, bounds.Width(), bh), 1.0f);
+      break;
+    case kBackgroundStretchHeight:
+      context.DrawBitmapPart(*bitmap, source, ZRect(0, 0, bw, bounds.Height()), 1.0f);
+      break;
+    case kBackgroundTile:
+      for (int32_t j = 0; j <= frame.Height() / bh; ++j)
+        for (int32_t i = 0; i <= frame.Width() / bw; ++i)
+          context.DrawBitmapPart(*bitmap, source, ZRect(i * bw, j * bh, i * bw + bw, j * bh + bh), 1.0f);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZView::OutlineBounds() {
+  drawingContext->BeginPath();
+  drawingContext->MoveTo(ZPoint(bounds.left, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.top), ZPoint(bounds.right, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.top), ZPoint(bounds.right, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.bottom), ZPoint(bounds.left, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.bottom), ZPoint(bounds.left, bounds.top));
+}
+
+// Four quarter arcs inside the bounds inset by half the frame width; the radius shrinks to half
+// the inner height, then to half the inner width, when the corners would overlap.
+void ZView::RoundedOutline() {
+  const int32_t hw = frameWidth / 2;
+  const ZRect inset(bounds.left + hw, bounds.top + hw, bounds.right - hw, bounds.bottom - hw);
+  const int32_t innerWidth = bounds.Width() - 2 * hw, innerHeight = bounds.Height() - 2 * hw;
+  int32_t r = frameRadius;
+  if (2 * r > innerHeight) r = innerHeight / 2;
+  if (innerWidth < 2 * r) r = innerWidth / 2;
+  drawingContext->BeginPath();
+  drawingContext->AddArc(ZPoint(inset.left + r, inset.top + r), r, 180, 90);
+  drawingContext->AddArc(ZPoint(inset.right - r, inset.top + r), r, 270, 90);
+  drawingContext->AddArc(ZPoint(inset.right - r, inset.bottom - r), r, 0, 90);
+  drawingContext->AddArc(ZPoint(inset.left + r, inset.bottom - r), r, 90, 90);
+  drawingContext->ClosePath();
+}
+
+void ZView::DrawFrame(ZPainter& painter, const ZRect& rect) {
+  const ZColor pen = painter.GetPenColor(), brush = painter.GetBrushColor();
+  switch (frameStyle) {
+    case kFrameOff:
+      painter.SetBrushColor(backgroundColor);
+      painter.FillRect(rect);
+      painter.SetBrushColor(brush);
+      break;
+    case kFrameRect:
+      OutlineBounds();
+      painter.SetBrushColor(frameFillColor);
+      painter.FillPath();
+      OutlineBounds();
+      painter.SetPenWidth(frameWidth);
+      painter.SetPenColor(frameStrokeColor);
+      painter.StrokePath();
+      painter.BeginPath();
+      break;
+    case kFrameRounded:
+      painter.SetAntialias(true);
+      RoundedOutline();
+      painter.SetBrushColor(frameFillColor);
+      painter.FillPath();
+      RoundedOutline();
+      painter.SetPenWidth(frameWidth);
+      painter.SetPenColor(frameStrokeColor);
+      painter.StrokePath();
+      painter.BeginPath();
+      painter.SetAntialias(false);
+      break;
+    case kFrameDebug:
+      OutlineBounds();
+      painter.SetPenWidth(1);
+      painter.SetPenColor(kDebugRed);
+      painter.StrokePath();
+      painter.BeginPath();
+      break;
+    case kFrameOutline:
+      OutlineBounds();
+      painter.SetPenWidth(frameWidth);
+      painter.SetPenColor(frameStrokeColor);
+      painter.StrokePath();
+      painter.BeginPath();
+      painter.SetPenColor(pen);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZView::DrawBackgroundUnderDirtySubviews(ZView* painter, ZView* view, int32_t dx, int32_t dy, ZBitmap* bitmap) {
+  for (auto& child : view->subviews) {
+    if (child->needsRedraw && child->visible && !child->drawBackground) {
+      ZDrawingContext& context = *painter->drawingContext;
+      ZDrawingContext::SavedState saved(&context);
+      context.ClipToRect(Moved(child->frame, dx, dy));
+      context.DrawBitmap(*bitmap, 0, 0, 1.0f);
+    } else {
+      DrawBackgroundUnderDirtySubviews(painter, child.get(), dx + child->frame.left, dy + child->frame.top, bitmap);
+    }
+  }
+}
+
+void ZView::SetAnimated(bool on) {
+  if (window && on != animated) {
+    if (on)
+      window->AddAnimatedView(this);
+    else
+      window->RemoveAnimatedView(this);
+  }
+  animated = on;
+}
+
+// --- Drawing operations
+
+ZPainter ZView::MakePainter(ZDrawingContext& context) const {
+  return ZPainter(context, penColor, penWidth, brushColor, font);
+}
+
+int32_t ZView::MeasureTextWidth(const ZString& text) {
+  boost::shared_ptr<ZDrawingContext> context = drawingContext;
+  return context ? MakePainter(*context).MeasureTextWidth(text) : 0;
+}
+
+int32_t ZView::MeasureTextHeight(const ZString& text) {
+  boost::shared_ptr<ZDrawingContext> context = drawingContext;
+  return context ? MakePainter(*context).MeasureTextHeight(text) : 0;
 }
 
 }  // namespace tarvo
