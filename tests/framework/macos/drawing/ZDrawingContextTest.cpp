@@ -117,6 +117,24 @@ TEST_F(ZDrawingContextTest, ALineRunsDownwardsOnTheSurfaceAsYGrows) {
   EXPECT_EQ(PixelAt(canvas, 6, 8).a, 0);
 }
 
+TEST_F(ZDrawingContextTest, RoundCapsReachPastALinesEndsByHalfItsWidthAndButtCapsStopAtThem) {
+  const struct Row {
+    bool round;
+    int32_t left, right;  // the ink's columns, end excluded
+  } rows[] = {{true, 6, 34}, {false, 10, 30}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.round);
+    ZBitmap& canvas = Canvas(40, 20);
+    canvas.SetForeColor(kBlack);
+    canvas.SetAntialias(false);
+    canvas.SetLineWidth(8);
+    canvas.SetLineCap(row.round);
+    canvas.DrawLine(10, 10, 30, 10);
+    EXPECT_EQ(InkOf(canvas).left, row.left);
+    EXPECT_EQ(InkOf(canvas).right, row.right);
+  }
+}
+
 TEST_F(ZDrawingContextTest, LineWidthsAreDividedByTheLargerRecordedScale) {
   ZBitmap& canvas = Canvas(40, 40);
   canvas.SetForeColor(kBlack);
@@ -206,7 +224,7 @@ TEST_F(ZDrawingContextTest, TextWithoutWrapIsOneLineEvenWhenWiderThanItsRectangl
   canvas.SetForeColor(kBlack);
   const ZString text("A rather long label that does not fit");
   const ZRect box(10, 10, 60, 50);
-  canvas.DrawText(text, box, false, tarvo::kZTextLeft, false);
+  canvas.DrawText(text, box, tarvo::kZTextLeft, false);
   const ZRect ink = InkOf(canvas);
   EXPECT_GE(ink.top, 10);
   EXPECT_LT(ink.bottom, 10 + 17);  // one line of a 12-point face
@@ -221,7 +239,7 @@ TEST_F(ZDrawingContextTest, WrappedLinesFollowOneAnotherOneLineHeightApart) {
   const int32_t width = canvas.GetTextWidth(line) + 4;
   const ZRect box(0, 0, width, 80);
   const int32_t lineHeight = canvas.MeasureWrappedText(ZString("H"), box, tarvo::kZTextLeft).bottom;
-  canvas.DrawText(ZString("Hxxxxx Hxxxxx Hxxxxx"), box, false, tarvo::kZTextLeft, true);
+  canvas.DrawText(ZString("Hxxxxx Hxxxxx Hxxxxx"), box, tarvo::kZTextLeft, true);
   // Each line's capital stands on its baseline; the baselines are a line height apart.
   int first = -1, second = -1;
   for (int y = 0; y < 80; ++y) {
@@ -244,7 +262,7 @@ TEST_F(ZDrawingContextTest, ATruncatedTextEndsInAnEllipsisWithinItsWidthInTheCon
   canvas.SetFont(boost::shared_ptr<ZFont>(new ZFont("Arial", 20, true)));
   canvas.SetTruncateText(true);
   const ZRect box(10, 5, 130, 35);
-  canvas.DrawText(ZString("Truncated at the end of its box"), box, false, tarvo::kZTextLeft, false);
+  canvas.DrawText(ZString("Truncated at the end of its box"), box, tarvo::kZTextLeft, false);
   const ZRect ink = InkOf(canvas);
   EXPECT_LE(ink.right, box.right);
   EXPECT_GT(ink.right, box.right - 30);
@@ -319,7 +337,7 @@ TEST_F(ZDrawingContextTest, BoundsComeFromThePortAndAContextWithoutOneHasNone) {
   EXPECT_EQ(none.GetPort(), nullptr);
   EXPECT_EQ(none.GetCGContext(), nullptr);
   none.FillRect(ZRect(0, 0, 5, 5));  // no Quartz context: nothing happens
-  none.DrawText(ZString("x"), ZRect(0, 0, 5, 5), false, 0, true);
+  none.DrawText(ZString("x"), ZRect(0, 0, 5, 5), 0, true);
   EXPECT_EQ(none.EndCGContext(), paramErr);
   EXPECT_EQ(Canvas(10, 4).GetBounds(), ZRect(0, 0, 10, 4));
 }
