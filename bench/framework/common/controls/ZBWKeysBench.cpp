@@ -4,30 +4,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBWKeys.h"
 #include "ZBitmap.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
 
 namespace {
 
-class KeysBenchApp : public ZApp {
- public:
-  KeysBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
-    ZTHROW(-2, "Implement KeysBenchApp::AddAudioManager");
-  }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
-
 boost::shared_ptr<ZBitmap> Solid(int width, int height, const ZColor& colour) {
-  boost::shared_ptr<ZBitmap> bitmap(new ZBitmap(width, height, static_cast<ZDrawingContext*>(nullptr), true, false));
+  boost::shared_ptr<ZBitmap> bitmap = Canvas(width, height);
   bitmap->SetFillColor(colour);
   bitmap->FillRect(ZRect(0, 0, width, height));
   return bitmap;
@@ -48,13 +40,13 @@ class BenchKeys : public ZBWKeys {
 // The default keyboard of 61 keys (48 to 108), laid out, a chord on and one key held, drawn with
 // its names into a canvas of its size.
 void BM_BWKeysDraw61Keys(benchmark::State& state) {
-  KeysBenchApp app;
+  BenchApp app;
   const std::string text =
       "<view class=\"TestKeysClass\" name=\"k\">\n"
       "<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"720\" height=\"60\" />\n</view>\n";
   ZXMLDocument document(text.data(), int(text.size()));
   boost::shared_ptr<BenchKeys> keys(new BenchKeys(document.GetChild(0), &app));
-  boost::shared_ptr<ZBitmap> canvas(new ZBitmap(720, 60, static_cast<ZDrawingContext*>(nullptr), true, false));
+  boost::shared_ptr<ZBitmap> canvas = Canvas(720, 60);
   keys->SetDrawingContext(canvas);
   keys->LayoutKeys();
   for (uint8_t note : {60, 64, 67}) keys->SetKeyState(1, note, 0, 64);

@@ -4,11 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZLabelButton.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -16,18 +16,10 @@
 #include "WindowPainting.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
 
 namespace {
-
-class ControlBenchApp : public ZApp {
- public:
-  ControlBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
-    ZTHROW(-2, "Implement ControlBenchApp::AddAudioManager");
-  }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
 
 // A 760 x 460 panel with a grey background and 40 label buttons in 5 rows of 8, each 90 x 80 with a
 // label frame, an off and an on text and an on colour.
@@ -51,7 +43,7 @@ std::string WindowXML() {
 // The panel attached, each button bound to an element of its own, the notices delivered and the
 // whole window painted once.
 struct Panel {
-  Panel() : canvas(new ZBitmap(760, 460, static_cast<ZDrawingContext*>(nullptr), true, false)) {
+  Panel() : canvas(Canvas(760, 460)) {
     const std::string text = WindowXML();
     ZXMLDocument document(text.data(), int(text.size()));
     window.reset(new ZWindow(document.GetChild(0), &app));
@@ -77,7 +69,7 @@ struct Panel {
     bench::PaintWindowInto(*window, *canvas, update);
   }
 
-  ControlBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
   boost::shared_ptr<ZWindow> window;
   std::vector<boost::shared_ptr<ZElement>> elements;

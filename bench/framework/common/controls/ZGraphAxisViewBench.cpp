@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZGraphAxisView.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -14,23 +14,11 @@
 #include "WindowPainting.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
+using tarvo::bench::Parse;
 
 namespace {
-
-class GraphBenchApp : public ZApp {
- public:
-  GraphBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
-    ZTHROW(-2, "Implement GraphBenchApp::AddAudioManager");
-  }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
-
-boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
-  ZXMLDocument document(text.data(), int(text.size()));
-  return document.GetChild(0);
-}
 
 // A graph that plots nothing: what it paints is the two cached pictures.
 class BareGraph : public ZGraphAxisView {
@@ -45,7 +33,7 @@ class BareGraph : public ZGraphAxisView {
 // A 400 x 200 graph with a gradient background, label margins of 40 pixels left and 20 below, and
 // its window painted once, so that the background exists.
 struct Graph {
-  Graph() : canvas(new ZBitmap(400, 200, static_cast<ZDrawingContext*>(nullptr), true, false)) {
+  Graph() : canvas(Canvas(400, 200)) {
     window.reset(
         new ZWindow(Parse("<window name=\"bench\">\n<rect left=\"0\" top=\"0\" width=\"400\" height=\"200\" />\n"
                           "<subviews>\n</subviews>\n</window>\n"),
@@ -69,7 +57,7 @@ struct Graph {
     bench::PaintWindowInto(*window, *canvas, ZRect(0, 0, 400, 200));
   }
 
-  GraphBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
   boost::shared_ptr<ZWindow> window;
   boost::shared_ptr<BareGraph> graph;

@@ -3,33 +3,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZArcKnob.h"
 #include "ZBitmap.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZSlider.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
+using tarvo::bench::Parse;
 
 namespace {
-
-class KnobBenchApp : public ZApp {
- public:
-  KnobBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement KnobBenchApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
-
-boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
-  static std::vector<boost::shared_ptr<ZXMLDocument>> kept;
-  kept.emplace_back(new ZXMLDocument(text.data(), int(text.size())));
-  return kept.back()->GetChild(0);
-}
 
 boost::shared_ptr<ZElement> FloatElement(ZApp* app, float minimum, float maximum, float value) {
   boost::shared_ptr<ZElement> element(new ZElement("level", ZFLOAT, app, 0));
@@ -40,7 +29,7 @@ boost::shared_ptr<ZElement> FloatElement(ZApp* app, float minimum, float maximum
 
 // An 80 x 80 arc knob over -60..0 with eleven labelled marks, its arcs and a canvas of its size.
 struct Knob {
-  Knob() : canvas(new ZBitmap(80, 80, static_cast<ZDrawingContext*>(nullptr), true, false)) {
+  Knob() : canvas(Canvas(80, 80)) {
     knob.reset(new ZArcKnob(Parse("<view class=\"ZArcKnobClass\" name=\"k\" numberscalemarks=\"11\" "
                                   "drawscaletext=\"true\" indicatorradius=\"26\" indicatorwidth=\"3\">\n"
                                   "<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"80\" height=\"80\" />\n"
@@ -52,7 +41,7 @@ struct Knob {
     ZPainter painter = knob->MakePainter(*knob->GetDrawingContext());
     knob->Draw(painter, knob->GetBoundsRect());
   }
-  KnobBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
   boost::shared_ptr<ZArcKnob> knob;
   boost::shared_ptr<ZElement> element;
@@ -82,14 +71,14 @@ BENCHMARK(BM_ArcKnobRedrawRebuiltLabels);
 // One step of a drag on a 200 x 24 slider with five marks: the point mapped to a value and
 // written, then the slider redrawn.
 void BM_SliderDragStepAndRedraw(benchmark::State& state) {
-  KnobBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZSlider> slider(new ZSlider(
       Parse("<view class=\"ZSliderClass\" name=\"s\" thumbsize=\"10\" numberscalemarks=\"5\">\n"
             "<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"200\" height=\"24\" />\n</view>\n"),
       &app));
   boost::shared_ptr<ZElement> element = FloatElement(&app, 0.0f, 100.0f, 50.0f);
   slider->SetElement(element);
-  boost::shared_ptr<ZBitmap> canvas(new ZBitmap(200, 24, static_cast<ZDrawingContext*>(nullptr), true, false));
+  boost::shared_ptr<ZBitmap> canvas = Canvas(200, 24);
   slider->SetDrawingContext(canvas);
   int x = 0;
   for (auto _ : state) {

@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZMetalButton.h"
 #include "ZMetalPopupMenu.h"
 #include "ZNyquistZoomScrollBar.h"
@@ -17,29 +17,16 @@
 #include "ZXMLElement.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
+using tarvo::bench::Parse;
 
 namespace {
-
-class MetalBenchApp : public ZApp {
- public:
-  MetalBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
-    ZTHROW(-2, "Implement MetalBenchApp::AddAudioManager");
-  }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
-
-boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
-  static std::vector<boost::shared_ptr<ZXMLDocument>> kept;
-  kept.emplace_back(new ZXMLDocument(text.data(), int(text.size())));
-  return kept.back()->GetChild(0);
-}
 
 // The six looks of an 80 x 24 labelled button: silhouettes, shadows, gradient faces, edges, tints
 // and six labels, as at every attachment to a window.
 void BM_MetalButtonRenderSixLooks(benchmark::State& state) {
-  MetalBenchApp app;
+  BenchApp app;
   ZMetalButton button(Parse("<view class=\"ZMetalButtonClass\" name=\"b\">\n"
                             "<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"80\" height=\"24\" />\n"
                             "<rect name=\"buttonframe\" left=\"2\" top=\"2\" width=\"74\" height=\"19\" />\n"
@@ -52,7 +39,7 @@ BENCHMARK(BM_MetalButtonRenderSixLooks)->Unit(benchmark::kMicrosecond);
 
 // The look of a 120 x 20 popup: tinted box, 36 band rows, arrow box, two arrows and the outline.
 void BM_MetalPopupRenderLook(benchmark::State& state) {
-  MetalBenchApp app;
+  BenchApp app;
   ZMetalPopupMenu popup(Parse("<view class=\"ZMetalPopupMenuClass\" name=\"p\">\n"
                               "<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"120\" height=\"20\" />\n</view>\n"),
                         &app);
@@ -63,7 +50,7 @@ BENCHMARK(BM_MetalPopupRenderLook)->Unit(benchmark::kMicrosecond);
 // One step of a corner-box zoom drag on a 600 x 400 zoom view (both spans change, the target is
 // told both scales), then both bars redrawn from their track caches with their thumbs.
 void BM_ZoomDragStepWithBothBarsRedrawn(benchmark::State& state) {
-  MetalBenchApp app;
+  BenchApp app;
   const std::string xml =
       "<window name=\"bench\">\n<rect left=\"0\" top=\"0\" width=\"600\" height=\"400\" />\n<subviews>\n"
       "<view class=\"ZNyquistZoomScrollViewClass\" name=\"zoomer\">\n"
@@ -75,7 +62,7 @@ void BM_ZoomDragStepWithBothBarsRedrawn(benchmark::State& state) {
   boost::shared_ptr<ZView> found;
   window.FindView(found, "zoomer");
   boost::shared_ptr<ZNyquistZoomScrollView> zoomer = boost::dynamic_pointer_cast<ZNyquistZoomScrollView>(found);
-  boost::shared_ptr<ZBitmap> canvas(new ZBitmap(600, 400, static_cast<ZDrawingContext*>(nullptr), true, false));
+  boost::shared_ptr<ZBitmap> canvas = Canvas(600, 400);
   window.GetRootView()->SetDrawingContext(canvas);
   ZScrollBar& horizontal = *zoomer->GetHorizontalBar();
   ZScrollBar& vertical = *zoomer->GetVerticalBar();

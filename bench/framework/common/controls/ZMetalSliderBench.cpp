@@ -3,33 +3,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZMetalSlider.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
 
 namespace {
-
-class MetalBenchApp : public ZApp {
- public:
-  MetalBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
-    ZTHROW(-2, "Implement MetalBenchApp::AddAudioManager");
-  }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
 
 // A 200 x 40 metal slider over 0..100 with five labelled marks, drawn once so that its scale is
 // cached; each step moves the value and redraws groove, scale copy and thumb.
 void BM_MetalSliderRedrawCachedScale(benchmark::State& state) {
-  MetalBenchApp app;
+  BenchApp app;
   const std::string text =
       "<view class=\"ZMetalSliderClass\" name=\"s\" thumbsize=\"10\" thumbheight=\"20\" numberscalemarks=\"5\" "
       "drawscaletext=\"true\">\n<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"200\" height=\"40\" />\n</view>\n";
@@ -39,7 +31,7 @@ void BM_MetalSliderRedrawCachedScale(benchmark::State& state) {
   element->SetRange(0.0f, 100.0f, true);
   element->SetZFloat(50.0f, true);
   slider->SetElement(element);
-  boost::shared_ptr<ZBitmap> canvas(new ZBitmap(200, 40, static_cast<ZDrawingContext*>(nullptr), true, false));
+  boost::shared_ptr<ZBitmap> canvas = Canvas(200, 40);
   slider->SetDrawingContext(canvas);
   ZPainter painter = slider->MakePainter(*slider->GetDrawingContext());
   slider->Draw(painter, slider->GetBoundsRect());

@@ -3,12 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZMessage.h"
 #include "ZMeter.h"
 #include "ZWindow.h"
@@ -17,26 +17,16 @@
 #include "WindowPainting.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
+using tarvo::bench::Parse;
 
 namespace {
-
-class MeterBenchApp : public ZApp {
- public:
-  MeterBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement MeterBenchApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
-
-boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
-  ZXMLDocument document(text.data(), int(text.size()));
-  return document.GetChild(0);
-}
 
 // A two-channel vertical segment meter of 40 x 125 with its own ramp colours, bound to two level
 // elements, in a window of its size.
 struct Meter {
-  Meter() : canvas(new ZBitmap(40, 125, static_cast<ZDrawingContext*>(nullptr), true, false)) {
+  Meter() : canvas(Canvas(40, 125)) {
     window.reset(new ZWindow(Parse("<window name=\"bench\">\n<rect left=\"0\" top=\"0\" width=\"40\" height=\"125\" />\n"
                                    "<subviews>\n</subviews>\n</window>\n"),
                              &app));
@@ -59,7 +49,7 @@ struct Meter {
     }
     window->GetRootView()->AddSubview(meter, false);
     boost::shared_ptr<ZMessage> bind(new ZMessage(ZDOCUMENTNEW));
-    bind->AddItem("Document", document.get());
+    bind->AddItem("Document", document);
     meter->HandleZMessage(bind);
   }
   ~Meter() {
@@ -70,7 +60,7 @@ struct Meter {
     bench::PaintWindowInto(*window, *canvas, ZRect(0, 0, 40, 125));
   }
 
-  MeterBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
   boost::shared_ptr<ZWindow> window;
   boost::shared_ptr<ZDocument> document;

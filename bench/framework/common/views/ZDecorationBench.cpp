@@ -7,10 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZView.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -18,20 +18,12 @@
 #include "WindowPainting.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
 
 namespace {
 
 constexpr int kWidth = 760, kHeight = 460;
-
-class DecorationBenchApp : public ZApp {
- public:
-  DecorationBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
-    ZTHROW(-2, "Implement DecorationBenchApp::AddAudioManager");
-  }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
 
 std::string View(const std::string& cls, const std::string& name, int left, int top, int width, int height,
                  const std::string& inner = "") {
@@ -64,7 +56,7 @@ std::string WindowXML() {
 
 // A 64 x 64 texture of fine stripes for the work area.
 boost::shared_ptr<ZBitmap> Texture() {
-  boost::shared_ptr<ZBitmap> texture(new ZBitmap(64, 64, static_cast<ZDrawingContext*>(nullptr), true, false));
+  boost::shared_ptr<ZBitmap> texture = Canvas(64, 64);
   for (int y = 0; y < 64; y += 2) {
     texture->SetFillColor(ZColor{uint8_t(80 + y), 96, 110, 255});
     texture->FillRect(ZRect(0, y, 64, y + 2));
@@ -73,7 +65,7 @@ boost::shared_ptr<ZBitmap> Texture() {
 }
 
 struct Editor {
-  Editor() : canvas(new ZBitmap(kWidth, kHeight, static_cast<ZDrawingContext*>(nullptr), true, false)) {
+  Editor() : canvas(Canvas(kWidth, kHeight)) {
     const std::string text = WindowXML();
     ZXMLDocument document(text.data(), int(text.size()));
     window.reset(new ZWindow(document.GetChild(0), &app));
@@ -92,7 +84,7 @@ struct Editor {
     bench::PaintWindowInto(*window, *canvas, update);
   }
 
-  DecorationBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
   boost::shared_ptr<ZWindow> window;
 };

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZMessage.h"
 #include "ZView.h"
 #include "ZWindow.h"
@@ -13,17 +13,11 @@
 #include "ZXMLElement.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
 
 namespace {
 
 // An application with nothing of its own; its class registry makes the framework's views.
-class BenchApp : public ZApp {
- public:
-  BenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement BenchApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
 
 std::string ViewXML(const std::string& name, int left, int top, int width, int height, const std::string& inner) {
   return "<view class=\"ZViewClass\" name=\"" + name + "\">\n<rect name=\"bounds\" left=\"" + std::to_string(left) +

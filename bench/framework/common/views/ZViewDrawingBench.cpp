@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZStringView.h"
 #include "ZView.h"
 #include "ZWindow.h"
@@ -15,18 +15,10 @@
 #include "WindowPainting.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
 
 namespace {
-
-class DrawingBenchApp : public ZApp {
- public:
-  DrawingBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {
-    ZTHROW(-2, "Implement DrawingBenchApp::AddAudioManager");
-  }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
 
 std::string Colour(const char* tag, int r, int g, int b) {
   return "<" + std::string(tag) + " red=\"" + std::to_string(r) + "\" green=\"" + std::to_string(g) + "\" blue=\"" +
@@ -59,7 +51,7 @@ std::string WindowXML() {
 
 // The window, attached, painted once into a bitmap of its size (so every label holds its text).
 struct PaintedWindow {
-  PaintedWindow() : canvas(new ZBitmap(760, 460, static_cast<ZDrawingContext*>(nullptr), true, false)) {
+  PaintedWindow() : canvas(Canvas(760, 460)) {
     const std::string text = WindowXML();
     ZXMLDocument document(text.data(), int(text.size()));
     window.reset(new ZWindow(document.GetChild(0), &app));
@@ -71,7 +63,7 @@ struct PaintedWindow {
     bench::PaintWindowInto(*window, *canvas, update);
   }
 
-  DrawingBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
   boost::shared_ptr<ZWindow> window;
 };

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZProgressDialog.h"
 #include "ZSysDialog.h"
 #include "ZWindow.h"
@@ -20,16 +20,9 @@
 #include "carbon/Nibs.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
 
 namespace {
-
-class BenchApp : public ZApp {
- public:
-  BenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement BenchApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
 
 // One step of a long operation: the pending events dispatched (none wait), the quit flag held
 // and given back, the bar set.

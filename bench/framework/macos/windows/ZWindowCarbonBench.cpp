@@ -3,25 +3,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "carbon/HostSimulator.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
 
 namespace {
-
-class BenchApp : public ZApp {
- public:
-  BenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement BenchApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
 
 // A 760 x 460 window of 100 views in a 10 x 10 grid, each with a background colour.
 std::string WindowXML() {

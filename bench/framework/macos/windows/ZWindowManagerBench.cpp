@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "ResourceSigner.h"
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZMessageRegistry.h"
 #include "ZResource.h"
 #include "ZWindow.h"
@@ -17,17 +17,14 @@
 #include "ZXMLElement.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
 
 namespace {
 
 // An application whose one resource is a signed dialog held in memory, so the benchmark measures
 // the check, the parse and the window rather than the file system.
-class DialogApp : public ZApp {
+class DialogApp : public BenchApp {
  public:
-  DialogApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement DialogApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
   boost::shared_ptr<ZResource> LoadResource(const ZString& name) override {
     void* bytes = std::malloc(dialog.size());
     std::memcpy(bytes, dialog.data(), dialog.size());

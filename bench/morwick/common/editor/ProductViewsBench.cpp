@@ -7,12 +7,12 @@
 
 #include "MorwickCorrectionMeter.h"
 #include "MorwickPitchGraph.h"
+#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZMessage.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
@@ -20,21 +20,11 @@
 #include "WindowPainting.h"
 
 using namespace tarvo;
+using tarvo::bench::BenchApp;
+using tarvo::bench::Canvas;
+using tarvo::bench::Parse;
 
 namespace {
-
-class ViewsBenchApp : public ZApp {
- public:
-  ViewsBenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement ViewsBenchApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
-
-boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
-  ZXMLDocument document(text.data(), int(text.size()));
-  return document.GetChild(0);
-}
 
 const int kWidth = 560, kHeight = 230;
 
@@ -42,7 +32,7 @@ const int kWidth = 560, kHeight = 230;
 // correction meter of 40 x 200, bound to the elements the product's document gives them, in a
 // window of their size drawing into a bitmap.
 struct Views {
-  Views() : canvas(new ZBitmap(kWidth, kHeight, static_cast<ZDrawingContext*>(nullptr), true, false)) {
+  Views() : canvas(Canvas(kWidth, kHeight)) {
     window.reset(new ZWindow(Parse("<window name=\"bench\">\n<rect left=\"0\" top=\"0\" width=\"" + std::to_string(kWidth) +
                                    "\" height=\"" + std::to_string(kHeight) + "\" />\n<subviews>\n</subviews>\n</window>\n"),
                              &app));
@@ -78,7 +68,7 @@ struct Views {
     window->GetRootView()->AddSubview(graph, false);
     window->GetRootView()->AddSubview(meter, false);
     boost::shared_ptr<ZMessage> bind(new ZMessage(ZDOCUMENTNEW));
-    bind->AddItem("Document", document.get());
+    bind->AddItem("Document", document);
     window->GetRootView()->HandleZMessage(bind);
     app.DispatchAll();
   }
@@ -101,7 +91,7 @@ struct Views {
     bench::PaintWindowInto(*window, *canvas, update);
   }
 
-  ViewsBenchApp app;
+  BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
   boost::shared_ptr<ZWindow> window;
   boost::shared_ptr<ZDocument> document;
