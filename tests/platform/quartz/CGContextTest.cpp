@@ -157,19 +157,17 @@ TEST(CGBitmapContext, ANewContextStartsInQuartzInitialGraphicsState) {
     void (*paint)(CGContextRef);
     CGPoint probe;      // Quartz space: the centre of the pixel looked at
     uint8_t alpha;      // what it must hold
-  } rows[] = {
-      // A line along y = 4.5 covers the pixel row 4..5 whole at width 1; Cairo's default of 2 would
-      // also half-cover the rows beside it.
-      {"line width 1", [](CGContextRef c) {
-         CGContextMoveToPoint(c, 0, 4.5f);
-         CGContextAddLineToPoint(c, 16, 4.5f);
-         CGContextStrokePath(c);
-       }, {8.5f, 4.5f}, 255},
-      {"line width 1: nothing beside the line", [](CGContextRef c) {
-         CGContextMoveToPoint(c, 0, 4.5f);
-         CGContextAddLineToPoint(c, 16, 4.5f);
-         CGContextStrokePath(c);
-       }, {8.5f, 5.5f}, 0},
+  };
+  // A line along y = 4.5 covers the pixel row 4..5 whole at width 1; Cairo's default of 2 would
+  // also half-cover the rows beside it.
+  void (*const lineAlongRow4)(CGContextRef) = [](CGContextRef c) {
+    CGContextMoveToPoint(c, 0, 4.5f);
+    CGContextAddLineToPoint(c, 16, 4.5f);
+    CGContextStrokePath(c);
+  };
+  const Row rows[] = {
+      {"line width 1", lineAlongRow4, {8.5f, 4.5f}, 255},
+      {"line width 1: nothing beside the line", lineAlongRow4, {8.5f, 5.5f}, 0},
       {"butt caps: nothing past the end", [](CGContextRef c) {
          CGContextSetLineWidth(c, 4);
          CGContextMoveToPoint(c, 6, 8);
