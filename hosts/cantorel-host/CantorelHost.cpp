@@ -323,12 +323,30 @@ void NameSettingsFiles(const HostCommandLine& line, NamedFiles* files) {
 }
 
 // The values taken that differ from those given: an element's as the plug-in holds it, a control's
-// as "NAME=GIVEN took VALUE".
-void PrintTaken(const std::vector<InstanceSettings::Assignment>& elements,
-                const std::vector<InstanceSettings::Assignment>& controls, std::ostream& summary) {
-  for (const InstanceSettings::Assignment& element : elements)
+// as "NAME=GIVEN" and the value taken.
+struct TakenSettings {
+  std::vector<InstanceSettings::Assignment> elements;
+  std::vector<InstanceSettings::Assignment> controls;
+};
+
+// The settings of the command line applied to a fresh instance in the order the usage gives: the
+// chunk file, the preset, the elements, the controls, the bypass; then, when the chunk is to be
+// saved, a check that the instance offers it, before any render is made in vain.
+TakenSettings ApplySettings(InstanceSettings& settings, const HostCommandLine& line, bool savesChunk) {
+  if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
+  if (!line.preset.empty()) settings.LoadPreset(line.preset);
+  TakenSettings taken;
+  taken.elements = settings.SetElements(line.elements);
+  taken.controls = settings.SetControls(line.sets);
+  if (line.bypass) settings.SetBypass();
+  if (savesChunk) settings.CheckChunk();
+  return taken;
+}
+
+void PrintTaken(const TakenSettings& taken, std::ostream& summary) {
+  for (const InstanceSettings::Assignment& element : taken.elements)
     summary << "Element   " << element.first << " took " << element.second << "\n";
-  for (const InstanceSettings::Assignment& control : controls)
+  for (const InstanceSettings::Assignment& control : taken.controls)
     summary << "Set       " << control.first << " took " << control.second << "\n";
 }
 
@@ -371,12 +389,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
   InstanceSettings settings(*instance, line.chunk, alerts);
-  if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
-  if (!line.preset.empty()) settings.LoadPreset(line.preset);
-  const std::vector<InstanceSettings::Assignment> adjusted = settings.SetElements(line.elements);
-  const std::vector<InstanceSettings::Assignment> controlsTaken = settings.SetControls(line.sets);
-  if (line.bypass) settings.SetBypass();
-  if (chunkOutput) settings.CheckChunk();
+  const TakenSettings taken = ApplySettings(settings, line, chunkOutput != nullptr);
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
 
@@ -425,7 +438,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
           : line.align               ? "removed by the host"
                                      : "kept in the output")
       << "\n";
-  PrintTaken(adjusted, controlsTaken, summary);
+  PrintTaken(taken, summary);
   summary << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
       << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
       << " x real time\n"
@@ -512,11 +525,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
   InstanceSettings settings(*instance, line.chunk, alerts);
-  if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
-  if (!line.preset.empty()) settings.LoadPreset(line.preset);
-  const std::vector<InstanceSettings::Assignment> adjusted = settings.SetElements(line.elements);
-  const std::vector<InstanceSettings::Assignment> controlsTaken = settings.SetControls(line.sets);
-  if (chunkOutput) settings.CheckChunk();
+  const TakenSettings taken = ApplySettings(settings, line, chunkOutput != nullptr);
   GiveTime(*instance, kSettleSeconds);
 
   std::unique_ptr<protools::PlugInEditor> editor;
@@ -584,7 +593,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   // The picture is the window's content as it stands: a script's `size` line may have changed it.
   Rect content{};
   GetWindowBounds(editor->Window(), kWindowContentRgn, &content);
-  PrintTaken(adjusted, controlsTaken, summary);
+  PrintTaken(taken, summary);
   summary << "Editor    " << Code(type.typeID) << " " << content.right - content.left << " x "
           << content.bottom - content.top << " written to " << path << "\n";
   if (input) {
