@@ -97,30 +97,14 @@ ZPsolaBay::EngineSettings::EngineSettings()
 }
 
 ZPsolaBay::ZPsolaBay(boost::shared_ptr<ZXMLElement> element, ZLooper* looper)
-    : ZBlockProcessingBay(element, looper),
-      engineCreated(false),
-      defaultsApplied(false),
-      engineLatency(0),
-      engineBlockSize(0),
-      resetRequested(false),
-      applied(new EngineSettings(wanted)),
-      processingState(0),
-      transitionCounter(0) {
+    : ZBlockProcessingBay(element, looper) {
   InitBuiltInScales();
   CreateElements();
 }
 
 ZPsolaBay::ZPsolaBay(const ZPsolaBay& source)
     : ZBlockProcessingBay(source),
-      scales(source.scales),
-      engineCreated(false),
-      defaultsApplied(false),
-      engineLatency(0),
-      engineBlockSize(0),
-      resetRequested(false),
-      applied(new EngineSettings(wanted)),
-      processingState(0),
-      transitionCounter(0) {
+      scales(source.scales) {
   CreateElements();
 }
 

@@ -199,15 +199,15 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   // --- graph thread ---
   std::vector<std::vector<int32_t>> scales;  // semitone degrees; built-in first
   EngineSettings wanted;
-  bool engineCreated;    // an engine has been made (not necessarily taken yet)
-  bool defaultsApplied;  // the first preparation has set the defaults
-  int32_t engineLatency;  // frames
-  int32_t engineBlockSize;  // frames per block of the engine last made
+  bool engineCreated = false;    // an engine has been made (not necessarily taken yet)
+  bool defaultsApplied = false;  // the first preparation has set the defaults
+  int32_t engineLatency = 0;  // frames
+  int32_t engineBlockSize = 0;  // frames per block of the engine last made
   float engineRate = 0.0f;      // Hz, the format the latest engine was made for
   int32_t engineMaxBuffer = 0;  // frames, likewise
   ZRenderHandOver<EngineKit> kitHandOver;
   ZRenderHandOver<EngineSettings> settingsHandOver;
-  std::atomic<bool> resetRequested;
+  std::atomic<bool> resetRequested{false};
   std::atomic<bool> settleRequested{false};  // the kept engine starts again in the settled bypass
 
   boost::shared_ptr<ZElement> pitchShift;
@@ -236,9 +236,9 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
 
   // --- audio thread ---
   std::unique_ptr<EngineKit> kit;           // in use; null until the first is taken
-  std::unique_ptr<EngineSettings> applied;  // the configuration the engine in use has
-  int32_t processingState;                  // 0 bypassed, 1 processing
-  uint32_t transitionCounter;               // frames run since the state last changed
+  std::unique_ptr<EngineSettings> applied{new EngineSettings(wanted)};  // the configuration the engine in use has
+  int32_t processingState = 0;                  // 0 bypassed, 1 processing
+  uint32_t transitionCounter = 0;               // frames run since the state last changed
 };
 
 }  // namespace tarvo
