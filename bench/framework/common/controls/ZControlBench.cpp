@@ -4,20 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZLabelButton.h"
 #include "ZWindow.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "WindowPainting.h"
 
 using namespace tarvo;
-using tarvo::bench::BenchApp;
-using tarvo::bench::Canvas;
 
 namespace {
 
@@ -42,13 +38,9 @@ std::string WindowXML() {
 
 // The panel attached, each button bound to an element of its own, the notices delivered and the
 // whole window painted once.
-struct Panel {
-  Panel() : canvas(Canvas(760, 460)) {
-    const std::string text = WindowXML();
-    ZXMLDocument document(text.data(), int(text.size()));
-    window.reset(new ZWindow(document.GetChild(0), &app));
-    window->AttachViews();
-    window->GetRootView()->SetDrawingContext(canvas);
+struct Panel : bench::PaintedWindow {
+  Panel() : PaintedWindow(WindowXML(), 760, 460) {
+    Attach();
     for (int i = 0; i < 40; ++i) {
       boost::shared_ptr<ZElement> element(new ZElement(("e" + std::to_string(i)).c_str(), ZDISCRETE, &app, 0));
       element->AddDiscreteValue("off");
@@ -61,17 +53,7 @@ struct Panel {
     app.DispatchAll();
     PaintAll();
   }
-  void PaintAll() {
-    window->InvalidateAll();
-    Paint(ZRect(0, 0, 760, 460));
-  }
-  void Paint(const ZRect& update) {
-    bench::PaintWindowInto(*window, *canvas, update);
-  }
 
-  BenchApp app;
-  boost::shared_ptr<ZBitmap> canvas;
-  boost::shared_ptr<ZWindow> window;
   std::vector<boost::shared_ptr<ZElement>> elements;
 };
 

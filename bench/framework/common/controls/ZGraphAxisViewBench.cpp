@@ -9,13 +9,10 @@
 #include "ZException.h"
 #include "ZGraphAxisView.h"
 #include "ZWindow.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "WindowPainting.h"
 
 using namespace tarvo;
-using tarvo::bench::BenchApp;
-using tarvo::bench::Canvas;
 using tarvo::bench::Parse;
 
 namespace {
@@ -32,14 +29,9 @@ class BareGraph : public ZGraphAxisView {
 
 // A 400 x 200 graph with a gradient background, label margins of 40 pixels left and 20 below, and
 // its window painted once, so that the background exists.
-struct Graph {
-  Graph() : canvas(Canvas(400, 200)) {
-    window.reset(
-        new ZWindow(Parse("<window name=\"bench\">\n<rect left=\"0\" top=\"0\" width=\"400\" height=\"200\" />\n"
-                          "<subviews>\n</subviews>\n</window>\n"),
-                    &app));
-    window->AttachViews();
-    window->GetRootView()->SetDrawingContext(canvas);
+struct Graph : bench::PaintedWindow {
+  Graph() : PaintedWindow(400, 200) {
+    Attach();
     graph.reset(new BareGraph(Parse("<view name=\"graph\" yaxisnumticks=\"8\" xaxisnumticks=\"9\">\n"
                                     "<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"400\" height=\"200\" />\n"
                                     "<rect name=\"graphframe\" left=\"40\" top=\"0\" width=\"360\" height=\"180\" />\n"
@@ -53,13 +45,8 @@ struct Graph {
     window->GetRootView()->RemoveSubview(graph);
     graph.reset();
   }
-  void Paint() {
-    bench::PaintWindowInto(*window, *canvas, ZRect(0, 0, 400, 200));
-  }
+  void Paint() { PaintedWindow::Paint(ZRect(0, 0, 400, 200)); }
 
-  BenchApp app;
-  boost::shared_ptr<ZBitmap> canvas;
-  boost::shared_ptr<ZWindow> window;
   boost::shared_ptr<BareGraph> graph;
 };
 

@@ -10,7 +10,6 @@
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZSlider.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;

@@ -13,7 +13,6 @@
 #include "ZNyquistZoomScrollBar.h"
 #include "ZNyquistZoomScrollView.h"
 #include "ZWindow.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 using namespace tarvo;

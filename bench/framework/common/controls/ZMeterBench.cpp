@@ -12,26 +12,19 @@
 #include "ZMessage.h"
 #include "ZMeter.h"
 #include "ZWindow.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "WindowPainting.h"
 
 using namespace tarvo;
-using tarvo::bench::BenchApp;
-using tarvo::bench::Canvas;
 using tarvo::bench::Parse;
 
 namespace {
 
 // A two-channel vertical segment meter of 40 x 125 with its own ramp colours, bound to two level
 // elements, in a window of its size.
-struct Meter {
-  Meter() : canvas(Canvas(40, 125)) {
-    window.reset(new ZWindow(Parse("<window name=\"bench\">\n<rect left=\"0\" top=\"0\" width=\"40\" height=\"125\" />\n"
-                                   "<subviews>\n</subviews>\n</window>\n"),
-                             &app));
-    window->AttachViews();
-    window->GetRootView()->SetDrawingContext(canvas);
+struct Meter : bench::PaintedWindow {
+  Meter() : PaintedWindow(40, 125) {
+    Attach();
     meter.reset(new ZMeter(
         Parse("<view class=\"ZMeterClass\" name=\"m\" numchannels=\"2\">\n"
               "<rect name=\"bounds\" left=\"0\" top=\"0\" width=\"40\" height=\"125\" />\n"
@@ -56,13 +49,8 @@ struct Meter {
     window->GetRootView()->RemoveSubview(meter);
     meter.reset();
   }
-  void Paint() {
-    bench::PaintWindowInto(*window, *canvas, ZRect(0, 0, 40, 125));
-  }
+  void Paint() { PaintedWindow::Paint(ZRect(0, 0, 40, 125)); }
 
-  BenchApp app;
-  boost::shared_ptr<ZBitmap> canvas;
-  boost::shared_ptr<ZWindow> window;
   boost::shared_ptr<ZDocument> document;
   std::vector<boost::shared_ptr<ZElement>> levels;
   boost::shared_ptr<ZMeter> meter;

@@ -13,12 +13,10 @@
 #include "ZException.h"
 #include "ZView.h"
 #include "ZWindow.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "WindowPainting.h"
 
 using namespace tarvo;
-using tarvo::bench::BenchApp;
 using tarvo::bench::Canvas;
 
 namespace {
@@ -64,29 +62,15 @@ boost::shared_ptr<ZBitmap> Texture() {
   return texture;
 }
 
-struct Editor {
-  Editor() : canvas(Canvas(kWidth, kHeight)) {
-    const std::string text = WindowXML();
-    ZXMLDocument document(text.data(), int(text.size()));
-    window.reset(new ZWindow(document.GetChild(0), &app));
+struct Editor : bench::PaintedWindow {
+  Editor() : PaintedWindow(WindowXML(), kWidth, kHeight) {
     boost::shared_ptr<ZView> work;
     window->FindView(work, "work");
     work->SetBackgroundBitmap(Texture());
     work->SetDrawBackground(true);
-    window->AttachViews();
-    window->GetRootView()->SetDrawingContext(canvas);
-  }
-  void PaintAll() {
-    window->InvalidateAll();
-    Paint(ZRect(0, 0, kWidth, kHeight));
-  }
-  void Paint(const ZRect& update) {
-    bench::PaintWindowInto(*window, *canvas, update);
+    Attach();
   }
 
-  BenchApp app;
-  boost::shared_ptr<ZBitmap> canvas;
-  boost::shared_ptr<ZWindow> window;
 };
 
 // A newly opened editor's first paint: each panel renders its artwork.

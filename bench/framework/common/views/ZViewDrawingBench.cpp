@@ -3,20 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "BenchApp.h"
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "ZException.h"
 #include "ZStringView.h"
 #include "ZView.h"
 #include "ZWindow.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "WindowPainting.h"
 
 using namespace tarvo;
-using tarvo::bench::BenchApp;
-using tarvo::bench::Canvas;
 
 namespace {
 
@@ -50,27 +46,17 @@ std::string WindowXML() {
 }
 
 // The window, attached, painted once into a bitmap of its size (so every label holds its text).
-struct PaintedWindow {
-  PaintedWindow() : canvas(Canvas(760, 460)) {
-    const std::string text = WindowXML();
-    ZXMLDocument document(text.data(), int(text.size()));
-    window.reset(new ZWindow(document.GetChild(0), &app));
-    window->AttachViews();
-    window->GetRootView()->SetDrawingContext(canvas);
+struct LabelWindow : bench::PaintedWindow {
+  LabelWindow() : PaintedWindow(WindowXML(), 760, 460) {
+    Attach();
     Paint(ZRect(0, 0, 760, 460));
   }
-  void Paint(const ZRect& update) {
-    bench::PaintWindowInto(*window, *canvas, update);
-  }
 
-  BenchApp app;
-  boost::shared_ptr<ZBitmap> canvas;
-  boost::shared_ptr<ZWindow> window;
 };
 
 // Every view repaints: backgrounds, frames and the labels' cached text.
 void BM_PaintWholeTreeOf100Labels(benchmark::State& state) {
-  PaintedWindow painted;
+  LabelWindow painted;
   for (auto _ : state) {
     painted.Paint(ZRect(0, 0, 760, 460));
     benchmark::DoNotOptimize(painted.canvas->GetPixels());
@@ -80,7 +66,7 @@ BENCHMARK(BM_PaintWholeTreeOf100Labels)->Unit(benchmark::kMicrosecond);
 
 // One label changed its text: the window repaints that label's rectangle.
 void BM_PaintOneDirtyLabel(benchmark::State& state) {
-  PaintedWindow painted;
+  LabelWindow painted;
   boost::shared_ptr<ZView> found;
   painted.window->FindView(found, "l55");
   boost::shared_ptr<ZStringView> label = boost::dynamic_pointer_cast<ZStringView>(found);

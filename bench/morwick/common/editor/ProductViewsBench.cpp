@@ -15,13 +15,10 @@
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZWindow.h"
-#include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 #include "WindowPainting.h"
 
 using namespace tarvo;
-using tarvo::bench::BenchApp;
-using tarvo::bench::Canvas;
 using tarvo::bench::Parse;
 
 namespace {
@@ -31,13 +28,9 @@ const int kWidth = 560, kHeight = 230;
 // The editor's two animated views, a pitch graph of 500 x 210 with a frame of 450 x 185 and a
 // correction meter of 40 x 200, bound to the elements the product's document gives them, in a
 // window of their size drawing into a bitmap.
-struct Views {
-  Views() : canvas(Canvas(kWidth, kHeight)) {
-    window.reset(new ZWindow(Parse("<window name=\"bench\">\n<rect left=\"0\" top=\"0\" width=\"" + std::to_string(kWidth) +
-                                   "\" height=\"" + std::to_string(kHeight) + "\" />\n<subviews>\n</subviews>\n</window>\n"),
-                             &app));
-    window->AttachViews();
-    window->GetRootView()->SetDrawingContext(canvas);
+struct Views : bench::PaintedWindow {
+  Views() : PaintedWindow(kWidth, kHeight) {
+    Attach();
     document.reset(new ZDocument(Parse("<doctype name=\"d\">\n</doctype>\n"), &app));
     for (const char* name : {"inputPitch", "outputPitch", "correctionMeter"}) {
       boost::shared_ptr<ZElement> element(new ZElement(name, ZFLOAT, &app, 0));
@@ -87,13 +80,7 @@ struct Views {
     floats[1]->SetZFloat(std::round(sung / 10.0f) * 10.0f, true);
     floats[2]->SetZFloat(float(ticks % 200) - 100.0f, true);
   }
-  void Paint(const ZRect& update) {
-    bench::PaintWindowInto(*window, *canvas, update);
-  }
 
-  BenchApp app;
-  boost::shared_ptr<ZBitmap> canvas;
-  boost::shared_ptr<ZWindow> window;
   boost::shared_ptr<ZDocument> document;
   std::vector<boost::shared_ptr<ZElement>> floats;
   boost::shared_ptr<MorwickPitchGraph> graph;
