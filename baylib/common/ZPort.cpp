@@ -7,27 +7,9 @@
 
 namespace tarvo {
 
-ZPort::ZPort(const char* name)
-    : name(name ? name : ""),
-      direction(kImport),
-      type(kNoType),
-      index(-1),
-      owner(nullptr),
-      connections(new ZPortConnection[kMaxConnections]),
-      count(0),
-      minimum(-1.0f),
-      maximum(1.0f) {}
+ZPort::ZPort(const char* name) : name(name ? name : "") {}
 
-ZPort::ZPort(const ZPort& other)
-    : name(other.name),
-      direction(other.direction),
-      type(other.type),
-      index(-1),
-      owner(nullptr),
-      connections(new ZPortConnection[kMaxConnections]),
-      count(0),
-      minimum(-1.0f),
-      maximum(1.0f) {}
+ZPort::ZPort(const ZPort& other) : name(other.name), direction(other.direction), type(other.type) {}
 
 ZPort::~ZPort() {}
 

@@ -104,15 +104,15 @@ class ZPort {
 
  private:
   std::string name;
-  int32_t direction;
-  int32_t type;
-  int32_t index;  // position in the owner's list when adopted; -1 before
-  ZBay* owner;    // not owned
-  std::unique_ptr<ZPortConnection[]> connections;  // kMaxConnections records
-  std::atomic<int> count;
+  int32_t direction = kImport;
+  int32_t type = kNoType;
+  int32_t index = -1;  // position in the owner's list when adopted; -1 before
+  ZBay* owner = nullptr;  // not owned
+  std::unique_ptr<ZPortConnection[]> connections{new ZPortConnection[kMaxConnections]};  // kMaxConnections records
+  std::atomic<int> count{0};
   ZSemaphore connectionLock{"route to", 1};
-  float minimum;
-  float maximum;
+  float minimum = -1.0f;
+  float maximum = 1.0f;
 };
 
 }  // namespace tarvo
