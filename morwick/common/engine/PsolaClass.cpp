@@ -568,8 +568,8 @@ void PsolaClass::AnalyzePitch() {
   const int32_t lastBin = fftSize / 2;
   const bool search = highestPitch >= lowestPitch;
   float* spectrum = PowerSpectrum(uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1));
-  const float variance = NormaliseBand(spectrum, band);
-  tonality = Voicing(variance);
+  const Spread spread = NormaliseBand(spectrum, band);
+  tonality = Voicing(std::max(spread.variance, LonePeakVariance(spectrum, band, spread)));
   if (search) {
     ScoreCandidates(spectrum, lastBin);
     BlendScores(tonality, spectrum, band);
@@ -642,7 +642,7 @@ float* PsolaClass::PowerSpectrum(uint32_t usedBins) {
 // The band's dB values become (value - mid) x scale, mid halfway between its minimum and maximum
 // and scale 2 / (maximum - minimum) (1 for a flat band), so the band spans -1 to +1. Extremes and
 // sums run in kSumLanes lanes.
-float PsolaClass::NormaliseBand(float* spectrum, Band band) {
+PsolaClass::Spread PsolaClass::NormaliseBand(float* spectrum, Band band) {
   const int32_t lo = band.low, hi = band.high;
   float maxima[kSumLanes], minima[kSumLanes];
   std::fill(maxima, maxima + kSumLanes, spectrum[lo]);
@@ -687,6 +687,50 @@ float PsolaClass::NormaliseBand(float* spectrum, Band band) {
     sumOfSquares += squares[j];
   }
   const float count = float(hi - lo + 1);
+  const float mean = sum / count;
+  return Spread{mean, sumOfSquares / count - mean * mean};
+}
+
+// The band's variance measures voicing by how much of the band a voice's harmonics cover. A voice
+// above half the top frequency (three quarters of the highest pitch) has its fundamental alone in
+// the band: one peak, whose variance over the whole band is no more than noise gives (0.10 to
+// 0.13 for tones at 1 to 1.3 kHz in the default range), so it read unvoiced, its scores were
+// never blended in and the pitch stayed wherever an earlier voice had left it. Such a frame is
+// told from noise by where the band lies: under a lone peak most of it lies below its middle (the
+// mean is below 0; -0.2 to -0.4 for those tones), while noise, whose dips are deep and narrow,
+// lies mostly above it (+0.25 to +0.65). For such a frame the variance of the band's upper half,
+// which holds the peak, normalised again, counts too (0.16 to 0.2 for those tones): the larger of
+// the two is the frame's. Frames whose strongest bin lies below half the top, or whose band lies
+// mostly above its middle, keep the whole band's variance alone; the band, its normalisation and
+// the scores are unchanged.
+float PsolaClass::LonePeakVariance(const float* spectrum, Band band, Spread spread) const {
+  const int32_t half = band.high / 2;  // the bin nearest half the top frequency, or just below it
+  if (!(spread.mean < 0.0f) || half <= band.low || band.high - half < 2) return 0.0f;
+  const auto extremes = std::minmax_element(spectrum + half, spectrum + band.high + 1);
+  const float minimum = *extremes.first, maximum = *extremes.second;
+  if (!(maximum > *std::max_element(spectrum + band.low, spectrum + half)) || !(maximum - minimum > 0.0f)) return 0.0f;
+  const float mid = (minimum + maximum) * 0.5f;
+  const float scale = 2.0f / (maximum - minimum);
+  float sums[kSumLanes] = {}, squares[kSumLanes] = {};
+  int32_t i = half;
+  for (; i + kSumLanes <= band.high + 1; i += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float v = (spectrum[i + j] - mid) * scale;
+      sums[j] += v;
+      squares[j] += v * v;
+    }
+  }
+  for (; i <= band.high; ++i) {
+    const float v = (spectrum[i] - mid) * scale;
+    sums[0] += v;
+    squares[0] += v * v;
+  }
+  float sum = 0.0f, sumOfSquares = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) {
+    sum += sums[j];
+    sumOfSquares += squares[j];
+  }
+  const float count = float(band.high - half + 1);
   const float mean = sum / count;
   return sumOfSquares / count - mean * mean;
 }

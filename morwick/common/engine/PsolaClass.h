@@ -185,8 +185,17 @@ class PsolaClass {
   // linear power); answers the spectrum buffer's data, which holds N/2 + 1 bins and whole
   // vectors past them.
   float* PowerSpectrum(uint32_t usedBins);
-  // Normalises the band of the dB spectrum to span -1 to +1 and answers its variance.
-  float NormaliseBand(float* spectrum, Band band);
+  // The mean and the variance of the normalised band's values.
+  struct Spread {
+    float mean;
+    float variance;
+  };
+  // Normalises the band of the dB spectrum to span -1 to +1 and answers its spread.
+  Spread NormaliseBand(float* spectrum, Band band);
+  // When the normalised band holds a lone peak above half the top frequency (its strongest bin
+  // lies there and its mean is below 0), the variance of the band from half the top frequency up,
+  // normalised again to span -1 to +1; otherwise 0.
+  float LonePeakVariance(const float* spectrum, Band band, Spread spread) const;
   // The frame's voicing, 0 to 1: the tonality from the band's variance times the energy gate.
   float Voicing(float variance) const;
   // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
