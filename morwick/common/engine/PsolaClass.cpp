@@ -45,6 +45,11 @@ const float kWeakFundamental[2] = {0.1f, 0.25f};
 // harmonic away on either side when they are peaks of their own, so that the candidate is the voice.
 const float kRisingHarmonics = 0.35f;
 
+// How far, on the normalised band, the odd harmonics of a voice a fifth above a pitch (at 3/2,
+// 9/2, ... of it) stand above the band at the pitch's harmonics beside them, on average, when that
+// voice explains the frame.
+const float kFifthAbove = 0.05f;
+
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
 
@@ -987,25 +992,56 @@ float PsolaClass::PitchNear(int32_t winner) const {
 // a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
 // while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
 // the multiple counts up to the top of the grid, also one that has only its fundamental in the
-// table. The grid, the scores and the placement are left as they are.
+// table. Low voices whose harmonics the window does not resolve into peaks and valleys can
+// instead be read at two thirds of their pitch; a voice a fifth above the pitch is then looked
+// for the same way (FifthAboveSounds). The grid, the scores and the placement are left as they are.
 float PsolaClass::ChooseOctave(int32_t winner) const {
   float pitch = PitchNear(winner);
   for (int32_t turn = 0; turn < 4; ++turn) {
     int32_t higher = -1;
-    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple) {
-      if (!OnlyMultiplesSound(pitch, multiple)) continue;
-      // The candidate of the best score within 50 cents of the multiple, on the grid.
-      const float steps = std::log(float(multiple) * pitch / candidateFrequencies[0]) / std::log(kCandidateStep);
-      const int32_t centre = int32_t(std::lround(steps));
-      const int32_t from = std::max(0, centre - kRefineCandidates);
-      const int32_t to = std::min(gridSize - 1, centre + kRefineCandidates);
-      for (int32_t c = from; c <= to; ++c)
-        if (higher < 0 || candidateScores[c] > candidateScores[higher]) higher = c;
-    }
+    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
+      if (OnlyMultiplesSound(pitch, multiple)) higher = BestNear(float(multiple) * pitch);
+    if (higher < 0 && FifthAboveSounds(pitch)) higher = BestNear(1.5f * pitch);
     if (higher < 0) break;
     pitch = PitchNear(higher);
   }
   return pitch;
+}
+
+int32_t PsolaClass::BestNear(float hertz) const {
+  const float steps = std::log(hertz / candidateFrequencies[0]) / std::log(kCandidateStep);
+  const int32_t centre = int32_t(std::lround(steps));
+  const int32_t from = std::max(0, centre - kRefineCandidates);
+  const int32_t to = std::min(gridSize - 1, centre + kRefineCandidates);
+  int32_t best = -1;
+  for (int32_t c = from; c <= to; ++c)
+    if (best < 0 || candidateScores[c] > candidateScores[best]) best = c;
+  return best;
+}
+
+// A voice a fifth above the pitch shares only its even harmonics with the pitch (at multiples of 3
+// of the pitch); its odd harmonics, at 3/2, 9/2, 15/2, ... of the pitch, lie halfway between the
+// pitch's own. Where half the pitch lies inside the window's main lobe (two bins of
+// sampleRate / windowLength either side; low voices in the long-period frames of a wide range) the
+// harmonics are not resolved into peaks and valleys, so OnlyMultiplesSound cannot tell such a voice
+// (its check of peaks of their own is left out there), and near the grid's bottom the candidate at
+// two thirds of a voice can win: an espeak-ng male voice at 110 to 120 Hz was read at 71 to 77 Hz
+// in about a tenth of its voiced frames, the voice's half lying below the grid. Such a voice is
+// looked for by the band at its odd harmonics against the band half a pitch away on either side,
+// at the pitch's own harmonics, which lie on the voice's flanks: on average they stand above them
+// by more than kFifthAbove. For a voice at the pitch those points lie in its valleys, below.
+bool PsolaClass::FifthAboveSounds(float pitch) const {
+  if (0.5f * pitch > 2.0f * sampleRate / float(windowLength)) return false;
+  const float bin = pitch * binsPerHertz;
+  float rise = 0.0f, weight = 0.0f;
+  for (int32_t k = 1; k <= kHarmonicLimit && 1.5f * float(k + 1) * pitch <= topFrequency; k += 2) {
+    const float h = 1.5f * float(k);  // k/2 harmonics of the pitch up: halfway between two of its own
+    const float between = 0.5f * (BandAt((h - 0.5f) * bin) + BandAt((h + 0.5f) * bin));
+    rise += harmonicWeights[k - 1] * (BandAt(h * bin) - between);
+    weight += harmonicWeights[k - 1];
+  }
+  if (!(weight > 0.0f)) return false;
+  return rise / weight > kFifthAbove;
 }
 
 // Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of

@@ -214,6 +214,11 @@ class PsolaClass {
   // winner's harmonics at those multiples sound.
   float ChooseOctave(int32_t winner) const;
   bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
+  // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
+  // the pitch lies inside the window's main lobe.
+  bool FifthAboveSounds(float pitch) const;
+  // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
+  int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
   // The smoothed normalised band at a fractional FFT bin.
