@@ -937,13 +937,14 @@ float PsolaClass::PitchNear(int32_t winner) const {
   }
   // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
   // smoothed band, to the step whose score is at least both its neighbours'.
-  // The climb may go a semitone either side of the winner, and half a semitone past either end
-  // of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
-  // flat by up to half a semitone where the band's peaks are broad (the short frames of the
-  // upper range), and a voice sung a little outside the range (its bottom note 20 cents flat)
-  // still has its pitch placed on the band instead of at the grid's end.
-  const int32_t lowest = std::max(-kRefineCandidates, winner - 2 * kRefineCandidates);
-  const int32_t highest = std::min(gridSize - 1 + kRefineCandidates, winner + 2 * kRefineCandidates);
+  // The climb may go two semitones either side of the winner, and half a semitone past either
+  // end of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
+  // flat where the band's peaks are broad (the short frames of the upper range: a D6 20 cents
+  // flat there had its best score 106 cents below it and was placed 8 cents flat), and
+  // a voice sung a little outside the range (its bottom note 20 cents flat) still has its pitch
+  // placed on the band instead of at the grid's end.
+  const int32_t lowest = std::max(-kRefineCandidates, winner - 4 * kRefineCandidates);
+  const int32_t highest = std::min(gridSize - 1 + kRefineCandidates, winner + 4 * kRefineCandidates);
   const auto frequencyAt = [this](int32_t c) {
     if (c < 0) return candidateFrequencies[0] * std::pow(kCandidateStep, float(c));
     if (c >= gridSize) return candidateFrequencies[gridSize - 1] * std::pow(kCandidateStep, float(c - gridSize + 1));
