@@ -25,6 +25,7 @@ Needs python3 (standard library only), espeak-ng, aubio-tools and sox; `make mea
 and builds bayrender. Usage:
 
   measure-pitch.py --bayrender build/release/hosts/bayrender/bayrender [--work DIR] [--only WORD]
+                   [--keep-speech]
 """
 
 import argparse
@@ -213,6 +214,9 @@ def main():
     parser.add_argument("--bayrender", required=True)
     parser.add_argument("--work", help="folder for the signals and renders (default: a temporary one)")
     parser.add_argument("--only", default="", help="only signals whose name contains this")
+    parser.add_argument("--keep-speech", action="store_true",
+                        help="read the speech files already in the work folder instead of making them anew "
+                             "(espeak-ng's output varies from run to run; comparisons want the same input)")
     args = parser.parse_args()
     work = args.work or tempfile.mkdtemp(prefix="measure-pitch-")
     os.makedirs(work, exist_ok=True)
@@ -252,8 +256,9 @@ def main():
             continue
         raw = os.path.join(work, name + "-22k.wav")
         src = os.path.join(work, name + ".wav")
-        subprocess.run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", "150", "-w", raw, text], check=True)
-        subprocess.run(["sox", raw, "-r", str(RATE), "-b", "16", src], check=True)
+        if not (args.keep_speech and os.path.exists(src)):
+            subprocess.run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", "150", "-w", raw, text], check=True)
+            subprocess.run(["sox", raw, "-r", str(RATE), "-b", "16", src], check=True)
         inp = track(src)
         dst = os.path.join(work, name + "-corrected.wav")
         render(args.bayrender, src, dst, CORRECT)

@@ -45,6 +45,11 @@ const float kWeakFundamental[2] = {0.1f, 0.25f};
 // harmonic away on either side when they are peaks of their own, so that the candidate is the voice.
 const float kRisingHarmonics = 0.35f;
 
+// How far, on the normalised band, the odd harmonics of a voice a fifth above a pitch (at 3/2,
+// 9/2, ... of it) stand above the band at the pitch's harmonics beside them, on average, when that
+// voice explains the frame.
+const float kFifthAbove = 0.05f;
+
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
 
@@ -568,8 +573,8 @@ void PsolaClass::AnalyzePitch() {
   const int32_t lastBin = fftSize / 2;
   const bool search = highestPitch >= lowestPitch;
   float* spectrum = PowerSpectrum(uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1));
-  const float variance = NormaliseBand(spectrum, band);
-  tonality = Voicing(variance);
+  const Spread spread = NormaliseBand(spectrum, band);
+  tonality = Voicing(std::max(spread.variance, LonePeakVariance(spectrum, band, spread)));
   if (search) {
     ScoreCandidates(spectrum, lastBin);
     BlendScores(tonality, spectrum, band);
@@ -642,7 +647,7 @@ float* PsolaClass::PowerSpectrum(uint32_t usedBins) {
 // The band's dB values become (value - mid) x scale, mid halfway between its minimum and maximum
 // and scale 2 / (maximum - minimum) (1 for a flat band), so the band spans -1 to +1. Extremes and
 // sums run in kSumLanes lanes.
-float PsolaClass::NormaliseBand(float* spectrum, Band band) {
+PsolaClass::Spread PsolaClass::NormaliseBand(float* spectrum, Band band) {
   const int32_t lo = band.low, hi = band.high;
   float maxima[kSumLanes], minima[kSumLanes];
   std::fill(maxima, maxima + kSumLanes, spectrum[lo]);
@@ -687,6 +692,50 @@ float PsolaClass::NormaliseBand(float* spectrum, Band band) {
     sumOfSquares += squares[j];
   }
   const float count = float(hi - lo + 1);
+  const float mean = sum / count;
+  return Spread{mean, sumOfSquares / count - mean * mean};
+}
+
+// The band's variance measures voicing by how much of the band a voice's harmonics cover. A voice
+// above half the top frequency (three quarters of the highest pitch) has its fundamental alone in
+// the band: one peak, whose variance over the whole band is no more than noise gives (0.10 to
+// 0.13 for tones at 1 to 1.3 kHz in the default range), so it read unvoiced, its scores were
+// never blended in and the pitch stayed wherever an earlier voice had left it. Such a frame is
+// told from noise by where the band lies: under a lone peak most of it lies below its middle (the
+// mean is below 0; -0.2 to -0.4 for those tones), while noise, whose dips are deep and narrow,
+// lies mostly above it (+0.25 to +0.65). For such a frame the variance of the band's upper half,
+// which holds the peak, normalised again, counts too (0.16 to 0.2 for those tones): the larger of
+// the two is the frame's. Frames whose strongest bin lies below half the top, or whose band lies
+// mostly above its middle, keep the whole band's variance alone; the band, its normalisation and
+// the scores are unchanged.
+float PsolaClass::LonePeakVariance(const float* spectrum, Band band, Spread spread) const {
+  const int32_t half = band.high / 2;  // the bin nearest half the top frequency, or just below it
+  if (!(spread.mean < 0.0f) || half <= band.low || band.high - half < 2) return 0.0f;
+  const auto extremes = std::minmax_element(spectrum + half, spectrum + band.high + 1);
+  const float minimum = *extremes.first, maximum = *extremes.second;
+  if (!(maximum > *std::max_element(spectrum + band.low, spectrum + half)) || !(maximum - minimum > 0.0f)) return 0.0f;
+  const float mid = (minimum + maximum) * 0.5f;
+  const float scale = 2.0f / (maximum - minimum);
+  float sums[kSumLanes] = {}, squares[kSumLanes] = {};
+  int32_t i = half;
+  for (; i + kSumLanes <= band.high + 1; i += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float v = (spectrum[i + j] - mid) * scale;
+      sums[j] += v;
+      squares[j] += v * v;
+    }
+  }
+  for (; i <= band.high; ++i) {
+    const float v = (spectrum[i] - mid) * scale;
+    sums[0] += v;
+    squares[0] += v * v;
+  }
+  float sum = 0.0f, sumOfSquares = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) {
+    sum += sums[j];
+    sumOfSquares += squares[j];
+  }
+  const float count = float(band.high - half + 1);
   const float mean = sum / count;
   return sumOfSquares / count - mean * mean;
 }
@@ -888,13 +937,14 @@ float PsolaClass::PitchNear(int32_t winner) const {
   }
   // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
   // smoothed band, to the step whose score is at least both its neighbours'.
-  // The climb may go a semitone either side of the winner, and half a semitone past either end
-  // of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
-  // flat by up to half a semitone where the band's peaks are broad (the short frames of the
-  // upper range), and a voice sung a little outside the range (its bottom note 20 cents flat)
-  // still has its pitch placed on the band instead of at the grid's end.
-  const int32_t lowest = std::max(-kRefineCandidates, winner - 2 * kRefineCandidates);
-  const int32_t highest = std::min(gridSize - 1 + kRefineCandidates, winner + 2 * kRefineCandidates);
+  // The climb may go two semitones either side of the winner, and half a semitone past either
+  // end of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
+  // flat where the band's peaks are broad (the short frames of the upper range: a D6 20 cents
+  // flat there had its best score 106 cents below it and was placed 8 cents flat), and
+  // a voice sung a little outside the range (its bottom note 20 cents flat) still has its pitch
+  // placed on the band instead of at the grid's end.
+  const int32_t lowest = std::max(-kRefineCandidates, winner - 4 * kRefineCandidates);
+  const int32_t highest = std::min(gridSize - 1 + kRefineCandidates, winner + 4 * kRefineCandidates);
   const auto frequencyAt = [this](int32_t c) {
     if (c < 0) return candidateFrequencies[0] * std::pow(kCandidateStep, float(c));
     if (c >= gridSize) return candidateFrequencies[gridSize - 1] * std::pow(kCandidateStep, float(c - gridSize + 1));
@@ -943,25 +993,56 @@ float PsolaClass::PitchNear(int32_t winner) const {
 // a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
 // while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
 // the multiple counts up to the top of the grid, also one that has only its fundamental in the
-// table. The grid, the scores and the placement are left as they are.
+// table. Low voices whose harmonics the window does not resolve into peaks and valleys can
+// instead be read at two thirds of their pitch; a voice a fifth above the pitch is then looked
+// for the same way (FifthAboveSounds). The grid, the scores and the placement are left as they are.
 float PsolaClass::ChooseOctave(int32_t winner) const {
   float pitch = PitchNear(winner);
   for (int32_t turn = 0; turn < 4; ++turn) {
     int32_t higher = -1;
-    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple) {
-      if (!OnlyMultiplesSound(pitch, multiple)) continue;
-      // The candidate of the best score within 50 cents of the multiple, on the grid.
-      const float steps = std::log(float(multiple) * pitch / candidateFrequencies[0]) / std::log(kCandidateStep);
-      const int32_t centre = int32_t(std::lround(steps));
-      const int32_t from = std::max(0, centre - kRefineCandidates);
-      const int32_t to = std::min(gridSize - 1, centre + kRefineCandidates);
-      for (int32_t c = from; c <= to; ++c)
-        if (higher < 0 || candidateScores[c] > candidateScores[higher]) higher = c;
-    }
+    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
+      if (OnlyMultiplesSound(pitch, multiple)) higher = BestNear(float(multiple) * pitch);
+    if (higher < 0 && FifthAboveSounds(pitch)) higher = BestNear(1.5f * pitch);
     if (higher < 0) break;
     pitch = PitchNear(higher);
   }
   return pitch;
+}
+
+int32_t PsolaClass::BestNear(float hertz) const {
+  const float steps = std::log(hertz / candidateFrequencies[0]) / std::log(kCandidateStep);
+  const int32_t centre = int32_t(std::lround(steps));
+  const int32_t from = std::max(0, centre - kRefineCandidates);
+  const int32_t to = std::min(gridSize - 1, centre + kRefineCandidates);
+  int32_t best = -1;
+  for (int32_t c = from; c <= to; ++c)
+    if (best < 0 || candidateScores[c] > candidateScores[best]) best = c;
+  return best;
+}
+
+// A voice a fifth above the pitch shares only its even harmonics with the pitch (at multiples of 3
+// of the pitch); its odd harmonics, at 3/2, 9/2, 15/2, ... of the pitch, lie halfway between the
+// pitch's own. Where half the pitch lies inside the window's main lobe (two bins of
+// sampleRate / windowLength either side; low voices in the long-period frames of a wide range) the
+// harmonics are not resolved into peaks and valleys, so OnlyMultiplesSound cannot tell such a voice
+// (its check of peaks of their own is left out there), and near the grid's bottom the candidate at
+// two thirds of a voice can win: an espeak-ng male voice at 110 to 120 Hz was read at 71 to 77 Hz
+// in about a tenth of its voiced frames, the voice's half lying below the grid. Such a voice is
+// looked for by the band at its odd harmonics against the band half a pitch away on either side,
+// at the pitch's own harmonics, which lie on the voice's flanks: on average they stand above them
+// by more than kFifthAbove. For a voice at the pitch those points lie in its valleys, below.
+bool PsolaClass::FifthAboveSounds(float pitch) const {
+  if (0.5f * pitch > 2.0f * sampleRate / float(windowLength)) return false;
+  const float bin = pitch * binsPerHertz;
+  float rise = 0.0f, weight = 0.0f;
+  for (int32_t k = 1; k <= kHarmonicLimit && 1.5f * float(k + 1) * pitch <= topFrequency; k += 2) {
+    const float h = 1.5f * float(k);  // k/2 harmonics of the pitch up: halfway between two of its own
+    const float between = 0.5f * (BandAt((h - 0.5f) * bin) + BandAt((h + 0.5f) * bin));
+    rise += harmonicWeights[k - 1] * (BandAt(h * bin) - between);
+    weight += harmonicWeights[k - 1];
+  }
+  if (!(weight > 0.0f)) return false;
+  return rise / weight > kFifthAbove;
 }
 
 // Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of

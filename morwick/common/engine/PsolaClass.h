@@ -185,8 +185,17 @@ class PsolaClass {
   // linear power); answers the spectrum buffer's data, which holds N/2 + 1 bins and whole
   // vectors past them.
   float* PowerSpectrum(uint32_t usedBins);
-  // Normalises the band of the dB spectrum to span -1 to +1 and answers its variance.
-  float NormaliseBand(float* spectrum, Band band);
+  // The mean and the variance of the normalised band's values.
+  struct Spread {
+    float mean;
+    float variance;
+  };
+  // Normalises the band of the dB spectrum to span -1 to +1 and answers its spread.
+  Spread NormaliseBand(float* spectrum, Band band);
+  // When the normalised band holds a lone peak above half the top frequency (its strongest bin
+  // lies there and its mean is below 0), the variance of the band from half the top frequency up,
+  // normalised again to span -1 to +1; otherwise 0.
+  float LonePeakVariance(const float* spectrum, Band band, Spread spread) const;
   // The frame's voicing, 0 to 1: the tonality from the band's variance times the energy gate.
   float Voicing(float variance) const;
   // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
@@ -205,6 +214,11 @@ class PsolaClass {
   // winner's harmonics at those multiples sound.
   float ChooseOctave(int32_t winner) const;
   bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
+  // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
+  // the pitch lies inside the window's main lobe.
+  bool FifthAboveSounds(float pitch) const;
+  // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
+  int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
   // The smoothed normalised band at a fractional FFT bin.

@@ -38,23 +38,24 @@ struct RangeRow {
   double tolerance;     // cents: the median detected pitch
 };
 
-// The bay's ranges. The upper register is held to 1500 Hz by the engine, so its top note is F#6.
-// The default range stops at B5 here: above about 1 kHz its frames (two 73 Hz periods long) hold
-// the tone's fundamental alone in the band, which reads almost unvoiced, so the detector follows
-// such a tone only slowly.
+// The bay's ranges, each from its bottom note to its top note. The upper register is held to
+// 1500 Hz by the engine, so its top note is F#6.
 const RangeRow kRanges[] = {
-    {"Normal (D2 - E6)", 73.0f, 1318.0f, 38, 83, 2.0},
+    {"Normal (D2 - E6)", 73.0f, 1318.0f, 38, 88, 2.0},
     {"Male (D2 - B4)", 73.0f, 494.0f, 38, 71, 2.0},
     {"Female (E3 - E6)", 165.0f, 1318.0f, 52, 88, 2.5},
     {"Lower Register (E0 - E4)", 20.0f, 330.0f, 16, 64, 2.5},
-    {"Upper Register (E4 - D#7)", 330.0f, 1500.0f, 64, 90, 8.5},
+    {"Upper Register (E4 - D#7)", 330.0f, 1500.0f, 64, 90, 5.0},
 };
 
 // Before the placement could climb past 50 cents from the winning candidate and past the grid's
 // ends, tones in the male and upper ranges were read up to 48 cents flat and tones 20 cents
 // outside a range's ends up to 22 cents off; and the median guard, weighing frames by their
 // held voicing, kept faintly voiced high tones on the period the histories started with (a
-// 999 Hz tone synthesised at 186 Hz).
+// 999 Hz tone synthesised at 186 Hz). Tones of the default range above 1 kHz, whose fundamental
+// lies alone in the band, read unvoiced: C6 + 20 cents was never read at all. In the upper
+// register, whose frames are shortest, D6 - 20 cents was read 8 cents flat: its best score lay
+// more than a semitone below it, where the placement's climb had to stop.
 TEST(PsolaClassRanges, EveryNoteOfEveryRangeIsReadAndCorrectedOntoItself) {
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   for (const RangeRow& range : kRanges) {

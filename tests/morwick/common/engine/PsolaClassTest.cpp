@@ -372,6 +372,38 @@ TEST(PsolaClassDetection, VowelsWhoseEvenPartialsStandOutAreNotReadAnOctaveHigh)
   }
 }
 
+// In the default range (73 to 1318 Hz, the band up to 1977 Hz) a voice above 988 Hz has its
+// fundamental alone in the band, and that one peak spreads the band no more than noise: such
+// voices read unvoiced (voicing 0 in most frames), so after a lower note the detector kept the
+// lower note's pitch. Now they read voiced and the pitch follows them; noise still reads unvoiced.
+TEST(PsolaClassDetection, AVoiceWithOnlyItsFundamentalInTheBandReadsVoicedAndIsFollowed) {
+  for (double hz : {1010.0, 1100.0, 1175.0, 1250.0, 1318.0}) {
+    SCOPED_TRACE(testing::Message() << hz << " Hz");
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetPitchRange(73.0f, 1318.0f);
+    const Floats line = Concatenate({Tone(220.0, 20 * kBlock), Tone(hz, 30 * kBlock)});
+    int block = 0;
+    std::vector<double> detected, voicing;  // once the frame holds the high tone alone
+    Feed(*engine, line, line, kBlock, [&] {
+      if (++block > 26) {
+        detected.push_back(CentsBetween(engine->GetDetectedPitch(), hz));
+        voicing.push_back(engine->GetFrameRawVoicing(0));
+      }
+    });
+    std::sort(detected.begin(), detected.end());
+    std::sort(voicing.begin(), voicing.end());
+    EXPECT_NEAR(detected[detected.size() / 2], 0.0, 2.0);
+    EXPECT_GT(voicing[voicing.size() / 2], 0.5);
+  }
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchRange(73.0f, 1318.0f);
+  const Floats noise = tarvo::test::WhiteNoise(40 * kBlock, 0.3, 11);
+  std::vector<double> voicing;
+  Feed(*engine, noise, noise, kBlock, [&] { voicing.push_back(engine->GetFrameRawVoicing(0)); });
+  std::sort(voicing.begin(), voicing.end());
+  EXPECT_LT(voicing[voicing.size() / 2], 0.1) << "noise";
+}
+
 TEST(PsolaClassDetection, SilenceHoldsTheLastPitchAndHoldsItsFramesVoiced) {
   std::unique_ptr<PsolaClass> engine = NewEngine();
   // The tone dies away by 80 dB over four blocks, as a voice ends, then two blocks of silence
