@@ -139,9 +139,12 @@ PsolaClass::PsolaClass()
   candidateFrequencies.assign(candidates, 0.0f);
   harmonicCounts.assign(candidates, 0);
   harmonicWeightTotals.assign(candidates, 0.0f);
-  harmonicBins.assign(lanes * kHarmonicLimit, 0);
+  // The two largest are zeroed pages that stay untouched until the tables of a pitch range use
+  // them: the harmonics above a group's most are never written or read. A setter that widens the
+  // range may touch new pages between blocks on the audio thread: a page fault, no allocation.
+  harmonicBins.Assign(lanes * kHarmonicLimit);
   groupHarmonicCounts.assign(size_t(kSearchGroups), 0);
-  harmonicPairOffsets.assign(size_t(kSearchGroups) * kHarmonicLimit * kLanePairs, 0);
+  harmonicPairOffsets.Assign(size_t(kSearchGroups) * kHarmonicLimit * kLanePairs);
   groupsInPairs.assign(size_t(kSearchGroups), 0);
   topHarmonicBins.assign(lanes, 0);
   topHarmonicWeights.assign(lanes, 0.0f);

@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+#include "ZZeroedArray.h"
+
 namespace tarvo {
 
 class ZBuffer;
@@ -272,12 +274,12 @@ class PsolaClass {
   // groups of kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in each
   // harmonic candidate by candidate (BinIndex). Harmonics a candidate does not have, and its top
   // harmonic, name the bin past the spectrum, which holds 0 during the search.
-  std::vector<int32_t> harmonicBins;
+  ZZeroedArray<int32_t> harmonicBins;
   std::vector<int32_t> groupHarmonicCounts;  // per group: the most harmonics below the top one of any candidate
   // harmonicBins again, as offsets into harmonicPairs: for each group, harmonic by harmonic, one
   // offset per pair of lanes, at the lower lane's bin in the table of the kind of pair the two
   // lanes make (the span between their bins, or the upper lane lacking the harmonic).
-  std::vector<int32_t> harmonicPairOffsets;
+  ZZeroedArray<int32_t> harmonicPairOffsets;
   std::vector<uint8_t> groupsInPairs;  // per group, 1: every pair of its lanes has a kind in the table
   // kPairKinds tables of pairStride floats, the frame's spectrum as pairs of values
   // (FillHarmonicPairs), so that the search loads two lanes at once.
