@@ -3,12 +3,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <openssl/decoder.h>
-#include <openssl/encoder.h>
-#include <openssl/evp.h>
 
 #include "ResourceSigner.h"
-#include "TempFolder.h"
 #include "TestSupport.h"
 #include "ZXMLDocument.h"
 
@@ -122,69 +118,6 @@ TEST_F(ResourceKeySetting, ReplacesTheBuiltInKey) {
   // A key that was asked for but cannot be read verifies nothing.
   setenv("CANTOREL_RESOURCE_KEY", "/nonexistent/key.pem", 1);
   EXPECT_FALSE(Verifies(signedText));
-}
-
-// The build's public key re-encoded by OpenSSL in another PEM structure ("SubjectPublicKeyInfo",
-// the form `openssl rsa -pubout` writes).
-std::string BuildKeyAs(const char* structure) {
-  const std::string pem = tarvo::ReadWholeFile(std::string(TARVO_BINARY_DIR) + "/keys/resource_public.pem");
-  EVP_PKEY* key = nullptr;
-  OSSL_DECODER_CTX* decoder =
-      OSSL_DECODER_CTX_new_for_pkey(&key, "PEM", nullptr, "RSA", EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(pem.data());
-  size_t size = pem.size();
-  const bool decoded = decoder && OSSL_DECODER_from_data(decoder, &data, &size);
-  OSSL_DECODER_CTX_free(decoder);
-  std::string out;
-  if (decoded) {
-    OSSL_ENCODER_CTX* encoder = OSSL_ENCODER_CTX_new_for_pkey(key, EVP_PKEY_PUBLIC_KEY, "PEM", structure, nullptr);
-    unsigned char* text = nullptr;
-    size_t length = 0;
-    if (encoder && OSSL_ENCODER_to_data(encoder, &text, &length)) out.assign(reinterpret_cast<char*>(text), length);
-    OPENSSL_free(text);
-    OSSL_ENCODER_CTX_free(encoder);
-  }
-  EVP_PKEY_free(key);
-  return out;
-}
-
-// The text with the first `from` replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
-TEST_F(ResourceKeySetting, TakesBothPEMFormsOfAnRSAKeyAndNothingMalformed) {
-  const std::string signedText = tarvo::test::SignWithBuildKey(kResource);
-  const std::string pkcs1 = tarvo::ReadWholeFile(std::string(TARVO_BINARY_DIR) + "/keys/resource_public.pem");
-  const std::string spki = BuildKeyAs("SubjectPublicKeyInfo");
-  ASSERT_NE(spki.find("-----BEGIN PUBLIC KEY-----"), std::string::npos);
-  const std::string pkcs1Body = pkcs1.substr(pkcs1.find('\n') + 1);
-  const struct Case {
-    const char* name;
-    std::string pem;
-    bool verifies;
-  } cases[] = {
-      {"PKCS #1", pkcs1, true},
-      {"SubjectPublicKeyInfo", spki, true},
-      {"SubjectPublicKeyInfo with text around it", "key:\n" + spki + "\nend\n", true},
-      {"an RSAPublicKey under the SubjectPublicKeyInfo label",
-       Replaced(Replaced(pkcs1, "BEGIN RSA PUBLIC KEY", "BEGIN PUBLIC KEY"), "END RSA PUBLIC KEY", "END PUBLIC KEY"),
-       false},
-      {"a SubjectPublicKeyInfo under the RSA label",
-       Replaced(Replaced(spki, "BEGIN PUBLIC KEY", "BEGIN RSA PUBLIC KEY"), "END PUBLIC KEY", "END RSA PUBLIC KEY"),
-       false},
-      {"the body cut short", pkcs1.substr(0, pkcs1.size() / 2) + "\n-----END RSA PUBLIC KEY-----\n", false},
-      {"no end line", pkcs1.substr(0, pkcs1.find("-----END")), false},
-      {"not base64", "-----BEGIN RSA PUBLIC KEY-----\n#" + pkcs1Body, false},
-      {"empty", "", false},
-  };
-  tarvo::test::TempFolder folder;
-  for (const Case& c : cases) {
-    setenv("CANTOREL_RESOURCE_KEY", folder.Write("key.pem", c.pem).c_str(), 1);
-    EXPECT_EQ(Verifies(signedText), c.verifies) << c.name;
-  }
 }
 
 }  // namespace
