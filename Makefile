@@ -7,7 +7,7 @@
 #               output lies to its notes (installs espeak-ng, aubio-tools and sox for it alone)
 
 PACKAGES := cmake ninja-build g++ pkg-config locales \
-            libboost-dev libssl-dev nettle-dev libfftw3-dev libcairo2-dev libpng-dev libfreetype-dev \
+            libboost-dev libssl-dev libfftw3-dev libcairo2-dev libpng-dev libfreetype-dev \
             fonts-liberation fonts-dejavu-core libsndfile1-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev
 

@@ -3,20 +3,16 @@
 // the SHA-1 digest of every byte up to and including that '<', with CR and LF left out (so a
 // resource verifies whatever its line ends). Only white space may follow the element.
 #include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <string>
 
-#include <gmp.h>
-#include <nettle/asn1.h>
-#include <nettle/base64.h>
-#include <nettle/bignum.h>
-#include <nettle/rsa.h>
-#include <nettle/sha1.h>
+#include <openssl/decoder.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
 
 #include "ZXMLDocument.h"
 
@@ -44,84 +40,63 @@ int HexValue(char c) {
   return -1;
 }
 
-// The body of the PEM block with the label `label` in `text`, decoded; empty when there is none or
-// it is not base64 (white space in it is skipped).
-std::string PEMBody(const std::string& text, const std::string& label) {
-  const std::string begin = "-----BEGIN " + label + "-----", end = "-----END " + label + "-----";
-  const size_t from = text.find(begin);
-  if (from == std::string::npos) return std::string();
-  const size_t bodyStart = from + begin.size();
-  const size_t to = text.find(end, bodyStart);
-  if (to == std::string::npos) return std::string();
-  std::string der(BASE64_DECODE_LENGTH(to - bodyStart), '\0');
-  base64_decode_ctx decoder;
-  base64_decode_init(&decoder);
-  size_t length = der.size();
-  if (!base64_decode_update(&decoder, &length, reinterpret_cast<uint8_t*>(&der[0]), to - bodyStart,
-                            text.data() + bodyStart) ||
-      !base64_decode_final(&decoder))
-    return std::string();
-  der.resize(length);
-  return der;
+EVP_PKEY* ReadPublicKey(const std::string& pem) {
+  if (pem.empty()) return nullptr;
+  EVP_PKEY* key = nullptr;
+  OSSL_DECODER_CTX* decoder = OSSL_DECODER_CTX_new_for_pkey(&key, "PEM", nullptr, "RSA",
+                                                            EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
+  if (!decoder) return nullptr;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(pem.data());
+  size_t size = pem.size();
+  if (!OSSL_DECODER_from_data(decoder, &data, &size)) key = nullptr;
+  OSSL_DECODER_CTX_free(decoder);
+  return key;
 }
 
-// The RSA public key of a PEM text: "RSA PUBLIC KEY" (PKCS #1 RSAPublicKey, as the build writes
-// it) or "PUBLIC KEY" (an X.509 SubjectPublicKeyInfo of the rsaEncryption algorithm). False when
-// the text holds neither.
-bool ReadPublicKey(const std::string& pem, rsa_public_key* key) {
-  std::string der = PEMBody(pem, "RSA PUBLIC KEY");
-  if (!der.empty())
-    return rsa_keypair_from_der(key, nullptr, 0, der.size(), reinterpret_cast<const uint8_t*>(der.data())) == 1;
-  der = PEMBody(pem, "PUBLIC KEY");
-  if (der.empty()) return false;
-  // SEQUENCE { SEQUENCE { OID rsaEncryption, NULL }, BIT STRING { RSAPublicKey } }
-  static const uint8_t kRSAEncryption[] = {0x06, 0x09, 0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x01, 0x01};
-  asn1_der_iterator i;
-  if (asn1_der_iterator_first(&i, der.size(), reinterpret_cast<const uint8_t*>(der.data())) !=
-          ASN1_ITERATOR_CONSTRUCTED ||
-      i.type != ASN1_SEQUENCE || asn1_der_decode_constructed_last(&i) != ASN1_ITERATOR_CONSTRUCTED ||
-      i.type != ASN1_SEQUENCE || i.length < sizeof kRSAEncryption ||
-      std::memcmp(i.data, kRSAEncryption, sizeof kRSAEncryption) != 0 ||
-      asn1_der_iterator_next(&i) != ASN1_ITERATOR_PRIMITIVE || i.type != ASN1_BITSTRING || i.length < 1 ||
-      i.data[0] != 0)
-    return false;
-  const uint8_t* publicKey = i.data + 1;
-  const size_t publicKeyLength = i.length - 1;
-  if (asn1_der_iterator_next(&i) != ASN1_ITERATOR_END) return false;
-  return rsa_keypair_from_der(key, nullptr, 0, publicKeyLength, publicKey) == 1;
-}
-
-// The key is decoded once per process, again only when its text changes (CANTOREL_RESOURCE_KEY may
-// name another). Any thread; one lock, held while a signature is checked against the key.
+// Decoding a key and fetching a digest cost OpenSSL more than checking a signature does, so each is
+// done once per process: the key again only when its text changes (CANTOREL_RESOURCE_KEY may name
+// another), the digest once. Any thread; one lock.
 // What is cached is freed with the library that holds it (a bundle is unloaded by its host).
 struct Cache {
-  Cache() { rsa_public_key_init(&key); }
-  ~Cache() { rsa_public_key_clear(&key); }
+  ~Cache() {
+    EVP_PKEY_free(key);
+    EVP_MD_free(sha1);
+  }
   std::string pem;
-  bool decoded = false;  // pem was decoded
-  bool valid = false;    // ... into key
-  rsa_public_key key;
+  EVP_PKEY* key = nullptr;  // decoded from pem; null when it holds no key
+  EVP_MD* sha1 = nullptr;
 };
 std::mutex gCacheLock;
 Cache gCache;
 
-// Whether `signature` is the key's RSA PKCS #1 v1.5 signature of the SHA-1 digest, under the key of
-// `pem`, whose modulus has as many bytes as the signature.
-bool Verified(const std::string& pem, const uint8_t digest[SHA1_DIGEST_SIZE], const uint8_t* signature,
-              size_t signatureBytes) {
+// OpenSSL's own start-up without the machine's configuration file: the check of the product's
+// resources depends on nothing of the machine, and reading and applying the file costs more than
+// the check. Nor does OpenSSL clean itself up at exit: the cache above is freed after the exit
+// handlers would have run. When the process has started OpenSSL already, this changes nothing.
+void StartOpenSSL() {
+  static const bool started =
+      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+  (void)started;
+}
+
+// The key of `pem` with a reference of the caller's own, or null.
+EVP_PKEY* PublicKey(const std::string& pem) {
+  StartOpenSSL();
   std::lock_guard<std::mutex> hold(gCacheLock);
-  if (!gCache.decoded || pem != gCache.pem) {
+  if (!gCache.key || pem != gCache.pem) {
+    EVP_PKEY_free(gCache.key);
+    gCache.key = ReadPublicKey(pem);
     gCache.pem = pem;
-    gCache.decoded = true;
-    gCache.valid = ReadPublicKey(pem, &gCache.key);
   }
-  if (!gCache.valid || gCache.key.size != signatureBytes) return false;
-  mpz_t value;
-  mpz_init(value);
-  nettle_mpz_set_str_256_u(value, signatureBytes, signature);
-  const bool verified = rsa_sha1_verify_digest(&gCache.key, digest, value) == 1;
-  mpz_clear(value);
-  return verified;
+  if (gCache.key) EVP_PKEY_up_ref(gCache.key);
+  return gCache.key;
+}
+
+const EVP_MD* Sha1Digest() {
+  StartOpenSSL();
+  std::lock_guard<std::mutex> hold(gCacheLock);
+  if (!gCache.sha1) gCache.sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  return gCache.sha1;
 }
 }  // namespace
 
@@ -143,15 +118,19 @@ int ZXMLDocument::SignatureDigest(const char* text, int length, unsigned char di
   const int at = FindSignature(text, length);
   if (at < 0) return -1;
   // The signed bytes go to the digest in the runs between line ends, which are left out.
-  sha1_ctx context;
-  sha1_init(&context);
-  for (int start = 0; start <= at;) {
+  const EVP_MD* sha1 = Sha1Digest();
+  EVP_MD_CTX* context = sha1 ? EVP_MD_CTX_new() : nullptr;
+  bool digested = context && EVP_DigestInit_ex(context, sha1, nullptr);
+  for (int start = 0; digested && start <= at;) {
     int end = start;
     while (end <= at && text[end] != '\r' && text[end] != '\n') ++end;
-    if (end > start) sha1_update(&context, size_t(end - start), reinterpret_cast<const uint8_t*>(text + start));
+    if (end > start) digested = EVP_DigestUpdate(context, text + start, size_t(end - start));
     start = end + 1;
   }
-  sha1_digest(&context, SHA1_DIGEST_SIZE, digest);
+  unsigned int size = 0;
+  digested = digested && EVP_DigestFinal_ex(context, digest, &size) && size == 20;
+  EVP_MD_CTX_free(context);
+  if (!digested) return -1;
   return at;
 }
 
@@ -182,7 +161,17 @@ bool ZXMLDocument::VerifySignature(const char* text, int length) {
   for (++p; p < length; ++p)
     if (!std::isspace(static_cast<unsigned char>(text[p]))) return false;
 
-  return Verified(ResourcePublicKey(), digest, signature, kSignatureBytes);
+  EVP_PKEY* key = PublicKey(ResourcePublicKey());
+  if (!key) return false;
+  bool verified = false;
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
+  if (context && EVP_PKEY_verify_init(context) > 0 &&
+      EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) > 0 &&
+      EVP_PKEY_CTX_set_signature_md(context, Sha1Digest()) > 0)
+    verified = EVP_PKEY_verify(context, signature, kSignatureBytes, digest, sizeof digest) == 1;
+  EVP_PKEY_CTX_free(context);
+  EVP_PKEY_free(key);
+  return verified;
 }
 
 }  // namespace tarvo
