@@ -2,7 +2,8 @@
 # The host programs measured as a user meets them: whole processes on the command line, timed by
 # the kernel's accounting of each process, on generated sung-like tones with correction on (key C,
 # time 0). It prints
-#   - start-up: the CPU (user + system) of a render of 0.1 s, best and median of N rounds, beside
+#   - start-up: the CPU (user + system) of a render of 0.1 s, best and median of N rounds, and its
+#     page faults (the median; memory first touched costs more than most instructions), beside
 #     the fastest open-source peer's: the fat1 pitch corrector run by the LV2 file host lv2file on
 #     the same file in the same rounds (a round runs each program once, so that a change in the
 #     machine's load falls on all alike); with --instructions the instructions of that render
@@ -159,8 +160,9 @@ check() {  # description value bound
   fi
 }
 
-# Best and median CPU seconds (user + system, from wait4) of named commands, run round by round,
-# each once a round, their output to /dev/null; a command's "{out}" is a fresh output's name.
+# Best and median CPU seconds (user + system, from wait4) and the median of the page faults of named
+# commands, run round by round, each once a round, their output to /dev/null; a command's "{out}"
+# is a fresh output's name.
 rounds() {  # runs name command [--- name command ...]
   python3 - "$work" "$@" <<'PY'
 import os, subprocess, sys
@@ -175,6 +177,7 @@ for word in rest:
     else:
         current[1].append(word)
 times = {name: [] for name, _ in commands}
+faults = {name: [] for name, _ in commands}
 for _ in range(runs):
     for name, command in commands:
         out = os.path.join(work, 'rounds-out.wav')
@@ -188,9 +191,10 @@ for _ in range(runs):
             sys.stderr.write(name + ': ' + err.decode(errors='replace'))
             sys.exit(1)
         times[name].append(usage.ru_utime + usage.ru_stime)
+        faults[name].append(usage.ru_minflt + usage.ru_majflt)
 for name, _ in commands:
-    t = sorted(times[name])
-    print(name, '%.4f' % t[0], '%.4f' % t[len(t) // 2])
+    t, f = sorted(times[name]), sorted(faults[name])
+    print(name, '%.4f' % t[0], '%.4f' % t[len(t) // 2], f[len(f) // 2])
 PY
 }
 
@@ -201,10 +205,10 @@ startup=(pmRT "$host" render "$work/short.wav" "{out}" --type pmRT "${correction
          --- types "$host" types)
 [ "$have_fat1" = yes ] && startup+=(--- fat1 "${fat1[@]}" "{out}" -i "$work/short.wav" "$fat1_uri")
 rounds "$runs" "${startup[@]}" >"$work/startup"
-declare -A best median
-while read -r name b m; do best[$name]=$b; median[$name]=$m; done <"$work/startup"
+declare -A best median faults
+while read -r name b m f; do best[$name]=$b; median[$name]=$m; faults[$name]=$f; done <"$work/startup"
 row() {  # label name
-  printf '  %-36s best %s, median %s\n' "$1" "${best[$2]}" "${median[$2]}"
+  printf '  %-36s best %s, median %s, page faults %s\n' "$1" "${best[$2]}" "${median[$2]}" "${faults[$2]}"
 }
 row "cantorel-host render --type pmRT" pmRT
 row "cantorel-host render --type pmAS" pmAS

@@ -2,7 +2,7 @@
 // stand-ins share about the Cairo side of a context. Not for the framework.
 #pragma once
 
-#include <cairo.h>
+#include "quartz/DrawingLibraries.h"
 
 #include <cstdint>
 #include <vector>

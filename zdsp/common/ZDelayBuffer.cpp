@@ -14,7 +14,7 @@ namespace {
 const uint32_t kLargestRing = uint32_t(1) << 31;
 }  // namespace
 
-ZDelayBuffer::ZDelayBuffer() : ring(nullptr), writeIndex(0), size(0), mask(0) { SetName("ZDelayBuffer"); }
+ZDelayBuffer::ZDelayBuffer() : ring(nullptr), writeIndex(0), size(0), mask(0), clean(true) { SetName("ZDelayBuffer"); }
 
 ZDelayBuffer::~ZDelayBuffer() { std::free(ring); }
 
@@ -35,6 +35,7 @@ void ZDelayBuffer::Init(uint32_t n) {
   size = newSize;
   mask = newSize - 1;
   writeIndex = 0;
+  clean = true;
 }
 
 // Each copy is at most two pieces: up to the end of the ring, then from its start.
@@ -47,6 +48,7 @@ void ZDelayBuffer::Write(const ZBuffer* block) {
   std::memcpy(ring + start, from, size_t(first) * sizeof(float));
   std::memcpy(ring, from + first, size_t(n - first) * sizeof(float));
   writeIndex += n;
+  clean = false;
 }
 
 void ZDelayBuffer::Read(ZBuffer* out, uint32_t delay) const {
@@ -60,7 +62,8 @@ void ZDelayBuffer::Read(ZBuffer* out, uint32_t delay) const {
 }
 
 void ZDelayBuffer::Clear() {
-  std::memset(ring, 0, size_t(size) * sizeof(float));
+  if (!clean) std::memset(ring, 0, size_t(size) * sizeof(float));
+  clean = true;
   writeIndex = 0;
 }
 

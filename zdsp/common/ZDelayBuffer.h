@@ -31,7 +31,7 @@ class ZDelayBuffer : public ZDSPObject {
   // Fills out (L samples, L >= 1, delay + L <= size) with the samples whose last one was written
   // `delay` samples before the newest.
   void Read(ZBuffer* out, uint32_t delay) const;
-  void Clear();  // zeroes the ring; write index 0
+  void Clear();  // zeroes the ring (nothing to do on one not written since); write index 0
 
   uint32_t GetSize() const { return size; }
 
@@ -40,6 +40,9 @@ class ZDelayBuffer : public ZDSPObject {
   uint32_t writeIndex;  // the newest sample; grows without bound (wrapping at 2^32), masked when used
   uint32_t size;        // a power of two
   uint32_t mask;        // size - 1
+  // No sample written since the ring was made or zeroed: the calloc'd pages of a new ring stay
+  // untouched until a write reaches them, and Clear leaves them so.
+  bool clean;
 };
 
 }  // namespace tarvo

@@ -60,6 +60,10 @@ template <typename T>
 void Release(std::vector<T>& v) {
   std::vector<T>().swap(v);
 }
+template <typename T>
+void Release(ZZeroedArray<T>& a) {
+  a.Assign(0);
+}
 
 // Long sums and extremes run in this many interleaved lanes, combined at the end: the lanes keep
 // the steps independent of each other, so they pipeline and vectorise. A sum then differs from
@@ -144,9 +148,12 @@ PsolaClass::PsolaClass()
   candidateFrequencies.assign(candidates, 0.0f);
   harmonicCounts.assign(candidates, 0);
   harmonicWeightTotals.assign(candidates, 0.0f);
-  harmonicBins.assign(lanes * kHarmonicLimit, 0);
+  // The two largest are zeroed pages that stay untouched until the tables of a pitch range use
+  // them: the harmonics above a group's most are never written or read. A setter that widens the
+  // range may touch new pages between blocks on the audio thread: a page fault, no allocation.
+  harmonicBins.Assign(lanes * kHarmonicLimit);
   groupHarmonicCounts.assign(size_t(kSearchGroups), 0);
-  harmonicPairOffsets.assign(size_t(kSearchGroups) * kHarmonicLimit * kLanePairs, 0);
+  harmonicPairOffsets.Assign(size_t(kSearchGroups) * kHarmonicLimit * kLanePairs);
   groupsInPairs.assign(size_t(kSearchGroups), 0);
   topHarmonicBins.assign(lanes, 0);
   topHarmonicWeights.assign(lanes, 0.0f);
@@ -440,15 +447,18 @@ bool PsolaClass::Allocate() {
 }
 
 // Every buffer that depends on the rate or the block size, zeroed: the rings start silent, so
-// nothing but the input ever reaches the output. A DSP factory's ZException passes on.
+// nothing but the input ever reaches the output. The zeroed arrays' pages are touched only where
+// the voice reaches (one channel's output ring and grain stay untouched for mono, the pair tables
+// above the band never are); the audio thread's first touch of a page is a page fault of memory
+// allocated here, not an allocation. A DSP factory's ZException passes on.
 void PsolaClass::AllocateBuffers(int32_t log2n) {
   for (int c = 0; c < 2; ++c) {
     inputRings[c].assign(size_t(inputRingLength), 0.0f);
-    outputRings[c].assign(size_t(outputRingLength), 0.0f);
+    outputRings[c].Assign(size_t(outputRingLength));
   }
-  analysisWindow.assign(size_t(windowCapacity), 0.0f);
-  grainWindow.assign(size_t(grainCapacity), 0.0f);
-  for (int c = 0; c < 2; ++c) grains[c].assign(size_t(grainCapacity), 0.0f);
+  analysisWindow.Assign(size_t(windowCapacity));
+  grainWindow.Assign(size_t(grainCapacity));
+  for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
 
   const size_t history = size_t(float(inputRingLength) / float(blockSize)) + 1;
   periodHistory.assign(history, 0.0f);
@@ -459,10 +469,10 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   gain.reset(ZGain::Create(false));
   fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2)));
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
-  smoothedBand.assign(bins, 0.0f);
+  smoothedBand.Assign(bins);
   // Every bin of the spectrum and the zero past it, for each kind of pair.
   pairStride = 2 * int32_t(bins + 1);
-  harmonicPairs.assign(size_t(kPairKinds) * size_t(pairStride), 0.0f);
+  harmonicPairs.Assign(size_t(kPairKinds) * size_t(pairStride));
   spectrumBuffer.reset(new ZBuffer(bins, "ZBuffer"));
   powerBuffer.reset(new ZBuffer(bins, "ZBuffer"));
 }

@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+#include "ZZeroedArray.h"
+
 namespace tarvo {
 
 class ZBuffer;
@@ -244,14 +246,14 @@ class PsolaClass {
   int32_t inputRingLength;     // samples in each input ring
   std::vector<float> inputRings[2];   // the most recent input samples of each channel
   int32_t outputRingLength;    // samples in each output ring
-  std::vector<float> outputRings[2];  // overlap-add accumulators of each channel
+  ZZeroedArray<float> outputRings[2];  // overlap-add accumulators of each channel
   int32_t inputWritePosition;  // input ring index of the next input sample
   int32_t analysisStart;       // input ring index of the first sample of the analysed frame
   int32_t outputReadPosition;  // output ring index of the next output sample
   bool allocated;              // Allocate has built everything; Process may run
 
   // --- pitch detection ---
-  std::vector<float> analysisWindow;        // windowCapacity entries, the first windowLength filled
+  ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled
   std::vector<float> candidateScores;       // kCandidateCount smoothed scores
   std::vector<float> candidateFrequencies;  // kCandidateCount candidate frequencies, Hz
   int32_t gridSize;             // candidates of the current grid
@@ -286,16 +288,16 @@ class PsolaClass {
   // groups of kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in each
   // harmonic candidate by candidate (BinIndex). Harmonics a candidate does not have, and its top
   // harmonic, name the bin past the spectrum, which holds 0 during the search.
-  std::vector<int32_t> harmonicBins;
+  ZZeroedArray<int32_t> harmonicBins;
   std::vector<int32_t> groupHarmonicCounts;  // per group: the most harmonics below the top one of any candidate
   // harmonicBins again, as offsets into harmonicPairs: for each group, harmonic by harmonic, one
   // offset per pair of lanes, at the lower lane's bin in the table of the kind of pair the two
   // lanes make (the span between their bins, or the upper lane lacking the harmonic).
-  std::vector<int32_t> harmonicPairOffsets;
+  ZZeroedArray<int32_t> harmonicPairOffsets;
   std::vector<uint8_t> groupsInPairs;  // per group, 1: every pair of its lanes has a kind in the table
   // kPairKinds tables of pairStride floats, the frame's spectrum as pairs of values
   // (FillHarmonicPairs), so that the search loads two lanes at once.
-  std::vector<float> harmonicPairs;
+  ZZeroedArray<float> harmonicPairs;
   int32_t pairStride;           // floats per kind of pair: two per bin and the zero past the spectrum
   // Each with an entry for every search lane (kCandidateCount rounded up to whole groups):
   std::vector<int32_t> topHarmonicBins;   // the FFT bin of each candidate's top harmonic
@@ -304,7 +306,7 @@ class PsolaClass {
   std::vector<float> harmonicWeightTotals;  // kCandidateCount: the weights of each candidate's harmonics, summed
   // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
   // each score is the weighted sum of this band at the candidate's harmonics.
-  std::vector<float> smoothedBand;
+  ZZeroedArray<float> smoothedBand;
   int32_t bandLow;              // first bin of the band last normalised
   int32_t bandHigh;             // last bin of the band last normalised
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
@@ -316,9 +318,9 @@ class PsolaClass {
   int64_t sampleClock;          // absolute position, advanced by each block
   int32_t grainInputIndex;      // input ring index of the current analysis mark
   int32_t grainOutputIndex;     // output ring index of the current synthesis mark
-  std::vector<float> grainWindow;  // grainCapacity weights of the current grain
+  ZZeroedArray<float> grainWindow;  // grainCapacity weights of the current grain
   int32_t grainCapacity;        // samples in the longest grain: 4 x period20Hz + 2
-  std::vector<float> grains[2];    // grainCapacity windowed input samples per channel
+  ZZeroedArray<float> grains[2];    // grainCapacity windowed input samples per channel
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples

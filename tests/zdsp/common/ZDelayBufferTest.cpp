@@ -69,6 +69,10 @@ TEST(ZDelayBuffer, ClearSilencesTheLineAndStartsWritingAfresh) {
   for (uint32_t delay = 0; delay < 4; ++delay) EXPECT_EQ(Read(*line, 1, delay), (Floats{0})) << delay;
   line->Write(BufferOf({5}).get());
   EXPECT_EQ(Read(*line, 2, 0), (Floats{0, 5}));
+  // A line written after a Clear is zeroed by the next one; a Clear straight after is no write.
+  line->Clear();
+  line->Clear();
+  for (uint32_t delay = 0; delay < 4; ++delay) EXPECT_EQ(Read(*line, 1, delay), (Floats{0})) << delay;
 }
 
 TEST(ZDelayBuffer, ALineLongerThanTheLargestRingIsAnAllocationError) {
