@@ -11,8 +11,8 @@
 
 // OpenSSL 3 reaches keys and digests through its providers by default: decoders for the PEM text,
 // a fetched digest, a verification context. Starting that machinery (the default provider, its
-// algorithm tables, the decoders) costs a process far more than the check itself, about 17 million
-// instructions and 175 first-touched pages, which is most of a short render's start-up. The
+// algorithm tables, the decoders) costs a process far more than the check itself: about 7 million
+// instructions and 55 first-touched pages, about 15% of a short render's instructions. The
 // library's direct interface to the same code (d2i_RSAPublicKey, SHA1_*, RSA_verify) needs none of
 // it; OpenSSL 3 marks it deprecated but keeps it, so this file alone takes it without warnings.
 #define OPENSSL_SUPPRESS_DEPRECATED
