@@ -123,7 +123,7 @@ const HostControls::Control* HostControls::FindByElement(const std::string& elem
   return nullptr;
 }
 
-void HostControls::LearnElements(uint32_t chunkID) { LearnElement(chunkID, std::string()); }
+void HostControls::LearnElements(uint32_t chunkID) { LearnElements(chunkID, std::vector<std::string>{std::string()}); }
 
 namespace {
 
@@ -155,36 +155,51 @@ std::pair<size_t, size_t> Likeness(const std::string& name, const std::string& e
 }  // namespace
 
 const HostControls::Control* HostControls::LearnElement(uint32_t chunkID, const std::string& element) {
-  if (const Control* known = element.empty() ? nullptr : FindByElement(element)) return known;
-  // The controls not probed yet, those whose names are most like the element's first.
-  std::vector<std::pair<std::pair<size_t, size_t>, size_t>> order;  // (likeness, control index)
-  for (size_t i = 0; i < fControls.size(); ++i) {
-    if (fControls[i].probed || fControls[i].info.isMasterBypass) continue;
-    std::pair<size_t, size_t> best{0, 0};
-    for (const std::string& name : fControls[i].names) best = std::max(best, Likeness(name, element));
-    order.emplace_back(best, i);
-  }
-  if (order.empty()) return nullptr;
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  LearnElements(chunkID, std::vector<std::string>{element});
+  return element.empty() ? nullptr : FindByElement(element);
+}
+
+void HostControls::LearnElements(uint32_t chunkID, const std::vector<std::string>& elements) {
+  std::vector<std::string> wanted;
+  for (const std::string& element : elements)
+    if (element.empty() || !FindByElement(element)) wanted.push_back(element);
+  const auto unprobed = [this] {
+    for (const Control& control : fControls)
+      if (!control.probed && !control.info.isMasterBypass) return true;
+    return false;
+  };
+  if (wanted.empty() || !unprobed()) return;
   std::vector<protools::ChunkInfo> chunks;
   Check(fInstance.GetChunks(&chunks), "for its chunks");
   bool offered = false;
   for (const protools::ChunkInfo& chunk : chunks) offered = offered || chunk.id == chunkID;
   std::vector<uint8_t> bytes;
-  if (!offered || fInstance.GetChunk(chunkID, &bytes) != kDAENoErr) return nullptr;
+  if (!offered || fInstance.GetChunk(chunkID, &bytes) != kDAENoErr) return;
   try {
+    // Every probe puts its control back, so the chunk read before the first serves them all.
     const SettingsText before = SettingsText::Parse(SettingsChunk::FromBytes(bytes, "the settings chunk").Text());
-    for (const auto& candidate : order) {
-      Control& control = fControls[candidate.second];
-      control.element = ProbeElement(control, chunkID, before);
-      control.probed = true;
-      if (!element.empty() && control.element == element) return &control;
+    for (const std::string& element : wanted) {
+      if (!element.empty() && FindByElement(element)) continue;
+      // The controls not probed yet, those whose names are most like the element's first.
+      std::vector<std::pair<std::pair<size_t, size_t>, size_t>> order;  // (likeness, control index)
+      for (size_t i = 0; i < fControls.size(); ++i) {
+        if (fControls[i].probed || fControls[i].info.isMasterBypass) continue;
+        std::pair<size_t, size_t> best{0, 0};
+        for (const std::string& name : fControls[i].names) best = std::max(best, Likeness(name, element));
+        order.emplace_back(best, i);
+      }
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (const auto& candidate : order) {
+        Control& control = fControls[candidate.second];
+        control.element = ProbeElement(control, chunkID, before);
+        control.probed = true;
+        if (!element.empty() && control.element == element) break;
+      }
     }
   } catch (const std::runtime_error&) {
     // A chunk that holds no element states names no element.
     for (Control& control : fControls) control.probed = true;
   }
-  return nullptr;
 }
 
 // The control is moved to another value (the next index, or the end of its range farther from where

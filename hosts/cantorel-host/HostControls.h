@@ -53,6 +53,9 @@ class HostControls {
   // "pitchCorrectionOnOff" "Correct Pitch"), until one sets it; null when none does. A probe moves
   // a control and reads the chunk, so a few names cost a few probes rather than one per control.
   const Control* LearnElement(uint32_t chunkID, const std::string& element);
+  // LearnElement for each of several elements (an empty name: every control), the chunk read once
+  // before the probes of them all: a name costs its probes only.
+  void LearnElements(uint32_t chunkID, const std::vector<std::string>& elements);
 
   // What a control takes for a text of the command line.
   struct Value {

@@ -196,10 +196,14 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
 }
 
 std::vector<InstanceSettings::Assignment> InstanceSettings::SetControls(const std::vector<Assignment>& controls) {
+  // The controls named by their elements are learnt before any is set, all from one chunk.
+  std::vector<std::string> elements;
+  for (const Assignment& setting : controls)
+    if (!fControls->Find(setting.first)) elements.push_back(setting.first);
+  if (!elements.empty()) fControls->LearnElements(fChunkID, elements);
   std::vector<Assignment> adjusted;
   for (const Assignment& setting : controls) {
     const HostControls::Control* control = fControls->Find(setting.first);
-    if (!control) control = fControls->LearnElement(fChunkID, setting.first);
     if (!control)
       throw HostFailure(kHostInputError, TypeName() + " has no control named \"" + setting.first +
                                              "\", nor one that sets an element of that name; cantorel-host "

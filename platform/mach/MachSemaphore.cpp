@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,7 +10,9 @@
 namespace {
 
 // One counting semaphore. Waiters queue in arrival order; a signal hands the count straight to
-// the longest waiter, so release is first in, first out.
+// the longest waiter, so release is first in, first out. The queue is linked through the waiters,
+// which live on their waiting threads' stacks: a semaphore is one small block, and every element
+// and XML document of the framework makes one.
 struct Semaphore {
   std::mutex lock;
   std::condition_variable wake;
@@ -19,48 +20,66 @@ struct Semaphore {
   bool destroyed = false;
   struct Waiter {
     bool granted = false;
+    Waiter* next = nullptr;
   };
-  std::deque<Waiter*> waiters;
+  Waiter* first = nullptr;  // the longest waiter; null when none waits
+  Waiter* last = nullptr;   // the newest waiter
+  int waiting = 0;          // waiters queued
+
+  void Enqueue(Waiter* waiter) {
+    (last ? last->next : first) = waiter;
+    last = waiter;
+    ++waiting;
+  }
+  Waiter* Dequeue() {
+    Waiter* waiter = first;
+    first = waiter->next;
+    if (!first) last = nullptr;
+    --waiting;
+    return waiter;
+  }
+  // Takes a waiter out wherever it stands (timed out or woken by the destruction); none if gone.
+  void Remove(Waiter* waiter) {
+    Waiter* previous = nullptr;
+    for (Waiter* w = first; w; previous = w, w = w->next) {
+      if (w != waiter) continue;
+      (previous ? previous->next : first) = w->next;
+      if (last == w) last = previous;
+      --waiting;
+      return;
+    }
+  }
 
   kern_return_t Wait(const std::chrono::steady_clock::time_point* deadline) {
     std::unique_lock<std::mutex> guard(lock);
     if (destroyed) return KERN_TERMINATED;
-    if (count > 0 && waiters.empty()) {
+    if (count > 0 && !first) {
       --count;
       return KERN_SUCCESS;
     }
     // A time-out that has passed already (a zero wait: a try) queues nothing.
     if (deadline && *deadline <= std::chrono::steady_clock::now()) return KERN_OPERATION_TIMED_OUT;
     Waiter self;
-    waiters.push_back(&self);
+    Enqueue(&self);
     auto ready = [&] { return self.granted || destroyed; };
     if (deadline) {
       if (!wake.wait_until(guard, *deadline, ready)) {
-        for (auto it = waiters.begin(); it != waiters.end(); ++it)
-          if (*it == &self) {
-            waiters.erase(it);
-            break;
-          }
+        Remove(&self);
         return KERN_OPERATION_TIMED_OUT;
       }
     } else {
       wake.wait(guard, ready);
     }
     if (self.granted) return KERN_SUCCESS;
-    for (auto it = waiters.begin(); it != waiters.end(); ++it)
-      if (*it == &self) {
-        waiters.erase(it);
-        break;
-      }
+    Remove(&self);
     return KERN_TERMINATED;
   }
 
   kern_return_t Signal() {
     std::lock_guard<std::mutex> guard(lock);
     if (destroyed) return KERN_TERMINATED;
-    if (!waiters.empty()) {
-      waiters.front()->granted = true;
-      waiters.pop_front();
+    if (first) {
+      Dequeue()->granted = true;
       wake.notify_all();
     } else {
       ++count;
@@ -126,8 +145,8 @@ kern_return_t semaphore_timedwait(semaphore_t semaphore, mach_timespec_t wait) {
   auto s = Find(semaphore);
   if (!s) return KERN_INVALID_ARGUMENT;
   if (wait.tv_nsec < 0 || wait.tv_nsec >= 1000000000) return KERN_INVALID_ARGUMENT;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait.tv_sec) +
-                  std::chrono::nanoseconds(wait.tv_nsec);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(wait.tv_sec) + std::chrono::nanoseconds(wait.tv_nsec);
   return s->Wait(&deadline);
 }
 
@@ -135,5 +154,5 @@ int __semaphore_waiters(semaphore_t semaphore) {
   auto s = Find(semaphore);
   if (!s) return 0;
   std::lock_guard<std::mutex> guard(s->lock);
-  return int(s->waiters.size());
+  return s->waiting;
 }

@@ -9,10 +9,21 @@
 #include <mutex>
 #include <sstream>
 
-#include <openssl/decoder.h>
+// OpenSSL 3 reaches keys and digests through its providers by default: decoders for the PEM text,
+// a fetched digest, a verification context. Starting that machinery (the default provider, its
+// algorithm tables, the decoders) costs a process far more than the check itself: about 7 million
+// instructions and 55 first-touched pages, about 15% of a short render's instructions. The
+// library's direct interface to the same code (d2i_RSAPublicKey, SHA1_*, RSA_verify) needs none of
+// it; OpenSSL 3 marks it deprecated but keeps it, so this file alone takes it without warnings.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include <openssl/err.h>
+#include <openssl/objects.h>
+#include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <openssl/sha.h>
 
 #include "ZXMLDocument.h"
 
@@ -40,63 +51,120 @@ int HexValue(char c) {
   return -1;
 }
 
-EVP_PKEY* ReadPublicKey(const std::string& pem) {
-  if (pem.empty()) return nullptr;
-  EVP_PKEY* key = nullptr;
-  OSSL_DECODER_CTX* decoder = OSSL_DECODER_CTX_new_for_pkey(&key, "PEM", nullptr, "RSA",
-                                                            EVP_PKEY_PUBLIC_KEY, nullptr, nullptr);
-  if (!decoder) return nullptr;
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(pem.data());
-  size_t size = pem.size();
-  if (!OSSL_DECODER_from_data(decoder, &data, &size)) key = nullptr;
-  OSSL_DECODER_CTX_free(decoder);
+// A run of DER bytes, read front to back.
+struct Der {
+  const unsigned char* at;
+  const unsigned char* end;
+};
+
+// Takes the next element of `der` if it has the universal tag and the form (constructed or not)
+// given, with a definite length inside the run; `body` then holds its contents.
+bool TakeElement(Der& der, int tag, bool constructed, Der& body) {
+  if (der.at >= der.end) return false;
+  const unsigned char* p = der.at;
+  long length = 0;
+  int foundTag = 0, foundClass = 0;
+  const int form = ASN1_get_object(&p, &length, &foundTag, &foundClass, der.end - der.at);
+  if (form != (constructed ? V_ASN1_CONSTRUCTED : 0) || foundClass != V_ASN1_UNIVERSAL || foundTag != tag) return false;
+  body = {p, p + length};
+  der.at = p + length;
+  return true;
+}
+
+// An RSAPublicKey (PKCS #1) that fills the DER run exactly, or null.
+RSA* ReadRSAPublicKey(Der der) {
+  const unsigned char* p = der.at;
+  RSA* key = d2i_RSAPublicKey(nullptr, &p, der.end - der.at);
+  if (key && p != der.end) {
+    RSA_free(key);
+    key = nullptr;
+  }
   return key;
 }
 
-// Decoding a key and fetching a digest cost OpenSSL more than checking a signature does, so each is
-// done once per process: the key again only when its text changes (CANTOREL_RESOURCE_KEY may name
-// another), the digest once. Any thread; one lock.
-// What is cached is freed with the library that holds it (a bundle is unloaded by its host).
-struct Cache {
-  ~Cache() {
-    EVP_PKEY_free(key);
-    EVP_MD_free(sha1);
+// The RSAPublicKey inside a SubjectPublicKeyInfo of rsaEncryption that fills the DER run exactly:
+// SEQUENCE { SEQUENCE { OBJECT IDENTIFIER 1.2.840.113549.1.1.1, NULL or nothing }, BIT STRING }.
+RSA* ReadSubjectPublicKeyInfo(Der der) {
+  static const unsigned char kRSAEncryption[] = {0x2a, 0x86, 0x48, 0x86, 0xf7, 0x0d, 0x01, 0x01, 0x01};
+  Der info, algorithm, identifier, parameters, bits;
+  if (!TakeElement(der, V_ASN1_SEQUENCE, true, info) || der.at != der.end) return nullptr;
+  if (!TakeElement(info, V_ASN1_SEQUENCE, true, algorithm)) return nullptr;
+  if (!TakeElement(algorithm, V_ASN1_OBJECT, false, identifier) ||
+      identifier.end - identifier.at != long(sizeof kRSAEncryption) ||
+      std::memcmp(identifier.at, kRSAEncryption, sizeof kRSAEncryption) != 0)
+    return nullptr;
+  if (algorithm.at != algorithm.end && (!TakeElement(algorithm, V_ASN1_NULL, false, parameters) ||
+                                        parameters.at != parameters.end || algorithm.at != algorithm.end))
+    return nullptr;
+  // The key's bytes follow the count of unused bits at the end, which must be none.
+  if (!TakeElement(info, V_ASN1_BIT_STRING, false, bits) || info.at != info.end || bits.at == bits.end ||
+      bits.at[0] != 0)
+    return nullptr;
+  return ReadRSAPublicKey({bits.at + 1, bits.end});
+}
+
+// The RSA public key of the first PEM block in `pem`, with no headers: "PUBLIC KEY" holds a
+// SubjectPublicKeyInfo, "RSA PUBLIC KEY" an RSAPublicKey (PKCS #1) or, as OpenSSL's own reader
+// takes it too, a SubjectPublicKeyInfo. Null for anything else, a key followed by stray bytes too.
+RSA* ReadPublicKey(const std::string& pem) {
+  if (pem.empty()) return nullptr;
+  BIO* in = BIO_new_mem_buf(pem.data(), int(pem.size()));
+  char* name = nullptr;
+  char* header = nullptr;
+  unsigned char* data = nullptr;
+  long size = 0;
+  RSA* key = nullptr;
+  if (in && PEM_read_bio(in, &name, &header, &data, &size) == 1 && header[0] == '\0') {
+    const Der der = {data, data + size};
+    if (std::strcmp(name, PEM_STRING_RSA_PUBLIC) == 0) {
+      key = ReadRSAPublicKey(der);
+      if (!key) key = ReadSubjectPublicKeyInfo(der);
+    } else if (std::strcmp(name, PEM_STRING_PUBLIC) == 0)
+      key = ReadSubjectPublicKeyInfo(der);
   }
+  OPENSSL_free(name);
+  OPENSSL_free(header);
+  OPENSSL_free(data);
+  BIO_free(in);
+  // A text that is not a key leaves OpenSSL's reasons on this thread's error queue; nobody reads them.
+  ERR_clear_error();
+  return key;
+}
+
+// Decoding a key costs more than checking a signature does, so it is done once per process and
+// again only when the key's text changes (CANTOREL_RESOURCE_KEY may name another). Any thread; one
+// lock. What is cached is freed with the library that holds it (a bundle is unloaded by its host).
+struct Cache {
+  ~Cache() { RSA_free(key); }
   std::string pem;
-  EVP_PKEY* key = nullptr;  // decoded from pem; null when it holds no key
-  EVP_MD* sha1 = nullptr;
+  RSA* key = nullptr;  // decoded from pem; null when it holds no key
 };
 std::mutex gCacheLock;
 Cache gCache;
 
 // OpenSSL's own start-up without the machine's configuration file: the check of the product's
 // resources depends on nothing of the machine, and reading and applying the file costs more than
-// the check. Nor does OpenSSL clean itself up at exit: the cache above is freed after the exit
+// the check. Without its error texts either: nothing here prints them, and filing them all costs
+// a million instructions. Nor does OpenSSL clean itself up at exit: the cache above is freed after the exit
 // handlers would have run. When the process has started OpenSSL already, this changes nothing.
 void StartOpenSSL() {
   static const bool started =
-      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_ATEXIT,
+                          nullptr) == 1;
   (void)started;
 }
 
 // The key of `pem` with a reference of the caller's own, or null.
-EVP_PKEY* PublicKey(const std::string& pem) {
+RSA* PublicKey(const std::string& pem) {
   StartOpenSSL();
   std::lock_guard<std::mutex> hold(gCacheLock);
   if (!gCache.key || pem != gCache.pem) {
-    EVP_PKEY_free(gCache.key);
+    RSA_free(gCache.key);
     gCache.key = ReadPublicKey(pem);
     gCache.pem = pem;
   }
-  if (gCache.key) EVP_PKEY_up_ref(gCache.key);
+  if (gCache.key) RSA_up_ref(gCache.key);
   return gCache.key;
-}
-
-const EVP_MD* Sha1Digest() {
-  StartOpenSSL();
-  std::lock_guard<std::mutex> hold(gCacheLock);
-  if (!gCache.sha1) gCache.sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-  return gCache.sha1;
 }
 }  // namespace
 
@@ -118,18 +186,16 @@ int ZXMLDocument::SignatureDigest(const char* text, int length, unsigned char di
   const int at = FindSignature(text, length);
   if (at < 0) return -1;
   // The signed bytes go to the digest in the runs between line ends, which are left out.
-  const EVP_MD* sha1 = Sha1Digest();
-  EVP_MD_CTX* context = sha1 ? EVP_MD_CTX_new() : nullptr;
-  bool digested = context && EVP_DigestInit_ex(context, sha1, nullptr);
+  StartOpenSSL();
+  SHA_CTX context;
+  bool digested = SHA1_Init(&context) == 1;
   for (int start = 0; digested && start <= at;) {
     int end = start;
     while (end <= at && text[end] != '\r' && text[end] != '\n') ++end;
-    if (end > start) digested = EVP_DigestUpdate(context, text + start, size_t(end - start));
+    if (end > start) digested = SHA1_Update(&context, text + start, size_t(end - start)) == 1;
     start = end + 1;
   }
-  unsigned int size = 0;
-  digested = digested && EVP_DigestFinal_ex(context, digest, &size) && size == 20;
-  EVP_MD_CTX_free(context);
+  digested = SHA1_Final(digest, &context) == 1 && digested;
   if (!digested) return -1;
   return at;
 }
@@ -161,16 +227,11 @@ bool ZXMLDocument::VerifySignature(const char* text, int length) {
   for (++p; p < length; ++p)
     if (!std::isspace(static_cast<unsigned char>(text[p]))) return false;
 
-  EVP_PKEY* key = PublicKey(ResourcePublicKey());
+  RSA* key = PublicKey(ResourcePublicKey());
   if (!key) return false;
-  bool verified = false;
-  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new(key, nullptr);
-  if (context && EVP_PKEY_verify_init(context) > 0 &&
-      EVP_PKEY_CTX_set_rsa_padding(context, RSA_PKCS1_PADDING) > 0 &&
-      EVP_PKEY_CTX_set_signature_md(context, Sha1Digest()) > 0)
-    verified = EVP_PKEY_verify(context, signature, kSignatureBytes, digest, sizeof digest) == 1;
-  EVP_PKEY_CTX_free(context);
-  EVP_PKEY_free(key);
+  const bool verified = RSA_verify(NID_sha1, digest, sizeof digest, signature, kSignatureBytes, key) == 1;
+  ERR_clear_error();
+  RSA_free(key);
   return verified;
 }
 

@@ -1,7 +1,8 @@
 #include <atomic>
-#include <memory>
-#include <thread>
 #include <boost/shared_ptr.hpp>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,48 @@ TEST(ZSemaphore, WaitersAreReleasedInArrivalOrder) {
   gate.Signal();
   for (auto& t : threads) t->Join();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// The waiters queue through themselves; one that times out must leave the queue whole, from its
+// middle (behind the first, before the last) or from its end.
+TEST(ZSemaphore, AWaiterThatTimesOutLeavesTheOthersInArrivalOrder) {
+  ZSemaphore gate("gate", 0);
+  std::mutex orderLock;
+  std::vector<char> order;
+  // Each waiter released records itself, then releases the next: the records follow the queue.
+  auto waitAndRecord = [&](char name) {
+    gate.Wait();
+    {
+      std::lock_guard<std::mutex> hold(orderLock);
+      order.push_back(name);
+    }
+    gate.Signal();
+  };
+  auto queued = [&](int count) {
+    while (__semaphore_waiters(gate.GetHandle()) != count) std::this_thread::yield();
+  };
+  std::thread a(waitAndRecord, 'A');
+  queued(1);
+  int middle = 0;
+  std::thread b([&] { middle = gate.TimedWait(100000); });
+  queued(2);
+  std::thread c(waitAndRecord, 'C');
+  b.join();
+  queued(2);  // A and C
+  int last = 0;
+  std::thread d([&] { last = gate.TimedWait(1000); });
+  d.join();
+  queued(2);
+  std::thread e(waitAndRecord, 'E');
+  queued(3);
+  gate.Signal();
+  a.join();
+  c.join();
+  e.join();
+  EXPECT_EQ(middle, 49);
+  EXPECT_EQ(last, 49);
+  EXPECT_EQ(order, (std::vector<char>{'A', 'C', 'E'}));
+  EXPECT_EQ(__semaphore_waiters(gate.GetHandle()), 0);
 }
 
 struct RunRecord {

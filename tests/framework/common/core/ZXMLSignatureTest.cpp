@@ -3,8 +3,13 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <openssl/bio.h>
+#include <openssl/encoder.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include "ResourceSigner.h"
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "ZXMLDocument.h"
 
@@ -118,6 +123,119 @@ TEST_F(ResourceKeySetting, ReplacesTheBuiltInKey) {
   // A key that was asked for but cannot be read verifies nothing.
   setenv("CANTOREL_RESOURCE_KEY", "/nonexistent/key.pem", 1);
   EXPECT_FALSE(Verifies(signedText));
+}
+
+// The DER body of the first PEM block of a text (empty when there is none).
+std::string PemBody(const std::string& pem) {
+  BIO* in = BIO_new_mem_buf(pem.data(), int(pem.size()));
+  char* name = nullptr;
+  char* header = nullptr;
+  unsigned char* data = nullptr;
+  long size = 0;
+  std::string der;
+  if (in && PEM_read_bio(in, &name, &header, &data, &size) == 1)
+    der.assign(reinterpret_cast<char*>(data), size_t(size));
+  OPENSSL_free(name);
+  OPENSSL_free(header);
+  OPENSSL_free(data);
+  BIO_free(in);
+  return der;
+}
+
+// A PEM block of a label around DER bytes, in lines of 64 digits.
+std::string Pem(const std::string& label, const std::string& der) {
+  std::string digits(4 * ((der.size() + 2) / 3) + 1, '\0');
+  digits.resize(size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&digits[0]),
+                                       reinterpret_cast<const unsigned char*>(der.data()), int(der.size()))));
+  std::string pem = "-----BEGIN " + label + "-----\n";
+  for (size_t at = 0; at < digits.size(); at += 64) pem += digits.substr(at, 64) + "\n";
+  return pem + "-----END " + label + "-----\n";
+}
+
+// A key as OpenSSL writes it in PEM, in the structure named ("SubjectPublicKeyInfo" is the form
+// `openssl rsa -pubout` writes); empty when it cannot.
+std::string Encoded(EVP_PKEY* key, int selection, const char* structure) {
+  std::string out;
+  OSSL_ENCODER_CTX* encoder = OSSL_ENCODER_CTX_new_for_pkey(key, selection, "PEM", structure, nullptr);
+  unsigned char* text = nullptr;
+  size_t length = 0;
+  if (encoder && OSSL_ENCODER_to_data(encoder, &text, &length)) out.assign(reinterpret_cast<char*>(text), length);
+  OPENSSL_free(text);
+  OSSL_ENCODER_CTX_free(encoder);
+  return out;
+}
+
+std::string BuildKeyFile(const char* name) {
+  return tarvo::ReadWholeFile(std::string(TARVO_BINARY_DIR) + "/keys/" + name);
+}
+
+// The build's public key in the SubjectPublicKeyInfo form, read from its private key.
+std::string BuildKeyAsSubjectPublicKeyInfo() {
+  const std::string pem = BuildKeyFile("resource_private.pem");
+  BIO* in = BIO_new_mem_buf(pem.data(), int(pem.size()));
+  EVP_PKEY* key = in ? PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr) : nullptr;
+  const std::string out = key ? Encoded(key, EVP_PKEY_PUBLIC_KEY, "SubjectPublicKeyInfo") : std::string();
+  EVP_PKEY_free(key);
+  BIO_free(in);
+  return out;
+}
+
+// An elliptic-curve public key in the SubjectPublicKeyInfo form.
+std::string CurveKeyAsSubjectPublicKeyInfo() {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+  const std::string out = key ? Encoded(key, EVP_PKEY_PUBLIC_KEY, "SubjectPublicKeyInfo") : std::string();
+  EVP_PKEY_free(key);
+  return out;
+}
+
+// The bytes with the first `from` replaced by `to`.
+std::string Replaced(std::string bytes, const std::string& from, const std::string& to) {
+  const size_t at = bytes.find(from);
+  if (at != std::string::npos) bytes.replace(at, from.size(), to);
+  return bytes;
+}
+
+TEST_F(ResourceKeySetting, TakesBothPEMFormsOfAnRSAPublicKeyAndNothingElse) {
+  const std::string signedText = tarvo::test::SignWithBuildKey(kResource);
+  const std::string pkcs1 = BuildKeyFile("resource_public.pem");
+  const std::string spki = BuildKeyAsSubjectPublicKeyInfo();
+  ASSERT_EQ(spki.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u) << spki;
+  const std::string pkcs1Der = PemBody(pkcs1), spkiDer = PemBody(spki);
+  ASSERT_FALSE(pkcs1Der.empty());
+  // The algorithm's identifier in the SubjectPublicKeyInfo: rsaEncryption (1.2.840.113549.1.1.1),
+  // and the same key under RSASSA-PSS's (1.2.840.113549.1.1.10).
+  const std::string rsaEncryption("\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x01\x01", 11);
+  const std::string rsaPss("\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x01\x0a", 11);
+  ASSERT_NE(spkiDer.find(rsaEncryption), std::string::npos);
+  const struct Case {
+    const char* name;
+    std::string pem;
+    bool verifies;
+  } cases[] = {
+      {"PKCS #1", pkcs1, true},
+      {"SubjectPublicKeyInfo", spki, true},
+      {"SubjectPublicKeyInfo with text around it", "key:\n" + spki + "\nend\n", true},
+      {"PKCS #1 with CRLF line ends", Replaced(Replaced(pkcs1, "\n", "\r\n"), "-----\n", "-----\r\n"), true},
+      {"the private key", BuildKeyFile("resource_private.pem"), false},
+      {"an RSAPublicKey under the SubjectPublicKeyInfo label", Pem("PUBLIC KEY", pkcs1Der), false},
+      {"a SubjectPublicKeyInfo under the RSA label", Pem("RSA PUBLIC KEY", spkiDer), true},
+      {"an elliptic-curve key", CurveKeyAsSubjectPublicKeyInfo(), false},
+      {"the RSA key under RSASSA-PSS's identifier", Pem("PUBLIC KEY", Replaced(spkiDer, rsaEncryption, rsaPss)), false},
+      {"PKCS #1 cut short by a byte", Pem("RSA PUBLIC KEY", pkcs1Der.substr(0, pkcs1Der.size() - 1)), false},
+      {"SubjectPublicKeyInfo cut short by a byte", Pem("PUBLIC KEY", spkiDer.substr(0, spkiDer.size() - 1)), false},
+      // OpenSSL's decoders took a key with stray bytes after it; the key's bytes must now be all.
+      {"PKCS #1 and a byte after it", Pem("RSA PUBLIC KEY", pkcs1Der + '\0'), false},
+      {"SubjectPublicKeyInfo and a byte after it", Pem("PUBLIC KEY", spkiDer + '\0'), false},
+      {"another label", Pem("CERTIFICATE", pkcs1Der), false},
+      {"no end line", pkcs1.substr(0, pkcs1.find("-----END")), false},
+      {"not base64", Replaced(pkcs1, "-----\n", "-----\n#"), false},
+      {"empty", "", false},
+  };
+  tarvo::test::TempFolder folder;
+  for (const Case& c : cases) {
+    setenv("CANTOREL_RESOURCE_KEY", folder.Write("key.pem", c.pem).c_str(), 1);
+    EXPECT_EQ(Verifies(signedText), c.verifies) << c.name;
+  }
 }
 
 }  // namespace
