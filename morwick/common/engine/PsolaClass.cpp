@@ -50,6 +50,14 @@ const float kRisingHarmonics = 0.35f;
 // voice explains the frame.
 const float kFifthAbove = 0.05f;
 
+// How far, on the normalised band, a harmonic stands above the band half a harmonic away on
+// either side when it is a peak, and the share of a candidate's harmonics between a higher
+// pitch's own that must be peaks for the candidate to be the voice.
+const float kBetweenPeakRise = 0.02f;
+const float kBetweenPeakShare = 0.8f;
+// How far those harmonics may lie below the higher pitch's own, on average.
+const float kBetweenPeakDepth = 0.4f;
+
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
 
@@ -1005,9 +1013,12 @@ float PsolaClass::PitchNear(int32_t winner) const {
 // the multiple counts up to the top of the grid, also one that has only its fundamental in the
 // table. Low voices whose harmonics the window does not resolve into peaks and valleys can
 // instead be read at two thirds of their pitch; a voice a fifth above the pitch is then looked
-// for the same way (FifthAboveSounds). The grid, the scores and the placement are left as they are.
+// for the same way (FifthAboveSounds). Last, a pitch whose harmonics are only some of a lower
+// voice's is brought down to that voice (LowestVoiceBelow). The grid, the scores and the placement
+// are left as they are.
 float PsolaClass::ChooseOctave(int32_t winner) const {
-  float pitch = PitchNear(winner);
+  const float first = PitchNear(winner);
+  float pitch = first;
   for (int32_t turn = 0; turn < 4; ++turn) {
     int32_t higher = -1;
     for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
@@ -1016,7 +1027,61 @@ float PsolaClass::ChooseOctave(int32_t winner) const {
     if (higher < 0) break;
     pitch = PitchNear(higher);
   }
+  return LowestVoiceBelow(pitch, kGuardLow * first);
+}
+
+// A low voice's frame holds few of its periods, so its harmonics are only shallow ripples on the
+// band while the formants stand out as its strongest peaks; the scores, which weigh the lower
+// harmonics more, then favour a candidate whose fundamental lies on a formant: in the default
+// range male vowels at 100 and 120 Hz with formants 120 Hz wide read at their 6th harmonic in
+// most frames, and with formants 250 Hz wide in some. Such a pitch is told by the voice below
+// it: at a pitch / d on the grid, the harmonics between the pitch's own (those not multiples of
+// d) are peaks too, standing above the band half a harmonic away on either side, where a
+// candidate below the voice has its harmonics in the voice's valleys. The lowest such voice wins
+// (d up to kLowerDivisors). Only voices more than about two semitones below the winner are
+// looked for: the checks for a higher voice move up from the winner because its harmonics
+// between the higher pitch's lie in valleys (a female voice near 260 Hz was otherwise moved up
+// from its half and straight back down in a frame at a voice's edge).
+float PsolaClass::LowestVoiceBelow(float pitch, float ceiling) const {
+  for (int32_t divisor = kLowerDivisors; divisor >= 2; --divisor) {
+    if (pitch / float(divisor) > ceiling) break;
+    // Past the window's main lobe, two bins of sampleRate / windowLength on either side, the
+    // voice's harmonics are resolved and this one's would stand in its valleys, among the lobes.
+    if (0.5f * pitch / float(divisor) > 2.0f * sampleRate / float(windowLength)) continue;
+    const int32_t lower = BestNear(pitch / float(divisor));
+    if (lower >= 0 && BetweenHarmonicsArePeaks(pitch / float(divisor), divisor)) return PitchNear(lower);
+  }
   return pitch;
+}
+
+// Whether the harmonics 2, 3, ... of `lower` (Hz) up to the top frequency that are not multiples
+// of `divisor` are peaks on the smoothed band: at least kBetweenPeakShare of them stand above the
+// band half a harmonic away on either side by more than kBetweenPeakRise, and on average by more
+// than kRisingHarmonics, as a voice's own harmonics do; and on average they lie less than
+// kBetweenPeakDepth below the pitch's own harmonics. Speech often has small bumps between its
+// harmonics (a female voice near 260 Hz had most of them above the band around them, but by 0.03
+// to 0.3 on average, or far below the voice's harmonics; the vowels above stand 0.45 to 1 above
+// the band around them and 0.3 at most below the pitch's harmonics).
+bool PsolaClass::BetweenHarmonicsArePeaks(float lower, int32_t divisor) const {
+  const float bin = lower * binsPerHertz;
+  int32_t peaks = 0, count = 0, shared = 0;
+  float rise = 0.0f, level = 0.0f, sharedLevel = 0.0f;
+  for (int32_t h = 2; h <= kHarmonicLimit && float(h) * lower <= topFrequency; ++h) {
+    const float value = BandAt(float(h) * bin);
+    if (h % divisor == 0) {
+      sharedLevel += value;
+      ++shared;
+      continue;
+    }
+    const float above = value - 0.5f * (BandAt((float(h) - 0.5f) * bin) + BandAt((float(h) + 0.5f) * bin));
+    ++count;
+    rise += above;
+    level += value;
+    if (above > kBetweenPeakRise) ++peaks;
+  }
+  if (count == 0 || float(peaks) < kBetweenPeakShare * float(count) || !(rise > kRisingHarmonics * float(count)))
+    return false;
+  return shared == 0 || level / float(count) > sharedLevel / float(shared) - kBetweenPeakDepth;
 }
 
 int32_t PsolaClass::BestNear(float hertz) const {

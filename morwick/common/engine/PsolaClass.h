@@ -50,6 +50,8 @@ class PsolaClass {
   static constexpr int32_t kSearchLanes = 8;
   // Candidates on either side of the best score among which the note is chosen (50 cents).
   static constexpr int32_t kRefineCandidates = 10;
+  // The largest divisor of a pitch at which a lower voice is looked for.
+  static constexpr int32_t kLowerDivisors = 8;
   // The search reads two neighbouring lanes at once from a table of bin pairs of these kinds.
   static constexpr int32_t kLanePairs = kSearchLanes / 2;
   static constexpr int32_t kPairKinds = 4;
@@ -213,9 +215,14 @@ class PsolaClass {
   // is best.
   float PitchNear(int32_t winner) const;
   // The frame's pitch, Hz, near the winner or near twice or three times it when only the
-  // winner's harmonics at those multiples sound.
+  // winner's harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;
   bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
+  // The lowest voice at pitch / d (d from kLowerDivisors down to 2) on the grid and below
+  // `ceiling` (Hz) whose harmonics between the pitch's own are peaks on the smoothed band, Hz; the
+  // pitch when there is none.
+  float LowestVoiceBelow(float pitch, float ceiling) const;
+  bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
   // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
   // the pitch lies inside the window's main lobe.
   bool FifthAboveSounds(float pitch) const;

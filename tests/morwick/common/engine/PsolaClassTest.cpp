@@ -326,22 +326,24 @@ TEST(PsolaClassDetection, VoicesBesideAHarmonicCountStepAreReadAndCorrectedInTun
   }
 }
 
-// A sung vowel with a weak fundamental: partials of flat slope through three formants 80 Hz wide
-// (plus a small floor), with a 100-cent vibrato at 3 Hz. The formants lift every second partial
-// of these voices above its neighbours, so the octave choice, which moves up when only a
-// candidate's even harmonics sound, read them an octave high in up to all of their frames. The
-// odd partials stand above the band half a harmonic away, as a voice's own harmonics do; now
-// no frame is read an octave or more off.
-Floats Vowel(double hz, const double (&formants)[3], size_t frames, std::vector<double>& pitch) {
+// A sung vowel with a weak fundamental: partials of flat slope through three formants (80 Hz wide
+// unless given, plus a small floor), with a vibrato at 3 Hz (100 cents unless given). In the test
+// below the formants lift every second partial of these voices above its neighbours, so the
+// octave choice, which moves up when only a candidate's even harmonics sound, read them an octave
+// high in up to all of their frames. The odd partials stand above the band half a harmonic away,
+// as a voice's own harmonics do; now no frame is read an octave or more off.
+Floats Vowel(double hz, const double (&formants)[3], size_t frames, std::vector<double>& pitch,
+             double bandwidthHz = 80.0, double vibratoCents = 100.0) {
   Floats out(frames, 0.0f);
   pitch.resize(frames);
   std::vector<double> phases(64, 0.0);
   for (size_t n = 0; n < frames; ++n) {
-    pitch[n] = hz * std::exp2(100.0 / 1200.0 * std::sin(2.0 * M_PI * 3.0 * double(n) / kRate));
+    pitch[n] = hz * std::exp2(vibratoCents / 1200.0 * std::sin(2.0 * M_PI * 3.0 * double(n) / kRate));
     double sample = 0.0;
     for (int k = 1; k < 64 && k * pitch[n] < 8000.0; ++k) {
       double amplitude = 0.02;
-      for (int f = 0; f < 3; ++f) amplitude += 1.0 / (1.0 + std::pow((k * pitch[n] - formants[f]) / 80.0, 2.0)) / (f + 1);
+      for (int f = 0; f < 3; ++f)
+        amplitude += 1.0 / (1.0 + std::pow((k * pitch[n] - formants[f]) / bandwidthHz, 2.0)) / (f + 1);
       phases[k] += 2.0 * M_PI * k * pitch[n] / kRate;
       sample += amplitude * std::sin(phases[k]);
     }
@@ -369,6 +371,41 @@ TEST(PsolaClassDetection, VowelsWhoseEvenPartialsStandOutAreNotReadAnOctaveHigh)
         ++octaveOff;
     });
     EXPECT_EQ(octaveOff, 0);
+  }
+}
+
+// Low voices in the default range (73 to 1318 Hz): the frame holds about three periods of a voice
+// near 110 Hz, so its harmonics are barely resolved and the band's strongest peaks are the
+// formants; a candidate on the first formant won (vowels at 100 and 120 Hz read at their 6th
+// harmonic in 28 to 44 of 44 frames). Steady vowels of male pitch, narrow and wide formants:
+// after settling, nearly every frame reads within 5 cents and none an octave or more off.
+TEST(PsolaClassDetection, MaleVowelsAreReadAtTheirPitchNotAtAFormantsHarmonic) {
+  struct Case {
+    double hz;
+    double formants[3];
+    double bandwidthHz;
+  };
+  const Case cases[] = {{100.0, {650.0, 1100.0, 2500.0}, 120.0}, {110.0, {600.0, 1000.0, 2500.0}, 120.0},
+                        {120.0, {700.0, 1200.0, 2600.0}, 120.0}, {130.0, {500.0, 1500.0, 2500.0}, 120.0},
+                        {100.0, {650.0, 1100.0, 2500.0}, 250.0}, {110.0, {600.0, 1000.0, 2500.0}, 250.0},
+                        {120.0, {700.0, 1200.0, 2600.0}, 250.0}, {130.0, {500.0, 1500.0, 2500.0}, 250.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz, formants " << c.formants[0] << " " << c.formants[1] << ", "
+                                    << c.bandwidthHz << " Hz wide");
+    std::vector<double> pitch;
+    const Floats vowel = Vowel(c.hz, c.formants, 60 * kBlock, pitch, c.bandwidthHz, 0.0);
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetPitchRange(73.0f, 1318.0f);
+    int block = 0, frames = 0, octaveOff = 0, offTarget = 0;
+    Feed(*engine, vowel, vowel, kBlock, [&] {
+      if (++block <= 16) return;
+      const double cents = CentsBetween(engine->GetDetectedPitch(), c.hz);
+      ++frames;
+      if (std::fabs(cents) > 600.0) ++octaveOff;
+      if (std::fabs(cents) > 5.0) ++offTarget;
+    });
+    EXPECT_EQ(octaveOff, 0);
+    EXPECT_LE(offTarget, frames / 20) << "of " << frames << " frames";
   }
 }
 
