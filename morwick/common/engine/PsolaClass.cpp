@@ -679,18 +679,27 @@ PsolaClass::Spread PsolaClass::NormaliseBand(float* spectrum, Band band) {
   }
   const float mid = (minimum + maximum) * 0.5f;
   const float scale = maximum - minimum > 0.0f ? 2.0f / (maximum - minimum) : 1.0f;
+  return ScaledSpread<true>(spectrum, spectrum, lo, hi, mid, scale);
+}
+
+// (values[lo..hi] - mid) x scale summed in kSumLanes lanes, the tail in the first; written to
+// `scaled` with kStore. The same order of sums for both callers.
+template <bool kStore>
+PsolaClass::Spread PsolaClass::ScaledSpread(const float* values, float* scaled, int32_t lo, int32_t hi,
+                                            float mid, float scale) {
   float sums[kSumLanes] = {}, squares[kSumLanes] = {};
-  for (i = lo; i + kSumLanes <= hi + 1; i += kSumLanes) {
+  int32_t i = lo;
+  for (; i + kSumLanes <= hi + 1; i += kSumLanes) {
     for (int j = 0; j < kSumLanes; ++j) {
-      const float v = (spectrum[i + j] - mid) * scale;
-      spectrum[i + j] = v;
+      const float v = (values[i + j] - mid) * scale;
+      if (kStore) scaled[i + j] = v;
       sums[j] += v;
       squares[j] += v * v;
     }
   }
   for (; i <= hi; ++i) {
-    const float v = (spectrum[i] - mid) * scale;
-    spectrum[i] = v;
+    const float v = (values[i] - mid) * scale;
+    if (kStore) scaled[i] = v;
     sums[0] += v;
     squares[0] += v * v;
   }
@@ -724,28 +733,7 @@ float PsolaClass::LonePeakVariance(const float* spectrum, Band band, Spread spre
   if (!(maximum > *std::max_element(spectrum + band.low, spectrum + half)) || !(maximum - minimum > 0.0f)) return 0.0f;
   const float mid = (minimum + maximum) * 0.5f;
   const float scale = 2.0f / (maximum - minimum);
-  float sums[kSumLanes] = {}, squares[kSumLanes] = {};
-  int32_t i = half;
-  for (; i + kSumLanes <= band.high + 1; i += kSumLanes) {
-    for (int j = 0; j < kSumLanes; ++j) {
-      const float v = (spectrum[i + j] - mid) * scale;
-      sums[j] += v;
-      squares[j] += v * v;
-    }
-  }
-  for (; i <= band.high; ++i) {
-    const float v = (spectrum[i] - mid) * scale;
-    sums[0] += v;
-    squares[0] += v * v;
-  }
-  float sum = 0.0f, sumOfSquares = 0.0f;
-  for (int j = 0; j < kSumLanes; ++j) {
-    sum += sums[j];
-    sumOfSquares += squares[j];
-  }
-  const float count = float(band.high - half + 1);
-  const float mean = sum / count;
-  return sumOfSquares / count - mean * mean;
+  return ScaledSpread<false>(spectrum, nullptr, half, band.high, mid, scale).variance;
 }
 
 // Tonality from the band's variance: 0 at 0.13 or less, 1 at 0.18 or more. The energy gate of

@@ -194,6 +194,9 @@ class PsolaClass {
   };
   // Normalises the band of the dB spectrum to span -1 to +1 and answers its spread.
   Spread NormaliseBand(float* spectrum, Band band);
+  // The spread of (values[lo..hi] - mid) x scale; with kStore the scaled values go to `scaled`.
+  template <bool kStore>
+  static Spread ScaledSpread(const float* values, float* scaled, int32_t lo, int32_t hi, float mid, float scale);
   // When the normalised band holds a lone peak above half the top frequency (its strongest bin
   // lies there and its mean is below 0), the variance of the band from half the top frequency up,
   // normalised again to span -1 to +1; otherwise 0.
