@@ -58,6 +58,17 @@ const float kBetweenPeakShare = 0.8f;
 // How far those harmonics may lie below the higher pitch's own, on average.
 const float kBetweenPeakDepth = 0.4f;
 
+// A pitch read within this many semitones of the grid's bottom, at a frame after a voiced one,
+// is checked against the voice at twice or three times it.
+const float kBottomEdgeSemitones = 4.0f;
+// How far, in semitones, that multiple may lie from the last clearly voiced frame's pitch.
+const float kVoiceNearSemitones = 3.0f;
+// The voicing from which a frame's pitch is remembered as the voice's.
+const float kClearlyVoiced = 0.5f;
+// How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
+// must lie above the others, on average, for the multiple to explain the frame.
+const float kMultipleLead = 0.1f;
+
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
 
@@ -120,6 +131,7 @@ PsolaClass::PsolaClass()
       newestFrame(0),
       oldestFrame(0),
       tonality(1.0f),
+      voicedPitch(0.0f),
       analysisChannel(0),
       binsPerHertz(0.0f),
       pairStride(0),
@@ -495,6 +507,7 @@ void PsolaClass::Reset() {
   std::fill(candidateScores.begin(), candidateScores.end(), 0.0f);
   std::fill(smoothedBand.begin(), smoothedBand.end(), 0.0f);
   tonality = 1.0f;
+  voicedPitch = 0.0f;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
 }
@@ -597,7 +610,11 @@ void PsolaClass::AnalyzePitch() {
     ScoreCandidates(spectrum, lastBin);
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
-    if (winner >= 0) detectedPitch = ChooseOctave(winner);
+    if (winner >= 0) {
+      const float chosen = ChooseOctave(winner);
+      detectedPitch = VoiceAboveBottom(chosen);
+      if (tonality >= kClearlyVoiced && !AtBottomEdge(detectedPitch)) voicedPitch = detectedPitch;
+    }
   }
   detectedPeriod = sampleRate / detectedPitch;
   RecordFrame(tonality);
@@ -1016,6 +1033,57 @@ float PsolaClass::ChooseOctave(int32_t winner) const {
     pitch = PitchNear(higher);
   }
   return LowestVoiceBelow(pitch, kGuardLow * first);
+}
+
+// At the edges of a voiced stretch the frame can be read at the grid's bottom, a third or a half
+// of the voice (an espeak-ng female voice near 222 Hz read 71 to 89 Hz there), and the median
+// guard then carries that pitch into the start of the next stretch. Its harmonics that are
+// multiples of 3 (of 2) stand out, the voice's own, but the band at its 'fundamental' is often
+// high there, 0.4 to 0.8, so OnlyMultiplesSound does not move it up. Such a pitch, within
+// kBottomEdgeSemitones of the grid's bottom, moves to the multiple (2 or 3) nearest the pitch of
+// the last clearly voiced frame above that edge when the multiple lies within kVoiceNearSemitones
+// of it and the pitch's harmonics that are its multiples stand above the others by more than
+// kMultipleLead on average: the multiple's harmonics explain the band's peaks and the voice has
+// gone on at its pitch. A voice that moves to a third of the last one has its harmonics between
+// the multiples as strong as those, and is followed.
+float PsolaClass::VoiceAboveBottom(float pitch) const {
+  if (!(voicedPitch > 0.0f) || !AtBottomEdge(pitch)) return pitch;
+  int32_t multiple = 0;
+  float nearest = kVoiceNearSemitones;
+  for (int32_t m = 2; m <= 3; ++m) {
+    const float semitones = std::fabs(12.0f * std::log2(voicedPitch / (float(m) * pitch)));
+    if (semitones <= nearest) {
+      nearest = semitones;
+      multiple = m;
+    }
+  }
+  if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return pitch;
+  const int32_t higher = BestNear(float(multiple) * pitch);
+  return higher >= 0 ? PitchNear(higher) : pitch;
+}
+
+bool PsolaClass::AtBottomEdge(float pitch) const {
+  return gridSize > 0 && pitch < candidateFrequencies[0] * std::exp2(kBottomEdgeSemitones / 12.0f);
+}
+
+// How far the weighted mean of the smoothed band at the harmonics 2, 3, ... of `pitch` (Hz) up to
+// the top frequency that are multiples of `multiple` lies above that at the others.
+float PsolaClass::MultiplesLead(float pitch, int32_t multiple) const {
+  const float bin = pitch * binsPerHertz;
+  float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
+  for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
+    const float weight = harmonicWeights[h - 1];
+    const float value = BandAt(float(h) * bin);
+    if (h % multiple == 0) {
+      shared += weight * value;
+      sharedWeight += weight;
+    } else {
+      others += weight * value;
+      otherWeight += weight;
+    }
+  }
+  if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return 0.0f;
+  return shared / sharedWeight - others / otherWeight;
 }
 
 // A low voice's frame holds few of its periods, so its harmonics are only shallow ripples on the

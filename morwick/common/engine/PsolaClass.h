@@ -225,6 +225,15 @@ class PsolaClass {
   // `ceiling` (Hz) whose harmonics between the pitch's own are peaks on the smoothed band, Hz; the
   // pitch when there is none.
   float LowestVoiceBelow(float pitch, float ceiling) const;
+  // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
+  // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
+  // factor stand out of the band, Hz.
+  float VoiceAboveBottom(float pitch) const;
+  // Whether `pitch` (Hz) lies within kBottomEdgeSemitones of the grid's lowest candidate.
+  bool AtBottomEdge(float pitch) const;
+  // The weighted mean of the smoothed band at the harmonics of `pitch` (Hz) from the second up
+  // that are multiples of `multiple`, less that at the others; 0 when either set is empty.
+  float MultiplesLead(float pitch, int32_t multiple) const;
   bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
   // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
   // the pitch lies inside the window's main lobe.
@@ -291,6 +300,7 @@ class PsolaClass {
   int32_t newestFrame;          // history index of the frame being or last written
   int32_t oldestFrame;          // history index of the oldest valid frame
   float tonality;               // voicing of the last frame, 0 to 1
+  float voicedPitch;            // Hz: pitch of the last clearly voiced frame; 0 before any
   int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
   float binsPerHertz;           // FFT size / rate
   std::vector<int32_t> harmonicCounts;  // kCandidateCount harmonic counts

@@ -409,6 +409,38 @@ TEST(PsolaClassDetection, MaleVowelsAreReadAtTheirPitchNotAtAFormantsHarmonic) {
   }
 }
 
+// At the edges of a voiced stretch the frame can hold, beside the voice, a sound periodic at a
+// third of it; the candidate at the grid's bottom then takes the voice's harmonics as every third
+// of its own and has its 'fundamental' on a peak, so the check for a voice three times higher did
+// not fire: after a voice at 222 to 260 Hz alone, an equal mix of it and a tone at its third
+// read the third in 3 to 6 of 12 frames. Now none is read an octave or more below the voice. A
+// voice that moves to the third is still followed: every frame of it reads the third.
+TEST(PsolaClassDetection, AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt) {
+  for (double hz : {222.0, 244.0, 260.0}) {
+    for (double third : {0.5, 1.0}) {
+      SCOPED_TRACE(testing::Message() << hz << " Hz, share of the third " << third);
+      ToneSpec spec;
+      spec.frequencyHz = hz / 3.0;
+      spec.frames = 16 * kBlock;
+      const Floats low = HarmonicTone(spec);
+      Floats edge = Tone(hz, 16 * kBlock);
+      for (size_t k = 0; k < edge.size(); ++k) edge[k] = float((1.0 - third) * edge[k] + third * low[k]);
+      const Floats line = Concatenate({Tone(hz, 20 * kBlock), edge});
+      std::unique_ptr<PsolaClass> engine = NewEngine();
+      engine->SetPitchRange(73.0f, 1318.0f);
+      const double expected = third < 1.0 ? hz : hz / 3.0;
+      int block = 0, frames = 0, octaveOff = 0;
+      Feed(*engine, line, line, kBlock, [&] {
+        // From the first block whose frame holds the joined sound alone.
+        if (++block <= 24) return;
+        ++frames;
+        if (std::fabs(CentsBetween(engine->GetDetectedPitch(), expected)) > 600.0) ++octaveOff;
+      });
+      EXPECT_EQ(octaveOff, 0) << "of " << frames << " frames";
+    }
+  }
+}
+
 // In the default range (73 to 1318 Hz, the band up to 1977 Hz) a voice above 988 Hz has its
 // fundamental alone in the band, and that one peak spreads the band no more than noise: such
 // voices read unvoiced (voicing 0 in most frames), so after a lower note the detector kept the
