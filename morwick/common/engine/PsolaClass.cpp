@@ -1066,9 +1066,9 @@ bool PsolaClass::AtBottomEdge(float pitch) const {
   return gridSize > 0 && pitch < candidateFrequencies[0] * std::exp2(kBottomEdgeSemitones / 12.0f);
 }
 
-// How far the weighted mean of the smoothed band at the harmonics 2, 3, ... of `pitch` (Hz) up to
-// the top frequency that are multiples of `multiple` lies above that at the others.
-float PsolaClass::MultiplesLead(float pitch, int32_t multiple) const {
+// The weighted means of the smoothed band at the harmonics 2, 3, ... of `pitch` (Hz) up to the
+// top frequency, those that are multiples of `multiple` and the others.
+PsolaClass::HarmonicMeans PsolaClass::MeansByMultiple(float pitch, int32_t multiple) const {
   const float bin = pitch * binsPerHertz;
   float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
   for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
@@ -1082,8 +1082,13 @@ float PsolaClass::MultiplesLead(float pitch, int32_t multiple) const {
       otherWeight += weight;
     }
   }
-  if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return 0.0f;
-  return shared / sharedWeight - others / otherWeight;
+  if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return HarmonicMeans{false, 0.0f, 0.0f, 0.0f};
+  return HarmonicMeans{true, shared / sharedWeight, others / otherWeight, otherWeight};
+}
+
+float PsolaClass::MultiplesLead(float pitch, int32_t multiple) const {
+  const HarmonicMeans means = MeansByMultiple(pitch, multiple);
+  return means.found ? means.multiples - means.others : 0.0f;
 }
 
 // A low voice's frame holds few of its periods, so its harmonics are only shallow ripples on the
@@ -1129,7 +1134,7 @@ bool PsolaClass::BetweenHarmonicsArePeaks(float lower, int32_t divisor) const {
       ++shared;
       continue;
     }
-    const float above = value - 0.5f * (BandAt((float(h) - 0.5f) * bin) + BandAt((float(h) + 0.5f) * bin));
+    const float above = RiseOverHalfway(float(h), bin);
     ++count;
     rise += above;
     level += value;
@@ -1184,21 +1189,10 @@ bool PsolaClass::FifthAboveSounds(float pitch) const {
 // peaks' flanks; such a pitch stays.
 bool PsolaClass::OnlyMultiplesSound(float pitch, int32_t multiple) const {
   const float bin = pitch * binsPerHertz;
-  float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
-  for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
-    const float weight = harmonicWeights[h - 1];
-    const float value = BandAt(float(h) * bin);
-    if (h % multiple == 0) {
-      shared += weight * value;
-      sharedWeight += weight;
-    } else {
-      others += weight * value;
-      otherWeight += weight;
-    }
-  }
-  if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return false;
-  const float multiples = shared / sharedWeight;
-  if (!(multiples - others / otherWeight > kWeakHarmonics && multiples - BandAt(bin) > kWeakFundamental[multiple - 2]))
+  const HarmonicMeans means = MeansByMultiple(pitch, multiple);
+  if (!means.found) return false;
+  if (!(means.multiples - means.others > kWeakHarmonics &&
+        means.multiples - BandAt(bin) > kWeakFundamental[multiple - 2]))
     return false;
   // Half a harmonic away is only off the peak when it lies past the window's main lobe, two bins
   // of sampleRate / windowLength on either side; closer harmonics cannot be told from flanks.
@@ -1206,10 +1200,13 @@ bool PsolaClass::OnlyMultiplesSound(float pitch, int32_t multiple) const {
   float rise = 0.0f;
   for (int32_t h = 2; h <= kHarmonicLimit && float(h) * pitch <= topFrequency; ++h) {
     if (h % multiple == 0) continue;
-    const float halfAway = 0.5f * (BandAt((float(h) - 0.5f) * bin) + BandAt((float(h) + 0.5f) * bin));
-    rise += harmonicWeights[h - 1] * (BandAt(float(h) * bin) - halfAway);
+    rise += harmonicWeights[h - 1] * RiseOverHalfway(float(h), bin);
   }
-  return rise / otherWeight <= kRisingHarmonics;
+  return rise / means.otherWeight <= kRisingHarmonics;
+}
+
+float PsolaClass::RiseOverHalfway(float harmonic, float bin) const {
+  return BandAt(harmonic * bin) - 0.5f * (BandAt((harmonic - 0.5f) * bin) + BandAt((harmonic + 0.5f) * bin));
 }
 
 // The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept

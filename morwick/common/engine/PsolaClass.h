@@ -234,6 +234,15 @@ class PsolaClass {
   // The weighted mean of the smoothed band at the harmonics of `pitch` (Hz) from the second up
   // that are multiples of `multiple`, less that at the others; 0 when either set is empty.
   float MultiplesLead(float pitch, int32_t multiple) const;
+  // The weighted means of the smoothed band at a pitch's harmonics from the second up, split into
+  // those that are multiples of a number and the others (with the others' total weight).
+  struct HarmonicMeans {
+    bool found;  // false when either set is empty
+    float multiples;
+    float others;
+    float otherWeight;
+  };
+  HarmonicMeans MeansByMultiple(float pitch, int32_t multiple) const;
   bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
   // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
   // the pitch lies inside the window's main lobe.
@@ -242,6 +251,9 @@ class PsolaClass {
   int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
+  // How far the smoothed band at the harmonic `harmonic` of a pitch of `bin` FFT bins stands above
+  // its mean half a harmonic away on either side.
+  float RiseOverHalfway(float harmonic, float bin) const;
   // The smoothed normalised band at a fractional FFT bin.
   float BandAt(float bin) const;
   // Places the grains for the `count` channels listed (none: the marks and the correction still
