@@ -34,11 +34,12 @@ float* NewFloats(size_t count) {
 
 }  // namespace
 
-ZPrunedFourierTransform::ZPrunedFourierTransform(int log2n, int log2d)
+ZPrunedFourierTransform::ZPrunedFourierTransform(int log2n, int log2d, uint32_t maxBins)
     : size(0),
       decimation(0),
       decimationLog2(0),
       points(0),
+      tableBins(0),
       input(nullptr),
       gathered(0),
       sequences(nullptr),
@@ -55,7 +56,8 @@ ZPrunedFourierTransform::ZPrunedFourierTransform(int log2n, int log2d)
   decimationLog2 = log2d;
   const uint32_t length = size / decimation;  // L
   points = length / 2;
-  const uint32_t bins = size / 2 + 1;
+  const uint32_t bins = maxBins == 0 ? size / 2 + 1 : std::min(maxBins, size / 2 + 1);
+  tableBins = bins;
   input = NewFloats(size);
   sequences = NewFloats(size);
   spectra = NewFloats(size);
@@ -112,7 +114,7 @@ void ZPrunedFourierTransform::Free() {
 // from L/2 up, where the indices wrap or Y_r[L - k] = conj Y_r[k] enters, one at a time.
 void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re, float* im) {
   const uint32_t total = size / 2 + 1;
-  bins = std::min(bins, total);
+  bins = std::min(bins, tableBins);
   samples = std::min(samples, size);
   if (bins == 0) return;
   // Row t holds samples D t to D t + D - 1, one for each sequence; the rows past the samples
@@ -154,8 +156,8 @@ void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re
   std::fill(im, im + bins, 0.0f);
   for (uint32_t r = 0; r < decimation; ++r) {
     const float* z = spectra + 2 * r * points;
-    const float* cc = combineCos + r * total;
-    const float* cs = combineSin + r * total;
+    const float* cc = combineCos + r * tableBins;
+    const float* cs = combineSin + r * tableBins;
     uint32_t k = 1;
 #if defined(__SSE2__)
     for (; k + 4 <= direct; k += 4) {

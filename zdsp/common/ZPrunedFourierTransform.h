@@ -20,9 +20,10 @@ namespace tarvo {
 
 class ZPrunedFourierTransform {
  public:
-  // log2n 2 to 20 and log2d 0 to log2n - 2. Raises ZException 2 "Could not create a
+  // log2n 2 to 20 and log2d 0 to log2n - 2; Forward is asked for at most maxBins bins (0: up to
+  // N/2 + 1), and only their twiddles are made. Raises ZException 2 "Could not create a
   // ZFourierTransform object" for other sizes or when the plan or its arrays cannot be made.
-  ZPrunedFourierTransform(int log2n, int log2d);
+  ZPrunedFourierTransform(int log2n, int log2d, uint32_t maxBins = 0);
   ~ZPrunedFourierTransform();
   ZPrunedFourierTransform(const ZPrunedFourierTransform&) = delete;
   ZPrunedFourierTransform& operator=(const ZPrunedFourierTransform&) = delete;
@@ -32,7 +33,7 @@ class ZPrunedFourierTransform {
   float* GetInput() { return input; }
   uint32_t GetSize() const { return size; }
 
-  // Bins 0 to bins - 1 (at most N/2 + 1) of the spectrum of the input's first `samples` samples
+  // Bins 0 to bins - 1 (at most the constructor's maxBins) of the spectrum of the input's first `samples` samples
   // (at most N) followed by zeros, into re and im.
   void Forward(uint32_t samples, uint32_t bins, float* re, float* im);
 
@@ -43,6 +44,7 @@ class ZPrunedFourierTransform {
   uint32_t decimation;  // D, the sequences transformed
   int decimationLog2;
   uint32_t points;      // L / 2, the complex points of each sequence's transform
+  uint32_t tableBins;   // the most bins Forward assembles
   float* input;         // owned; N samples
   uint32_t gathered;    // samples of the input last gathered into the sequences; the rest are zeros there
   float* sequences;     // owned; D x L/2 interleaved complex points, sequence by sequence
@@ -50,8 +52,8 @@ class ZPrunedFourierTransform {
   // Owned; for k = 0 .. L/2: e^(-2 pi i k / L), which separates a sequence's even and odd halves.
   float* splitCos;
   float* splitSin;
-  // Owned; for k = 0 .. N/2, D entries each: e^(-2 pi i r k / N) / 2N, the step from sequence r
-  // to the frame with the halves' factor 1/2 and the scaling 1/N folded in.
+  // Owned; for k below tableBins, D entries each: e^(-2 pi i r k / N) / 2N, the step from
+  // sequence r to the frame with the halves' factor 1/2 and the scaling 1/N folded in.
   float* combineCos;
   float* combineSin;
   void* plan;  // owned; the D transforms of L/2 complex points

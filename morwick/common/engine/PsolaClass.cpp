@@ -93,6 +93,10 @@ const int kSumLanes = 8;
 // (fewer points per transform, no work on the bins above the band), at sizes that allow it.
 const int kSpectrumDecimationLog2 = 2;
 
+// The range's highest pitch is held to this (Hz); the band and the candidates' harmonics reach
+// 1.5 times it, so the spectrum is never read above 2250 Hz.
+const float kHighestPitchCeiling = 1500.0f;
+
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
     (PsolaClass::kCandidateCount + PsolaClass::kSearchLanes - 1) / PsolaClass::kSearchLanes;
@@ -169,10 +173,12 @@ PsolaClass::PsolaClass()
   harmonicCounts.assign(candidates, 0);
   harmonicWeightTotals.assign(candidates, 0.0f);
   // The two largest are zeroed pages that stay untouched until the tables of a pitch range use
-  // them: the harmonics above a group's most are never written or read. A setter that widens the
-  // range may touch new pages between blocks on the audio thread: a page fault, no allocation.
+  // them: a grid fills them from the front, each group as many harmonics as it has. A setter that
+  // widens the range may touch new pages between blocks on the audio thread: a page fault, no
+  // allocation.
   harmonicBins.Assign(lanes * kHarmonicLimit);
   groupHarmonicCounts.assign(size_t(kSearchGroups), 0);
+  groupStarts.assign(size_t(kSearchGroups), 0);
   harmonicPairOffsets.Assign(size_t(kSearchGroups) * kHarmonicLimit * kLanePairs);
   groupsInPairs.assign(size_t(kSearchGroups), 0);
   topHarmonicBins.assign(lanes, 0);
@@ -253,7 +259,7 @@ void PsolaClass::SetTransposeEnabled(bool enabled) { transposeEnabled = enabled;
 
 void PsolaClass::SetPitchRange(float lowHertz, float highHertz) {
   lowestPitch = std::isnan(lowHertz) ? 20.0f : Clamp(lowHertz, 20.0f, 400.0f);
-  highestPitch = std::isnan(highHertz) ? 300.0f : Clamp(highHertz, 300.0f, 1500.0f);
+  highestPitch = std::isnan(highHertz) ? 300.0f : Clamp(highHertz, 300.0f, kHighestPitchCeiling);
   UpdateRangeSizes();
   if (!analysisWindow.empty() && windowLength > 0) FillAnalysisWindow();
   if (highestPitch >= lowestPitch) BuildCandidateTables();
@@ -360,6 +366,7 @@ void PsolaClass::BuildCandidateTables() {
   highestHarmonicBin = 0;
   for (c = 0; c < gridSize; ++c) highestHarmonicBin = std::max(highestHarmonicBin, topHarmonicBins[c]);
   const int32_t groups = (gridSize + kSearchLanes - 1) / kSearchLanes;
+  int32_t start = 0;
   for (int32_t g = 0; g < groups; ++g) {
     int32_t most = 0;
     for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
@@ -367,6 +374,8 @@ void PsolaClass::BuildCandidateTables() {
       if (candidate < gridSize) most = std::max(most, harmonicCounts[candidate] - 1);
     }
     groupHarmonicCounts[g] = most;
+    groupStarts[g] = start;
+    start += most;
     for (int32_t lane = 0; lane < kSearchLanes; ++lane) {
       const int32_t candidate = g * kSearchLanes + lane;
       const int32_t below = candidate < gridSize ? harmonicCounts[candidate] - 1 : 0;
@@ -387,7 +396,7 @@ void PsolaClass::BuildCandidateTables() {
     // The same harmonics as offsets into the pair table, two neighbouring lanes a pair: the
     // lower lane's bin b and the kind of pair that holds the upper lane's value beside it.
     bool paired = true;
-    int32_t* offsets = harmonicPairOffsets.data() + size_t(g) * kHarmonicLimit * kLanePairs;
+    int32_t* offsets = harmonicPairOffsets.data() + size_t(groupStarts[g]) * kLanePairs;
     for (int32_t h = 0; h < most; ++h) {
       for (int32_t pair = 0; pair < kLanePairs; ++pair) {
         const int32_t lower = g * kSearchLanes + 2 * pair;
@@ -487,8 +496,10 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   framePositions.assign(history, 0.0);
 
   gain.reset(ZGain::Create(false));
-  fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2)));
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
+  // Every bin the band or a harmonic can name (each rounded to the nearest, one to spare).
+  const uint32_t readBins = uint32_t(std::ceil(1.5f * kHighestPitchCeiling * binsPerHertz)) + 2;
+  fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2), std::min(readBins, bins)));
   smoothedBand.Assign(bins);
   // Every bin of the spectrum and the zero past it, for each kind of pair.
   pairStride = 2 * int32_t(bins + 1);
@@ -796,7 +807,7 @@ void PsolaClass::ScoreCandidates(float* spectrum, int32_t lastBin) {
     __m128 low = _mm_setzero_ps(), high = _mm_setzero_ps();
     if (groupsInPairs[g]) {
       // Two lanes in one load from the pair table.
-      const int32_t* offsets = harmonicPairOffsets.data() + size_t(g) * kHarmonicLimit * kLanePairs;
+      const int32_t* offsets = harmonicPairOffsets.data() + size_t(groupStarts[g]) * kLanePairs;
       const float* pairs = harmonicPairs.data();
       const auto pairAt = [pairs](int32_t offset) { return reinterpret_cast<const __m64*>(pairs + offset); };
       for (int32_t h = 0; h < harmonics; ++h, offsets += kLanePairs) {

@@ -265,8 +265,8 @@ class PsolaClass {
   HistoryPoint Locate(double position) const;
   static float ValueAt(const std::vector<float>& history, const HistoryPoint& point);
   int32_t FrameIndex(int framesBack) const;
-  static size_t BinIndex(int32_t candidate, int32_t harmonic) {
-    return (size_t(candidate / kSearchLanes) * kHarmonicLimit + size_t(harmonic)) * kSearchLanes +
+  size_t BinIndex(int32_t candidate, int32_t harmonic) const {
+    return (size_t(groupStarts[size_t(candidate / kSearchLanes)]) + size_t(harmonic)) * kSearchLanes +
            size_t(candidate % kSearchLanes);
   }
 
@@ -317,11 +317,14 @@ class PsolaClass {
   float binsPerHertz;           // FFT size / rate
   std::vector<int32_t> harmonicCounts;  // kCandidateCount harmonic counts
   // The FFT bin of every harmonic but the top one of every candidate, laid out for the search:
-  // groups of kSearchLanes neighbouring candidates, in each group harmonic by harmonic, in each
-  // harmonic candidate by candidate (BinIndex). Harmonics a candidate does not have, and its top
-  // harmonic, name the bin past the spectrum, which holds 0 during the search.
+  // groups of kSearchLanes neighbouring candidates, one after the other, in each group harmonic by
+  // harmonic up to the group's most, in each harmonic candidate by candidate (BinIndex).
+  // Harmonics a candidate does not have, and its top harmonic, name the bin past the spectrum,
+  // which holds 0 during the search. Sized for the most harmonics every group could have; a grid
+  // fills only its front.
   ZZeroedArray<int32_t> harmonicBins;
   std::vector<int32_t> groupHarmonicCounts;  // per group: the most harmonics below the top one of any candidate
+  std::vector<int32_t> groupStarts;  // per group: the harmonics of the groups before it, summed
   // harmonicBins again, as offsets into harmonicPairs: for each group, harmonic by harmonic, one
   // offset per pair of lanes, at the lower lane's bin in the table of the kind of pair the two
   // lanes make (the span between their bins, or the upper lane lacking the harmonic).
