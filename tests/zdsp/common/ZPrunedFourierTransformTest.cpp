@@ -27,6 +27,7 @@ struct PrunedCase {
   int log2d;
   uint32_t samples;  // non-zero samples at the start of the frame
   uint32_t bins;     // bins asked for
+  uint32_t maxBins = 0;  // the most bins the transform is made for (0: all)
 };
 
 // Sizes the engine meets, every decimation, and bin counts that reach into the mirrored half of
@@ -39,6 +40,10 @@ const PrunedCase kPrunedCases[] = {
     {"BinsPastAQuarterOfTheSize", 8, 3, 100, 129},
     {"TheSmallestSize", 2, 0, 4, 3},
     {"OneBin", 12, 2, 900, 1},
+    // Made for the bins it is asked for only: the engine's, and past the decimated spectra's middle.
+    {"TheEngineFrameMadeForItsBins", 13, 2, 1208, 371, 371},
+    {"MadeForBinsPastTheMiddle", 8, 3, 100, 40, 40},
+    {"MadeForMoreBinsThanAsked", 10, 2, 700, 30, 200},
 };
 
 class ZPrunedFourierTransformCases : public ::testing::TestWithParam<PrunedCase> {};
@@ -46,7 +51,7 @@ class ZPrunedFourierTransformCases : public ::testing::TestWithParam<PrunedCase>
 TEST_P(ZPrunedFourierTransformCases, EqualsTheFullRealTransformWithinFloatRounding) {
   const PrunedCase& c = GetParam();
   const uint32_t n = uint32_t(1) << c.log2n;
-  ZPrunedFourierTransform pruned(c.log2n, c.log2d);
+  ZPrunedFourierTransform pruned(c.log2n, c.log2d, c.maxBins);
   ASSERT_EQ(pruned.GetSize(), n);
   std::unique_ptr<ZFourierTransform> full(ZFourierTransform::Create(c.log2n, 0, 1));
   ZBuffer time(n, "time"), fullRe(n / 2 + 1, "re"), fullIm(n / 2 + 1, "im");
@@ -82,7 +87,7 @@ TEST_P(ZPrunedFourierTransformCases, EqualsTheFullRealTransformWithinFloatRoundi
 INSTANTIATE_TEST_SUITE_P(Sizes, ZPrunedFourierTransformCases, ::testing::ValuesIn(kPrunedCases),
                          [](const ::testing::TestParamInfo<PrunedCase>& info) { return info.param.name; });
 
-TEST(ZPrunedFourierTransform, MoreBinsOrSamplesThanTheSizeHoldAreCappedAtTheSize) {
+TEST(ZPrunedFourierTransform, MoreBinsOrSamplesThanItHoldsAreCapped) {
   ZPrunedFourierTransform pruned(4, 1);
   std::fill(pruned.GetInput(), pruned.GetInput() + 16, 1.0f);
   std::vector<float> re(12, 99.0f), im(12, 99.0f);
@@ -90,6 +95,14 @@ TEST(ZPrunedFourierTransform, MoreBinsOrSamplesThanTheSizeHoldAreCappedAtTheSize
   EXPECT_NEAR(re[0], 1.0f, 1e-6f);  // the mean
   for (uint32_t k = 1; k <= 8; ++k) EXPECT_NEAR(re[k], 0.0f, 1e-6f) << k;
   EXPECT_EQ(re[9], 99.0f);  // past bin N/2 nothing is written
+
+  ZPrunedFourierTransform madeForFive(4, 1, 5);
+  std::fill(madeForFive.GetInput(), madeForFive.GetInput() + 16, 1.0f);
+  std::fill(re.begin(), re.end(), 99.0f);
+  madeForFive.Forward(16, 12, re.data(), im.data());
+  EXPECT_NEAR(re[0], 1.0f, 1e-6f);
+  EXPECT_NEAR(re[4], 0.0f, 1e-6f);
+  EXPECT_EQ(re[5], 99.0f);  // nor past the bins it was made for
 }
 
 TEST(ZPrunedFourierTransform, SizesItCannotSplitRaiseTheTransformError) {
