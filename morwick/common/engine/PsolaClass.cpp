@@ -485,6 +485,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
     inputRings[c].assign(size_t(inputRingLength), 0.0f);
     outputRings[c].Assign(size_t(outputRingLength));
   }
+  ringsSilent = true;
   analysisWindow.Assign(size_t(windowCapacity));
   grainWindow.Assign(size_t(grainCapacity));
   for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
@@ -508,12 +509,15 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   powerBuffer.reset(new ZBuffer(bins, "ZBuffer"));
 }
 
+// Rings that nothing was written to since they were made or cleared are left alone: their pages
+// stay untouched until the voice reaches them.
 void PsolaClass::Reset() {
-  if (allocated) {
+  if (allocated && !ringsSilent) {
     for (int c = 0; c < 2; ++c) {
       std::fill(outputRings[c].begin(), outputRings[c].end(), 0.0f);
       std::fill(inputRings[c].begin(), inputRings[c].end(), 0.0f);
     }
+    ringsSilent = true;
   }
   std::fill(candidateScores.begin(), candidateScores.end(), 0.0f);
   std::fill(smoothedBand.begin(), smoothedBand.end(), 0.0f);
@@ -565,6 +569,7 @@ void PsolaClass::ProcessMono(float** inputs, float** outputs, int frames) {
 }
 
 void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
+  ringsSilent = false;
   for (int c = 0; c < channels; ++c) {
     int32_t position = inputWritePosition;
     for (int done = 0; done < frames;) {

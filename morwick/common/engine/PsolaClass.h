@@ -282,6 +282,7 @@ class PsolaClass {
   int32_t analysisStart;       // input ring index of the first sample of the analysed frame
   int32_t outputReadPosition;  // output ring index of the next output sample
   bool allocated;              // Allocate has built everything; Process may run
+  bool ringsSilent = true;     // nothing was written to the rings since they were made or cleared
 
   // --- pitch detection ---
   ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled
