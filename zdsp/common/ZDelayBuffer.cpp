@@ -14,7 +14,7 @@ namespace {
 const uint32_t kLargestRing = uint32_t(1) << 31;
 }  // namespace
 
-ZDelayBuffer::ZDelayBuffer() : ring(nullptr), writeIndex(0), size(0), mask(0), clean(true) { SetName("ZDelayBuffer"); }
+ZDelayBuffer::ZDelayBuffer() : ring(nullptr), writeIndex(0), size(0), mask(0), written(0) { SetName("ZDelayBuffer"); }
 
 ZDelayBuffer::~ZDelayBuffer() { std::free(ring); }
 
@@ -35,7 +35,7 @@ void ZDelayBuffer::Init(uint32_t n) {
   size = newSize;
   mask = newSize - 1;
   writeIndex = 0;
-  clean = true;
+  written = 0;
 }
 
 // Each copy is at most two pieces: up to the end of the ring, then from its start.
@@ -48,13 +48,17 @@ void ZDelayBuffer::Write(const ZBuffer* block) {
   std::memcpy(ring + start, from, size_t(first) * sizeof(float));
   std::memcpy(ring, from + first, size_t(n - first) * sizeof(float));
   writeIndex += n;
-  clean = false;
+  written = n < size - written ? written + n : size;
 }
 
 void ZDelayBuffer::Read(ZBuffer* out, uint32_t delay) const {
   const uint32_t n = out->GetLength();
   ZAssert(n >= 1 && uint64_t(delay) + n <= size);
   float* to = out->GetData();
+  if (delay >= written) {
+    std::memset(to, 0, size_t(n) * sizeof(float));
+    return;
+  }
   const uint32_t start = (writeIndex - delay - n + 1) & mask;
   const uint32_t first = n < size - start ? n : size - start;
   std::memcpy(to, ring + start, size_t(first) * sizeof(float));
@@ -62,8 +66,8 @@ void ZDelayBuffer::Read(ZBuffer* out, uint32_t delay) const {
 }
 
 void ZDelayBuffer::Clear() {
-  if (!clean) std::memset(ring, 0, size_t(size) * sizeof(float));
-  clean = true;
+  if (written > 0) std::memset(ring, 0, size_t(size) * sizeof(float));
+  written = 0;
   writeIndex = 0;
 }
 
