@@ -133,9 +133,16 @@ RSA* ReadPublicKey(const std::string& pem) {
 
 // Decoding a key costs more than checking a signature does, so it is done once per process and
 // again only when the key's text changes (CANTOREL_RESOURCE_KEY may name another). Any thread; one
-// lock. What is cached is freed with the library that holds it (a bundle is unloaded by its host).
+// lock. What is cached is freed with the library that holds it (a bundle is unloaded by its host),
+// and OpenSSL's own state with it: the build links libcrypto's archive, so each program or bundle
+// holds a private copy of the library, whose memory and thread-local keys would otherwise outlive
+// an unloaded bundle, at every load. No other code reaches that copy, so cleaning it up here takes
+// nothing from anyone.
 struct Cache {
-  ~Cache() { RSA_free(key); }
+  ~Cache() {
+    RSA_free(key);
+    OPENSSL_cleanup();
+  }
   std::string pem;
   RSA* key = nullptr;  // decoded from pem; null when it holds no key
 };
@@ -145,8 +152,8 @@ Cache gCache;
 // OpenSSL's own start-up without the machine's configuration file: the check of the product's
 // resources depends on nothing of the machine, and reading and applying the file costs more than
 // the check. Without its error texts either: nothing here prints them, and filing them all costs
-// a million instructions. Nor does OpenSSL clean itself up at exit: the cache above is freed after the exit
-// handlers would have run. When the process has started OpenSSL already, this changes nothing.
+// a million instructions. Nor does OpenSSL clean itself up at exit: the cache above does, after
+// freeing its key, when the program ends or the bundle is unloaded.
 void StartOpenSSL() {
   static const bool started =
       OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_ATEXIT,
