@@ -6,7 +6,8 @@
 void BypassDelayLine::Resize(int32_t latency, int32_t bufferFrames) {
   fLatency = std::max<int32_t>(latency, 0);
   for (int c = 0; c < kChannels; ++c) {
-    fRing[c].assign(size_t(fLatency), 0.0f);
+    fRing[c].Assign(size_t(fLatency));
+    fSilent[c] = true;
     fDelayed[c].assign(size_t(std::max<int32_t>(bufferFrames, 0)), 0.0f);
     fPosition[c] = 0;
   }
@@ -22,6 +23,13 @@ void BypassDelayLine::Process(int channel, const float* input, float* output, in
       std::fill(output, output + frames, 0.0f);
     return;
   }
+  // Silence into a silent ring: silence out, the ring untouched.
+  if (!input && fSilent[channel]) {
+    if (output) std::fill(output, output + frames, 0.0f);
+    fPosition[channel] = int32_t((int64_t(fPosition[channel]) + frames) % fLatency);
+    return;
+  }
+  if (input) fSilent[channel] = false;
   // In runs up to the ring's end: the run's older frames go out as its new ones come in.
   float* ring = fRing[channel].data();
   int32_t position = fPosition[channel];

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ZZeroedArray.h"
+
 class BypassDelayLine {
  public:
   static constexpr int kChannels = 2;
@@ -37,7 +39,10 @@ class BypassDelayLine {
   void Overwrite(float* const* outputs, int32_t frames);
 
  private:
-  std::vector<float> fRing[kChannels];     // latency frames per channel, the oldest at fPosition
+  // Latency frames per channel, the oldest at fPosition: zeroed pages, which a channel that only
+  // ever gets silence (an input not connected) leaves untouched.
+  tarvo::ZZeroedArray<float> fRing[kChannels];
+  bool fSilent[kChannels] = {true, true};  // nothing but silence went into the ring since Resize
   std::vector<float> fDelayed[kChannels];  // host buffer per channel: Feed's delayed frames
   int32_t fPosition[kChannels] = {};       // frame index into each ring
   int32_t fLatency = 0;                    // frames

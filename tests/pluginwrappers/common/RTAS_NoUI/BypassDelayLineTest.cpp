@@ -54,6 +54,16 @@ TEST(BypassDelayLine, ANullInputFeedsSilenceAndANullOutputStillMovesTheLine) {
   line.Process(1, nullptr, out, 6);
   const float expected[6] = {1, 1, 1, 1, 0, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+
+  // Silence into a line that never had anything else, then a voice: one latency later.
+  line.Resize(4, 16);
+  float silence[3] = {7, 7, 7};
+  line.Process(0, nullptr, silence, 3);
+  for (float x : silence) EXPECT_EQ(x, 0.0f);
+  float voice[6] = {1, 2, 3, 4, 5, 6};
+  line.Process(0, voice, voice, 6);
+  const float delayed[6] = {0, 0, 0, 0, 1, 2};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(voice[i], delayed[i]) << i;
 }
 
 }  // namespace
