@@ -1385,7 +1385,14 @@ void PsolaClass::Synthesize(const int* channels, int count) {
         period = ValueAt(periodHistory, at);
       }
       const float voicing = ValueAt(voicingHistory, at);
-      const float inputPitch = 1.0f / (period / sampleRate);
+      // The correction compares the note with the pitch the grains hold. The next grain's input
+      // lies a period on, so the voice between the two marks, halfway along the step, sets the
+      // pitch the output is heard at. A frame is entered one block before its centre, so the
+      // history holds that pitch a block earlier. Read at the mark itself, the correction ran a
+      // block ahead of a gliding voice (10 ms: 6 cents at 600 cents/s). The marks' own steps keep
+      // the reading at the mark: they are ratios of two periods read alike.
+      const double heldAt = analysisMark + 0.5 * double(period) - double(blockSize);
+      const float inputPitch = 1.0f / (ValueAt(periodHistory, Locate(heldAt)) / sampleRate);
       const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voicing) : transposition;
       inputPitchMeter = inputPitch;
       outputPitchMeter = inputPitch * ratio;

@@ -572,6 +572,47 @@ TEST(PsolaClassSynthesis, A450HzToneWithCorrectionOnComesOutAt440Hz) {
   EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(440.0, engine->GetInputPitch()), 0.5);
 }
 
+// A voice gliding at 600 cents per second, corrected to every semitone at once: the output steps
+// from note to note, and within each step it lies on the note. The correction used to compare
+// the note with the pitch read a block after the grains it moves (the frames are entered one
+// block before their centre), so the output ran about 10 ms ahead of the voice: up glides came
+// out 5 cents flat of their notes and down glides 6 to 7 cents sharp. It now reads the pitch
+// halfway along each grain's step, and the median offset from the notes is below a cent.
+TEST(PsolaClassSynthesis, AGlidingVoiceIsCorrectedOntoItsNotesNotAheadOfThem) {
+  struct Case {
+    double fromHz, toHz;
+  };
+  const Case cases[] = {{220.0, 440.0}, {440.0, 220.0}, {300.0, 600.0}, {600.0, 300.0}};
+  const size_t glideStart = size_t(0.3 * kRate), glideFrames = size_t(2.0 * kRate);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fromHz << " Hz to " << c.toHz << " Hz");
+    ToneSpec spec;
+    spec.frequencyHz = c.fromHz;
+    spec.frames = kLatency + glideStart + glideFrames + size_t(0.3 * kRate);
+    const Floats voice = tarvo::test::GlidingTone(spec, c.toHz, glideStart, glideFrames);
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    const float chromatic[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    engine->SetScale(chromatic, 11);
+    engine->SetReferencePitch(440.0f);
+    engine->SetCorrectionTime(0.0f);
+    engine->SetCorrectionEnabled(true);
+    const Stereo out = Feed(*engine, voice);
+
+    // Signed offsets from the nearest semitone over the glide, but for its first and last 0.1 s.
+    const double from = (kLatency + glideStart) / double(kRate) + 0.1;
+    const double to = (kLatency + glideStart + glideFrames) / double(kRate) - 0.1;
+    std::vector<double> offsets;
+    for (const tarvo::test::PitchFrame& frame : PitchTracker(kRate).Track(out.left)) {
+      if (frame.timeSeconds < from || frame.timeSeconds > to || !frame.estimate.voiced()) continue;
+      const double semitones = CentsBetween(frame.estimate.frequencyHz, 440.0) / 100.0;
+      offsets.push_back(100.0 * (semitones - std::round(semitones)));
+    }
+    ASSERT_GT(offsets.size(), 200u);
+    std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+    EXPECT_NEAR(offsets[offsets.size() / 2], 0.0, 2.0);
+  }
+}
+
 TEST(PsolaClassSynthesis, TranspositionMovesThePitchByItsFactorAndTheFormantShiftDoesNot) {
   struct Case {
     float pitchShift;
