@@ -15,6 +15,20 @@ reports:
   +4 / -5 share of voiced frames of the transposed output half an octave or more from the input's
           pitch times the factor, and share within 50 cents of it (on target).
 
+Speech is tracked differently from the tones, since yinfft misreads low voices: its spectral
+weighting damps partials below about 100 Hz, so a male voice (or one moved down to 60-90 Hz) is
+read at a formant two or three octaves up, and sox's plain shifter and a formant-preserving
+shifter scored 39-75% octave-off at -5 semitones on male speech, as bad as the shifter under
+test. For speech the script therefore uses plain yin (threshold 0.15) over 4096 frames (two
+periods of 21 Hz), the same for input and outputs so the frames line up, smooths each track with
+a 5-frame running median (single-frame misreads go; an error lasting three frames or more stays),
+and counts a frame as voiced only inside a voiced run: the input's reading and those of the three
+frames on either side lie in the voice's band, so the tracker's window does not straddle an
+onset or an offset. With these settings sox's shifter and the formant-preserving one score
+0-1.6% octave-off on the female voices and on the male voice at +4, and 2.2-2.6% on the male
+voice at -5 (the lower second male voice stays at 3-10% for them: read its figures as a
+comparison with those shifters, not as absolute ones).
+
 The set: harmonic tones (partials 1/k up to 8 kHz) from the bottom note of each pitch range to its
 top note at -20, 0 and +20 cents, one file per range and offset with each note held 0.6 s; the same
 with the fundamental 20 dB down and with no fundamental; a 50-cent vibrato at 5.5 Hz around each
@@ -138,17 +152,37 @@ def tone_file(path, first, last, offset_cents, fundamental=1.0, vibrato=0.0):
     return notes
 
 
-def track(path, buffer=2048):
-    """aubio yinfft, one (time, hz) per hop; hz 0 when unvoiced. The buffer (frames) must hold
+def track(path, buffer=2048, method="yinfft", tolerance=0.7):
+    """aubio's tracker, one (time, hz) per hop; hz 0 when unvoiced. The buffer (frames) must hold
     two periods of the lowest pitch read."""
-    out = subprocess.run(["aubiopitch", "-i", path, "-p", "yinfft", "-H", str(HOP), "-B", str(buffer),
-                          "-s", "-50", "-l", "0.7", "-r", str(RATE)], check=True, capture_output=True, text=True).stdout
+    out = subprocess.run(["aubiopitch", "-i", path, "-p", method, "-H", str(HOP), "-B", str(buffer),
+                          "-s", "-50", "-l", str(tolerance), "-r", str(RATE)],
+                         check=True, capture_output=True, text=True).stdout
     rows = []
     for line in out.splitlines():
         parts = line.split()
         if len(parts) == 2:
             rows.append((float(parts[0]), float(parts[1])))
     return rows
+
+
+SPEECH_BUFFER = 4096
+SPEECH_MEDIAN = 5  # frames of the running median over a speech track
+SPEECH_MARGIN = 3  # voiced frames needed on either side of a counted speech frame
+
+
+def track_speech(path):
+    """yin over SPEECH_BUFFER frames, smoothed by a running median of SPEECH_MEDIAN readings."""
+    rows = track(path, SPEECH_BUFFER, "yin", 0.15)
+    h = SPEECH_MEDIAN // 2
+    return [(t, statistics.median(hz for _, hz in rows[max(0, i - h):i + h + 1])) for i, (t, _) in enumerate(rows)]
+
+
+def inside_voiced_runs(inp, lo, hi):
+    """The input track with every frame not inside a voiced run set to 0 (unvoiced)."""
+    voiced = [lo <= hz <= hi for _, hz in inp]
+    m = SPEECH_MARGIN
+    return [(t, hz if all(voiced[max(0, i - m):i + m + 1]) else 0.0) for i, (t, hz) in enumerate(inp)]
 
 
 def render(bayrender, src, dst, elements):
@@ -259,16 +293,17 @@ def main():
         if not (args.keep_speech and os.path.exists(src)):
             subprocess.run(["espeak-ng", "-v", voice, "-p", str(pitch), "-s", "150", "-w", raw, text], check=True)
             subprocess.run(["sox", raw, "-r", str(RATE), "-b", "16", src], check=True)
-        inp = track(src)
+        inp = track_speech(src)
         dst = os.path.join(work, name + "-corrected.wav")
         render(args.bayrender, src, dst, CORRECT)
         lo, hi = voice_band(inp)
-        figures = correction_figures(inp, track(dst), lo, hi)
+        inp = inside_voiced_runs(inp, lo, hi)
+        figures = correction_figures(inp, track_speech(dst), lo, hi)
         t = {}
         for sign, shift in TRANSPOSITIONS:
             moved = os.path.join(work, f"{name}-{sign}.wav")
             render(args.bayrender, src, moved, ["transposeOnOff=On", f"PitchShift={shift}", "FormantShift=0"])
-            t[sign] = transposition_figures(inp, track(moved), shift, lo, hi)
+            t[sign] = transposition_figures(inp, track_speech(moved), shift, lo, hi)
         row(name, figures, "", t)
     print(f"(signals and renders in {work})")
 

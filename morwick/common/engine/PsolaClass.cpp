@@ -63,6 +63,9 @@ const float kBetweenPeakDepth = 0.4f;
 const float kBottomEdgeSemitones = 4.0f;
 // How far, in semitones, that multiple may lie from the last clearly voiced frame's pitch.
 const float kVoiceNearSemitones = 3.0f;
+// How far below the last voice, in semitones, the first frame after an unvoiced one may read and
+// still be remembered as the voice: a fifth; a half or a third of the voice lies further down.
+const float kOnsetDropSemitones = 7.0f;
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
@@ -629,7 +632,8 @@ void PsolaClass::AnalyzePitch() {
     if (winner >= 0) {
       const float chosen = ChooseOctave(winner);
       detectedPitch = VoiceAboveBottom(chosen);
-      if (tonality >= kClearlyVoiced && !AtBottomEdge(detectedPitch)) voicedPitch = detectedPitch;
+      if (tonality >= kClearlyVoiced && !AtBottomEdge(detectedPitch) && !DropsAtAnOnset(detectedPitch))
+        voicedPitch = detectedPitch;
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
@@ -1076,6 +1080,19 @@ float PsolaClass::VoiceAboveBottom(float pitch) const {
   if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return pitch;
   const int32_t higher = BestNear(float(multiple) * pitch);
   return higher >= 0 ? PitchNear(higher) : pitch;
+}
+
+// The first frame after an unvoiced one (voicing 0) holds the end of what came before it, a consonant and
+// the band still holding the last voice, beside the new voice's start, and can be read at half or
+// a third of the new voice: an espeak-ng female voice near 222 Hz, after a consonant, read 108 Hz
+// there, at voicing 0.75. Remembered as the voice, it then stood against the thirds of the voice
+// read at the grid's bottom in the frames after it, which VoiceAboveBottom kept, and the median
+// guard carried 108 Hz through eight blocks. Such a frame is not remembered when its pitch lies
+// more than kOnsetDropSemitones below the last voice; the next frame is, if it reads the same.
+bool PsolaClass::DropsAtAnOnset(float pitch) const {
+  const int32_t previous = newestFrame > 0 ? newestFrame - 1 : historyLength - 1;
+  if (rawVoicingHistory[previous] > 0.0f || !(voicedPitch > 0.0f)) return false;
+  return 12.0f * std::log2(voicedPitch / pitch) > kOnsetDropSemitones;
 }
 
 bool PsolaClass::AtBottomEdge(float pitch) const {

@@ -231,6 +231,9 @@ class PsolaClass {
   float VoiceAboveBottom(float pitch) const;
   // Whether `pitch` (Hz) lies within kBottomEdgeSemitones of the grid's lowest candidate.
   bool AtBottomEdge(float pitch) const;
+  // Whether `pitch` (Hz), read in the first frame after an unvoiced one, lies more than
+  // kOnsetDropSemitones below the last clearly voiced pitch, so that it is not remembered as the voice.
+  bool DropsAtAnOnset(float pitch) const;
   // The weighted mean of the smoothed band at the harmonics of `pitch` (Hz) from the second up
   // that are multiples of `multiple`, less that at the others; 0 when either set is empty.
   float MultiplesLead(float pitch, int32_t multiple) const;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FixtureSupport.h"
 #include "PitchTracker.h"
 #include "PsolaClass.h"
 #include "TestSignals.h"
@@ -439,6 +440,35 @@ TEST(PsolaClassDetection, AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt) {
       EXPECT_EQ(octaveOff, 0) << "of " << frames << " frames";
     }
   }
+}
+
+// The first frame of a voiced stretch holds the end of what came before it and can be read at
+// half the new voice; remembered as the voice, it stood against the thirds of the voice read at
+// the grid's bottom in the next frames, and the median guard carried the half (107.6 Hz) through
+// eight blocks. The fixture is 0.9 s of an espeak-ng female voice (raw 16-bit little-endian mono
+// at 44.1 kHz, cut on a block boundary of the whole phrase): a vowel near 250 Hz, a consonant, and
+// from 0.46 s a voice gliding from 220 to 236 Hz. The input pitch the synthesis uses follows the
+// new voice within a quarter of an octave in every block once its frame holds it.
+TEST(PsolaClassDetection, AVoiceAfterAConsonantIsNotCarriedAtHalfItsPitch) {
+  const std::string bytes = tarvo::test::ReadFixture("female-voice-after-a-consonant.s16");
+  Floats voice(bytes.size() / 2);
+  for (size_t k = 0; k < voice.size(); ++k) {
+    const auto low = uint8_t(bytes[2 * k]), high = uint8_t(bytes[2 * k + 1]);
+    voice[k] = float(int16_t(uint16_t(low | high << 8))) / 32768.0f;
+  }
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchRange(73.0f, 1318.0f);
+  engine->SetTransposeEnabled(true);
+  engine->SetPitchShift(4.0f / 12.0f);
+  int block = 0;
+  std::vector<int> far;  // blocks whose input pitch lies a quarter of an octave or more off
+  Feed(*engine, voice, voice, kBlock, [&] {
+    // The readings describe the input about 0.2 s before the block's end: from block 50 (0.58 s)
+    // on they describe the new voice.
+    if (++block < 50) return;
+    if (std::fabs(CentsBetween(engine->GetInputPitch(), 228.0)) > 300.0) far.push_back(block);
+  });
+  EXPECT_TRUE(far.empty()) << testing::PrintToString(far);
 }
 
 // In the default range (73 to 1318 Hz, the band up to 1977 Hz) a voice above 988 Hz has its
