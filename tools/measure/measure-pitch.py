@@ -3,7 +3,7 @@
 
 For every signal of the set it renders the signal through `bayrender` (chromatic scale, correction
 time 0) and, for speech, also with transposition alone at +4 and -5 semitones. An independent
-tracker (aubio's yinfft, `aubiopitch`) reads the pitch of the input and of every output, frame by
+tracker (aubio's `aubiopitch`, settings below) reads the pitch of the input and of every output, frame by
 frame at the same hop, so the frames line up (bayrender removes the latency). Per signal it
 reports:
 
@@ -28,6 +28,13 @@ onset or an offset. With these settings sox's shifter and the formant-preserving
 0-1.6% octave-off on the female voices and on the male voice at +4, and 2.2-2.6% on the male
 voice at -5 (the lower second male voice stays at 3-10% for them: read its figures as a
 comparison with those shifters, not as absolute ones).
+
+The tones are read by plain yin too (threshold 0.15, 2048 frames), except those of the lowest
+register, whose notes reach down to 20 Hz (8192 frames): yin reads some of them at half or a quarter
+of their pitch, below anything the engine can put out, so that register keeps yinfft. yinfft, for
+its part, read corrected tones above about 1.1 kHz an octave low (587 Hz for D6 - 20 cents moved onto
+D6) where the output's energy at half the note lies some 84 dB below the note, less than in the
+in-tune render it read right.
 
 The set: harmonic tones (partials 1/k up to 8 kHz) from the bottom note of each pitch range to its
 top note at -20, 0 and +20 cents, one file per range and offset with each note held 0.6 s; the same
@@ -281,7 +288,8 @@ def main():
                 render(args.bayrender, src, dst, CORRECT + [f"sourceType={source}"])
                 lo, hi = midi_hz(first) * 0.45, midi_hz(last) * 2.2
                 buffer = 2048 if midi_hz(first) > 50.0 else 8192
-                inp, out = track(src, buffer), track(dst, buffer)
+                tracker = ("yin", 0.15) if buffer == 2048 else ("yinfft", 0.7)
+                inp, out = track(src, buffer, *tracker), track(dst, buffer, *tracker)
                 worst = "" if vibrato else f"{worst_note(out, notes):.2f}"
                 row(name, correction_figures(inp, out, lo, hi), worst)
 
