@@ -9,21 +9,16 @@
 
 #include "ZApp.h"
 #include "ZBitmap.h"
-#include "ZException.h"
+#include "LooperSupport.h"
 #include "ZFrameworkClasses.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 
 namespace tarvo::bench {
 
-// The framework's classes registered; no audio manager, no XML set-up, no Apple event handlers.
-class BenchApp : public ZApp {
- public:
-  BenchApp() { RegisterFrameworkClasses(GetClassRegistry()); }
-  void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement BenchApp::AddAudioManager"); }
-  void LoadXMLSetup() override {}
-  int32_t InstallAppleEventHandlers() override { return 0; }
-};
+// The framework's classes registered; no audio manager, no XML set-up, no Apple event handlers:
+// the tests' application with nothing of its own.
+using BenchApp = test::TestApp;
 
 // The first element of `text`; its document is kept for the life of the program.
 inline boost::shared_ptr<ZXMLElement> Parse(const std::string& text) {
