@@ -96,8 +96,9 @@ const int kSumLanes = 8;
 // (fewer points per transform, no work on the bins above the band), at sizes that allow it.
 const int kSpectrumDecimationLog2 = 2;
 
-// The range's highest pitch is held to this (Hz); the band and the candidates' harmonics reach
-// 1.5 times it, so the spectrum is never read above 2250 Hz.
+// The band looked at, and the candidates' harmonics, reach this multiple of the range's highest
+// pitch, which is held to the ceiling (Hz): the spectrum is never read above 2250 Hz.
+const float kTopFrequencyFactor = 1.5f;
 const float kHighestPitchCeiling = 1500.0f;
 
 // Groups of search lanes that cover every candidate.
@@ -318,7 +319,7 @@ void PsolaClass::UpdateSmoothingCoefficient() {
 }
 
 void PsolaClass::UpdateRangeSizes() {
-  topFrequency = 1.5f * highestPitch;
+  topFrequency = kTopFrequencyFactor * highestPitch;
   shortestPeriod = int32_t(sampleRate / highestPitch);
   longestPeriod = int32_t(sampleRate / lowestPitch);
   windowLength = int32_t(double(float(longestPeriod) * windowFactor) + 0.5);
@@ -502,7 +503,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   gain.reset(ZGain::Create(false));
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
   // Every bin the band or a harmonic can name (each rounded to the nearest, one to spare).
-  const uint32_t readBins = uint32_t(std::ceil(1.5f * kHighestPitchCeiling * binsPerHertz)) + 2;
+  const uint32_t readBins = uint32_t(std::ceil(kTopFrequencyFactor * kHighestPitchCeiling * binsPerHertz)) + 2;
   fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2), std::min(readBins, bins)));
   smoothedBand.Assign(bins);
   // Every bin of the spectrum and the zero past it, for each kind of pair.
