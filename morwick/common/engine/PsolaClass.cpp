@@ -66,6 +66,27 @@ const float kVoiceNearSemitones = 3.0f;
 // How far below the last voice, in semitones, the first frame after an unvoiced one may read and
 // still be remembered as the voice: a fifth; a half or a third of the voice lies further down.
 const float kOnsetDropSemitones = 7.0f;
+// A voice whose harmonics lie closer together than this many bins of the analysis window
+// (sampleRate / windowLength each) is not resolved into peaks and valleys by the window's main
+// lobe, so its pitch is checked against the frame's own periodicity.
+const float kUnresolvedBins = 4.0f;
+// Pitches from this factor above such a pitch up to kPeriodicAboveHighest times it are checked as
+// the voice: from past the median guard's step up to just past the octave.
+const float kPeriodicAboveLowest = kGuardHigh;
+const float kPeriodicAboveHighest = 2.1f;
+// The frame is summed in runs of a power of two samples that leave it at least this long.
+const int32_t kPeriodicFrame = 512;
+// The periods of those pitches are sampled this factor apart (half a semitone), well within the
+// width of a voice's correlation peak.
+const float kPeriodicSearchStep = 1.03f;
+// How far the lag of the best correlation is looked for either side of a pitch's period, as a
+// share of it (about a semitone).
+const float kPeriodicSpan = 0.06f;
+// The normalised correlation a voice above the pitch must reach, and by how much it must exceed
+// the pitch's own, for that voice to be taken; it must lie at least kPeriodicStep above the pitch.
+const float kPeriodicVoice = 0.7f;
+const float kPeriodicLead = 0.25f;
+const float kPeriodicStep = 1.08f;
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
@@ -207,6 +228,8 @@ void PsolaClass::FreeBuffers() {
     Release(grains[c]);
   }
   Release(analysisWindow);
+  Release(rawFrame);
+  Release(rawEnergies);
   Release(smoothedBand);
   Release(harmonicPairs);
   bandLow = bandHigh = 0;
@@ -323,6 +346,8 @@ void PsolaClass::UpdateRangeSizes() {
   shortestPeriod = int32_t(sampleRate / highestPitch);
   longestPeriod = int32_t(sampleRate / lowestPitch);
   windowLength = int32_t(double(float(longestPeriod) * windowFactor) + 0.5);
+  periodicStride = 1;
+  while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
 }
 
 // A Hamming window whose last entry (not its first) is the 0.08 end: entry i is
@@ -491,6 +516,8 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   }
   ringsSilent = true;
   analysisWindow.Assign(size_t(windowCapacity));
+  rawFrame.Assign(size_t(windowCapacity));
+  rawEnergies.Assign(size_t(windowCapacity) + 1);
   grainWindow.Assign(size_t(grainCapacity));
   for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
 
@@ -632,7 +659,7 @@ void PsolaClass::AnalyzePitch() {
     const int32_t winner = BestCandidate();
     if (winner >= 0) {
       const float chosen = ChooseOctave(winner);
-      detectedPitch = VoiceAboveBottom(chosen);
+      detectedPitch = PeriodicVoiceAbove(VoiceAboveBottom(chosen));
       if (tonality >= kClearlyVoiced && !AtBottomEdge(detectedPitch) && !DropsAtAnOnset(detectedPitch))
         voicedPitch = detectedPitch;
     }
@@ -1177,6 +1204,142 @@ bool PsolaClass::BetweenHarmonicsArePeaks(float lower, int32_t divisor) const {
   if (count == 0 || float(peaks) < kBetweenPeakShare * float(count) || !(rise > kRisingHarmonics * float(count)))
     return false;
   return shared == 0 || level / float(count) > sharedLevel / float(shared) - kBetweenPeakDepth;
+}
+
+// A low voice's harmonics are closer together than the window's main lobe, so its band holds the
+// formants rather than the harmonics, and the candidate whose harmonics fall best on the formants
+// can lie a third or a fourth below the voice, a ratio no octave step reaches: an espeak-ng male
+// voice at 95 Hz was read at 72 to 75 Hz through a whole syllable, which moved its transposed
+// output 300 to 450 cents off the expected note. The frame itself tells them apart: it repeats
+// after the voice's period, and not after the longer one of such a pitch. For a voiced frame whose
+// pitch lies below kUnresolvedBins bins, the normalised correlation of the frame with itself one
+// period later is taken at the pitch and at the pitches above it (kPeriodicAboveLowest to
+// kPeriodicAboveHighest times it, each at the best lag within kPeriodicSpan); the best of those is
+// the voice when it correlates clearly (kPeriodicVoice) and better than the pitch by kPeriodicLead.
+// A voice at a multiple of the pitch correlates at the pitch's lag too, so this moves only where
+// the pitch is plainly not a period of the frame; the octave stays the band's choice. The scores,
+// the band and the histories are left as they are.
+float PsolaClass::PeriodicVoiceAbove(float pitch) {
+  if (!(pitch > 0.0f) || !(tonality > 0.0f) || pitch * float(windowLength) > kUnresolvedBins * sampleRate)
+    return pitch;
+  CopyRawFrame();
+  // No correlation exceeds 1, so a pitch that correlates within kPeriodicLead of it stays.
+  const Periodicity own = PeriodicityNear(pitch);
+  if (own.correlation + kPeriodicLead >= 1.0f) return pitch;
+  // The periods from 1 / kPeriodicAboveLowest of the pitch's down to 1 / kPeriodicAboveHighest
+  // of it (or the grid's top), a step of kPeriodicSearchStep apart, then up the best one's hill.
+  const float top = std::min(kPeriodicAboveHighest * pitch, candidateFrequencies[size_t(gridSize - 1)]);
+  const float step = float(periodicStride);
+  Periodicity best{pitch, -1.0f};
+  for (float f = kPeriodicAboveLowest * pitch; f <= top; f *= kPeriodicSearchStep) {
+    const float correlation = CorrelationAt(int32_t(sampleRate / (f * step) + 0.5f));
+    if (correlation > best.correlation) best = Periodicity{f, correlation};
+  }
+  if (!(best.correlation > -1.0f)) return pitch;
+  best = PeriodicityNear(best.pitch);
+  if (best.correlation > kPeriodicVoice && best.correlation > own.correlation + kPeriodicLead &&
+      best.pitch > kPeriodicStep * pitch)
+    return best.pitch;
+  return pitch;
+}
+
+// The newest windowLength samples of the analysis channel (or the sum of both), not windowed,
+// summed in runs of periodicStride samples: the correlations need only the harmonics well below
+// the voice's band, and the frame is that many times shorter.
+void PsolaClass::CopyRawFrame() {
+  const int32_t stride = periodicStride;
+  const int32_t entries = windowLength / stride;
+  float* frame = rawFrame.data();
+  const uint16_t channel = uint16_t(analysisChannel);
+  const float* first = inputRings[channel == 1 ? 1 : 0].data();
+  const float* second = channel <= 1 ? nullptr : inputRings[1].data();
+  const auto sample = [first, second](int32_t i) { return second ? first[i] + second[i] : first[i]; };
+  for (int32_t k = 0, index = analysisStart; k < entries;) {
+    // The entries that lie before the ring's end, then one that straddles it.
+    const int32_t fit = std::min(entries - k, (inputRingLength - index) / stride);
+    const float* a = first + index;
+    const float* b = second ? second + index : nullptr;
+    float* out = frame + k;
+    if (stride == 2) {  // the default range's frame: the common case, in a form that vectorises
+      for (int32_t j = 0; j < fit; ++j) out[j] = a[2 * j] + a[2 * j + 1];
+      if (b)
+        for (int32_t j = 0; j < fit; ++j) out[j] += b[2 * j] + b[2 * j + 1];
+    } else {
+      for (int32_t j = 0; j < fit; ++j) {
+        float sum = 0.0f;
+        for (int32_t i = 0; i < stride; ++i) sum += a[j * stride + i];
+        out[j] = sum;
+      }
+      if (b)
+        for (int32_t j = 0; j < fit; ++j)
+          for (int32_t i = 0; i < stride; ++i) out[j] += b[j * stride + i];
+    }
+    k += fit;
+    index += fit * stride;
+    if (k < entries && index + stride > inputRingLength) {
+      float sum = 0.0f;
+      for (int32_t i = 0; i < stride; ++i) {
+        if (index == inputRingLength) index = 0;
+        sum += sample(index++);
+      }
+      frame[k++] = sum;
+    }
+    if (index == inputRingLength) index = 0;
+  }
+  // rawEnergies[k]: the sum of the squares of the first k entries, in double so that differences
+  // of the sums keep their precision.
+  double energy = 0.0;
+  double* energies = rawEnergies.data();
+  energies[0] = 0.0;
+  for (int32_t k = 0; k < entries; ++k) {
+    energy += double(frame[k]) * double(frame[k]);
+    energies[k + 1] = energy;
+  }
+}
+
+// 2 sum x[i] x[i + lag] / sum (x[i]^2 + x[i + lag]^2) over the summed frame (lag in its steps),
+// in kSumLanes lanes: 1 for
+// a frame that repeats after `lag` samples, 0 for one unrelated to itself there, -1 for one that
+// turns over. 0 for a silent frame or a lag the frame does not hold.
+float PsolaClass::CorrelationAt(int32_t lag) const {
+  const int32_t count = windowLength / periodicStride - lag;
+  if (lag < 1 || count < 1) return 0.0f;
+  const float* x = rawFrame.data();
+  const float* y = x + lag;
+  float products[kSumLanes] = {};
+  int32_t i = 0;
+  for (; i + kSumLanes <= count; i += kSumLanes)
+    for (int j = 0; j < kSumLanes; ++j) products[j] += x[i + j] * y[i + j];
+  for (; i < count; ++i) products[0] += x[i] * y[i];
+  float product = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) product += products[j];
+  const double* sums = rawEnergies.data();
+  const double energy = (sums[count] - sums[0]) + (sums[lag + count] - sums[lag]);
+  return energy > 0.0 ? float(2.0 * double(product) / energy) : 0.0f;
+}
+
+// From the lag nearest the period of `hertz`, uphill one step at a time, within kPeriodicSpan of
+// it, to the lag of the best correlation; the vertex of the parabola through it and its neighbours
+// puts the period between steps.
+PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
+  const float step = float(periodicStride);  // samples per lag step
+  const int32_t start = int32_t(sampleRate / (hertz * step) + 0.5f);
+  const int32_t span = std::max(1, int32_t(kPeriodicSpan * float(start) + 0.5f));
+  int32_t lag = start;
+  float here = CorrelationAt(lag);
+  for (const int32_t direction : {1, -1}) {
+    while (std::abs(lag + direction - start) <= span) {
+      const float next = CorrelationAt(lag + direction);
+      if (!(next > here)) break;
+      here = next;
+      lag += direction;
+    }
+  }
+  const float below = CorrelationAt(lag - 1), above = CorrelationAt(lag + 1);
+  const float curve = below - 2.0f * here + above;
+  float offset = 0.0f;  // steps from the lag
+  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
+  return Periodicity{sampleRate / ((float(lag) + offset) * step), here};
 }
 
 int32_t PsolaClass::BestNear(float hertz) const {

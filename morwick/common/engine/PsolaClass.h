@@ -250,6 +250,20 @@ class PsolaClass {
   // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
   // the pitch lies inside the window's main lobe.
   bool FifthAboveSounds(float pitch) const;
+  // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
+  // not, for pitches whose harmonics the window does not resolve, Hz.
+  float PeriodicVoiceAbove(float pitch);
+  // Copies the analysed frame, not windowed, to rawFrame, summed in runs of periodicStride samples.
+  void CopyRawFrame();
+  // The normalised correlation of rawFrame with itself `lag` entries later, -1 to 1.
+  float CorrelationAt(int32_t lag) const;
+  // A pitch, Hz, at the lag of the best correlation near the period of `hertz`, with that
+  // correlation.
+  struct Periodicity {
+    float pitch;
+    float correlation;
+  };
+  Periodicity PeriodicityNear(float hertz) const;
   // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
   int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
@@ -289,6 +303,9 @@ class PsolaClass {
 
   // --- pitch detection ---
   ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled
+  ZZeroedArray<float> rawFrame;             // the analysed frame, not windowed, summed in strides
+  ZZeroedArray<double> rawEnergies;         // running sums of rawFrame's squares, one more entry
+  int32_t periodicStride = 1;               // samples summed into each entry of rawFrame
   std::vector<float> candidateScores;       // kCandidateCount smoothed scores
   std::vector<float> candidateFrequencies;  // kCandidateCount candidate frequencies, Hz
   int32_t gridSize;             // candidates of the current grid

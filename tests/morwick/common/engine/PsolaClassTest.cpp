@@ -50,6 +50,17 @@ Floats Tone(double hz, size_t frames, double rate = kRate) {
   return HarmonicTone(spec);
 }
 
+// A fixture of raw 16-bit little-endian mono samples, as floats.
+Floats ReadVoice(const std::string& name) {
+  const std::string bytes = tarvo::test::ReadFixture(name);
+  Floats voice(bytes.size() / 2);
+  for (size_t k = 0; k < voice.size(); ++k) {
+    const auto low = uint8_t(bytes[2 * k]), high = uint8_t(bytes[2 * k + 1]);
+    voice[k] = float(int16_t(uint16_t(low | high << 8))) / 32768.0f;
+  }
+  return voice;
+}
+
 struct Stereo {
   Floats left, right;
 };
@@ -450,12 +461,7 @@ TEST(PsolaClassDetection, AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt) {
 // from 0.46 s a voice gliding from 220 to 236 Hz. The input pitch the synthesis uses follows the
 // new voice within a quarter of an octave in every block once its frame holds it.
 TEST(PsolaClassDetection, AVoiceAfterAConsonantIsNotCarriedAtHalfItsPitch) {
-  const std::string bytes = tarvo::test::ReadFixture("female-voice-after-a-consonant.s16");
-  Floats voice(bytes.size() / 2);
-  for (size_t k = 0; k < voice.size(); ++k) {
-    const auto low = uint8_t(bytes[2 * k]), high = uint8_t(bytes[2 * k + 1]);
-    voice[k] = float(int16_t(uint16_t(low | high << 8))) / 32768.0f;
-  }
+  const Floats voice = ReadVoice("female-voice-after-a-consonant.s16");
   std::unique_ptr<PsolaClass> engine = NewEngine();
   engine->SetPitchRange(73.0f, 1318.0f);
   engine->SetTransposeEnabled(true);
@@ -469,6 +475,32 @@ TEST(PsolaClassDetection, AVoiceAfterAConsonantIsNotCarriedAtHalfItsPitch) {
     if (std::fabs(CentsBetween(engine->GetInputPitch(), 228.0)) > 300.0) far.push_back(block);
   });
   EXPECT_TRUE(far.empty()) << testing::PrintToString(far);
+}
+
+// A low voice's harmonics lie closer together than the window's main lobe, so the band shows its
+// formants, and the candidate whose harmonics fall best on them can lie a third or a fourth below
+// the voice. The fixture is 0.56 s of an espeak-ng male voice (as above): a pause, then from
+// 0.1 s a vowel at 91 to 96 Hz, a dip at 0.29 s, and a vowel at 112 to 118 Hz up to 0.53 s. Its
+// frames were read at 72 to 75 Hz through the end of the first vowel and the start of the second;
+// now every fully voiced block whose frame holds the voice reads it within a quarter of an octave.
+TEST(PsolaClassDetection, ALowVoiceIsNotReadAThirdBelowItself) {
+  const Floats voice = Concatenate({ReadVoice("male-voice-after-a-pause.s16"), Silence(30 * kBlock)});
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchRange(73.0f, 1318.0f);
+  engine->SetTransposeEnabled(true);
+  engine->SetPitchShift(4.0f / 12.0f);
+  int block = 0, voiced = 0;
+  std::vector<int> low;  // fully voiced blocks read more than a quarter of an octave below 91 Hz
+  Feed(*engine, voice, voice, kBlock, [&] {
+    // The frame analysed at a block's end is the newest 27 ms of the input: blocks 11 to 46 hold
+    // the voice alone.
+    ++block;
+    if (block < 11 || block > 46 || engine->GetFrameRawVoicing(0) < 0.99f) return;
+    ++voiced;
+    if (CentsBetween(engine->GetDetectedPitch(), 91.0) < -300.0) low.push_back(block);
+  });
+  EXPECT_GE(voiced, 30);
+  EXPECT_TRUE(low.empty()) << testing::PrintToString(low);
 }
 
 // In the default range (73 to 1318 Hz, the band up to 1977 Hz) a voice above 988 Hz has its
