@@ -1,5 +1,7 @@
 #include "ZDelayBuffer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,11 +40,17 @@ void ZDelayBuffer::Init(uint32_t n) {
   written = 0;
 }
 
-// Each copy is at most two pieces: up to the end of the ring, then from its start.
+// Each copy is at most two pieces: up to the end of the ring, then from its start. Positive zeros
+// into a ring nothing was written to leave it untouched: they read as the zeros it holds. (Only
+// +0.0 counts, so that a -0.0 still comes out as written.)
 void ZDelayBuffer::Write(const ZBuffer* block) {
   const uint32_t n = block->GetLength();
   ZAssert(n <= size);
   const float* from = block->GetData();
+  if (written == 0 && std::all_of(from, from + n, [](float x) { return x == 0.0f && !std::signbit(x); })) {
+    writeIndex += n;
+    return;
+  }
   const uint32_t start = (writeIndex + 1) & mask;
   const uint32_t first = n < size - start ? n : size - start;
   std::memcpy(ring + start, from, size_t(first) * sizeof(float));

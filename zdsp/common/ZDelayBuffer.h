@@ -40,9 +40,10 @@ class ZDelayBuffer : public ZDSPObject {
   uint32_t writeIndex;  // the newest sample; grows without bound (wrapping at 2^32), masked when used
   uint32_t size;        // a power of two
   uint32_t mask;        // size - 1
-  // Samples written since the ring was made or zeroed, held at the size. The calloc'd pages of a
-  // new ring stay untouched until a write reaches them: Clear leaves a ring nothing was written
-  // to, and a read of samples older than any written gives zeros without reading the ring.
+  // Samples written since the ring was made or zeroed, held at the size; blocks of +0.0 before the
+  // first other one are not written, nor counted. The calloc'd pages of a new ring stay untouched
+  // until a write reaches them: Clear leaves a ring nothing was written to, and a read of samples
+  // older than any written gives zeros without reading the ring.
   uint32_t written;
 };
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,35 @@ TEST(ZDelayBuffer, ClearSilencesTheLineAndStartsWritingAfresh) {
   line->Clear();
   line->Clear();
   for (uint32_t delay = 0; delay < 4; ++delay) EXPECT_EQ(Read(*line, 1, delay), (Floats{0})) << delay;
+}
+
+// Blocks of +0.0 into a line nothing was written to are not stored (the ring reads as zeros
+// anyway); every read must still see the samples in their places, a -0.0 with its sign.
+TEST(ZDelayBuffer, LeadingSilenceReadsAsWrittenThoughItIsNotStored) {
+  struct Case {
+    const char* name;
+    std::vector<Floats> blocks;
+    Floats whole;  // Read(8, 0) afterwards
+  };
+  const Case cases[] = {
+      {"zeros, then samples across the ring's end", {{0, 0, 0}, {0, 0, 0}, {1, 2, 3}}, {0, 0, 0, 0, 0, 1, 2, 3}},
+      {"zeros after the first samples", {{0, 0}, {4}, {0, 0}}, {0, 0, 0, 0, 0, 4, 0, 0}},
+      {"more zeros than the ring holds", {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {7}}, {0, 0, 0, 0, 0, 0, 0, 7}},
+      {"a negative zero", {{0, -0.0f}, {5}}, {0, 0, 0, 0, 0, 0, -0.0f, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ZDelayBuffer> line(ZDelayBuffer::Create(8));
+    for (const Floats& block : c.blocks) {
+      ZBuffer b(uint32_t(block.size()), "block");
+      std::copy(block.begin(), block.end(), b.GetData());
+      line->Write(&b);
+    }
+    const Floats whole = Read(*line, 8, 0);
+    EXPECT_EQ(whole, c.whole);
+    for (size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(std::signbit(whole[k]), std::signbit(c.whole[k])) << k;
+    EXPECT_EQ(Read(*line, 2, 1), Floats(c.whole.begin() + 5, c.whole.begin() + 7));
+  }
 }
 
 TEST(ZDelayBuffer, ALineLongerThanTheLargestRingIsAnAllocationError) {
