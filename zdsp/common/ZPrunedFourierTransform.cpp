@@ -26,7 +26,11 @@ void MakePlannerThreadSafe() {
   std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
 }
 
-float* NewFloats(size_t count) {
+// Arrays written whole before they are read are left as they come: zeroing them first would
+// only touch their pages sooner (and the input's pages past the frame never).
+float* NewFloats(size_t count) { return fftwf_alloc_real(count); }
+
+float* NewZeroedFloats(size_t count) {
   float* p = fftwf_alloc_real(count);
   if (p) std::fill(p, p + count, 0.0f);
   return p;
@@ -59,7 +63,7 @@ ZPrunedFourierTransform::ZPrunedFourierTransform(int log2n, int log2d, uint32_t 
   const uint32_t bins = maxBins == 0 ? size / 2 + 1 : std::min(maxBins, size / 2 + 1);
   tableBins = bins;
   input = NewFloats(size);
-  sequences = NewFloats(size);
+  sequences = NewZeroedFloats(size);  // the transforms read all of it, Forward writes the frame
   spectra = NewFloats(size);
   splitCos = NewFloats(points + 1);
   splitSin = NewFloats(points + 1);

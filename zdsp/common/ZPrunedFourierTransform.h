@@ -28,8 +28,8 @@ class ZPrunedFourierTransform {
   ZPrunedFourierTransform(const ZPrunedFourierTransform&) = delete;
   ZPrunedFourierTransform& operator=(const ZPrunedFourierTransform&) = delete;
 
-  // The N input samples, zero after construction; the caller writes the frame here and Forward
-  // only reads it.
+  // The N input samples, not initialised: the caller writes the frame here, and Forward reads
+  // only the frame's samples (the rest count as zeros).
   float* GetInput() { return input; }
   uint32_t GetSize() const { return size; }
 
