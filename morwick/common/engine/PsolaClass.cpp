@@ -533,6 +533,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   const uint32_t readBins = uint32_t(std::ceil(kTopFrequencyFactor * kHighestPitchCeiling * binsPerHertz)) + 2;
   fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2), std::min(readBins, bins)));
   smoothedBand.Assign(bins);
+  smoothedBandWritten = false;
   // Every bin of the spectrum and the zero past it, for each kind of pair.
   pairStride = 2 * int32_t(bins + 1);
   harmonicPairs.Assign(size_t(kPairKinds) * size_t(pairStride));
@@ -551,7 +552,8 @@ void PsolaClass::Reset() {
     ringsSilent = true;
   }
   std::fill(candidateScores.begin(), candidateScores.end(), 0.0f);
-  std::fill(smoothedBand.begin(), smoothedBand.end(), 0.0f);
+  if (smoothedBandWritten) std::fill(smoothedBand.begin(), smoothedBand.end(), 0.0f);
+  smoothedBandWritten = false;
   tonality = 1.0f;
   voicedPitch = 0.0f;
   correctionRatio = 1.0f;
@@ -894,6 +896,7 @@ void PsolaClass::BlendScores(float voicing, const float* spectrum, Band band) {
   for (int32_t c = 0; c < gridSize; ++c) scores[c] = keep * scores[c] + voicing * sums[c];
   float* smoothed = smoothedBand.data();
   for (int32_t i = band.low; i <= band.high; ++i) smoothed[i] = keep * smoothed[i] + voicing * spectrum[i];
+  smoothedBandWritten = true;
   bandLow = band.low;
   bandHigh = band.high;
 }

@@ -363,6 +363,7 @@ class PsolaClass {
   // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
   // each score is the weighted sum of this band at the candidate's harmonics.
   ZZeroedArray<float> smoothedBand;
+  bool smoothedBandWritten = false;  // since it was made or zeroed: Reset zeroes only a written band
   int32_t bandLow;              // first bin of the band last normalised
   int32_t bandHigh;             // last bin of the band last normalised
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
