@@ -87,6 +87,13 @@ const float kPeriodicSpan = 0.06f;
 const float kPeriodicVoice = 0.7f;
 const float kPeriodicLead = 0.25f;
 const float kPeriodicStep = 1.08f;
+// A clearly voiced frame's pitch is placed at the frame's own period when the frame repeats after
+// it this well (normalised correlation) and that period lies within kPeriodPlacementCents of the
+// placement on the band. The frame is compared with itself over at most kPeriodPlacementPeriods
+// periods, taken from its middle.
+const float kPeriodPlacementCorrelation = 0.95f;
+const float kPeriodPlacementCents = 30.0f;
+const int32_t kPeriodPlacementPeriods = 2;
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
@@ -112,6 +119,29 @@ void Release(ZZeroedArray<T>& a) {
 // the steps independent of each other, so they pipeline and vectorise. A sum then differs from
 // the one-at-a-time sum by float rounding only; an extreme is the same.
 const int kSumLanes = 8;
+
+// 2 sum x[i] y[i] / sum (x[i]^2 + y[i]^2) over `count` samples, in kSumLanes lanes: 1 where y
+// repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for silence.
+float NormalisedCorrelation(const float* x, const float* y, int32_t count) {
+  float products[kSumLanes] = {}, energies[kSumLanes] = {};
+  int32_t i = 0;
+  for (; i + kSumLanes <= count; i += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      products[j] += x[i + j] * y[i + j];
+      energies[j] += x[i + j] * x[i + j] + y[i + j] * y[i + j];
+    }
+  }
+  for (; i < count; ++i) {
+    products[0] += x[i] * y[i];
+    energies[0] += x[i] * x[i] + y[i] * y[i];
+  }
+  float product = 0.0f, energy = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) {
+    product += products[j];
+    energy += energies[j];
+  }
+  return energy > 0.0f ? 2.0f * product / energy : 0.0f;
+}
 
 // The frame's spectrum is taken as 2^this decimated transforms combined for the bins read
 // (fewer points per transform, no work on the bins above the band), at sizes that allow it.
@@ -228,8 +258,8 @@ void PsolaClass::FreeBuffers() {
     Release(grains[c]);
   }
   Release(analysisWindow);
-  Release(rawFrame);
-  Release(rawEnergies);
+  Release(frameSamples);
+  Release(summedFrame);
   Release(smoothedBand);
   Release(harmonicPairs);
   bandLow = bandHigh = 0;
@@ -516,8 +546,8 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   }
   ringsSilent = true;
   analysisWindow.Assign(size_t(windowCapacity));
-  rawFrame.Assign(size_t(windowCapacity));
-  rawEnergies.Assign(size_t(windowCapacity) + 1);
+  frameSamples.Assign(size_t(windowCapacity));
+  summedFrame.Assign(size_t(windowCapacity));
   grainWindow.Assign(size_t(grainCapacity));
   for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
 
@@ -646,7 +676,8 @@ void PsolaClass::AdvanceBlock(int frames) {
 // weighted sum of the normalised spectrum at its harmonics, blended into its old score with the
 // voicing as the weight, so unvoiced and silent frames leave the scores, and the pitch, as they
 // were. The best score picks the octave, and the best score per unit of harmonic weight near it
-// the frame's pitch.
+// the frame's pitch; a low voice's pitch is then checked against the frame's periodicity, and a
+// clearly voiced frame's pitch placed at the frame's own period.
 void PsolaClass::AnalyzePitch() {
   frameEnergy = WindowFrame();
   const Band band = BandBins();
@@ -661,7 +692,7 @@ void PsolaClass::AnalyzePitch() {
     const int32_t winner = BestCandidate();
     if (winner >= 0) {
       const float chosen = ChooseOctave(winner);
-      detectedPitch = PeriodicVoiceAbove(VoiceAboveBottom(chosen));
+      detectedPitch = PitchAtThePeriod(PeriodicVoiceAbove(VoiceAboveBottom(chosen)));
       if (tonality >= kClearlyVoiced && !AtBottomEdge(detectedPitch) && !DropsAtAnOnset(detectedPitch))
         voicedPitch = detectedPitch;
     }
@@ -672,7 +703,7 @@ void PsolaClass::AnalyzePitch() {
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
-// times the analysis window. The energy is summed in kSumLanes lanes.
+// kept in frameSamples, times the analysis window. The energy is summed in kSumLanes lanes.
 float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
@@ -685,12 +716,14 @@ float PsolaClass::WindowFrame() {
     const float* right = inputRings[1].data() + index;
     const float* window = analysisWindow.data() + k;
     float* out = frame + k;
+    float* samples = frameSamples.data() + k;
     if (channel <= 1) {
       const float* source = channel == 0 ? left : right;
-      for (int32_t i = 0; i < run; ++i) out[i] = window[i] * source[i];
+      std::copy(source, source + run, samples);
     } else {
-      for (int32_t i = 0; i < run; ++i) out[i] = window[i] * (left[i] + right[i]);
+      for (int32_t i = 0; i < run; ++i) samples[i] = left[i] + right[i];
     }
+    for (int32_t i = 0; i < run; ++i) out[i] = window[i] * samples[i];
     k += run;
     index = 0;
   }
@@ -1225,7 +1258,7 @@ bool PsolaClass::BetweenHarmonicsArePeaks(float lower, int32_t divisor) const {
 float PsolaClass::PeriodicVoiceAbove(float pitch) {
   if (!(pitch > 0.0f) || !(tonality > 0.0f) || pitch * float(windowLength) > kUnresolvedBins * sampleRate)
     return pitch;
-  CopyRawFrame();
+  SumFrame();
   // No correlation exceeds 1, so a pitch that correlates within kPeriodicLead of it stays.
   const Periodicity own = PeriodicityNear(pitch);
   if (own.correlation + kPeriodicLead >= 1.0f) return pitch;
@@ -1246,79 +1279,29 @@ float PsolaClass::PeriodicVoiceAbove(float pitch) {
   return pitch;
 }
 
-// The newest windowLength samples of the analysis channel (or the sum of both), not windowed,
-// summed in runs of periodicStride samples: the correlations need only the harmonics well below
-// the voice's band, and the frame is that many times shorter.
-void PsolaClass::CopyRawFrame() {
+// The frame's samples summed in runs of periodicStride: the correlations need only the harmonics
+// well below the voice's band, and the frame is that many times shorter.
+void PsolaClass::SumFrame() {
   const int32_t stride = periodicStride;
   const int32_t entries = windowLength / stride;
-  float* frame = rawFrame.data();
-  const uint16_t channel = uint16_t(analysisChannel);
-  const float* first = inputRings[channel == 1 ? 1 : 0].data();
-  const float* second = channel <= 1 ? nullptr : inputRings[1].data();
-  const auto sample = [first, second](int32_t i) { return second ? first[i] + second[i] : first[i]; };
-  for (int32_t k = 0, index = analysisStart; k < entries;) {
-    // The entries that lie before the ring's end, then one that straddles it.
-    const int32_t fit = std::min(entries - k, (inputRingLength - index) / stride);
-    const float* a = first + index;
-    const float* b = second ? second + index : nullptr;
-    float* out = frame + k;
-    if (stride == 2) {  // the default range's frame: the common case, in a form that vectorises
-      for (int32_t j = 0; j < fit; ++j) out[j] = a[2 * j] + a[2 * j + 1];
-      if (b)
-        for (int32_t j = 0; j < fit; ++j) out[j] += b[2 * j] + b[2 * j + 1];
-    } else {
-      for (int32_t j = 0; j < fit; ++j) {
-        float sum = 0.0f;
-        for (int32_t i = 0; i < stride; ++i) sum += a[j * stride + i];
-        out[j] = sum;
-      }
-      if (b)
-        for (int32_t j = 0; j < fit; ++j)
-          for (int32_t i = 0; i < stride; ++i) out[j] += b[j * stride + i];
-    }
-    k += fit;
-    index += fit * stride;
-    if (k < entries && index + stride > inputRingLength) {
+  const float* samples = frameSamples.data();
+  float* frame = summedFrame.data();
+  if (stride == 2) {  // the default range's frame: the common case, in a form that vectorises
+    for (int32_t k = 0; k < entries; ++k) frame[k] = samples[2 * k] + samples[2 * k + 1];
+  } else {
+    for (int32_t k = 0; k < entries; ++k) {
       float sum = 0.0f;
-      for (int32_t i = 0; i < stride; ++i) {
-        if (index == inputRingLength) index = 0;
-        sum += sample(index++);
-      }
-      frame[k++] = sum;
+      for (int32_t i = 0; i < stride; ++i) sum += samples[k * stride + i];
+      frame[k] = sum;
     }
-    if (index == inputRingLength) index = 0;
-  }
-  // rawEnergies[k]: the sum of the squares of the first k entries, in double so that differences
-  // of the sums keep their precision.
-  double energy = 0.0;
-  double* energies = rawEnergies.data();
-  energies[0] = 0.0;
-  for (int32_t k = 0; k < entries; ++k) {
-    energy += double(frame[k]) * double(frame[k]);
-    energies[k + 1] = energy;
   }
 }
 
-// 2 sum x[i] x[i + lag] / sum (x[i]^2 + x[i + lag]^2) over the summed frame (lag in its steps),
-// in kSumLanes lanes: 1 for
-// a frame that repeats after `lag` samples, 0 for one unrelated to itself there, -1 for one that
-// turns over. 0 for a silent frame or a lag the frame does not hold.
+// The summed frame against itself `lag` entries later, over all the entries it holds twice.
 float PsolaClass::CorrelationAt(int32_t lag) const {
   const int32_t count = windowLength / periodicStride - lag;
   if (lag < 1 || count < 1) return 0.0f;
-  const float* x = rawFrame.data();
-  const float* y = x + lag;
-  float products[kSumLanes] = {};
-  int32_t i = 0;
-  for (; i + kSumLanes <= count; i += kSumLanes)
-    for (int j = 0; j < kSumLanes; ++j) products[j] += x[i + j] * y[i + j];
-  for (; i < count; ++i) products[0] += x[i] * y[i];
-  float product = 0.0f;
-  for (int j = 0; j < kSumLanes; ++j) product += products[j];
-  const double* sums = rawEnergies.data();
-  const double energy = (sums[count] - sums[0]) + (sums[lag + count] - sums[lag]);
-  return energy > 0.0 ? float(2.0 * double(product) / energy) : 0.0f;
+  return NormalisedCorrelation(summedFrame.data(), summedFrame.data() + lag, count);
 }
 
 // From the lag nearest the period of `hertz`, uphill one step at a time, within kPeriodicSpan of
@@ -1343,6 +1326,43 @@ PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
   float offset = 0.0f;  // steps from the lag
   if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
   return Periodicity{sampleRate / ((float(lag) + offset) * step), here};
+}
+
+// The placement on the band reads the harmonics at the bins around them, so where the frame holds
+// only two or three periods (the lowest notes of a range) it strays: an upper register E4 read 2 to
+// 30 cents off from frame to frame, a G4 20 cents flat came out 5.5 cents flat after correction.
+// A clearly voiced frame that repeats after a period near the placed one (a correlation of
+// kPeriodPlacementCorrelation or more, within kPeriodPlacementCents) is placed at that period: the
+// lag of the best correlation of the frame's samples, between samples by the vertex of the parabola
+// through it and its neighbours. The octave and the note are the band's; the period only moves
+// the pitch within those cents.
+float PsolaClass::PitchAtThePeriod(float pitch) const {
+  if (!(pitch > 0.0f) || tonality < kClearlyVoiced) return pitch;
+  const int32_t start = int32_t(sampleRate / pitch + 0.5f);
+  const int32_t span = 1 + int32_t(float(start) * (std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f));
+  if (start - span < 2 || start + span + 1 >= windowLength) return pitch;
+  const auto correlationAt = [this](int32_t lag) {
+    const int32_t count = std::min(windowLength - lag, kPeriodPlacementPeriods * lag);
+    const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
+    return NormalisedCorrelation(x, x + lag, count);
+  };
+  int32_t lag = start;
+  float here = correlationAt(lag);
+  for (const int32_t direction : {1, -1}) {
+    while (std::abs(lag + direction - start) <= span) {
+      const float next = correlationAt(lag + direction);
+      if (!(next > here)) break;
+      here = next;
+      lag += direction;
+    }
+  }
+  if (!(here >= kPeriodPlacementCorrelation)) return pitch;
+  const float below = correlationAt(lag - 1), above = correlationAt(lag + 1);
+  const float curve = below - 2.0f * here + above;
+  float offset = 0.0f;  // samples from the lag
+  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
+  const float period = sampleRate / (float(lag) + offset);
+  return std::fabs(1200.0f * std::log2(period / pitch)) <= kPeriodPlacementCents ? period : pitch;
 }
 
 int32_t PsolaClass::BestNear(float hertz) const {

@@ -253,9 +253,9 @@ class PsolaClass {
   // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
   // not, for pitches whose harmonics the window does not resolve, Hz.
   float PeriodicVoiceAbove(float pitch);
-  // Copies the analysed frame, not windowed, to rawFrame, summed in runs of periodicStride samples.
-  void CopyRawFrame();
-  // The normalised correlation of rawFrame with itself `lag` entries later, -1 to 1.
+  // Sums frameSamples in runs of periodicStride samples into summedFrame.
+  void SumFrame();
+  // The normalised correlation of summedFrame with itself `lag` entries later, -1 to 1.
   float CorrelationAt(int32_t lag) const;
   // A pitch, Hz, at the lag of the best correlation near the period of `hertz`, with that
   // correlation.
@@ -264,6 +264,9 @@ class PsolaClass {
     float correlation;
   };
   Periodicity PeriodicityNear(float hertz) const;
+  // `pitch` (Hz), or the pitch at the frame's own period within a few cents of it when the frame
+  // is clearly voiced and repeats after that period, Hz.
+  float PitchAtThePeriod(float pitch) const;
   // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
   int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
@@ -303,9 +306,9 @@ class PsolaClass {
 
   // --- pitch detection ---
   ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled
-  ZZeroedArray<float> rawFrame;             // the analysed frame, not windowed, summed in strides
-  ZZeroedArray<double> rawEnergies;         // running sums of rawFrame's squares, one more entry
-  int32_t periodicStride = 1;               // samples summed into each entry of rawFrame
+  ZZeroedArray<float> frameSamples;         // the analysed frame, not windowed
+  ZZeroedArray<float> summedFrame;          // frameSamples summed in runs of periodicStride
+  int32_t periodicStride = 1;               // samples summed into each entry of summedFrame
   std::vector<float> candidateScores;       // kCandidateCount smoothed scores
   std::vector<float> candidateFrequencies;  // kCandidateCount candidate frequencies, Hz
   int32_t gridSize;             // candidates of the current grid

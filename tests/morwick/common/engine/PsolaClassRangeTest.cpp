@@ -43,9 +43,9 @@ struct RangeRow {
 const RangeRow kRanges[] = {
     {"Normal (D2 - E6)", 73.0f, 1318.0f, 38, 88, 2.0},
     {"Male (D2 - B4)", 73.0f, 494.0f, 38, 71, 2.0},
-    {"Female (E3 - E6)", 165.0f, 1318.0f, 52, 88, 2.5},
-    {"Lower Register (E0 - E4)", 20.0f, 330.0f, 16, 64, 2.5},
-    {"Upper Register (E4 - D#7)", 330.0f, 1500.0f, 64, 90, 5.0},
+    {"Female (E3 - E6)", 165.0f, 1318.0f, 52, 88, 2.0},
+    {"Lower Register (E0 - E4)", 20.0f, 330.0f, 16, 64, 2.0},
+    {"Upper Register (E4 - D#7)", 330.0f, 1500.0f, 64, 90, 2.0},
 };
 
 // Before the placement could climb past 50 cents from the winning candidate and past the grid's
@@ -55,7 +55,10 @@ const RangeRow kRanges[] = {
 // 999 Hz tone synthesised at 186 Hz). Tones of the default range above 1 kHz, whose fundamental
 // lies alone in the band, read unvoiced: C6 + 20 cents was never read at all. In the upper
 // register, whose frames are shortest, D6 - 20 cents was read 8 cents flat: its best score lay
-// more than a semitone below it, where the placement's climb had to stop.
+// more than a semitone below it, where the placement's climb had to stop. The lowest notes of a
+// range, whose frames hold only two or three periods, were read up to 5.5 cents off (an upper
+// register G4 20 cents flat; the tolerances were 2.5 and 5 cents) before a clearly periodic frame
+// was placed at its own period.
 TEST(PsolaClassRanges, EveryNoteOfEveryRangeIsReadAndCorrectedOntoItself) {
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   for (const RangeRow& range : kRanges) {
