@@ -90,10 +90,12 @@ const float kPeriodicStep = 1.08f;
 // A clearly voiced frame's pitch is placed at the frame's own period when the frame repeats after
 // it this well (normalised correlation) and that period lies within kPeriodPlacementCents of the
 // placement on the band. The frame is compared with itself over at most kPeriodPlacementPeriods
-// periods, taken from its middle.
+// periods, taken from its middle; the lags looked at lie at most kPeriodPlacementSpanLimit either
+// side of the placed period's (30 cents of the longest period, 20 Hz at 48 kHz, is 42 samples).
 const float kPeriodPlacementCorrelation = 0.95f;
 const float kPeriodPlacementCents = 30.0f;
 const int32_t kPeriodPlacementPeriods = 2;
+constexpr int32_t kPeriodPlacementSpanLimit = 48;
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
@@ -120,27 +122,22 @@ void Release(ZZeroedArray<T>& a) {
 // the one-at-a-time sum by float rounding only; an extreme is the same.
 const int kSumLanes = 8;
 
-// 2 sum x[i] y[i] / sum (x[i]^2 + y[i]^2) over `count` samples, in kSumLanes lanes: 1 where y
-// repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for silence.
-float NormalisedCorrelation(const float* x, const float* y, int32_t count) {
-  float products[kSumLanes] = {}, energies[kSumLanes] = {};
+// sum x[i] y[i] over `count` samples, in kSumLanes lanes.
+float DotProduct(const float* x, const float* y, int32_t count) {
+  float sums[kSumLanes] = {};
   int32_t i = 0;
-  for (; i + kSumLanes <= count; i += kSumLanes) {
-    for (int j = 0; j < kSumLanes; ++j) {
-      products[j] += x[i + j] * y[i + j];
-      energies[j] += x[i + j] * x[i + j] + y[i + j] * y[i + j];
-    }
-  }
-  for (; i < count; ++i) {
-    products[0] += x[i] * y[i];
-    energies[0] += x[i] * x[i] + y[i] * y[i];
-  }
-  float product = 0.0f, energy = 0.0f;
-  for (int j = 0; j < kSumLanes; ++j) {
-    product += products[j];
-    energy += energies[j];
-  }
-  return energy > 0.0f ? 2.0f * product / energy : 0.0f;
+  for (; i + kSumLanes <= count; i += kSumLanes)
+    for (int j = 0; j < kSumLanes; ++j) sums[j] += x[i + j] * y[i + j];
+  for (; i < count; ++i) sums[0] += x[i] * y[i];
+  float sum = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) sum += sums[j];
+  return sum;
+}
+
+// The normalised correlation of two runs of samples from their product and their energies: 1
+// where y repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for silence.
+float NormalisedCorrelation(double product, double energies) {
+  return energies > 0.0 ? float(2.0 * product / energies) : 0.0f;
 }
 
 // The frame's spectrum is taken as 2^this decimated transforms combined for the bins read
@@ -260,6 +257,7 @@ void PsolaClass::FreeBuffers() {
   Release(analysisWindow);
   Release(frameSamples);
   Release(summedFrame);
+  Release(summedEnergies);
   Release(smoothedBand);
   Release(harmonicPairs);
   bandLow = bandHigh = 0;
@@ -548,6 +546,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   analysisWindow.Assign(size_t(windowCapacity));
   frameSamples.Assign(size_t(windowCapacity));
   summedFrame.Assign(size_t(windowCapacity));
+  summedEnergies.Assign(size_t(windowCapacity) + 1);
   grainWindow.Assign(size_t(grainCapacity));
   for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
 
@@ -1295,13 +1294,24 @@ void PsolaClass::SumFrame() {
       frame[k] = sum;
     }
   }
+  // summedEnergies[k]: the sum of the squares of the first k entries, in double so that
+  // differences of the sums keep their precision; each correlation then costs one product.
+  double energy = 0.0;
+  double* energies = summedEnergies.data();
+  energies[0] = 0.0;
+  for (int32_t k = 0; k < entries; ++k) {
+    energy += double(frame[k]) * double(frame[k]);
+    energies[k + 1] = energy;
+  }
 }
 
 // The summed frame against itself `lag` entries later, over all the entries it holds twice.
 float PsolaClass::CorrelationAt(int32_t lag) const {
   const int32_t count = windowLength / periodicStride - lag;
   if (lag < 1 || count < 1) return 0.0f;
-  return NormalisedCorrelation(summedFrame.data(), summedFrame.data() + lag, count);
+  const double* sums = summedEnergies.data();
+  return NormalisedCorrelation(DotProduct(summedFrame.data(), summedFrame.data() + lag, count),
+                               (sums[count] - sums[0]) + (sums[lag + count] - sums[lag]));
 }
 
 // From the lag nearest the period of `hertz`, uphill one step at a time, within kPeriodicSpan of
@@ -1339,12 +1349,23 @@ PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
 float PsolaClass::PitchAtThePeriod(float pitch) const {
   if (!(pitch > 0.0f) || tonality < kClearlyVoiced) return pitch;
   const int32_t start = int32_t(sampleRate / pitch + 0.5f);
-  const int32_t span = 1 + int32_t(float(start) * (std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f));
+  const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
+  const int32_t span = std::min(kPeriodPlacementSpanLimit, 1 + int32_t(float(start) * share));
   if (start - span < 2 || start + span + 1 >= windowLength) return pitch;
-  const auto correlationAt = [this](int32_t lag) {
-    const int32_t count = std::min(windowLength - lag, kPeriodPlacementPeriods * lag);
-    const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
-    return NormalisedCorrelation(x, x + lag, count);
+  // The correlations of the lags from start - span - 1 to start + span + 1, each taken once.
+  float correlations[2 * kPeriodPlacementSpanLimit + 3];
+  const int32_t first = start - span - 1;
+  std::fill(correlations, correlations + 2 * span + 3, 2.0f);  // 2: not taken yet
+  const auto correlationAt = [&](int32_t lag) {
+    float& value = correlations[lag - first];
+    if (value > 1.5f) {
+      const int32_t count = std::min(windowLength - lag, kPeriodPlacementPeriods * lag);
+      const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
+      const float* y = x + lag;
+      const double energies = double(DotProduct(x, x, count)) + double(DotProduct(y, y, count));
+      value = NormalisedCorrelation(DotProduct(x, y, count), energies);
+    }
+    return value;
   };
   int32_t lag = start;
   float here = correlationAt(lag);

@@ -253,7 +253,7 @@ class PsolaClass {
   // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
   // not, for pitches whose harmonics the window does not resolve, Hz.
   float PeriodicVoiceAbove(float pitch);
-  // Sums frameSamples in runs of periodicStride samples into summedFrame.
+  // Sums frameSamples in runs of periodicStride samples into summedFrame, with summedEnergies.
   void SumFrame();
   // The normalised correlation of summedFrame with itself `lag` entries later, -1 to 1.
   float CorrelationAt(int32_t lag) const;
@@ -308,6 +308,7 @@ class PsolaClass {
   ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled
   ZZeroedArray<float> frameSamples;         // the analysed frame, not windowed
   ZZeroedArray<float> summedFrame;          // frameSamples summed in runs of periodicStride
+  ZZeroedArray<double> summedEnergies;      // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;               // samples summed into each entry of summedFrame
   std::vector<float> candidateScores;       // kCandidateCount smoothed scores
   std::vector<float> candidateFrequencies;  // kCandidateCount candidate frequencies, Hz
