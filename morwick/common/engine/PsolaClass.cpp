@@ -1347,7 +1347,9 @@ PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
 // through it and its neighbours. The octave and the note are the band's; the period only moves
 // the pitch within those cents.
 float PsolaClass::PitchAtThePeriod(float pitch) const {
-  if (!(pitch > 0.0f) || tonality < kClearlyVoiced) return pitch;
+  // A period the frame cannot hold (or no pitch at all) is left to the band.
+  if (!(pitch > 0.0f) || tonality < kClearlyVoiced || !(sampleRate / pitch < float(windowLength)))
+    return pitch;
   const int32_t start = int32_t(sampleRate / pitch + 0.5f);
   const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
   const int32_t span = std::min(kPeriodPlacementSpanLimit, 1 + int32_t(float(start) * share));
