@@ -140,6 +140,33 @@ float NormalisedCorrelation(double product, double energies) {
   return energies > 0.0 ? float(2.0 * product / energies) : 0.0f;
 }
 
+// The peak of a correlation over lags: from `start`, uphill one lag at a time within `span` of it,
+// to the lag of the best value; the vertex of the parabola through it and its neighbours puts the
+// peak between lags (offset -0.5 to 0.5).
+struct CorrelationPeak {
+  int32_t lag;
+  float value;
+  float offset;
+};
+template <typename Correlation>
+CorrelationPeak ClimbToPeak(int32_t start, int32_t span, const Correlation& correlationAt) {
+  int32_t lag = start;
+  float here = correlationAt(lag);
+  for (const int32_t direction : {1, -1}) {
+    while (std::abs(lag + direction - start) <= span) {
+      const float next = correlationAt(lag + direction);
+      if (!(next > here)) break;
+      here = next;
+      lag += direction;
+    }
+  }
+  const float below = correlationAt(lag - 1), above = correlationAt(lag + 1);
+  const float curve = below - 2.0f * here + above;
+  float offset = 0.0f;
+  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
+  return CorrelationPeak{lag, here, offset};
+}
+
 // The frame's spectrum is taken as 2^this decimated transforms combined for the bins read
 // (fewer points per transform, no work on the bins above the band), at sizes that allow it.
 const int kSpectrumDecimationLog2 = 2;
@@ -1314,28 +1341,14 @@ float PsolaClass::CorrelationAt(int32_t lag) const {
                                (sums[count] - sums[0]) + (sums[lag + count] - sums[lag]));
 }
 
-// From the lag nearest the period of `hertz`, uphill one step at a time, within kPeriodicSpan of
-// it, to the lag of the best correlation; the vertex of the parabola through it and its neighbours
-// puts the period between steps.
+// The pitch at the peak of the summed frame's correlation within kPeriodicSpan of the period of
+// `hertz`, with the correlation there.
 PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
-  const float step = float(periodicStride);  // samples per lag step
+  const float step = float(periodicStride);  // samples per lag
   const int32_t start = int32_t(sampleRate / (hertz * step) + 0.5f);
   const int32_t span = std::max(1, int32_t(kPeriodicSpan * float(start) + 0.5f));
-  int32_t lag = start;
-  float here = CorrelationAt(lag);
-  for (const int32_t direction : {1, -1}) {
-    while (std::abs(lag + direction - start) <= span) {
-      const float next = CorrelationAt(lag + direction);
-      if (!(next > here)) break;
-      here = next;
-      lag += direction;
-    }
-  }
-  const float below = CorrelationAt(lag - 1), above = CorrelationAt(lag + 1);
-  const float curve = below - 2.0f * here + above;
-  float offset = 0.0f;  // steps from the lag
-  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
-  return Periodicity{sampleRate / ((float(lag) + offset) * step), here};
+  const CorrelationPeak peak = ClimbToPeak(start, span, [this](int32_t lag) { return CorrelationAt(lag); });
+  return Periodicity{sampleRate / ((float(peak.lag) + peak.offset) * step), peak.value};
 }
 
 // The placement on the band reads the harmonics at the bins around them, so where the frame holds
@@ -1369,22 +1382,9 @@ float PsolaClass::PitchAtThePeriod(float pitch) const {
     }
     return value;
   };
-  int32_t lag = start;
-  float here = correlationAt(lag);
-  for (const int32_t direction : {1, -1}) {
-    while (std::abs(lag + direction - start) <= span) {
-      const float next = correlationAt(lag + direction);
-      if (!(next > here)) break;
-      here = next;
-      lag += direction;
-    }
-  }
-  if (!(here >= kPeriodPlacementCorrelation)) return pitch;
-  const float below = correlationAt(lag - 1), above = correlationAt(lag + 1);
-  const float curve = below - 2.0f * here + above;
-  float offset = 0.0f;  // samples from the lag
-  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
-  const float period = sampleRate / (float(lag) + offset);
+  const CorrelationPeak peak = ClimbToPeak(start, span, correlationAt);
+  if (!(peak.value >= kPeriodPlacementCorrelation)) return pitch;
+  const float period = sampleRate / (float(peak.lag) + peak.offset);
   return std::fabs(1200.0f * std::log2(period / pitch)) <= kPeriodPlacementCents ? period : pitch;
 }
 
