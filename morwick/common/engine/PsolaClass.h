@@ -264,7 +264,7 @@ class PsolaClass {
     float correlation;
   };
   Periodicity PeriodicityNear(float hertz) const;
-  // `pitch` (Hz), or the pitch at the frame's own period within a few cents of it when the frame
+  // `pitch` (Hz), or the pitch at the frame's own period, up to 30 cents from it, when the frame
   // is clearly voiced and repeats after that period, Hz.
   float PitchAtThePeriod(float pitch) const;
   // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
