@@ -266,7 +266,7 @@ int32_t ZTextEdit::OffsetOf(int32_t position) {
 void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   switch (message->what) {
     case ZTEXTINPUT: {
-      const ZString typed = message->Require<ZString>("Text");
+      const ZString typed = message->Require<ZString>("Text", "Couldn't find Text in Message");
       if (!AcceptsText(typed)) return;
       if (GetSelectionLength() < 1)
         InsertText(typed);
@@ -275,8 +275,8 @@ void ZTextEdit::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       return;
     }
     case ZKEYDOWN: {
-      const uint8_t key = message->Require<uint8_t>("Key");
-      const bool shift = message->Require<bool>("shift");
+      const uint8_t key = message->Require<uint8_t>("Key", "Couldn't find Key in Message");
+      const bool shift = message->Require<bool>("shift", "Couldn't find shift in Message");
       switch (key) {
         case kHomeKey: MoveCaret(kTextStart, shift); break;
         case kEndKey: MoveCaret(kTextEnd, shift); break;

@@ -130,11 +130,9 @@ void ZMessage::Dump() {
 
 bool ZMessage::RemoveItem(const char* name) { return items.erase(name ? name : "") > 0; }
 
-// With one item a single comparison answers; more items take the ordered search.
-void ZMessage::RaiseMissing(const char* name) {
-  ZTHROW(-1, std::string("Couldn't find ") + (name ? name : "") + " in Message");
-}
+void ZMessage::RaiseMissing(const char* missingText) { ZTHROW(-1, missingText ? missingText : ""); }
 
+// With one item a single comparison answers; more items take the ordered search.
 const ZMsgItem* ZMessage::Find(const char* name) const {
   if (items.empty()) return nullptr;
   const char* key = name ? name : "";

@@ -79,12 +79,13 @@ class ZMessage : public ZObject {
     return false;
   }
 
-  // The item `name` as FindItem reads it; raises ZException -1
-  // when FindItem would answer false.
+  // The item `name` as FindItem reads it; raises ZException -1 with `missingText` when FindItem
+  // would answer false. Each receiver names a missing item in its own words ("Couldn't find Window
+  // in Message" for "AttachedWindow", "... in msg", "... in message"), so the caller gives the text.
   template <typename T>
-  T Require(const char* name) const {
+  T Require(const char* name, const char* missingText) const {
     T value{};
-    if (!FindItem(name, value)) RaiseMissing(name);
+    if (!FindItem(name, value)) RaiseMissing(missingText);
     return value;
   }
 
@@ -98,7 +99,7 @@ class ZMessage : public ZObject {
 
  private:
   const ZMsgItem* Find(const char* name) const;
-  [[noreturn]] static void RaiseMissing(const char* name);
+  [[noreturn]] static void RaiseMissing(const char* missingText);
   void AddXMLItem(boost::shared_ptr<ZXMLElement> child, ZHandler* owner);
 
   ItemMap items;

@@ -26,6 +26,8 @@ uint32_t MouseModsFromEditorClick(uint32_t carbonModifiers) { return KeyBits(car
 
 bool AddMouseMods(ZMessage& message, uint32_t mods) { return message.AddItem(kMouseModsItem, mods); }
 
-uint32_t RequireMouseMods(const ZMessage& message) { return message.Require<uint32_t>(kMouseModsItem); }
+uint32_t RequireMouseMods(const ZMessage& message, const char* missingText) {
+  return message.Require<uint32_t>(kMouseModsItem, missingText);
+}
 
 }  // namespace tarvo

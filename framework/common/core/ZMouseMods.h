@@ -36,7 +36,9 @@ uint32_t MouseModsFromEditorClick(uint32_t carbonModifiers);
 
 // Adds "MouseMods" to `message`; false when the message already has it (ZMessage::AddItem).
 bool AddMouseMods(ZMessage& message, uint32_t mods);
-// "MouseMods" of `message`; raises ZException -1 without it.
-uint32_t RequireMouseMods(const ZMessage& message);
+// "MouseMods" of `message`; raises ZException -1 with `missingText` without it. The window, the
+// views and the scroll views all say "Couldn't find MouseMods in Message"; the splitter bar says it
+// in its own words.
+uint32_t RequireMouseMods(const ZMessage& message, const char* missingText = "Couldn't find MouseMods in Message");
 
 }  // namespace tarvo

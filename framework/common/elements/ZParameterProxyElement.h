@@ -4,7 +4,8 @@
 //
 // The typed operations check the element's type as ZElement does and raise ZException -1 with the
 // ZElement texts on the other type: value reads and writes check first, limit reads ask the port
-// first (see ZParameterPort). The proxy's range is the host's: SetRange always raises -1.
+// first (see ZParameterPort). The proxy's range is the host's: SetRange always raises -1, and each
+// proxy class overrides it to name itself in the text.
 //
 // Ownership: the element owns its port.
 //

@@ -342,18 +342,18 @@ void ZBox::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     ZView::HandleZMessage(message);
     return;
   }
-  const int32_t mode = message->Require<int32_t>("Mode");
-  const int32_t offset = message->Require<int32_t>("Offset");
+  const int32_t mode = message->Require<int32_t>("Mode", "Couldn't find mode in Message");
+  const int32_t offset = message->Require<int32_t>("Offset", "Couldn't find Offset in Message");
   switch (mode) {
     case kResizeChild:
-      ResizeChild(message->Require<int32_t>("View"), offset);
+      ResizeChild(message->Require<int32_t>("View", "Couldn't find View in Message"), offset);
       break;
     case kResizeChildAndBox:
-      ResizeChildAndBox(message->Require<int32_t>("View"), offset);
+      ResizeChildAndBox(message->Require<int32_t>("View", "Couldn't find View in Message"), offset);
       break;
     case kMoveBoundary: {
-      const int32_t grows = message->Require<int32_t>("View1");
-      const int32_t shrinks = message->Require<int32_t>("View2");
+      const int32_t grows = message->Require<int32_t>("View1", "Couldn't find View1 in Message");
+      const int32_t shrinks = message->Require<int32_t>("View2", "Couldn't find View2 in Message");
       MoveBoundary(grows, shrinks, offset);
       break;
     }

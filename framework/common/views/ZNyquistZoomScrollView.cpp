@@ -47,14 +47,14 @@ ZRect ZNyquistZoomScrollView::GetCornerBoxRect() const {
 
 void ZNyquistZoomScrollView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   if (message->what == ZMOUSEDOWN) {
-    const ZPoint point = message->Require<ZPoint>("ClickPoint");
+    const ZPoint point = message->Require<ZPoint>("ClickPoint", "Couldn't find ClickPoint in Message");
     const uint32_t mods = RequireMouseMods(*message);
     if (GetCornerBoxRect().Contains(point)) {
       MouseDown(point, mods);
       return;
     }
   } else if (message->what == ZMOUSEUP) {
-    const ZPoint point = message->Require<ZPoint>("UpPoint");
+    const ZPoint point = message->Require<ZPoint>("UpPoint", "Couldn't find UpPoint in Message");
     const uint32_t mods = RequireMouseMods(*message);
     if (dragging) {
       MouseUp(point, mods);

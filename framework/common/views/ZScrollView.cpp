@@ -50,10 +50,10 @@ void ZScrollView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
     ZView::HandleZMessage(message);
     return;
   }
-  const ZPoint point = message->Require<ZPoint>("WheelPoint");
+  const ZPoint point = message->Require<ZPoint>("WheelPoint", "Couldn't find WheelPoint in Message");
   const uint32_t mods = RequireMouseMods(*message);
-  const uint16_t axis = message->Require<uint16_t>("WheelAxis");
-  const int32_t delta = message->Require<int32_t>("WheelDelta");
+  const uint16_t axis = message->Require<uint16_t>("WheelAxis", "Couldn't find WheelAxis in Message");
+  const int32_t delta = message->Require<int32_t>("WheelDelta", "Couldn't find WheelDelta in Message");
   MouseWheel(point, mods, axis, delta);
 }
 

@@ -66,23 +66,23 @@ void ZSplitterBar::SetGrippy(bool shown) {
 void ZSplitterBar::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   switch (message->what) {
     case ZMOUSEDOWN: {
-      const ZPoint point = message->Require<ZPoint>("ClickPoint");
-      const uint32_t mods = RequireMouseMods(*message);
+      const ZPoint point = message->Require<ZPoint>("ClickPoint", "Couldn't find ClickPoint in Message");
+      const uint32_t mods = RequireMouseMods(*message, "Couldn't find MouseMods in message");
       SetCursor(BarCursor());
       MouseDown(point, mods);
       grabPoint = point;
       break;
     }
     case ZMOUSEMOVED: {
-      const ZPoint point = message->Require<ZPoint>("MovePoint");
-      const uint32_t mods = RequireMouseMods(*message);
+      const ZPoint point = message->Require<ZPoint>("MovePoint", "Couldn't find MovePoint in message");
+      const uint32_t mods = RequireMouseMods(*message, "Couldn't find MouseMods in message");
       SetCursor(BarCursor());
       if (IsTrackingMouse()) MouseMoved(point, mods);
       break;
     }
     case ZMOUSEUP: {
-      const ZPoint point = message->Require<ZPoint>("UpPoint");
-      const uint32_t mods = RequireMouseMods(*message);
+      const ZPoint point = message->Require<ZPoint>("UpPoint", "Couldn't find UpPoint in message");
+      const uint32_t mods = RequireMouseMods(*message, "Couldn't find MouseMods in message");
       SetCursor(ZWindow::kArrowCursor);
       MouseUp(point, mods);
       break;

@@ -49,12 +49,18 @@ int32_t AlignFromWord(const char* word) {
 
 const char* const kBackgroundWords[] = {"origin", "center", "stretch", "stretchwidth", "stretchheight", "tile"};
 
-const char* PointItemName(int what) {
+// The point item of a mouse message and the text that names it when it is missing.
+struct PointItem {
+  const char* name;
+  const char* missingText;
+};
+
+PointItem PointItemOf(int what) {
   switch (what) {
-    case ZMOUSEUP: return "UpPoint";
-    case ZMOUSEMOVED: return "MovePoint";
-    case ZMOUSEWHEEL: return "WheelPoint";
-    default: return "ClickPoint";
+    case ZMOUSEUP: return {"UpPoint", "Couldn't find UpPoint in Message"};
+    case ZMOUSEMOVED: return {"MovePoint", "Couldn't find MovePoint in Message"};
+    case ZMOUSEWHEEL: return {"WheelPoint", "Couldn't find WheelPoint in Message"};
+    default: return {"ClickPoint", "Couldn't find ClickPoint in Message"};
   }
 }
 
@@ -653,11 +659,11 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       Detach(message);
       break;
     case ZDOCUMENTCHANGED:
-      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("NewDocument"));
+      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("NewDocument", "Couldn't find NewDocument in msg"));
       BroadcastMessage(message);
       break;
     case ZDOCUMENTNEW:
-      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("Document"));
+      BindDocument(message->Require<boost::shared_ptr<ZDocument>>("Document", "Couldn't find Document in Message"));
       BroadcastMessage(message);
       break;
     case ZDOCUMENTCLOSED:
@@ -665,7 +671,7 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       break;
     case ZELEMENTCHANGED:
     case ZATTACHEDTOELEMENT:
-      ElementChanged(message->Require<ZElementId>("elementid"));
+      ElementChanged(message->Require<ZElementId>("elementid", "Couldn't find elementid in Message"));
       break;
     case ZHIDE:
       Hide();
@@ -681,14 +687,14 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       RouteMouse(message);
       break;
     case ZMOUSEENTERED:
-      MouseEntered(message->Require<ZPoint>("EnteredPoint"));
+      MouseEntered(message->Require<ZPoint>("EnteredPoint", "Couldn't find EnteredPoint in Message"));
       if (window) window->SetMouseView(this);
       break;
     case ZMOUSELEFT:
       MouseLeftMessage();
       break;
     case ZRESIZE:
-      FollowParent(message->Require<ZRect>("ResizeRect"));
+      FollowParent(message->Require<ZRect>("ResizeRect", "Couldn't find ResizeRect in Message"));
       break;
     case ZCHILDRESIZED:
       ChildResized();
@@ -699,11 +705,11 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       BroadcastMessage(message);
       break;
     case ZSCALEHORIZONTAL:
-      SetHorizontalScale(message->Require<float>("Scale"));
+      SetHorizontalScale(message->Require<float>("Scale", "Couldn't find Scale in Message"));
       BroadcastMessage(message);
       break;
     case ZSCALEVERTICAL:
-      SetVerticalScale(message->Require<float>("Scale"));
+      SetVerticalScale(message->Require<float>("Scale", "Couldn't find Scale in Message"));
       BroadcastMessage(message);
       break;
     case ZTIMER:
@@ -717,7 +723,7 @@ void ZView::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 // --- Window
 
 void ZView::Attach(boost::shared_ptr<ZMessage> message) {
-  window = message->Require<ZWindow*>("AttachedWindow");
+  window = message->Require<ZWindow*>("AttachedWindow", "Couldn't find Window in Message");
   if (!window) return;
   if (IsNavigable()) window->AddNavigableView(this);
   if (fill && parent) {
@@ -794,13 +800,14 @@ void ZView::DetachFromElement() { element.StopObserving(); }
 void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
   const int what = message->what;
   if (what == ZMOUSEDOWN || what == ZMOUSEDOUBLECLICK) HMHideTag();
-  ZPoint point = message->Require<ZPoint>(PointItemName(what));
+  const PointItem pointItem = PointItemOf(what);
+  ZPoint point = message->Require<ZPoint>(pointItem.name, pointItem.missingText);
   const uint32_t modifiers = RequireMouseMods(*message);
   uint16_t axis = 0;
   int32_t delta = 0;
   if (what == ZMOUSEWHEEL) {
-    axis = message->Require<uint16_t>("WheelAxis");
-    delta = message->Require<int32_t>("WheelDelta");
+    axis = message->Require<uint16_t>("WheelAxis", "Couldn't find WheelAxis in Message");
+    delta = message->Require<int32_t>("WheelDelta", "Couldn't find WheelDelta in Message");
   }
   if (what == ZMOUSEMOVED) {
     lastMousePoint = point;
@@ -819,7 +826,7 @@ void ZView::RouteMouse(boost::shared_ptr<ZMessage> message) {
   boost::shared_ptr<ZView> child;
   if (FindChildAt(child, point)) {
     boost::shared_ptr<ZMessage> routed(new ZMessage(what));
-    routed->AddItem(PointItemName(what), Less(point, child->GetPosition()));
+    routed->AddItem(pointItem.name, Less(point, child->GetPosition()));
     AddMouseMods(*routed, modifiers);
     if (what == ZMOUSEWHEEL) {
       routed->AddItem("WheelAxis", axis);
@@ -896,7 +903,7 @@ void ZView::RedrawNow() {
 // --- Timers and tooltips
 
 void ZView::HandleTimerMessage(boost::shared_ptr<ZMessage> message) {
-  EventLoopTimerRef timer = message->Require<EventLoopTimerRef>("TimerID");
+  EventLoopTimerRef timer = message->Require<EventLoopTimerRef>("TimerID", "Couldn't find Timer in Message");
   if (HandleTimer(timer)) return;
   if (timer && timer == tooltipTimer) {
     StopTooltipTimer();
@@ -967,7 +974,7 @@ void ZView::DrawTree(const ZRect& update) {
   DrawOverlay(painter, clip);
 }
 
-void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) { DrawTree(message->Require<ZRect>("DrawRect")); }
+void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) { DrawTree(message->Require<ZRect>("DrawRect", "Couldn't find DrawRect in Message")); }
 
 void ZView::SubtractOpaqueSubviews(ZShape& region) {
   for (auto& view : subviews) {

@@ -206,7 +206,7 @@ void ZWindowManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       break;
     case ZENABLE:
     case ZDISABLE:
-      ToEachWindowManagersFirst(message, message->Require<ZDocument*>("Document"), true);
+      ToEachWindowManagersFirst(message, message->Require<ZDocument*>("Document", "Couldn't find Document in message"), true);
       break;
     case ZSHOWSYSDIALOG:
       ForwardToCurrentWindowManagers(message);
@@ -218,7 +218,7 @@ void ZWindowManager::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::DocumentNew(boost::shared_ptr<ZMessage> message) {
-  ZDocument* document = message->Require<boost::shared_ptr<ZDocument>>("Document").get();
+  ZDocument* document = message->Require<boost::shared_ptr<ZDocument>>("Document", "Couldn't find Document in message").get();
   if (!document) {
     ZTrace("\nError: ZWindowManager::HandleZMessage [ZDOCUMENTNEW] 'New document actually NULL'\n");
     return;
@@ -248,7 +248,7 @@ void ZWindowManager::DocumentNew(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::DocumentChanged(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZDocument> document = message->Require<boost::shared_ptr<ZDocument>>("NewDocument");
+  boost::shared_ptr<ZDocument> document = message->Require<boost::shared_ptr<ZDocument>>("NewDocument", "Couldn't find NewDocument in msg");
   if (!document || windows.Count() == 0) {
     ForwardToCurrentWindowManagers(message);
     return;
@@ -274,7 +274,7 @@ void ZWindowManager::DocumentChanged(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::DocumentClosed(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZDocument> document = message->Require<boost::shared_ptr<ZDocument>>("CloseDocument");
+  boost::shared_ptr<ZDocument> document = message->Require<boost::shared_ptr<ZDocument>>("CloseDocument", "Couldn't find CloseDocument in message");
   for (int i = 0; i < windows.Count();) {
     boost::shared_ptr<ZWindow> window = GetWindowAt(i);
     for (int m = 0; m < window->CountWindowManagers(); ++m) window->GetWindowManagerAt(m)->HandleZMessage(message);
@@ -290,8 +290,8 @@ void ZWindowManager::DocumentClosed(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::WindowNew(boost::shared_ptr<ZMessage> message) {
-  ZDocument* document = message->Require<ZDocument*>("Document");
-  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName");
+  ZDocument* document = message->Require<ZDocument*>("Document", "Couldn't find Document in message");
+  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName", "Couldn't find WindowName in message");
   WindowRef host = nullptr;
   const bool hasHost = message->FindItem("SysParent", host);
   bool matched = false;
@@ -315,9 +315,9 @@ void ZWindowManager::WindowNew(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::ShowDialog(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZString> dialogName = message->Require<boost::shared_ptr<ZString>>("DialogName");
-  boost::shared_ptr<ZString> sourceXML = message->Require<boost::shared_ptr<ZString>>("SourceXML");
-  ZWindow* commandWindow = message->Require<ZWindow*>("CmdWindow");
+  boost::shared_ptr<ZString> dialogName = message->Require<boost::shared_ptr<ZString>>("DialogName", "Couldn't find DialogName in message");
+  boost::shared_ptr<ZString> sourceXML = message->Require<boost::shared_ptr<ZString>>("SourceXML", "Couldn't find SourceXML in message");
+  ZWindow* commandWindow = message->Require<ZWindow*>("CmdWindow", "Couldn't find CmdWindow in message");
   if (!LoadWindow(dialogName, sourceXML, commandWindow)) ForwardToCurrentWindowManagers(message);
 }
 
@@ -351,7 +351,7 @@ bool ZWindowManager::LoadWindow(boost::shared_ptr<ZString> dialogName, boost::sh
 }
 
 bool ZWindowManager::NamesThisManager(const boost::shared_ptr<ZMessage>& message) {
-  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName");
+  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName", "Couldn't find WindowName in message");
   return SameText(name, GetName());
 }
 
@@ -398,7 +398,7 @@ void ZWindowManager::ShowNamed(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindowManager::ResizeNamed(boost::shared_ptr<ZMessage> message) {
-  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName");
+  boost::shared_ptr<ZString> name = message->Require<boost::shared_ptr<ZString>>("WindowName", "Couldn't find WindowName in message");
   for (int i = 0; i < windows.Count(); ++i) {
     boost::shared_ptr<ZWindow> window = GetWindowAt(i);
     if (!window) continue;

@@ -211,7 +211,7 @@ void ZWindow::HandleZMessage(boost::shared_ptr<ZMessage> message) {
       HandleMouseMoved(message);
       break;
     case ZMOVED: {
-      const ZPoint origin = message->Require<ZPoint>("MovePoint");
+      const ZPoint origin = message->Require<ZPoint>("MovePoint", "Couldn't find MovePoint in Message");
       rect.left = origin.x;
       rect.top = origin.y;
       break;
@@ -245,8 +245,10 @@ void ZWindow::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 // A document message whose document is empty keeps the title and still reaches the views, which
 // let go of their document then.
 void ZWindow::HandleDocument(boost::shared_ptr<ZMessage> message) {
-  const char* item = message->what == ZDOCUMENTCHANGED ? "NewDocument" : "Document";
-  UpdateTitle(message->Require<boost::shared_ptr<ZDocument>>(item).get());
+  const bool changed = message->what == ZDOCUMENTCHANGED;
+  const char* item = changed ? "NewDocument" : "Document";
+  const char* missing = changed ? "Couldn't find NewDocument in Message" : "Couldn't find Document in Message";
+  UpdateTitle(message->Require<boost::shared_ptr<ZDocument>>(item, missing).get());
   rootView->HandleZMessage(message);
 }
 
@@ -256,7 +258,7 @@ void ZWindow::HandleMouseDown(boost::shared_ptr<ZMessage> message) {
     rootView->HandleZMessage(message);
     return;
   }
-  const ZPoint point = message->Require<ZPoint>("ClickPoint");
+  const ZPoint point = message->Require<ZPoint>("ClickPoint", "Couldn't find ClickPoint in Message");
   const uint32_t modifiers = RequireMouseMods(*message);
   boost::shared_ptr<ZMessage> converted(new ZMessage(message->what));
   converted->AddItem("ClickPoint", ToTrackingView(point));
@@ -277,7 +279,7 @@ void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
     rootView->HandleZMessage(message);
     return;
   }
-  const ZPoint point = message->Require<ZPoint>("UpPoint");
+  const ZPoint point = message->Require<ZPoint>("UpPoint", "Couldn't find UpPoint in Message");
   const uint32_t modifiers = RequireMouseMods(*message);
   boost::shared_ptr<ZMessage> converted(new ZMessage(ZMOUSEUP));
   converted->AddItem("UpPoint", ToTrackingView(point));
@@ -286,7 +288,7 @@ void ZWindow::HandleMouseUp(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
-  const ZPoint point = message->Require<ZPoint>("MovePoint");
+  const ZPoint point = message->Require<ZPoint>("MovePoint", "Couldn't find MovePoint in Message");
   const uint32_t modifiers = RequireMouseMods(*message);
   ZView* found = nullptr;
   if (rootView->FindViewAt(found, point) && found != mouseView) {
@@ -308,7 +310,7 @@ void ZWindow::HandleMouseMoved(boost::shared_ptr<ZMessage> message) {
 }
 
 void ZWindow::HandleSized(boost::shared_ptr<ZMessage> message) {
-  const ZRect sized = message->Require<ZRect>("SizedRect");
+  const ZRect sized = message->Require<ZRect>("SizedRect", "Couldn't find SizedRect in Message");
   rect.width = sized.Width();
   rect.height = sized.Height();
   if (!rootView->IsAttached()) return;
@@ -351,7 +353,7 @@ void ZWindow::PassToWindowManager(int what) {
 }
 
 void ZWindow::HandleTimerMessage(boost::shared_ptr<ZMessage> message) {
-  EventLoopTimerRef tick = message->Require<EventLoopTimerRef>("TimerID");
+  EventLoopTimerRef tick = message->Require<EventLoopTimerRef>("TimerID", "Couldn't find TimerID in Message");
   if (tick && tick == animationTimer) {
     if (requestedAnimationRate != animationRate) {
       StopTimer(animationTimer);

@@ -240,7 +240,7 @@ TEST_F(ZBoxRequestTest, AMissingItemRaisesBeforeAnythingChanges) {
     std::vector<std::pair<const char*, int32_t>> items;
     const char* raised;
   } rows[] = {
-      {{{"Offset", 10}}, "-1 Couldn't find Mode in Message"},
+      {{{"Offset", 10}}, "-1 Couldn't find mode in Message"},
       {{{"Mode", 5}}, "-1 Couldn't find Offset in Message"},
       {{{"Mode", 2}}, "-1 Couldn't find Offset in Message"},
       {{{"Mode", 0}, {"Offset", 10}}, "-1 Couldn't find View in Message"},

@@ -137,17 +137,29 @@ TEST_F(SplitterTest, DraggingMovesTheBoundaryAndEachMoveAsksOnlyForWhatRemains) 
   EXPECT_EQ(above->GetHeight(), 50);
 }
 
+// The bar names a missing item in its own words: "in message" for all but the click's point.
 TEST_F(SplitterTest, AMouseMessageWithoutItsItemsRaisesBeforeAnythingHappens) {
   boost::shared_ptr<ZSplitterBar> bar = Bar(ZBox::kHorizontal);
-  boost::shared_ptr<ZMessage> noPoint(new ZMessage(ZMOUSEDOWN));
-  noPoint->AddItem("MouseMods", uint32_t(1));
-  EXPECT_EQ(Raised([&] { bar->HandleZMessage(noPoint); }), "-1 Couldn't find ClickPoint in Message");
-  boost::shared_ptr<ZMessage> noMods(new ZMessage(ZMOUSEMOVED));
-  noMods->AddItem("MovePoint", ZPoint(1, 1));
-  EXPECT_EQ(Raised([&] { bar->HandleZMessage(noMods); }), "-1 Couldn't find MouseMods in Message");
-  boost::shared_ptr<ZMessage> noUpPoint(new ZMessage(ZMOUSEUP));
-  EXPECT_EQ(Raised([&] { bar->HandleZMessage(noUpPoint); }), "-1 Couldn't find UpPoint in Message");
-  EXPECT_FALSE(bar->IsTrackingMouse());
+  struct Row {
+    int what;
+    const char* point;  // the point item the message carries, or null
+    bool mods;          // whether it carries "MouseMods"
+    const char* raised;
+  } rows[] = {
+      {ZMOUSEDOWN, nullptr, true, "-1 Couldn't find ClickPoint in Message"},
+      {ZMOUSEMOVED, nullptr, true, "-1 Couldn't find MovePoint in message"},
+      {ZMOUSEUP, nullptr, true, "-1 Couldn't find UpPoint in message"},
+      {ZMOUSEDOWN, "ClickPoint", false, "-1 Couldn't find MouseMods in message"},
+      {ZMOUSEMOVED, "MovePoint", false, "-1 Couldn't find MouseMods in message"},
+      {ZMOUSEUP, "UpPoint", false, "-1 Couldn't find MouseMods in message"},
+  };
+  for (const Row& row : rows) {
+    boost::shared_ptr<ZMessage> message(new ZMessage(row.what));
+    if (row.point) message->AddItem(row.point, ZPoint(1, 1));
+    if (row.mods) message->AddItem("MouseMods", uint32_t(1));
+    EXPECT_EQ(Raised([&] { bar->HandleZMessage(message); }), row.raised) << row.what;
+    EXPECT_FALSE(bar->IsTrackingMouse());
+  }
 }
 
 TEST_F(SplitterTest, ASplitterEntryMakesABarAcrossTheBoxWithItsModesAndColour) {

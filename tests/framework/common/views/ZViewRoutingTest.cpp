@@ -91,15 +91,48 @@ TEST_F(ZViewRoutingTest, ReleasesDoubleClicksAndWheelTurnsReachTheViewWithTheirO
   EXPECT_EQ(carbon::HelpTagRecorder::HideCount(), 3);
 }
 
-TEST_F(ZViewRoutingTest, AMissingItemRaisesTheViewsTextAfterTheStepsBeforeIt) {
+// A message of `what` holding the named items, each with a value of the type the view reads.
+boost::shared_ptr<ZMessage> MessageWith(int what, const std::vector<std::string>& names) {
+  boost::shared_ptr<ZMessage> message(new ZMessage(what));
+  for (const std::string& name : names) {
+    if (name == "MouseMods")
+      message->AddItem(name.c_str(), uint32_t(1));
+    else if (name == "WheelAxis")
+      message->AddItem(name.c_str(), uint16_t(1));
+    else
+      message->AddItem(name.c_str(), ZPoint(1, 1));
+  }
+  return message;
+}
+
+// Each item a view's message reads, missing, and the view's own words for it; the items before it
+// are present, so the row shows the order they are read in too.
+TEST_F(ZViewRoutingTest, AMissingItemRaisesTheViewsTextForIt) {
   Attach();
-  boost::shared_ptr<ZMessage> noMods(new ZMessage(ZMOUSEUP));
-  noMods->AddItem("UpPoint", ZPoint(1, 1));
-  EXPECT_EQ(Raised([&] { base->HandleZMessage(noMods); }), "-1 Couldn't find MouseMods in Message");
-  EXPECT_EQ(Raised([&] { base->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZTIMER))); }),
-            "-1 Couldn't find TimerID in Message");
-  EXPECT_EQ(Raised([&] { base->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZATTACHED))); }),
-            "-1 Couldn't find AttachedWindow in Message");
+  struct Row {
+    int what;
+    std::vector<std::string> present;
+    const char* raised;
+  } rows[] = {
+      {ZATTACHED, {}, "-1 Couldn't find Window in Message"},
+      {ZDOCUMENTCHANGED, {}, "-1 Couldn't find NewDocument in msg"},
+      {ZELEMENTCHANGED, {}, "-1 Couldn't find elementid in Message"},
+      {ZATTACHEDTOELEMENT, {}, "-1 Couldn't find elementid in Message"},
+      {ZMOUSEDOWN, {}, "-1 Couldn't find ClickPoint in Message"},
+      {ZMOUSEDOUBLECLICK, {}, "-1 Couldn't find ClickPoint in Message"},
+      {ZMOUSEUP, {}, "-1 Couldn't find UpPoint in Message"},
+      {ZMOUSEMOVED, {}, "-1 Couldn't find MovePoint in Message"},
+      {ZMOUSEWHEEL, {}, "-1 Couldn't find WheelPoint in Message"},
+      {ZMOUSEDOWN, {"ClickPoint"}, "-1 Couldn't find MouseMods in Message"},
+      {ZMOUSEWHEEL, {"WheelPoint", "MouseMods"}, "-1 Couldn't find WheelAxis in Message"},
+      {ZMOUSEWHEEL, {"WheelPoint", "MouseMods", "WheelAxis"}, "-1 Couldn't find WheelDelta in Message"},
+      {ZMOUSEENTERED, {}, "-1 Couldn't find EnteredPoint in Message"},
+      {ZTIMER, {}, "-1 Couldn't find Timer in Message"},
+      {ZSCALEHORIZONTAL, {}, "-1 Couldn't find Scale in Message"},
+      {ZSCALEVERTICAL, {}, "-1 Couldn't find Scale in Message"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(Raised([&] { base->HandleZMessage(MessageWith(row.what, row.present)); }), row.raised) << row.what;
 }
 
 TEST_F(ZViewRoutingTest, ATrackingViewAtWindowOffset10_20ReceivesWindowPoint15_25As5_5) {

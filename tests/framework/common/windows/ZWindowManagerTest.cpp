@@ -478,22 +478,22 @@ TEST_F(ZWindowManagerTest, MissingItemsRaiseMinusOneNamingTheItem) {
     const char* raised;
   };
   const Row rows[] = {
-      {ZDOCUMENTNEW, "-1 Couldn't find Document in Message"},
-      {ZDOCUMENTCHANGED, "-1 Couldn't find NewDocument in Message"},
-      {ZDOCUMENTCLOSED, "-1 Couldn't find CloseDocument in Message"},
-      {ZWINNEW, "-1 Couldn't find Document in Message"},
-      {ZWINNEXT, "-1 Couldn't find WindowName in Message"},
-      {ZWINTILEH, "-1 Couldn't find WindowName in Message"},
-      {ZWINNORMALSIZE, "-1 Couldn't find WindowName in Message"},
-      {ZSHOWDIALOG, "-1 Couldn't find DialogName in Message"},
-      {ZENABLE, "-1 Couldn't find Document in Message"},
+      {ZDOCUMENTNEW, "-1 Couldn't find Document in message"},
+      {ZDOCUMENTCHANGED, "-1 Couldn't find NewDocument in msg"},
+      {ZDOCUMENTCLOSED, "-1 Couldn't find CloseDocument in message"},
+      {ZWINNEW, "-1 Couldn't find Document in message"},
+      {ZWINNEXT, "-1 Couldn't find WindowName in message"},
+      {ZWINTILEH, "-1 Couldn't find WindowName in message"},
+      {ZWINNORMALSIZE, "-1 Couldn't find WindowName in message"},
+      {ZSHOWDIALOG, "-1 Couldn't find DialogName in message"},
+      {ZENABLE, "-1 Couldn't find Document in message"},
   };
   for (const Row& row : rows)
     EXPECT_EQ(Raised([&] { manager->HandleZMessage(Message(row.what)); }), row.raised) << row.what;
   boost::shared_ptr<ZMessage> dialog = Message(ZSHOWDIALOG);
   dialog->AddItem("DialogName", Text("d"));
   dialog->AddItem("SourceXML", Text("d.xml"));
-  EXPECT_EQ(Raised([&] { manager->HandleZMessage(dialog); }), "-1 Couldn't find CmdWindow in Message");
+  EXPECT_EQ(Raised([&] { manager->HandleZMessage(dialog); }), "-1 Couldn't find CmdWindow in message");
 }
 
 TEST_F(ZWindowManagerTest, WrongTagsLeaveTheManagerAndItsRecordsEmpty) {

@@ -248,8 +248,39 @@ TEST_F(ZWindowTest, ADocumentMessageWithAnEmptyDocumentKeepsTheTitleAndStillReac
   boost::shared_ptr<ZView> v;
   ASSERT_TRUE(w->FindView(v, "v"));
   EXPECT_EQ(v->GetDocument(), nullptr);
-  EXPECT_EQ(Raised([&] { w->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZDOCUMENTNEW))); }),
-            "-1 Couldn't find Document in Message");
+}
+
+// The window names every missing item the same way: "Couldn't find " + item + " in Message". The
+// press and release rows go to a view that tracks the mouse, where the window reads them itself.
+TEST_F(ZWindowTest, AMissingItemRaisesTheWindowsTextNamingIt) {
+  auto w = MakeWindow(app);
+  boost::shared_ptr<DragView> tracker(new DragView("tracker", ZRect(0, 0, 10, 10), &app));
+  w->GetRootView()->AddSubview(tracker, false);
+  w->AttachViews();
+  tracker->SetMouseTracking(true, true);
+  struct Row {
+    int what;
+    const char* point;  // a point item the message carries, or null
+    const char* raised;
+  } rows[] = {
+      {ZSIZED, nullptr, "-1 Couldn't find SizedRect in Message"},
+      {ZMOVED, nullptr, "-1 Couldn't find MovePoint in Message"},
+      {ZMOUSEMOVED, nullptr, "-1 Couldn't find MovePoint in Message"},
+      {ZMOUSEMOVED, "MovePoint", "-1 Couldn't find MouseMods in Message"},
+      {ZMOUSEDOWN, nullptr, "-1 Couldn't find ClickPoint in Message"},
+      {ZMOUSEDOUBLECLICK, "ClickPoint", "-1 Couldn't find MouseMods in Message"},
+      {ZMOUSEUP, nullptr, "-1 Couldn't find UpPoint in Message"},
+      {ZMOUSEUP, "UpPoint", "-1 Couldn't find MouseMods in Message"},
+      {ZTIMER, nullptr, "-1 Couldn't find TimerID in Message"},
+      {ZDOCUMENTCHANGED, nullptr, "-1 Couldn't find NewDocument in Message"},
+      {ZDOCUMENTNEW, nullptr, "-1 Couldn't find Document in Message"},
+  };
+  for (const Row& row : rows) {
+    boost::shared_ptr<ZMessage> message(new ZMessage(row.what));
+    if (row.point) message->AddItem(row.point, ZPoint(1, 1));
+    EXPECT_EQ(Raised([&] { w->HandleZMessage(message); }), row.raised) << row.what;
+  }
+  EXPECT_EQ(w->GetTrackingView(), tracker.get());
 }
 
 TEST_F(ZWindowTest, CloseStylesAppAndHide) {
