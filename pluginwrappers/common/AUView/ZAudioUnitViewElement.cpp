@@ -96,6 +96,10 @@ void ZAudioUnitViewElement::ParameterChanged(void* refCon, void*, const AudioUni
   static_cast<ZAudioUnitViewElement*>(refCon)->NotifyChanged(nullptr, false);
 }
 
+void ZAudioUnitViewElement::SetRange(float, float, bool) {
+  ZTHROW(-1, "SetRange() called on a ZAudioUnitViewElement.");
+}
+
 void ZAudioUnitViewElement::RefreshFromParameterInfo(boost::shared_ptr<ZElement>) {
   if (GetType() == ZDISCRETE)
     ZElement::NotifyListChanged(this);

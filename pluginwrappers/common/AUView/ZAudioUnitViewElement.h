@@ -30,6 +30,9 @@ class ZAudioUnitViewElement : public ZParameterProxyElement {
   // Disposes of the listener before the element goes.
   ~ZAudioUnitViewElement() override;
 
+  // The range is the unit's, never the view's to set: always raises ZException -1.
+  void SetRange(float min, float max, bool silent) override;
+
   // The parameter info changed: a discrete element announces a new list, a float element an update.
   virtual void RefreshFromParameterInfo(boost::shared_ptr<ZElement> element);
   // Mouse-down and mouse-up of the edited parameter, through the editor to the host.

@@ -1,5 +1,6 @@
 #include "ZDAEViewElement.h"
 
+#include "ZException.h"
 #include "ZPluginDAEView.h"
 
 namespace tarvo {
@@ -43,5 +44,7 @@ ZDAEViewElement::ZDAEViewElement(boost::shared_ptr<ZElement> wrapped, ZPluginDAE
       wrapped(wrapped) {}
 
 ZDAEViewElement::~ZDAEViewElement() {}
+
+void ZDAEViewElement::SetRange(float, float, bool) { ZTHROW(-1, "SetRange() called on a ZDAEViewElement."); }
 
 }  // namespace tarvo

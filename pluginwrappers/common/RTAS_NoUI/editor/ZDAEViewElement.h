@@ -25,6 +25,9 @@ class ZDAEViewElement : public ZParameterProxyElement {
   ZDAEViewElement(boost::shared_ptr<ZElement> wrapped, ZPluginDAEView* owner);
   ~ZDAEViewElement() override;
 
+  // The range is the wrapped element's, never the view's to set: always raises ZException -1.
+  void SetRange(float min, float max, bool silent) override;
+
   boost::shared_ptr<ZElement> GetWrappedElement() const { return wrapped; }
 
  private:

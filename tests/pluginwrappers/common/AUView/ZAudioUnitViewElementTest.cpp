@@ -105,7 +105,7 @@ TEST_F(ZAudioUnitViewElementTest, TypedOperationsCheckTheInfoThenTheType) {
       {[&] { unreadable->Max(); }, "Max() GetPropertyInfo failed."},
       {[&] { mode->Min(); }, "Min() called on a non float element."},
       {[&] { unreadable->GetZFloatDefault(); }, "GetZFloatDefault() GetPropertyInfo failed."},
-      {[&] { depth->SetRange(0, 1, false); }, "SetRange() called on a parameter proxy."},
+      {[&] { depth->SetRange(0, 1, false); }, "SetRange() called on a ZAudioUnitViewElement."},
       {[&] { depth->GetDiscrete(); }, "GetDiscrete() called on a non discrete element."},
       {[&] { unreadable->GetDiscreteDefault(); }, "GetDiscreteDefault() GetPropertyInfo failed."},
       {[&] { depth->GetDiscreteDefault(); }, "GetDiscreteDefault() called on a non discrete element."},
@@ -115,7 +115,7 @@ TEST_F(ZAudioUnitViewElementTest, TypedOperationsCheckTheInfoThenTheType) {
       {[&] { mode->Range(); }, "Range() called on a non float element."},
       {[&] { unreadable->Min(); }, "Min() GetPropertyInfo failed."},
       {[&] { mode->Max(); }, "Max() called on a non float element."},
-      {[&] { mode->SetRange(0, 1, false); }, "SetRange() called on a parameter proxy."},
+      {[&] { mode->SetRange(0, 1, false); }, "SetRange() called on a ZAudioUnitViewElement."},
   };
   for (const Row& row : rows) {
     try {

@@ -39,8 +39,8 @@ TEST(ZDAEViewElement, EachTypedOperationOfTheOtherTypeRaisesItsOwnText) {
       {[&] { discreteProxy.Range(); }, "-1 Range() called on a non float element."},
       {[&] { discreteProxy.Min(); }, "-1 Min() called on a non float element."},
       {[&] { discreteProxy.Max(); }, "-1 Max() called on a non float element."},
-      {[&] { floatProxy.SetRange(0, 1, false); }, "-1 SetRange() called on a parameter proxy."},
-      {[&] { discreteProxy.SetRange(0, 1, false); }, "-1 SetRange() called on a parameter proxy."},
+      {[&] { floatProxy.SetRange(0, 1, false); }, "-1 SetRange() called on a ZDAEViewElement."},
+      {[&] { discreteProxy.SetRange(0, 1, false); }, "-1 SetRange() called on a ZDAEViewElement."},
       // Without an owner the right type reads 0 and a write does nothing.
       {[&] { discreteProxy.SetDiscrete(0, false); }, "no exception"},
       {[&] { floatProxy.SetZFloat(0.5f, false); }, "no exception"},
