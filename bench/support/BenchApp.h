@@ -10,7 +10,6 @@
 #include "ZApp.h"
 #include "ZBitmap.h"
 #include "LooperSupport.h"
-#include "ZFrameworkClasses.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
 

@@ -23,7 +23,6 @@
 #include "ZClassRegistry.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZInputBay.h"
 #include "ZMessage.h"
 #include "ZOutputBay.h"
@@ -100,10 +99,7 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
 // the looper on which the bay's element changes are delivered. It reads no application XML.
 class RenderApp : public ZApp {
  public:
-  RenderApp() {
-    RegisterFrameworkClasses(GetClassRegistry());
-    RegisterDocumentClasses(this);
-  }
+  RenderApp() { RegisterDocumentClasses(this); }
   ~RenderApp() override {}
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {}
   void LoadXMLSetup() override {}

@@ -11,7 +11,6 @@
 #include "ZApp.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZWindow.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
@@ -25,7 +24,6 @@ namespace {
 // The application the window belongs to: the framework's classes and nothing else.
 class ViewerApp : public ZApp {
  public:
-  ViewerApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {}
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

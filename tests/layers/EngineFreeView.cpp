@@ -7,7 +7,6 @@
 #include "MorwickProductHooks.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
-#include "ZFrameworkClasses.h"
 #include "ZStandardCreator.h"
 
 using namespace tarvo;
@@ -17,7 +16,6 @@ namespace {
 // A view application without resources.
 class ViewApp : public ZApp {
  public:
-  ViewApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override {}
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

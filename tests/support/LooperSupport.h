@@ -8,7 +8,6 @@
 
 #include "ZApp.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZHandler.h"
 #include "ZLooper.h"
 #include "ZMessage.h"
@@ -56,7 +55,6 @@ class RecordingLooper : public ZLooper {
 // no event handlers and has no audio manager.
 class TestApp : public ZApp {
  public:
-  TestApp() { RegisterFrameworkClasses(GetClassRegistry()); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement TestApp::AddAudioManager"); }
   void LoadXMLSetup() override {}
   int32_t InstallAppleEventHandlers() override { return 0; }

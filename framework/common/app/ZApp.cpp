@@ -5,7 +5,6 @@
 #include "ZCommandList.h"
 #include "ZDocument.h"
 #include "ZDocumentManager.h"
-#include "ZElementClasses.h"
 #include "ZException.h"
 #include "ZMenu.h"
 #include "ZDebug.h"
@@ -40,7 +39,7 @@ ZApp::ZApp()
     : ZLooper("app looper", nullptr), ZAppServices(this), quitOnLastWindowClose(true), inHost(false),
       startFailed(false) {
   classRegistry.reset(new ZClassRegistry(this));
-  RegisterElementClasses(classRegistry.get());
+  classRegistry->RegisterFrameworkClasses();
   classRegistry->RegisterDefault("ZMenuClass", new ZStandardCreator<ZMenu>(this));
   classRegistry->RegisterDefault("ZToolbarClass", new ZStandardCreator<ZToolbar>(this));
   SetName("ZApp");

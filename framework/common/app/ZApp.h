@@ -5,11 +5,10 @@
 // below the shell reach it through ZAppServices, which it answers; the shell, the windows and
 // what stands above the framework use the accessors below.
 //
-// Classes. The constructor makes the registry and registers the classes of the layers the shell
-// stands on (the elements) and the shell's own defaults: "ZMenuClass" (ZMenu) and "ZToolbarClass"
-// (ZToolbar), used when the application registers no class of its own under those names. A
-// concrete application then registers the classes of the layers above the shell it is built with
-// (RegisterFrameworkClasses), before the product registers its own.
+// Classes. The constructor makes the registry, has it register the framework's classes at once
+// (ZClassRegistry::RegisterFrameworkClasses) and adds the shell's own defaults: "ZMenuClass"
+// (ZMenu) and "ZToolbarClass" (ZToolbar), used when the application registers no class of its own
+// under those names. The product registers its own classes right after the application is made.
 //
 // The window and audio managers live in layers above the shell: the application holds them
 // through the roles it asks of them (ZWindowManagerRole, ZAudioManagerRole) and hands them out as

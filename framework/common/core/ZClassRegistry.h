@@ -1,8 +1,7 @@
 // ZClassRegistry: builds objects from XML by the class name the XML gives. Each application owns
-// one, made by its constructor. Each layer of the framework registers its own classes with a
-// registration function of its own (RegisterElementClasses, RegisterBayClasses, ...; all of them
-// in order: RegisterFrameworkClasses); the product then registers its own on the same registry.
-// Two applications in one process know only their own registrations.
+// one, made by its constructor, which at once has it register the framework's classes
+// (RegisterFrameworkClasses); the product then registers its own on the same registry. Two
+// applications in one process know only their own registrations.
 //
 // Defaults. A layer may offer a class for a name that the application may fill itself (the
 // window manager, the paste-data manager, the menus, the toolbar): the default is used the first
@@ -40,6 +39,21 @@ class ZClassRegistry {
   // names the class). Raises ZException -1 for a name
   // without a creator; the class's own exceptions pass unchanged.
   boost::shared_ptr<ZObject> Create(const char* className, boost::shared_ptr<ZXMLElement> xml);
+  // Registers the framework's classes, one new ZStandardCreator<T>(owner) each, in this order:
+  //   ZWindowClass, ZCarbonPaneClass, ZPluginWindowClass, ZPluginLogoViewClass,
+  //   ZPluginBackgroundClass, ZViewClass, DrawImageClass, ZBevelViewClass, ZBoxClass,
+  //   ZStringViewClass, ZWorkAreaBackgroundClass, ZGraphAreaBackgroundClass, ZArcKnobClass,
+  //   ZBitmapButtonClass, ZLabelButtonClass, ZRadioButtonGroupClass, ZFloatEditClass,
+  //   ZMetalButtonClass, ZMetalDividerViewClass, ZMetalPopupMenuClass, ZMetalSliderClass,
+  //   ZMeterClass, ZMidiBWKeysView, ZNyquistZoomScrollViewClass, ZAudioDocumentClass,
+  //   ZSimpleTabClass, ZSimpleTabMgrClass, LeftRightSpanScaleClass, VertScaleClass,
+  //   HorizTicksClass, ZElementClass, ZSignalBayClass, ZElementBayClass, ZThruBayClass,
+  //   ZMeterBayClass, ZAudioBlend.
+  // Two names carry no "Class" suffix, and XML must use them so. The layers also offer their
+  // defaults (the window manager, the paste-data manager). Called once, by the application's
+  // constructor. The registry is core, below the classes it registers: the operation is defined
+  // with the framework's table of classes, at its top, and calls each layer's own registration.
+  void RegisterFrameworkClasses();
   // Takes ownership of `creator` as the default for `className` (see above). A name that has a
   // default keeps its first one; the one offered is deleted.
   void RegisterDefault(const char* className, ZCreator* creator);

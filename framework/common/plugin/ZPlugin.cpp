@@ -7,7 +7,6 @@
 #include "ZDocument.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZPluginAudioManager.h"
 #include "ZSetParameterFn.h"
 #include "ZSignalLooper.h"
@@ -21,7 +20,6 @@ const char* const ZPlugin::kBitmapFontResource = "ZBitmapFont.ttf";
 
 ZPlugin::ZPlugin() : runLoop(nullptr), timer(nullptr), fontContainer(0), startedMessageThread(false) {
   SetInHost(true);
-  RegisterFrameworkClasses(GetClassRegistry());
   GetClassRegistry()->Register("ZPluginAudioManagerClass", new ZStandardCreator<ZPluginAudioManager>(this));
 }
 

@@ -54,7 +54,7 @@ class ZPlugin : public ZApp {
   static const char* const kBitmapFontResource;
 
   // An application inside a host, with no parameters, callback or timer. Its class registry knows
-  // the framework's classes (RegisterFrameworkClasses) and makes ZPluginAudioManager under
+  // the framework's classes (as every application's does) and makes ZPluginAudioManager under
   // "ZPluginAudioManagerClass".
   ZPlugin();
   // Quits and joins the message thread when Run started one, removes the timer, leaves the

@@ -61,12 +61,16 @@ void RegisterUIClasses(ZClassRegistry* registry) {
   registry->Register("ZMeterClass", new ZStandardCreator<ZMeter>(owner));
   registry->Register("ZMidiBWKeysView", new ZStandardCreator<ZMidiBWKeysView>(owner));
   registry->Register("ZNyquistZoomScrollViewClass", new ZStandardCreator<ZNyquistZoomScrollView>(owner));
+  registry->RegisterDefault("ZWindowManagerClass", new ZStandardCreator<ZWindowManager>(owner));
+}
+
+void RegisterTabAndScaleClasses(ZClassRegistry* registry) {
+  ZApp* owner = registry->GetOwner();
   registry->Register("ZSimpleTabClass", new ZStandardCreator<ZSimpleTab>(owner));
   registry->Register("ZSimpleTabMgrClass", new ZStandardCreator<ZSimpleTabMgr>(owner));
   registry->Register("LeftRightSpanScaleClass", new ZStandardCreator<LeftRightSpanScale>(owner));
   registry->Register("VertScaleClass", new ZStandardCreator<VertScale>(owner));
   registry->Register("HorizTicksClass", new ZStandardCreator<HorizTicks>(owner));
-  registry->RegisterDefault("ZWindowManagerClass", new ZStandardCreator<ZWindowManager>(owner));
 }
 
 }  // namespace tarvo

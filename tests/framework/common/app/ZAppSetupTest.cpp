@@ -14,7 +14,6 @@
 #include "ZCommandList.h"
 #include "ZDocumentManager.h"
 #include "ZFileDocumentManager.h"
-#include "ZFrameworkClasses.h"
 #include "ZMenu.h"
 #include "ZMessageRegistry.h"
 #include "ZXMLDocument.h"
@@ -139,10 +138,7 @@ class SetupPlugin : public ZPlugin {
 // A stand-alone application: it ends the process when its set-up fails while the quit flag is set.
 class StandAloneApp : public ZApp {
  public:
-  StandAloneApp() {
-    RegisterFrameworkClasses(GetClassRegistry());
-    RegisterStandIns(*this);
-  }
+  StandAloneApp() { RegisterStandIns(*this); }
   void AddAudioManager(boost::shared_ptr<ZXMLElement>) override { ZTHROW(-2, "Implement StandAloneApp::AddAudioManager"); }
   int32_t InstallAppleEventHandlers() override { return 0; }
 };

@@ -11,7 +11,6 @@
 #include "ZClassRegistry.h"
 #include "ZElement.h"
 #include "ZException.h"
-#include "ZFrameworkClasses.h"
 #include "ZKnob.h"
 #include "ZMouseMods.h"
 #include "ZXMLElement.h"
@@ -326,7 +325,6 @@ TEST_F(ArcKnobDrawing, ReplacedFaceAndShadowAreDrawnNextTimeWithoutARedrawReques
 TEST_F(ArcKnobDrawing, AnArcKnobWithoutBitmapsDrawsOnlyItsArcs) {
   Make(" indicatorradius=\"20\" indicatorwidth=\"2\"", kCentre, element);
   EXPECT_EQ(Only(Draw(), "Bitmap"), (std::vector<std::string>{"Bitmap 100x100 at 0,0"}));  // the empty scale
-  RegisterFrameworkClasses(app.GetClassRegistry());
   EXPECT_TRUE(app.GetClassRegistry()->IsRegistered("ZArcKnobClass"));
 }
 

@@ -12,7 +12,6 @@
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZFloatEdit.h"
-#include "ZFrameworkClasses.h"
 #include "ZStandardCreator.h"
 #include "ZTextEdit.h"
 #include "ZWindow.h"
@@ -30,7 +29,6 @@ class ZTextEditTest : public ControlTest {
   void SetUp() override {
     ControlTest::SetUp();
     app.GetClassRegistry()->Register("TestTextEditClass", new ZStandardCreator<ZTextEdit>(&app));
-    RegisterFrameworkClasses(app.GetClassRegistry());
   }
   void TearDown() override {
     window.reset();

@@ -130,6 +130,27 @@ TEST(ZClassRegistry, TheConstructorsExceptionPassesUnchangedAndNothingStaysAttac
   EXPECT_EQ(app.CountHandlers(), handlersBefore);
 }
 
+// An application with nothing of its own knows the framework's classes from its constructor on,
+// exactly these and under exactly these names; the product's come later, on top.
+TEST(ZClassRegistry, APlainApplicationRegistersTheFrameworksClassesWhenItIsMade) {
+  TestApp app;
+  ZClassRegistry* registry = app.GetClassRegistry();
+  const char* const table[] = {
+      "ZWindowClass", "ZCarbonPaneClass", "ZPluginWindowClass", "ZPluginLogoViewClass", "ZPluginBackgroundClass",
+      "ZViewClass", "DrawImageClass", "ZBevelViewClass", "ZBoxClass", "ZStringViewClass",
+      "ZWorkAreaBackgroundClass", "ZGraphAreaBackgroundClass", "ZArcKnobClass", "ZBitmapButtonClass",
+      "ZLabelButtonClass", "ZRadioButtonGroupClass", "ZFloatEditClass", "ZMetalButtonClass",
+      "ZMetalDividerViewClass", "ZMetalPopupMenuClass", "ZMetalSliderClass", "ZMeterClass", "ZMidiBWKeysView",
+      "ZNyquistZoomScrollViewClass", "ZAudioDocumentClass", "ZSimpleTabClass", "ZSimpleTabMgrClass",
+      "LeftRightSpanScaleClass", "VertScaleClass", "HorizTicksClass", "ZElementClass", "ZSignalBayClass",
+      "ZElementBayClass", "ZThruBayClass", "ZMeterBayClass", "ZAudioBlend",
+  };
+  for (const char* name : table) EXPECT_TRUE(registry->IsRegistered(name)) << name;
+  EXPECT_EQ(registry->Count(), 36);
+  for (const char* name : {"ZMidiBWKeysViewClass", "ZAudioBlendClass", "ZPsolaBayClass", "ZPluginAudioManagerClass"})
+    EXPECT_FALSE(registry->IsRegistered(name)) << name;
+}
+
 TEST(ZApp, TheApplicationOwnsARegistryAndHasNoLocalizedStrings) {
   TestApp app;
   EXPECT_STREQ(app.GetName(), "ZApp");

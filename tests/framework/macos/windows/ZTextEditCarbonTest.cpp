@@ -8,7 +8,6 @@
 #include "ViewSupport.h"
 #include "ZElement.h"
 #include "ZFloatEdit.h"
-#include "ZFrameworkClasses.h"
 #include "ZWindow.h"
 #include "carbon/EventTargetProbe.h"
 #include "carbon/HostSimulator.h"
@@ -24,7 +23,6 @@ class ZTextEditCarbonTest : public ControlTest {
  protected:
   void SetUp() override {
     ControlTest::SetUp();
-    RegisterFrameworkClasses(app.GetClassRegistry());
     window = MakeWindow(app,
                         ControlXML("ZFloatEditClass", "f", 10, 10, 100, 20,
                                    "<rect name=\"editbounds\" left=\"0\" top=\"0\" width=\"100\" height=\"20\" />\n",
