@@ -389,6 +389,21 @@ void ZSignalBay::SetPosition(uint64_t position, bool upstream) {
 
 uint64_t ZSignalBay::GetBlockPosition() { return blockPosition; }
 
+void ZSignalBay::ObserveElement(const boost::shared_ptr<ZElement>& element) {
+  observedElements.emplace_back(element, this);
+}
+
+void ZSignalBay::ReleaseElement(boost::shared_ptr<ZElement>& element) {
+  if (!element) return;
+  for (auto binding = observedElements.begin(); binding != observedElements.end();) {
+    if (binding->GetElement() == element)
+      binding = observedElements.erase(binding);  // the binding lets the element go
+    else
+      ++binding;
+  }
+  element.reset();
+}
+
 void ZSignalBay::ClearPositionOffset(bool upstream) {
   positionOffset = 0;
   if (!upstream) return;

@@ -42,8 +42,10 @@
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ZBay.h"
+#include "ZElementBinding.h"
 #include "ZLockedList.h"
 #include "ZSemaphore.h"
 
@@ -182,6 +184,10 @@ class ZSignalBay : public ZBay {
   // thread.
   void ClearPositionOffset(bool upstream);
 
+  // Stops observing the element and empties the pointer; an empty pointer is left alone. Graph
+  // thread.
+  void ReleaseElement(boost::shared_ptr<ZElement>& element);
+
  protected:
   // The copy of Clone: the ZBay copy, this bay's format, port lists rebuilt from the copy's ports.
   ZSignalBay(const ZSignalBay& source);
@@ -190,6 +196,9 @@ class ZSignalBay : public ZBay {
   void CheckRoute(int importPosition, ZBay* bay, int exportPosition) override;
   // The output bay marks itself as the graph's sink before it activates itself.
   void SetSink(bool isSink) { sink = isSink; }
+  // The bay observes `element` (it is sent "ZATTACHEDTOELEMENT") until ReleaseElement lets it go,
+  // the element goes or the bay goes, whichever comes first. Graph thread.
+  void ObserveElement(const boost::shared_ptr<ZElement>& element);
 
  private:
   friend class ZSignalPort;
@@ -214,6 +223,7 @@ class ZSignalBay : public ZBay {
   ZLockedList<ZSignalPort*> controlImports{"ControlImportList"};
   ZLockedList<ZSignalPort*> controlExports{"ControlExportList"};
   ZLockedList<boost::shared_ptr<ZXMLElement>> presets{"PresetList"};  // owned; a copy starts empty
+  std::vector<ZElementBinding> observedElements;  // what ObserveElement bound; a copy starts empty
   ZSignalPort* requests[kMaxRequests];  // consumers' imports that asked in this cycle; not owned
   int32_t requestCount;
   uint64_t blockPosition;       // frames, in this bay's time line

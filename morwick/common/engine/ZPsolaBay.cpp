@@ -108,7 +108,7 @@ ZPsolaBay::ZPsolaBay(const ZPsolaBay& source)
   CreateElements();
 }
 
-ZPsolaBay::~ZPsolaBay() = default;
+ZPsolaBay::~ZPsolaBay() { ReleaseElements(); }
 
 boost::shared_ptr<ZXMLElement> ZPsolaBay::ExtractHeader() {
   boost::shared_ptr<ZXMLElement> xml(new ZXMLElement("bay"));
@@ -173,11 +173,11 @@ void ZPsolaBay::CreateElements() {
       {&ZPsolaBay::pitchReference, "pitchReference", ZDISCRETE, 0, false, 0, 0, kReferences, 3,
        {"Reference Source", "RefSource", "RfSc"}, true, false, true},
       {&ZPsolaBay::correctionMeter, "correctionMeter", ZFLOAT, 0, true, -200.0f, 200.0f, nullptr, 0,
-       {nullptr, nullptr, nullptr}, false, false, false},
+       {nullptr, nullptr, nullptr}, false, false, true},
       {&ZPsolaBay::inputPitch, "inputPitch", ZFLOAT, 0, true, 100.0f, 500.0f, nullptr, 0, {nullptr, nullptr, nullptr},
-       false, false, false},
+       false, false, true},
       {&ZPsolaBay::outputPitch, "outputPitch", ZFLOAT, 0, true, 100.0f, 500.0f, nullptr, 0,
-       {nullptr, nullptr, nullptr}, false, false, false},
+       {nullptr, nullptr, nullptr}, false, false, true},
       {&ZPsolaBay::ignoredNotes, "ignoredNotes", ZBUFFER, kNotes, true, 0.0f, 1.0f, nullptr, 0,
        {nullptr, nullptr, nullptr}, true, false, true},
       {&ZPsolaBay::notesInScale, "notesInScale", ZBUFFER, kNotes, false, 0, 0, nullptr, 0,
@@ -200,7 +200,7 @@ void ZPsolaBay::CreateElements() {
     for (int k = 0; k < 3; ++k)
       if (row.labels[k]) element->SetLabel(ZString(row.labels[k]), keys[k]);
     element->ClearDeferredChange();
-    if (row.observed) bindings.emplace_back(element, this);
+    if (row.observed) ObserveElement(element);
     element->archivable = row.archivable;
     element->exposed = row.exposed;
     this->*row.slot = element;
@@ -210,6 +210,16 @@ void ZPsolaBay::CreateElements() {
   for (int i = 0; i < builtInScaleNames->CountDiscreteValues(); ++i)
     scale->AddDiscreteValue(builtInScaleNames->GetDiscreteString(i));
   GetElement()->SetLookupRoot(GetElement().get());
+}
+
+// Lets go of every element: those the bay observes stop sending it their changes.
+void ZPsolaBay::ReleaseElements() {
+  for (boost::shared_ptr<ZElement>* element :
+       {&pitchShift, &formantShift, &pitchCorrectionOnOff, &currentScaleModified, &transposeOnOff, &key, &scale,
+        &builtInScaleNames, &customScaleNames, &intonation, &sourceType, &detune, &pitchCorrectionTime,
+        &pitchReference, &correctionMeter, &inputPitch, &outputPitch, &ignoredNotes, &notesInScale,
+        &currentCustomScale, &customScaleTones, &currentScaleIndex})
+    ReleaseElement(*element);
 }
 
 // Each element's value is set (marked, so that it reaches the engine as a change) and then stored
@@ -258,6 +268,9 @@ void ZPsolaBay::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   }
   ZElementId id = 0;
   if (!message->FindItem("elementid", id)) return;
+  // The read-outs move after every block and no rule takes them: their notices end here, before
+  // anything is collected from the audio thread.
+  if (IsReadOut(id)) return;
   CollectHandOvers();
   OnElementChanged(id);
 }
@@ -339,6 +352,12 @@ void ZPsolaBay::OnElementChanged(ZElementId id) {
     wanted.referenceChannel = int16_t(pitchReference->GetDiscrete());
     SendSettings(kSetReferenceChannel);
   }
+}
+
+bool ZPsolaBay::IsReadOut(ZElementId id) const {
+  for (const boost::shared_ptr<ZElement>* readOut : {&correctionMeter, &inputPitch, &outputPitch})
+    if (*readOut && id == ToElementId(readOut->get())) return true;
+  return false;
 }
 
 void ZPsolaBay::NotesFromCustomScale() {

@@ -15,7 +15,7 @@
 //   "detune": cents, -50 to 50; 0.   "pitchCorrectionTime": ms, 0 to 400; 50. Exposed.
 //   "pitchReference": "Left", "Right", "Stereo"; "Stereo".
 //   Read-outs written after every block: "correctionMeter" (cents), "inputPitch", "outputPitch"
-//   (Hz); 0 each while bypassed. The bay writes them and does not observe them.
+//   (Hz); 0 each while bypassed. The bay observes them too, and no rule of it takes their notices.
 //   Buffers of 12 flags counted from the key: "ignoredNotes", "notesInScale" (the notes in use),
 //   "currentCustomScale" (the last notes set by hand); "customScaleTones": 16 rows of 12 flags,
 //   the saved custom scales. "currentScaleIndex": the saved form of "scale".
@@ -52,7 +52,6 @@
 #include "MorwickCustomScales.h"
 #include "PsolaClass.h"
 #include "ZBlockProcessingBay.h"
-#include "ZElementBinding.h"
 #include "ZMessage.h"
 #include "ZRenderHandOver.h"
 #include "ZString.h"
@@ -183,6 +182,10 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   };
 
   void CreateElements();
+  // Stops observing every element and drops the pointers (ZSignalBay::ReleaseElement for each).
+  void ReleaseElements();
+  // True for a notice of "correctionMeter", "inputPitch" or "outputPitch".
+  bool IsReadOut(ZElementId id) const;
   void OnElementChanged(ZElementId id);
   void NotesFromCustomScale();
   void SetReferencePitch();
@@ -232,7 +235,6 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   boost::shared_ptr<ZElement> currentCustomScale;
   boost::shared_ptr<ZElement> customScaleTones;
   boost::shared_ptr<ZElement> currentScaleIndex;
-  std::vector<ZElementBinding> bindings;  // every element but "currentScaleModified" and the read-outs
 
   // --- audio thread ---
   std::unique_ptr<EngineKit> kit;           // in use; null until the first is taken

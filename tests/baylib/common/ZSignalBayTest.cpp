@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "BaySupport.h"
+#include "LooperSupport.h"
 #include "ZBuffer.h"
+#include "ZElement.h"
 #include "ZException.h"
 #include "ZMessage.h"
 #include "ZSignalBay.h"
@@ -414,6 +416,39 @@ TEST(ZSignalBay, ChannelCountsCannotBeSetOnAPlainSignalBay) {
       EXPECT_EQ(e.GetMessage().ToStdString(), c.message);
     }
   }
+}
+
+// A bay that observes elements it is given, as a processing bay observes its own.
+class ObservingBay : public ZSignalBay {
+ public:
+  explicit ObservingBay(const char* name) : ZSignalBay(name) {}
+  using ZSignalBay::ObserveElement;
+};
+
+TEST(ZSignalBay, ReleaseElementStopsObservingAndEmptiesThePointer) {
+  TestApp app;
+  boost::shared_ptr<ZElement> gain(new ZElement("gain", ZFLOAT, &app, 0));
+  boost::shared_ptr<ZElement> mute(new ZElement("mute", ZDISCRETE, &app, 0));
+  auto bay = std::make_unique<ObservingBay>("bay");
+  bay->ObserveElement(gain);
+  bay->ObserveElement(mute);
+  ASSERT_EQ(gain->CountObservers(), 1);
+
+  boost::shared_ptr<ZElement> held = gain;
+  bay->ReleaseElement(held);
+  EXPECT_EQ(held, nullptr);
+  EXPECT_EQ(gain->CountObservers(), 0);
+  EXPECT_EQ(mute->CountObservers(), 1) << "only the element named is let go";
+
+  boost::shared_ptr<ZElement> empty;
+  bay->ReleaseElement(empty);  // left alone
+  EXPECT_EQ(empty, nullptr);
+  boost::shared_ptr<ZElement> unobserved(new ZElement("other", ZFLOAT, &app, 0));
+  bay->ReleaseElement(unobserved);  // not observed: only the pointer is emptied
+  EXPECT_EQ(unobserved, nullptr);
+
+  bay.reset();
+  EXPECT_EQ(mute->CountObservers(), 0) << "the bay lets go of what it still observes when it goes";
 }
 
 }  // namespace

@@ -72,11 +72,9 @@ TEST_F(PsolaBayTest, TheTwentyTwoElementsHaveTheirNamesLabelsValuesDefaultsAndFl
        true},
       {"pitchReference", ZDISCRETE, {"Left", "Right", "Stereo"}, 0, 0, {"Reference Source", "RefSource", "RfSc"}, 2,
        true, false, true},
-      // Read-outs the bay writes and no longer observes: each moving one used to queue a notice
-      // for the bay that no rule of it took.
-      {"correctionMeter", ZFLOAT, {}, -200, 200, {}, 0, false, false, false},
-      {"inputPitch", ZFLOAT, {}, 100, 500, {}, 100, false, false, false},
-      {"outputPitch", ZFLOAT, {}, 100, 500, {}, 100, false, false, false},
+      {"correctionMeter", ZFLOAT, {}, -200, 200, {}, 0, false, false, true},
+      {"inputPitch", ZFLOAT, {}, 100, 500, {}, 100, false, false, true},
+      {"outputPitch", ZFLOAT, {}, 100, 500, {}, 100, false, false, true},
       {"ignoredNotes", ZBUFFER, {}, 12, 0, {}, 0, true, false, true},
       {"notesInScale", ZBUFFER, {}, 12, 0, {}, 0, false, false, true},
       {"currentCustomScale", ZBUFFER, {}, 12, 0, {}, 0, true, false, true},
@@ -473,16 +471,14 @@ TEST_F(PsolaBayTest, ABayThatGoesBeforeItsElementsLeavesNoObserverBehind) {
   int observed = 0;
   for (const boost::shared_ptr<ZElement>& element : elements) {
     SCOPED_TRACE(element->GetName());
-    const std::string name = element->GetName();
-    const bool unobserved = name == "currentScaleModified" || name == "correctionMeter" || name == "inputPitch" ||
-                            name == "outputPitch";
+    const bool unobserved = std::string(element->GetName()) == "currentScaleModified";
     ASSERT_EQ(element->CountObservers(), unobserved ? 0 : 1);
     if (!unobserved) {
       EXPECT_EQ(element->GetObserver(0), static_cast<ZHandler*>(clone));
     }
     observed += element->CountObservers();
   }
-  EXPECT_EQ(observed, 18);
+  EXPECT_EQ(observed, 21);
   EXPECT_EQ(Element("key")->CountObservers(), 1) << "the source's elements keep the source alone";
 
   copy.reset();
