@@ -172,9 +172,7 @@ void ZApp::EndParameterGesture(ZElement*) {}
 void ZApp::LoadXMLSetup() {
   try {
     ZTrace("%s starting up...\n", GetName());
-    // A resource checked ahead (CheckXMLResource) is built from as it was read and checked.
-    boost::shared_ptr<ZResource> resource = checkedResource ? checkedResource : ReadCheckedResource();
-    checkedResource.reset();
+    boost::shared_ptr<ZResource> resource = ReadCheckedResource();
     ZXMLDocument document(resource->GetData(), static_cast<int>(resource->GetSize()));
     boost::shared_ptr<ZXMLElement> app = document.GetNamedChild("app", 0);
     if (!app) ZTHROW(-1, kResourceFailure);
@@ -194,15 +192,6 @@ boost::shared_ptr<ZResource> ZApp::ReadCheckedResource() {
   if (!ZXMLDocument::HasXMLDeclaration(text, length)) ZTHROW(4, kResourceFailure);
   if (!ZXMLDocument::VerifySignature(text, length)) ZTHROW(5, kResourceFailure);
   return resource;
-}
-
-void ZApp::CheckXMLResource() {
-  try {
-    checkedResource = ReadCheckedResource();
-  } catch (const ZException&) {
-    if (quitOnLastWindowClose && !inHost) ShowStandardAlert(0, true, ZString("Error"), ZString(kResourceFailure));
-    throw;
-  }
 }
 
 // The child count is read again before each child: a builder may not change the element, but the

@@ -138,12 +138,6 @@ class ZApp : public ZLooper, public ZAppServices {
   // then shows the stop alert "Error" / "Failed to load resource." and ends the process; an
   // application in a host, or one with the quit flag clear, raises the ZException again.
   virtual void LoadXMLSetup();
-  // Reads the application XML resource and checks its size, declaration and signature, raising
-  // what LoadXMLSetup would for them; the checked resource is kept, and the next LoadXMLSetup
-  // builds from it without reading or checking it again. For an application whose start is put
-  // off until it is needed: its resource is still read and checked when the application is made
-  // ready, and only once.
-  void CheckXMLResource();
   // Blocks until Startup has run, then answers at once to every caller: true when the start-up
   // succeeded, false when it raised. Any thread but the one that dispatches "ZLOOPERSTART".
   virtual bool WaitUntilBuilt();
@@ -291,7 +285,6 @@ class ZApp : public ZLooper, public ZAppServices {
   // pointer because the registry hands them over so.
   boost::shared_ptr<ZAudioManagerRole> audioManager;
   ZString resourceName;
-  boost::shared_ptr<ZResource> checkedResource;  // read and checked ahead, until LoadXMLSetup builds from it
   std::unique_ptr<ZDocumentManager> documentManager;
   boost::shared_ptr<ZWindowManagerRole> windowManager;
   std::unique_ptr<ZCommandList> commandList;

@@ -51,8 +51,7 @@ int32_t CTemplateProcess::EffectInit() {
   try {
     StartProcessingPlugin();
     CreateControls();
-    // The editor is built when the host first asks for it; its resource is checked now.
-    CheckViewPlugin();
+    StartViewPlugin();
     fLatency = GetLatency();
   } catch (tarvo::ZException& e) {
     e.Report();

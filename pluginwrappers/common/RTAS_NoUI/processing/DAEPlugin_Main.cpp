@@ -190,10 +190,6 @@ void StartViewPluginApp(ZPluginDAEView* app) {
   Start(app);
 }
 
-void CheckViewPluginApp(ZPluginDAEView* app) {
-  if (app) app->CheckXMLResource();
-}
-
 bool SetPluginBlockSize(ZPlugin* app, int n) {
   if (!app) return false;
   ZSignalLooper& looper = LooperOf(app);

@@ -59,10 +59,6 @@ tarvo::ZPluginDAEView* NewViewPlugin(tarvo::ZPlugin* processing);
 // document or no output network.
 void StartProcessingPluginApp(tarvo::ZPlugin* app);
 void StartViewPluginApp(tarvo::ZPluginDAEView* app);
-// Reads the view application's XML resource and checks its declaration and signature, raising
-// their ZException as starting it would (ZApp::CheckXMLResource); the start builds from it later
-// without reading or checking it again.
-void CheckViewPluginApp(tarvo::ZPluginDAEView* app);
 
 // The host's largest buffer, n frames: the signal looper's block becomes n rounded up to a power
 // of two (1 for n of 1 or less), its driver and FIFOs are configured and its queue drained, and

@@ -34,7 +34,7 @@ int ITemplateProcess::WriteSettings(std::string* text) { return ::WriteSettings(
 bool ITemplateProcess::ReadSettings(const char* data, int length) { return ::ReadSettings(fProcessing, data, length); }
 
 boost::shared_ptr<tarvo::ZWindow> ITemplateProcess::GetViewWindow() {
-  return EnsureViewPlugin() ? fView->GetCurrentWindow() : boost::shared_ptr<tarvo::ZWindow>();
+  return fView ? fView->GetCurrentWindow() : boost::shared_ptr<tarvo::ZWindow>();
 }
 
 int ITemplateProcess::GetLatency() { return GetPluginLatency(fProcessing); }
@@ -81,27 +81,10 @@ void ITemplateProcess::StartProcessingPlugin() {
     fProcessing->SetParameterFn(boost::shared_ptr<tarvo::ZSetParameterFn>(new tarvo::ZRTASSetParameterFn(this)));
 }
 
-// The editor's views read the host controls through the parameter function while they are built:
-// it is installed first, so that an editor built after the settings changed shows them.
 void ITemplateProcess::StartViewPlugin() {
-  if (!fView) return;
-  fView->SetParameterFn(boost::shared_ptr<tarvo::ZSetParameterFn>(new tarvo::ZRTASSetParameterFn(this)));
   StartViewPluginApp(fView);
-  fViewState = kViewStarted;
-}
-
-void ITemplateProcess::CheckViewPlugin() { CheckViewPluginApp(fView); }
-
-bool ITemplateProcess::EnsureViewPlugin() {
-  if (!fView || !fProcessing || fViewState == kViewFailed) return false;
-  if (fViewState == kViewStarted) return true;
-  try {
-    StartViewPlugin();
-  } catch (tarvo::ZException& e) {
-    e.Report();
-    fViewState = kViewFailed;
-  }
-  return fViewState == kViewStarted;
+  if (fView)
+    fView->SetParameterFn(boost::shared_ptr<tarvo::ZSetParameterFn>(new tarvo::ZRTASSetParameterFn(this)));
 }
 
 void ITemplateProcess::PostMidiMessage(uint32_t word, const unsigned char* bytes) {

@@ -82,20 +82,12 @@ class ITemplateProcess {
   // True while both applications exist.
   bool IsValid() const { return fProcessing && fView; }
   // Start the processing application, then (after the host controls exist) the view application;
-  // each gets a ZRTASSetParameterFn bound to this instance (the view application before it starts,
-  // as its views read the controls while they are built). Their ZException passes to the caller.
+  // each, once started, gets a ZRTASSetParameterFn bound to this instance. Their ZException passes
+  // to the caller.
   void StartProcessingPlugin();
   void StartViewPlugin();
-  // The view application is started only when something first needs it (the editor, or its
-  // document's values): a render never builds the editor. At initialisation its resource is read
-  // and checked (CheckViewPluginApp), so that an instance whose view resource would fail is still
-  // refused then, with the same report; the later start builds from that resource.
-  void CheckViewPlugin();
-  // Starts the view application unless it has started (or failed to: its ZException is reported
-  // once and it is not tried again). False when it has not started.
-  bool EnsureViewPlugin();
-  // The view application's current window (the editor), starting the application first; empty
-  // without a view application or window.
+  // The view application's current window (the editor); empty without a view application or
+  // window.
   boost::shared_ptr<tarvo::ZWindow> GetViewWindow();
 
   // One MIDI event from the host, queued for the main thread; an event that finds the queue full
@@ -113,7 +105,5 @@ class ITemplateProcess {
 
   tarvo::ZPlugin* fProcessing;      // owned; null when it could not be made or was dropped
   tarvo::ZPluginDAEView* fView;     // owned; the same
-  enum ViewState { kViewNotStarted, kViewStarted, kViewFailed };
-  ViewState fViewState = kViewNotStarted;
   MidiNoteQueue fMidiNotes;         // from the audio thread to the main thread
 };

@@ -390,44 +390,6 @@ TEST_F(ZAppSetupTest, APluginRaisesEveryFailureOfItsSetUpAgainWithoutAnAlert) {
   EXPECT_STREQ(partial.GetDocumentManager()->GetName(), "Media File");
 }
 
-// An application whose start is put off (the editor's, until the host opens it) has its resource
-// read and checked ahead: a resource that would fail fails then, with the start's own text, and
-// the start builds from the text checked then, reading and checking nothing again.
-TEST_F(ZAppSetupTest, AResourceCheckedAheadFailsAsTheStartWouldAndIsBuiltFromAsChecked) {
-  const struct {
-    const char* what;
-    Resource kind;
-    std::string raised;
-  } cases[] = {
-      {"missing resource", kMissing, "-1 Failed to load resource."},
-      {"no declaration", kWithoutDeclaration, "4 Failed to load resource."},
-      {"unsigned", kUnsigned, "5 Failed to load resource."},
-      {"changed after signing", kTampered, "5 Failed to load resource."},
-  };
-  for (const auto& c : cases) {
-    SetupPlugin app;
-    std::string text = SignWithBuildKey(std::string(kDeclaration) + "<app title=\"A\">\n</app>\n");
-    if (c.kind == kUnsigned) text = std::string(kDeclaration) + "<app title=\"A\">\n</app>\n";
-    if (c.kind == kTampered) text[text.find("<app") + 1] = 'A';
-    if (c.kind == kWithoutDeclaration) text = SignWithBuildKey("<app title=\"A\">\n</app>\n");
-    if (c.kind != kMissing) bundle.AddResource("ahead.xml", text);
-    ZApp::SetIdentifier(ZString(bundle.Identifier()));
-    app.SetResourceName(ZString(c.kind == kMissing ? "none.xml" : "ahead.xml"));
-    EXPECT_EQ(Raised([&] { app.CheckXMLResource(); }), c.raised) << c.what;
-  }
-  EXPECT_TRUE(carbon::AlertRecorder::Alerts().empty());
-
-  SetupPlugin app;
-  bundle.AddResource("ahead.xml", SignWithBuildKey(std::string(kDeclaration) + "<app title=\"Checked\">\n</app>\n"));
-  ZApp::SetIdentifier(ZString(bundle.Identifier()));
-  app.SetResourceName(ZString("ahead.xml"));
-  ASSERT_EQ(Raised([&] { app.CheckXMLResource(); }), "no exception");
-  bundle.AddResource("ahead.xml", "not read again");
-  app.PostMessage(MessagePtr(new ZMessage(ZLOOPERSTART)), &app);
-  EXPECT_EQ(Raised([&] { app.DispatchAll(); }), "no exception");
-  EXPECT_EQ(app.GetTitle().ToStdString(), "Checked");
-}
-
 TEST_F(ZAppSetupTest, AStandAloneApplicationRaisesAgainWhenItsQuitFlagIsClear) {
   StandAloneApp app;
   app.SetQuitOnLastWindowClose(false);

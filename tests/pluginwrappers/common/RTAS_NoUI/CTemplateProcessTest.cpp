@@ -57,11 +57,10 @@ TEST_F(CTemplateProcessTest, EveryTypeMakesAnInstanceThatStartsBothApplicationsW
   EXPECT_TRUE(AlertRecorder::Alerts().empty());
 }
 
-// The editor's application is started when the host first asks for the editor: a render used to
-// build both applications' windows and views, a third of its start-up. What the host sees of an
-// instance is the same before the editor opens and after: its controls, their values, its
-// latency, and no control event from the opening.
-TEST_F(CTemplateProcessTest, TheEditorIsBuiltWhenOpenedAndOpeningItChangesNothingTheHostSees) {
+// The editor's window is built with the view application at initialisation; opening it shows it
+// in the host's window. What the host sees of an instance is the same before the editor opens and
+// after: its controls, their values, its latency, and no control event from the opening.
+TEST_F(CTemplateProcessTest, OpeningTheEditorChangesNothingTheHostSees) {
   auto bundle = LoadCantorel();
   for (const char* id : {"psRT", "pmAS"}) {
     SCOPED_TRACE(id);
@@ -182,9 +181,10 @@ TEST_F(CTemplateProcessTest, AResourceThatFailsItsSignatureFailsTheInitialisatio
 }
 
 // Either application's start-up may fail: the processing application cannot run without its
-// audio manager, and the view application not without its resource (read after the processing
-// application has started). The initialisation is refused with one report, and the instance then
-// drops both applications: the timers of a started one stop, and nothing more is reported.
+// audio manager, and the view application not without its resource or with a window it cannot
+// build (both started at initialisation, the view application after the processing one). The
+// initialisation is refused with one report, and the instance then drops both applications: the
+// timers of a started one stop, and nothing more is reported.
 TEST_F(CTemplateProcessTest, AStartUpThatFailsInEitherApplicationRefusesTheInitialisationWithOneReport) {
   const struct {
     const char* bundle;
@@ -192,6 +192,7 @@ TEST_F(CTemplateProcessTest, AStartUpThatFailsInEitherApplicationRefusesTheIniti
   } cases[] = {
       {"CantorelNoAudioManager", "no audio manager"},
       {"CantorelNoViewResource", "Failed to load resource."},
+      {"CantorelUnknownViewClass", "Unregistered Class NoSuchKnobClass found in xml"},
   };
   for (const auto& c : cases) {
     auto bundle = LoadCantorelTestBundle(c.bundle);

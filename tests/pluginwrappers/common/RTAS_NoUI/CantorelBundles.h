@@ -18,6 +18,7 @@ inline std::shared_ptr<protools::PlugInBundle> LoadCantorel() { return protools:
 // application. "CantorelNoAudioManager": the processing resource has no audio manager.
 // "CantorelDelay700": the processing document delays both channels by 700 frames.
 // "CantorelNoViewResource": the view application names a resource the bundle lacks.
+// "CantorelUnknownViewClass": the editor window names a view class nobody registered.
 inline std::shared_ptr<protools::PlugInBundle> LoadCantorelTestBundle(const std::string& name) {
   return protools::PlugInBundle::Load(std::string(CANTOREL_TEST_BUNDLE_DIR) + "/" + name + ".bundle");
 }
