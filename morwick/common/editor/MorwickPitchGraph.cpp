@@ -111,11 +111,7 @@ void MorwickPitchGraph::DocumentChanged() {
 void MorwickPitchGraph::DocumentClosed() { ReleaseBindings(); }
 
 void MorwickPitchGraph::Sample(std::vector<float>& history, ZElement* element) {
-  // A pitch read-out holds its default until the engine has measured a block (and again after a
-  // reset): nothing was detected, so the sample is kept as 0, no pitch. Plotted, the default drew
-  // a stub near the frame's bottom in an editor that had played nothing yet.
-  const float value = element->GetZFloat();
-  history.push_back(value == element->GetZFloatDefault() ? 0.0f : value);
+  history.push_back(element->GetZFloat());
   if (history.size() > size_t(kHistoryLength)) history.erase(history.begin());
 }
 

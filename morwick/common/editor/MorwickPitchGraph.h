@@ -15,8 +15,8 @@
 //
 // The legend is painted into the cached background once, when the background is built, and
 // shows from the first redraw on. Samples without a pitch (0 Hz, or not a number) are not drawn:
-// the curve breaks there and goes on at the next pitched sample. A pitch element that holds its
-// default value (a read-out before the engine measured anything) is sampled as 0.
+// the curve breaks there and goes on at the next pitched sample. Every other sample is plotted as
+// the element holds it, a read-out's default (before the engine measured anything) included.
 //
 // Thread rule: the thread that runs the window's timer, events and drawing.
 #pragma once

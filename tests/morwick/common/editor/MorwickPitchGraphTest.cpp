@@ -185,24 +185,23 @@ TEST_F(MorwickPitchGraphTest, SamplesWithoutAPitchDrawNoCurve) {
     }
 }
 
-// The pitch read-outs hold their default (100 Hz) until the engine has measured a block: an
-// editor that has played nothing samples no pitch and draws no curve. Plotted, the defaults made a
-// stub near the frame's bottom at the right.
-TEST_F(MorwickPitchGraphTest, ReadOutsAtTheirDefaultAreSampledAsNoPitch) {
+// The graph plots what its elements hold, the read-outs' defaults (100 Hz, before the engine has
+// measured a block) included: an idle editor shows them near the frame's bottom, as the scale
+// keyboard shows the notes its elements hold.
+TEST_F(MorwickPitchGraphTest, ReadOutsAtTheirDefaultAreSampledAsTheyAre) {
   boost::shared_ptr<MorwickPitchGraph> graph = ShowGraph();
   const float inputDefault = Element("inputPitch")->GetZFloatDefault();
   const float outputDefault = Element("outputPitch")->GetZFloatDefault();
+  ASSERT_EQ(inputDefault, 100.0f);
   Sing(inputDefault, outputDefault, 5);
+  EXPECT_EQ(graph->GetInputHistory(), std::vector<float>(5, 100.0f));
+  EXPECT_EQ(graph->GetOutputHistory(), std::vector<float>(5, 100.0f));
+  // 100 Hz in the normal range, 73 to 1300 Hz, over a frame 180 high: row
+  // trunc(180 - 27 / 1227 x 180) = 176, in the newest samples' run to the frame's right edge.
   boost::shared_ptr<ZBitmap> picture = Paint("defaults");
-  for (int y = 30; y < 180; ++y)  // below the legend's swatches
-    for (int x = 40; x < 440; ++x) {
-      const Pixel p = PixelAt(*picture, x, y);
-      ASSERT_FALSE(p == kOutput || p == kInput) << x << "," << y;
-    }
-  // Only the default itself: a pitch beside it is kept as sung.
-  Sing(inputDefault + 1.0f, outputDefault, 1);
-  EXPECT_EQ(graph->GetInputHistory(), (std::vector<float>{0, 0, 0, 0, 0, inputDefault + 1.0f}));
-  EXPECT_EQ(graph->GetOutputHistory(), (std::vector<float>(6, 0.0f)));
+  int drawn = 0;
+  for (int x = 40 + 390; x < 440; ++x) drawn += PixelAt(*picture, x, 176) == kOutput;
+  EXPECT_GT(drawn, 5);
 }
 
 // A second document message used to observe the two discrete elements once more; the elements
