@@ -183,12 +183,23 @@ TEST(HostProgramsTest, EverySignalThatEndsARenderLeavesNothingAndTheOutputsAsThe
   TempFolder folder;
   const std::string wav = ToneWav(30.0);
   folder.Write("tone.wav", wav);
-  // No core files from the signals whose action dumps one.
-  struct rlimit savedCore;
-  getrlimit(RLIMIT_CORE, &savedCore);
-  struct rlimit noCore = savedCore;
-  noCore.rlim_cur = 0;
-  setrlimit(RLIMIT_CORE, &noCore);
+  // No core files from the signals whose action dumps one (the children inherit the limit), and a
+  // child that ends before it has read its input fails the write instead of ending the test.
+  struct Guard {
+    Guard() {
+      getrlimit(RLIMIT_CORE, &savedCore);
+      struct rlimit noCore = savedCore;
+      noCore.rlim_cur = 0;
+      setrlimit(RLIMIT_CORE, &noCore);
+      savedPipe = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~Guard() {
+      setrlimit(RLIMIT_CORE, &savedCore);
+      std::signal(SIGPIPE, savedPipe);
+    }
+    struct rlimit savedCore;
+    void (*savedPipe)(int);
+  } guard;
 
   const struct {
     const char* program;
@@ -241,7 +252,6 @@ TEST(HostProgramsTest, EverySignalThatEndsARenderLeavesNothingAndTheOutputsAsThe
       EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"tone.wav", "out.wav", "side"}));
     }
   }
-  setrlimit(RLIMIT_CORE, &savedCore);
 }
 
 }  // namespace
