@@ -132,7 +132,8 @@ void NamedFiles::Check() const {
     for (size_t j = 0; j < fNamed.size(); ++j) {
       const std::string& folder = places[j].path;
       if (!fNamed[j].folder || folder.empty() || path.empty()) continue;
-      if (path == folder || path.compare(0, folder.size() + 1, folder == "/" ? folder : folder + "/") == 0)
+      const std::string within = folder == "/" ? folder : folder + "/";
+      if (path == folder || path.compare(0, within.size(), within) == 0)
         throw FileClash(describe(fNamed[i]) + " lies inside " + describe(fNamed[j]) + ", which the command reads");
     }
   }
