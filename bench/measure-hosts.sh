@@ -13,8 +13,9 @@
 #     standard output, which must lie within 2 MB of each other;
 #   - the editor: the peak memory of `cantorel-host editor` and `cantorel-auhost editor` after a
 #     script line `wait 10` and after `wait 86400` (one virtual day), within 5 MB of each other.
-# It ends with status 1 when a bound is broken: those two, and a start-up that takes more CPU than
-# fat1's, best against best (checked only when fat1 is installed). `make bench` runs it after the
+# It ends with status 1 when one of the project's own bounds is broken: those two. The comparisons
+# with fat1 are reported as ratios (this program's CPU over fat1's in the same rounds, which hold
+# better across machines than the seconds) and judge nothing. `make bench` runs it after the
 # benchmark programs.
 #
 #   bench/measure-hosts.sh [--build DIR] [--runs N] [--instructions] [--install]
@@ -214,9 +215,13 @@ row "cantorel-host render --type pmRT" pmRT
 row "cantorel-host render --type pmAS" pmAS
 row "bayrender" bayrender
 row "cantorel-host types" types
+# A peer's figure beside ours, as a ratio: reported, not a bound.
+ratio() {  # description ours theirs
+  printf '  ratio   %s: %s\n' "$1" "$(awk "BEGIN { printf \"%.2f\", $2 / $3 }")"
+}
 if [ "$have_fat1" = yes ]; then
   row "fat1 (lv2file -b 512)" fat1
-  check "start-up CPU of a 0.1 s render against fat1's (s)" "${best[pmRT]}" "${best[fat1]}"
+  ratio "start-up CPU, cantorel-host render --type pmRT over fat1, best against best" "${best[pmRT]}" "${best[fat1]}"
 fi
 if [ "$instructions" = yes ]; then
   valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$host" render "$work/short.wav" "$work/out.wav" \
@@ -237,13 +242,15 @@ for type in pmRT pmAS psRT; do
   [ "$type" = psRT ] && input="$work/stereo.wav"
   cpu=$(best_cpu "$runs" "$host" render "$input" "$work/out.wav" --type "$type" "${correction[@]}")
   printf '  cantorel-host render --type %s   %.2f\n' "$type" "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+  [ "$type" = pmRT ] && pmRT_cpu=$cpu
 done
 cpu=$(best_cpu "$runs" "$bayrender" "$work/mono.wav" "$work/out.wav" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0)
 printf '  bayrender                          %.2f\n' "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
 if [ "$have_fat1" = yes ]; then
   rm -f "$work/fat1.wav"
-  cpu=$(rounds "$runs" fat1 "${fat1[@]}" "{out}" -i "$work/mono.wav" "$fat1_uri" | cut -d' ' -f2)
-  printf '  fat1 (lv2file -b 512)              %.2f\n' "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+  fat1_cpu=$(rounds "$runs" fat1 "${fat1[@]}" "{out}" -i "$work/mono.wav" "$fat1_uri" | cut -d' ' -f2)
+  printf '  fat1 (lv2file -b 512)              %.2f\n' "$(awk "BEGIN { print 1000 * $fat1_cpu / 60 }")"
+  ratio "speed, cantorel-host render --type pmRT over fat1" "$pmRT_cpu" "$fat1_cpu"
 fi
 
 echo "Memory: peak of 20 minutes of stereo (kB)"

@@ -5,6 +5,7 @@
 // kept. Writes GENERATED_SOURCE, which compiles the public key into the program as the default
 // verification key; the file is rewritten only when its text changes.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,9 +63,21 @@ std::string CppString(const std::string& text) {
 }
 }  // namespace
 
+const char* const kUsage =
+    "usage: tarvo-keygen KEYDIR GENERATED_SOURCE\n"
+    "Makes the resource signing key pair KEYDIR/resource_private.pem and resource_public.pem\n"
+    "(RSA, 2048 bits) unless both are there, and writes GENERATED_SOURCE, the C++ source that\n"
+    "compiles the public key into the programs (rewritten only when its text changes). Status 1\n"
+    "when a key or the source cannot be made, 2 for a bad command line.\n";
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: tarvo-keygen KEYDIR GENERATED_SOURCE\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];

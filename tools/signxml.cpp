@@ -1,33 +1,58 @@
-// tarvo-signxml PRIVATE_KEY IN OUT: signs the XML resource IN into OUT (written whole or not at all).
-#include <cstdio>
+// tarvo-signxml PRIVATE_KEY IN OUT: signs the XML resource IN into OUT (see kUsage).
+#include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 
+#include "InterruptCleanup.h"
+#include "NamedFiles.h"
+#include "OutputFile.h"
 #include "ResourceSigner.h"
 
+namespace {
+
+const char* const kUsage =
+    "usage: tarvo-signxml PRIVATE_KEY IN OUT\n"
+    "Signs the XML resource IN with the RSA private key in the PEM file PRIVATE_KEY and writes it\n"
+    "to OUT: any signature element IN holds is replaced by one over the text before it, which the\n"
+    "programs verify with the public key. OUT is written whole or not at all (\"-\" is the standard\n"
+    "output), its folder made when it is missing; it may be neither the key nor IN. Status 1 when\n"
+    "a file cannot be read, signed or written, 2 for a bad command line.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUsage;
+      return 0;
+    }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: tarvo-signxml PRIVATE_KEY IN OUT\n");
+    std::cerr << kUsage;
+    return 2;
+  }
+  tarvo::host::InterruptCleanup::InstallSignalHandlers();
+  const std::string key = argv[1], in = argv[2], out = argv[3];
+  tarvo::host::NamedFiles files;
+  files.Input("PRIVATE_KEY", key);
+  files.Input("IN", in);
+  files.Output("OUT", out);
+  try {
+    files.Check();
+  } catch (const tarvo::host::FileClash& clash) {
+    std::cerr << "tarvo-signxml: " << clash.what() << "\n";
     return 2;
   }
   try {
-    const std::string signedText =
-        tarvo::SignResource(tarvo::ReadWholeFile(argv[2]), tarvo::ReadWholeFile(argv[1]));
-    const std::string out = argv[3];
+    const std::string signedText = tarvo::SignResource(tarvo::ReadWholeFile(in), tarvo::ReadWholeFile(key));
     const size_t slash = out.rfind('/');
-    if (slash != std::string::npos) mkdir(out.substr(0, slash).c_str(), 0755);
-    const std::string tmp = out + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write " + out);
-    bool ok = std::fwrite(signedText.data(), 1, signedText.size(), f) == signedText.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), out.c_str()) != 0) {
-      std::remove(tmp.c_str());
-      throw std::runtime_error("cannot write " + out);
-    }
+    if (slash != std::string::npos && slash > 0) mkdir(out.substr(0, slash).c_str(), 0755);
+    tarvo::host::OutputFile output(out, std::cout);
+    output.Write(signedText.data(), signedText.size());
+    output.Commit();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarvo-signxml: %s: %s\n", argv[2], e.what());
+    std::cerr << "tarvo-signxml: " << in << ": " << e.what() << "\n";
     return 1;
   }
   return 0;

@@ -16,8 +16,10 @@
 #include "AudioFile.h"
 #include "AudioReader.h"
 #include "AudioWriter.h"
+#include "CommandLineValue.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
+#include "PrintableText.h"
 #include "MorwickProductHooks.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
@@ -41,11 +43,17 @@ const char* const kBayRenderUsage =
     "in the same rate and format, aligned with IN (the latency removed).\n"
     "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
-    "                    by number (pitchCorrectionTime=0)\n"
+    "                    by number (pitchCorrectionTime=0). A value is taken as every host program\n"
+    "                    takes it: a number for a discrete element becomes the nearest item of its\n"
+    "                    list (key=99 as the last key), a float is brought into its range, and\n"
+    "                    \"NAME=VALUE took TAKEN\" is printed when the value taken differs; NaN and\n"
+    "                    infinities are refused\n"
     "  --pitch FILE.csv  writes one row per engine block (512 frames at 44.1 kHz, 557 at 48 kHz):\n"
     "                    time (s) at the block's end, inputPitch, outputPitch, correctionMeter\n"
+    "  --help            this text\n"
     "IN \"-\" reads the standard input, OUT or FILE.csv \"-\" writes the standard output. Status 2\n"
-    "for a bad command line, element or value, 1 for a file that cannot be read or written.\n";
+    "for a bad command line, element or value, or an output that names an input or the other\n"
+    "output; 1 for a file that cannot be read or written.\n";
 
 namespace {
 
@@ -161,31 +169,39 @@ class Renderer {
     return element;
   }
 
-  // Sets one element as a control would. Raises UsageError for an element the bay does not have,
-  // a value the element does not take, or an element that holds no single value.
-  void Set(const std::string& name, const std::string& value, std::ostream& err) {
+  // Sets one element by the rule every host program applies to a value (CommandLineValue.h): a
+  // discrete element takes one of its value names or a number, which becomes the nearest item of
+  // its list; a float element a number, brought into its range. Answers "NAME=GIVEN took VALUE"
+  // when the value the element holds differs from the one given, else an empty string. Raises
+  // UsageError for an element the bay does not have, a value that is none (NaN, an infinity, a
+  // name the element does not list), or an element that holds no single value.
+  std::string Set(const std::string& name, const std::string& value) {
     boost::shared_ptr<ZElement> element = Find(name);
     if (!element) throw UsageError("the bay has no element '" + name + "'; " + ElementNames());
+    double number = 0.0;
+    const CommandLineValue::Reading reading = CommandLineValue::Read(value, &number);
+    if (reading == CommandLineValue::kNotFinite) throw UsageError(name + "=" + value + ": NaN and infinities are no value");
     if (element->GetType() == ZDISCRETE) {
-      for (int i = 0; i < element->CountDiscreteValues(); ++i)
-        if (element->GetDiscreteString(i)->ToStdString() == value) return element->SetDiscrete(i, false);
-      char* end = nullptr;
-      errno = 0;
-      const long index = std::strtol(value.c_str(), &end, 10);
-      if (!value.empty() && *end == '\0' && errno == 0 && index >= 0 && index < element->CountDiscreteValues())
-        return element->SetDiscrete(int(index), false);
-      throw UsageError("'" + name + "' takes " + ValueList(*element) + " or an index from 0 to " +
-                       std::to_string(element->CountDiscreteValues() - 1) + ", not '" + value + "'");
+      const int count = element->CountDiscreteValues();
+      for (int i = 0; i < count; ++i)
+        if (element->GetDiscreteString(i)->ToStdString() == value) {
+          element->SetDiscrete(i, false);
+          return std::string();
+        }
+      if (reading != CommandLineValue::kNumber || count < 1)
+        throw UsageError("'" + name + "' takes " + ValueList(*element) + " or an index from 0 to " +
+                         std::to_string(count - 1) + ", not '" + value + "'");
+      const long index = CommandLineValue::NearestIndex(number, count);
+      element->SetDiscrete(int(index), false);
+      if (double(index) == number) return std::string();
+      return name + "=" + value + " took " + element->GetDiscreteString(int(index))->ToStdString();
     }
     if (element->GetType() == ZFLOAT) {
-      char* end = nullptr;
-      const float number = std::strtof(value.c_str(), &end);
-      if (value.empty() || *end != '\0' || !std::isfinite(number))
-        throw UsageError("'" + name + "' takes a number, not '" + value + "'");
-      // The bay limits what reaches the engine; the note tells why a value seems not to take.
-      if (number < element->Min() || number > element->Max())
-        err << "note: " << name << "=" << value << " lies outside " << element->Min() << " to " << element->Max() << "\n";
-      return element->SetZFloat(number, false);
+      if (reading != CommandLineValue::kNumber) throw UsageError("'" + name + "' takes a number, not '" + value + "'");
+      const float taken = float(CommandLineValue::Clamped(number, element->Min(), element->Max()));
+      element->SetZFloat(taken, false);
+      if (std::fabs(double(taken) - number) <= 1e-6 * std::max(1.0, std::fabs(number))) return std::string();
+      return name + "=" + value + " took " + CommandLineValue::Text(taken);
     }
     throw UsageError("'" + name + "' holds more than one value and cannot be set here");
   }
@@ -265,6 +281,15 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   if (channels < 1 || channels > 2)
     throw std::runtime_error("'" + request.input + "' has " + std::to_string(channels) +
                              " channels; the bay takes 1 or 2");
+  // Everything else is checked before an output is opened: a FIFO waits there for its reader.
+  Renderer renderer(int(channels), float(input.SampleRate()));
+  std::vector<std::string> taken;
+  for (const auto& setting : request.settings) {
+    const std::string line = renderer.Set(setting.first, setting.second);
+    if (!line.empty()) taken.push_back(line);
+  }
+  renderer.Deliver();
+
   // The outputs are found writable before the render, and appear only once it has succeeded.
   OutputFile audioOutput(request.output, out);
   std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
@@ -272,10 +297,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   AudioWriter writer(audioOutput, channels, input.SampleRate(), input.Format(), input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
-
-  Renderer renderer(int(channels), float(input.SampleRate()));
-  for (const auto& setting : request.settings) renderer.Set(setting.first, setting.second, err);
-  renderer.Deliver();
+  for (const std::string& line : taken) summary << line << "\n";
 
   // The readings go to their output a few thousand rows at a time.
   std::ostringstream pitch;
@@ -333,16 +355,16 @@ int RunBayRender(const std::vector<std::string>& arguments, std::ostream& out, s
   try {
     return Run(ParseArguments(arguments), out, err);
   } catch (const UsageError& e) {
-    err << "bayrender: " << e.what() << "\n" << kBayRenderUsage;
+    err << "bayrender: " << PrintableText(e.what()) << "\n" << kBayRenderUsage;
     return kRenderUsageError;
   } catch (const FileClash& e) {
-    err << "bayrender: " << e.what() << "\n";
+    err << "bayrender: " << PrintableText(e.what()) << "\n";
     return kRenderUsageError;
   } catch (const ZException& e) {
-    err << "bayrender: " << e.GetMessage().ToStdString() << " (code " << e.GetCode() << ")\n";
+    err << "bayrender: " << PrintableText(e.GetMessage().ToStdString()) << " (code " << e.GetCode() << ")\n";
     return kRenderFileError;
   } catch (const std::exception& e) {
-    err << "bayrender: " << e.what() << "\n";
+    err << "bayrender: " << PrintableText(e.what()) << "\n";
     return kRenderFileError;
   }
 }

@@ -11,15 +11,18 @@
 //   bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]
 //
 // A discrete element takes a value name or an index (pitchCorrectionOnOff=On, key=A, scale=2), a
-// float element a number (pitchCorrectionTime=0). With --pitch, one CSV row per engine block: the
-// time of the input rendered so far (s), "inputPitch", "outputPitch" and "correctionMeter" as the
-// bay read them out after that block.
+// float element a number (pitchCorrectionTime=0), by the rule of every host program
+// (CommandLineValue.h): an index becomes the nearest item of the list, a number is brought into
+// the element's range, and the value taken is printed when it differs. With --pitch, one CSV row
+// per engine block: the time of the input rendered so far (s), "inputPitch", "outputPitch" and
+// "correctionMeter" as the bay read them out after that block.
 //
 // IN "-" is the standard input; OUT or FILE.csv "-" the standard output (what the program says
-// then goes to the error stream). The outputs are opened before the render (OutputFile.h) and
-// appear whole or not at all, the readings only once OUT has: bad arguments or an unknown element
-// or value (status 2), an input that cannot be used or an output that cannot be written (status 1)
-// end with a message on the error stream and leave nothing.
+// then goes to the error stream). Everything else is checked before the outputs are opened (a FIFO
+// waits there for its reader); they are opened before the render (OutputFile.h) and appear whole
+// or not at all, the readings only once OUT has: bad arguments or an unknown element or value
+// (status 2), an input that cannot be used or an output that cannot be written (status 1) end
+// with a message on the error stream and leave nothing.
 #pragma once
 
 #include <ostream>

@@ -25,9 +25,39 @@ namespace host {
 namespace {
 
 const char kProgram[] = "cantorel-auhost: ";
-const char kUsage[] =
+// What a command line of the wrong shape is answered with, after its line.
+const char kShortUsage[] =
     "usage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png [--set NAME=VALUE]... [--events FILE] "
-    "[--compositing] [--at X,Y]\n";
+    "[--compositing | --at X,Y]\n"
+    "cantorel-auhost --help lists the options.\n";
+const char kUsage[] =
+    "usage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png [--set NAME=VALUE]... [--events FILE]\n"
+    "                       [--compositing | --at X,Y]\n"
+    "\n"
+    "Opens the test Audio Unit and its Carbon view through the Component Manager, as an Audio Unit\n"
+    "host does, creates the view in a host window fitted to the editor, sets parameters, plays a\n"
+    "script of user actions and writes the window as a PNG to OUT.png (\"-\": the standard output).\n"
+    "Prints each parameter value taken that differs from the one given, each gesture the view\n"
+    "reported (\"Gesture   begin NAME\", \"end NAME\") and the number of presets the unit heard of.\n"
+    "\n"
+    "options:\n"
+    "  --unit PATH      the unit's bundle (default: CantorelAU.bundle of this build)\n"
+    "  --view PATH      the view's bundle (default: CantorelView.bundle of this build)\n"
+    "  --set NAME=VALUE sets the parameter the editor binds under NAME before the script: an indexed\n"
+    "                   one takes one of its value names (key=D, pitchCorrectionOnOff=On) or an\n"
+    "                   index, any other a number; a value is taken as cantorel-host takes it (into\n"
+    "                   the range, the nearest item of a list) and the value taken is printed when it\n"
+    "                   differs\n"
+    "  --events FILE    user actions, one a line, in the script format all the host programs read\n"
+    "                   (README, \"Scripts of user actions\"); points in the window's content\n"
+    "  --compositing    a compositing host window, the view at the content's top-left\n"
+    "  --at X,Y         the view's place in a window without compositing, whole pixels from 0 to\n"
+    "                   1000 (default 0,0, where cantorel-host puts its editor)\n"
+    "  --help           this text\n"
+    "\n"
+    "Status 0 done; 1 a bundle did not load or a component failed a call; 2 a bad command line (NaN\n"
+    "and infinities as values, an output that names an input or lies inside a bundle); 3 a file,\n"
+    "name or value that cannot be used, or OUT cannot be written.\n";
 // The test unit's custom property that counts the PresetChanged calls it heard.
 const AudioUnitPropertyID kPresetChangeCount = 64100;
 const AudioUnitPropertyID kParameterIDs = 64004;
@@ -48,8 +78,9 @@ struct MisshapenCommandLine : Failure {
 
 struct CommandLine {
   std::string unitPath, viewPath, out, events;
-  std::vector<std::pair<std::string, double>> settings;  // NAME and the number given
+  std::vector<std::pair<std::string, std::string>> settings;  // NAME and VALUE as given
   bool compositing = false;
+  bool placed = false;  // --at given
   // Where the view is created in a window without compositing: the content's top-left, where
   // cantorel-host puts its editor, unless --at says otherwise.
   Float32Point location{0, 0};
@@ -62,17 +93,6 @@ Float32Point ParseLocation(const std::string& text) {
       x > 1000 || y > 1000)
     throw Failure(kUsageError, "--at takes X,Y, two whole numbers of pixels from 0 to 1000, not '" + text + "'");
   return Float32Point{float(x), float(y)};
-}
-
-// A number as every host program reads one (CommandLineValue.h): NaN and the infinities are a bad
-// command line (status 2), any other text that is no number a value that cannot be used (3).
-double ParseValue(const std::string& text, const std::string& what) {
-  double value = 0.0;
-  switch (CommandLineValue::Read(text, &value)) {
-    case CommandLineValue::kNumber: return value;
-    case CommandLineValue::kNotFinite: throw Failure(kUsageError, "--set " + what + ": NaN and infinities are no value");
-    default: throw Failure(kInputError, "'" + text + "' is not a number (" + what + ")");
-  }
 }
 
 CommandLine Parse(const std::vector<std::string>& args, const std::string& programPath) {
@@ -91,18 +111,27 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
     else if (a == "--view") line.viewPath = value("--view");
     else if (a == "--events") line.events = value("--events");
     else if (a == "--compositing") line.compositing = true;
-    else if (a == "--at") line.location = ParseLocation(value("--at"));
-    else if (a == "--set") {
+    else if (a == "--at") {
+      line.location = ParseLocation(value("--at"));
+      line.placed = true;
+    } else if (a == "--set") {
       const std::string& setting = value("--set");
       size_t eq = setting.find('=');
       if (eq == std::string::npos || eq == 0) throw MisshapenCommandLine("--set takes NAME=VALUE, not '" + setting + "'");
-      line.settings.push_back({setting.substr(0, eq), ParseValue(setting.substr(eq + 1), setting)});
+      // NaN and the infinities are no value for anything: refused before anything runs.
+      if (CommandLineValue::IsNotFinite(setting.substr(eq + 1)))
+        throw Failure(kUsageError, "--set " + setting + ": NaN and infinities are no value");
+      line.settings.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
     } else if (!editor && a == "editor") editor = true;
     else if (editor && line.out.empty() && (a.empty() || a[0] != '-')) line.out = a;
     else throw MisshapenCommandLine("unexpected '" + a + "'");
   }
   if (!editor) throw MisshapenCommandLine("no command: editor is the one command");
   if (line.out.empty()) throw MisshapenCommandLine("editor needs OUT");
+  // A compositing window puts the view at the content's top-left: --at would do nothing.
+  if (line.compositing && line.placed)
+    throw Failure(kUsageError, "--at places the view in a window without compositing; with --compositing it "
+                               "sits at the content's top-left");
   return line;
 }
 
@@ -133,24 +162,55 @@ std::map<std::string, AudioUnitParameterID> ParameterNames(AudioUnit unit) {
   return names;
 }
 
-// Sets a parameter as the unit normalises it (CommandLineValue.h): an indexed one to the nearest
-// item of its list, any other into its range. Answers "NAME=GIVEN took VALUE" when the value the
-// unit holds afterwards differs from the one given; empty otherwise.
-std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::string& name, double given) {
+// The value strings of an indexed parameter, in order; empty for any other.
+std::vector<std::string> ValueNames(const CAAUParameter& parameter) {
+  std::vector<std::string> names;
+  if (CFArrayRef list = parameter.GetNamedParams())
+    for (CFIndex i = 0; i < CFArrayGetCount(list); ++i)
+      names.push_back(__CFStringToUTF8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list, i))));
+  return names;
+}
+
+// Sets a parameter by the rule every host program applies (CommandLineValue.h): an indexed one
+// takes one of its value names or a number, which becomes the nearest item of its list; any other
+// a number, brought into its range. Answers "NAME=GIVEN took VALUE" when the value the unit holds
+// afterwards differs from the one given (a name given is taken as it is); empty otherwise.
+std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::string& name, const std::string& text) {
   const CAAUParameter parameter(unit, id, kAudioUnitScope_Global, 0);
   const AudioUnitParameterInfo& info = parameter.ParamInfo();
-  const double value =
-      parameter.IsIndexedParam()
-          ? info.minValue + double(CommandLineValue::NearestIndex(given - info.minValue, parameter.GetNumIndexedParams()))
-          : CommandLineValue::Clamped(given, info.minValue, info.maxValue);
+  const std::vector<std::string> names = ValueNames(parameter);
+  double value = 0.0;
+  bool named = false;
+  for (size_t i = 0; i < names.size() && !named; ++i)
+    if (names[i] == text) {
+      value = info.minValue + double(i);
+      named = true;
+    }
+  double given = 0.0;
+  if (!named) {
+    if (CommandLineValue::Read(text, &given) != CommandLineValue::kNumber) {
+      std::string takes = "a number";
+      if (!names.empty()) {
+        takes.clear();
+        for (const std::string& item : names) takes += (takes.empty() ? "\"" : ", \"") + item + "\"";
+        takes += " or an index from 0 to " + std::to_string(names.size() - 1);
+      }
+      throw Failure(kInputError, "'" + name + "' takes " + takes + ", not '" + text + "'");
+    }
+    value = parameter.IsIndexedParam()
+                ? info.minValue + double(CommandLineValue::NearestIndex(given - info.minValue,
+                                                                        parameter.GetNumIndexedParams()))
+                : CommandLineValue::Clamped(given, info.minValue, info.maxValue);
+  }
   AudioUnitParameter p{unit, id, kAudioUnitScope_Global, 0};
   if (AUParameterSet(nullptr, nullptr, &p, AudioUnitParameterValue(value), 0))
-    throw Failure(kInputError, "the unit refused " + name + "=" + CommandLineValue::Text(given));
+    throw Failure(kInputError, "the unit refused " + name + "=" + text);
   AudioUnitParameterValue held = 0;
   if (AudioUnitGetParameter(unit, id, kAudioUnitScope_Global, 0, &held))
     throw Failure(kComponentError, "the unit did not answer the value of " + name);
-  if (std::fabs(double(held) - given) <= 1e-6 * std::max(1.0, std::fabs(given))) return std::string();
-  return name + "=" + CommandLineValue::Text(given) + " took " + CommandLineValue::Text(held);
+  const double wanted = named ? value : given;
+  if (std::fabs(double(held) - wanted) <= 1e-6 * std::max(1.0, std::fabs(wanted))) return std::string();
+  return name + "=" + text + " took " + CommandLineValue::Text(held);
 }
 
 struct Gestures {
@@ -173,6 +233,8 @@ std::string ReadScript(const CommandLine& line) {
   const std::string& file = line.events;
   NamedFiles files;
   files.Picture("OUT", line.out);
+  files.InputFolder("the unit's bundle", line.unitPath);
+  files.InputFolder("the view's bundle", line.viewPath);
   files.Input("--events", file);
   std::string text;
   const auto check = [&] {
@@ -209,8 +271,10 @@ void FitWindowToPane(WindowRef window, ControlRef pane) {
   InvalWindowRect(window, &whole);
 }
 
-void RunEditor(const CommandLine& line, std::ostream& out) {
+void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::string script = ReadScript(line);
+  const std::string warning = PictureNameWarning(line.out);
+  if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
   Component unitComponent = Register(line.unitPath);
   Component viewComponent = Register(line.viewPath);
   AudioUnit unit = nullptr;
@@ -291,12 +355,17 @@ void RunEditor(const CommandLine& line, std::ostream& out) {
 
 int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& programPath, std::ostream& out,
                       std::ostream& err) {
+  for (const std::string& argument : args)
+    if (argument == "--help" || argument == "-h") {
+      out << kUsage;
+      return kDone;
+    }
   try {
     corefoundation::Clock::UseVirtualTime(0.0);
-    RunEditor(Parse(args, programPath), out);
+    RunEditor(Parse(args, programPath), out, err);
     return kDone;
   } catch (const MisshapenCommandLine& failure) {
-    err << kProgram << failure.what() << "\n" << kUsage;
+    err << kProgram << failure.what() << "\n" << kShortUsage;
     return failure.status;
   } catch (const Failure& failure) {
     err << kProgram << failure.what() << "\n";

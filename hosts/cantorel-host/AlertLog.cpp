@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "PrintableText.h"
 #include "carbon/AlertRecorder.h"
 
 namespace tarvo {
 namespace host {
 
 AlertLog::AlertLog(std::ostream& err, bool report)
-    : fErr(err), fReport(report), fSeen(carbon::AlertRecorder::Alerts().size()) {}
+    : fErr(err), fReport(report), fSeen(carbon::AlertRecorder::Alerts().size()) {
+  // The log reports each alert itself, in its place among the program's lines: the platform's own
+  // printing (CANTOREL_PRINT_ALERTS) would show each a second time.
+  carbon::AlertRecorder::SetPrintToStderr(false);
+}
 
 bool AlertLog::ReportingWanted() {
   const char* setting = std::getenv("CANTOREL_PRINT_ALERTS");
@@ -32,7 +37,7 @@ std::vector<std::string> AlertLog::TakeNew() {
 
 void AlertLog::Report() {
   for (const std::string& line : TakeNew())
-    if (fReport) fErr << "cantorel-host: alert " << line << "\n";
+    if (fReport) fErr << "cantorel-host: alert " << PrintableText(line) << "\n";
 }
 
 }  // namespace host

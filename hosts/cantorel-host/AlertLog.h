@@ -16,7 +16,8 @@ namespace host {
 class AlertLog {
  public:
   // Alerts recorded before this are not the program's; Report writes to `err`, or nowhere when
-  // `report` is false (TakeNew still takes them).
+  // `report` is false (TakeNew still takes them). The platform's own printing of alerts is switched
+  // off: the log shows each alert once.
   AlertLog(std::ostream& err, bool report);
   // Whether the environment lets alerts be reported: not when CANTOREL_PRINT_ALERTS is "0".
   static bool ReportingWanted();

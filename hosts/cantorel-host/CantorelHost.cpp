@@ -1,6 +1,7 @@
 #include "CantorelHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "InterruptCleanup.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
+#include "PrintableText.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
@@ -88,12 +90,14 @@ const char* const kCantorelHostUsage =
     "  --midi NOTE@SECONDS[+SECONDS]\n"
     "                  real-time types: a note-on (channel 1, velocity 100) at SECONDS into IN\n"
     "                  and, with +SECONDS, its note-off that much later; NOTE is a number (60) or a\n"
-    "                  name (C4, F#3, Bb2; C4 is 60); repeat it for more notes\n"
+    "                  name (C4, F#3, Bb2; C4 is 60); repeat it for more notes. A note after\n"
+    "                  IN's end changes nothing and is warned of\n"
     "  --buffer N      the host buffer (real time) or block (AudioSuite) in frames (default 512)\n"
     "  --bypass        switches the master bypass on\n"
     "  --no-align      real-time types: keep the reported latency in OUT; by default the output\n"
     "                  is moved back by it, as a host's delay compensation does (a bypassed\n"
-    "                  real-time type delays its input by the latency it reports)\n"
+    "                  real-time type delays its input by the latency it reports). An offline type\n"
+    "                  removes its latency itself and refuses it\n"
     "\n"
     "editor options: --type, --set, --element, --preset, --load-chunk and --save-chunk (after the\n"
     "script) as for render, and:\n"
@@ -117,12 +121,14 @@ const char* const kCantorelHostUsage =
     "Alerts that the plug-in shows go to the error stream, unless CANTOREL_PRINT_ALERTS is 0; one\n"
     "shown while it loads a chunk or preset that it then takes (another preset version) is a\n"
     "warning. A bad command line ends with status 2 (so do NaN and infinities as values, and an\n"
-    "output that names an input or another output), a bundle that does not load or a plug-in that\n"
-    "refuses an instance or fails with 1, a file, name or value that cannot be used with 3. A value\n"
-    "out of a control's range or list is taken as the plug-in takes it, and the value taken is\n"
-    "printed. OUT and the saved chunk are checked before the render; files are written whole or not\n"
-    "at all, the chunk only once OUT is; the standard output and FIFOs are written as the render\n"
-    "goes. A link is followed and its target written, a FIFO or a device is written in place.\n";
+    "output that names an input or another output, the standard streams included when they are\n"
+    "files, or that lies inside the bundle), a bundle that does not load or a plug-in that refuses\n"
+    "an instance or fails with 1, a file, name or value that cannot be used with 3. A value out of\n"
+    "a control's range or list is taken as the plug-in takes it, and the value taken is printed.\n"
+    "Everything else is checked before OUT and the saved chunk are opened, and they before the\n"
+    "render; files are written whole or not at all, the chunk only once OUT is; the standard output\n"
+    "and FIFOs are written as the render goes. A link is followed and its target written, a FIFO or\n"
+    "a device is written in place. A signal that ends the program leaves no temporary file.\n";
 
 namespace {
 
@@ -315,8 +321,9 @@ void CheckNamedFiles(const NamedFiles& files) {
   }
 }
 
-// The settings files a render or the editor reads.
-void NameSettingsFiles(const HostCommandLine& line, NamedFiles* files) {
+// The bundle and the settings files a render or the editor reads.
+void NameSettingsFiles(const HostCommandLine& line, const std::string& defaultBundle, NamedFiles* files) {
+  files->InputFolder("the bundle", line.bundle.empty() ? defaultBundle : line.bundle);
   files->Input("--preset", line.preset);
   files->Input("--load-chunk", line.loadChunk);
   files->Output("--save-chunk", line.saveChunk);
@@ -359,15 +366,10 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   NamedFiles files;
   files.Input("IN", inPath);
   files.Output("OUT", outPath);
-  NameSettingsFiles(line, &files);
+  NameSettingsFiles(line, defaultBundle, &files);
   CheckNamedFiles(files);
   // IN is read as the render goes: only its header now.
   std::unique_ptr<AudioReader> input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath)); });
-  // The outputs are found writable before the render, and appear only once it has succeeded.
-  std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, out);
-  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
-  // With a file on the standard output, what the program reports goes to the error stream.
-  std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
 
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   const EffectTypeInfo& type =
@@ -378,20 +380,31 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   if (!line.notes.empty() && type.kind != kDAEKind_RTAS)
     throw HostFailure(kHostUsageError,
                       "--midi needs a real-time type; " + Code(type.typeID) + " is " + Kind(type.kind));
+  // An offline type removes its latency itself: there is nothing for the host to keep.
+  if (!line.align && type.kind != kDAEKind_RTAS)
+    throw HostFailure(kHostUsageError, "--no-align needs a real-time type; " + Code(type.typeID) + " is " +
+                                           Kind(type.kind) + ", which removes its latency itself");
   const int sampleRate = input->SampleRate();
-  std::unique_ptr<AudioWriter> writer = Reported([&] {
-    // OUT has IN's length: a stream's header declares it before the render.
-    return std::unique_ptr<AudioWriter>(
-        new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, input->Format(), input->Frames()));
-  });
 
   std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, double(sampleRate), line.bufferFrames);
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
   InstanceSettings settings(*instance, line.chunk, alerts);
-  const TakenSettings taken = ApplySettings(settings, line, chunkOutput != nullptr);
+  const TakenSettings taken = ApplySettings(settings, line, !line.saveChunk.empty());
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
+
+  // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
+  // they are found writable before the render, and appear only once it has succeeded.
+  std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, out);
+  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
+  // With a file on the standard output, what the program reports goes to the error stream.
+  std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
+  std::unique_ptr<AudioWriter> writer = Reported([&] {
+    // OUT has IN's length: a stream's header declares it before the render.
+    return std::unique_ptr<AudioWriter>(
+        new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, input->Format(), input->Frames()));
+  });
 
   RenderOptions options;
   options.bufferFrames = line.bufferFrames;
@@ -414,6 +427,11 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   for (const std::string& warning : {ShortfallWarning(inPath, input->FramesRead(), input->DeclaredFrames()),
                                      ExtensionWarning(outPath, input->Format())})
     if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
+  for (const NoteSpec& note : line.notes)
+    if (std::llround(note.start * sampleRate) >= int64_t(input->FramesRead()))
+      err << kProgram << "warning: --midi note " << note.note << " at " << Number(note.start) << " s comes after '"
+          << inPath << "' ends (" << Number(double(input->FramesRead()) / sampleRate, "%.2f")
+          << " s) and changed nothing\n";
   // Both files are made whole first; the chunk is shown only once OUT has been.
   const size_t chunkBytes = chunkOutput ? settings.SaveChunk(*chunkOutput) : 0;
   Reported([&] {
@@ -493,7 +511,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::string script;
   NamedFiles files;
   files.Picture("OUT", path);
-  NameSettingsFiles(line, &files);
+  NameSettingsFiles(line, defaultBundle, &files);
   files.Input("--render", line.renderInput);
   files.Input("--events", line.events);
   CheckNamedFiles(files);  // the command's own files, before the script is read
@@ -510,8 +528,6 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::unique_ptr<AudioReader> input;
   if (!line.renderInput.empty())
     input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput)); });
-  std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, out);
-  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
 
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");
@@ -525,7 +541,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
   InstanceSettings settings(*instance, line.chunk, alerts);
-  const TakenSettings taken = ApplySettings(settings, line, chunkOutput != nullptr);
+  const TakenSettings taken = ApplySettings(settings, line, !line.saveChunk.empty());
   GiveTime(*instance, kSettleSeconds);
 
   std::unique_ptr<protools::PlugInEditor> editor;
@@ -538,6 +554,25 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   alerts.Report();
   const DAERect& rect = editor->EditorRect();
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  // The script's points, now that the editor's size is known.
+  EventScript actions;
+  if (!script.empty()) {
+    EventScript::Options options;
+    options.width = width;
+    options.height = height;
+    try {
+      actions = EventScript::Read(script, options);
+    } catch (const EventScriptError& e) {
+      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
+    }
+  }
+
+  // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
+  // they are found writable before the file and the script play, and appear once they are whole.
+  std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, out);
+  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
+  const std::string pictureWarning = PictureNameWarning(path);
+  if (!pictureWarning.empty()) err << kProgram << "warning: " << pictureWarning << "\n";
 
   RenderReport report;
   if (input) {
@@ -553,15 +588,6 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::vector<protools::ControlEvent> gestures;
   if (!script.empty()) {
     instance->TakeControlEvents();  // what the settings did is not the user's
-    EventScript::Options options;
-    options.width = width;
-    options.height = height;
-    EventScript actions;
-    try {
-      actions = EventScript::Read(script, options);
-    } catch (const EventScriptError& e) {
-      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
-    }
     EventScriptPlayer::Hooks hooks;
     hooks.advance = [&](double seconds) { GiveTime(*instance, seconds); };
     hooks.update = [&] { editor->Update(); };
@@ -602,15 +628,20 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
             << Number(report.seconds, "%.3f") << " s, "
             << Number(seconds / std::max(report.seconds, 1e-6), "%.1f") << " x real time, editor open\n";
   }
-  // What the user's actions told the host, a line for each control in the order first told.
+  // What the user's actions told the host, a line for each control, by its number and name, in the
+  // order first told.
   std::vector<int32_t> told;
   for (const protools::ControlEvent& event : gestures)
     if (std::find(told.begin(), told.end(), event.control) == told.end()) told.push_back(event.control);
+  const std::unique_ptr<HostControls> controls(told.empty() ? nullptr : new HostControls(*instance));
   for (int32_t control : told) {
     int counts[3] = {0, 0, 0};
     for (const protools::ControlEvent& event : gestures)
       if (event.control == control) ++counts[event.kind];
-    summary << "Control   " << control << ": " << counts[protools::ControlEvent::kTouched] << " touched, "
+    std::string name;
+    for (const HostControls::Control& known : controls->All())
+      if (known.info.number == control && !known.names.empty()) name = " \"" + known.names.front() + "\"";
+    summary << "Control   " << control << name << ": " << counts[protools::ControlEvent::kTouched] << " touched, "
             << counts[protools::ControlEvent::kChanged] << " changed, " << counts[protools::ControlEvent::kReleased]
             << " released\n";
   }
@@ -647,12 +678,12 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out, err);
   } catch (const HostFailure& failure) {
     alerts.Report();
-    err << kProgram << failure.what() << "\n";
+    err << kProgram << PrintableText(failure.what()) << "\n";
     return failure.Status();
   } catch (const std::exception& e) {
     // Nothing the program itself raises ends here: this is the host side failing (out of memory).
     alerts.Report();
-    err << kProgram << e.what() << "\n";
+    err << kProgram << PrintableText(e.what()) << "\n";
     return kHostBundleError;
   }
   return kHostDone;

@@ -19,9 +19,12 @@
 // --help is; --help shows the whole usage. Whatever cannot be done ends with one line on the error
 // stream and a status of HostFailure.h; the alerts the plug-in shows go to the error stream as
 // they come, and those of a failed command before its line (not when CANTOREL_PRINT_ALERTS is
-// "0"). OUT and a saved chunk are opened before the render (OutputFile.h) and written whole or
-// not at all, the chunk only once OUT is; with either on the standard output ("-"), what the
-// program reports goes to the error stream.
+// "0"), each once. The files a command names are compared before anything is read (NamedFiles.h:
+// no output over an input, a standard stream's file or inside the bundle). Everything else is
+// checked before OUT and a saved chunk are opened (a FIFO waits there for its reader), and they
+// are opened before the render (OutputFile.h) and written whole or not at all, the chunk only
+// once OUT is; with either on the standard output ("-"), what the program reports goes to the
+// error stream.
 //
 // While a command runs, the platform clock is in virtual time and moves with the audio rendered
 // (InstanceRender.h); the clock it found is put back afterwards.

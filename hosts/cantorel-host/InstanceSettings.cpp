@@ -163,7 +163,8 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
                                           : CommandLineValue::NearestIndex(number, long(names.size())));
     throw HostFailure(kHostInputError,
                       element + " takes " +
-                          (names.empty() ? std::string("an index from 0")
+                          (names.empty() ? std::string("an index from 0 (the plug-in names its values to no "
+                                                       "host: the chunk stores none and no control sets it)")
                                          : Quoted(names) + " or an index 0 to " + std::to_string(names.size() - 1)) +
                           ", not \"" + value + "\"");
   }

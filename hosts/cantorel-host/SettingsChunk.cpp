@@ -1,5 +1,6 @@
 #include "SettingsChunk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -29,9 +30,16 @@ SettingsChunk SettingsChunk::FromBytes(std::vector<uint8_t> bytes, const std::st
                                            " bytes are fewer than the " + std::to_string(kHeaderSize) +
                                            "-byte chunk header");
   const int32_t size = Word(bytes, offsetof(SFicPlugInChunk, fSize));
-  if (size < 0 || size_t(size) != bytes.size())
+  if (size < 0 || size_t(size) != bytes.size()) {
+    // A file of another kind (a WAV begins "RIFF") is named by its first bytes, not by the length
+    // they would give.
+    const std::string first(bytes.begin(), bytes.begin() + sizeof size);
+    if (std::all_of(first.begin(), first.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+      throw HostFailure(kHostInputError, source + " is no chunk: it begins with \"" + first +
+                                             "\", where a chunk begins with its length");
     throw HostFailure(kHostInputError, source + " is no whole chunk: its header says " + std::to_string(size) +
                                            " bytes, it holds " + std::to_string(bytes.size()));
+  }
   return SettingsChunk(std::move(bytes));
 }
 

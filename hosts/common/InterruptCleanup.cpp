@@ -22,15 +22,16 @@ struct Slot {
 };
 Slot gSlots[kMostFiles];
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGPIPE};
+// Whose default action ends the process; the faults of the program's own instructions and
+// SIGABRT are not among them (InterruptCleanup.h).
+const int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                              SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
 
-// Blocks the three signals for its life.
+// Blocks the caught signals for its life.
 class Blocked {
  public:
   Blocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kSignals) sigaddset(&set, signal);
+    const sigset_t set = CaughtSignals();
     pthread_sigmask(SIG_BLOCK, &set, &fSaved);
   }
   ~Blocked() { pthread_sigmask(SIG_SETMASK, &fSaved, nullptr); }
@@ -53,15 +54,26 @@ void Remove(int signal) {
 
 }  // namespace
 
+sigset_t CaughtSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  // The real-time signals end a process too; the C library keeps the lowest few for itself and
+  // starts SIGRTMIN above them.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  return set;
+}
+
 void InstallSignalHandlers() {
-  for (int signal : kSignals) {
+  const sigset_t caught = CaughtSignals();
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = Remove;
+  action.sa_mask = caught;  // one handler at a time
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&caught, signal) != 1) continue;
     struct sigaction previous;
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = Remove;
-    sigemptyset(&action.sa_mask);
-    for (int other : kSignals) sigaddset(&action.sa_mask, other);
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL) continue;
     sigaction(signal, &action, nullptr);
   }
 }

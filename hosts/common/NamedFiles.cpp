@@ -1,5 +1,6 @@
 #include "NamedFiles.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,27 +25,49 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What a name leads to: "inode DEVICE INODE" for a file that exists (links followed), "path P" for
-// one that does not yet (P: the real path of its folder and its own name, after the links of a
-// dangling chain), or empty when it cannot be told (the open that follows will fail).
-std::string IdentityOf(const std::string& name) {
+// Where a name leads: `identity` is "inode DEVICE INODE" for a file that exists (links followed)
+// or "path P" for one that does not yet, and `path` the real path of the file or of where it will
+// be made (after the links of a dangling chain); both empty when it cannot be told (the open that
+// follows will fail).
+struct Place {
+  std::string identity;
+  std::string path;
+};
+
+std::string Inode(const struct stat& status) {
+  return "inode " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
+}
+
+std::string RealPath(const std::string& path) {
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+Place PlaceOfName(const std::string& name) {
   struct stat status;
-  if (stat(name.c_str(), &status) == 0)
-    return "inode " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
-  if (errno != ENOENT) return std::string();
+  if (stat(name.c_str(), &status) == 0) return {Inode(status), RealPath(name)};
+  if (errno != ENOENT) return {};
   std::string target = name;
   for (int links = 0; links < kMostLinks; ++links) {
     if (lstat(target.c_str(), &status) != 0) break;  // the end of the chain: nothing there
-    if (!S_ISLNK(status.st_mode)) return std::string();
+    if (!S_ISLNK(status.st_mode)) return {};
     char link[PATH_MAX];
     const ssize_t length = readlink(target.c_str(), link, sizeof link - 1);
-    if (length <= 0) return std::string();
+    if (length <= 0) return {};
     const std::string points(link, size_t(length));
     target = points[0] == '/' ? points : FolderOf(target) + "/" + points;
   }
-  char folder[PATH_MAX];
-  if (!realpath(FolderOf(target).c_str(), folder)) return std::string();
-  return "path " + std::string(folder) + "/" + BaseOf(target);
+  const std::string folder = RealPath(FolderOf(target));
+  if (folder.empty()) return {};
+  const std::string path = (folder == "/" ? folder : folder + "/") + BaseOf(target);
+  return {"path " + path, path};
+}
+
+// A standard stream is a file only when it is an ordinary file.
+Place PlaceOfStream(int descriptor) {
+  struct stat status;
+  if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  return {Inode(status), RealPath("/proc/self/fd/" + std::to_string(descriptor))};
 }
 
 // True for a name that leads to no ordinary file, an empty one, or one that begins as a PNG does.
@@ -63,35 +86,71 @@ bool HoldsPictureOrNothing(const std::string& name) {
 }  // namespace
 
 void NamedFiles::Input(const std::string& role, const std::string& name) {
-  fNamed.push_back({role, name, false, false});
+  fNamed.push_back({role, name, false, false, false});
 }
 
 void NamedFiles::Output(const std::string& role, const std::string& name) {
-  fNamed.push_back({role, name, true, false});
+  fNamed.push_back({role, name, true, false, false});
 }
 
 void NamedFiles::Picture(const std::string& role, const std::string& name) {
-  fNamed.push_back({role, name, true, true});
+  fNamed.push_back({role, name, true, true, false});
+}
+
+void NamedFiles::InputFolder(const std::string& role, const std::string& path) {
+  fNamed.push_back({role, path, false, false, true});
+}
+
+void NamedFiles::SetStandardStreams(int input, int output) {
+  fStandardInput = input;
+  fStandardOutput = output;
 }
 
 void NamedFiles::Check() const {
-  std::vector<std::string> identities;
+  const auto describe = [](const Named& named) {
+    if (named.name != "-") return named.role + " '" + named.name + "'";
+    return named.role + (named.output ? " (the standard output)" : " (the standard input)");
+  };
+  std::vector<Place> places;
   for (const Named& named : fNamed)
-    identities.push_back(named.name == "-" || named.name.empty() ? std::string() : IdentityOf(named.name));
+    places.push_back(named.name.empty() ? Place()
+                     : named.folder     ? Place{std::string(), RealPath(named.name)}
+                     : named.name != "-" ? PlaceOfName(named.name)
+                                         : PlaceOfStream(named.output ? fStandardOutput : fStandardInput));
   for (size_t i = 0; i < fNamed.size(); ++i) {
-    if (!fNamed[i].output || identities[i].empty()) continue;
+    if (!fNamed[i].output || places[i].identity.empty()) continue;
 
     // Against every input, and every output named before it.
     for (size_t j = 0; j < fNamed.size(); ++j) {
-      if (j == i || (fNamed[j].output && j > i) || identities[j] != identities[i]) continue;
-      throw FileClash(fNamed[i].role + " '" + fNamed[i].name + "' and " + fNamed[j].role + " '" + fNamed[j].name +
-                      "' are the same file");
+      if (j == i || fNamed[j].folder || (fNamed[j].output && j > i) || places[j].identity != places[i].identity)
+        continue;
+      if (fNamed[j].output && fNamed[i].name == "-" && fNamed[j].name == "-") continue;
+      throw FileClash(describe(fNamed[i]) + " and " + describe(fNamed[j]) + " are the same file");
+    }
+    // Inside a folder read whole.
+    const std::string& path = places[i].path;
+    for (size_t j = 0; j < fNamed.size(); ++j) {
+      const std::string& folder = places[j].path;
+      if (!fNamed[j].folder || folder.empty() || path.empty()) continue;
+      const std::string within = folder == "/" ? folder : folder + "/";
+      if (path == folder || path.compare(0, within.size(), within) == 0)
+        throw FileClash(describe(fNamed[i]) + " lies inside " + describe(fNamed[j]) + ", which the command reads");
     }
   }
   for (const Named& named : fNamed)
     if (named.picture && named.name != "-" && !named.name.empty() && !HoldsPictureOrNothing(named.name))
       throw FileClash(named.role + " '" + named.name +
                       "' holds no PNG picture; a picture replaces only a PNG or makes a new file");
+}
+
+std::string PictureNameWarning(const std::string& name) {
+  const std::string base = BaseOf(name);
+  const size_t dot = base.rfind('.');
+  if (name == "-" || dot == std::string::npos || dot == 0) return std::string();
+  std::string extension = base.substr(dot);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".png") return std::string();
+  return "'" + name + "' is written as a PNG picture, though its name ends in '" + base.substr(dot) + "'";
 }
 
 }  // namespace host

@@ -84,7 +84,15 @@ OutputFile::~OutputFile() {
 void OutputFile::OpenTemporary(unsigned mode) {
   std::string pattern = FolderOf(fTarget) + "." + fTarget.substr(FolderOf(fTarget).size()) + ".tmp-XXXXXX";
   fDescriptor = mkstemp(&pattern[0]);
-  if (fDescriptor < 0) throw Failure(std::strerror(errno));
+  if (fDescriptor < 0) {
+    const int error = errno;
+    // The target itself may be writable: it is the folder that refuses the new file beside it.
+    if (error == EACCES || error == EPERM || error == EROFS)
+      throw Failure("its folder '" + (FolderOf(fTarget).empty() ? std::string("./") : FolderOf(fTarget)) +
+                    "' takes no new file (" + std::strerror(error) +
+                    "), and a file is replaced through a new one made beside it");
+    throw Failure(std::strerror(error));
+  }
   fTemporary = pattern;
   try {
     InterruptCleanup::Add(fTemporary);

@@ -9,7 +9,8 @@
 //   an ordinary file, or nothing yet
 //                           replaced whole: the bytes go to a temporary file in the target's own
 //                           folder, renamed onto the target by Commit; an existing file keeps its
-//                           permissions, and one the program may not write is refused
+//                           permissions, and one the program may not write is refused, as is
+//                           one whose folder takes no new file (the message names the folder)
 //   a FIFO, a character device
 //                           written through in place as the bytes come: opened now (a FIFO waits
 //                           for its reader)

@@ -29,6 +29,19 @@ class ViewerApp : public ZApp {
   int32_t InstallAppleEventHandlers() override { return 0; }
 };
 
+const char* const kUsage =
+    "usage: tarvo-window RESOURCE WINDOWTYPE OUTPUT.png [SCRIPT]\n"
+    "\n"
+    "Builds the window type WINDOWTYPE of the signed XML resource RESOURCE (any `windowtype` element\n"
+    "in it, made as the class its \"class\" attribute names) in a window of the host simulator, plays\n"
+    "the script of user actions SCRIPT on the virtual clock (the format all the host programs read:\n"
+    "README, \"Scripts of user actions\"; here a click holds the button until `release`), and\n"
+    "writes the window as a PNG to OUTPUT.png, whole or not at all. Prints the picture's name and\n"
+    "its size as written. Only the framework's own view classes are known.\n"
+    "\n"
+    "Status 0 written; 1 a bad command line, resource, window type or script line; 2 an output that\n"
+    "names an input or another output, or a picture that cannot be written. --help shows this text.\n";
+
 // A failure of the command line, the resource or the script: one line, exit status 1.
 struct Refusal {
   std::string text;
@@ -50,8 +63,13 @@ std::string ReadFile(const std::string& path) {
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const std::function<void(ZApp&)>& addClasses) {
+  for (const std::string& argument : args)
+    if (argument == "--help" || argument == "-h") {
+      out << kUsage;
+      return 0;
+    }
   if (args.size() < 3 || args.size() > 4)
-    throw Refusal{"usage: tarvo-window RESOURCE WINDOWTYPE OUTPUT.png [SCRIPT]"};
+    throw Refusal{"usage: tarvo-window RESOURCE WINDOWTYPE OUTPUT.png [SCRIPT]; tarvo-window --help says more"};
   // The script is read whole (its points are checked once the window's size is known) and the
   // files it names are checked with the others before anything is built or written.
   std::string script;
@@ -77,6 +95,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       host::NameScriptFile(named, &files);
   }
   if (clash()) return 2;
+  const std::string warning = host::PictureNameWarning(args[2]);
+  if (!warning.empty()) err << "tarvo-window: warning: " << warning << "\n";
   const std::string text = ReadFile(args[0]);
   const int length = int(text.size());
   if (!ZXMLDocument::HasXMLDeclaration(text.data(), length) || !ZXMLDocument::VerifySignature(text.data(), length))

@@ -13,7 +13,8 @@
 // window's content coordinates and must lie inside it.
 // The window is painted after each action and once more at the end, written whole or not at all,
 // and its size as it then stands is printed. No file the command or the script writes may be one
-// it reads or another it writes (NamedFiles.h).
+// it reads or another it writes (NamedFiles.h); an OUTPUT named as another kind of file (x.wav)
+// gets a warning. --help prints the whole usage and ends with status 0.
 //
 // Exit status: 0 written; 1 a bad command line, resource, window type or script line; 2 an output
 // that names an input or another output, or the PNG could not be written. Failures are one line

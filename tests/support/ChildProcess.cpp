@@ -27,12 +27,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, int in, in
     else
       posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == 0 ? O_RDONLY : O_WRONLY, 0);
   }
-  // The child starts with the default signal handling a shell gives a command.
+  // The child starts with the default handling of every signal, as a shell in the foreground
+  // gives a command, whatever the test process was started with (nohup, a background job).
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&defaults, signal);
+  sigfillset(&defaults);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t none;
   sigemptyset(&none);

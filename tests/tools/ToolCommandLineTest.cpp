@@ -15,7 +15,7 @@ using tarvo::test::TempFolder;
 namespace {
 
 // --help used to be taken as a file name: tarvo-make-example-phrase wrote a WAV named "--help" and
-// tarvo-verifyxml failed on a file of that name. Now both show their usage and make nothing.
+// tarvo-verifyxml failed on a file of that name. Now every tool shows its usage and makes nothing.
 TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) {
   const struct {
     const char* program;
@@ -34,6 +34,13 @@ TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) 
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "a.wav b.wav", 2, false, true},
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "--stereo", 2, false, true},
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "--mono a.wav", 2, false, true},
+      // tarvo-keygen used to take --help for its key folder and make a folder of that name.
+      {KEYGEN_PROGRAM, "--help", 0, true, false},
+      {KEYGEN_PROGRAM, "", 2, false, true},
+      {ARTWORK_PROGRAM, "--help", 0, true, false},
+      {ARTWORK_PROGRAM, "", 1, false, true},
+      {SIGNXML_PROGRAM, "-h", 0, true, false},
+      {SIGNXML_PROGRAM, "a.wav", 2, false, true},
   };
   for (const auto& row : rows) {
     const std::string program = row.program;

@@ -204,9 +204,9 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "=On"}, 2, "names no element"},
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
       {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
-      {{in, out, "key=12"}, 2, "an index from 0 to 11, not '12'"},
       {{in, out, "pitchCorrectionTime=fast"}, 2, "'pitchCorrectionTime' takes a number, not 'fast'"},
-      {{in, out, "detune=nan"}, 2, "'detune' takes a number, not 'nan'"},
+      {{in, out, "detune=nan"}, 2, "detune=nan: NaN and infinities are no value"},
+      {{in, out, "key=-inf"}, 2, "key=-inf: NaN and infinities are no value"},
       {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
       // A file the bay cannot take is a file error: it used to answer 2, as a bad command line.
       {{three, out}, 1, "has 3 channels; the bay takes 1 or 2"},
@@ -236,6 +236,21 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
     EXPECT_EQ(Entries(), before) << "no output and no temporary file is left";
     EXPECT_EQ(TempFolder::Read(in), inBytes) << "the input is as it was";
   }
+}
+
+// bayrender used to refuse key=12 and take pitchCorrectionTime=-5 with a note that it lay outside
+// the range, where the other host programs take both and say the value taken. It follows their
+// rule now: the nearest item of a list, a number brought into its range, a line for each value
+// taken that differs from the one given.
+TEST_F(BayRenderTest, ValuesAreTakenAsEveryHostProgramTakesThemAndPrinted) {
+  const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
+  ASSERT_EQ(Run({in, folder / "out.wav", "key=99", "pitchCorrectionTime=-5", "detune=1e40", "intonation=2.6",
+                 "scale=2", "pitchReference=Left", "sourceType=Male (D2 - B4)", "detune=12.5"}),
+            0)
+      << err.str();
+  EXPECT_EQ(out.str().substr(0, out.str().find("latency: ")),
+            "key=99 took G#\npitchCorrectionTime=-5 took 0\ndetune=1e40 took 50\nintonation=2.6 took Indian Raga\n");
+  EXPECT_EQ(err.str(), "");
 }
 
 // OUT "-" used to make a file named "-"; now the WAV goes to the standard output and what the

@@ -92,10 +92,17 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
       // one line.
       {{"editor"}, 2,
        "cantorel-auhost: editor needs OUT\nusage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png "
-       "[--set NAME=VALUE]... [--events FILE] [--compositing] [--at X,Y]\n"},
+       "[--set NAME=VALUE]... [--events FILE] [--compositing | --at X,Y]\ncantorel-auhost --help lists the options.\n"},
       {{"editor", folder / "a.png", "--set", "nowhere=1"}, 3, "cantorel-auhost: the unit has no parameter named 'nowhere'\n"},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=fast"}, 3,
-       "cantorel-auhost: 'fast' is not a number (pitchCorrectionTime=fast)\n"},
+       "cantorel-auhost: 'pitchCorrectionTime' takes a number, not 'fast'\n"},
+      {{"editor", folder / "a.png", "--set", "key=H"}, 3,
+       "cantorel-auhost: 'key' takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", "
+       "\"G\", \"G#\" or an index from 0 to 11, not 'H'\n"},
+      // --at used to be taken and dropped with --compositing, which puts the view at 0,0.
+      {{"editor", folder / "a.png", "--compositing", "--at", "10,10"}, 2,
+       "cantorel-auhost: --at places the view in a window without compositing; with --compositing it sits at the "
+       "content's top-left\n"},
       {{"editor", folder / "a.png", "--events", badEvents}, 3,
        "cantorel-auhost: '" + badEvents + "': script line 2: unknown action \"hover\"\n"},
       // The editor is 760 wide in a compositing window: a point at 761 lies outside it.
@@ -128,11 +135,13 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
 
 // A value out of the parameter's range or list used to be taken as given (a speed of -50 drew the
 // slider's thumb off its end); now the unit takes the nearest value it can hold and the host
-// prints the value taken.
+// prints the value taken. A value name, as cantorel-host takes it, used to be refused as "not a
+// number": key=D and pitchCorrectionOnOff=On are taken as they are.
 TEST(CantorelAUHostTest, ValuesAreTakenAsTheUnitNormalisesThemAndPrinted) {
   TempFolder folder;
   HostRun run = Host({"editor", folder / "a.png", "--compositing", "--set", "pitchCorrectionTime=-50", "--set", "key=99",
-                      "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1"});
+                      "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1", "--set", "key=D", "--set",
+                      "pitchCorrectionOnOff=On"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took 11\nSet       key=2.6 took 3\n"
                      "Presets   0\n");

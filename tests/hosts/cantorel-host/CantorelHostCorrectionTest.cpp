@@ -333,9 +333,19 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
        "element \"ignoredNotes\" is a ZBUFFER element; --element sets discrete, float and position elements"},
       {{"--element", "pitchCorrectionTime=fast"}, "element \"pitchCorrectionTime\" takes a number, not \"fast\""},
       {{"--element", "key=H"}, "element \"key\" takes "},
+      // The chunk stores no names for it and no host control sets it: a host learns no names.
+      {{"--element", "pitchReference=Left"},
+       "element \"pitchReference\" takes an index from 0 (the plug-in names its values to no host: the chunk stores "
+       "none and no control sets it), not \"Left\""},
       {{"--load-chunk", folder / "cut.chunk"}, "'" + folder / "cut.chunk" + "' is no whole chunk: its header says "},
       {{"--load-chunk", folder / "half.chunk"},
        "'" + folder / "half.chunk" + "' holds no element states: it is cut short"},
+      // A WAV given as a chunk used to be "no whole chunk: its header says 1179011410 bytes".
+      {{"--load-chunk", in}, "'" + in + "' is no chunk: it begins with \"RIFF\", where a chunk begins with its length"},
+      // The bytes a message quotes from a file used to reach the terminal as they were: a bell, an
+      // escape sequence. They are shown as \xNN now.
+      {{"--preset", folder.Write("bell.xml", "<preset\a\x1B[31m name=\"p\">\n")},
+       "'" + folder / "bell.xml" + "' is no preset file: it is cut short: <preset\\x07\\x1B[31m> is never closed"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
@@ -346,6 +356,21 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
     EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
     EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
   }
+}
+
+// Options that did nothing used to be taken without a word: a MIDI note after the input's end, a
+// picture written under the name of another kind of file. Each now has its warning, and the
+// command does what it can.
+TEST_F(CantorelHostCorrectionTest, AnOptionThatDoesNothingIsWarnedOf) {
+  const std::string in = WriteTone(440.0, 0.5, 1);
+  EXPECT_EQ(Run({"render", in, folder / "out.wav", "--type", "pmRT", "--midi", "C4@5", "--midi", "D4@0.25"}), 0)
+      << err.str();
+  EXPECT_EQ(err.str(), "cantorel-host: warning: --midi note 60 at 5 s comes after '" + in +
+                           "' ends (0.50 s) and changed nothing\n");
+  EXPECT_EQ(Run({"editor", folder / "editor.wav"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "cantorel-host: warning: '" + folder / "editor.wav" +
+                           "' is written as a PNG picture, though its name ends in '.wav'\n");
+  EXPECT_EQ(TempFolder::Read(folder / "editor.wav").substr(1, 3), "PNG");
 }
 
 // A plug-in that fails to start says why in an alert, which used to be recorded but shown only
@@ -376,6 +401,8 @@ TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessThey
     const std::string said = TempFolder::Read(folder / "stderr");
     const size_t alertAt = said.find(alert);
     EXPECT_EQ(alertAt != std::string::npos, row.alertShown) << said;
+    // With CANTOREL_PRINT_ALERTS set the platform used to print each alert too: twice in all.
+    EXPECT_EQ(said.find("Failed to load resource"), said.rfind("Failed to load resource")) << "once: " << said;
     if (row.alertShown) {
       EXPECT_LT(alertAt, said.find(failure)) << "the reason before the failure";
     }

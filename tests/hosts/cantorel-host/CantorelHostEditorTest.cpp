@@ -74,7 +74,7 @@ class CantorelHostEditorTest : public ::testing::Test {
 };
 
 TEST_F(CantorelHostEditorTest, ScriptedActionsReachTheInstanceAsAUserWouldMakeThem) {
-  const std::string played = "Control   6: 1 touched, ";  // the correction time's host control
+  const std::string played = "Control   6 \"Pitch Correcton Time\": 1 touched, ";  // the correction time's host control
   struct Case {
     const char* what;
     std::string script;

@@ -19,9 +19,9 @@
 #include "ChildProcess.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
+#include "ToneFile.h"
 
 using tarvo::host::AudioFile;
-using tarvo::host::AudioFormat;
 using namespace tarvo::test;
 
 namespace {
@@ -30,20 +30,6 @@ const std::string kProgram = CANTOREL_HOST_PROGRAM;
 const std::string kTestGain = TESTGAIN_BUNDLE;
 
 std::set<std::string> Entries(const std::string& folder) { return TempFolder::Entries(folder); }
-
-// Seconds of a tone in 16-bit WAV.
-AudioFile Tone(double seconds, size_t channels, const char* format = "wav16") {
-  ToneSpec spec;
-  spec.frequencyHz = 220.0;
-  spec.sampleRate = 44100;
-  spec.frames = size_t(seconds * 44100);
-  spec.amplitude = 0.4;
-  AudioFile file;
-  file.sampleRate = 44100;
-  file.format = AudioFormat::Named(format);
-  file.channels.assign(channels, HarmonicTone(spec));
-  return file;
-}
 
 std::vector<std::string> Render(const std::string& in, const std::string& out,
                                 const std::vector<std::string>& more = {}) {
@@ -59,7 +45,7 @@ std::vector<std::string> Render(const std::string& in, const std::string& out,
 TEST(CantorelHostProcessTest, ASignalEndsARenderWithNothingLeftAndTheOutputsAsTheyWere) {
   TempFolder folder;
   const std::string wav = [&] {
-    Tone(30.0, 1).Write(folder / "tone.wav");
+    ToneFile(30.0, 1).Write(folder / "tone.wav");
     return TempFolder::Read(folder / "tone.wav");
   }();
   for (int signal : {SIGINT, SIGTERM}) {
@@ -88,7 +74,7 @@ TEST(CantorelHostProcessTest, ASignalEndsARenderWithNothingLeftAndTheOutputsAsTh
 // expects (141), and the chunk that was to be saved leaves no temporary file.
 TEST(CantorelHostProcessTest, AStandardOutputWhoseReaderLeftEndsTheRenderBySigpipe) {
   TempFolder folder;
-  Tone(5.0, 1).Write(folder / "in.wav");
+  ToneFile(5.0, 1).Write(folder / "in.wav");
   Pipe output;
   output.CloseRead();
   ChildProcess child(Render(folder / "in.wav", "-", {"--chunk", "tgst", "--save-chunk", folder / "c.chunk"}), -1,
@@ -104,7 +90,7 @@ TEST(CantorelHostProcessTest, AStandardOutputWhoseReaderLeftEndsTheRenderBySigpi
 // Now it is copied to a temporary file first and renders as the file itself does.
 TEST(CantorelHostProcessTest, AFlacOnTheStandardInputRendersAsTheFileDoes) {
   TempFolder folder;
-  Tone(2.0, 2, "flac16").Write(folder / "in.flac");
+  ToneFile(2.0, 2, "flac16").Write(folder / "in.flac");
   ChildProcess fromFile(Render(folder / "in.flac", folder / "file.flac"));
   ASSERT_EQ(fromFile.Wait().status, 0);
   Pipe input;
@@ -122,7 +108,7 @@ TEST(CantorelHostProcessTest, AFlacOnTheStandardInputRendersAsTheFileDoes) {
 // shows it: the old way took 20 MB more. (bench/measure-hosts.sh measures 20 minutes.)
 TEST(CantorelHostProcessTest, ARenderToTheStandardOutputTakesNoMoreMemoryThanOneToAFile) {
   TempFolder folder;
-  Tone(60.0, 2).Write(folder / "in.wav");
+  ToneFile(60.0, 2).Write(folder / "in.wav");
   const auto peak = [&](const std::string& out, int standardOutput) {
     std::vector<std::string> arguments = Render(folder / "in.wav", out);
     arguments.insert(arguments.begin(), {PEAK_MEMORY_PROGRAM, folder / "peak"});

@@ -240,6 +240,12 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
        in},
       {{"--set", "Mode=fast"}, 3, "control \"Mode\" takes an index 0 to 4, not \"fast\"", kTestGain, in},
       {{"--set", "Level=nan"}, 2, "--set Level=nan: NaN and infinities are no value", kTestGain, in},
+      // --no-align used to be taken and do nothing on an offline type, which removes its latency.
+      {{"--no-align"},
+       2,
+       "--no-align needs a real-time type; 'tmAS' is AudioSuite, which removes its latency itself",
+       kTestGain,
+       in},
       {{"--set", "Mode=-inf"}, 2, "--set Mode=-inf: NaN and infinities are no value", kTestGain, in},
       {{"--element", "level=1e999"}, 2, "--element level=1e999: NaN and infinities are no value", kTestGain, in},
       {{"--set", "Level=50", "--save-chunk", in}, 2, "--save-chunk '" + in + "' and IN '" + in + "' are the same file",
@@ -426,6 +432,32 @@ TEST_F(CantorelHostRenderTest, AnOutThatCannotBeWrittenFailsBeforeTheRenderAndNo
     EXPECT_FALSE(TempFolder::Exists(folder / "c.chunk"));
     EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
   }
+}
+
+// An OUT that is a FIFO waits for its reader when it is opened; it used to be opened before the
+// bundle, the type and the settings were checked, so a bad option behind it left the program
+// waiting for a reader that never came. Now everything else is checked first, and such a command
+// ends at once with its line (a program that waits again hangs here).
+TEST_F(CantorelHostRenderTest, ABadOptionEndsTheCommandBeforeAFifoOutWaitsForItsReader) {
+  const std::string in = WriteInput(1);
+  const std::string fifo = folder / "out.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } rows[] = {
+      {{"render", in, fifo, "--set", "Volume=1"}, 3},
+      {{"render", in, fifo, "--type", "zzzz"}, 3},
+      {{"render", in, fifo, "--no-align"}, 2},
+      {{"render", in, fifo, "--preset", folder / "missing.xml"}, 3},
+      {{"render", in, folder / "out.wav", "--chunk", "tgst", "--save-chunk", fifo, "--set", "Volume=1"}, 3},
+      {{"editor", fifo, "--set", "Volume=1"}, 3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments.back());
+    EXPECT_EQ(Run(row.arguments), row.status) << err.str();
+  }
+  EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"in.wav", "out.fifo"}));
 }
 
 // A file cut short used to render what it held without a word; an OUT named for another format was

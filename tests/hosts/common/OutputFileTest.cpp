@@ -153,4 +153,34 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsRefusedWhenOpened) {
   }
 }
 
+// A writable OUT in a folder that takes no new file used to be refused with the bare "Permission
+// denied", as if the file itself were the reason. The message now names the folder. Permissions
+// do not bind root, whom a folder of the kernel's refuses a new file all the same.
+TEST_F(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsRefusedForItsFolder) {
+  std::string folderPath = folder / "locked";
+  std::string target = folderPath + "/out.wav";
+  if (geteuid() == 0) {
+    folderPath = "/sys/kernel";
+    target = "/sys/kernel/profiling";
+    if (access(target.c_str(), W_OK) != 0) GTEST_SKIP() << target << " is not writable here";
+  } else {
+    ASSERT_EQ(mkdir(folderPath.c_str(), 0755), 0);
+    folder.Write("locked/out.wav", "old");
+    ASSERT_EQ(chmod(folderPath.c_str(), 0555), 0);
+  }
+  std::string said;
+  try {
+    OutputFile output(target, standardOutput);
+  } catch (const std::runtime_error& e) {
+    said = e.what();
+  }
+  EXPECT_EQ(said, "cannot write '" + target + "': its folder '" + folderPath +
+                      "/' takes no new file (Permission denied), and a file is replaced through a new one made "
+                      "beside it");
+  if (geteuid() != 0) {
+    EXPECT_EQ(TempFolder::Read(target), "old");
+    chmod(folderPath.c_str(), 0755);
+  }
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(TarvoWindowTest, EachFailureIsOneLineAndStatusOne) {
     std::string message;
   };
   const std::vector<Row> rows = {
-      {{signedText, "panel"}, "usage: tarvo-window RESOURCE WINDOWTYPE OUTPUT.png [SCRIPT]"},
+      {{signedText, "panel"}, "usage: tarvo-window RESOURCE WINDOWTYPE OUTPUT.png [SCRIPT]; tarvo-window --help says more"},
       {{unsignedText, "panel", png}, unsignedText + " is not a signed XML resource"},
       {{signedText, "dialog", png}, "no window type \"dialog\" in " + signedText},
       {{signedText, "panel", png, badScript}, "script line 1: click needs y"},

@@ -83,7 +83,7 @@ class ZAudioUnitEditorTest : public VirtualClockFixture {
     gHostHeard.clear();
     AUBundle::Get().RestoreViewXML();
     ComponentDescription d{'auvw', 'Cntl', 'Trvo', 0, 0};
-    component = RegisterComponent(&d, MorwickAUViewEntry, "Cantorel AU View");
+    component = RegisterComponent(&d, MorwickAUViewEntry, "Cantorel View");
     ASSERT_EQ(OpenAComponent(component, &viewInstance), noErr);
     view.AddParameter(1, "pitchCorrectionTime", MakeParameterInfo("Retune", kAudioUnitParameterUnit_Generic, 0, 400, 50));
     listenersBefore = audiounit::CountListeners();

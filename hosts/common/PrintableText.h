@@ -1,0 +1,19 @@
+// PrintableText: a message line as a terminal can show it. A message may quote bytes of a file the
+// user named (a tag of a file read as XML, the header of a file read as a chunk); a bell, an
+// escape sequence or bytes that are no UTF-8 would ring, move the cursor or print as garbage.
+//
+// Thread rule: a free function without state; any thread.
+#pragma once
+
+#include <string>
+
+namespace tarvo {
+namespace host {
+
+// The text with each ASCII control character (line feeds and tabs too), DEL and each byte that
+// begins no valid UTF-8 sequence written as "\xNN"; every other byte, valid UTF-8 included, as it
+// is.
+std::string PrintableText(const std::string& text);
+
+}  // namespace host
+}  // namespace tarvo

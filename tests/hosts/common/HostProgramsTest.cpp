@@ -1,0 +1,257 @@
+// What the host programs share, shown through each of them as a whole process, as a user meets it
+// from a shell: --help, the files a command reads and writes (NamedFiles), and the signals that end
+// a render (InterruptCleanup, OutputFile).
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+#include "ToneFile.h"
+
+using namespace tarvo::test;
+
+namespace {
+
+std::string ProgramName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// Every entry under a folder, links not followed: a file's bytes, a link's target, a folder's mark.
+std::map<std::string, std::string> Everything(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    if (entry.is_symlink())
+      entries[path] = "link to " + std::filesystem::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      entries[path] = "folder";
+    else
+      entries[path] = TempFolder::Read(path);
+  }
+  return entries;
+}
+
+std::string ToneWav(double seconds) {
+  TempFolder scratch;
+  ToneFile(seconds, 1).Write(scratch / "tone.wav");
+  return TempFolder::Read(scratch / "tone.wav");
+}
+
+// --help used to answer 2 in cantorel-auhost ("unexpected '--help'") and 1 in tarvo-window, each
+// with one usage line on the error stream. Every program now shows its whole usage and ends with 0.
+TEST(HostProgramsTest, HelpShowsTheWholeUsageWithStatusZero) {
+  for (const std::string program :
+       {CANTOREL_HOST_PROGRAM, BAYRENDER_PROGRAM, CANTOREL_AUHOST_PROGRAM, TARVO_WINDOW_PROGRAM, SIGNXML_PROGRAM}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"editor", "x.png", "--help"}}) {
+      SCOPED_TRACE(ProgramName(program) + " " + arguments.back());
+      TempFolder folder;
+      const int out = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT, 0644);
+      const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT, 0644);
+      std::vector<std::string> command = {program};
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      const ChildProcess::End end = ChildProcess(command, -1, out, err).Wait();
+      close(out);
+      close(err);
+      ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+      EXPECT_EQ(WEXITSTATUS(end.status), 0);
+      const std::string usage = TempFolder::Read(folder / "stdout");
+      EXPECT_EQ(usage.rfind("usage: " + ProgramName(program) + " ", 0), 0u) << usage;
+      // The whole usage: the forms of the command line and what each part does.
+      EXPECT_GE(std::count(usage.begin(), usage.end(), '\n'), 5) << usage;
+      EXPECT_EQ(TempFolder::Read(folder / "stderr"), "");
+      EXPECT_EQ(Everything(folder.Path()).size(), 2u) << "nothing made but the two streams";
+    }
+  }
+}
+
+// Outputs used to overwrite what the command read when the name did not say so: the standard input
+// or output redirected from or to the input (`render - in.wav < in.wav`, `render c.wav - >> c.wav`),
+// a file inside the bundle the command loads (its library, a signed resource, a picture; through
+// a link too), and the signer's private key. Each is now refused with status 2 and one line, before
+// anything is read or written: every file stays as it was.
+TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing) {
+  TempFolder streams;  // what each command says, apart from the files it names
+  TempFolder folder;
+  const std::string wav = ToneWav(0.2);
+  const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "picture";
+  const std::string in = folder.Write("in.wav", wav);
+  const std::string key = folder.Write("key.pem", "-----BEGIN PRIVATE KEY-----\n");
+  const std::string resource = folder.Write("panel.xml", "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<app>\n</app>\n");
+  // Bundles of the shape the programs load: the check comes before any of them is opened.
+  const std::string bundle = folder / "Cantorel.bundle", unit = folder / "CantorelAU.bundle",
+                    view = folder / "CantorelView.bundle";
+  for (const std::string& root : {bundle, unit, view}) {
+    std::filesystem::create_directories(root + "/Contents/Linux");
+    std::filesystem::create_directories(root + "/Contents/Resources");
+    folder.Write(root.substr(folder.Path().size() + 1) + "/Contents/Linux/library.so", "\x7F" "ELF");
+    folder.Write(root.substr(folder.Path().size() + 1) + "/Contents/Resources/morwick.xml", "<?xml signed");
+    folder.Write(root.substr(folder.Path().size() + 1) + "/Contents/Resources/Knob.png", png);
+  }
+  ASSERT_EQ(symlink((bundle + "/Contents/Linux/library.so").c_str(), (folder / "link.so").c_str()), 0);
+  const std::string snapshot = folder.Write("shot.txt", "snapshot " + bundle + "/Contents/Resources/shot.png\n");
+  const std::string host = CANTOREL_HOST_PROGRAM;
+  struct Row {
+    std::vector<std::string> command;
+    std::string standardInput;   // a file the command reads as its standard input, or empty
+    std::string standardOutput;  // a file its standard output appends to, or empty
+    std::string says;            // what its one line says
+  } rows[] = {
+      {{host, "render", "-", in}, in, "", "OUT '" + in + "' and IN (the standard input) are the same file"},
+      {{host, "render", in, "-"}, "", in, "OUT (the standard output) and IN '" + in + "' are the same file"},
+      {{host, "render", "-", "-"}, in, in, "OUT (the standard output) and IN (the standard input) are the same file"},
+      {{host, "render", in, folder / "out.wav", "--save-chunk", "-"},
+       "",
+       in,
+       "--save-chunk (the standard output) and IN '" + in + "' are the same file"},
+      {{host, "--bundle", bundle, "render", in, bundle + "/Contents/Linux/library.so"},
+       "",
+       "",
+       "OUT '" + bundle + "/Contents/Linux/library.so' lies inside the bundle '" + bundle + "', which the command reads"},
+      {{host, "--bundle", bundle, "render", in, folder / "out.wav", "--save-chunk", bundle + "/Contents/Resources/morwick.xml"},
+       "",
+       "",
+       "--save-chunk '" + bundle + "/Contents/Resources/morwick.xml' lies inside the bundle '" + bundle + "'"},
+      {{host, "--bundle", bundle, "render", in, folder / "link.so"},
+       "",
+       "",
+       "OUT '" + (folder / "link.so") + "' lies inside the bundle '" + bundle + "'"},
+      {{host, "--bundle", bundle, "render", in, bundle + "/Contents/new.wav"},
+       "",
+       "",
+       "OUT '" + bundle + "/Contents/new.wav' lies inside the bundle '" + bundle + "'"},
+      {{host, "--bundle", bundle, "editor", bundle + "/Contents/Resources/Knob.png"},
+       "",
+       "",
+       "OUT '" + bundle + "/Contents/Resources/Knob.png' lies inside the bundle '" + bundle + "'"},
+      {{host, "--bundle", bundle, "editor", folder / "editor.png", "--events", snapshot},
+       "",
+       "",
+       "' lies inside the bundle '" + bundle + "'"},
+      {{BAYRENDER_PROGRAM, "-", in}, in, "", "OUT '" + in + "' and IN (the standard input) are the same file"},
+      {{BAYRENDER_PROGRAM, in, "-"}, "", in, "OUT (the standard output) and IN '" + in + "' are the same file"},
+      {{CANTOREL_AUHOST_PROGRAM, "--unit", unit, "--view", view, "editor", unit + "/Contents/Resources/Knob.png"},
+       "",
+       "",
+       "OUT '" + unit + "/Contents/Resources/Knob.png' lies inside the unit's bundle '" + unit + "'"},
+      {{CANTOREL_AUHOST_PROGRAM, "--unit", unit, "--view", view, "editor", view + "/Contents/Linux/new.png"},
+       "",
+       "",
+       "OUT '" + view + "/Contents/Linux/new.png' lies inside the view's bundle '" + view + "'"},
+      {{SIGNXML_PROGRAM, key, resource, key}, "", "", "OUT '" + key + "' and PRIVATE_KEY '" + key + "' are the same file"},
+      {{SIGNXML_PROGRAM, key, resource, resource}, "", "", "OUT '" + resource + "' and IN '" + resource + "' are the same file"},
+  };
+  const std::map<std::string, std::string> before = Everything(folder.Path());
+  for (const Row& row : rows) {
+    const std::string program = ProgramName(row.command.front());
+    SCOPED_TRACE(program + " " + row.command.back() + (row.standardInput.empty() ? "" : " < " + row.standardInput) +
+                 (row.standardOutput.empty() ? "" : " >> " + row.standardOutput));
+    const int input = row.standardInput.empty() ? -1 : open(row.standardInput.c_str(), O_RDONLY);
+    const int output = row.standardOutput.empty() ? -1 : open(row.standardOutput.c_str(), O_WRONLY | O_APPEND);
+    const int err = open((streams / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ChildProcess::End end = ChildProcess(row.command, input, output, err).Wait();
+    for (int descriptor : {input, output, err})
+      if (descriptor >= 0) close(descriptor);
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 2);
+    const std::string said = TempFolder::Read(streams / "stderr");
+    EXPECT_NE(said.find(row.says), std::string::npos) << said;
+    EXPECT_EQ(said.rfind(program + ": ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    EXPECT_TRUE(Everything(folder.Path()) == before) << "every file as it was";
+  }
+}
+
+// The terminal closing (SIGHUP), Ctrl-\ (SIGQUIT), a file-size limit (SIGXFSZ) and the other
+// signals that end a process used to leave the hidden temporary file beside each output (63 MB
+// after a SIGHUP); only SIGINT, SIGTERM and SIGPIPE were cleaned up. Now every signal whose
+// default action ends a process leaves the outputs as they were and no file behind, and the
+// process ends by that signal, as a shell expects (129, 131, 153, ...). The input comes through a
+// FIFO: once a megabyte of it has gone in, the render is under way, and it waits for more. The
+// limit a shell sets (`ulimit -f`) is met by the render itself, on a file.
+TEST(HostProgramsTest, EverySignalThatEndsARenderLeavesNothingAndTheOutputsAsTheyWere) {
+  TempFolder folder;
+  const std::string wav = ToneWav(30.0);
+  folder.Write("tone.wav", wav);
+  // No core files from the signals whose action dumps one (the children inherit the limit), and a
+  // child that ends before it has read its input fails the write instead of ending the test.
+  struct Guard {
+    Guard() {
+      getrlimit(RLIMIT_CORE, &savedCore);
+      struct rlimit noCore = savedCore;
+      noCore.rlim_cur = 0;
+      setrlimit(RLIMIT_CORE, &noCore);
+      savedPipe = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~Guard() {
+      setrlimit(RLIMIT_CORE, &savedCore);
+      std::signal(SIGPIPE, savedPipe);
+    }
+    struct rlimit savedCore;
+    void (*savedPipe)(int);
+  } guard;
+
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;  // after IN OUT SIDE, each of which is put in place
+  } programs[] = {
+      {CANTOREL_HOST_PROGRAM, {"--bundle", TESTGAIN_BUNDLE, "render", "IN", "OUT", "--set", "Level=50", "--chunk",
+                               "tgst", "--save-chunk", "SIDE"}},
+      {BAYRENDER_PROGRAM, {"IN", "OUT", "pitchCorrectionOnOff=On", "--pitch", "SIDE"}},
+  };
+  const struct {
+    int signal;  // 0: the file-size limit, met by the render
+    const char* what;
+  } signals[] = {
+      {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},     {SIGQUIT, "SIGQUIT"},     {SIGTERM, "SIGTERM"},
+      {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},   {SIGALRM, "SIGALRM"},     {SIGXCPU, "SIGXCPU"},
+      {SIGXFSZ, "SIGXFSZ"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},   {SIGIO, "SIGIO"},
+      {SIGPWR, "SIGPWR"},       {SIGRTMIN, "SIGRTMIN"}, {SIGRTMAX, "SIGRTMAX"},   {0, "ulimit -f 200"},
+  };
+  for (const auto& program : programs) {
+    for (const auto& row : signals) {
+      SCOPED_TRACE(ProgramName(program.program) + " " + row.what);
+      const std::string out = folder.Write("out.wav", "old");
+      const std::string side = folder.Write("side", "old side");
+      const std::string fifo = folder / "in.fifo";
+      std::vector<std::string> command = {program.program};
+      for (const std::string& argument : program.arguments)
+        command.push_back(argument == "IN"     ? (row.signal ? fifo : folder / "tone.wav")
+                          : argument == "OUT"  ? out
+                          : argument == "SIDE" ? side
+                                               : argument);
+      ChildProcess::End end;
+      if (row.signal) {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        ChildProcess child(command);
+        const int input = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(input, 0);
+        ASSERT_TRUE(WriteAll(input, wav.substr(0, 1 << 20)));
+        child.Signal(row.signal);
+        end = child.Wait();
+        close(input);
+        unlink(fifo.c_str());
+      } else {
+        command.insert(command.begin(), {"/bin/sh", "-c", "ulimit -f 200 && exec \"$@\"", "sh"});
+        end = ChildProcess(command).Wait();
+      }
+      ASSERT_TRUE(WIFSIGNALED(end.status)) << end.status;
+      EXPECT_EQ(WTERMSIG(end.status), row.signal ? row.signal : SIGXFSZ);
+      EXPECT_EQ(TempFolder::Read(out), "old");
+      EXPECT_EQ(TempFolder::Read(side), "old side");
+      EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"tone.wav", "out.wav", "side"}));
+    }
+  }
+}
+
+}  // namespace
