@@ -48,7 +48,7 @@ struct MisshapenCommandLine : Failure {
 
 struct CommandLine {
   std::string unitPath, viewPath, out, events;
-  std::vector<std::pair<std::string, double>> settings;  // NAME and the number given
+  std::vector<std::pair<std::string, std::string>> settings;  // NAME and the number given, as text
   bool compositing = false;
   // Where the view is created in a window without compositing: the content's top-left, where
   // cantorel-host puts its editor, unless --at says otherwise.
@@ -96,7 +96,8 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
       const std::string& setting = value("--set");
       size_t eq = setting.find('=');
       if (eq == std::string::npos || eq == 0) throw MisshapenCommandLine("--set takes NAME=VALUE, not '" + setting + "'");
-      line.settings.push_back({setting.substr(0, eq), ParseValue(setting.substr(eq + 1), setting)});
+      ParseValue(setting.substr(eq + 1), setting);  // refused now, before anything is loaded
+      line.settings.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
     } else if (!editor && a == "editor") editor = true;
     else if (editor && line.out.empty() && (a.empty() || a[0] != '-')) line.out = a;
     else throw MisshapenCommandLine("unexpected '" + a + "'");
@@ -135,8 +136,10 @@ std::map<std::string, AudioUnitParameterID> ParameterNames(AudioUnit unit) {
 
 // Sets a parameter as the unit normalises it (CommandLineValue.h): an indexed one to the nearest
 // item of its list, any other into its range. Answers "NAME=GIVEN took VALUE" when the value the
-// unit holds afterwards differs from the one given; empty otherwise.
-std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::string& name, double given) {
+// unit holds afterwards differs from the one given (a number too small for a double, taken as 0,
+// among them); empty otherwise.
+std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::string& name, const std::string& text) {
+  const double given = ParseValue(text, name + "=" + text);
   const CAAUParameter parameter(unit, id, kAudioUnitScope_Global, 0);
   const AudioUnitParameterInfo& info = parameter.ParamInfo();
   const double value =
@@ -145,12 +148,13 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
           : CommandLineValue::Clamped(given, info.minValue, info.maxValue);
   AudioUnitParameter p{unit, id, kAudioUnitScope_Global, 0};
   if (AUParameterSet(nullptr, nullptr, &p, AudioUnitParameterValue(value), 0))
-    throw Failure(kInputError, "the unit refused " + name + "=" + CommandLineValue::Text(given));
+    throw Failure(kInputError, "the unit refused " + name + "=" + text);
   AudioUnitParameterValue held = 0;
   if (AudioUnitGetParameter(unit, id, kAudioUnitScope_Global, 0, &held))
     throw Failure(kComponentError, "the unit did not answer the value of " + name);
-  if (std::fabs(double(held) - given) <= 1e-6 * std::max(1.0, std::fabs(given))) return std::string();
-  return name + "=" + CommandLineValue::Text(given) + " took " + CommandLineValue::Text(held);
+  if (std::fabs(double(held) - given) <= 1e-6 * std::max(1.0, std::fabs(given)) && !CommandLineValue::IsBelowRange(text))
+    return std::string();
+  return name + "=" + text + " took " + CommandLineValue::Text(held);
 }
 
 struct Gestures {

@@ -103,6 +103,8 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
        "cantorel-auhost: '" + outside + "': script line 2: drag: 761 100 is outside the window (760 x 548)\n"},
       {{"editor", folder / "a.png", "--events", notANumber}, 3,
        "cantorel-auhost: '" + notANumber + "': script line 1: wait: seconds \"nan\" is not a number\n"},
+      {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=1" + std::string(400, '0')}, 2,
+       "cantorel-auhost: --set pitchCorrectionTime=1" + std::string(400, '0') + ": NaN and infinities are no value\n"},
       {{"editor", folder / "a.png", "--events", folder / "none.txt"}, 3,
        "cantorel-auhost: '" + (folder / "none.txt") + "': cannot read " + (folder / "none.txt") +
            ": No such file or directory\n"},
@@ -128,14 +130,14 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
 
 // A value out of the parameter's range or list used to be taken as given (a speed of -50 drew the
 // slider's thumb off its end); now the unit takes the nearest value it can hold and the host
-// prints the value taken.
+// prints the value taken. A number too small for a double was taken as 0 without a word.
 TEST(CantorelAUHostTest, ValuesAreTakenAsTheUnitNormalisesThemAndPrinted) {
   TempFolder folder;
   HostRun run = Host({"editor", folder / "a.png", "--compositing", "--set", "pitchCorrectionTime=-50", "--set", "key=99",
-                      "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1"});
+                      "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1", "--set", "pitchCorrectionTime=1e-400"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took 11\nSet       key=2.6 took 3\n"
-                     "Presets   0\n");
+                     "Set       pitchCorrectionTime=1e-400 took 0\nPresets   0\n");
 }
 
 }  // namespace
