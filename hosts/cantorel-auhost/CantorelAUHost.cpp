@@ -190,8 +190,9 @@ std::string ReadScript(const CommandLine& line) {
   if (!file.empty()) {
     try {
       text = EventScript::ReadText(file);
-      for (const EventScript::NamedFile& named : EventScript::Read(text, EventScript::Options{32767, 32767}).Files())
-        NameScriptFile(named, &files);
+      const EventScript unsized = EventScript::Read(text, EventScript::Options());
+      for (const EventScript::NamedFile& named : unsized.Files()) NameScriptFile(named, &files);
+      unsized.CheckFiles();
     } catch (const EventScriptError& e) {
       throw Failure(kInputError, "'" + file + "': " + e.what());
     }
@@ -265,10 +266,15 @@ void RunEditor(const CommandLine& line, std::ostream& out) {
       } catch (const EventScriptError& e) {
         throw Failure(kInputError, "'" + line.events + "': " + e.what());
       }
+      EventScriptPlayer player(host.window);
       try {
-        EventScriptPlayer(host.window).Play(actions);
+        player.Play(actions);
       } catch (const EventScriptError& e) {
         throw Failure(kInputError, "'" + line.events + "': " + e.what());
+      } catch (const std::runtime_error& e) {
+        // Only a snapshot raises anything else: it could not be written.
+        throw Failure(kInputError,
+                      "'" + line.events + "': script line " + std::to_string(player.Line()) + ": " + e.what());
       }
     }
     carbon::Run(0.1);

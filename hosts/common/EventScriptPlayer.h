@@ -5,16 +5,24 @@
 //
 // Dialog answers are queued on carbon::NibDialogScript (modal dialogs), carbon::NavScript (file
 // dialogs) and carbon::PopUpScript (popup menus), which the host program and a loaded bundle share
-// through the platform library. A `choose` whose click opens no popup, or whose popup has no item
-// of its text, raises EventScriptError naming the script line; the other actions cannot fail. Time goes through `advance` (the host simulator's main run
-// loop for that span by default: a host program that plays audio meanwhile gives its own), and a
-// snapshot through `snapshot` (by default the window's PNG, written whole or not at all).
+// through the platform library. These raise EventScriptError naming the script line:
+//   - a `choose` whose click opens no popup, or whose popup has no item of its text;
+//   - an action that takes a file dialog's answer and is answered with an alert: the file was not
+//     loaded or saved ("script line 7: saving 'p.xml' (dialog save, script line 6) failed: ...");
+//   - at the end of the script, an answer that no dialog took (the first of them).
+// However a script ends, the answers it queued that no dialog took are taken back.
+// Time goes through `advance` (the host simulator's main run loop for that span by default: a host
+// program that plays audio meanwhile gives its own), and a snapshot through `snapshot` (by default
+// the window's PNG, written whole or not at all). What a hook raises passes on unchanged; Line()
+// tells which line was playing.
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "EventScript.h"
 #include "carbon/MacWindows.h"
@@ -30,19 +38,42 @@ class EventScriptPlayer {
     std::function<void()> update;
   };
 
-  explicit EventScriptPlayer(WindowRef window, Hooks hooks = Hooks());
+  explicit EventScriptPlayer(WindowRef window);
+  EventScriptPlayer(WindowRef window, Hooks hooks);
 
+  // Every line in order, then the check for answers that no dialog took.
   void Play(const EventScript& script);
   void Play(const ScriptAction& action);
+  // The line of the action playing or played last; 0 before the first.
+  int Line() const { return fLine; }
 
   // The window's PNG at `path`, through a temporary file, so that a failure leaves `path` as it was.
   // Raises std::runtime_error "cannot write 'PATH': reason".
   static void WriteSnapshot(WindowRef window, const std::string& path);
 
  private:
+  // An answer queued for a dialog: its line and what it says ("dialog save p.xml").
+  struct Answer {
+    int line;
+    std::string words;
+    std::string file;  // a file dialog's file; empty for a modal dialog's answer
+    bool saves;        // a save dialog's answer
+  };
+
+  void Act(const ScriptAction& action);
+  // Raises EventScriptError when `action` took a file dialog's answer and an alert came with it.
+  void CheckFileAnswers(const ScriptAction& action, size_t answersBefore, size_t alertsBefore) const;
+  // How many of `queued`, the last ones, no dialog has taken, given how many answers are pending;
+  // the first of them, or null.
+  static size_t CountUnused(const std::vector<Answer>& queued, size_t pending);
+  static const Answer* Unused(const std::vector<Answer>& queued, size_t pending);
+
   WindowRef fWindow;
   Hooks fHooks;
   double fScriptTime = 0.0;  // seconds since the script began
+  int fLine = 0;
+  std::vector<Answer> fFileAnswers;    // pushed on carbon::NavScript, in order
+  std::vector<Answer> fDialogAnswers;  // pushed on carbon::NibDialogScript, in order
 };
 
 }  // namespace host

@@ -83,6 +83,9 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   std::string badEvents = folder.Write("bad.txt", "click 10 10\nhover 1 2\n");
   std::string outside = folder.Write("outside.txt", "click 10 10\ndrag 100 100 761 100\n");
   std::string notANumber = folder.Write("nan.txt", "wait nan\n");
+  // A snapshot that could not be written used to end with status 1, as if a component had failed.
+  std::string full = folder.Write("full.txt", "snapshot /dev/full\n");
+  std::string noFolder = folder.Write("nofolder.txt", "snapshot " + (folder / "no/a.png") + "\n");
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -103,6 +106,11 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
        "cantorel-auhost: '" + outside + "': script line 2: drag: 761 100 is outside the window (760 x 548)\n"},
       {{"editor", folder / "a.png", "--events", notANumber}, 3,
        "cantorel-auhost: '" + notANumber + "': script line 1: wait: seconds \"nan\" is not a number\n"},
+      {{"editor", folder / "a.png", "--events", full}, 3,
+       "cantorel-auhost: '" + full + "': script line 1: cannot write '/dev/full': No space left on device\n"},
+      {{"editor", folder / "a.png", "--events", noFolder}, 3,
+       "cantorel-auhost: '" + noFolder + "': script line 1: snapshot '" + (folder / "no/a.png") +
+           "': there is no folder '" + (folder / "no") + "'\n"},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=1" + std::string(400, '0')}, 2,
        "cantorel-auhost: --set pitchCorrectionTime=1" + std::string(400, '0') + ": NaN and infinities are no value\n"},
       {{"editor", folder / "a.png", "--events", folder / "none.txt"}, 3,
