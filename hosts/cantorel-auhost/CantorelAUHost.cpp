@@ -266,7 +266,9 @@ void RunEditor(const CommandLine& line, std::ostream& out) {
       } catch (const EventScriptError& e) {
         throw Failure(kInputError, "'" + line.events + "': " + e.what());
       }
-      EventScriptPlayer player(host.window);
+      EventScriptPlayer::Hooks hooks;
+      hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
+      EventScriptPlayer player(host.window, hooks);
       try {
         player.Play(actions);
       } catch (const EventScriptError& e) {

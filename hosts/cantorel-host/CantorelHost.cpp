@@ -569,6 +569,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     hooks.snapshot = [&](const std::string& shot) {
       WriteEditorPicture(*editor, *OpenOutput(shot, out));
     };
+    hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
     EventScriptPlayer player(editor->Window(), hooks);
     try {
       player.Play(actions);

@@ -49,7 +49,7 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The actions that a person does to the window.
+// The actions that a person does to the window, after which the host's main thread settles.
 bool ActsOnTheWindow(ScriptAction::Kind kind) {
   switch (kind) {
     case ScriptAction::kPress:
@@ -113,6 +113,11 @@ void EventScriptPlayer::Play(const ScriptAction& action) {
   Act(action);
   fHooks.update();
   if (!ActsOnTheWindow(action.kind)) return;
+  if (fHooks.settle > 0.0) {
+    fHooks.advance(fHooks.settle);
+    fScriptTime += fHooks.settle;
+    fHooks.update();
+  }
   CheckFileAnswers(action, answers, alerts);
 }
 

@@ -3,6 +3,12 @@
 // drag) through `update`: the host simulator's update by default, or what draws the window for a
 // host program whose window shows a plug-in's editor.
 //
+// Each action that acts on the window (a click, a drag, a key, a `choose`, ...) is followed by
+// `settle` seconds of the main thread before the next line runs, as a person's next action comes
+// only once the last one has shown its effect: a plug-in's editor hands its changes to the
+// processing side through message queues that its run-loop timers drain (kPlugInSettleSeconds).
+// The settling counts as script time, so `at` still counts from the script's start.
+//
 // Dialog answers are queued on carbon::NibDialogScript (modal dialogs), carbon::NavScript (file
 // dialogs) and carbon::PopUpScript (popup menus), which the host program and a loaded bundle share
 // through the platform library. These raise EventScriptError naming the script line:
@@ -32,10 +38,16 @@ namespace host {
 
 class EventScriptPlayer {
  public:
+  // The main thread's time after each action of a plug-in's editor: its message timers tick 24
+  // times a second, and a change the editor makes reaches the processing side on one tick and
+  // comes back to the editor on the next; six ticks leave room for a change handed on once more.
+  static constexpr double kPlugInSettleSeconds = 0.25;
+
   struct Hooks {
     std::function<void(double seconds)> advance;
     std::function<void(const std::string& path)> snapshot;
     std::function<void()> update;
+    double settle = 0.0;  // seconds given through `advance` after each action on the window
   };
 
   explicit EventScriptPlayer(WindowRef window);

@@ -46,6 +46,13 @@ const Area kMeterFrame{696, 86, 714, 286};
 // The graph's legend: its two colour boxes and their white texts, at the frame's top.
 const Area kLegend{349, 380, 460, 397};
 
+// The state of the element `name` in a preset's or a chunk's text, from its start tag to its end
+// tag; empty when there is none.
+std::string StateIn(const std::string& text, const std::string& name) {
+  const size_t at = text.find("<element name=\"" + name + "\"");
+  return at == std::string::npos ? std::string() : text.substr(at, text.find("</element>", at) - at);
+}
+
 class CantorelHostEditorTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> arguments) {
@@ -246,6 +253,46 @@ TEST_F(CantorelHostEditorTest, ABadScriptLineEndsWithItsNumberAndWritesNothing) 
   const std::string marked = Write("marked.txt", "\xEF\xBB\xBF" "click " + std::string(kKeyD) + "\n");
   ASSERT_EQ(Run({folder / "marked.png", "--events", marked, "--save-chunk", folder / "settings.chunk"}), 0) << err.str();
   EXPECT_NE(Element("currentScaleModified").find("int32value=\"1\""), std::string::npos);
+}
+
+// A script line used to run at the instant the line before it ended, before the editor's change
+// had reached the processing side through the plug-in's message queues: a preset saved at once
+// after a click on a scale key, or after choosing the key and the scale, held the settings from
+// before, and a scale just kept could not be chosen until a `wait`. Now each line runs once what
+// the line before started has been delivered: the preset holds what the editor shows, as the
+// chunk saved at the end does, and loads to the same settings.
+TEST_F(CantorelHostEditorTest, APresetSavedAtOnceHoldsWhatTheEditorShows) {
+  const std::string keep = std::string("click ") + kKeyD + "\ndialog ok Mine\nclick " + kKeepScale + "\n";
+  const struct {
+    const char* what;
+    std::string actions;
+  } cases[] = {
+      {"a scale key clicked", std::string("click ") + kKeyD + "\n"},
+      {"a scale kept, then key D and Minor chosen",
+       keep + "choose " + kKeyMenu + " D\nchoose " + kScaleMenu + " Minor\n"},
+      {"a scale kept and chosen again at once", keep + "choose " + kScaleMenu + " Major\nchoose " + kScaleMenu + " Mine\n"},
+  };
+  const char* const names[] = {"key", "currentScaleIndex", "currentScaleModified", "currentCustomScale",
+                               "CustomScaleNames", "customScaleTones"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string preset = folder / "at-once.xml";
+    const std::string script = Write("at-once.txt", c.actions + "dialog save " + preset + "\nclick " + kSavePreset + "\n");
+    ASSERT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 0)
+        << err.str();
+    const std::string saved = TempFolder::Read(preset), chunk = TempFolder::Read(folder / "settings.chunk");
+    ASSERT_EQ(Run({folder / "loaded.png", "--preset", preset, "--save-chunk", folder / "loaded.chunk"}), 0)
+        << err.str();
+    const std::string loaded = TempFolder::Read(folder / "loaded.chunk");
+    for (const char* name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(StateIn(saved, name), StateIn(chunk, name));
+      EXPECT_EQ(StateIn(loaded, name), StateIn(chunk, name));
+    }
+  }
+  EXPECT_NE(StateIn(TempFolder::Read(folder / "at-once.xml"), "currentScaleIndex").find("floatvalue=\"4\""),
+            std::string::npos)
+      << "the kept scale chosen";
 }
 
 // On a full disk Save Preset used to leave the preset it replaced empty, show an alert and end

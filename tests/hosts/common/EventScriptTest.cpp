@@ -320,4 +320,24 @@ TEST(EventScriptPlayerTest, AChooseThatOpensNoPopupFailsAndFileAnswersAreQueued)
   DisposeWindow(host.window);
 }
 
+// The editor of a plug-in hands a change on through message queues that its timers drain; a line
+// that ran at the same instant as the one before acted on what the queues had not delivered yet
+// (a preset saved at once kept the scale as it was before the click). Each action on the window is
+// now followed by the settling time, counted as script time, so `at` still counts from the start.
+TEST(EventScriptPlayerTest, EachActionOnTheWindowIsFollowedByTheSettlingTime) {
+  carbon::HostWindowSpec spec;
+  spec.content = Rect{100, 100, 160, 180};
+  const carbon::HostWindow host = carbon::MakeHostWindow(spec);
+  std::vector<double> advanced;
+  EventScriptPlayer::Hooks hooks;
+  hooks.advance = [&](double seconds) { advanced.push_back(seconds); };
+  hooks.settle = 0.25;
+  EventScriptPlayer(host.window, hooks)
+      .Play(EventScript::Read("click 5 5\nat 0.5\nmove 1 1\nwait 0.1\nat 1\nat 1\n", Window(80, 60)));
+  const std::vector<double> expected = {0.25, 0.25, 0.25, 0.1, 0.15};
+  ASSERT_EQ(advanced.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(advanced[i], expected[i], 1e-12) << i;
+  DisposeWindow(host.window);
+}
+
 }  // namespace
