@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -122,11 +123,6 @@ std::vector<std::string> WordsOf(const std::string& text) {
   return words;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // Why the file at `path` cannot be read; empty when it can.
 std::string Unreadable(const std::string& path) {
   struct stat status;
@@ -151,7 +147,8 @@ std::string Unwritable(const std::string& path) {
   } else if (errno != ENOENT && errno != ENOTDIR) {  // a missing folder is named below
     return std::strerror(errno);
   }
-  const std::string folder = FolderOf(target);
+  const std::string parent = std::filesystem::path(target).parent_path().string();
+  const std::string folder = parent.empty() ? std::string(".") : parent;
   if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "there is no folder '" + folder + "'";
   if (access(folder.c_str(), W_OK | X_OK) != 0) return "its folder '" + folder + "' takes no new files";
   return std::string();
