@@ -209,7 +209,9 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
   if (AudioUnitGetParameter(unit, id, kAudioUnitScope_Global, 0, &held))
     throw Failure(kComponentError, "the unit did not answer the value of " + name);
   const double wanted = named ? value : given;
-  if (std::fabs(double(held) - wanted) <= 1e-6 * std::max(1.0, std::fabs(wanted))) return std::string();
+  // A number too small for a double was given as more than the 0 it became: say so.
+  if (!CommandLineValue::IsBelowRange(text) && std::fabs(double(held) - wanted) <= 1e-6 * std::max(1.0, std::fabs(wanted)))
+    return std::string();
   return name + "=" + text + " took " + CommandLineValue::Text(held);
 }
 
@@ -248,8 +250,9 @@ std::string ReadScript(const CommandLine& line) {
   if (!file.empty()) {
     try {
       text = EventScript::ReadText(file);
-      for (const EventScript::NamedFile& named : EventScript::Read(text, EventScript::Options{32767, 32767}).Files())
-        NameScriptFile(named, &files);
+      const EventScript unsized = EventScript::Read(text, EventScript::Options());
+      for (const EventScript::NamedFile& named : unsized.Files()) NameScriptFile(named, &files);
+      unsized.CheckFiles();
     } catch (const EventScriptError& e) {
       throw Failure(kInputError, "'" + file + "': " + e.what());
     }
@@ -325,10 +328,17 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
       } catch (const EventScriptError& e) {
         throw Failure(kInputError, "'" + line.events + "': " + e.what());
       }
+      EventScriptPlayer::Hooks hooks;
+      hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
+      EventScriptPlayer player(host.window, hooks);
       try {
-        EventScriptPlayer(host.window).Play(actions);
+        player.Play(actions);
       } catch (const EventScriptError& e) {
         throw Failure(kInputError, "'" + line.events + "': " + e.what());
+      } catch (const std::runtime_error& e) {
+        // Only a snapshot raises anything else: it could not be written.
+        throw Failure(kInputError,
+                      "'" + line.events + "': script line " + std::to_string(player.Line()) + ": " + e.what());
       }
     }
     carbon::Run(0.1);

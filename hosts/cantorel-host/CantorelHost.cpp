@@ -518,8 +518,9 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   if (!line.events.empty()) {
     try {
       script = EventScript::ReadText(line.events);
-      for (const EventScript::NamedFile& named : EventScript::Read(script, EventScript::Options{32767, 32767}).Files())
-        NameScriptFile(named, &files);
+      const EventScript unsized = EventScript::Read(script, EventScript::Options());
+      for (const EventScript::NamedFile& named : unsized.Files()) NameScriptFile(named, &files);
+      unsized.CheckFiles();
     } catch (const EventScriptError& e) {
       throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
     }
@@ -594,10 +595,15 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     hooks.snapshot = [&](const std::string& shot) {
       WriteEditorPicture(*editor, *OpenOutput(shot, out));
     };
+    hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
+    EventScriptPlayer player(editor->Window(), hooks);
     try {
-      EventScriptPlayer(editor->Window(), hooks).Play(actions);
+      player.Play(actions);
     } catch (const EventScriptError& e) {
       throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
+    } catch (const HostFailure& failure) {
+      throw HostFailure(failure.Status(), "'" + line.events + "': script line " + std::to_string(player.Line()) +
+                                              ": " + failure.what());
     }
     GiveTime(*instance, kSettleSeconds);
     alerts.Report();

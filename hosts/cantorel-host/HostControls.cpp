@@ -270,12 +270,15 @@ HostControls::Value HostControls::ValueFor(const Control& control, const std::st
   double held = native;
   Check(fInstance.ControlValueToNative(info.number, result.value, &held),
         "for the value of control " + std::to_string(info.number));
+  // A number too small for a double was given as something else than the 0 it became.
+  const bool belowRange = number && CommandLineValue::IsBelowRange(text);
   if (IsDiscrete(info)) {
     result.taken = std::to_string(std::lround(held)) + " (\"" + Shown(control, result.value) + "\")";
-    result.adjusted = !named && std::lround(held) != given;
+    result.adjusted = !named && (std::lround(held) != given || belowRange);
   } else {
     result.taken = CommandLineValue::Text(held);
-    result.adjusted = std::fabs(held - given) > 1e-6 * std::max(1.0, std::fabs(info.maximum - info.minimum));
+    result.adjusted =
+        std::fabs(held - given) > 1e-6 * std::max(1.0, std::fabs(info.maximum - info.minimum)) || belowRange;
   }
   return result;
 }

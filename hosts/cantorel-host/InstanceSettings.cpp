@@ -138,7 +138,8 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetElements(const st
     if (!state)
       throw HostFailure(kHostInputError, "the plug-in did not take --element " + elements[i].first + "=" +
                                              elements[i].second + ": it holds no such element after loading");
-    if (!SameNumber(state->value, given[i])) changed.push_back({elements[i].first, state->value});
+    if (!SameNumber(state->value, given[i]) || CommandLineValue::IsBelowRange(elements[i].second))
+      changed.push_back({elements[i].first, state->value});
   }
   return changed;
 }

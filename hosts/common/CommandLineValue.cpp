@@ -22,9 +22,38 @@ bool NamesNotFinite(const std::string& text) {
   return word == "nan" || word.compare(0, 4, "nan(") == 0 || word == "inf" || word == "infinity";
 }
 
-}  // namespace
+// The power of ten of the first digit that is not 0, with the exponent counted in: 2 for "123",
+// -3 for "0.001", 398 for "1.5e398". `begin` .. `end` is a decimal number from_chars has read
+// whole, and not 0. Far outside any double the count stops, as only its sign is asked for.
+long DecimalOrder(const char* begin, const char* end) {
+  const long kFar = 1000000000L;
+  if (begin != end && *begin == '-') ++begin;
+  long integerDigits = 0, leading = 0;  // digits before the point; digits before the first non-zero
+  bool point = false, significant = false;
+  const char* at = begin;
+  for (; at != end && *at != 'e' && *at != 'E'; ++at) {
+    if (*at == '.') {
+      point = true;
+      continue;
+    }
+    if (!point) integerDigits = std::min(integerDigits + 1, kFar);
+    if (*at != '0') significant = true;
+    if (!significant) leading = std::min(leading + 1, kFar);
+  }
+  long exponent = 0;
+  if (at != end) {
+    ++at;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') ++at;
+    for (; at != end; ++at) exponent = std::min(exponent * 10 + (*at - '0'), kFar);
+    if (negative) exponent = -exponent;
+  }
+  return integerDigits - 1 - leading + exponent;
+}
 
-Reading Read(const std::string& text, double* number) {
+// Read, and whether a number was too small to tell from 0.
+Reading ReadNumber(const std::string& text, double* number, bool* belowRange) {
+  *belowRange = false;
   if (NamesNotFinite(text)) return kNotFinite;
   // from_chars reads the same in every locale and takes no leading '+' or white space.
   const char* begin = text.data();
@@ -35,17 +64,29 @@ Reading Read(const std::string& text, double* number) {
   const std::from_chars_result read = std::from_chars(begin, end, value, std::chars_format::general);
   if (read.ptr != end) return kNoNumber;
   if (read.ec == std::errc::result_out_of_range) {
-    // Too large for a double is an infinity; too small to tell from 0 is 0.
-    const char* exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
-    if (exponent == end || exponent[1] == '-') {
-      *number = 0.0;
-      return kNumber;
-    }
-    return kNotFinite;
+    // Too large for a double is an infinity, whether or not an exponent says so ("1" and 400
+    // zeros); too small to tell from 0 is 0 ("0." and 400 zeros and "1e1").
+    if (DecimalOrder(begin, end) >= 0) return kNotFinite;
+    *number = *begin == '-' ? -0.0 : 0.0;
+    *belowRange = true;
+    return kNumber;
   }
   if (read.ec != std::errc() || !std::isfinite(value)) return kNoNumber;
   *number = value;
   return kNumber;
+}
+
+}  // namespace
+
+Reading Read(const std::string& text, double* number) {
+  bool belowRange = false;
+  return ReadNumber(text, number, &belowRange);
+}
+
+bool IsBelowRange(const std::string& text) {
+  double ignored = 0.0;
+  bool belowRange = false;
+  return ReadNumber(text, &ignored, &belowRange) == kNumber && belowRange;
 }
 
 bool IsNotFinite(const std::string& text) {

@@ -2,7 +2,9 @@
 // for a control, an element or a parameter.
 //
 // - A number is read whole in the C locale ("0.5", "-3", "1e2"); NaN and the infinities are no
-//   value for anything and are refused as a bad command line (status 2) before anything runs.
+//   value for anything and are refused as a bad command line (status 2) before anything runs, and
+//   so is a number too large for a double, with or without an exponent. One too small to tell
+//   from 0 ("1e-400") is 0, which the programs print as the value taken.
 // - A value is then normalised as the plug-in normalises it: a continuous one is brought into its
 //   range, a discrete one given as a number becomes the nearest item of its list.
 // - Whenever the value taken differs from the one given, the program prints the value taken.
@@ -26,6 +28,9 @@ enum Reading {
 Reading Read(const std::string& text, double* number);
 // True when the text reads as NaN or an infinity: a value to refuse with status 2.
 bool IsNotFinite(const std::string& text);
+// True when the text is a number too small to tell from 0, which Read gives as 0: the value taken
+// differs from the one given and is printed.
+bool IsBelowRange(const std::string& text);
 // The value brought into minimum .. maximum (a reversed range counts from its smaller end).
 double Clamped(double value, double minimum, double maximum);
 // The item of a list of `count` items (count >= 1) nearest to `value`: rounded, halves away from

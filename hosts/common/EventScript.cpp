@@ -1,10 +1,13 @@
 #include "EventScript.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -54,11 +57,13 @@ class LineReader {
     return int(value);
   }
 
-  // A point inside a window of `width` x `height`.
+  // A point inside a window of `width` x `height`; any point of the coordinate range while the
+  // window's size is not known (0 x 0).
   ScriptPoint Point(const std::string& action, int width, int height) {
     ScriptPoint point;
     point.x = Whole(action, "x", -32768, 32767);
     point.y = Whole(action, "y", -32768, 32767);
+    if (width == 0 && height == 0) return point;
     if (point.x < 0 || point.y < 0 || point.x >= width || point.y >= height)
       Fail(action + ": " + std::to_string(point.x) + " " + std::to_string(point.y) + " is outside the window (" +
            std::to_string(width) + " x " + std::to_string(height) + ")");
@@ -118,6 +123,51 @@ std::vector<std::string> WordsOf(const std::string& text) {
   return words;
 }
 
+// Why the file at `path` cannot be read; empty when it can.
+std::string Unreadable(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (S_ISDIR(status.st_mode)) return "it is a folder";
+  if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  return std::string();
+}
+
+// Why a file cannot be written at `path`; empty when it can. An ordinary file (or a new one) is
+// replaced through a file made beside it, so its folder must take new files; a FIFO or a device
+// is written in place. Links are followed to the file they name.
+std::string Unwritable(const std::string& path) {
+  struct stat status;
+  std::string target = path;
+  if (stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return "it is a folder";
+    if (access(path.c_str(), W_OK) != 0) return std::string("it may not be written: ") + std::strerror(errno);
+    if (!S_ISREG(status.st_mode)) return std::string();
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) target = resolved;
+  } else if (errno != ENOENT && errno != ENOTDIR) {  // a missing folder is named below
+    return std::strerror(errno);
+  }
+  const std::string parent = std::filesystem::path(target).parent_path().string();
+  const std::string folder = parent.empty() ? std::string(".") : parent;
+  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "there is no folder '" + folder + "'";
+  if (access(folder.c_str(), W_OK | X_OK) != 0) return "its folder '" + folder + "' takes no new files";
+  return std::string();
+}
+
+// True for a file that is missing, empty, no ordinary file, or begins as XML text does: with '<'
+// after any white space and byte order mark.
+bool HoldsXMLOrNothing(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return true;
+  std::ifstream in(path, std::ios::binary);
+  char start[64] = {};
+  in.read(start, sizeof start);
+  std::string text(start, size_t(in.gcount()));
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first == std::string::npos || text[first] == '<';
+}
+
 }  // namespace
 
 EventScript EventScript::Read(const std::string& text, const Options& options) {
@@ -126,7 +176,9 @@ EventScript EventScript::Read(const std::string& text, const Options& options) {
   EventScript script;
   int width = options.width, height = options.height;
   double lastAt = 0.0;
-  std::istringstream lines(text);
+  // An editor that saves UTF-8 with a byte order mark puts it before the first action's name.
+  static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+  std::istringstream lines(text.compare(0, 3, kByteOrderMark) == 0 ? text.substr(3) : text);
   std::string textLine;
   for (int number = 1; std::getline(lines, textLine); ++number) {
     if (!textLine.empty() && textLine.back() == '\r') textLine.pop_back();
@@ -226,6 +278,24 @@ std::vector<EventScript::NamedFile> EventScript::Files() const {
     if (action.kind == ScriptAction::kFileOpen) files.push_back({"dialog open" + line, action.text, false});
   }
   return files;
+}
+
+void EventScript::CheckFiles() const {
+  for (const ScriptAction& action : fActions) {
+    const bool written = action.kind == ScriptAction::kSnapshot || action.kind == ScriptAction::kFileSave;
+    if (!written && action.kind != ScriptAction::kFileOpen) continue;
+    const std::string named = std::string(action.kind == ScriptAction::kSnapshot   ? "snapshot"
+                                          : action.kind == ScriptAction::kFileSave ? "dialog save"
+                                                                                   : "dialog open") +
+                              " '" + action.text + "': ";
+    const std::string line = "script line " + std::to_string(action.line) + ": ";
+    const std::string reason = written ? Unwritable(action.text) : Unreadable(action.text);
+    if (!reason.empty()) throw ScriptFileError(line + named + reason, written);
+    if (action.kind == ScriptAction::kFileSave && !HoldsXMLOrNothing(action.text))
+      throw ScriptFileError(line + named + "it holds no XML text; a save dialog's file (a preset) replaces only XML "
+                                           "text or makes a new file",
+                            true);
+  }
 }
 
 void NameScriptFile(const EventScript::NamedFile& named, NamedFiles* files) {

@@ -2,7 +2,8 @@
 // so that a bad line stops a program before it has done or written anything.
 //
 // One action a line; blank lines are skipped and a word beginning with '#' starts a comment (except
-// the text `key` types). Points are in the window's content coordinates and must lie inside it.
+// the text `key` types). A UTF-8 byte order mark before the first line is skipped. Points are in
+// the window's content coordinates and must lie inside it.
 //   at SECONDS                     waits until SECONDS after the script began (never backwards)
 //   wait SECONDS                   waits SECONDS
 //   click X Y [COUNT] [MODS]       a press and, unless the reader keeps clicks pressed, its release
@@ -21,7 +22,8 @@
 //   dialog cancel                  then OK; or Cancel. It precedes the action that opens the dialog.
 //   dialog open FILE               the answer for the next file dialog: FILE chosen in an open
 //   dialog save FILE               dialog, or FILE given as the name and place in a save dialog.
-//                                  It precedes the action that opens the dialog.
+//                                  It precedes the action that opens the dialog; an answer that no
+//                                  dialog takes by the end of the script is an error.
 //   snapshot FILE.png              the window as it is drawn now
 // MODS are `shift`, `command`, `option` and `control`, as separate words or joined by '+'.
 //
@@ -29,7 +31,8 @@
 // (finite, whole where a whole number is meant, within its range) and a failure raises
 // EventScriptError "script line N: what is wrong", for the first bad line only. The files a script
 // names (snapshots, dialog answers) are listed, so that a program checks them with its own before
-// anything runs.
+// anything runs, and CheckFiles tells whether each can be used, so that a script never stops half
+// way for a file after it has written others.
 //
 // Thread rule: any thread; an EventScript is a value.
 #pragma once
@@ -48,6 +51,17 @@ namespace host {
 class EventScriptError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A file the script names that cannot be used; `Written()` tells an output (a snapshot, a file a
+// save dialog is given) from a file the script has read (an open dialog's answer).
+class ScriptFileError : public EventScriptError {
+ public:
+  ScriptFileError(const std::string& what, bool written) : EventScriptError(what), fWritten(written) {}
+  bool Written() const { return fWritten; }
+
+ private:
+  bool fWritten;
 };
 
 struct ScriptPoint {
@@ -100,7 +114,10 @@ class EventScript {
   static constexpr double kMaxSeconds = 24.0 * 60 * 60;
 
   struct Options {
-    int width = 0;   // the window's content size when the script begins
+    // The window's content size when the script begins. 0 x 0 when it is not known yet (a program
+    // reads the script before it opens the window): points are then checked against the
+    // coordinate range only, and against the window once the script is read again with its size.
+    int width = 0;
     int height = 0;
     // tarvo-window's clicks leave the button down until `release`, so that a script can hold a key.
     bool clicksRelease = true;
@@ -125,6 +142,12 @@ class EventScript {
   const std::vector<ScriptAction>& Actions() const { return fActions; }
   // Every file the script names, in its order.
   std::vector<NamedFile> Files() const;
+  // Raises ScriptFileError "script line N: ROLE 'FILE': reason" for the first file that cannot be
+  // used: one to read that is missing, unreadable or no ordinary file; one to write that is a
+  // folder, or whose folder is missing or may not be written, or that exists and may not be
+  // written. A save dialog's file replaces only XML text (the programs' save dialogs write
+  // presets) or makes a new file, as a snapshot replaces only a PNG (NamedFiles.h).
+  void CheckFiles() const;
 
  private:
   std::vector<ScriptAction> fActions;

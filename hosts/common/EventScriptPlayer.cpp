@@ -1,5 +1,6 @@
 #include "EventScriptPlayer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "InterruptCleanup.h"
 #include "OutputFile.h"
+#include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/NavScript.h"
 #include "carbon/NibDialogScript.h"
@@ -47,6 +49,26 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The actions that a person does to the window, after which the host's main thread settles.
+bool ActsOnTheWindow(ScriptAction::Kind kind) {
+  switch (kind) {
+    case ScriptAction::kPress:
+    case ScriptAction::kClick:
+    case ScriptAction::kDoubleClick:
+    case ScriptAction::kRelease:
+    case ScriptAction::kMove:
+    case ScriptAction::kDragMove:
+    case ScriptAction::kDrag:
+    case ScriptAction::kWheel:
+    case ScriptAction::kKey:
+    case ScriptAction::kSize:
+    case ScriptAction::kChoose:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The popup's items, quoted, for a message.
 std::string ItemList(const std::vector<std::string>& items) {
   std::string list;
@@ -57,6 +79,8 @@ std::string ItemList(const std::vector<std::string>& items) {
 
 }  // namespace
 
+EventScriptPlayer::EventScriptPlayer(WindowRef window) : EventScriptPlayer(window, Hooks()) {}
+
 EventScriptPlayer::EventScriptPlayer(WindowRef window, Hooks hooks) : fWindow(window), fHooks(std::move(hooks)) {
   if (!fHooks.advance) fHooks.advance = [](double seconds) { carbon::Run(seconds); };
   if (!fHooks.snapshot) fHooks.snapshot = [this](const std::string& path) { WriteSnapshot(fWindow, path); };
@@ -64,10 +88,40 @@ EventScriptPlayer::EventScriptPlayer(WindowRef window, Hooks hooks) : fWindow(wi
 }
 
 void EventScriptPlayer::Play(const EventScript& script) {
+  // However the script ends, the answers it queued that no dialog took are taken back, so that no
+  // later dialog of the process (a later command's) gets them.
+  struct Withdrawal {
+    const EventScriptPlayer& player;
+    ~Withdrawal() {
+      carbon::NavScript::Withdraw(player.CountUnused(player.fFileAnswers, carbon::NavScript::Pending()));
+      carbon::NibDialogScript::Withdraw(player.CountUnused(player.fDialogAnswers, carbon::NibDialogScript::Pending()));
+    }
+  } withdrawal{*this};
   for (const ScriptAction& action : script.Actions()) Play(action);
+  const Answer* file = Unused(fFileAnswers, carbon::NavScript::Pending());
+  const Answer* dialog = Unused(fDialogAnswers, carbon::NibDialogScript::Pending());
+  const Answer* unused = !file ? dialog : !dialog ? file : file->line < dialog->line ? file : dialog;
+  if (unused)
+    throw EventScriptError("script line " + std::to_string(unused->line) + ": no dialog took the answer \"" +
+                           unused->words + "\"");
 }
 
 void EventScriptPlayer::Play(const ScriptAction& action) {
+  fLine = action.line;
+  const size_t answers = carbon::NavScript::Pending();
+  const size_t alerts = carbon::AlertRecorder::Alerts().size();
+  Act(action);
+  fHooks.update();
+  if (!ActsOnTheWindow(action.kind)) return;
+  if (fHooks.settle > 0.0) {
+    fHooks.advance(fHooks.settle);
+    fScriptTime += fHooks.settle;
+    fHooks.update();
+  }
+  CheckFileAnswers(action, answers, alerts);
+}
+
+void EventScriptPlayer::Act(const ScriptAction& action) {
   switch (action.kind) {
     case ScriptAction::kAt:
       if (action.seconds > fScriptTime) fHooks.advance(action.seconds - fScriptTime);
@@ -125,9 +179,11 @@ void EventScriptPlayer::Play(const ScriptAction& action) {
     case ScriptAction::kDialogConfirm:
       carbon::NibDialogScript::Push(action.typesText ? carbon::NibDialogAnswer::Confirm(action.text)
                                                      : carbon::NibDialogAnswer::Confirm());
+      fDialogAnswers.push_back({action.line, "dialog ok" + (action.typesText ? " " + action.text : ""), "", false});
       break;
     case ScriptAction::kDialogCancel:
       carbon::NibDialogScript::Push(carbon::NibDialogAnswer::Cancel());
+      fDialogAnswers.push_back({action.line, "dialog cancel", "", false});
       break;
     case ScriptAction::kSnapshot:
       fHooks.update();
@@ -150,12 +206,40 @@ void EventScriptPlayer::Play(const ScriptAction& action) {
     }
     case ScriptAction::kFileOpen:
       carbon::NavScript::Push(carbon::NavAnswer::Choose({Absolute(action.text)}));
+      fFileAnswers.push_back({action.line, "dialog open " + action.text, action.text, false});
       break;
     case ScriptAction::kFileSave:
       carbon::NavScript::Push(carbon::NavAnswer::Save(FolderOf(Absolute(action.text)), BaseOf(action.text)));
+      fFileAnswers.push_back({action.line, "dialog save " + action.text, action.text, true});
       break;
   }
-  fHooks.update();
+}
+
+void EventScriptPlayer::CheckFileAnswers(const ScriptAction& action, size_t answersBefore,
+                                         size_t alertsBefore) const {
+  const std::vector<carbon::RecordedAlert> alerts = carbon::AlertRecorder::Alerts();
+  if (carbon::NavScript::Pending() >= answersBefore || alerts.size() <= alertsBefore) return;
+  const Answer* taken = Unused(fFileAnswers, answersBefore);
+  std::string said;
+  for (size_t i = alertsBefore; i < alerts.size(); ++i) {
+    said += (said.empty() ? "\"" : "; \"") + alerts[i].message + "\"";
+    if (!alerts[i].explanation.empty()) said += ": " + alerts[i].explanation;
+  }
+  std::replace(said.begin(), said.end(), '\n', ' ');
+  const std::string answer = taken ? std::string(taken->saves ? "saving '" : "opening '") + taken->file + "' (" +
+                                         (taken->saves ? "dialog save" : "dialog open") + ", script line " +
+                                         std::to_string(taken->line) + ")"
+                                   : std::string("the file dialog's answer");
+  Fail(action, answer + " failed: " + said);
+}
+
+size_t EventScriptPlayer::CountUnused(const std::vector<Answer>& queued, size_t pending) {
+  return std::min(pending, queued.size());
+}
+
+const EventScriptPlayer::Answer* EventScriptPlayer::Unused(const std::vector<Answer>& queued, size_t pending) {
+  const size_t unused = CountUnused(queued, pending);
+  return unused == 0 ? nullptr : &queued[queued.size() - unused];
 }
 
 void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path) {

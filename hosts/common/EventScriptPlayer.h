@@ -3,18 +3,32 @@
 // drag) through `update`: the host simulator's update by default, or what draws the window for a
 // host program whose window shows a plug-in's editor.
 //
+// Each action that acts on the window (a click, a drag, a key, a `choose`, ...) is followed by
+// `settle` seconds of the main thread before the next line runs, as a person's next action comes
+// only once the last one has shown its effect: a plug-in's editor hands its changes to the
+// processing side through message queues that its run-loop timers drain (kPlugInSettleSeconds).
+// The settling counts as script time, so `at` still counts from the script's start.
+//
 // Dialog answers are queued on carbon::NibDialogScript (modal dialogs), carbon::NavScript (file
 // dialogs) and carbon::PopUpScript (popup menus), which the host program and a loaded bundle share
-// through the platform library. A `choose` whose click opens no popup, or whose popup has no item
-// of its text, raises EventScriptError naming the script line; the other actions cannot fail. Time goes through `advance` (the host simulator's main run
-// loop for that span by default: a host program that plays audio meanwhile gives its own), and a
-// snapshot through `snapshot` (by default the window's PNG, written whole or not at all).
+// through the platform library. These raise EventScriptError naming the script line:
+//   - a `choose` whose click opens no popup, or whose popup has no item of its text;
+//   - an action that takes a file dialog's answer and is answered with an alert: the file was not
+//     loaded or saved ("script line 7: saving 'p.xml' (dialog save, script line 6) failed: ...");
+//   - at the end of the script, an answer that no dialog took (the first of them).
+// However a script ends, the answers it queued that no dialog took are taken back.
+// Time goes through `advance` (the host simulator's main run loop for that span by default: a host
+// program that plays audio meanwhile gives its own), and a snapshot through `snapshot` (by default
+// the window's PNG, written whole or not at all). What a hook raises passes on unchanged; Line()
+// tells which line was playing.
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "EventScript.h"
 #include "carbon/MacWindows.h"
@@ -24,25 +38,54 @@ namespace host {
 
 class EventScriptPlayer {
  public:
+  // The main thread's time after each action of a plug-in's editor: its message timers tick 24
+  // times a second, and a change the editor makes reaches the processing side on one tick and
+  // comes back to the editor on the next; six ticks leave room for a change handed on once more.
+  static constexpr double kPlugInSettleSeconds = 0.25;
+
   struct Hooks {
     std::function<void(double seconds)> advance;
     std::function<void(const std::string& path)> snapshot;
     std::function<void()> update;
+    double settle = 0.0;  // seconds given through `advance` after each action on the window
   };
 
-  explicit EventScriptPlayer(WindowRef window, Hooks hooks = Hooks());
+  explicit EventScriptPlayer(WindowRef window);
+  EventScriptPlayer(WindowRef window, Hooks hooks);
 
+  // Every line in order, then the check for answers that no dialog took.
   void Play(const EventScript& script);
   void Play(const ScriptAction& action);
+  // The line of the action playing or played last; 0 before the first.
+  int Line() const { return fLine; }
 
   // The window's PNG at `path`, through a temporary file, so that a failure leaves `path` as it was.
   // Raises std::runtime_error "cannot write 'PATH': reason".
   static void WriteSnapshot(WindowRef window, const std::string& path);
 
  private:
+  // An answer queued for a dialog: its line and what it says ("dialog save p.xml").
+  struct Answer {
+    int line;
+    std::string words;
+    std::string file;  // a file dialog's file; empty for a modal dialog's answer
+    bool saves;        // a save dialog's answer
+  };
+
+  void Act(const ScriptAction& action);
+  // Raises EventScriptError when `action` took a file dialog's answer and an alert came with it.
+  void CheckFileAnswers(const ScriptAction& action, size_t answersBefore, size_t alertsBefore) const;
+  // How many of `queued`, the last ones, no dialog has taken, given how many answers are pending;
+  // the first of them, or null.
+  static size_t CountUnused(const std::vector<Answer>& queued, size_t pending);
+  static const Answer* Unused(const std::vector<Answer>& queued, size_t pending);
+
   WindowRef fWindow;
   Hooks fHooks;
   double fScriptTime = 0.0;  // seconds since the script began
+  int fLine = 0;
+  std::vector<Answer> fFileAnswers;    // pushed on carbon::NavScript, in order
+  std::vector<Answer> fDialogAnswers;  // pushed on carbon::NibDialogScript, in order
 };
 
 }  // namespace host

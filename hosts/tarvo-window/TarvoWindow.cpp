@@ -2,6 +2,7 @@
 
 #include <boost/shared_ptr.hpp>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <ostream>
 
@@ -89,10 +90,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (clash()) return 2;  // the command's own files, before the script is read
   if (args.size() == 4) {
     script = host::EventScript::ReadText(args[3]);
-    host::EventScript::Options anywhere;
-    anywhere.width = anywhere.height = 32767;
-    for (const host::EventScript::NamedFile& named : host::EventScript::Read(script, anywhere).Files())
-      host::NameScriptFile(named, &files);
+    const host::EventScript unsized = host::EventScript::Read(script, host::EventScript::Options());
+    for (const host::EventScript::NamedFile& named : unsized.Files()) host::NameScriptFile(named, &files);
+    if (clash()) return 2;
+    try {
+      unsized.CheckFiles();
+    } catch (const host::ScriptFileError& unusable) {
+      if (!unusable.Written()) throw;
+      err << "tarvo-window: " << unusable.what() << "\n";
+      return 2;
+    }
   }
   if (clash()) return 2;
   const std::string warning = host::PictureNameWarning(args[2]);
@@ -125,7 +132,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   options.width = window->GetWidth();
   options.height = window->GetHeight();
   options.clicksRelease = false;
-  host::EventScriptPlayer(window->GetSysWindow()).Play(host::EventScript::Read(script, options));
+  const host::EventScript actions = host::EventScript::Read(script, options);
+  host::EventScriptPlayer player(window->GetSysWindow());
+  try {
+    player.Play(actions);
+  } catch (const host::EventScriptError&) {
+    throw;
+  } catch (const std::runtime_error& e) {
+    // Only a snapshot raises anything else: it could not be written.
+    err << "tarvo-window: script line " << player.Line() << ": " << e.what() << "\n";
+    return 2;
+  }
   carbon::Update();
 
   // Whole or not at all, as the snapshots are.

@@ -17,8 +17,8 @@
 // gets a warning. --help prints the whole usage and ends with status 0.
 //
 // Exit status: 0 written; 1 a bad command line, resource, window type or script line; 2 an output
-// that names an input or another output, or the PNG could not be written. Failures are one line
-// on `err`.
+// that names an input or another output, or a PNG (OUTPUT or a snapshot) that could not be
+// written. Failures are one line on `err`.
 #pragma once
 
 #include <functional>

@@ -293,6 +293,8 @@ void NavScript::Push(const NavAnswer& answer) { Answers().push_back(answer); }
 
 size_t NavScript::Pending() { return Answers().size(); }
 
+void NavScript::Withdraw(size_t count) { Answers().resize(Answers().size() - std::min(count, Answers().size())); }
+
 std::vector<NavRecord> NavScript::Runs() { return Records(); }
 
 void NavScript::Clear() {

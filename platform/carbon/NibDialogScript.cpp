@@ -1,5 +1,6 @@
 #include "carbon/NibDialogScript.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -48,6 +49,12 @@ size_t NibDialogScript::Pending() {
   ScriptState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   return state.answers.size();
+}
+
+void NibDialogScript::Withdraw(size_t count) {
+  ScriptState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.answers.resize(state.answers.size() - std::min(count, state.answers.size()));
 }
 
 bool NibDialogScript::Take(NibDialogAnswer& answer) {

@@ -58,6 +58,24 @@ boost::shared_ptr<ZFile> FileBeside(ZFile& target) {
   return beside;
 }
 
+// Puts the whole new file `written` in the place of `target`: the two are exchanged in one step,
+// after which `written` holds the old contents and is removed. A file system that cannot exchange
+// two files gets the old one deleted and the new one renamed.
+void ReplaceWith(ZFile& written, boost::shared_ptr<ZFile> target) {
+  bool exchanged = false;
+  try {
+    exchanged = written.Move(target);
+  } catch (const ZException&) {
+    exchanged = false;
+  }
+  if (exchanged) {
+    written.Delete();
+    return;
+  }
+  if (!target->Delete()) ZTHROW(-1, "The earlier file could not be replaced.");
+  written.Rename(target->GetName());
+}
+
 }  // namespace
 
 // --- construction ---
@@ -317,13 +335,13 @@ WindowRef ZAudioDocument::CommandWindow(boost::shared_ptr<ZMessage> message) {
   return window;
 }
 
+// The preset is written whole beside the chosen file and only then takes its place, so that a save
+// that fails (a full disk, a folder that takes no files) leaves the file as it was, or no file.
 void ZAudioDocument::SavePresetFile(boost::shared_ptr<ZFile> file) {
   if (!file) ZTHROW(-1, "No file was chosen to save the preset in.");
   XMLPtr container(new ZXMLElement());
   WritePreset(container);
 
-  // The target must exist to be replaced; the save dialog hands it over created and open.
-  if (!file->IsOpen() && !file->Open(2, true)) ZTHROW(-1, "The file could not be opened for writing.");
   file->Close();
   boost::shared_ptr<ZFile> beside = FileBeside(*file);
   try {
@@ -332,8 +350,10 @@ void ZAudioDocument::SavePresetFile(boost::shared_ptr<ZFile> file) {
     if (!beside->Open(2, true)) ZTHROW(-1, "The file could not be opened for writing.");
     beside->Write(container->GetText(), UInt32(container->GetLength()));
     beside->Close();
-    if (!file->Delete()) ZTHROW(-1, "The earlier file could not be replaced.");
-    beside->Rename(file->GetName());
+    if (file->Exists())
+      ReplaceWith(*beside, file);
+    else
+      beside->Rename(file->GetName());
   } catch (...) {
     beside->Close();
     beside->Delete();

@@ -72,10 +72,9 @@ bool ZNavServicesPutFileDialog::Run(boost::shared_ptr<ZFile>& file) {
   if (url) {
     file.reset(new ZFile(url));
     CFRelease(url);
-    // The user agreed to replace a file of that name: the caller gets a new, empty one.
-    file->Delete();
+    // A file of that name that the user agreed to replace keeps its contents until the caller has
+    // written the new ones whole: a save that fails half way must not have destroyed it.
     file->SetFiletype(ChosenType());
-    file->Open(2, true);
   }
   return true;
 }

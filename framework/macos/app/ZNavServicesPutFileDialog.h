@@ -31,8 +31,10 @@ class ZNavServicesPutFileDialog {
   ZNavServicesPutFileDialog(const ZNavServicesPutFileDialog&) = delete;
   ZNavServicesPutFileDialog& operator=(const ZNavServicesPutFileDialog&) = delete;
 
-  // False when the user cancels. Otherwise true, with the new file in `file`; a reply that names
-  // no usable file (no folder, or a name that would leave it) leaves `file` as it was.
+  // False when the user cancels. Otherwise true, with the chosen file in `file`, closed and with
+  // the chosen type: neither created nor emptied, so that a file of that name stays as it is until
+  // the caller replaces it whole. A reply that names no usable file (no folder, or a name that
+  // would leave it) leaves `file` as it was.
   virtual bool Run(boost::shared_ptr<ZFile>& file);
   // Start: selects the default type's popup entry. Popup selection: remembers the format and
   // replaces the name's extension (everything after its last ".") with the format's.

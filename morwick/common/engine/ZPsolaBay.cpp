@@ -288,7 +288,8 @@ void ZPsolaBay::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 //                         of the list is ignored), applied while the notes are not hand-set
 //   "notesInScale"        copied into "currentCustomScale"; "currentScaleModified" = "Yes",
 //                         silently, notified; the notes are applied
-//   "customScaleTones", "CustomScaleNames"   the scale table, the "scale" list
+//   "customScaleTones"    the scale table
+//   "CustomScaleNames"    the scale table and the "scale" list
 //   "key", "detune"       reference pitch 440 x 2^((key + detune / 100) / 12) Hz, key 0 = "A"
 //   shifts, time, range, reference channel, ignored notes: the matching setting
 // Values reach the engine limited to their elements' ranges.
@@ -323,7 +324,12 @@ void ZPsolaBay::OnElementChanged(ZElementId id) {
   } else if (is(customScaleTones)) {
     if (engineCreated) RebuildCustomScales();
   } else if (is(customScaleNames)) {
-    if (engineCreated) RebuildScaleList();
+    // The table follows the names as the list does: a restored name whose row of tones the state
+    // did not hold must select its row as it stands, as the state saved next will store it.
+    if (engineCreated) {
+      RebuildCustomScales();
+      RebuildScaleList();
+    }
   } else if (is(key) || is(detune)) {
     SetReferencePitch();
   } else if (is(notesInScale)) {

@@ -60,6 +60,9 @@ class NavScript {
  public:
   static void Push(const NavAnswer& answer);
   static size_t Pending();
+  // Takes back the `count` answers queued last (all, when fewer are queued): the script that queued
+  // them has ended, and no later dialog is to get them.
+  static void Withdraw(size_t count);
   // Every run since the last Clear, oldest first.
   static std::vector<NavRecord> Runs();
   // Forgets the queued answers and the recorded runs.

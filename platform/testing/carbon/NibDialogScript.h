@@ -55,6 +55,9 @@ class NibDialogScript {
  public:
   static void Push(const NibDialogAnswer& answer);
   static size_t Pending();
+  // Takes back the `count` answers queued last (all, when fewer are queued): the script that queued
+  // them has ended, and no later dialog is to get them.
+  static void Withdraw(size_t count);
   // The next answer, taken out of the queue; false when none is left.
   static bool Take(NibDialogAnswer& answer);
 

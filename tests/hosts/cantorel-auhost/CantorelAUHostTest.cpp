@@ -83,6 +83,9 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   std::string badEvents = folder.Write("bad.txt", "click 10 10\nhover 1 2\n");
   std::string outside = folder.Write("outside.txt", "click 10 10\ndrag 100 100 761 100\n");
   std::string notANumber = folder.Write("nan.txt", "wait nan\n");
+  // A snapshot that could not be written used to end with status 1, as if a component had failed.
+  std::string full = folder.Write("full.txt", "snapshot /dev/full\n");
+  std::string noFolder = folder.Write("nofolder.txt", "snapshot " + (folder / "no/a.png") + "\n");
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -110,6 +113,13 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
        "cantorel-auhost: '" + outside + "': script line 2: drag: 761 100 is outside the window (760 x 548)\n"},
       {{"editor", folder / "a.png", "--events", notANumber}, 3,
        "cantorel-auhost: '" + notANumber + "': script line 1: wait: seconds \"nan\" is not a number\n"},
+      {{"editor", folder / "a.png", "--events", full}, 3,
+       "cantorel-auhost: '" + full + "': script line 1: cannot write '/dev/full': No space left on device\n"},
+      {{"editor", folder / "a.png", "--events", noFolder}, 3,
+       "cantorel-auhost: '" + noFolder + "': script line 1: snapshot '" + (folder / "no/a.png") +
+           "': there is no folder '" + (folder / "no") + "'\n"},
+      {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=1" + std::string(400, '0')}, 2,
+       "cantorel-auhost: --set pitchCorrectionTime=1" + std::string(400, '0') + ": NaN and infinities are no value\n"},
       {{"editor", folder / "a.png", "--events", folder / "none.txt"}, 3,
        "cantorel-auhost: '" + (folder / "none.txt") + "': cannot read " + (folder / "none.txt") +
            ": No such file or directory\n"},
@@ -136,15 +146,16 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
 // A value out of the parameter's range or list used to be taken as given (a speed of -50 drew the
 // slider's thumb off its end); now the unit takes the nearest value it can hold and the host
 // prints the value taken. A value name, as cantorel-host takes it, used to be refused as "not a
-// number": key=D and pitchCorrectionOnOff=On are taken as they are.
+// number": key=D and pitchCorrectionOnOff=On are taken as they are. A number too small for a
+// double was taken as 0 without a word.
 TEST(CantorelAUHostTest, ValuesAreTakenAsTheUnitNormalisesThemAndPrinted) {
   TempFolder folder;
   HostRun run = Host({"editor", folder / "a.png", "--compositing", "--set", "pitchCorrectionTime=-50", "--set", "key=99",
                       "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1", "--set", "key=D", "--set",
-                      "pitchCorrectionOnOff=On"});
+                      "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=1e-400"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took 11\nSet       key=2.6 took 3\n"
-                     "Presets   0\n");
+                     "Set       pitchCorrectionTime=1e-400 took 0\nPresets   0\n");
 }
 
 }  // namespace

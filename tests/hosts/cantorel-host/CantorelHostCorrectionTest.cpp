@@ -277,6 +277,7 @@ TEST_F(CantorelHostCorrectionTest, ElementValuesThePlugInNormalisesAreTakenAndPr
       {"intonation=12", "Element   intonation took 9\n"},
       {"intonation=2.6", "Element   intonation took 3\n"},
       {"detune=-1e9", "Element   detune took -50\n"},
+      {"detune=1e-400", "Element   detune took 0\n"},
       {"PitchShift=100", "Element   PitchShift took 0\n"},
       {"pitchCorrectionTime=25", ""},
   };

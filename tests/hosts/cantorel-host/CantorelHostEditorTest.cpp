@@ -3,6 +3,7 @@
 // the plug-in reported and the picture.
 #include <cairo.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "CantorelHost.h"
 #include "HostBundles.h"
 #include "TempFolder.h"
+#include "carbon/FileFaults.h"
 
 using tarvo::host::RunCantorelHost;
 using tarvo::test::kBundle;
@@ -43,6 +45,13 @@ const Area kGraphCurves{60, 410, 740, 505};
 const Area kMeterFrame{696, 86, 714, 286};
 // The graph's legend: its two colour boxes and their white texts, at the frame's top.
 const Area kLegend{349, 380, 460, 397};
+
+// The state of the element `name` in a preset's or a chunk's text, from its start tag to its end
+// tag; empty when there is none.
+std::string StateIn(const std::string& text, const std::string& name) {
+  const size_t at = text.find("<element name=\"" + name + "\"");
+  return at == std::string::npos ? std::string() : text.substr(at, text.find("</element>", at) - at);
+}
 
 class CantorelHostEditorTest : public ::testing::Test {
  protected:
@@ -186,24 +195,123 @@ TEST_F(CantorelHostEditorTest, PlayingAFileLeavesItsLastSecondsInTheGraphAndTheM
   EXPECT_GE(none.legendInput, 40) << "the window was drawn once it opened";
 }
 
+// Besides a line that cannot be read: a file the script names that cannot be used is refused
+// before the first line plays, and a line whose file dialog was answered with an alert, or an
+// answer that no dialog took, ends the script. Each used to end with status 0: `dialog save` into
+// a missing folder as "No file was chosen", `dialog open` of a missing file or of no preset with
+// the alert "Invalid File", an answer before a click that opened no dialog silently. A snapshot
+// into a missing folder failed only after the snapshots before it were written, without its line;
+// `click -1 10` was said to lie outside a window of 32767 x 32767.
 TEST_F(CantorelHostEditorTest, ABadScriptLineEndsWithItsNumberAndWritesNothing) {
+  const std::string riff("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+  const std::string song = Write("song.wav", riff);
+  const std::string notAPreset = Write("notes.xml", "<notes>\n</notes>\n");
+  const std::string missing = folder / "missing.xml";
+  const std::string first = folder / "first.png";
   const struct {
     std::string script;
     std::string line;
+    std::string alerts;  // printed before the line
   } cases[] = {
-      {"click 10 10\nclick 10\n", "script line 2: click needs y"},
-      {"at 1\nclick 760 10\n", "script line 2: click: 760 10 is outside the window (760 x 548)"},
-      {"wheel 10 10 1e400\n", "script line 1: wheel: a delta \"1e400\" is not a number"},
-      {"dialog ok Mine\nfly 1 2\n", "script line 2: unknown action \"fly\""},
+      {"click 10 10\nclick 10\n", "script line 2: click needs y", ""},
+      {"at 1\nclick 760 10\n", "script line 2: click: 760 10 is outside the window (760 x 548)", ""},
+      {"click -1 10\n", "script line 1: click: -1 10 is outside the window (760 x 548)", ""},
+      {"wheel 10 10 1e400\n", "script line 1: wheel: a delta \"1e400\" is not a number", ""},
+      {"dialog ok Mine\nfly 1 2\n", "script line 2: unknown action \"fly\"", ""},
+      {"dialog save " + (folder / "nodir/p.xml") + "\nclick " + kSavePreset + "\n",
+       "script line 1: dialog save '" + (folder / "nodir/p.xml") + "': there is no folder '" + (folder / "nodir") + "'",
+       ""},
+      {"dialog open " + missing + "\nclick " + kLoadPreset + "\n",
+       "script line 1: dialog open '" + missing + "': No such file or directory", ""},
+      {"snapshot " + first + "\nsnapshot " + (folder / "no/second.png") + "\n",
+       "script line 2: snapshot '" + (folder / "no/second.png") + "': there is no folder '" + (folder / "no") + "'", ""},
+      {"dialog save " + song + "\nclick " + kSavePreset + "\n",
+       "script line 1: dialog save '" + song +
+           "': it holds no XML text; a save dialog's file (a preset) replaces only XML text or makes a new file",
+       ""},
+      {"snapshot " + first + "\ndialog open " + notAPreset + "\nclick " + kLoadPreset + "\n",
+       "script line 3: opening '" + notAPreset + "' (dialog open, script line 2) failed: \"Invalid File\": Invalid "
+                                                  "Preset File.",
+       "cantorel-host: alert \"Invalid File\": Invalid Preset File.\n"},
+      {"dialog ok Mine\nclick " + std::string(kKeyD) + "\n",
+       "script line 1: no dialog took the answer \"dialog ok Mine\"", ""},
+      {"click " + std::string(kKeyD) + "\nsnapshot /dev/full\n",
+       "script line 2: cannot write '/dev/full': No space left on device", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
     const std::string script = Write("bad.txt", c.script);
     EXPECT_EQ(Run({folder / "bad.png", "--events", script, "--save-chunk", folder / "bad.chunk"}), 3);
-    EXPECT_EQ(err.str(), "cantorel-host: '" + script + "': " + c.line + "\n");
+    EXPECT_EQ(err.str(), c.alerts + "cantorel-host: '" + script + "': " + c.line + "\n");
     EXPECT_FALSE(std::ifstream(folder / "bad.png")) << "no picture";
     EXPECT_FALSE(std::ifstream(folder / "bad.chunk")) << "no chunk";
+    std::remove(first.c_str());
   }
+  EXPECT_EQ(TempFolder::Read(song), riff);
+
+  // A script saved with a byte order mark plays from its first line.
+  const std::string marked = Write("marked.txt", "\xEF\xBB\xBF" "click " + std::string(kKeyD) + "\n");
+  ASSERT_EQ(Run({folder / "marked.png", "--events", marked, "--save-chunk", folder / "settings.chunk"}), 0) << err.str();
+  EXPECT_NE(Element("currentScaleModified").find("int32value=\"1\""), std::string::npos);
+}
+
+// A script line used to run at the instant the line before it ended, before the editor's change
+// had reached the processing side through the plug-in's message queues: a preset saved at once
+// after a click on a scale key, or after choosing the key and the scale, held the settings from
+// before, and a scale just kept could not be chosen until a `wait`. Now each line runs once what
+// the line before started has been delivered: the preset holds what the editor shows, as the
+// chunk saved at the end does, and loads to the same settings.
+TEST_F(CantorelHostEditorTest, APresetSavedAtOnceHoldsWhatTheEditorShows) {
+  const std::string keep = std::string("click ") + kKeyD + "\ndialog ok Mine\nclick " + kKeepScale + "\n";
+  const struct {
+    const char* what;
+    std::string actions;
+  } cases[] = {
+      {"a scale key clicked", std::string("click ") + kKeyD + "\n"},
+      {"a scale kept, then key D and Minor chosen",
+       keep + "choose " + kKeyMenu + " D\nchoose " + kScaleMenu + " Minor\n"},
+      {"a scale kept and chosen again at once", keep + "choose " + kScaleMenu + " Major\nchoose " + kScaleMenu + " Mine\n"},
+  };
+  const char* const names[] = {"key", "currentScaleIndex", "currentScaleModified", "currentCustomScale",
+                               "CustomScaleNames", "customScaleTones"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string preset = folder / "at-once.xml";
+    const std::string script = Write("at-once.txt", c.actions + "dialog save " + preset + "\nclick " + kSavePreset + "\n");
+    ASSERT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 0)
+        << err.str();
+    const std::string saved = TempFolder::Read(preset), chunk = TempFolder::Read(folder / "settings.chunk");
+    ASSERT_EQ(Run({folder / "loaded.png", "--preset", preset, "--save-chunk", folder / "loaded.chunk"}), 0)
+        << err.str();
+    const std::string loaded = TempFolder::Read(folder / "loaded.chunk");
+    for (const char* name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(StateIn(saved, name), StateIn(chunk, name));
+      EXPECT_EQ(StateIn(loaded, name), StateIn(chunk, name));
+    }
+  }
+  EXPECT_NE(StateIn(TempFolder::Read(folder / "at-once.xml"), "currentScaleIndex").find("floatvalue=\"4\""),
+            std::string::npos)
+      << "the kept scale chosen";
+}
+
+// On a full disk Save Preset used to leave the preset it replaced empty, show an alert and end
+// with status 0. Now the preset stays byte for byte and the script ends at the line that saved,
+// with status 3 and nothing after it written.
+TEST_F(CantorelHostEditorTest, APresetSaveThatFailsLeavesTheOldPresetAndEndsTheScript) {
+  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  const std::string preset = Write("kept.xml", earlier);
+  const std::string script = Write("save.txt", std::string("click ") + kKeyD + "\ndialog save " + preset + "\nclick " +
+                                                   kSavePreset + "\nsnapshot " + (folder / "after.png") + "\n");
+  carbon::FileFaults::Arm(carbon::FileCall::kWriteFork, dskFulErr);
+  EXPECT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 3);
+  carbon::FileFaults::Clear();
+  const std::string why = "\"Could not save preset\": Error writing data to file";
+  EXPECT_EQ(err.str(), "cantorel-host: alert " + why + "\ncantorel-host: '" + script + "': script line 3: saving '" +
+                           preset + "' (dialog save, script line 2) failed: " + why + "\n");
+  EXPECT_EQ(TempFolder::Read(preset), earlier);
+  for (const char* name : {"editor.png", "settings.chunk", "after.png"})
+    EXPECT_FALSE(TempFolder::Exists(folder / name)) << name;
 }
 
 TEST_F(CantorelHostEditorTest, ASnapshotIsTheWindowAtThatPointOfTheScript) {

@@ -248,6 +248,8 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
        in},
       {{"--set", "Mode=-inf"}, 2, "--set Mode=-inf: NaN and infinities are no value", kTestGain, in},
       {{"--element", "level=1e999"}, 2, "--element level=1e999: NaN and infinities are no value", kTestGain, in},
+      {{"--set", "Level=1" + std::string(400, '0')}, 2,
+       "--set Level=1" + std::string(400, '0') + ": NaN and infinities are no value", kTestGain, in},
       {{"--set", "Level=50", "--save-chunk", in}, 2, "--save-chunk '" + in + "' and IN '" + in + "' are the same file",
        kTestGain, in},
       {{"--set", "Level=1,5"}, 3, "control \"Level\" takes a number from 0 to 100, not \"1,5\"", kTestGain, in},
@@ -325,6 +327,7 @@ TEST_F(CantorelHostRenderTest, OutOfRangeValuesAreTakenAsThePlugInTakesThemAndPr
   } rows[] = {
       {"Level=100.5", "Set       Level=100.5 took 100\n", 1.0f},
       {"Level=-3", "Set       Level=-3 took 0\n", 0.0f},
+      {"Level=1e-400", "Set       Level=1e-400 took 0\n", 0.0f},
       {"Level=50", "", 0.5f},
       {"Mode=5", "Set       Mode=5 took 4 (\"4\")\n", 2.0f},
       {"Mode=2.6", "Set       Mode=2.6 took 3 (\"3\")\n", 0.5f},

@@ -10,13 +10,28 @@ namespace cv = tarvo::host::CommandLineValue;
 namespace {
 
 // Numbers are read whole in the C locale; NaN and the infinities (also a number too large for a
-// double) are their own kind, refused by the programs as a bad command line.
+// double) are their own kind, refused by the programs as a bad command line. A number beyond the
+// range used to be told from one below it by its exponent alone: "1" and 400 zeros was taken as 0
+// and "0." and 400 zeros and "1e1" refused as an infinity. Now its size decides, and one below the
+// range is 0 and known to be so, for the programs to say.
 TEST(CommandLineValueTest, TextsReadAsNumbersNotFiniteValuesOrNeither) {
+  const std::string zeros(400, '0');
   const struct {
-    const char* text;
+    std::string text;
     cv::Reading reading;
     double number;
+    bool belowRange = false;
   } rows[] = {
+      {"1" + zeros, cv::kNotFinite, 0},
+      {"-1" + zeros + ".5", cv::kNotFinite, 0},
+      {"0." + zeros + "1e1", cv::kNumber, 0, true},
+      {"1e-400", cv::kNumber, 0, true},
+      {"-1e-400", cv::kNumber, 0, true},
+      {"1e-99999999999999999999", cv::kNumber, 0, true},
+      {"1e99999999999999999999", cv::kNotFinite, 0},
+      {"0." + zeros + "1e400", cv::kNumber, 1e-1},
+      {"0e999", cv::kNumber, 0},
+      {"1e-320", cv::kNumber, 1e-320},
       {"0.5", cv::kNumber, 0.5},      {"-3", cv::kNumber, -3},         {"1e2", cv::kNumber, 100},
       {"+7", cv::kNumber, 7},         {"nan", cv::kNotFinite, 0},      {"NaN", cv::kNotFinite, 0},
       {"-nan", cv::kNotFinite, 0},    {"nan(0x1)", cv::kNotFinite, 0}, {"inf", cv::kNotFinite, 0},
@@ -26,10 +41,12 @@ TEST(CommandLineValueTest, TextsReadAsNumbersNotFiniteValuesOrNeither) {
       {"0x10", cv::kNoNumber, 0},     {"1e", cv::kNoNumber, 0},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 24));
     double number = -1;
-    EXPECT_EQ(cv::Read(row.text, &number), row.reading) << row.text;
-    if (row.reading == cv::kNumber) EXPECT_EQ(number, row.number) << row.text;
-    EXPECT_EQ(cv::IsNotFinite(row.text), row.reading == cv::kNotFinite) << row.text;
+    EXPECT_EQ(cv::Read(row.text, &number), row.reading);
+    if (row.reading == cv::kNumber) EXPECT_EQ(number, row.number);
+    EXPECT_EQ(cv::IsNotFinite(row.text), row.reading == cv::kNotFinite);
+    EXPECT_EQ(cv::IsBelowRange(row.text), row.belowRange);
   }
 }
 

@@ -18,6 +18,7 @@ using tarvo::host::EventScript;
 using tarvo::host::EventScriptError;
 using tarvo::host::EventScriptPlayer;
 using tarvo::host::ScriptAction;
+using tarvo::test::TempFolder;
 
 namespace {
 
@@ -37,6 +38,11 @@ std::string Failure(const std::string& text, const EventScript::Options& options
   }
   return "(read)";
 }
+
+class EventScriptFiles : public ::testing::Test {
+ protected:
+  tarvo::test::TempFolder folder;
+};
 
 TEST(EventScriptTest, EachLineBecomesOneActionWithItsWordsChecked) {
   const EventScript script = EventScript::Read(
@@ -171,6 +177,72 @@ TEST(EventScriptTest, ChooseTakesTheRestOfTheLineAndTheNamedFilesAreListed) {
   EXPECT_TRUE(files[2].written);
 }
 
+// A script saved with a byte order mark used to fail on its first line ("unknown action"), and a
+// program that read a script before its window existed checked points against a window of 32767 x
+// 32767 and named that size for `click -1 10`. Now the mark is skipped, and without a size only the
+// coordinate range is checked: the window's size is named once the script is read again with it.
+TEST_F(EventScriptFiles, AByteOrderMarkIsSkippedAndAnUnknownSizeChecksOnlyTheRange) {
+  const EventScript marked = EventScript::Read("\xEF\xBB\xBF" "click 1 2\n", Window());
+  ASSERT_EQ(marked.Actions().size(), 1u);
+  EXPECT_EQ(marked.Actions()[0].kind, ScriptAction::kClick);
+  EXPECT_EQ(Failure("\xEF\xBB\xBF\xEF\xBB\xBF" "click 1 2\n").substr(0, 31), "script line 1: unknown action \"");
+
+  const EventScript unsized = EventScript::Read("click -1 10\nsize 50 40\n", EventScript::Options());
+  EXPECT_EQ(unsized.Actions()[0].from.x, -1);
+  EXPECT_EQ(Failure("click 40000 1\n", EventScript::Options()), "script line 1: click: x 40000 is outside -32768 to 32767");
+  EXPECT_EQ(Failure("size 50 40\nclick 60 1\n", EventScript::Options()),
+            "script line 2: click: 60 1 is outside the window (50 x 40)");
+  EXPECT_EQ(Failure("click -1 10\n"), "script line 1: click: -1 10 is outside the window (200 x 100)");
+}
+
+// A file a script named used to fail only when its line played: a snapshot into a missing folder
+// after earlier snapshots had been written, `dialog save nodir/p.xml` as "No file was chosen" with
+// status 0, `dialog open missing.xml` as an alert with status 0, and `dialog save song.wav` wrote a
+// preset over the sound. Now every file is checked before the first line, each failure naming
+// its line.
+TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
+  const std::string riff("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+  const std::string sound = folder.Write("song.wav", riff);
+  const std::string preset = folder.Write("old.xml", "\xEF\xBB\xBF  <preset>\n</preset>\n");
+  const std::string empty = folder.Write("empty.xml", "");
+  const struct {
+    std::string script;
+    std::string says;  // empty when every file can be used
+    bool written;
+  } rows[] = {
+      {"snapshot " + (folder / "a.png") + "\ndialog save " + preset + "\ndialog save " + empty + "\ndialog save " +
+           (folder / "new.xml") + "\ndialog open " + preset + "\nsnapshot /dev/null\n",
+       "", false},
+      {"snapshot " + (folder / "a.png") + "\nsnapshot " + (folder / "no/b.png") + "\n",
+       "script line 2: snapshot '" + (folder / "no/b.png") + "': there is no folder '" + (folder / "no") + "'", true},
+      {"dialog save " + (folder / "nodir/p.xml") + "\n",
+       "script line 1: dialog save '" + (folder / "nodir/p.xml") + "': there is no folder '" + (folder / "nodir") + "'",
+       true},
+      {"dialog save " + (sound + "/p.xml") + "\n",
+       "script line 1: dialog save '" + sound + "/p.xml': there is no folder '" + sound + "'", true},
+      {"snapshot " + folder.Path() + "\n", "script line 1: snapshot '" + folder.Path() + "': it is a folder", true},
+      {"\ndialog open " + (folder / "missing.xml") + "\n",
+       "script line 2: dialog open '" + (folder / "missing.xml") + "': No such file or directory", false},
+      {"dialog open " + folder.Path() + "\n", "script line 1: dialog open '" + folder.Path() + "': it is a folder", false},
+      {"dialog save " + sound + "\n",
+       "script line 1: dialog save '" + sound +
+           "': it holds no XML text; a save dialog's file (a preset) replaces only XML text or makes a new file",
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    const EventScript script = EventScript::Read(row.script, Window());
+    try {
+      script.CheckFiles();
+      EXPECT_EQ(row.says, "");
+    } catch (const tarvo::host::ScriptFileError& e) {
+      EXPECT_EQ(std::string(e.what()), row.says);
+      EXPECT_EQ(e.Written(), row.written);
+    }
+  }
+  EXPECT_EQ(TempFolder::Read(sound), riff);
+}
+
 // The player against a window of the host simulator: time goes through the hook, answers reach the
 // dialog script in order, and a snapshot is the window's PNG.
 TEST(EventScriptPlayerTest, PlaysTimeDialogAnswersAndSnapshots) {
@@ -184,16 +256,28 @@ TEST(EventScriptPlayerTest, PlaysTimeDialogAnswersAndSnapshots) {
   hooks.advance = [&](double seconds) { advanced.push_back(seconds); };
   EventScriptPlayer player(host.window, hooks);
   const std::string png = folder.Path() + "/shot.png";
-  player.Play(EventScript::Read("at 0.25\nwait 1\nat 2\nat 2\nclick 5 5\ndrag 1 1 70 50 4\ndialog ok Mine\n"
-                                "dialog cancel\nsnapshot " + png + "\n",
+  player.Play(EventScript::Read("at 0.25\nwait 1\nat 2\nat 2\nclick 5 5\ndrag 1 1 70 50 4\nsnapshot " + png + "\n",
                                 Window(80, 60)));
+  EXPECT_EQ(player.Line(), 7);
   EXPECT_EQ(advanced, (std::vector<double>{0.25, 1.0, 0.75}));
+  const EventScript answers = EventScript::Read("dialog ok Mine\ndialog cancel\n", Window());
+  for (const ScriptAction& answer : answers.Actions()) player.Play(answer);
   carbon::NibDialogAnswer answer;
   ASSERT_TRUE(carbon::NibDialogScript::Take(answer));
   EXPECT_EQ(answer.text, "Mine");
   EXPECT_EQ(answer.command, carbon::NibDialogAnswer::kCommandOK);
   ASSERT_TRUE(carbon::NibDialogScript::Take(answer));
   EXPECT_EQ(answer.command, carbon::NibDialogAnswer::kCommandCancel);
+
+  // No dialog opens here: a whole script's answers are left, which ends it naming the first of
+  // them once every line has played, and they are taken back.
+  try {
+    player.Play(EventScript::Read("dialog cancel\nclick 5 5\ndialog ok\n", Window(80, 60)));
+    ADD_FAILURE() << "played";
+  } catch (const EventScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "script line 1: no dialog took the answer \"dialog cancel\"");
+  }
+  EXPECT_EQ(carbon::NibDialogScript::Pending(), 0u);
   std::ifstream in(png, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 24u);
@@ -222,9 +306,37 @@ TEST(EventScriptPlayerTest, AChooseThatOpensNoPopupFailsAndFileAnswersAreQueued)
     EXPECT_EQ(std::string(e.what()), "script line 2: choose: the click at 5 5 opened no popup menu");
   }
   EXPECT_EQ(carbon::PopUpScript::CountPending(), 0);
-  player.Play(EventScript::Read("dialog open a.xml\ndialog save b.xml\n", Window(80, 60)));
+  const EventScript answers = EventScript::Read("dialog open a.xml\ndialog save b.xml\n", Window());
+  for (const ScriptAction& answer : answers.Actions()) player.Play(answer);
   EXPECT_EQ(carbon::NavScript::Pending(), 2u);
   carbon::NavScript::Clear();
+  try {
+    player.Play(EventScript::Read("dialog open a.xml\ndialog save b.xml\n", Window(80, 60)));
+    ADD_FAILURE() << "played";
+  } catch (const EventScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "script line 1: no dialog took the answer \"dialog open a.xml\"");
+  }
+  EXPECT_EQ(carbon::NavScript::Pending(), 0u) << "taken back";
+  DisposeWindow(host.window);
+}
+
+// The editor of a plug-in hands a change on through message queues that its timers drain; a line
+// that ran at the same instant as the one before acted on what the queues had not delivered yet
+// (a preset saved at once kept the scale as it was before the click). Each action on the window is
+// now followed by the settling time, counted as script time, so `at` still counts from the start.
+TEST(EventScriptPlayerTest, EachActionOnTheWindowIsFollowedByTheSettlingTime) {
+  carbon::HostWindowSpec spec;
+  spec.content = Rect{100, 100, 160, 180};
+  const carbon::HostWindow host = carbon::MakeHostWindow(spec);
+  std::vector<double> advanced;
+  EventScriptPlayer::Hooks hooks;
+  hooks.advance = [&](double seconds) { advanced.push_back(seconds); };
+  hooks.settle = 0.25;
+  EventScriptPlayer(host.window, hooks)
+      .Play(EventScript::Read("click 5 5\nat 0.5\nmove 1 1\nwait 0.1\nat 1\nat 1\n", Window(80, 60)));
+  const std::vector<double> expected = {0.25, 0.25, 0.25, 0.1, 0.15};
+  ASSERT_EQ(advanced.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(advanced[i], expected[i], 1e-12) << i;
   DisposeWindow(host.window);
 }
 

@@ -1,5 +1,6 @@
 #include <cairo.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -135,6 +136,35 @@ TEST_F(TarvoWindowTest, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {
     EXPECT_EQ(Run(row.args), 2);
     EXPECT_EQ(err.str(), "tarvo-window: " + row.message + "\n");
     EXPECT_EQ(test::TempFolder::Read(resource), text);
+  }
+}
+
+// A snapshot that could not be written used to end with status 1, as a bad script line does, and
+// one into a missing folder only once the lines before it had played. Now a PNG that cannot be
+// written is status 2, as OUTPUT's is, named with its line; a file the script reads and cannot is
+// a bad line, status 1.
+TEST_F(TarvoWindowTest, ASnapshotThatCannotBeWrittenIsStatusTwoWithItsLine) {
+  const std::string resource = Write("snapshots.xml", test::SignWithBuildKey(kWindows));
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-snapshots.png";
+  const std::string missing = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-no/a.png";
+  const struct {
+    std::string script;
+    int status;
+    std::string message;
+  } rows[] = {
+      {"click 10 10\nrelease 10 10\nsnapshot /dev/full\n", 2,
+       "script line 3: cannot write '/dev/full': No space left on device"},
+      {"click 10 10\nsnapshot " + missing + "\n", 2,
+       "script line 2: snapshot '" + missing + "': there is no folder '" + std::string(TARVO_BINARY_DIR) +
+           "/TarvoWindowTest-no'"},
+      {"dialog open " + missing + "\n", 1, "script line 1: dialog open '" + missing + "': No such file or directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    std::remove(png.c_str());
+    EXPECT_EQ(Run({resource, "panel", png, Write("snapshots.txt", row.script)}), row.status);
+    EXPECT_EQ(err.str(), "tarvo-window: " + row.message + "\n");
+    EXPECT_FALSE(test::TempFolder::Exists(png));
   }
 }
 

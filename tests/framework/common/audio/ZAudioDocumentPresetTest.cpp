@@ -386,29 +386,59 @@ TEST_F(ZAudioDocumentDialogTest, SavingWritesExactlyThePresetTextAndLoadingItBac
 }
 
 // A failing save used to pass its exception out of the handler without the closing hook, after
-// writing into the chosen file directly. Now the file never holds part of a preset, nothing is
-// left beside it, the reason is shown and the hook still runs.
-TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesNoPartOfAPresetShowsWhyAndEndsTheDialog) {
+// writing into the chosen file directly; later the save dialog emptied an existing file before the
+// preset was written, so a full disk left it empty. Now the file is replaced only by a whole
+// preset: a failure leaves an earlier file byte for byte and makes no new one, nothing is left
+// beside it, the reason is shown and the hook still runs.
+TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsTheDialog) {
+  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
   struct Case {
-    carbon::FileCall call;
+    const char* what;
+    std::vector<carbon::FileCall> calls;
     std::string alert;
+    bool newName, overAFile;  // whether the save fails for a new name, over an earlier file
   };
   const Case cases[] = {
-      {carbon::FileCall::kWriteFork, "Could not save preset / Error writing data to file"},
-      {carbon::FileCall::kRename, "Could not save preset / Problem changing file name"},
+      {"a full disk", {carbon::FileCall::kWriteFork}, "Error writing data to file", true, true},
+      {"a close that fails", {carbon::FileCall::kCloseFork}, "Unable to close file", true, true},
+      {"a folder that takes no new file", {carbon::FileCall::kOpenFork}, "The file could not be opened for writing.",
+       true, true},
+      {"a name that cannot be taken", {carbon::FileCall::kRename}, "Problem changing file name", true, false},
+      {"neither an exchange nor a delete", {carbon::FileCall::kExchangeObjects, carbon::FileCall::kDeleteObject},
+       "The earlier file could not be replaced.", false, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.alert);
-    carbon::AlertRecorder::Clear();
-    app.log.clear();
-    carbon::FileFaults::Arm(c.call, ioErr);
+  for (const bool exists : {false, true}) {
+    for (const Case& c : cases) {
+      if (!(exists ? c.overAFile : c.newName)) continue;
+      SCOPED_TRACE(std::string(c.what) + (exists ? ", over an earlier file" : ", a new name"));
+      if (exists) folder.Write("take.xml", earlier);
+      carbon::AlertRecorder::Clear();
+      app.log.clear();
+      for (carbon::FileCall call : c.calls) carbon::FileFaults::Arm(call, ioErr);
+      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+      Send(ZPRESETSAVE);
+      carbon::FileFaults::Clear();
+      EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / " + c.alert});
+      if (exists) {
+        EXPECT_EQ(TempFolder::Read(folder / "take.xml"), earlier);
+        EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
+      } else {
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+      }
+      EXPECT_EQ(app.log, (std::vector<std::string>{"before", "after"}));
+    }
+  }
+  // Over an earlier file the preset takes its place whole, also where the file system cannot
+  // exchange two files.
+  for (const bool exchanges : {true, false}) {
+    SCOPED_TRACE(exchanges ? "exchanged" : "deleted and renamed");
+    folder.Write("take.xml", earlier);
+    if (!exchanges) carbon::FileFaults::Arm(carbon::FileCall::kExchangeObjects, wrgVolTypErr);
     carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
     Send(ZPRESETSAVE);
     carbon::FileFaults::Clear();
-    EXPECT_EQ(Alerts(), std::vector<std::string>{c.alert});
-    EXPECT_EQ(TempFolder::Read(folder / "take.xml"), "");
-    for (const std::string& name : FolderEntries()) EXPECT_EQ(name, "take.xml");
-    EXPECT_EQ(app.log, (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
   }
 }
 

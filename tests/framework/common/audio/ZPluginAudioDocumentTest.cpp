@@ -113,13 +113,21 @@ TEST_F(ZPluginAudioDocumentTest, LoadingAppliesTheFilesFirstPresetOrRefusesTheFi
 }
 
 // A failing save used to leave its exception to whoever drove the queue, after writing into the
-// chosen file directly; now the reason is shown and the file holds no part of a preset.
-TEST_F(ZPluginAudioDocumentTest, AFailedSaveShowsWhyAndLeavesNoPartOfAPreset) {
-  carbon::FileFaults::Arm(carbon::FileCall::kWriteFork, dskFulErr);
-  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "full.xml"));
-  Send(ZPRESETSAVE);
-  EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / Error writing data to file"});
-  EXPECT_EQ(TempFolder::Read(folder / "full.xml"), "");
+// chosen file directly; then it emptied an earlier preset of that name on a full disk. Now the
+// reason is shown, an earlier preset stays byte for byte and a new name makes no file.
+TEST_F(ZPluginAudioDocumentTest, AFailedSaveShowsWhyAndLeavesThePresetThatWasThere) {
+  const std::string earlier = PluginGainPreset("1.0", 2.0f);
+  folder.Write("kept.xml", earlier);
+  for (const char* name : {"kept.xml", "new.xml"}) {
+    SCOPED_TRACE(name);
+    carbon::AlertRecorder::Clear();
+    carbon::FileFaults::Arm(carbon::FileCall::kWriteFork, dskFulErr);
+    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), name));
+    Send(ZPRESETSAVE);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / Error writing data to file"});
+  }
+  EXPECT_EQ(TempFolder::Read(folder / "kept.xml"), earlier);
+  EXPECT_FALSE(TempFolder::Exists(folder / "new.xml"));
 }
 
 TEST_F(ZPluginAudioDocumentTest, CancelledDialogsDoNothingAndOtherMessagesAreTheAudioDocuments) {

@@ -103,20 +103,28 @@ TEST_F(PutFileDialog, PickingAnotherFormatReplacesTheExtension) {
   }
 }
 
-TEST_F(PutFileDialog, SavingGivesANewEmptyFileOpenForWriting) {
-  folder.Write("old.xml", "old contents that must go");
-  boost::shared_ptr<ZFile> file;
-  bool result = false;
-  Run("old", NavAnswer::Save(folder.Path()), file, &result);
-  EXPECT_TRUE(result);
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->GetPath().ToStdString(), folder / "old.xml");
-  EXPECT_EQ(file->GetOpenMode(), 2);
-  EXPECT_EQ(file->GetSize(), 0);
-  EXPECT_EQ(file->GetFiletype(), preset);
-  file->Write("new", 3);
-  file->Close();
-  EXPECT_EQ(TempFolder::Read(folder / "old.xml"), "new");
+// The dialog used to delete a file of the chosen name and hand over a new, empty one, so a save
+// that then failed (a full disk) had already destroyed it. Now the chosen file is handed over
+// untouched, with its type, for the caller to replace whole; a new name makes no file.
+TEST_F(PutFileDialog, SavingGivesTheChosenFileUntouched) {
+  folder.Write("old.xml", "old contents that stay until replaced");
+  const struct {
+    const char* name;
+    bool exists;
+  } rows[] = {{"old", true}, {"new", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    boost::shared_ptr<ZFile> file;
+    bool result = false;
+    Run(row.name, NavAnswer::Save(folder.Path()), file, &result);
+    EXPECT_TRUE(result);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetPath().ToStdString(), folder / (std::string(row.name) + ".xml"));
+    EXPECT_EQ(file->GetOpenMode(), 0);
+    EXPECT_EQ(file->GetFiletype(), preset);
+    EXPECT_EQ(TempFolder::Exists(folder / (std::string(row.name) + ".xml")), row.exists);
+  }
+  EXPECT_EQ(TempFolder::Read(folder / "old.xml"), "old contents that stay until replaced");
 }
 
 TEST_F(PutFileDialog, CancelOrANameThatLeavesTheFolderGivesNoFile) {

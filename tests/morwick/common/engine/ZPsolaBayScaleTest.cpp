@@ -1,9 +1,12 @@
 // Scales, intonation tables and custom scales of the pitch-correction bay, as the engine gets them.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FixtureSupport.h"
 #include "PsolaBaySupport.h"
 #include "carbon/AlertRecorder.h"
 
@@ -161,6 +164,41 @@ TEST_F(PsolaBayTest, RestoredCustomScaleRowsAndNamesRebuildTheTableAndTheList) {
   Set("scale", 4);
   Blocks(1);
   EXPECT_EQ(bay->engine->Scale(), (Floats{0, 4, 7}));
+}
+
+// The pitch classes the engine corrects toward: its tones, and the key note, which it always takes.
+std::vector<int> Targets(const Floats& tones) {
+  std::vector<int> classes{0};
+  for (float tone : tones) classes.push_back(int(std::lround(tone)) % 12);
+  std::sort(classes.begin(), classes.end());
+  classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
+  return classes;
+}
+
+// A state that names a kept scale without its row of tones (a preset, a chunk or a compare slot)
+// used to select Chromatic, as the table only followed the rows; the state saved next then held
+// the row as the tonic alone, and reopened so, not as it had sounded. The table now follows the
+// names as well: the scale is its row as the state leaves it, heard, saved and reopened alike.
+TEST_F(PsolaBayTest, AKeptScaleWithoutItsTonesIsHeardSavedAndReopenedAlike) {
+  ParsedXML state(ReadFixture("kept-scale-without-tones.xml"));
+  bay->Load(state.Root());
+  Deliver();
+  Blocks(1);
+  const auto selected = [&] { return Element("scale")->GetDiscreteString(Element("scale")->GetDiscrete())->ToStdString(); };
+  EXPECT_EQ(selected(), "Mine");
+  const std::vector<int> heard = Targets(bay->engine->Scale());
+  const Floats notes = Flags("notesInScale");
+  EXPECT_EQ(heard, (std::vector<int>{0})) << "its row holds no tone";
+  EXPECT_EQ(notes, NoteFlags({0}));
+
+  const boost::shared_ptr<ZXMLElement> saved = bay->Extract();
+  Make(2);
+  bay->Load(saved);
+  Deliver();
+  Blocks(1);
+  EXPECT_EQ(selected(), "Mine");
+  EXPECT_EQ(Targets(bay->engine->Scale()), heard);
+  EXPECT_EQ(Flags("notesInScale"), notes);
 }
 
 TEST_F(PsolaBayTest, CustomScaleDegreesOutsideTheOctaveAreDropped) {
