@@ -181,6 +181,8 @@ class Renderer {
     double number = 0.0;
     const CommandLineValue::Reading reading = CommandLineValue::Read(value, &number);
     if (reading == CommandLineValue::kNotFinite) throw UsageError(name + "=" + value + ": NaN and infinities are no value");
+    // A number too small for a double is read as 0, which is not what was given: always said.
+    const bool belowRange = CommandLineValue::IsBelowRange(value);
     if (element->GetType() == ZDISCRETE) {
       const int count = element->CountDiscreteValues();
       for (int i = 0; i < count; ++i)
@@ -193,14 +195,15 @@ class Renderer {
                          std::to_string(count - 1) + ", not '" + value + "'");
       const long index = CommandLineValue::NearestIndex(number, count);
       element->SetDiscrete(int(index), false);
-      if (double(index) == number) return std::string();
+      if (!belowRange && double(index) == number) return std::string();
       return name + "=" + value + " took " + element->GetDiscreteString(int(index))->ToStdString();
     }
     if (element->GetType() == ZFLOAT) {
       if (reading != CommandLineValue::kNumber) throw UsageError("'" + name + "' takes a number, not '" + value + "'");
       const float taken = float(CommandLineValue::Clamped(number, element->Min(), element->Max()));
       element->SetZFloat(taken, false);
-      if (std::fabs(double(taken) - number) <= 1e-6 * std::max(1.0, std::fabs(number))) return std::string();
+      if (!belowRange && std::fabs(double(taken) - number) <= 1e-6 * std::max(1.0, std::fabs(number)))
+        return std::string();
       return name + "=" + value + " took " + CommandLineValue::Text(taken);
     }
     throw UsageError("'" + name + "' holds more than one value and cannot be set here");

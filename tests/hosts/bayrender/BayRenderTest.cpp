@@ -241,15 +241,17 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
 // bayrender used to refuse key=12 and take pitchCorrectionTime=-5 with a note that it lay outside
 // the range, where the other host programs take both and say the value taken. It follows their
 // rule now: the nearest item of a list, a number brought into its range, a line for each value
-// taken that differs from the one given.
+// taken that differs from the one given (a number too small for a double, read as 0, among them).
 TEST_F(BayRenderTest, ValuesAreTakenAsEveryHostProgramTakesThemAndPrinted) {
   const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
   ASSERT_EQ(Run({in, folder / "out.wav", "key=99", "pitchCorrectionTime=-5", "detune=1e40", "intonation=2.6",
-                 "scale=2", "pitchReference=Left", "sourceType=Male (D2 - B4)", "detune=12.5"}),
+                 "scale=2", "pitchReference=Left", "sourceType=Male (D2 - B4)", "detune=12.5", "detune=1e-400",
+                 "transposeOnOff=1e-400"}),
             0)
       << err.str();
   EXPECT_EQ(out.str().substr(0, out.str().find("latency: ")),
-            "key=99 took G#\npitchCorrectionTime=-5 took 0\ndetune=1e40 took 50\nintonation=2.6 took Indian Raga\n");
+            "key=99 took G#\npitchCorrectionTime=-5 took 0\ndetune=1e40 took 50\nintonation=2.6 took Indian Raga\n"
+            "detune=1e-400 took 0\ntransposeOnOff=1e-400 took Bypass\n");
   EXPECT_EQ(err.str(), "");
 }
 
