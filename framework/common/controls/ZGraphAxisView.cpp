@@ -369,12 +369,12 @@ ZRect ZGraphAxisView::DrawXTickLabel(int32_t position, int32_t index, float valu
   if (xLogarithmic) {
     const int32_t left = graphFrame.left + position;
     const ZRect box(left, top, left + MeasureTextWidth(text) + 10, top + height);
-    if (box.right <= graphFrame.right) overlay.DrawText(text, box, kZTextLeft, true);
+    if (box.right <= graphFrame.right) overlay.DrawText(text, box, false, kZTextLeft, true);
     return box;
   }
   const int32_t width = MeasureTextWidth(text) + 4;
   const ZRect box(position - width / 2, top, position - width / 2 + width, top + height);
-  overlay.DrawText(text, box, kZTextCentre, true);
+  overlay.DrawText(text, box, false, kZTextCentre, true);
   return box;
 }
 
@@ -389,13 +389,13 @@ ZRect ZGraphAxisView::DrawYTickLabel(int32_t position, int32_t index, float valu
     const int32_t width = MeasureTextWidth(text) + 10;
     const int32_t left = graphFrame.left - width + 7, top = graphFrame.bottom - position;
     const ZRect box(left, top, left + width, top + height);
-    overlay.DrawText(text, box, kZTextLeft, true);
+    overlay.DrawText(text, box, false, kZTextLeft, true);
     overlay.SetForeColor(kGridColour);
     return box;
   }
   // The text sits on its tick line, in the margin left of the ticks.
   const ZRect box(0, position - height, graphFrame.left - yTickLength, position);
-  overlay.DrawText(text, box, kZTextRight, true);
+  overlay.DrawText(text, box, false, kZTextRight, true);
   return box;
 }
 

@@ -267,7 +267,7 @@ void ZKnob::BuildScaleBitmap() {
     place.left = outer.x > centreX ? outer.x + 2 : outer.x - textWidth - 2;
     place.right = place.left + textWidth;
     scaleBitmap->SetForeColor(kMarkColour);
-    scaleBitmap->DrawText(text, place, kZTextRight, true);
+    scaleBitmap->DrawText(text, place, false, kZTextRight, true);
   }
 }
 

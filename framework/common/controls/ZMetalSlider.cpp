@@ -105,7 +105,7 @@ void ZMetalSlider::RenderScale(ZBitmap& image) {
         box.top = h - th - 1;
         box.bottom = h;
         image.SetForeColor(kLabel);
-        image.DrawText(label, box, kAlignLeft, true);
+        image.DrawText(label, box, false, kAlignLeft, true);
       }
       image.SetForeColor(kTickDark);
       image.DrawLine(ZPoint(x, top), ZPoint(x, bottom));
@@ -131,7 +131,7 @@ void ZMetalSlider::RenderScale(ZBitmap& image) {
       box.top = y - (th + 1) / 2 - 1;
       box.bottom = box.top + th + 1;
       image.SetForeColor(kLabel);
-      image.DrawText(label, box, kAlignRight, true);
+      image.DrawText(label, box, false, kAlignRight, true);
     }
     image.SetForeColor(kTickDark);
     image.DrawLine(ZPoint(left, y), ZPoint(right, y));

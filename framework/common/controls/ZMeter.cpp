@@ -284,8 +284,8 @@ void ZMeter::BuildBodyImages() {
   clipCap->BeginPath();
   clipCap->AddArc(ZPoint(9, 9), 8, 180, 90);
   clipCap->AddArc(ZPoint(w - 9, 9), 8, 270, 90);
-  clipCap->LineTo(ZPoint(w - 1, 13));
-  clipCap->LineTo(ZPoint(1, 13));
+  clipCap->LineTo(ZPoint(), ZPoint(w - 1, 13));
+  clipCap->LineTo(ZPoint(), ZPoint(1, 13));
   clipCap->ClosePath();
   clipCap->SetAntialias(true);
   clipCap->SetFillColor(kRed);
@@ -515,7 +515,7 @@ void ZMeter::DrawScaleMarks(ZBitmap& image) {
       const int32_t top = y - labelBoxSize / 2 - 1;
       image.SetForeColor(ZColor{51, 51, 51, 255});
       image.DrawText(ZString(std::to_string(value)), ZRect(labelLeft, top, labelLeft + labelWidth, top + labelBoxSize),
-                     kZTextCentre, true);
+                     false, kZTextCentre, true);
     }
     image.SetForeColor(ZColor{0, 0, 0, 117});
     image.DrawLine(x0, y, x1, y);

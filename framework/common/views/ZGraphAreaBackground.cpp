@@ -65,7 +65,7 @@ void ZGraphAreaBackground::BuildPanel() {
     const int32_t h = art.GetTextHeight(label);
     const int32_t y0 = ((B - T) - h) / 2;
     art.SetForeColor(ZColor{0, 0, 0, 255});
-    art.DrawText(label, ZRect(10, y0, 10 + (R - L), y0 + h), labelAlignment, true);
+    art.DrawText(label, ZRect(10, y0, 10 + (R - L), y0 + h), false, labelAlignment, true);
   }
 
   art.SetAntialias(false);

@@ -31,7 +31,7 @@ int32_t ZPainter::MeasureTextHeight(const ZString& text) {
 void ZPainter::DrawText(const ZString& text, const ZRect& rect, int32_t alignment, bool wrap) {
   context->SetFont(font);
   ApplyPen();
-  context->DrawText(text, rect, alignment, wrap);
+  context->DrawText(text, rect, false, alignment, wrap);
 }
 
 void ZPainter::SetTextTruncation(bool truncate) { context->SetTruncateText(truncate); }
@@ -72,7 +72,7 @@ void ZPainter::DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect&
 
 void ZPainter::BeginPath() { context->BeginPath(); }
 void ZPainter::PathMoveTo(ZPoint point) { context->MoveTo(point); }
-void ZPainter::PathLineTo(ZPoint to) { context->LineTo(to); }
+void ZPainter::PathLineTo(ZPoint to) { context->LineTo(ZPoint(), to); }
 void ZPainter::AddPath(const ZPath& path) { context->AddPath(path); }
 
 void ZPainter::AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees) {
@@ -94,6 +94,6 @@ void ZPainter::FillPath() {
 void ZPainter::Translate(ZPoint by) { context->Translate(by); }
 void ZPainter::RotateAbout(ZPoint centre, float degrees) { context->RotateAbout(centre, degrees); }
 void ZPainter::SetAntialias(bool on) { context->SetAntialias(on); }
-void ZPainter::SetLineCap(bool round) { context->SetLineCap(round); }
+void ZPainter::SetLineCap(bool round) { context->SetLineCap(round, false); }
 
 }  // namespace tarvo

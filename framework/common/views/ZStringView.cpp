@@ -65,7 +65,7 @@ void ZStringView::Draw(ZPainter& painter, const ZRect&) {
     textBitmap->SetTruncateText(truncate);
     textBitmap->SetFont(GetFont());
     textBitmap->SetForeColor(GetPenColor());
-    textBitmap->DrawText(text, textBitmap->GetBounds(), alignment, true);
+    textBitmap->DrawText(text, textBitmap->GetBounds(), false, alignment, true);
     textBitmap->SetTruncateText(false);
   }
   painter.DrawBitmapAtPoint(textBitmap, ZPoint(0, 0));

@@ -1039,10 +1039,10 @@ void ZView::DrawBackgroundBitmap() {
 void ZView::OutlineBounds() {
   drawingContext->BeginPath();
   drawingContext->MoveTo(ZPoint(bounds.left, bounds.top));
-  drawingContext->LineTo(ZPoint(bounds.right, bounds.top));
-  drawingContext->LineTo(ZPoint(bounds.right, bounds.bottom));
-  drawingContext->LineTo(ZPoint(bounds.left, bounds.bottom));
-  drawingContext->LineTo(ZPoint(bounds.left, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.top), ZPoint(bounds.right, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.top), ZPoint(bounds.right, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.bottom), ZPoint(bounds.left, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.bottom), ZPoint(bounds.left, bounds.top));
 }
 
 // Four quarter arcs inside the bounds inset by half the frame width; the radius shrinks to half

@@ -153,10 +153,10 @@ void MorwickPitchGraph::DrawLegend(ZBitmap& background) {
   background.FillRect(swatch(kLegendInputTop));
   background.SetForeColor(kLegendText);
   if (GetFont()) background.SetFont(GetFont());
-  background.DrawText(ZString("INPUT PITCH"), label(kLegendInputTop), kZTextLeft, true);
+  background.DrawText(ZString("INPUT PITCH"), label(kLegendInputTop), false, kZTextLeft, true);
   background.SetFillColor(kOutputColour);
   background.FillRect(swatch(kLegendOutputTop));
-  background.DrawText(ZString("OUTPUT PITCH"), label(kLegendOutputTop), kZTextLeft, true);
+  background.DrawText(ZString("OUTPUT PITCH"), label(kLegendOutputTop), false, kZTextLeft, true);
 }
 
 void MorwickPitchGraph::BuildCurve(const std::vector<float>& history, ZPath& path) {
@@ -228,12 +228,12 @@ void MorwickPitchGraph::DrawYLabel(const YLabel& label) {
   overlay->BeginPath();
   for (int32_t x = frame.left + 4; x < frame.right; x += 4) {
     overlay->MoveTo(ZPoint(x, y));
-    overlay->LineTo(ZPoint(x + 1, y));
+    overlay->LineTo(ZPoint(x, y), ZPoint(x + 1, y));
   }
   overlay->StrokePath();
   overlay->SetForeColor(kLabelText);
   const int32_t height = MeasureTextHeight(label.text);
-  overlay->DrawText(label.text, ZRect(0, y - height, frame.left - 5, y), kZTextRight, true);
+  overlay->DrawText(label.text, ZRect(0, y - height, frame.left - 5, y), false, kZTextRight, true);
 }
 
 std::vector<MorwickPitchGraph::YLabel> MorwickPitchGraph::GetYLabels() {

@@ -37,7 +37,7 @@ class TextContext : public RecordingContext {
     pen = c;
     return RecordingContext::SetForeColor(c);
   }
-  void DrawText(const ZString& text, const ZRect& r, int32_t alignment, bool wrap) override {
+  void DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) override {
     texts.push_back(text.ToStdString() + " " + RectText(r) + " a" + std::to_string(alignment) +
                     (wrap ? " wrap " : " ") + ColorText(pen));
   }
