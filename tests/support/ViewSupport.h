@@ -121,9 +121,5 @@ inline std::vector<std::string> Filter(const EventLog& log, const std::string& p
   return kept;
 }
 
-// The painter a pass would hand to `view`, over the view's drawing context, for a test that calls
-// one drawing step of a view directly.
-inline ZPainter PainterFor(ZView& view) { return view.MakePainter(*view.GetDrawingContext()); }
-
 }  // namespace test
 }  // namespace tarvo

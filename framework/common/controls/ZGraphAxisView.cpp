@@ -186,7 +186,7 @@ ZShape ZGraphAxisView::GetOpaqueShape() {
   return ZShape(graphFrame);
 }
 
-void ZGraphAxisView::DrawAxes(ZPainter& painter, const ZRect&) {
+void ZGraphAxisView::DrawAxes(const ZRect&) {
   const int32_t width = graphFrame.right - graphFrame.left, height = graphFrame.bottom - graphFrame.top;
   if (width < 1 || height < 1) return;  // nothing to paint on
   if (!background) {
@@ -204,15 +204,15 @@ void ZGraphAxisView::DrawAxes(ZPainter& painter, const ZRect&) {
       background->DrawBitmap(shaded, 0, 0, 1.0f);
     }
   }
-  painter.DrawBitmapAtPoint(background, ZPoint(graphFrame.left, graphFrame.top));
+  DrawBitmapAtPoint(background, ZPoint(graphFrame.left, graphFrame.top));
 }
 
-void ZGraphAxisView::DrawGridOverlay(ZPainter& painter, const ZRect& rect) {
+void ZGraphAxisView::DrawGridOverlay(const ZRect& rect) {
   if (!gridOverlay) {
     gridOverlay.reset(new ZBitmap(GetWidth(), GetHeight(), GetDrawingContext(), true, false));
     if (gridOverlay->GetCGContext()) BuildGridOverlay(rect);
   }
-  if (gridOverlay->GetWidth() > 0 && gridOverlay->GetHeight() > 0) painter.DrawBitmapAtPoint(gridOverlay, ZPoint(0, 0));
+  if (gridOverlay->GetWidth() > 0 && gridOverlay->GetHeight() > 0) DrawBitmapAtPoint(gridOverlay, ZPoint(0, 0));
 }
 
 void ZGraphAxisView::BuildGridOverlay(const ZRect& rect) {

@@ -45,9 +45,9 @@ class ZPopupMenu : public ZView {
   // Stops observing the previous modified flag, then finds and observes the document's.
   void DocumentChanged() override;
   void ElementAttached() override;  // one menu item per discrete value
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
-  void DrawBackground(ZPainter& painter, const ZRect& rect) override;  // a rounded box without a menu bitmap
+  void DrawBackground(const ZRect& rect) override;  // a rounded box without a menu bitmap
 
   // What the popup shows: "Unknown", "--", or the current name (after a bullet when modified).
   ZString GetShownText();

@@ -36,7 +36,6 @@
 #include "ZHandler.h"
 #include "ZMessage.h"
 #include "ZNamedElement.h"
-#include "ZPainter.h"
 #include "ZPoint.h"
 #include "ZRect.h"
 #include "ZString.h"
@@ -119,16 +118,14 @@ class ZView : public ZHandler {
   // content when marked dirty, the subviews, the draw hooks and the overlay. The root view flips
   // the context's origin first. Invisible or empty views paint nothing, not even subviews.
   virtual void DrawTree(const ZRect& update);
-  // The three below draw through `painter`, made for the pass from the view's pen, brush and font
-  // and handed to each in turn, in bounds coordinates.
-  // Content; `rect` bounds what needs painting.
-  virtual void Draw(ZPainter& painter, const ZRect& rect);
+  // Content, in bounds coordinates; `rect` bounds what needs painting.
+  virtual void Draw(const ZRect& rect);
   // Drawn after the subviews and hooks, clipped only by the ancestors.
-  virtual void DrawOverlay(ZPainter& painter, const ZRect& rect);
+  virtual void DrawOverlay(const ZRect& rect);
   // The background bitmap by its style (a shader is rendered into one the first time), or the
   // background colour, then the frame decoration; a frame style of rect, rounded or debug leaves
-  // the painter's pen and brush at the frame's colours for the rest of the pass.
-  virtual void DrawBackground(ZPainter& painter, const ZRect& rect);
+  // the view's pen and brush at the frame's colours.
+  virtual void DrawBackground(const ZRect& rect);
   virtual void MouseDoubleClick(ZPoint point);
   virtual void MouseDown(ZPoint point, uint32_t modifiers);
   virtual void MouseUp(ZPoint point, uint32_t modifiers);
@@ -267,13 +264,34 @@ class ZView : public ZHandler {
   boost::shared_ptr<ZFont> GetFont() const { return font; }
   void SetBackgroundColor(ZColor color) { backgroundColor = color; }
 
-  // --- Drawing.
-  // A painter over `context` with the view's pen, brush and font, as each pass begins with.
-  ZPainter MakePainter(ZDrawingContext& context) const;
-  // Text measured in the view's font on its drawing context, also outside a pass (layout, hit
-  // tests); 0 without a context. Leaves the font set on the context.
+  // --- Drawing with the view's pen (colour and width), brush and font, in bounds coordinates.
+  // Each sets what it uses on the shared context first, so nothing depends on the view drawn
+  // before. Measuring sets the context's font and leaves it so.
   int32_t MeasureTextWidth(const ZString& text);
   int32_t MeasureTextHeight(const ZString& text);
+  void DrawText(const ZString& text, const ZRect& rect, int32_t alignment, bool wrap);
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // pen
+  void DrawLine(ZPoint a, ZPoint b);                               // pen
+  void FrameRect(const ZRect& rect);                                // pen
+  void FillRect(const ZRect& rect);                                 // brush
+  void InvertRect(const ZRect& rect);                               // raises ZException -2
+  void DrawBitmap(ZBitmap* bitmap, int32_t x, int32_t y);
+  void DrawBitmapAtPoint(ZBitmap* bitmap, ZPoint point);
+  void DrawBitmapAtPoint(const boost::shared_ptr<ZBitmap>& bitmap, ZPoint point);
+  void DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& destination);
+  void BeginPath();
+  void PathMoveTo(ZPoint point);
+  void PathLineTo(ZPoint to);  // from the current point
+  void AddPath(const ZPath& path);
+  void AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees);
+  void ClosePath();
+  void StrokePath();  // pen
+  void FillPath();    // brush, even-odd
+  void Translate(ZPoint by);
+  void RotateAbout(ZPoint centre, float degrees);
+  void SetAntialias(bool on);
+  void SetLineCap(bool round);  // round caps, else butt
+  void SetTextTruncation(bool truncate);
 
   // --- Plain accessors: none redraws or lays out.
   ZRect GetFrame() const { return frame; }
@@ -343,10 +361,12 @@ class ZView : public ZHandler {
   void StopTooltipTimer();
   // Leaves the window's lists and stops being any of its views (focus, tracking, mouse).
   void LeaveWindow();
+  void ApplyPen();
+  void ApplyBrush();
   void OutlineBounds();
   void RoundedOutline();
   void DrawBackgroundBitmap();
-  void DrawFrame(ZPainter& painter, const ZRect& rect);
+  void DrawFrame(const ZRect& rect);
 
   ZRect frame;
   ZRect bounds;

@@ -79,9 +79,9 @@ void MorwickCentsSlider::RenderIntervalScale() {
   }
 }
 
-void MorwickCentsSlider::DrawScale(ZPainter& painter, const ZRect&) {
+void MorwickCentsSlider::DrawScale(const ZRect&) {
   if (!intervalScale) RenderIntervalScale();
-  painter.DrawBitmapAtPoint(intervalScale, ZPoint(0, 0));
+  DrawBitmapAtPoint(intervalScale, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

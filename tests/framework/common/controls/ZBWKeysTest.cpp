@@ -284,7 +284,7 @@ TEST_F(ZBWKeysTest, NamesAreCentredAndWrappedTenPixelsBelowTheUpperRectangle) {
                                              "C# Db 14,10,26,50 a0 wrap 255,255,255,255",
                                              "D# Eb 34,10,46,50 a0 wrap 0,0,0,255"};
   EXPECT_EQ(context->texts, expected);
-  EXPECT_EQ(ColorText(keys->GetPenColor()), "0,0,0,255");  // the colours of the names stay with the pass
+  EXPECT_EQ(ColorText(keys->GetPenColor()), "255,255,255,255");
 
   // In pixels: "C# Db" takes two lines on the 12-pixel black key, in white.
   boost::shared_ptr<ZBitmap> canvas = WatchedCanvas(760, 60, "names");

@@ -162,7 +162,7 @@ TEST_F(ZLabelButtonWindowTest, WithoutColoursTheLabelIsOpaqueGreen) {
   Show("<label text=\"MMMM\" />\n<rect name=\"labelframe\" left=\"5\" top=\"5\" width=\"70\" height=\"20\" />\n");
   PaintInto(*window, canvas, ZRect(0, 0, 80, 30));
   EXPECT_GT(CountInk(kGreen), 10);
-  EXPECT_EQ(button->GetPenColor(), (ZColor{0, 0, 0, 255}));  // the label's colour stays with the pass
+  EXPECT_EQ(button->GetPenColor(), kGreen);  // left on the view
 }
 
 TEST_F(ZLabelButtonWindowTest, EveryChangeOfTheElementRedrawsTheLabel) {

@@ -192,8 +192,7 @@ TEST_F(ZPopupMenuTest, TheBackgroundBoxRadiusFitsTheHeightInsideTheFrame) {
   boost::shared_ptr<RecordingContext> context(new RecordingContext);
   popup->SetFrameRadius(10);
   popup->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*popup);
-  popup->DrawBackground(painter, popup->GetBoundsRect());
+  popup->DrawBackground(popup->GetBoundsRect());
   EXPECT_EQ(context->Only("Arc"), (std::vector<std::string>{"Arc 10,10 r9 from 180 by 90", "Arc 90,10 r9 from 270 by 90",
                                                              "Arc 90,10 r9 from 0 by 90", "Arc 10,10 r9 from 90 by 90"}));
 }

@@ -30,7 +30,7 @@ const ZColor kBlack = {0, 0, 0, 255};
 class LoggingHook : public ZViewDrawHook {
  public:
   explicit LoggingHook(EventLog& log) : log(log) {}
-  void Draw(ZView& view, ZPainter&, const ZRect& rect) override {
+  void Draw(ZView& view, const ZRect& rect) override {
     log.push_back(std::string(view.GetName()) + " hook " + RectText(rect));
   }
 
@@ -261,8 +261,7 @@ TEST_F(ViewDrawingTest, EachBackgroundStylePlacesTheBitmapItsWay) {
     SCOPED_TRACE(row.style);
     q->SetBackgroundStyle(row.style);
     context->calls.clear();
-    ZPainter painter = PainterFor(*q);
-    q->DrawBackground(painter, ZRect(0, 0, 25, 20));
+    q->DrawBackground(ZRect(0, 0, 25, 20));
     std::vector<std::string> drawn = context->Only("Bitmap");
     EXPECT_EQ(drawn, row.calls);
     EXPECT_TRUE(context->Only("FillRect").empty());  // no colour over a bitmap
@@ -283,14 +282,13 @@ TEST_F(ViewDrawingTest, ACleanOriginBackgroundRepaintsOnlyUnderDirtySeeThroughDe
   ASSERT_FALSE(q->NeedsRedraw());
 
   context->calls.clear();
-  ZPainter painter = PainterFor(*q);
-  q->DrawBackground(painter, ZRect(0, 0, 70, 50));  // nothing below q is dirty now
+  q->DrawBackground(ZRect(0, 0, 70, 50));  // nothing below q is dirty now
   EXPECT_TRUE(context->calls.empty());
 
   seeThrough->Invalidate();
   painting->Invalidate();
   inner->Invalidate();
-  q->DrawBackground(painter, ZRect(0, 0, 70, 50));
+  q->DrawBackground(ZRect(0, 0, 70, 50));
   EXPECT_EQ(context->calls, (std::vector<std::string>{"Clip 2,3,12,13", "Bitmap 70x50 at 0,0", "Clip 45,15,55,25",
                                                       "Bitmap 70x50 at 0,0"}));
 }
@@ -304,14 +302,12 @@ TEST_F(ViewDrawingTest, ABackgroundBitmapWithoutPixelsDrawsNothingInEveryStyle) 
     SCOPED_TRACE(style);
     q->SetBackgroundStyle(style);
     context->calls.clear();
-    ZPainter painter = PainterFor(*q);
-    q->DrawBackground(painter, ZRect(0, 0, 70, 50));
+    q->DrawBackground(ZRect(0, 0, 70, 50));
     EXPECT_TRUE(context->calls.empty());
   }
 }
 
-// The frame leaves its colours on the painter for the rest of the pass; the view keeps its own.
-TEST_F(ViewDrawingTest, FrameStylesLeaveThePaintersPenAndBrushTheirWayAndTheViewsAlone) {
+TEST_F(ViewDrawingTest, FrameStylesLeaveThePenAndBrushTheirWay) {
   struct Row {
     int32_t style;
     ZColor pen, brush;
@@ -333,14 +329,10 @@ TEST_F(ViewDrawingTest, FrameStylesLeaveThePaintersPenAndBrushTheirWayAndTheView
     q->SetFrameStrokeColor(kRed);
     q->SetFrameFillColor(kGreen);
     q->SetFrameWidth(3);
-    ZPainter painter = PainterFor(*q);
-    q->DrawBackground(painter, ZRect(0, 0, 70, 50));
-    EXPECT_EQ(ColorText(painter.GetPenColor()), ColorText(row.pen));
-    EXPECT_EQ(ColorText(painter.GetBrushColor()), ColorText(row.brush));
-    EXPECT_EQ(painter.GetPenWidth(), row.width);
-    EXPECT_EQ(ColorText(q->GetPenColor()), ColorText(kBlack));
-    EXPECT_EQ(ColorText(q->GetBrushColor()), ColorText(kBlue));
-    EXPECT_EQ(q->GetPenWidth(), 1);
+    q->DrawBackground(ZRect(0, 0, 70, 50));
+    EXPECT_EQ(ColorText(q->GetPenColor()), ColorText(row.pen));
+    EXPECT_EQ(ColorText(q->GetBrushColor()), ColorText(row.brush));
+    EXPECT_EQ(q->GetPenWidth(), row.width);
   }
 }
 
@@ -350,8 +342,7 @@ TEST_F(ViewDrawingTest, ARoundedFrameShrinksItsRadiusToFitTheView) {
   q->SetFrameRadius(10);
   q->SetFrameWidth(1);
   q->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*q);
-  q->DrawBackground(painter, ZRect(0, 0, 12, 8));
+  q->DrawBackground(ZRect(0, 0, 12, 8));
   const std::vector<std::string> arcs = context->Only("Arc");
   ASSERT_EQ(arcs.size(), 8u);  // once to fill, once to stroke
   EXPECT_EQ(std::vector<std::string>(arcs.begin(), arcs.begin() + 4),
@@ -382,10 +373,9 @@ TEST_F(ViewDrawingTest, AnUnknownShaderRaisesOnceAndLeavesAnEmptyBitmap) {
                "<bgbitmap shader=\"NoSuchShader\" />\n</view>\n"),
       &app));
   shaded->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*shaded);
-  EXPECT_THROW(shaded->DrawBackground(painter, ZRect(0, 0, 40, 20)), ZException);
+  EXPECT_THROW(shaded->DrawBackground(ZRect(0, 0, 40, 20)), ZException);
   ASSERT_NE(shaded->GetBackgroundBitmap(), nullptr);
-  EXPECT_NO_THROW(shaded->DrawBackground(painter, ZRect(0, 0, 40, 20)));
+  EXPECT_NO_THROW(shaded->DrawBackground(ZRect(0, 0, 40, 20)));
 }
 
 // --- Pixels
