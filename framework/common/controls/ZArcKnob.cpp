@@ -87,7 +87,7 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   BeginPath();
-  SetLineCap(true);
+  SetLineCap(true, true);
   // Knob angles count from straight down, the context's arcs from the +x axis: both clockwise.
   AddArc(GetCentre(), indicatorRadius, startAngle + 90, endAngle - startAngle);
   SetPenWidth(indicatorWidth);
@@ -98,7 +98,7 @@ void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   SetPenWidth(indicatorWidth);
   SetPenColor(enabled ? indicatorOn : disabledIndicatorOn);
   StrokePath();
-  SetLineCap(false);
+  SetLineCap(false, false);
   BeginPath();
 }
 

@@ -202,7 +202,7 @@ void ZBWKeys::DrawKey(int32_t note) {
   ZRect text = upperRects[note];
   text.top += kTextDrop;
   text.bottom += kTextDrop;
-  DrawText(ZString(NoteName(note)), text, kTextAlignCentre, true);
+  DrawText(ZString(NoteName(note)), text, false, kTextAlignCentre, true);
 }
 
 void ZBWKeys::Draw(const ZRect&) {

@@ -73,7 +73,7 @@ void ZCheckBox::Draw(const ZRect&) {
   const bool on = element && element->GetDiscrete() == 1;
   const boost::shared_ptr<ZBitmap>& shown = on ? onBitmap : offBitmap;
   if (HasPixels(shown)) DrawBitmapAtPoint(shown, ZPoint(0, 0));
-  DrawText(title, TitleRect(), kZTextLeft, true);
+  DrawText(title, TitleRect(), false, kZTextLeft, true);
 }
 
 }  // namespace tarvo

@@ -123,7 +123,7 @@ void ZLabelButton::Draw(const ZRect& rect) {
   ZBitmapButton::Draw(rect);
   SetPenColor(ChooseColor());
   const ZString text = ChooseText();
-  if (!text.IsNull()) DrawText(text, labelFrame, alignment, true);
+  if (!text.IsNull()) DrawText(text, labelFrame, false, alignment, true);
 }
 
 }  // namespace tarvo

@@ -417,9 +417,9 @@ void ZMeter::DrawClipIndicator() {
   BeginPath();
   AddArc(ZPoint(r + 3, r + 3), r, 180, 90);
   AddArc(ZPoint(w - 3 - r, r + 3), r, 270, 90);
-  PathLineTo(ZPoint(w - 3, 14));
-  PathLineTo(ZPoint(3, 14));
-  PathLineTo(ZPoint(3, r + 3));
+  PathLineTo(ZPoint(), ZPoint(w - 3, 14));
+  PathLineTo(ZPoint(), ZPoint(3, 14));
+  PathLineTo(ZPoint(), ZPoint(3, r + 3));
   SetBrushColor(kRed);
   FillPath();
 }

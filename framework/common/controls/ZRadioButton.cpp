@@ -100,7 +100,7 @@ void ZRadioButton::Draw(const ZRect&) {
     labelRect.top = (h - MeasureTextHeight(label)) / 2;
   }
   if (current && current->GetWidth() > 0 && current->GetHeight() > 0) DrawBitmapAtPoint(current, corner);
-  DrawText(label, labelRect, alignment, true);
+  DrawText(label, labelRect, false, alignment, true);
 }
 
 void ZRadioButton::MouseDown(ZPoint, uint32_t) {

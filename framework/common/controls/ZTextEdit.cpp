@@ -389,7 +389,7 @@ void ZTextEdit::Draw(const ZRect&) {
                    editBounds.bottom));
   }
   SetPenColor(ZColor{0, 0, 0, 255});
-  DrawText(text, editBounds, kZTextLeft, true);
+  DrawText(text, editBounds, false, kZTextLeft, true);
   if (focused) {
     SetPenColor(ZColor{255, 0, 0, 128});
     SetPenWidth(1);

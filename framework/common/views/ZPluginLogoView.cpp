@@ -53,7 +53,7 @@ void ZPluginLogoView::DetachedFromWindow() {
 
 void ZPluginLogoView::Draw(const ZRect&) {
   if (showingVersion)
-    DrawText(GetText(), GetBoundsRect(), GetTextAlign(), true);
+    DrawText(GetText(), GetBoundsRect(), false, GetTextAlign(), true);
   else if (logo)
     DrawBitmap(logo.get(), 0, 0);
 }

@@ -50,7 +50,7 @@ void DrawScale(ZView& view, ZElement& range, int32_t count, int32_t length, int 
     else if (i == count - 1)
       top -= (th + 1) / 2;
     view.SetPenColor(kLabelColor);
-    view.DrawText(label, ZRect(labelLeft, top, labelRight, top + th + 1), kZTextCentre, true);
+    view.DrawText(label, ZRect(labelLeft, top, labelRight, top + th + 1), false, kZTextCentre, true);
     auto ticksAt = [&](int32_t ty, const ZColor& colour) {
       view.SetPenColor(colour);
       if (sides & kScaleTicksLeft) view.DrawLine(0, ty, t, ty);

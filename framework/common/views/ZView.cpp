@@ -1157,10 +1157,10 @@ int32_t ZView::MeasureTextHeight(const ZString& text) {
   return context->GetTextHeight(text);
 }
 
-void ZView::DrawText(const ZString& text, const ZRect& rect, int32_t alignment, bool wrap) {
+void ZView::DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap) {
   drawingContext->SetFont(font);
   ApplyPen();
-  drawingContext->DrawText(text, rect, false, alignment, wrap);
+  drawingContext->DrawText(text, rect, unused, alignment, wrap);
 }
 
 void ZView::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -1199,7 +1199,7 @@ void ZView::DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& de
 
 void ZView::BeginPath() { drawingContext->BeginPath(); }
 void ZView::PathMoveTo(ZPoint point) { drawingContext->MoveTo(point); }
-void ZView::PathLineTo(ZPoint to) { drawingContext->LineTo(ZPoint(), to); }
+void ZView::PathLineTo(ZPoint from, ZPoint to) { drawingContext->LineTo(from, to); }
 void ZView::AddPath(const ZPath& path) { drawingContext->AddPath(path); }
 
 void ZView::AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees) {
@@ -1221,7 +1221,8 @@ void ZView::FillPath() {
 void ZView::Translate(ZPoint by) { drawingContext->Translate(by); }
 void ZView::RotateAbout(ZPoint centre, float degrees) { drawingContext->RotateAbout(centre, degrees); }
 void ZView::SetAntialias(bool on) { drawingContext->SetAntialias(on); }
-void ZView::SetLineCap(bool round) { drawingContext->SetLineCap(round, false); }
+void ZView::SetLineCap(bool round, bool roundToo) { drawingContext->SetLineCap(round, roundToo); }
 void ZView::SetTextTruncation(bool truncate) { drawingContext->SetTruncateText(truncate); }
+void ZView::SetContextFlag(bool flag) { drawingContext->SetContextFlag(flag); }
 
 }  // namespace tarvo

@@ -269,7 +269,8 @@ class ZView : public ZHandler {
   // before. Measuring sets the context's font and leaves it so.
   int32_t MeasureTextWidth(const ZString& text);
   int32_t MeasureTextHeight(const ZString& text);
-  void DrawText(const ZString& text, const ZRect& rect, int32_t alignment, bool wrap);
+  // The flag is handed to the context, which does not use it; alignment as ZTextAlignment.
+  void DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap);
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // pen
   void DrawLine(ZPoint a, ZPoint b);                               // pen
   void FrameRect(const ZRect& rect);                                // pen
@@ -281,7 +282,7 @@ class ZView : public ZHandler {
   void DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& destination);
   void BeginPath();
   void PathMoveTo(ZPoint point);
-  void PathLineTo(ZPoint to);  // from the current point
+  void PathLineTo(ZPoint from, ZPoint to);  // from the current point; `from` is not used
   void AddPath(const ZPath& path);
   void AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees);
   void ClosePath();
@@ -290,8 +291,9 @@ class ZView : public ZHandler {
   void Translate(ZPoint by);
   void RotateAbout(ZPoint centre, float degrees);
   void SetAntialias(bool on);
-  void SetLineCap(bool round);  // round caps, else butt
+  void SetLineCap(bool round, bool roundToo);  // round caps when either is set, else butt
   void SetTextTruncation(bool truncate);
+  void SetContextFlag(bool flag);  // no effect
 
   // --- Plain accessors: none redraws or lays out.
   ZRect GetFrame() const { return frame; }

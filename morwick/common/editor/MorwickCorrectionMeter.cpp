@@ -92,21 +92,22 @@ void MorwickCorrectionMeter::Draw(const ZRect&) {
   if (element) {
     const ZString top = Whole(element->Max());
     SetPenColor(kNumberColour);
-    DrawText(top, ZRect(0, meterFrame.top, kNumberColumn, meterFrame.top + MeasureTextHeight(top) + 1), kZTextRight,
-             true);
+    DrawText(top, ZRect(0, meterFrame.top, kNumberColumn, meterFrame.top + MeasureTextHeight(top) + 1), false,
+             kZTextRight, true);
   }
 
   DrawTick(centre);
   const ZString zero("0");
   const int32_t half = (MeasureTextHeight(zero) + 1) / 2;
   SetPenColor(kNumberColour);
-  DrawText(zero, ZRect(0, centre - half, kNumberColumn, centre + half), kZTextRight, true);
+  DrawText(zero, ZRect(0, centre - half, kNumberColumn, centre + half), false, kZTextRight, true);
 
   DrawTick(height - 1);
   if (element) {
     const ZString bottom = Whole(element->Min());
     SetPenColor(kNumberColour);
-    DrawText(bottom, ZRect(0, height - (MeasureTextHeight(bottom) + 1), kNumberColumn, height), kZTextRight, true);
+    DrawText(bottom, ZRect(0, height - (MeasureTextHeight(bottom) + 1), kNumberColumn, height), false, kZTextRight,
+             true);
   }
 }
 
