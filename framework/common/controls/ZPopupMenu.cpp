@@ -135,7 +135,6 @@ void ZPopupMenu::DrawBackground(const ZRect&) {
   if (!context) return;
   const ZColor pen = GetPenColor();
   const ZColor brush = GetBrushColor();
-  const int32_t penWidth = GetPenWidth();
   ZDrawingContext::SavedState state(context.get());
   SetAntialias(true);
   BeginPath();
@@ -156,7 +155,6 @@ void ZPopupMenu::DrawBackground(const ZRect&) {
   BeginPath();
   SetPenColor(pen);
   SetBrushColor(brush);
-  SetPenWidth(penWidth);
 }
 
 void ZPopupMenu::Draw(const ZRect&) {
@@ -167,14 +165,14 @@ void ZPopupMenu::Draw(const ZRect&) {
     const int32_t y0 = GetFrameWidth() + 4;
     BeginPath();
     PathMoveTo(ZPoint(x0, y0));
-    PathLineTo(ZPoint(x0 + 8, y0));
-    PathLineTo(ZPoint(x0 + 4, y0 + 8));
+    PathLineTo(ZPoint(x0, y0), ZPoint(x0 + 8, y0));
+    PathLineTo(ZPoint(x0 + 8, y0), ZPoint(x0 + 4, y0 + 8));
     ClosePath();
     SetBrushColor(GetFrameStrokeColor());
     FillPath();
   }
   SetTextTruncation(true);
-  DrawText(GetShownText(), stringRect, kZTextLeft, true);
+  DrawText(GetShownText(), stringRect, false, kZTextLeft, true);
   SetTextTruncation(false);
 }
 
