@@ -49,6 +49,8 @@ class RecordingView : public ZView {
   }
   void Layout() override { Note("Layout"); }
   void Animate() override { Note("Animate"); }
+  void SpareViewHookA() override { Note("SpareViewHookA"); }
+  void SpareViewHookB() override { Note("SpareViewHookB"); }
   void SetFocus(bool take) override {
     Note(take ? "SetFocus true" : "SetFocus false");
     ZView::SetFocus(take);

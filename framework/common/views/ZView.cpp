@@ -593,10 +593,12 @@ void ZView::MouseMoved(ZPoint, uint32_t) {}
 void ZView::MouseEntered(ZPoint) {}
 void ZView::MouseLeft() {}
 void ZView::MouseWheel(ZPoint, uint32_t, uint16_t, int32_t) {}
+void ZView::SpareViewHookA() {}
 bool ZView::HandleTimer(EventLoopTimerRef) { return false; }
 void ZView::Layout() {}
 void ZView::PositionChanged() {}
 void ZView::ChildResized() {}
+void ZView::SpareViewHookB() {}
 void ZView::Animate() {}
 ZString ZView::GetShaderName() { return shaderName; }
 bool ZView::WantsMouseDownAt(ZPoint) { return false; }

@@ -133,11 +133,13 @@ class ZView : public ZHandler {
   virtual void MouseEntered(ZPoint point);
   virtual void MouseLeft();
   virtual void MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int32_t delta);
+  virtual void SpareViewHookA();  // empty; nothing calls or overrides it
   // True ends a "ZTIMER" at this view: neither its tooltip nor its subviews see it.
   virtual bool HandleTimer(EventLoopTimerRef timer);
   virtual void Layout();
   virtual void PositionChanged();
   virtual void ChildResized();
+  virtual void SpareViewHookB();  // empty; nothing calls or overrides it
   virtual void Animate();
   // Passes the rate (frames per second) to every subview.
   virtual void SetUpdateRate(float framesPerSecond);

@@ -238,4 +238,29 @@ TEST_F(ZViewTreeTest, HideAndShowTravelDownTheWholeSubtree) {
   EXPECT_EQ(Filter(app.log, "c "), (EventLog{"c Hidden", "c Hidden", "c Shown"}));
 }
 
+// The spare hooks are empty and no step of a view's life calls them.
+TEST_F(ZViewTreeTest, NoStepOfAViewsLifeCallsTheSpareHooks) {
+  boost::shared_ptr<ZWindow> window = MakeWindow(app, ViewXML("v", 0, 0, 40, 40, "<element target=\"gain\" />\n"));
+  window->AttachViews();
+  boost::shared_ptr<ZDocument> doc(new ZDocument(ParseXML("<document name=\"doc\" />\n"), &app));
+  doc->AddChildElement(Float(&app, 0.0f, 1.0f, 0.5f, "gain"));
+  boost::shared_ptr<ZMessage> docNew(new ZMessage(ZDOCUMENTNEW));
+  docNew->AddItem("Document", doc);
+  window->GetRootView()->HandleZMessage(docNew);
+  for (int what : {ZMOUSEDOWN, ZMOUSEMOVED, ZMOUSEUP, ZMOUSEDOUBLECLICK})
+    window->HandleZMessage(MouseMessage(what, ZPoint(10, 10)));
+  boost::shared_ptr<ZView> view;
+  ASSERT_TRUE(window->FindView(view, "v"));
+  view->SetSize(30, 30);
+  view->Hide();
+  view->Show();
+  window->GetRootView()->SetDrawingContext(boost::shared_ptr<ZDrawingContext>(new ZDrawingContext));
+  window->DrawRect(ZRect(0, 0, 40, 40));
+  window->GetRootView()->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZDOCUMENTCLOSED)));
+  window->GetRootView()->RemoveSubview(view);
+  view->SpareViewHookA();
+  view->ZView::SpareViewHookB();
+  EXPECT_EQ(Filter(app.log, "v Spare"), (EventLog{"v SpareViewHookA"}));
+}
+
 }  // namespace
