@@ -109,6 +109,7 @@ void ZView::SetDefaults(uint32_t flagWord) {
   anchorMask = 0;
   margins = ZRect(0, 0, 0, 0);
   visible = true;
+  childLock.reset(new ZSemaphore("childviewlock", 1));
   parent = nullptr;
   window = nullptr;
   penColor = kOpaqueBlack;
@@ -414,6 +415,7 @@ bool ZView::IndexOfSubview(ZView* view, int& index) {
 
 bool ZView::FindSubviewByName(boost::shared_ptr<ZView>& view, const char* name) {
   if (!name) return false;
+  ZSemaphoreLocker guard(*childLock);
   for (auto& subview : subviews) {
     if (std::string(subview->GetName()) == name) {
       view = subview;
@@ -521,6 +523,7 @@ void ZView::FollowParent(const ZRect& parentFrame) {
 // --- Drawing state
 
 void ZView::SetDrawingContext(boost::shared_ptr<ZDrawingContext> context) {
+  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) view->SetDrawingContext(context);
   drawingContext = context;
 }
@@ -848,6 +851,7 @@ void ZView::MouseLeftMessage() {
 }
 
 bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
+  ZSemaphoreLocker guard(*childLock);
   for (size_t i = subviews.size(); i-- > 0;) {
     child = subviews[i];
     if (child->visible && child->frame.Contains(point)) return true;
@@ -858,6 +862,7 @@ bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
 bool ZView::FindViewAt(ZView*& found, ZPoint point) {
   if (!bounds.Contains(point)) return false;
   found = this;
+  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) {
     if (view->visible && view->frame.Contains(point)) {
       view->FindViewAt(found, Less(point, view->GetPosition()));

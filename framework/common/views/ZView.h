@@ -22,6 +22,10 @@
 // window (focus order, idle and animated views), stops its tooltip timer and stops being the
 // window's focus, tracking or mouse view, so nothing of the window reaches it afterwards.
 //
+// Locks. Each view has a "childviewlock" that the hit tests, the name search and the hand-down
+// of the drawing context hold while they walk its subviews (parent before child, each level its
+// own). Building, changing, broadcasting, drawing and destroying the tree take no lock.
+//
 // Thread rule: the thread that runs the window's events, for every operation.
 #pragma once
 
@@ -38,6 +42,7 @@
 #include "ZNamedElement.h"
 #include "ZPoint.h"
 #include "ZRect.h"
+#include "ZSemaphore.h"
 #include "ZString.h"
 #include "carbon/CarbonEvents.h"
 
@@ -249,7 +254,8 @@ class ZView : public ZHandler {
   ZRect GetWindowRect();  // the frame's size at the window offset
 
   // --- Drawing state.
-  void SetDrawingContext(boost::shared_ptr<ZDrawingContext> context);  // down the whole subtree
+  // Down the whole subtree, each view under its child lock.
+  void SetDrawingContext(boost::shared_ptr<ZDrawingContext> context);
   boost::shared_ptr<ZDrawingContext> GetDrawingContext() const { return drawingContext; }
   // Sets the redraw flag of every descendant, not this view's own.
   void MarkSubviewsDirty();
@@ -345,6 +351,8 @@ class ZView : public ZHandler {
   EventLoopTimerRef GetTooltipTimer() const { return tooltipTimer; }
   int32_t GetAssignedSize() const { return assignedSize; }
   void SetAssignedSize(int32_t size) { assignedSize = size; }
+  // The lock of the subview list, for code that walks the list from another thread.
+  ZSemaphore& GetChildLock() { return *childLock; }
 
  private:
   void SetDefaults(uint32_t flagWord);
@@ -387,6 +395,7 @@ class ZView : public ZHandler {
   ZRect margins;        // left, top, right, bottom distances to the parent's edges
   bool visible;
   std::vector<boost::shared_ptr<ZView>> subviews;  // drawing order
+  std::unique_ptr<ZSemaphore> childLock;           // "childviewlock"
   ZView* parent;                                   // not owned
   ZWindow* window;                                 // not owned; null while detached
   ZElementBinding documentBinding;                 // the view observes its document

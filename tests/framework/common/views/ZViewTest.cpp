@@ -1,5 +1,8 @@
 #include <boost/shared_ptr.hpp>
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "ZStringView.h"
 #include "ZView.h"
 #include "ZWindow.h"
+#include "mach/SemaphoreProbe.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -236,6 +240,52 @@ TEST_F(ZViewTreeTest, HideAndShowTravelDownTheWholeSubtree) {
   parent->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZSHOW)));
   EXPECT_TRUE(child->IsVisible());
   EXPECT_EQ(Filter(app.log, "c "), (EventLog{"c Hidden", "c Hidden", "c Shown"}));
+}
+
+// --- The child lock
+
+// Each walk of a subview list holds that view's "childviewlock", a parent's before its children's,
+// so a walk finds the lock held elsewhere and waits for it. Tree: root > child (10, 10, 60, 60) >
+// "g" (5, 5, 15, 15).
+TEST_F(ZViewTreeTest, WalksOfTheSubviewsWaitForTheChildLockOfEachViewTheyWalk) {
+  boost::shared_ptr<ZView> root = MakeView(app, "root", ZRect(0, 0, 100, 100));
+  boost::shared_ptr<ZView> child = MakeView(app, "child", ZRect(10, 10, 60, 60));
+  child->AddSubview(MakeView(app, "g", ZRect(5, 5, 15, 15)), false);
+  root->AddSubview(child, false);
+  boost::shared_ptr<ZDrawingContext> context(new ZDrawingContext);
+  struct Row {
+    const char* walk;
+    ZView* held;  // whose lock is held while the walk starts
+    std::function<bool(ZView&)> run;
+  } rows[] = {
+      {"SetDrawingContext", root.get(), [&](ZView& v) { v.SetDrawingContext(context); return true; }},
+      {"SetDrawingContext", child.get(), [&](ZView& v) { v.SetDrawingContext(context); return true; }},
+      {"FindChildAt", root.get(), [](ZView& v) { boost::shared_ptr<ZView> f; return v.FindChildAt(f, ZPoint(20, 20)); }},
+      {"FindViewAt", root.get(), [](ZView& v) { ZView* f = nullptr; return v.FindViewAt(f, ZPoint(20, 20)); }},
+      {"FindViewAt", child.get(), [](ZView& v) { ZView* f = nullptr; return v.FindViewAt(f, ZPoint(20, 20)); }},
+      {"FindSubviewByName", root.get(), [](ZView& v) { boost::shared_ptr<ZView> f; return v.FindSubviewByName(f, "g"); }},
+      {"FindSubviewByName", child.get(), [](ZView& v) { boost::shared_ptr<ZView> f; return v.FindSubviewByName(f, "g"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.walk) + " with " + row.held->GetName() + "'s lock held");
+    ZSemaphore& lock = row.held->GetChildLock();
+    EXPECT_EQ(lock.GetName(), "childviewlock");
+    ASSERT_TRUE(lock.TryWait());
+    std::atomic<bool> done{false};
+    bool found = false;
+    std::thread walker([&] {
+      found = row.run(*root);
+      done = true;
+    });
+    while (__semaphore_waiters(lock.GetHandle()) == 0 && !done) std::this_thread::yield();
+    EXPECT_FALSE(done) << "the walk did not wait for the lock";
+    lock.Signal();
+    walker.join();
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(lock.TryWait()) << "the walk left the lock free";
+    lock.Signal();
+  }
+  EXPECT_EQ(context, child->GetDrawingContext());
 }
 
 // The spare hooks are empty and no step of a view's life calls them.
