@@ -792,6 +792,19 @@ void ZView::SetElement(boost::shared_ptr<ZElement> newElement) {
 
 boost::shared_ptr<ZElement> ZView::GetElement() { return element.GetShared(); }
 
+void ZView::ObserveElement(const boost::shared_ptr<ZElement>& extra) {
+  if (extra) observedElements.emplace_back(extra, this);
+}
+
+void ZView::ReleaseElement(boost::shared_ptr<ZElement>& other) {
+  if (!other) return;
+  if (element.Get() == other.get()) element.StopObserving();
+  observedElements.erase(std::remove_if(observedElements.begin(), observedElements.end(),
+                                        [&](const ZElementBinding& binding) { return binding.GetElement() == other; }),
+                         observedElements.end());  // each binding lets its element go as it is erased
+  other.reset();
+}
+
 void ZView::DetachFromElement() { element.StopObserving(); }
 
 // --- Mouse

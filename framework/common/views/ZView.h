@@ -229,6 +229,10 @@ class ZView : public ZHandler {
   // --- Element, focus, tracking, tooltip.
   // Observes the new element (unless animated) after releasing the old one; ElementAttached.
   void SetElement(boost::shared_ptr<ZElement> element);
+  // Stops this view observing `element` and empties the pointer; nothing for an empty pointer.
+  // For the extra elements a view observes besides its bound one (ObserveElement); when it is the
+  // bound element, that one is no longer observed but stays bound.
+  void ReleaseElement(boost::shared_ptr<ZElement>& element);
   // `on` sets the tracking flag; when attached the window records (with `capture`) or clears the
   // tracking view and reports the edit gesture of the view's element to a plug-in host.
   void SetMouseTracking(bool on, bool capture);
@@ -354,6 +358,11 @@ class ZView : public ZHandler {
   // The lock of the subview list, for code that walks the list from another thread.
   ZSemaphore& GetChildLock() { return *childLock; }
 
+ protected:
+  // The view observes `element`, besides its bound one, until ReleaseElement lets it go, the
+  // element goes or the view goes, whichever comes first.
+  void ObserveElement(const boost::shared_ptr<ZElement>& element);
+
  private:
   void SetDefaults(uint32_t flagWord);
   void ReadXML(boost::shared_ptr<ZXMLElement> xml);
@@ -425,6 +434,7 @@ class ZView : public ZHandler {
   bool animated;  // driven by the window's animation timer instead of observing its element
   bool hasTooltip;
   ZNamedElement element;  // "target" of the XML; observed unless the view is animated
+  std::vector<ZElementBinding> observedElements;  // extra elements, from ObserveElement
   bool needsRedraw;
   int32_t assignedSize;  // main-axis size from the last layout of the parent box
 };

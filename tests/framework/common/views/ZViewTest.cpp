@@ -313,4 +313,67 @@ TEST_F(ZViewTreeTest, NoStepOfAViewsLifeCallsTheSpareHooks) {
   EXPECT_EQ(Filter(app.log, "v Spare"), (EventLog{"v SpareViewHookA"}));
 }
 
+// --- Letting go of elements
+
+// A recording view that observes extra elements, as product views do.
+class ExtraObserver : public RecordingView {
+ public:
+  ExtraObserver(ViewApp* app) : RecordingView("x", ZRect(0, 0, 10, 10), app) {}
+  using ZView::ObserveElement;
+};
+
+int TimesObserving(ZElement& element, ZView* view) {
+  int n = 0;
+  for (int i = 0; i < element.CountObservers(); ++i) n += element.GetObserver(i) == view;
+  return n;
+}
+
+TEST_F(ZViewTreeTest, ReleaseElementStopsTheViewObservingThatElementAndEmptiesThePointer) {
+  struct Row {
+    const char* what;
+    int extra;   // times the element is observed as an extra element
+    bool bound;  // it is also the view's bound element
+  } rows[] = {
+      {"an extra element", 1, false},
+      {"an extra element observed twice", 2, false},
+      {"the bound element, which stays bound", 0, true},
+      {"bound and extra", 1, true},
+      {"an element the view does not observe", 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    boost::shared_ptr<ExtraObserver> view(new ExtraObserver(&app));
+    boost::shared_ptr<ZElement> element = Float(&app, 0.0f, 1.0f, 0.5f);
+    boost::shared_ptr<ZElement> other = Float(&app, 0.0f, 1.0f, 0.5f, "other");
+    view->ObserveElement(other);
+    for (int i = 0; i < row.extra; ++i) view->ObserveElement(element);
+    if (row.bound) view->SetElement(element);
+    boost::shared_ptr<ZElement> held = element;
+    view->ReleaseElement(held);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(TimesObserving(*element, view.get()), 0);
+    EXPECT_EQ(view->GetElement(), row.bound ? element : nullptr);
+    EXPECT_EQ(TimesObserving(*other, view.get()), 1) << "another element stays observed";
+  }
+  boost::shared_ptr<ExtraObserver> view(new ExtraObserver(&app));
+  boost::shared_ptr<ZElement> none;
+  view->ReleaseElement(none);  // an empty pointer: nothing to do
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ZViewTreeTest, AnExtraElementIsLetGoWhenTheViewGoesAndOutlivesNothing) {
+  boost::shared_ptr<ZElement> element = Float(&app, 0.0f, 1.0f, 0.5f);
+  {
+    ExtraObserver view(&app);
+    view.ObserveElement(element);
+    EXPECT_EQ(TimesObserving(*element, &view), 1);
+  }
+  EXPECT_EQ(element->CountObservers(), 0);
+  ExtraObserver view(&app);
+  view.ObserveElement(element);
+  boost::shared_ptr<ZElement> held = element;
+  element.reset();
+  held.reset();  // the element goes first; the view's binding holds it weakly
+}
+
 }  // namespace
