@@ -278,7 +278,8 @@ class ZView : public ZHandler {
 
   // --- Drawing with the view's pen (colour and width), brush and font, in bounds coordinates.
   // Each sets what it uses on the shared context first, so nothing depends on the view drawn
-  // before. Measuring sets the context's font and leaves it so.
+  // before. Pen, brush and width are the view's own: what a drawing step sets stays on the view
+  // for the steps and paints after it. Measuring sets the context's font and leaves it so.
   int32_t MeasureTextWidth(const ZString& text);
   int32_t MeasureTextHeight(const ZString& text);
   // The flag is handed to the context, which does not use it; alignment as ZTextAlignment.
