@@ -79,7 +79,7 @@ class LineRecorder : public RecordingContext {
     calls.push_back("Line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +
                     std::to_string(y2));
   }
-  void DrawText(const ZString& text, const ZRect& r, int32_t alignment, bool wrap) override {
+  void DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) override {
     calls.push_back("Text " + text.ToStdString() + " in " + RectText(r) + " align " + std::to_string(alignment) +
                     (wrap ? " wrapped" : ""));
   }

@@ -82,12 +82,12 @@ class PaintedView : public ZView {
     Note("visit");
     ZView::DrawTree(update);
   }
-  void Draw(ZPainter& painter, const ZRect& r) override { Note("Draw " + RectText(r)); }
-  void DrawBackground(ZPainter& painter, const ZRect& r) override {
+  void Draw(const ZRect& r) override { Note("Draw " + RectText(r)); }
+  void DrawBackground(const ZRect& r) override {
     Note("Background " + RectText(r));
-    ZView::DrawBackground(painter, r);
+    ZView::DrawBackground(r);
   }
-  void DrawOverlay(ZPainter& painter, const ZRect& r) override { Note("Overlay " + RectText(r)); }
+  void DrawOverlay(const ZRect& r) override { Note("Overlay " + RectText(r)); }
   ZShape GetOpaqueShape() override { return opaque ? ZShape(GetBounds()) : ZShape(); }
 
   bool opaque = false;

@@ -49,6 +49,8 @@ class RecordingView : public ZView {
   }
   void Layout() override { Note("Layout"); }
   void Animate() override { Note("Animate"); }
+  void SpareViewHookA() override { Note("SpareViewHookA"); }
+  void SpareViewHookB() override { Note("SpareViewHookB"); }
   void SetFocus(bool take) override {
     Note(take ? "SetFocus true" : "SetFocus false");
     ZView::SetFocus(take);
@@ -120,10 +122,6 @@ inline std::vector<std::string> Filter(const EventLog& log, const std::string& p
     if (line.compare(0, prefix.size(), prefix) == 0) kept.push_back(line);
   return kept;
 }
-
-// The painter a pass would hand to `view`, over the view's drawing context, for a test that calls
-// one drawing step of a view directly.
-inline ZPainter PainterFor(ZView& view) { return view.MakePainter(*view.GetDrawingContext()); }
 
 }  // namespace test
 }  // namespace tarvo

@@ -46,13 +46,13 @@ ZString ZArcKnob::GetClassNameString() { return ZString("ZArcKnobClass"); }
 boost::shared_ptr<ZXMLElement> ZArcKnob::ExtractHeader() { ZTHROW(-2, "Implement ExtractHeader\n"); }
 void ZArcKnob::ExtractBody(boost::shared_ptr<ZXMLElement>) { ZTHROW(-2, "Implement ExtractBody\n"); }
 
-void ZArcKnob::Draw(ZPainter& painter, const ZRect& rect) {
-  DrawKnob(painter, rect);
-  DrawIndicatorArc(painter, rect);
-  DrawScale(painter, rect);
+void ZArcKnob::Draw(const ZRect& rect) {
+  DrawKnob(rect);
+  DrawIndicatorArc(rect);
+  DrawScale(rect);
 }
 
-void ZArcKnob::DrawKnob(ZPainter& painter, const ZRect&) {
+void ZArcKnob::DrawKnob(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const float angle = GetAngle();
@@ -60,46 +60,46 @@ void ZArcKnob::DrawKnob(ZPainter& painter, const ZRect&) {
   if (HasPixels(shadowBitmap)) {
     // The disabled shadow is placed by the normal shadow's size.
     const ZPoint at(centreX - shadowBitmap->GetWidth() / 2, centreY - shadowBitmap->GetHeight() / 2);
-    painter.DrawBitmapAtPoint(!enabled && disabledShadowBitmap ? disabledShadowBitmap : shadowBitmap, at);
+    DrawBitmapAtPoint(!enabled && disabledShadowBitmap ? disabledShadowBitmap : shadowBitmap, at);
   } else if (!enabled && HasPixels(disabledShadowBitmap)) {
-    painter.DrawBitmapAtPoint(disabledShadowBitmap, ZPoint(centreX - disabledShadowBitmap->GetWidth() / 2,
-                                                           centreY - disabledShadowBitmap->GetHeight() / 2));
+    DrawBitmapAtPoint(disabledShadowBitmap, ZPoint(centreX - disabledShadowBitmap->GetWidth() / 2,
+                                                   centreY - disabledShadowBitmap->GetHeight() / 2));
   }
   {
     ZDrawingContext::SavedState state(context.get());
-    painter.Translate(GetCentre());
-    painter.RotateAbout(ZPoint(0, 0), angle - 180.0f);
+    Translate(GetCentre());
+    RotateAbout(ZPoint(0, 0), angle - 180.0f);
     const boost::shared_ptr<ZBitmap>& face = !enabled && disabledKnobBitmap ? disabledKnobBitmap : knobBitmap;
-    if (HasPixels(face)) painter.DrawBitmapAtPoint(face, ZPoint(-face->GetWidth() / 2, -face->GetHeight() / 2));
+    if (HasPixels(face)) DrawBitmapAtPoint(face, ZPoint(-face->GetWidth() / 2, -face->GetHeight() / 2));
   }
   if (HasPixels(highlightBitmap))
-    painter.DrawBitmapAtPoint(
-        highlightBitmap, ZPoint(centreX - highlightBitmap->GetWidth() / 2, centreY - highlightBitmap->GetHeight() / 2));
+    DrawBitmapAtPoint(highlightBitmap,
+                      ZPoint(centreX - highlightBitmap->GetWidth() / 2, centreY - highlightBitmap->GetHeight() / 2));
 }
 
 int32_t ZArcKnob::ValueSweep() { return int32_t(GetAngle()) - startAngle; }
 
-void ZArcKnob::DrawIndicatorArc(ZPainter& painter, const ZRect&) {
+void ZArcKnob::DrawIndicatorArc(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const bool enabled = IsEnabled();
   const int32_t sweep = ValueSweep();
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(true);
-  painter.BeginPath();
-  painter.SetLineCap(true);
+  SetAntialias(true);
+  BeginPath();
+  SetLineCap(true, true);
   // Knob angles count from straight down, the context's arcs from the +x axis: both clockwise.
-  painter.AddArc(GetCentre(), indicatorRadius, startAngle + 90, endAngle - startAngle);
-  painter.SetPenWidth(indicatorWidth);
-  painter.SetPenColor(enabled ? indicatorOff : disabledIndicatorOff);
-  painter.StrokePath();
-  painter.BeginPath();
-  painter.AddArc(GetCentre(), indicatorRadius, startAngle + 90, sweep);
-  painter.SetPenWidth(indicatorWidth);
-  painter.SetPenColor(enabled ? indicatorOn : disabledIndicatorOn);
-  painter.StrokePath();
-  painter.SetLineCap(false);
-  painter.BeginPath();
+  AddArc(GetCentre(), indicatorRadius, startAngle + 90, endAngle - startAngle);
+  SetPenWidth(indicatorWidth);
+  SetPenColor(enabled ? indicatorOff : disabledIndicatorOff);
+  StrokePath();
+  BeginPath();
+  AddArc(GetCentre(), indicatorRadius, startAngle + 90, sweep);
+  SetPenWidth(indicatorWidth);
+  SetPenColor(enabled ? indicatorOn : disabledIndicatorOn);
+  StrokePath();
+  SetLineCap(false, false);
+  BeginPath();
 }
 
 }  // namespace tarvo

@@ -25,10 +25,10 @@ class ZArcKnob : public ZKnob {
   ZString GetClassNameString() override;  // "ZArcKnobClass"
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;  // ZException -2
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;  // ZException -2
-  void Draw(ZPainter& painter, const ZRect& rect) override;           // DrawKnob, DrawIndicatorArc, DrawScale
-  void DrawKnob(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;  // DrawKnob, DrawIndicatorArc, DrawScale
+  void DrawKnob(const ZRect& rect) override;
   // The travel arc, then the value arc from the start angle to the integer part of the angle.
-  virtual void DrawIndicatorArc(ZPainter& painter, const ZRect& rect);
+  virtual void DrawIndicatorArc(const ZRect& rect);
 
   int32_t GetIndicatorRadius() const { return indicatorRadius; }
   int32_t GetIndicatorWidth() const { return indicatorWidth; }

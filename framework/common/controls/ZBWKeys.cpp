@@ -196,27 +196,27 @@ int32_t ZBWKeys::ImageSlotFor(int32_t note) const {
   return look + ShapeOf(note);
 }
 
-void ZBWKeys::DrawKey(ZPainter& painter, int32_t note) {
+void ZBWKeys::DrawKey(int32_t note) {
   const boost::shared_ptr<ZBitmap>& image = keyImages[ImageSlotFor(note)];
-  if (image) painter.DrawBitmapAtPoint(image, keyOrigins[note]);
+  if (image) DrawBitmapAtPoint(image, keyOrigins[note]);
   ZRect text = upperRects[note];
   text.top += kTextDrop;
   text.bottom += kTextDrop;
-  painter.DrawText(ZString(NoteName(note)), text, kTextAlignCentre, true);
+  DrawText(ZString(NoteName(note)), text, false, kTextAlignCentre, true);
 }
 
-void ZBWKeys::Draw(ZPainter& painter, const ZRect&) {
-  painter.SetPenColor(kBlack);
+void ZBWKeys::Draw(const ZRect&) {
+  SetPenColor(kBlack);
   if (laidOut)
     for (int32_t n = startNote; n < LastNoteBound(); ++n)
-      if (!IsBlackKey(n)) DrawKey(painter, n);
-  painter.SetPenColor(kWhite);
+      if (!IsBlackKey(n)) DrawKey(n);
+  SetPenColor(kWhite);
   if (!laidOut) return;
   for (int32_t n = startNote; n < LastNoteBound(); ++n) {
     if (!IsBlackKey(n)) continue;
-    if (ImageSlotFor(n) >= kHeld) painter.SetPenColor(kBlack);
-    DrawKey(painter, n);
-    painter.SetPenColor(kWhite);
+    if (ImageSlotFor(n) >= kHeld) SetPenColor(kBlack);
+    DrawKey(n);
+    SetPenColor(kWhite);
   }
 }
 

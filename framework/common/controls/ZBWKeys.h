@@ -55,8 +55,8 @@ class ZBWKeys : public ZView {
   ZString GetClassNameString() override;  // "ZBWKeysClass"
   void AttachedToWindow() override;       // LayoutKeys
   // Every key of the range, whatever `rect`: white keys with black names, then black keys with
-  // white names (black on a held one); the painter's pen is left white. Missing pictures are skipped.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  // white names (black on a held one); the pen is left white. Missing pictures are skipped.
+  void Draw(const ZRect& rect) override;
   // Tracks the mouse; on a key: holds it and calls SetKeyState with its state's lowest bit
   // inverted, channel 0, velocity 64.
   void MouseDown(ZPoint point, uint32_t modifiers) override;
@@ -116,7 +116,7 @@ class ZBWKeys : public ZView {
   bool laidOut;                                       // the tables hold a geometry for the range
 
  private:
-  void DrawKey(ZPainter& painter, int32_t note);
+  void DrawKey(int32_t note);
 };
 
 }  // namespace tarvo

@@ -176,20 +176,20 @@ void ZBitmapButton::DocumentChanged() {
   Invalidate();
 }
 
-void ZBitmapButton::Draw(ZPainter& painter, const ZRect&) {
+void ZBitmapButton::Draw(const ZRect&) {
   if (current) {
     // A bitmap whose resource was not found has no pixels and shows nothing.
-    if (current->GetWidth() > 0 && current->GetHeight() > 0) painter.DrawBitmapAtPoint(current, ZPoint(0, 0));
+    if (current->GetWidth() > 0 && current->GetHeight() > 0) DrawBitmapAtPoint(current, ZPoint(0, 0));
     // The context cannot invert: the on mark is an outline of the bounds in the pen colour.
-    if (frameWhenOn && IsOn()) painter.FrameRect(GetBoundsRect());
+    if (frameWhenOn && IsOn()) FrameRect(GetBoundsRect());
     return;
   }
   const int32_t w = GetWidth();
   const int32_t h = GetHeight();
-  painter.DrawLine(0, 0, w - 1, 0);
-  painter.DrawLine(w - 1, 0, w - 1, h - 1);
-  painter.DrawLine(w - 1, h - 1, 0, h - 1);
-  painter.DrawLine(0, h - 1, 0, 0);
+  DrawLine(0, 0, w - 1, 0);
+  DrawLine(w - 1, 0, w - 1, h - 1);
+  DrawLine(w - 1, h - 1, 0, h - 1);
+  DrawLine(0, h - 1, 0, 0);
 }
 
 void ZBitmapButton::Flip() {

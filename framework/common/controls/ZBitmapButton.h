@@ -66,7 +66,7 @@ class ZBitmapButton : public ZControl {
   void AttachedToWindow() override;
   void DetachedFromWindow() override;
   void DocumentChanged() override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
   void MouseMoved(ZPoint point, uint32_t modifiers) override;

@@ -68,12 +68,12 @@ ZRect ZCheckBox::TitleRect() {
   return rect;
 }
 
-void ZCheckBox::Draw(ZPainter& painter, const ZRect&) {
+void ZCheckBox::Draw(const ZRect&) {
   boost::shared_ptr<ZElement> element = GetElement();
   const bool on = element && element->GetDiscrete() == 1;
   const boost::shared_ptr<ZBitmap>& shown = on ? onBitmap : offBitmap;
-  if (HasPixels(shown)) painter.DrawBitmapAtPoint(shown, ZPoint(0, 0));
-  painter.DrawText(title, TitleRect(), kZTextLeft, true);
+  if (HasPixels(shown)) DrawBitmapAtPoint(shown, ZPoint(0, 0));
+  DrawText(title, TitleRect(), false, kZTextLeft, true);
 }
 
 }  // namespace tarvo

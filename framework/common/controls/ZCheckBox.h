@@ -30,7 +30,7 @@ class ZCheckBox : public ZView {
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   ZString GetClassNameString() override;  // "ZCheckBoxClass"
   void AttachedToWindow() override;       // the off bitmap's height, the width kept
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
 
   bool IsChecked();  // an element is bound and its index is above 0

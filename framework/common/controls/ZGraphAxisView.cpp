@@ -186,7 +186,7 @@ ZShape ZGraphAxisView::GetOpaqueShape() {
   return ZShape(graphFrame);
 }
 
-void ZGraphAxisView::DrawAxes(ZPainter& painter, const ZRect&) {
+void ZGraphAxisView::DrawAxes(const ZRect&) {
   const int32_t width = graphFrame.right - graphFrame.left, height = graphFrame.bottom - graphFrame.top;
   if (width < 1 || height < 1) return;  // nothing to paint on
   if (!background) {
@@ -204,15 +204,15 @@ void ZGraphAxisView::DrawAxes(ZPainter& painter, const ZRect&) {
       background->DrawBitmap(shaded, 0, 0, 1.0f);
     }
   }
-  painter.DrawBitmapAtPoint(background, ZPoint(graphFrame.left, graphFrame.top));
+  DrawBitmapAtPoint(background, ZPoint(graphFrame.left, graphFrame.top));
 }
 
-void ZGraphAxisView::DrawGridOverlay(ZPainter& painter, const ZRect& rect) {
+void ZGraphAxisView::DrawGridOverlay(const ZRect& rect) {
   if (!gridOverlay) {
     gridOverlay.reset(new ZBitmap(GetWidth(), GetHeight(), GetDrawingContext(), true, false));
     if (gridOverlay->GetCGContext()) BuildGridOverlay(rect);
   }
-  if (gridOverlay->GetWidth() > 0 && gridOverlay->GetHeight() > 0) painter.DrawBitmapAtPoint(gridOverlay, ZPoint(0, 0));
+  if (gridOverlay->GetWidth() > 0 && gridOverlay->GetHeight() > 0) DrawBitmapAtPoint(gridOverlay, ZPoint(0, 0));
 }
 
 void ZGraphAxisView::BuildGridOverlay(const ZRect& rect) {
@@ -369,12 +369,12 @@ ZRect ZGraphAxisView::DrawXTickLabel(int32_t position, int32_t index, float valu
   if (xLogarithmic) {
     const int32_t left = graphFrame.left + position;
     const ZRect box(left, top, left + MeasureTextWidth(text) + 10, top + height);
-    if (box.right <= graphFrame.right) overlay.DrawText(text, box, kZTextLeft, true);
+    if (box.right <= graphFrame.right) overlay.DrawText(text, box, false, kZTextLeft, true);
     return box;
   }
   const int32_t width = MeasureTextWidth(text) + 4;
   const ZRect box(position - width / 2, top, position - width / 2 + width, top + height);
-  overlay.DrawText(text, box, kZTextCentre, true);
+  overlay.DrawText(text, box, false, kZTextCentre, true);
   return box;
 }
 
@@ -389,13 +389,13 @@ ZRect ZGraphAxisView::DrawYTickLabel(int32_t position, int32_t index, float valu
     const int32_t width = MeasureTextWidth(text) + 10;
     const int32_t left = graphFrame.left - width + 7, top = graphFrame.bottom - position;
     const ZRect box(left, top, left + width, top + height);
-    overlay.DrawText(text, box, kZTextLeft, true);
+    overlay.DrawText(text, box, false, kZTextLeft, true);
     overlay.SetForeColor(kGridColour);
     return box;
   }
   // The text sits on its tick line, in the margin left of the ticks.
   const ZRect box(0, position - height, graphFrame.left - yTickLength, position);
-  overlay.DrawText(text, box, kZTextRight, true);
+  overlay.DrawText(text, box, false, kZTextRight, true);
   return box;
 }
 

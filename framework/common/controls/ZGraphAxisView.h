@@ -46,7 +46,7 @@ class ZGraphAxisView : public ZView {
   // Raise ZException -2: a graph is not written to XML.
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
-  void Draw(ZPainter& painter, const ZRect& rect) override = 0;
+  void Draw(const ZRect& rect) override = 0;
   // The scroll origin; the bounds rectangle does not move.
   void SetBoundsOrigin(int32_t x, int32_t y) override;
   ZPoint GetBoundsOrigin() override { return ZPoint(originX, originY); }
@@ -62,9 +62,9 @@ class ZGraphAxisView : public ZView {
   // (a gradient, or a flat colour of full alpha): the view tree then paints nothing under it.
   ZShape GetOpaqueShape() override;
   // Builds the background when it is missing and draws it at the graph frame's top-left.
-  virtual void DrawAxes(ZPainter& painter, const ZRect& rect);
+  virtual void DrawAxes(const ZRect& rect);
   // Builds the overlay when it is missing and draws it at the view's origin.
-  virtual void DrawGridOverlay(ZPainter& painter, const ZRect& rect);
+  virtual void DrawGridOverlay(const ZRect& rect);
   // Into the overlay being built: x ticks, vertical grid lines and x labels.
   virtual void DrawXLabels(const ZRect& rect);
   // Into the overlay being built: y ticks, horizontal grid lines and y labels.

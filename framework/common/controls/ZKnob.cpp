@@ -200,22 +200,22 @@ void ZKnob::MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int32_t 
   NudgePercentDirection(point, modifiers, axis, delta);
 }
 
-void ZKnob::Draw(ZPainter& painter, const ZRect& rect) {
-  DrawKnob(painter, rect);
-  DrawScale(painter, rect);
+void ZKnob::Draw(const ZRect& rect) {
+  DrawKnob(rect);
+  DrawScale(rect);
 }
 
-void ZKnob::DrawKnob(ZPainter& painter, const ZRect&) {
+void ZKnob::DrawKnob(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const float angle = GetAngle();
   ZDrawingContext::SavedState state(context.get());
-  painter.RotateAbout(GetCentre(), angle - 180.0f);
-  if (knobBitmap) painter.DrawBitmapAtPoint(knobBitmap, ZPoint(0, 0));
-  if (shadowBitmap) painter.DrawBitmapAtPoint(shadowBitmap, ZPoint(0, 0));
+  RotateAbout(GetCentre(), angle - 180.0f);
+  if (knobBitmap) DrawBitmapAtPoint(knobBitmap, ZPoint(0, 0));
+  if (shadowBitmap) DrawBitmapAtPoint(shadowBitmap, ZPoint(0, 0));
   if (!IsEnabled()) {
-    painter.SetBrushColor(kDisabledVeil);
-    painter.FillRect(GetBoundsRect());
+    SetBrushColor(kDisabledVeil);
+    FillRect(GetBoundsRect());
   }
 }
 
@@ -267,13 +267,13 @@ void ZKnob::BuildScaleBitmap() {
     place.left = outer.x > centreX ? outer.x + 2 : outer.x - textWidth - 2;
     place.right = place.left + textWidth;
     scaleBitmap->SetForeColor(kMarkColour);
-    scaleBitmap->DrawText(text, place, kZTextRight, true);
+    scaleBitmap->DrawText(text, place, false, kZTextRight, true);
   }
 }
 
-void ZKnob::DrawScale(ZPainter& painter, const ZRect&) {
+void ZKnob::DrawScale(const ZRect&) {
   if (scaleDirty || !scaleBitmap) BuildScaleBitmap();
-  if (scaleBitmap) painter.DrawBitmapAtPoint(scaleBitmap, ZPoint(0, 0));
+  if (scaleBitmap) DrawBitmapAtPoint(scaleBitmap, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

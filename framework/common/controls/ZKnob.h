@@ -48,7 +48,7 @@ class ZKnob : public ZControl {
   // Marks the scale dirty when labels are drawn (they show the range), then invalidates.
   void ElementChanged(ZElementId element) override;
   void AttachedToWindow() override;  // nothing
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // DrawKnob, then DrawScale
+  void Draw(const ZRect& rect) override;  // DrawKnob, then DrawScale
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
   void MouseMoved(ZPoint point, uint32_t modifiers) override;
@@ -56,8 +56,8 @@ class ZKnob : public ZControl {
 
   virtual void SetKnobBitmap(boost::shared_ptr<ZBitmap> bitmap);    // no redraw
   virtual void SetShadowBitmap(boost::shared_ptr<ZBitmap> bitmap);  // no redraw
-  virtual void DrawKnob(ZPainter& painter, const ZRect& rect);
-  virtual void DrawScale(ZPainter& painter, const ZRect& rect);
+  virtual void DrawKnob(const ZRect& rect);
+  virtual void DrawScale(const ZRect& rect);
   virtual float GetAngle();  // the angle that shows the element's value
 
   // Sets the value the angle stands for, not limited; a value that is not finite is dropped.

@@ -119,11 +119,11 @@ ZString ZLabelButton::ChooseText() {
   return ZString();
 }
 
-void ZLabelButton::Draw(ZPainter& painter, const ZRect& rect) {
-  ZBitmapButton::Draw(painter, rect);
-  painter.SetPenColor(ChooseColor());
+void ZLabelButton::Draw(const ZRect& rect) {
+  ZBitmapButton::Draw(rect);
+  SetPenColor(ChooseColor());
   const ZString text = ChooseText();
-  if (!text.IsNull()) painter.DrawText(text, labelFrame, alignment, true);
+  if (!text.IsNull()) DrawText(text, labelFrame, false, alignment, true);
 }
 
 }  // namespace tarvo

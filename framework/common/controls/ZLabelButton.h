@@ -43,8 +43,8 @@ class ZLabelButton : public ZBitmapButton {
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
   ZString GetClassNameString() override;  // "ZLabelButtonClass"
   void ElementChanged(ZElementId element) override;
-  // The bitmap button's picture, then the chosen label in its colour (left on the painter's pen).
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  // The bitmap button's picture, then the chosen label in its colour (left on the pen).
+  void Draw(const ZRect& rect) override;
 
   // The text Draw would show now; a null string when no label is drawn.
   ZString ChooseText();

@@ -197,7 +197,7 @@ void ZMetalButton::RenderLooks() {
 void ZMetalButton::DrawLabelInto(ZBitmap& image, const ZColor& colour, const ZRect& box) {
   image.SetFont(GetFont());
   image.SetForeColor(colour);
-  if (!label.IsNull()) image.DrawText(label, box, alignment, true);
+  if (!label.IsNull()) image.DrawText(label, box, false, alignment, true);
 }
 
 void ZMetalButton::DrawOffLabel(const ZRect& box) {

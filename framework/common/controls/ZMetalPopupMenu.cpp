@@ -70,9 +70,9 @@ void ZMetalPopupMenu::ExtractBody(boost::shared_ptr<ZXMLElement>) { ZTHROW(-2, "
 
 ZString ZMetalPopupMenu::GetClassNameString() { return ZString("ZMetalPopupMenuClass"); }
 
-void ZMetalPopupMenu::Draw(ZPainter& painter, const ZRect& rect) {
+void ZMetalPopupMenu::Draw(const ZRect& rect) {
   if (!menuBitmap) BuildMenuBitmap();
-  ZPopupMenu::Draw(painter, rect);
+  ZPopupMenu::Draw(rect);
 }
 
 // The box clip stays to the end, so the 2-pixel outline shows only its inner half. The bands are

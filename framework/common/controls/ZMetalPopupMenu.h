@@ -33,7 +33,7 @@ class ZMetalPopupMenu : public ZPopupMenu {
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;  // ZException -2
   ZString GetClassNameString() override;                              // "ZMetalPopupMenuClass"
   // Renders the menu bitmap when there is none, then draws as the popup menu does.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
 
   // Renders the look at the view's present size and makes it the menu bitmap.
   virtual void BuildMenuBitmap();

@@ -46,34 +46,34 @@ ZString ZMetalSlider::LabelText(float value) {
   return ZString(std::to_string(whole));
 }
 
-void ZMetalSlider::DrawTrack(ZPainter& painter, const ZRect&) {
+void ZMetalSlider::DrawTrack(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const int32_t ts = thumbSize;
   const int32_t mid = thumbHeight / 2;
   const bool live = GetElement() && IsEnabled();
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(true);
-  painter.SetPenWidth(kGrooveWidth);
-  painter.SetPenColor(kGrooveLight);
+  SetAntialias(true);
+  SetPenWidth(kGrooveWidth);
+  SetPenColor(kGrooveLight);
   if (vertical)
-    painter.DrawLine(mid - 1, ts, mid - 1, GetHeight() - ts);
+    DrawLine(mid - 1, ts, mid - 1, GetHeight() - ts);
   else
-    painter.DrawLine(ts, mid + 1, GetWidth() - ts + 1, mid + 1);
-  painter.SetPenColor(live ? kGrooveDark : kGrooveDarkDisabled);
+    DrawLine(ts, mid + 1, GetWidth() - ts + 1, mid + 1);
+  SetPenColor(live ? kGrooveDark : kGrooveDarkDisabled);
   if (vertical)
-    painter.DrawLine(mid, ts, mid, GetHeight() - ts);
+    DrawLine(mid, ts, mid, GetHeight() - ts);
   else
-    painter.DrawLine(ts, mid, GetWidth() - ts, mid);
+    DrawLine(ts, mid, GetWidth() - ts, mid);
 }
 
-void ZMetalSlider::DrawScale(ZPainter& painter, const ZRect&) {
+void ZMetalSlider::DrawScale(const ZRect&) {
   if (!scaleImage) {
     scaleImage.reset(new ZBitmap(GetWidth(), GetHeight(), GetDrawingContext(), true, false));
     // A view of no size has a bitmap without a context to draw with.
     if (scaleImage->GetCGContext()) RenderScale(*scaleImage);
   }
-  painter.DrawBitmapAtPoint(scaleImage, ZPoint(0, 0));
+  DrawBitmapAtPoint(scaleImage, ZPoint(0, 0));
 }
 
 void ZMetalSlider::RenderScale(ZBitmap& image) {
@@ -105,7 +105,7 @@ void ZMetalSlider::RenderScale(ZBitmap& image) {
         box.top = h - th - 1;
         box.bottom = h;
         image.SetForeColor(kLabel);
-        image.DrawText(label, box, kAlignLeft, true);
+        image.DrawText(label, box, false, kAlignLeft, true);
       }
       image.SetForeColor(kTickDark);
       image.DrawLine(ZPoint(x, top), ZPoint(x, bottom));
@@ -131,7 +131,7 @@ void ZMetalSlider::RenderScale(ZBitmap& image) {
       box.top = y - (th + 1) / 2 - 1;
       box.bottom = box.top + th + 1;
       image.SetForeColor(kLabel);
-      image.DrawText(label, box, kAlignRight, true);
+      image.DrawText(label, box, false, kAlignRight, true);
     }
     image.SetForeColor(kTickDark);
     image.DrawLine(ZPoint(left, y), ZPoint(right, y));

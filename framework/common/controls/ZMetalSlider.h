@@ -46,9 +46,9 @@ class ZMetalSlider : public ZSlider {
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
   // The groove, in the view's own drawing context, its graphics state restored afterwards.
-  void DrawTrack(ZPainter& painter, const ZRect& rect) override;
+  void DrawTrack(const ZRect& rect) override;
   // Renders the scale image when there is none, then copies it to the view's origin.
-  void DrawScale(ZPainter& painter, const ZRect& rect) override;
+  void DrawScale(const ZRect& rect) override;
 
   // Draws the ticks and labels of the slider's present geometry and range into `image`, which is
   // the view's size.

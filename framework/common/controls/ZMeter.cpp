@@ -284,8 +284,8 @@ void ZMeter::BuildBodyImages() {
   clipCap->BeginPath();
   clipCap->AddArc(ZPoint(9, 9), 8, 180, 90);
   clipCap->AddArc(ZPoint(w - 9, 9), 8, 270, 90);
-  clipCap->LineTo(ZPoint(w - 1, 13));
-  clipCap->LineTo(ZPoint(1, 13));
+  clipCap->LineTo(ZPoint(), ZPoint(w - 1, 13));
+  clipCap->LineTo(ZPoint(), ZPoint(1, 13));
   clipCap->ClosePath();
   clipCap->SetAntialias(true);
   clipCap->SetFillColor(kRed);
@@ -389,22 +389,22 @@ int32_t ZMeter::GetChannelGap() {
   return ((meterRect.bottom - meterRect.top) - segmentWidth * n) / (n + 1);
 }
 
-void ZMeter::DrawMeterBackground(ZPainter& painter, const ZRect&) {
-  if (HasPixels(background)) painter.DrawBitmapAtPoint(background, ZPoint(meterRect.left, meterRect.top));
+void ZMeter::DrawMeterBackground(const ZRect&) {
+  if (HasPixels(background)) DrawBitmapAtPoint(background, ZPoint(meterRect.left, meterRect.top));
 }
 
-void ZMeter::DrawClipCap(ZPainter& painter) {
+void ZMeter::DrawClipCap() {
   if (!HasPixels(clipCap)) return;
   for (int32_t c = 0; c < channelCount; ++c)
     if (clipFlags[c]) {
-      painter.DrawBitmapAtPoint(clipCap, ZPoint(meterRect.left, meterRect.top));
+      DrawBitmapAtPoint(clipCap, ZPoint(meterRect.left, meterRect.top));
       return;
     }
 }
 
 void ZMeter::DrawExtras(const ZRect&) {}
 
-void ZMeter::DrawClipIndicator(ZPainter& painter) {
+void ZMeter::DrawClipIndicator() {
   if (!clips[0] || !clips[1]) return;
   if (clips[0].Get()->GetZFloat() == 0.0f && clips[1].Get()->GetZFloat() == 0.0f) return;
   const int32_t w = meterRect.right - meterRect.left, h = meterRect.bottom - meterRect.top;
@@ -412,47 +412,47 @@ void ZMeter::DrawClipIndicator(ZPainter& painter) {
   if (h - 6 < 8) r = (h - 6) / 2;
   if (w - 6 < 2 * r) r = (w - 6) / 2;
   ZDrawingContext::SavedState state(GetDrawingContext().get());
-  painter.Translate(ZPoint(meterRect.left, meterRect.top));
-  painter.SetAntialias(true);
-  painter.BeginPath();
-  painter.AddArc(ZPoint(r + 3, r + 3), r, 180, 90);
-  painter.AddArc(ZPoint(w - 3 - r, r + 3), r, 270, 90);
-  painter.PathLineTo(ZPoint(w - 3, 14));
-  painter.PathLineTo(ZPoint(3, 14));
-  painter.PathLineTo(ZPoint(3, r + 3));
-  painter.SetBrushColor(kRed);
-  painter.FillPath();
+  Translate(ZPoint(meterRect.left, meterRect.top));
+  SetAntialias(true);
+  BeginPath();
+  AddArc(ZPoint(r + 3, r + 3), r, 180, 90);
+  AddArc(ZPoint(w - 3 - r, r + 3), r, 270, 90);
+  PathLineTo(ZPoint(), ZPoint(w - 3, 14));
+  PathLineTo(ZPoint(), ZPoint(3, 14));
+  PathLineTo(ZPoint(), ZPoint(3, r + 3));
+  SetBrushColor(kRed);
+  FillPath();
 }
 
-void ZMeter::DrawVerticalSegments(ZPainter& painter) {
+void ZMeter::DrawVerticalSegments() {
   const int32_t gap = GetChannelGap();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left + gap + (gap + segmentWidth) * c;
     const int32_t y = meterRect.top + kColumnTop;
     const int32_t u = columnLength - int32_t(float(columnLength) * displayed[c]);
-    painter.DrawBitmapAtPoint(lit, ZPoint(x, y));
+    DrawBitmapAtPoint(lit, ZPoint(x, y));
     ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x, y, x + segmentWidth, y + u));
-    painter.DrawBitmapAtPoint(unlit, ZPoint(x, y));
+    DrawBitmapAtPoint(unlit, ZPoint(x, y));
   }
 }
 
-void ZMeter::DrawHorizontalSegments(ZPainter& painter) {
+void ZMeter::DrawHorizontalSegments() {
   const int32_t gap = GetChannelGap();
   for (int32_t c = 0; c < channelCount; ++c) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left;
     const int32_t y = meterRect.top + gap + (gap + segmentWidth) * c;
     const int32_t cut = int32_t(float(columnLength) * displayed[c]);
-    painter.DrawBitmapAtPoint(lit, ZPoint(x, y));
+    DrawBitmapAtPoint(lit, ZPoint(x, y));
     ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x + cut, y, x + columnLength, y + segmentWidth));
-    painter.DrawBitmapAtPoint(unlit, ZPoint(x, y));
+    DrawBitmapAtPoint(unlit, ZPoint(x, y));
   }
 }
 
-void ZMeter::DrawBitmapColumns(ZPainter& painter) {
+void ZMeter::DrawBitmapColumns() {
   const int32_t gap = GetChannelGap();
   const int32_t column = HasPixels(lit) ? lit->GetWidth() : 0;
   const int32_t length = HasPixels(lit) ? lit->GetHeight() : 0;
@@ -460,29 +460,29 @@ void ZMeter::DrawBitmapColumns(ZPainter& painter) {
     drawn[c] = displayed[c];
     const int32_t x = meterRect.left + gap + (gap + column) * c;
     const boost::shared_ptr<ZBitmap>& lamp = clipFlags[c] ? clipLit : clipUnlit;
-    if (HasPixels(lamp)) painter.DrawBitmapAtPoint(lamp, ZPoint(x, meterRect.top));
+    if (HasPixels(lamp)) DrawBitmapAtPoint(lamp, ZPoint(x, meterRect.top));
     if (!HasPixels(lit)) continue;
     const int32_t y = meterRect.top + kColumnTop;
-    painter.DrawBitmapAtPoint(lit, ZPoint(x, y));
+    DrawBitmapAtPoint(lit, ZPoint(x, y));
     if (!HasPixels(unlit)) continue;
     const int32_t u = length - int32_t(float(length) * displayed[c]);
     ZDrawingContext::SavedState state(GetDrawingContext().get());
     GetDrawingContext()->ClipToRect(ZRect(x, y, x + column, y + u));
-    painter.DrawBitmapAtPoint(unlit, ZPoint(x, y));
+    DrawBitmapAtPoint(unlit, ZPoint(x, y));
   }
 }
 
-void ZMeter::Draw(ZPainter& painter, const ZRect& rect) {
+void ZMeter::Draw(const ZRect& rect) {
   if (!GetDrawingContext()) return;
-  DrawMeterBackground(painter, rect);
-  DrawClipCap(painter);
+  DrawMeterBackground(rect);
+  DrawClipCap();
   if (!IsSegmentMeter())
-    DrawBitmapColumns(painter);
+    DrawBitmapColumns();
   else if (HasPixels(lit) && HasPixels(unlit))
-    vertical ? DrawVerticalSegments(painter) : DrawHorizontalSegments(painter);
-  DrawScale(painter);
+    vertical ? DrawVerticalSegments() : DrawHorizontalSegments();
+  DrawScale();
   DrawExtras(rect);
-  if (HasPixels(frameImage)) painter.DrawBitmapAtPoint(frameImage, ZPoint(meterRect.left, meterRect.top));
+  if (HasPixels(frameImage)) DrawBitmapAtPoint(frameImage, ZPoint(meterRect.left, meterRect.top));
 }
 
 int32_t ZMeter::ScaleMarkY(int32_t mark) const {
@@ -515,7 +515,7 @@ void ZMeter::DrawScaleMarks(ZBitmap& image) {
       const int32_t top = y - labelBoxSize / 2 - 1;
       image.SetForeColor(ZColor{51, 51, 51, 255});
       image.DrawText(ZString(std::to_string(value)), ZRect(labelLeft, top, labelLeft + labelWidth, top + labelBoxSize),
-                     kZTextCentre, true);
+                     false, kZTextCentre, true);
     }
     image.SetForeColor(ZColor{0, 0, 0, 117});
     image.DrawLine(x0, y, x1, y);
@@ -524,14 +524,14 @@ void ZMeter::DrawScaleMarks(ZBitmap& image) {
   }
 }
 
-void ZMeter::DrawScale(ZPainter& painter) {
+void ZMeter::DrawScale() {
   if (!scaleImage) {
     if (scaleMarks < 1) return;  // nothing to show, for either direction
     scaleImage.reset(new ZBitmap(GetWidth(), GetHeight(), GetDrawingContext(), true, false));
     if (!vertical) ZTHROW(-2, "Implement Horizontal Meter scale drawing");
     if (HasPixels(scaleImage)) DrawScaleMarks(*scaleImage);
   }
-  if (HasPixels(scaleImage)) painter.DrawBitmapAtPoint(scaleImage, ZPoint(0, 0));
+  if (HasPixels(scaleImage)) DrawBitmapAtPoint(scaleImage, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

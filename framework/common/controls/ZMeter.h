@@ -51,7 +51,7 @@ class ZMeter : public ZControl {
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   void AttachedToWindow() override;
   void DetachedFromWindow() override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   // Binds every used channel's elements and the heartbeat by name; a name the document lacks
   // leaves its link empty.
   void DocumentChanged() override;
@@ -69,10 +69,10 @@ class ZMeter : public ZControl {
   virtual void SetScaleTop(float value) { scaleTop = value; }
   virtual float GetScaleFloor() { return scaleFloor; }
   virtual void SetScaleFloor(float value) { scaleFloor = value; }
-  virtual void DrawScale(ZPainter& painter);
-  virtual void DrawMeterBackground(ZPainter& painter, const ZRect& rect);
-  virtual void DrawClipCap(ZPainter& painter);
-  virtual void DrawClipIndicator(ZPainter& painter);
+  virtual void DrawScale();
+  virtual void DrawMeterBackground(const ZRect& rect);
+  virtual void DrawClipCap();
+  virtual void DrawClipIndicator();
   virtual void DrawExtras(const ZRect& rect);
   virtual void UpdateChannel(int32_t channel);
 
@@ -110,9 +110,9 @@ class ZMeter : public ZControl {
   void BuildBodyImages();
   void BuildFrameImage();
   ZColor SegmentColour(int32_t segment, int32_t count) const;
-  void DrawVerticalSegments(ZPainter& painter);
-  void DrawHorizontalSegments(ZPainter& painter);
-  void DrawBitmapColumns(ZPainter& painter);
+  void DrawVerticalSegments();
+  void DrawHorizontalSegments();
+  void DrawBitmapColumns();
   void DrawScaleMarks(ZBitmap& image);
 
   int32_t channelCount;

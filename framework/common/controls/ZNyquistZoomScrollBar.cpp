@@ -104,12 +104,12 @@ int32_t ZNyquistZoomScrollBar::HitTest(ZPoint p) {
   return t.Contains(p) ? kThumb : kNoPart;
 }
 
-void ZNyquistZoomScrollBar::DrawTrack(ZPainter& painter, const ZRect&) {
+void ZNyquistZoomScrollBar::DrawTrack(const ZRect&) {
   if (!trackCache || trackCache->GetWidth() != GetWidth() || trackCache->GetHeight() != GetHeight()) BuildTrackCache();
-  painter.DrawBitmapAtPoint(trackCache, ZPoint(0, 0));
+  DrawBitmapAtPoint(trackCache, ZPoint(0, 0));
 }
 
-void ZNyquistZoomScrollBar::DrawArrows(ZPainter&, const ZRect&) {}
+void ZNyquistZoomScrollBar::DrawArrows(const ZRect&) {}
 
 // Opaque light grey in the middle of the bar's length, fading out toward both ends, under the
 // two arrow boxes and an outline.
@@ -147,33 +147,33 @@ void ZNyquistZoomScrollBar::BuildTrackCache() {
   trackCache = image;
 }
 
-void ZNyquistZoomScrollBar::DrawThumb(ZPainter& painter, const ZRect&) {
+void ZNyquistZoomScrollBar::DrawThumb(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   ZRect thumb = GetThumbRect();
   if (!IsHorizontal()) thumb.right -= 1;
   const int32_t l = thumb.left, t = thumb.top, r = thumb.right, b = thumb.bottom;
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(false);
-  painter.SetPenWidth(1);
-  painter.SetBrushColor(Grey(141));
-  painter.FillRect(thumb);
-  painter.SetPenColor(Grey(98));
-  painter.FrameRect(thumb);
-  painter.SetPenColor(Grey(189));
-  painter.DrawLine(ZPoint(l + 1, t + 2), ZPoint(l + 1, b - 2));
-  painter.SetPenColor(Grey(195));
-  painter.DrawLine(ZPoint(l + 1, t + 2), ZPoint(r - 2, t + 2));
+  SetAntialias(false);
+  SetPenWidth(1);
+  SetBrushColor(Grey(141));
+  FillRect(thumb);
+  SetPenColor(Grey(98));
+  FrameRect(thumb);
+  SetPenColor(Grey(189));
+  DrawLine(ZPoint(l + 1, t + 2), ZPoint(l + 1, b - 2));
+  SetPenColor(Grey(195));
+  DrawLine(ZPoint(l + 1, t + 2), ZPoint(r - 2, t + 2));
   // Three ridges across the thumb's middle, each a light line and a dark one beside it.
   const int32_t x0 = l - 4 + (r - l) / 2, y0 = t + (b - t) / 2 - 4;
   for (int32_t ridge = 0; ridge < 3; ++ridge)
     for (int32_t line = 0; line < 2; ++line) {
       const int32_t at = ridge * 3 + line;
-      painter.SetPenColor(Grey(line == 0 ? 191 : 115));
+      SetPenColor(Grey(line == 0 ? 191 : 115));
       if (IsHorizontal())
-        painter.DrawLine(ZPoint(x0 + at, 3), ZPoint(x0 + at, 11));
+        DrawLine(ZPoint(x0 + at, 3), ZPoint(x0 + at, 11));
       else
-        painter.DrawLine(ZPoint(2, y0 + at), ZPoint(10, y0 + at));
+        DrawLine(ZPoint(2, y0 + at), ZPoint(10, y0 + at));
     }
 }
 

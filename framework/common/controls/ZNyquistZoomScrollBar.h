@@ -42,9 +42,9 @@ class ZNyquistZoomScrollBar : public ZZoomScrollBar {
   // The first arrow owns x 0 to 14 of rows 1 to 15 in either orientation; row 0 above it is
   // track before the thumb. End pieces (6, 7) never answer.
   int32_t HitTest(ZPoint point) override;
-  void DrawTrack(ZPainter& painter, const ZRect& rect) override;
-  void DrawThumb(ZPainter& painter, const ZRect& rect) override;
-  void DrawArrows(ZPainter&, const ZRect& rect) override;  // nothing: the arrows are in the track cache
+  void DrawTrack(const ZRect& rect) override;
+  void DrawThumb(const ZRect& rect) override;
+  void DrawArrows(const ZRect& rect) override;   // nothing: the arrows are in the track cache
   int32_t GetPartWidth(int32_t which) override;  // 14 for the arrows (1, 2), else 0
   int32_t GetPartHeight(int32_t which) override;
   void LoadSkin() override;  // no pictures; the thumb becomes the whole track

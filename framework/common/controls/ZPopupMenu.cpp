@@ -129,53 +129,51 @@ int32_t ZPopupMenu::BackgroundRadius() {
   return r;
 }
 
-void ZPopupMenu::DrawBackground(ZPainter& painter, const ZRect&) {
+void ZPopupMenu::DrawBackground(const ZRect&) {
   if (menuBitmap) return;
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
-  const ZColor pen = painter.GetPenColor();
-  const ZColor brush = painter.GetBrushColor();
-  const int32_t penWidth = painter.GetPenWidth();
+  const ZColor pen = GetPenColor();
+  const ZColor brush = GetBrushColor();
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(true);
-  painter.BeginPath();
+  SetAntialias(true);
+  BeginPath();
   const int32_t hw = GetFrameWidth() / 2;
   const int32_t r = BackgroundRadius();
   const ZRect b = GetBoundsRect();
   const ZRect inner(b.left + hw, b.top + hw, b.right - hw, b.bottom - hw);
-  painter.AddArc(ZPoint(inner.left + r, inner.top + r), r, 180, 90);
-  painter.AddArc(ZPoint(inner.right - r, inner.top + r), r, 270, 90);
-  painter.AddArc(ZPoint(inner.right - r, inner.bottom - r), r, 0, 90);
-  painter.AddArc(ZPoint(inner.left + r, inner.bottom - r), r, 90, 90);
-  painter.ClosePath();
-  painter.SetBrushColor(GetFrameFillColor());
-  painter.FillPath();
-  painter.SetPenWidth(GetFrameWidth());
-  painter.SetPenColor(GetFrameStrokeColor());
-  painter.StrokePath();
-  painter.BeginPath();
-  painter.SetPenColor(pen);
-  painter.SetBrushColor(brush);
-  painter.SetPenWidth(penWidth);
+  AddArc(ZPoint(inner.left + r, inner.top + r), r, 180, 90);
+  AddArc(ZPoint(inner.right - r, inner.top + r), r, 270, 90);
+  AddArc(ZPoint(inner.right - r, inner.bottom - r), r, 0, 90);
+  AddArc(ZPoint(inner.left + r, inner.bottom - r), r, 90, 90);
+  ClosePath();
+  SetBrushColor(GetFrameFillColor());
+  FillPath();
+  SetPenWidth(GetFrameWidth());
+  SetPenColor(GetFrameStrokeColor());
+  StrokePath();
+  BeginPath();
+  SetPenColor(pen);
+  SetBrushColor(brush);
 }
 
-void ZPopupMenu::Draw(ZPainter& painter, const ZRect&) {
+void ZPopupMenu::Draw(const ZRect&) {
   if (menuBitmap) {
-    painter.DrawBitmapAtPoint(menuBitmap, ZPoint(0, 0));
+    DrawBitmapAtPoint(menuBitmap, ZPoint(0, 0));
   } else {
     const int32_t x0 = GetBoundsRect().right - GetFrameWidth() - 12;
     const int32_t y0 = GetFrameWidth() + 4;
-    painter.BeginPath();
-    painter.PathMoveTo(ZPoint(x0, y0));
-    painter.PathLineTo(ZPoint(x0 + 8, y0));
-    painter.PathLineTo(ZPoint(x0 + 4, y0 + 8));
-    painter.ClosePath();
-    painter.SetBrushColor(GetFrameStrokeColor());
-    painter.FillPath();
+    BeginPath();
+    PathMoveTo(ZPoint(x0, y0));
+    PathLineTo(ZPoint(x0, y0), ZPoint(x0 + 8, y0));
+    PathLineTo(ZPoint(x0 + 8, y0), ZPoint(x0 + 4, y0 + 8));
+    ClosePath();
+    SetBrushColor(GetFrameStrokeColor());
+    FillPath();
   }
-  painter.SetTextTruncation(true);
-  painter.DrawText(GetShownText(), stringRect, kZTextLeft, true);
-  painter.SetTextTruncation(false);
+  SetTextTruncation(true);
+  DrawText(GetShownText(), stringRect, false, kZTextLeft, true);
+  SetTextTruncation(false);
 }
 
 }  // namespace tarvo

@@ -45,9 +45,11 @@ class ZPopupMenu : public ZView {
   // Stops observing the previous modified flag, then finds and observes the document's.
   void DocumentChanged() override;
   void ElementAttached() override;  // one menu item per discrete value
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
-  void DrawBackground(ZPainter& painter, const ZRect& rect) override;  // a rounded box without a menu bitmap
+  // A rounded box without a menu bitmap; its pen and brush colours are put back, the frame width
+  // stays as the pen width.
+  void DrawBackground(const ZRect& rect) override;
 
   // What the popup shows: "Unknown", "--", or the current name (after a bullet when modified).
   ZString GetShownText();

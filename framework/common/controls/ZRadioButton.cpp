@@ -80,7 +80,7 @@ void ZRadioButton::UpdateBitmap() {
   // Otherwise a disabled button keeps the picture it had.
 }
 
-void ZRadioButton::Draw(ZPainter& painter, const ZRect&) {
+void ZRadioButton::Draw(const ZRect&) {
   const int32_t offW = OffWidth();
   const int32_t offH = OffHeight();
   const int32_t w = GetWidth();
@@ -99,8 +99,8 @@ void ZRadioButton::Draw(ZPainter& painter, const ZRect&) {
     labelRect.left = offW + 4;
     labelRect.top = (h - MeasureTextHeight(label)) / 2;
   }
-  if (current && current->GetWidth() > 0 && current->GetHeight() > 0) painter.DrawBitmapAtPoint(current, corner);
-  painter.DrawText(label, labelRect, alignment, true);
+  if (current && current->GetWidth() > 0 && current->GetHeight() > 0) DrawBitmapAtPoint(current, corner);
+  DrawText(label, labelRect, false, alignment, true);
 }
 
 void ZRadioButton::MouseDown(ZPoint, uint32_t) {

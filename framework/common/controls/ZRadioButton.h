@@ -41,7 +41,7 @@ class ZRadioButton : public ZControl {
   // "ZRADIOOFF" turns the button off; the rest is the control's.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   ZString GetClassNameString() override;  // "ZRadioButtonClass"
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
   void MouseEntered(ZPoint point) override;

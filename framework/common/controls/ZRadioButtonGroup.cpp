@@ -145,6 +145,6 @@ void ZRadioButtonGroup::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   }
 }
 
-void ZRadioButtonGroup::Draw(ZPainter& painter, const ZRect&) {}
+void ZRadioButtonGroup::Draw(const ZRect&) {}
 
 }  // namespace tarvo

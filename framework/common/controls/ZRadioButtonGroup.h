@@ -42,7 +42,7 @@ class ZRadioButtonGroup : public ZControl {
   ZString GetClassNameString() override;  // "ZRadioButtonGroupClass"
   void AttachedToWindow() override;       // sizes the box to the group
   void ElementAttached() override;        // builds the box and the buttons
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // nothing of its own
+  void Draw(const ZRect& rect) override;  // nothing of its own
 
   boost::shared_ptr<ZBox> GetRadioBox() const { return radioBox; }
   boost::shared_ptr<ZBitmap> GetBitmap(Bitmap which) const { return bitmaps[which]; }

@@ -310,43 +310,42 @@ void ZScrollBar::ScrollTarget(float position) {
 
 // --- Drawing
 
-void ZScrollBar::Draw(ZPainter& painter, const ZRect& rect) {
-  DrawTrack(painter, rect);
-  DrawArrows(painter, rect);
-  DrawThumb(painter, rect);
+void ZScrollBar::Draw(const ZRect& rect) {
+  DrawTrack(rect);
+  DrawArrows(rect);
+  DrawThumb(rect);
 }
 
-void ZScrollBar::DrawTrack(ZPainter& painter, const ZRect&) {
+void ZScrollBar::DrawTrack(const ZRect&) {
   if (HasPixels(track))
-    painter.DrawBitmapRect(track.get(), ZRect(0, 0, track->GetWidth(), track->GetHeight()),
-                           ZRect(0, 0, GetWidth(), GetHeight()));
+    DrawBitmapRect(track.get(), ZRect(0, 0, track->GetWidth(), track->GetHeight()), ZRect(0, 0, GetWidth(), GetHeight()));
 }
 
-void ZScrollBar::DrawArrows(ZPainter& painter, const ZRect&) {
-  if (HasPixels(startArrow)) painter.DrawBitmapAtPoint(startArrow, ZPoint(0, 0));
-  if (HasPixels(endArrow)) painter.DrawBitmapAtPoint(endArrow, EndArrowRect().TopLeft());
+void ZScrollBar::DrawArrows(const ZRect&) {
+  if (HasPixels(startArrow)) DrawBitmapAtPoint(startArrow, ZPoint(0, 0));
+  if (HasPixels(endArrow)) DrawBitmapAtPoint(endArrow, EndArrowRect().TopLeft());
 }
 
-void ZScrollBar::DrawThumb(ZPainter& painter, const ZRect&) {
+void ZScrollBar::DrawThumb(const ZRect&) {
   ZRect thumb = GetThumbRect();
   if (HasPixels(thumbBody)) {
-    painter.DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), thumb);
+    DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), thumb);
   } else {
     // A dark outline, a light line along the top and left inside it, a mid grey face.
-    painter.SetBrushColor(ZColor{95, 95, 95, 255});
-    painter.FillRect(thumb);
+    SetBrushColor(ZColor{95, 95, 95, 255});
+    FillRect(thumb);
     ZRect inner(thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1);
-    painter.SetBrushColor(ZColor{214, 214, 214, 255});
-    painter.FillRect(inner);
+    SetBrushColor(ZColor{214, 214, 214, 255});
+    FillRect(inner);
     inner.left += 1;
     inner.top += 1;
-    painter.SetBrushColor(ZColor{141, 141, 141, 255});
-    painter.FillRect(inner);
+    SetBrushColor(ZColor{141, 141, 141, 255});
+    FillRect(inner);
   }
   if (HasPixels(thumbGripper)) {
     thumb = GetThumbRect();
-    painter.DrawBitmapAtPoint(thumbGripper, ZPoint((thumb.Width() - thumbGripper->GetWidth()) / 2 + thumb.left,
-                                                   (thumb.Height() - thumbGripper->GetHeight()) / 2 + thumb.top));
+    DrawBitmapAtPoint(thumbGripper, ZPoint((thumb.Width() - thumbGripper->GetWidth()) / 2 + thumb.left,
+                                           (thumb.Height() - thumbGripper->GetHeight()) / 2 + thumb.top));
   }
 }
 

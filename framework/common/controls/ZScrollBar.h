@@ -57,7 +57,7 @@ class ZScrollBar : public ZControl {
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
   // Loads the skin and sets the minimum span to 12 pixels of the track at this size.
   void AttachedToWindow() override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // track, arrows, thumb
+  void Draw(const ZRect& rect) override;  // track, arrows, thumb
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
   void MouseMoved(ZPoint point, uint32_t modifiers) override;
@@ -85,9 +85,9 @@ class ZScrollBar : public ZControl {
   virtual void ScrollTarget(float position);
   virtual int32_t HitTest(ZPoint point);  // a Part; right and bottom edges count as inside
   virtual void ScrollByPart(int32_t part);  // one line or page step, within the range
-  virtual void DrawTrack(ZPainter& painter, const ZRect& rect);
-  virtual void DrawThumb(ZPainter& painter, const ZRect& rect);
-  virtual void DrawArrows(ZPainter& painter, const ZRect& rect);
+  virtual void DrawTrack(const ZRect& rect);
+  virtual void DrawThumb(const ZRect& rect);
+  virtual void DrawArrows(const ZRect& rect);
   // Width or height of the start (1) or end (2) arrow picture; 0 for another piece or none.
   virtual int32_t GetPartWidth(int32_t which);
   virtual int32_t GetPartHeight(int32_t which);

@@ -195,36 +195,36 @@ void ZSlider::MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int32_
   if (GetElement()) NudgePercentDirection(point, modifiers, axis, delta);
 }
 
-void ZSlider::Draw(ZPainter& painter, const ZRect& rect) {
-  DrawTrack(painter, rect);
-  DrawScale(painter, rect);
-  DrawThumb(painter, rect);
+void ZSlider::Draw(const ZRect& rect) {
+  DrawTrack(rect);
+  DrawScale(rect);
+  DrawThumb(rect);
 }
 
-void ZSlider::DrawTrack(ZPainter& painter, const ZRect&) {
+void ZSlider::DrawTrack(const ZRect&) {
   const int32_t w = GetWidth();
   const int32_t h = GetHeight();
   if (backgroundBitmap) {
     if (vertical)
-      painter.DrawBitmapAtPoint(backgroundBitmap, ZPoint(0, h / 2 - backgroundBitmap->GetHeight() / 2));
+      DrawBitmapAtPoint(backgroundBitmap, ZPoint(0, h / 2 - backgroundBitmap->GetHeight() / 2));
     else
-      painter.DrawBitmapAtPoint(backgroundBitmap, ZPoint(w / 2 - backgroundBitmap->GetWidth() / 2, 0));
+      DrawBitmapAtPoint(backgroundBitmap, ZPoint(w / 2 - backgroundBitmap->GetWidth() / 2, 0));
     return;
   }
   const bool bound = GetElement() != nullptr;
   const int32_t half = thumbSize / 2;
   if (vertical) {
-    painter.SetPenColor(ZColor{100, 100, 100, uint8_t(bound ? 255 : 64)});
-    painter.DrawLine(w / 2, half, w / 2, h - half);
+    SetPenColor(ZColor{100, 100, 100, uint8_t(bound ? 255 : 64)});
+    DrawLine(w / 2, half, w / 2, h - half);
     return;
   }
-  painter.SetPenColor(ZColor{100, 100, 100, uint8_t(bound ? 128 : 64)});
-  painter.DrawLine(half, h / 2, w - half, h / 2);
-  painter.SetPenColor(ZColor{200, 200, 200, uint8_t(bound ? 128 : 10)});
-  painter.DrawLine(half, h / 2 + 1, w - half, h / 2 + 1);
+  SetPenColor(ZColor{100, 100, 100, uint8_t(bound ? 128 : 64)});
+  DrawLine(half, h / 2, w - half, h / 2);
+  SetPenColor(ZColor{200, 200, 200, uint8_t(bound ? 128 : 10)});
+  DrawLine(half, h / 2 + 1, w - half, h / 2 + 1);
 }
 
-void ZSlider::DrawScale(ZPainter& painter, const ZRect&) {
+void ZSlider::DrawScale(const ZRect&) {
   const int32_t n = numberOfScaleMarks;
   if (n <= 0) return;
   const int32_t w = GetWidth();
@@ -234,19 +234,19 @@ void ZSlider::DrawScale(ZPainter& painter, const ZRect&) {
     // One mark stands at the start of the track.
     if (vertical) {
       const int32_t y = half + (n > 1 ? (h - thumbSize) / (n - 1) : 0) * i;
-      painter.SetPenColor(ZColor{100, 100, 100, 255});
-      painter.DrawLine(w / 2 + 1, y, w, y);
+      SetPenColor(ZColor{100, 100, 100, 255});
+      DrawLine(w / 2 + 1, y, w, y);
     } else {
       const int32_t x = half + (n > 1 ? (w - thumbSize) / (n - 1) : 0) * i;
-      painter.SetPenColor(ZColor{100, 100, 100, 128});
-      painter.DrawLine(x, h / 2 + 2, x, h);
-      painter.SetPenColor(ZColor{200, 200, 200, 128});
-      painter.DrawLine(x + 1, h / 2 + 2, x + 1, h);
+      SetPenColor(ZColor{100, 100, 100, 128});
+      DrawLine(x, h / 2 + 2, x, h);
+      SetPenColor(ZColor{200, 200, 200, 128});
+      DrawLine(x + 1, h / 2 + 2, x + 1, h);
     }
   }
 }
 
-void ZSlider::DrawThumb(ZPainter& painter, const ZRect&) {
+void ZSlider::DrawThumb(const ZRect&) {
   if (!GetElement()) return;
   const int32_t w = GetWidth();
   const int32_t h = GetHeight();
@@ -254,14 +254,14 @@ void ZSlider::DrawThumb(ZPainter& painter, const ZRect&) {
   if (thumbBitmap) {
     const ZRect thumb = GetThumbRect();
     if (hasTrailColour) {
-      painter.SetPenWidth(3);
+      SetPenWidth(3);
       const int32_t end = backgroundBitmap ? h - (h - thumbRange) / 2 : h - half;
       if (vertical && enabledTrail) {
-        painter.SetPenColor(*enabledTrail);
-        painter.DrawLine(w / 2, end, w / 2, thumb.top + half);
+        SetPenColor(*enabledTrail);
+        DrawLine(w / 2, end, w / 2, thumb.top + half);
       }
     }
-    painter.DrawBitmapAtPoint(thumbBitmap, ZPoint(thumb.left, thumb.top));
+    DrawBitmapAtPoint(thumbBitmap, ZPoint(thumb.left, thumb.top));
     return;
   }
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
@@ -269,18 +269,18 @@ void ZSlider::DrawThumb(ZPainter& painter, const ZRect&) {
   const float along = float(trackLength) * GetValueFraction();
   const int32_t c = (std::isfinite(along) ? int32_t(along) : 0) + thumbSize;
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(true);
-  painter.SetPenColor(ZColor{0, 0, 0, 255});
-  painter.SetBrushColor(ZColor{0, 0, 0, 255});
-  painter.BeginPath();
+  SetAntialias(true);
+  SetPenColor(ZColor{0, 0, 0, 255});
+  SetBrushColor(ZColor{0, 0, 0, 255});
+  BeginPath();
   if (vertical) {
-    painter.DrawLine(w / 2 + half, c, w / 2 - half, c - half);
-    painter.DrawLine(w / 2 - half, c - half, w / 2 - half, c + half);
-    painter.DrawLine(w / 2 - half, c + half, w / 2 + half, c);
+    DrawLine(w / 2 + half, c, w / 2 - half, c - half);
+    DrawLine(w / 2 - half, c - half, w / 2 - half, c + half);
+    DrawLine(w / 2 - half, c + half, w / 2 + half, c);
   } else {
-    painter.DrawLine(c - half, h / 2 - half, c + half, h / 2 - half);
-    painter.DrawLine(c + half, h / 2 - half, c, h / 2 + half);
-    painter.DrawLine(c, h / 2 + half, c - half, h / 2 - half);
+    DrawLine(c - half, h / 2 - half, c + half, h / 2 - half);
+    DrawLine(c + half, h / 2 - half, c, h / 2 + half);
+    DrawLine(c, h / 2 + half, c - half, h / 2 - half);
   }
 }
 

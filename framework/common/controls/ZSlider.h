@@ -45,7 +45,7 @@ class ZSlider : public ZControl {
   void ElementChanged(ZElementId element) override;
   // Track length, range, redraw; no default nudge amount.
   void ElementAttached() override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // DrawTrack, DrawScale, DrawThumb
+  void Draw(const ZRect& rect) override;  // DrawTrack, DrawScale, DrawThumb
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
   void MouseMoved(ZPoint point, uint32_t modifiers) override;
@@ -63,9 +63,9 @@ class ZSlider : public ZControl {
   virtual void SetThumbHeight(int32_t height);
   virtual void SetThumbBitmap(boost::shared_ptr<ZBitmap> bitmap);
   virtual void SetNumberScaleMarks(int32_t count);
-  virtual void DrawTrack(ZPainter& painter, const ZRect& rect);
-  virtual void DrawThumb(ZPainter& painter, const ZRect& rect);
-  virtual void DrawScale(ZPainter& painter, const ZRect& rect);
+  virtual void DrawTrack(const ZRect& rect);
+  virtual void DrawThumb(const ZRect& rect);
+  virtual void DrawScale(const ZRect& rect);
 
   // Where the value lies along the track: 0 at the left or top end.
   float GetValueFraction();

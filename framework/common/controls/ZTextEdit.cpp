@@ -374,31 +374,31 @@ void ZTextEdit::MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int3
   NudgePercentDirection(point, modifiers, axis, delta);
 }
 
-void ZTextEdit::Draw(ZPainter& painter, const ZRect&) {
+void ZTextEdit::Draw(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   ZDrawingContext::SavedState state(context.get());
-  if (backgroundBitmap) painter.DrawBitmap(backgroundBitmap.get(), 0, 0);
+  if (backgroundBitmap) DrawBitmap(backgroundBitmap.get(), 0, 0);
   context->ClipToRect(editBounds);
   if (GetFont()) context->SetFont(GetFont());
-  context->SetForeColor(painter.GetPenColor());
+  context->SetForeColor(GetPenColor());
   const bool focused = IsFocused();
   if (focused && selectionStart != selectionEnd) {
-    painter.SetBrushColor(ZColor{173, 216, 230, 255});
-    painter.FillRect(ZRect(editBounds.left + OffsetOf(selectionStart), editBounds.top,
-                           editBounds.left + OffsetOf(selectionEnd), editBounds.bottom));
+    SetBrushColor(ZColor{173, 216, 230, 255});
+    FillRect(ZRect(editBounds.left + OffsetOf(selectionStart), editBounds.top, editBounds.left + OffsetOf(selectionEnd),
+                   editBounds.bottom));
   }
-  painter.SetPenColor(ZColor{0, 0, 0, 255});
-  painter.DrawText(text, editBounds, kZTextLeft, true);
+  SetPenColor(ZColor{0, 0, 0, 255});
+  DrawText(text, editBounds, false, kZTextLeft, true);
   if (focused) {
-    painter.SetPenColor(ZColor{255, 0, 0, 128});
-    painter.SetPenWidth(1);
-    painter.FrameRect(ZRect(editBounds.left, editBounds.top, editBounds.right - 1, editBounds.bottom - 1));
+    SetPenColor(ZColor{255, 0, 0, 128});
+    SetPenWidth(1);
+    FrameRect(ZRect(editBounds.left, editBounds.top, editBounds.right - 1, editBounds.bottom - 1));
     if (caretVisible) {
-      painter.SetPenColor(ZColor{0, 0, 0, 255});
-      painter.SetPenWidth(1);
+      SetPenColor(ZColor{0, 0, 0, 255});
+      SetPenWidth(1);
       const int32_t x = editBounds.left + OffsetOf(caret);
-      painter.DrawLine(x, editBounds.top + 2, x, editBounds.bottom - 2);
+      DrawLine(x, editBounds.top + 2, x, editBounds.bottom - 2);
     }
   }
 }

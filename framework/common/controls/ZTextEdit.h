@@ -46,7 +46,7 @@ class ZTextEdit : public ZControl {
   void AttachedToWindow() override;       // nothing
   // Loses the focus first when it has it, so no handler or timer outlives the window.
   void DetachedFromWindow() override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDoubleClick(ZPoint point) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;

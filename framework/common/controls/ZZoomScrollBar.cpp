@@ -259,27 +259,26 @@ void ZZoomScrollBar::ScrollTarget(float position) {
   Invalidate();
 }
 
-void ZZoomScrollBar::DrawThumb(ZPainter& painter, const ZRect&) {
+void ZZoomScrollBar::DrawThumb(const ZRect&) {
   const ZRect t = thumb;
   const bool horizontal = IsHorizontal();
   const int32_t startLength = PieceLength(kStartPiece), farLength = PieceLength(kFarPiece);
-  if (HasPixels(startPiece)) painter.DrawBitmapAtPoint(startPiece, ZPoint(t.left, t.top));
+  if (HasPixels(startPiece)) DrawBitmapAtPoint(startPiece, ZPoint(t.left, t.top));
   if (HasPixels(farPiece))
-    painter.DrawBitmapAtPoint(farPiece,
-                              horizontal ? ZPoint(t.right - farLength, t.top) : ZPoint(t.left, t.bottom - farLength));
+    DrawBitmapAtPoint(farPiece, horizontal ? ZPoint(t.right - farLength, t.top) : ZPoint(t.left, t.bottom - farLength));
   const ZRect body = horizontal ? ZRect(t.left + startLength, t.top, t.right - farLength, t.bottom)
                                 : ZRect(t.left, t.top + startLength, t.right, t.bottom - farLength);
   if (HasPixels(thumbBody))
-    painter.DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), body);
+    DrawBitmapRect(thumbBody.get(), ZRect(0, 0, thumbBody->GetWidth(), thumbBody->GetHeight()), body);
   if (HasPixels(thumbGripper)) {
     if (horizontal)
-      painter.DrawBitmapAtPoint(
+      DrawBitmapAtPoint(
           thumbGripper,
           ZPoint(((t.right - farLength) - (t.left + startLength) - thumbGripper->GetWidth()) / 2 + t.left + startLength,
                  0));
     else
-      painter.DrawBitmapAtPoint(
-          thumbGripper, ZPoint(0, ((t.bottom - farLength) - (t.top + startLength) - thumbGripper->GetHeight()) / 2 +
+      DrawBitmapAtPoint(thumbGripper,
+                        ZPoint(0, ((t.bottom - farLength) - (t.top + startLength) - thumbGripper->GetHeight()) / 2 +
                                       t.top + startLength));
   }
 }

@@ -49,7 +49,7 @@ class ZZoomScrollBar : public ZScrollBar {
   void SetVisibleSpan(float span) override;
   void ScrollTarget(float position) override;
   int32_t HitTest(ZPoint point) override;
-  void DrawThumb(ZPainter& painter, const ZRect& rect) override;
+  void DrawThumb(const ZRect& rect) override;
   int32_t GetPartWidth(int32_t which) override;  // kStartPiece and kFarPiece: the end pieces
   int32_t GetPartHeight(int32_t which) override;
   void LoadSkin() override;

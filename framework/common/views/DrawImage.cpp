@@ -12,8 +12,8 @@ DrawImage::DrawImage(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper) : ZVie
 
 DrawImage::~DrawImage() {}
 
-void DrawImage::Draw(ZPainter& painter, const ZRect&) {
-  if (image) painter.DrawBitmap(image.get(), 0, 0);
+void DrawImage::Draw(const ZRect&) {
+  if (image) DrawBitmap(image.get(), 0, 0);
 }
 
 }  // namespace tarvo

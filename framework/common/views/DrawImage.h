@@ -17,7 +17,7 @@ class DrawImage : public ZView {
   DrawImage(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper);
   ~DrawImage() override;
 
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // nothing without "imagefile"
+  void Draw(const ZRect& rect) override;  // nothing without "imagefile"
 
   ZBitmap* GetImage() const { return image.get(); }
 

@@ -11,16 +11,16 @@ HorizTicks::HorizTicks(boost::shared_ptr<ZXMLElement> xml, ZLooper* looper) : ZV
 
 HorizTicks::~HorizTicks() {}
 
-void HorizTicks::Draw(ZPainter& painter, const ZRect&) {
+void HorizTicks::Draw(const ZRect&) {
   const int32_t w = GetWidth(), h = GetHeight();
-  painter.SetPenWidth(1);
-  painter.SetAntialias(false);
+  SetPenWidth(1);
+  SetAntialias(false);
   for (int32_t i = 0; i < tickCount; ++i) {
     const int32_t y = TickY(i, tickCount, h);
-    painter.SetPenColor(ZColor{0, 0, 0, 117});
-    painter.DrawLine(0, y, w, y);
-    painter.SetPenColor(ZColor{255, 255, 255, 28});
-    painter.DrawLine(0, y + 1, w, y + 1);
+    SetPenColor(ZColor{0, 0, 0, 117});
+    DrawLine(0, y, w, y);
+    SetPenColor(ZColor{255, 255, 255, 28});
+    DrawLine(0, y + 1, w, y + 1);
   }
 }
 

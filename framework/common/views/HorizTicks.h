@@ -19,7 +19,7 @@ class HorizTicks : public ZView {
 
   // Nothing for a count of 0 or less; one line at y = 1 for a count of 1. Leaves antialiasing
   // off and the pen at the light colour, width 1.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
 
   int32_t GetTickCount() const { return tickCount; }
 

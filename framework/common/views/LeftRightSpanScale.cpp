@@ -21,8 +21,8 @@ void LeftRightSpanScale::DocumentChanged() {
   range.Bind(GetDocument(), nullptr);
 }
 
-void LeftRightSpanScale::Draw(ZPainter& painter, const ZRect&) {
-  if (range) DrawScale(painter, *this, *range.Get(), tickCount, tickLength, kScaleTicksBoth);
+void LeftRightSpanScale::Draw(const ZRect&) {
+  if (range) DrawScale(*this, *range.Get(), tickCount, tickLength, kScaleTicksBoth);
 }
 
 }  // namespace tarvo

@@ -22,9 +22,8 @@ void VertScale::DocumentChanged() {
   range.Bind(GetDocument(), nullptr);
 }
 
-void VertScale::Draw(ZPainter& painter, const ZRect&) {
-  if (range)
-    DrawScale(painter, *this, *range.Get(), tickCount, tickLength, ticksLeft ? kScaleTicksLeft : kScaleTicksRight);
+void VertScale::Draw(const ZRect&) {
+  if (range) DrawScale(*this, *range.Get(), tickCount, tickLength, ticksLeft ? kScaleTicksLeft : kScaleTicksRight);
 }
 
 }  // namespace tarvo

@@ -26,7 +26,7 @@ class VertScale : public ZView {
   // Looks the range element up; a name not in the document leaves the scale without one.
   void DocumentChanged() override;
   // No ticks for a count of 0 or less; raises the element's ZException for a non-float element.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
 
   bool TicksOnLeft() const { return ticksLeft; }
   boost::shared_ptr<ZElement> GetRangeElement() const { return range.GetShared(); }

@@ -52,53 +52,53 @@ void ZBevelView::ExtractBody(boost::shared_ptr<ZXMLElement>) { ZTHROW(-2, "Imple
 
 ZString ZBevelView::GetClassNameString() { return ZString("ZBevelViewClass"); }
 
-void ZBevelView::Draw(ZPainter& painter, const ZRect& rect) {
+void ZBevelView::Draw(const ZRect& rect) {
   if (radius != 0)
-    DrawRoundedBevel(painter, rect);
+    DrawRoundedBevel(rect);
   else
-    DrawSquareBevel(painter, rect);
+    DrawSquareBevel(rect);
 }
 
 // Integer steps truncate toward zero, so the innermost line may stop short of the base colour.
-void ZBevelView::DrawSquareBevel(ZPainter& painter, const ZRect& rect) {
-  if (GetBackgroundBitmap()) DrawBackground(painter, rect);
+void ZBevelView::DrawSquareBevel(const ZRect& rect) {
+  if (GetBackgroundBitmap()) DrawBackground(rect);
   const int32_t S = bevelSize;
   if (S <= 0) return;
   const ZRect b = GetBoundsRect();
   const int32_t up[4] = {(highlight.red - base.red) / S, (highlight.green - base.green) / S,
                          (highlight.blue - base.blue) / S, (highlight.alpha - base.alpha) / S};
   for (int32_t i = 0; i < S; ++i) {
-    painter.SetPenColor(Ramp(base, up, S - i));
-    painter.DrawLine(b.left + i, b.top + i, b.right, b.top + i);
-    painter.DrawLine(b.left + i, b.top + i, b.left + i, b.bottom);
+    SetPenColor(Ramp(base, up, S - i));
+    DrawLine(b.left + i, b.top + i, b.right, b.top + i);
+    DrawLine(b.left + i, b.top + i, b.left + i, b.bottom);
   }
   const int32_t down[4] = {-((base.red - lowlight.red) / S), -((base.green - lowlight.green) / S),
                            -((base.blue - lowlight.blue) / S), -((base.alpha - lowlight.alpha) / S)};
   for (int32_t i = 0; i < S; ++i) {
-    painter.SetPenColor(Ramp(base, down, S - i));
-    painter.DrawLine(b.left + i, b.bottom - i, b.right, b.bottom - i);
-    painter.DrawLine(b.right - i, b.top + i, b.right - i, b.bottom);
+    SetPenColor(Ramp(base, down, S - i));
+    DrawLine(b.left + i, b.bottom - i, b.right, b.bottom - i);
+    DrawLine(b.right - i, b.top + i, b.right - i, b.bottom);
   }
 }
 
 // The top corner centres sit one pixel lower than a plain rounded rectangle's, so the dark rim
 // starts one pixel inside the top edge.
-void ZBevelView::DrawRoundedBevel(ZPainter& painter, const ZRect& rect) {
-  if (GetBackgroundBitmap()) DrawBackground(painter, rect);
+void ZBevelView::DrawRoundedBevel(const ZRect& rect) {
+  if (GetBackgroundBitmap()) DrawBackground(rect);
   ZDrawingContext::SavedState state(GetDrawingContext().get());
-  painter.SetAntialias(true);
+  SetAntialias(true);
   const ZRect b = GetBoundsRect();
   const int32_t L = b.left, T = b.top, R = b.right, B = b.bottom;
   const int32_t r = PanelCornerRadius(b);
   const int32_t ct = T + r + 1;
   const ZColor shadow = {0, 0, 0, 64}, grey = {124, 124, 124, 128}, light = {255, 255, 255, 48},
                bottomLight = {255, 255, 255, 117};
-  auto stroke = [&painter](const ZPath& path, const ZColor& colour) {
-    painter.BeginPath();
-    painter.AddPath(path);
-    painter.SetPenColor(colour);
-    painter.SetPenWidth(1);
-    painter.StrokePath();
+  auto stroke = [this](const ZPath& path, const ZColor& colour) {
+    BeginPath();
+    AddPath(path);
+    SetPenColor(colour);
+    SetPenWidth(1);
+    StrokePath();
   };
 
   ZPath outerTopLeft;

@@ -28,11 +28,11 @@ class ZBevelView : public ZView {
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;           // raises ZException -2
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;  // raises ZException -2
   ZString GetClassNameString() override;                              // "ZBevelViewClass"
-  // Leaves the painter's pen at the last line's colour.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  // Leaves the view's pen at the last line's colour.
+  void Draw(const ZRect& rect) override;
   // A size of 0 or less draws no lines.
-  virtual void DrawSquareBevel(ZPainter& painter, const ZRect& rect);
-  virtual void DrawRoundedBevel(ZPainter& painter, const ZRect& rect);
+  virtual void DrawSquareBevel(const ZRect& rect);
+  virtual void DrawRoundedBevel(const ZRect& rect);
 
   int32_t GetBevelSize() const { return bevelSize; }
   int32_t GetRadius() const { return radius; }

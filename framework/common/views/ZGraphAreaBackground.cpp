@@ -65,7 +65,7 @@ void ZGraphAreaBackground::BuildPanel() {
     const int32_t h = art.GetTextHeight(label);
     const int32_t y0 = ((B - T) - h) / 2;
     art.SetForeColor(ZColor{0, 0, 0, 255});
-    art.DrawText(label, ZRect(10, y0, 10 + (R - L), y0 + h), labelAlignment, true);
+    art.DrawText(label, ZRect(10, y0, 10 + (R - L), y0 + h), false, labelAlignment, true);
   }
 
   art.SetAntialias(false);
@@ -76,16 +76,16 @@ void ZGraphAreaBackground::BuildPanel() {
   art.DrawLine(ZPoint(L, B - 1), ZPoint(R, B - 1));
 }
 
-void ZGraphAreaBackground::DrawBackground(ZPainter& painter, const ZRect&) {
+void ZGraphAreaBackground::DrawBackground(const ZRect&) {
   if (!panel) BuildPanel();
   if (NeedsRedraw())
-    painter.DrawBitmapAtPoint(panel, ZPoint(0, 0));
+    DrawBitmapAtPoint(panel, ZPoint(0, 0));
   else
     DrawBackgroundUnderDirtySubviews(this, this, 0, 0, panel.get());
 }
 
-void ZGraphAreaBackground::Draw(ZPainter& painter, const ZRect&) {
-  if (panel) painter.DrawBitmapAtPoint(panel, ZPoint(0, 0));
+void ZGraphAreaBackground::Draw(const ZRect&) {
+  if (panel) DrawBitmapAtPoint(panel, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

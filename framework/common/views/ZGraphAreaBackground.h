@@ -27,8 +27,8 @@ class ZGraphAreaBackground : public ZView {
 
   const char* GetClassName() override;  // "ZGraphAreaBackgroundClass"
   ZString GetClassNameString() override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // the panel bitmap, once built
-  void DrawBackground(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;  // the panel bitmap, once built
+  void DrawBackground(const ZRect& rect) override;
   ZShape GetOpaqueShape() override;  // the bounds inset by 2
 
   ZRect GetTitleFrame() const { return titleFrame; }  // (left, top, right edge, bottom edge)

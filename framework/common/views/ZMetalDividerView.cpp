@@ -8,20 +8,20 @@ ZMetalDividerView::~ZMetalDividerView() {}
 
 ZString ZMetalDividerView::GetClassNameString() { return ZString("ZMetalDividerViewClass"); }
 
-void ZMetalDividerView::Draw(ZPainter& painter, const ZRect&) {
+void ZMetalDividerView::Draw(const ZRect&) {
   const int32_t w = GetWidth(), h = GetHeight();
-  painter.SetAntialias(false);
-  painter.SetPenWidth(1);
-  painter.SetPenColor(ZColor{0, 0, 0, 15});
+  SetAntialias(false);
+  SetPenWidth(1);
+  SetPenColor(ZColor{0, 0, 0, 15});
   if (w < h)
-    painter.DrawLine(w / 2 - 1, 0, w / 2 - 1, h);
+    DrawLine(w / 2 - 1, 0, w / 2 - 1, h);
   else
-    painter.DrawLine(0, h / 2, w, h / 2);
-  painter.SetPenColor(ZColor{255, 255, 255, 77});
+    DrawLine(0, h / 2, w, h / 2);
+  SetPenColor(ZColor{255, 255, 255, 77});
   if (h <= w)
-    painter.DrawLine(0, h / 2 + 1, w, h / 2 + 1);
+    DrawLine(0, h / 2 + 1, w, h / 2 + 1);
   else
-    painter.DrawLine(w / 2, 0, w / 2, h);
+    DrawLine(w / 2, 0, w / 2, h);
 }
 
 }  // namespace tarvo

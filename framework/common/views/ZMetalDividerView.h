@@ -17,8 +17,8 @@ class ZMetalDividerView : public ZView {
   ~ZMetalDividerView() override;
 
   ZString GetClassNameString() override;  // "ZMetalDividerViewClass"
-  // Leaves the painter's pen at the light line's colour, width 1.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  // Leaves the view's pen at the light line's colour, width 1.
+  void Draw(const ZRect& rect) override;
 };
 
 }  // namespace tarvo

@@ -90,11 +90,11 @@ void ZNyquistZoomScrollView::AttachedToWindow() {
   verticalBar->SetValue(0);
 }
 
-void ZNyquistZoomScrollView::DrawOverlay(ZPainter& painter, const ZRect&) {
+void ZNyquistZoomScrollView::DrawOverlay(const ZRect&) {
   if (!scaleArrows) return;
   const ZRect box = GetCornerBoxRect();
-  painter.DrawBitmapAtPoint(scaleArrows, ZPoint(box.left + box.Width() / 2 - scaleArrows->GetWidth() / 2,
-                                                box.top + box.Height() / 2 - scaleArrows->GetHeight() / 2));
+  DrawBitmapAtPoint(scaleArrows, ZPoint(box.left + box.Width() / 2 - scaleArrows->GetWidth() / 2,
+                                        box.top + box.Height() / 2 - scaleArrows->GetHeight() / 2));
 }
 
 void ZNyquistZoomScrollView::MouseDown(ZPoint point, uint32_t) {

@@ -42,7 +42,7 @@ class ZNyquistZoomScrollView : public ZScrollView {
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
   ZString GetClassNameString() override;  // "ZNyquistZoomScrollViewClass"
   void AttachedToWindow() override;       // makes the two zoom bars
-  void DrawOverlay(ZPainter& painter, const ZRect& rect) override;
+  void DrawOverlay(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
   void MouseMoved(ZPoint point, uint32_t modifiers) override;

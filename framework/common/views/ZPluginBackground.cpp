@@ -22,17 +22,17 @@ void ZPluginBackground::DetachedFromWindow() { overlay.reset(); }
 
 ZShape ZPluginBackground::GetOpaqueShape() { return ZShape(GetBoundsRect()); }
 
-void ZPluginBackground::DrawBackground(ZPainter& painter, const ZRect& rect) {
+void ZPluginBackground::DrawBackground(const ZRect& rect) {
   ZDrawingContext::SavedState state(GetDrawingContext().get());
   if (GetBackgroundBitmap() && !NeedsRedraw())
     DrawBackgroundUnderDirtySubviews(this, this, 0, 0, GetBackgroundBitmap());
   else
-    ZView::DrawBackground(painter, rect);
+    ZView::DrawBackground(rect);
 }
 
-void ZPluginBackground::Draw(ZPainter& painter, const ZRect&) {
+void ZPluginBackground::Draw(const ZRect&) {
   if (!overlay) BuildOverlay();
-  painter.DrawBitmapAtPoint(overlay, ZPoint(0, 0));
+  DrawBitmapAtPoint(overlay, ZPoint(0, 0));
 }
 
 // Edge shades from the outside in: the left edge darkens inwards, the top edge likewise, a

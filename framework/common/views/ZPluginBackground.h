@@ -28,9 +28,9 @@ class ZPluginBackground : public ZView {
   const char* GetClassName() override;  // "ZPluginBackgroundClass"
   ZString GetClassNameString() override;
   void DetachedFromWindow() override;  // drops the overlay
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   // A clean panel with a background bitmap repaints only under its dirty subviews.
-  void DrawBackground(ZPainter& painter, const ZRect& rect) override;
+  void DrawBackground(const ZRect& rect) override;
   ZShape GetOpaqueShape() override;  // the whole bounds
 
   ZRect GetTitleFrame() const { return titleFrame; }  // (left, top, right edge, bottom edge)

@@ -51,11 +51,11 @@ void ZPluginLogoView::DetachedFromWindow() {
   showingVersion = false;
 }
 
-void ZPluginLogoView::Draw(ZPainter& painter, const ZRect&) {
+void ZPluginLogoView::Draw(const ZRect&) {
   if (showingVersion)
-    painter.DrawText(GetText(), GetBoundsRect(), GetTextAlign(), true);
+    DrawText(GetText(), GetBoundsRect(), false, GetTextAlign(), true);
   else if (logo)
-    painter.DrawBitmap(logo.get(), 0, 0);
+    DrawBitmap(logo.get(), 0, 0);
 }
 
 void ZPluginLogoView::MouseDown(ZPoint, uint32_t) {

@@ -34,7 +34,7 @@ class ZPluginLogoView : public ZStringView {
   // place in the window nor the window itself.
   void DetachedFromWindow() override;
   // The version text in the bounds, or the logo at (0, 0); nothing without a logo.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   // True, back to the logo, for the view's own timer only.
   bool HandleTimer(EventLoopTimerRef timer) override;

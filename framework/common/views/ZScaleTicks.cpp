@@ -33,12 +33,12 @@ std::string TickLabel(float min, float max, int32_t index, int32_t count) {
   return std::to_string(int32_t(value));
 }
 
-void DrawScale(ZPainter& painter, ZView& view, ZElement& range, int32_t count, int32_t length, int sides) {
+void DrawScale(ZView& view, ZElement& range, int32_t count, int32_t length, int sides) {
   const int32_t w = view.GetWidth(), h = view.GetHeight(), t = length;
   const float min = range.Min(), max = range.Max();
   const int32_t labelLeft = (sides & kScaleTicksLeft) ? t + 1 : 1;
   const int32_t labelRight = (sides & kScaleTicksRight) ? w - t - 1 : w - 1;
-  painter.SetPenWidth(1);
+  view.SetPenWidth(1);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t y = TickY(i, count, h);
     const ZString label(TickLabel(min, max, i, count).c_str());
@@ -49,12 +49,12 @@ void DrawScale(ZPainter& painter, ZView& view, ZElement& range, int32_t count, i
       top += (th + 1) / 2;
     else if (i == count - 1)
       top -= (th + 1) / 2;
-    painter.SetPenColor(kLabelColor);
-    painter.DrawText(label, ZRect(labelLeft, top, labelRight, top + th + 1), kZTextCentre, true);
+    view.SetPenColor(kLabelColor);
+    view.DrawText(label, ZRect(labelLeft, top, labelRight, top + th + 1), false, kZTextCentre, true);
     auto ticksAt = [&](int32_t ty, const ZColor& colour) {
-      painter.SetPenColor(colour);
-      if (sides & kScaleTicksLeft) painter.DrawLine(0, ty, t, ty);
-      if (sides & kScaleTicksRight) painter.DrawLine(w - 1, ty, w - t - 1, ty);
+      view.SetPenColor(colour);
+      if (sides & kScaleTicksLeft) view.DrawLine(0, ty, t, ty);
+      if (sides & kScaleTicksRight) view.DrawLine(w - 1, ty, w - t - 1, ty);
     };
     ticksAt(y, kTickDark);
     ticksAt(y + 1, kTickLight);

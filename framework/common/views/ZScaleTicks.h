@@ -13,7 +13,6 @@
 namespace tarvo {
 
 class ZElement;
-class ZPainter;
 class ZView;
 
 int32_t TickY(int32_t index, int32_t count, int32_t height);
@@ -25,8 +24,8 @@ std::string TickLabel(float min, float max, int32_t index, int32_t count);
 enum ZScaleSides { kScaleTicksLeft = 1, kScaleTicksRight = 2, kScaleTicksBoth = 3 };
 
 // Draws `count` labelled ticks of `length` pixels over the range element's minimum and maximum
-// over `view` with the painter's font; leaves the painter's pen at the light tick colour, width 1.
-// Raises the element's ZException when it is not a float element.
-void DrawScale(ZPainter& painter, ZView& view, ZElement& range, int32_t count, int32_t length, int sides);
+// with the view's pen and font; leaves the pen at the light tick colour, width 1. Raises the
+// element's ZException when it is not a float element.
+void DrawScale(ZView& view, ZElement& range, int32_t count, int32_t length, int sides);
 
 }  // namespace tarvo

@@ -49,9 +49,9 @@ void ZSimpleTab::MouseDown(ZPoint, uint32_t) {
   if (ZSimpleTabMgr* tabs = dynamic_cast<ZSimpleTabMgr*>(manager)) tabs->ActivateTab(this);
 }
 
-void ZSimpleTab::Draw(ZPainter& painter, const ZRect&) {
+void ZSimpleTab::Draw(const ZRect&) {
   const boost::shared_ptr<ZBitmap>& image = active ? activeImage : inactiveImage;
-  if (image) painter.DrawBitmap(image.get(), 0, 0);
+  if (image) DrawBitmap(image.get(), 0, 0);
 }
 
 }  // namespace tarvo

@@ -28,7 +28,7 @@ class ZSimpleTab : public ZView {
 
   ZString GetClassNameString() override;  // "ZSimpleTabClass"
   void AttachedToWindow() override;       // finds the target, records the manager
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // the picture of the state; nothing when it is missing
+  void Draw(const ZRect& rect) override;  // the picture of the state; nothing when it is missing
   void MouseDown(ZPoint point, uint32_t modifiers) override;
 
   // Shows or hides the target and keeps the flag; without a target nothing changes at all.

@@ -136,23 +136,23 @@ void ZSplitterBar::MouseMoved(ZPoint point, uint32_t) {
   parent->HandleZMessage(request);
 }
 
-void ZSplitterBar::DrawOverlay(ZPainter& painter, const ZRect&) {
+void ZSplitterBar::DrawOverlay(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   const int32_t w = GetWidth(), h = GetHeight();
-  painter.SetPenWidth(1);
+  SetPenWidth(1);
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(false);
-  painter.SetPenColor(kLightEdge);
+  SetAntialias(false);
+  SetPenColor(kLightEdge);
   if (IsHorizontalBar())
-    painter.DrawLine(0, 0, w - 1, 0);
+    DrawLine(0, 0, w - 1, 0);
   else
-    painter.DrawLine(0, 0, 0, h - 1);
-  painter.SetPenColor(kDarkEdge);
+    DrawLine(0, 0, 0, h - 1);
+  SetPenColor(kDarkEdge);
   if (IsHorizontalBar())
-    painter.DrawLine(0, h - 1, w - 1, h - 1);
+    DrawLine(0, h - 1, w - 1, h - 1);
   else
-    painter.DrawLine(w - 1, 0, w - 1, h - 1);
+    DrawLine(w - 1, 0, w - 1, h - 1);
 }
 
 }  // namespace tarvo

@@ -37,7 +37,7 @@ class ZSplitterBar : public ZBox {
   // Mouse down, moved and up are the bar's own and go no further. Raises ZException -1 for a
   // missing point or modifiers, before anything happens.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
-  void DrawOverlay(ZPainter& painter, const ZRect& rect) override;  // the two edge lines
+  void DrawOverlay(const ZRect& rect) override;  // the two edge lines
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;
   // Asks the parent box for the change that brings the bar under the pointer again.

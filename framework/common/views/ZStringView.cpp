@@ -59,16 +59,16 @@ void ZStringView::AttachedToWindow() { Measure(); }
 
 void ZStringView::DetachedFromWindow() { textBitmap.reset(); }
 
-void ZStringView::Draw(ZPainter& painter, const ZRect&) {
+void ZStringView::Draw(const ZRect&) {
   if (!textBitmap) {
     textBitmap.reset(new ZBitmap(GetWidth(), GetHeight(), GetDrawingContext(), true, false));
     textBitmap->SetTruncateText(truncate);
     textBitmap->SetFont(GetFont());
     textBitmap->SetForeColor(GetPenColor());
-    textBitmap->DrawText(text, textBitmap->GetBounds(), alignment, true);
+    textBitmap->DrawText(text, textBitmap->GetBounds(), false, alignment, true);
     textBitmap->SetTruncateText(false);
   }
-  painter.DrawBitmapAtPoint(textBitmap, ZPoint(0, 0));
+  DrawBitmapAtPoint(textBitmap, ZPoint(0, 0));
 }
 
 int32_t ZStringView::GetMinWidth() { return textWidth; }

@@ -34,7 +34,7 @@ class ZStringView : public ZView {
   const char* GetClassName() override;
   void AttachedToWindow() override;    // measures the text
   void DetachedFromWindow() override;  // drops the text bitmap
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   int32_t GetMinWidth() override;   // the text's width
   int32_t GetMaxWidth() override;   // 15 more
   int32_t GetMinHeight() override;  // the text's height

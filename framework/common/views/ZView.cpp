@@ -115,6 +115,7 @@ void ZView::SetDefaults(uint32_t flagWord) {
   anchorMask = 0;
   margins = ZRect(0, 0, 0, 0);
   visible = true;
+  childLock.reset(new ZSemaphore("childviewlock", 1));
   parent = nullptr;
   window = nullptr;
   penColor = kOpaqueBlack;
@@ -420,6 +421,7 @@ bool ZView::IndexOfSubview(ZView* view, int& index) {
 
 bool ZView::FindSubviewByName(boost::shared_ptr<ZView>& view, const char* name) {
   if (!name) return false;
+  ZSemaphoreLocker guard(*childLock);
   for (auto& subview : subviews) {
     if (std::string(subview->GetName()) == name) {
       view = subview;
@@ -527,6 +529,7 @@ void ZView::FollowParent(const ZRect& parentFrame) {
 // --- Drawing state
 
 void ZView::SetDrawingContext(boost::shared_ptr<ZDrawingContext> context) {
+  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) view->SetDrawingContext(context);
   drawingContext = context;
 }
@@ -590,8 +593,8 @@ void ZView::DocumentClosed() {}
 void ZView::ElementAttached() {}
 void ZView::Shown() {}
 void ZView::Hidden() {}
-void ZView::Draw(ZPainter&, const ZRect&) {}
-void ZView::DrawOverlay(ZPainter&, const ZRect&) {}
+void ZView::Draw(const ZRect&) {}
+void ZView::DrawOverlay(const ZRect&) {}
 void ZView::MouseDoubleClick(ZPoint) {}
 void ZView::MouseDown(ZPoint, uint32_t) {}
 void ZView::MouseUp(ZPoint, uint32_t) {}
@@ -599,10 +602,12 @@ void ZView::MouseMoved(ZPoint, uint32_t) {}
 void ZView::MouseEntered(ZPoint) {}
 void ZView::MouseLeft() {}
 void ZView::MouseWheel(ZPoint, uint32_t, uint16_t, int32_t) {}
+void ZView::SpareViewHookA() {}
 bool ZView::HandleTimer(EventLoopTimerRef) { return false; }
 void ZView::Layout() {}
 void ZView::PositionChanged() {}
 void ZView::ChildResized() {}
+void ZView::SpareViewHookB() {}
 void ZView::Animate() {}
 ZString ZView::GetShaderName() { return shaderName; }
 bool ZView::WantsMouseDownAt(ZPoint) { return false; }
@@ -793,6 +798,19 @@ void ZView::SetElement(boost::shared_ptr<ZElement> newElement) {
 
 boost::shared_ptr<ZElement> ZView::GetElement() { return element.GetShared(); }
 
+void ZView::ObserveElement(const boost::shared_ptr<ZElement>& extra) {
+  if (extra) observedElements.emplace_back(extra, this);
+}
+
+void ZView::ReleaseElement(boost::shared_ptr<ZElement>& other) {
+  if (!other) return;
+  if (element.Get() == other.get()) element.StopObserving();
+  observedElements.erase(std::remove_if(observedElements.begin(), observedElements.end(),
+                                        [&](const ZElementBinding& binding) { return binding.GetElement() == other; }),
+                         observedElements.end());  // each binding lets its element go as it is erased
+  other.reset();
+}
+
 void ZView::DetachFromElement() { element.StopObserving(); }
 
 // --- Mouse
@@ -853,6 +871,7 @@ void ZView::MouseLeftMessage() {
 }
 
 bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
+  ZSemaphoreLocker guard(*childLock);
   for (size_t i = subviews.size(); i-- > 0;) {
     child = subviews[i];
     if (child->visible && child->frame.Contains(point)) return true;
@@ -863,6 +882,7 @@ bool ZView::FindChildAt(boost::shared_ptr<ZView>& child, ZPoint point) {
 bool ZView::FindViewAt(ZView*& found, ZPoint point) {
   if (!bounds.Contains(point)) return false;
   found = this;
+  ZSemaphoreLocker guard(*childLock);
   for (auto& view : subviews) {
     if (view->visible && view->frame.Contains(point)) {
       view->FindViewAt(found, Less(point, view->GetPosition()));
@@ -949,7 +969,6 @@ void ZView::DrawTree(const ZRect& update) {
 
   // Both saves are restored when the scope ends, also when a view's drawing raises, so the
   // caller's transform and clip survive the failure.
-  ZPainter painter = MakePainter(*context);
   ZDrawingContext::SavedState outer(context.get());
   if (!parent) context->FlipOrigin();
   context->Translate(ZPoint(frame.left - bounds.left, frame.top - bounds.top));
@@ -958,9 +977,9 @@ void ZView::DrawTree(const ZRect& update) {
     context->ClipToRect(clip);
     if (!region.IsEmpty()) {
       const ZRect dirty = region.GetBounds();
-      if (drawBackground) DrawBackground(painter, dirty);
+      if (drawBackground) DrawBackground(dirty);
       if (needsRedraw) {
-        Draw(painter, dirty);
+        Draw(dirty);
         needsRedraw = false;
       }
     }
@@ -970,8 +989,8 @@ void ZView::DrawTree(const ZRect& update) {
     for (auto& view : children) view->DrawTree(clip);
   }
   const std::vector<boost::shared_ptr<ZViewDrawHook>> hooks = drawHooks;
-  for (auto& hook : hooks) hook->Draw(*this, painter, clip);
-  DrawOverlay(painter, clip);
+  for (auto& hook : hooks) hook->Draw(*this, clip);
+  DrawOverlay(clip);
 }
 
 void ZView::DrawFromMessage(boost::shared_ptr<ZMessage> message) { DrawTree(message->Require<ZRect>("DrawRect", "Couldn't find DrawRect in Message")); }
@@ -986,7 +1005,7 @@ void ZView::SubtractOpaqueSubviews(ZShape& region) {
 
 // --- Background and frame
 
-void ZView::DrawBackground(ZPainter& painter, const ZRect& rect) {
+void ZView::DrawBackground(const ZRect& rect) {
   if (shaderName.Length() > 0 && !backgroundBitmap) {
     const int32_t w = frame.Width(), h = frame.Height();
     // Kept before the function is looked up: an unknown name raises once, and later paints copy
@@ -1001,7 +1020,7 @@ void ZView::DrawBackground(ZPainter& painter, const ZRect& rect) {
     // A bitmap is the whole background: only the outline style is drawn over it.
     if (frameStyle != kFrameOutline) return;
   }
-  DrawFrame(painter, rect);
+  DrawFrame(rect);
 }
 
 // A bitmap without pixels (a picture found nowhere) has nothing to draw in any style; the tile
@@ -1046,10 +1065,10 @@ void ZView::DrawBackgroundBitmap() {
 void ZView::OutlineBounds() {
   drawingContext->BeginPath();
   drawingContext->MoveTo(ZPoint(bounds.left, bounds.top));
-  drawingContext->LineTo(ZPoint(bounds.right, bounds.top));
-  drawingContext->LineTo(ZPoint(bounds.right, bounds.bottom));
-  drawingContext->LineTo(ZPoint(bounds.left, bounds.bottom));
-  drawingContext->LineTo(ZPoint(bounds.left, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.top), ZPoint(bounds.right, bounds.top));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.top), ZPoint(bounds.right, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.right, bounds.bottom), ZPoint(bounds.left, bounds.bottom));
+  drawingContext->LineTo(ZPoint(bounds.left, bounds.bottom), ZPoint(bounds.left, bounds.top));
 }
 
 // Four quarter arcs inside the bounds inset by half the frame width; the radius shrinks to half
@@ -1069,50 +1088,50 @@ void ZView::RoundedOutline() {
   drawingContext->ClosePath();
 }
 
-void ZView::DrawFrame(ZPainter& painter, const ZRect& rect) {
-  const ZColor pen = painter.GetPenColor(), brush = painter.GetBrushColor();
+void ZView::DrawFrame(const ZRect& rect) {
+  const ZColor pen = penColor, brush = brushColor;
   switch (frameStyle) {
     case kFrameOff:
-      painter.SetBrushColor(backgroundColor);
-      painter.FillRect(rect);
-      painter.SetBrushColor(brush);
+      brushColor = backgroundColor;
+      FillRect(rect);
+      brushColor = brush;
       break;
     case kFrameRect:
       OutlineBounds();
-      painter.SetBrushColor(frameFillColor);
-      painter.FillPath();
+      brushColor = frameFillColor;
+      FillPath();
       OutlineBounds();
-      painter.SetPenWidth(frameWidth);
-      painter.SetPenColor(frameStrokeColor);
-      painter.StrokePath();
-      painter.BeginPath();
+      penWidth = frameWidth;
+      penColor = frameStrokeColor;
+      StrokePath();
+      drawingContext->BeginPath();
       break;
     case kFrameRounded:
-      painter.SetAntialias(true);
+      drawingContext->SetAntialias(true);
       RoundedOutline();
-      painter.SetBrushColor(frameFillColor);
-      painter.FillPath();
+      brushColor = frameFillColor;
+      FillPath();
       RoundedOutline();
-      painter.SetPenWidth(frameWidth);
-      painter.SetPenColor(frameStrokeColor);
-      painter.StrokePath();
-      painter.BeginPath();
-      painter.SetAntialias(false);
+      penWidth = frameWidth;
+      penColor = frameStrokeColor;
+      StrokePath();
+      drawingContext->BeginPath();
+      drawingContext->SetAntialias(false);
       break;
     case kFrameDebug:
       OutlineBounds();
-      painter.SetPenWidth(1);
-      painter.SetPenColor(kDebugRed);
-      painter.StrokePath();
-      painter.BeginPath();
+      penWidth = 1;
+      penColor = kDebugRed;
+      StrokePath();
+      drawingContext->BeginPath();
       break;
     case kFrameOutline:
       OutlineBounds();
-      painter.SetPenWidth(frameWidth);
-      painter.SetPenColor(frameStrokeColor);
-      painter.StrokePath();
-      painter.BeginPath();
-      painter.SetPenColor(pen);
+      penWidth = frameWidth;
+      penColor = frameStrokeColor;
+      StrokePath();
+      drawingContext->BeginPath();
+      penColor = pen;
       break;
     default:
       break;
@@ -1144,18 +1163,93 @@ void ZView::SetAnimated(bool on) {
 
 // --- Drawing operations
 
-ZPainter ZView::MakePainter(ZDrawingContext& context) const {
-  return ZPainter(context, penColor, penWidth, brushColor, font);
+void ZView::ApplyPen() {
+  drawingContext->SetForeColor(penColor);
+  drawingContext->SetLineWidth(penWidth);
 }
+
+void ZView::ApplyBrush() { drawingContext->SetFillColor(brushColor); }
 
 int32_t ZView::MeasureTextWidth(const ZString& text) {
   boost::shared_ptr<ZDrawingContext> context = drawingContext;
-  return context ? MakePainter(*context).MeasureTextWidth(text) : 0;
+  if (!context) return 0;
+  context->SetFont(font);
+  return context->GetTextWidth(text);
 }
 
 int32_t ZView::MeasureTextHeight(const ZString& text) {
   boost::shared_ptr<ZDrawingContext> context = drawingContext;
-  return context ? MakePainter(*context).MeasureTextHeight(text) : 0;
+  if (!context) return 0;
+  context->SetFont(font);
+  return context->GetTextHeight(text);
 }
+
+void ZView::DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap) {
+  drawingContext->SetFont(font);
+  ApplyPen();
+  drawingContext->DrawText(text, rect, unused, alignment, wrap);
+}
+
+void ZView::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  ApplyPen();
+  drawingContext->DrawLine(x1, y1, x2, y2);
+}
+
+void ZView::DrawLine(ZPoint a, ZPoint b) {
+  ApplyPen();
+  drawingContext->DrawLine(a, b);
+}
+
+void ZView::FrameRect(const ZRect& rect) {
+  ApplyPen();
+  drawingContext->FrameRect(rect);
+}
+
+void ZView::FillRect(const ZRect& rect) {
+  ApplyBrush();
+  drawingContext->FillRect(rect);
+}
+
+void ZView::InvertRect(const ZRect& rect) { drawingContext->InvertRect(rect); }
+
+void ZView::DrawBitmap(ZBitmap* bitmap, int32_t x, int32_t y) { drawingContext->DrawBitmap(*bitmap, x, y, 1.0f); }
+
+void ZView::DrawBitmapAtPoint(ZBitmap* bitmap, ZPoint point) { drawingContext->DrawBitmap(*bitmap, point, 1.0f); }
+
+void ZView::DrawBitmapAtPoint(const boost::shared_ptr<ZBitmap>& bitmap, ZPoint point) {
+  DrawBitmapAtPoint(bitmap.get(), point);
+}
+
+void ZView::DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& destination) {
+  drawingContext->DrawBitmapPart(*bitmap, source, destination, 1.0f);
+}
+
+void ZView::BeginPath() { drawingContext->BeginPath(); }
+void ZView::PathMoveTo(ZPoint point) { drawingContext->MoveTo(point); }
+void ZView::PathLineTo(ZPoint from, ZPoint to) { drawingContext->LineTo(from, to); }
+void ZView::AddPath(const ZPath& path) { drawingContext->AddPath(path); }
+
+void ZView::AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees) {
+  drawingContext->AddArc(centre, radius, startDegrees, sweepDegrees);
+}
+
+void ZView::ClosePath() { drawingContext->ClosePath(); }
+
+void ZView::StrokePath() {
+  ApplyPen();
+  drawingContext->StrokePath();
+}
+
+void ZView::FillPath() {
+  ApplyBrush();
+  drawingContext->FillPath();
+}
+
+void ZView::Translate(ZPoint by) { drawingContext->Translate(by); }
+void ZView::RotateAbout(ZPoint centre, float degrees) { drawingContext->RotateAbout(centre, degrees); }
+void ZView::SetAntialias(bool on) { drawingContext->SetAntialias(on); }
+void ZView::SetLineCap(bool round, bool roundToo) { drawingContext->SetLineCap(round, roundToo); }
+void ZView::SetTextTruncation(bool truncate) { drawingContext->SetTruncateText(truncate); }
+void ZView::SetContextFlag(bool flag) { drawingContext->SetContextFlag(flag); }
 
 }  // namespace tarvo

@@ -22,6 +22,10 @@
 // window (focus order, idle and animated views), stops its tooltip timer and stops being the
 // window's focus, tracking or mouse view, so nothing of the window reaches it afterwards.
 //
+// Locks. Each view has a "childviewlock" that the hit tests, the name search and the hand-down
+// of the drawing context hold while they walk its subviews (parent before child, each level its
+// own). Building, changing, broadcasting, drawing and destroying the tree take no lock.
+//
 // Thread rule: the thread that runs the window's events, for every operation.
 #pragma once
 
@@ -36,9 +40,9 @@
 #include "ZHandler.h"
 #include "ZMessage.h"
 #include "ZNamedElement.h"
-#include "ZPainter.h"
 #include "ZPoint.h"
 #include "ZRect.h"
+#include "ZSemaphore.h"
 #include "ZString.h"
 #include "carbon/CarbonEvents.h"
 
@@ -119,16 +123,14 @@ class ZView : public ZHandler {
   // content when marked dirty, the subviews, the draw hooks and the overlay. The root view flips
   // the context's origin first. Invisible or empty views paint nothing, not even subviews.
   virtual void DrawTree(const ZRect& update);
-  // The three below draw through `painter`, made for the pass from the view's pen, brush and font
-  // and handed to each in turn, in bounds coordinates.
-  // Content; `rect` bounds what needs painting.
-  virtual void Draw(ZPainter& painter, const ZRect& rect);
+  // Content, in bounds coordinates; `rect` bounds what needs painting.
+  virtual void Draw(const ZRect& rect);
   // Drawn after the subviews and hooks, clipped only by the ancestors.
-  virtual void DrawOverlay(ZPainter& painter, const ZRect& rect);
+  virtual void DrawOverlay(const ZRect& rect);
   // The background bitmap by its style (a shader is rendered into one the first time), or the
   // background colour, then the frame decoration; a frame style of rect, rounded or debug leaves
-  // the painter's pen and brush at the frame's colours for the rest of the pass.
-  virtual void DrawBackground(ZPainter& painter, const ZRect& rect);
+  // the view's pen and brush at the frame's colours.
+  virtual void DrawBackground(const ZRect& rect);
   virtual void MouseDoubleClick(ZPoint point);
   virtual void MouseDown(ZPoint point, uint32_t modifiers);
   virtual void MouseUp(ZPoint point, uint32_t modifiers);
@@ -136,11 +138,13 @@ class ZView : public ZHandler {
   virtual void MouseEntered(ZPoint point);
   virtual void MouseLeft();
   virtual void MouseWheel(ZPoint point, uint32_t modifiers, uint16_t axis, int32_t delta);
+  virtual void SpareViewHookA();  // empty; nothing calls or overrides it
   // True ends a "ZTIMER" at this view: neither its tooltip nor its subviews see it.
   virtual bool HandleTimer(EventLoopTimerRef timer);
   virtual void Layout();
   virtual void PositionChanged();
   virtual void ChildResized();
+  virtual void SpareViewHookB();  // empty; nothing calls or overrides it
   virtual void Animate();
   // Passes the rate (frames per second) to every subview.
   virtual void SetUpdateRate(float framesPerSecond);
@@ -225,6 +229,10 @@ class ZView : public ZHandler {
   // --- Element, focus, tracking, tooltip.
   // Observes the new element (unless animated) after releasing the old one; ElementAttached.
   void SetElement(boost::shared_ptr<ZElement> element);
+  // Stops this view observing `element` and empties the pointer; nothing for an empty pointer.
+  // For the extra elements a view observes besides its bound one (ObserveElement); when it is the
+  // bound element, that one is no longer observed but stays bound.
+  void ReleaseElement(boost::shared_ptr<ZElement>& element);
   // `on` sets the tracking flag; when attached the window records (with `capture`) or clears the
   // tracking view and reports the edit gesture of the view's element to a plug-in host.
   void SetMouseTracking(bool on, bool capture);
@@ -250,7 +258,8 @@ class ZView : public ZHandler {
   ZRect GetWindowRect();  // the frame's size at the window offset
 
   // --- Drawing state.
-  void SetDrawingContext(boost::shared_ptr<ZDrawingContext> context);  // down the whole subtree
+  // Down the whole subtree, each view under its child lock.
+  void SetDrawingContext(boost::shared_ptr<ZDrawingContext> context);
   boost::shared_ptr<ZDrawingContext> GetDrawingContext() const { return drawingContext; }
   // Sets the redraw flag of every descendant, not this view's own.
   void MarkSubviewsDirty();
@@ -267,13 +276,37 @@ class ZView : public ZHandler {
   boost::shared_ptr<ZFont> GetFont() const { return font; }
   void SetBackgroundColor(ZColor color) { backgroundColor = color; }
 
-  // --- Drawing.
-  // A painter over `context` with the view's pen, brush and font, as each pass begins with.
-  ZPainter MakePainter(ZDrawingContext& context) const;
-  // Text measured in the view's font on its drawing context, also outside a pass (layout, hit
-  // tests); 0 without a context. Leaves the font set on the context.
+  // --- Drawing with the view's pen (colour and width), brush and font, in bounds coordinates.
+  // Each sets what it uses on the shared context first, so nothing depends on the view drawn
+  // before. Pen, brush and width are the view's own: what a drawing step sets stays on the view
+  // for the steps and paints after it. Measuring sets the context's font and leaves it so.
   int32_t MeasureTextWidth(const ZString& text);
   int32_t MeasureTextHeight(const ZString& text);
+  // The flag is handed to the context, which does not use it; alignment as ZTextAlignment.
+  void DrawText(const ZString& text, const ZRect& rect, bool unused, int32_t alignment, bool wrap);
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);  // pen
+  void DrawLine(ZPoint a, ZPoint b);                               // pen
+  void FrameRect(const ZRect& rect);                                // pen
+  void FillRect(const ZRect& rect);                                 // brush
+  void InvertRect(const ZRect& rect);                               // raises ZException -2
+  void DrawBitmap(ZBitmap* bitmap, int32_t x, int32_t y);
+  void DrawBitmapAtPoint(ZBitmap* bitmap, ZPoint point);
+  void DrawBitmapAtPoint(const boost::shared_ptr<ZBitmap>& bitmap, ZPoint point);
+  void DrawBitmapRect(ZBitmap* bitmap, const ZRect& source, const ZRect& destination);
+  void BeginPath();
+  void PathMoveTo(ZPoint point);
+  void PathLineTo(ZPoint from, ZPoint to);  // from the current point; `from` is not used
+  void AddPath(const ZPath& path);
+  void AddArc(ZPoint centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees);
+  void ClosePath();
+  void StrokePath();  // pen
+  void FillPath();    // brush, even-odd
+  void Translate(ZPoint by);
+  void RotateAbout(ZPoint centre, float degrees);
+  void SetAntialias(bool on);
+  void SetLineCap(bool round, bool roundToo);  // round caps when either is set, else butt
+  void SetTextTruncation(bool truncate);
+  void SetContextFlag(bool flag);  // no effect
 
   // --- Plain accessors: none redraws or lays out.
   ZRect GetFrame() const { return frame; }
@@ -323,6 +356,13 @@ class ZView : public ZHandler {
   EventLoopTimerRef GetTooltipTimer() const { return tooltipTimer; }
   int32_t GetAssignedSize() const { return assignedSize; }
   void SetAssignedSize(int32_t size) { assignedSize = size; }
+  // The lock of the subview list, for code that walks the list from another thread.
+  ZSemaphore& GetChildLock() { return *childLock; }
+
+ protected:
+  // The view observes `element`, besides its bound one, until ReleaseElement lets it go, the
+  // element goes or the view goes, whichever comes first.
+  void ObserveElement(const boost::shared_ptr<ZElement>& element);
 
  private:
   void SetDefaults(uint32_t flagWord);
@@ -343,10 +383,12 @@ class ZView : public ZHandler {
   void StopTooltipTimer();
   // Leaves the window's lists and stops being any of its views (focus, tracking, mouse).
   void LeaveWindow();
+  void ApplyPen();
+  void ApplyBrush();
   void OutlineBounds();
   void RoundedOutline();
   void DrawBackgroundBitmap();
-  void DrawFrame(ZPainter& painter, const ZRect& rect);
+  void DrawFrame(const ZRect& rect);
 
   ZRect frame;
   ZRect bounds;
@@ -363,6 +405,7 @@ class ZView : public ZHandler {
   ZRect margins;        // left, top, right, bottom distances to the parent's edges
   bool visible;
   std::vector<boost::shared_ptr<ZView>> subviews;  // drawing order
+  std::unique_ptr<ZSemaphore> childLock;           // "childviewlock"
   ZView* parent;                                   // not owned
   ZWindow* window;                                 // not owned; null while detached
   ZElementBinding documentBinding;                 // the view observes its document
@@ -392,6 +435,7 @@ class ZView : public ZHandler {
   bool animated;  // driven by the window's animation timer instead of observing its element
   bool hasTooltip;
   ZNamedElement element;  // "target" of the XML; observed unless the view is animated
+  std::vector<ZElementBinding> observedElements;  // extra elements, from ObserveElement
   bool needsRedraw;
   int32_t assignedSize;  // main-axis size from the last layout of the parent box
 };

@@ -9,15 +9,13 @@
 
 namespace tarvo {
 
-class ZPainter;
 class ZView;
 
 class ZViewDrawHook {
  public:
   virtual ~ZViewDrawHook() {}
-  // `rect` is the update rectangle in the view's bounds coordinates; `painter` is the view's for
-  // the pass.
-  virtual void Draw(ZView& view, ZPainter& painter, const ZRect& rect) = 0;
+  // `rect` is the update rectangle in the view's bounds coordinates.
+  virtual void Draw(ZView& view, const ZRect& rect) = 0;
 };
 
 }  // namespace tarvo

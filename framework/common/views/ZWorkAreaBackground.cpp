@@ -37,16 +37,16 @@ void ZWorkAreaBackground::BuildPanel() {
       panel->DrawBitmapPart(*texture, source, ZRect(i * bw, j * bh, i * bw + bw, j * bh + bh), 1.0f);
 }
 
-void ZWorkAreaBackground::DrawBackground(ZPainter& painter, const ZRect&) {
+void ZWorkAreaBackground::DrawBackground(const ZRect&) {
   if (!panel) BuildPanel();
   if (NeedsRedraw())
-    painter.DrawBitmapAtPoint(panel, ZPoint(0, 0));
+    DrawBitmapAtPoint(panel, ZPoint(0, 0));
   else
     DrawBackgroundUnderDirtySubviews(this, this, 0, 0, panel.get());
 }
 
-void ZWorkAreaBackground::Draw(ZPainter& painter, const ZRect&) {
-  if (panel) painter.DrawBitmapAtPoint(panel, ZPoint(0, 0));
+void ZWorkAreaBackground::Draw(const ZRect&) {
+  if (panel) DrawBitmapAtPoint(panel, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

@@ -24,9 +24,9 @@ class ZWorkAreaBackground : public ZView {
 
   const char* GetClassName() override;  // "ZWorkAreaBackgroundClass"
   ZString GetClassNameString() override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;  // the panel bitmap, once built
+  void Draw(const ZRect& rect) override;  // the panel bitmap, once built
   // Builds the panel when needed; a clean panel repaints only under its dirty subviews.
-  void DrawBackground(ZPainter& painter, const ZRect& rect) override;
+  void DrawBackground(const ZRect& rect) override;
   ZShape GetOpaqueShape() override;  // the bounds inset by 2
 
   ZBitmap* GetPanel() const { return panel.get(); }

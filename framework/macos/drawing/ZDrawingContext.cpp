@@ -179,7 +179,7 @@ void ZDrawingContext::DrawShading(const ZShader& shader) {
 
 void ZDrawingContext::MoveTo(const ZPoint& p) { CGContextMoveToPoint(mContext, float(p.x), -float(p.y)); }
 
-void ZDrawingContext::LineTo(const ZPoint& p) {
+void ZDrawingContext::LineTo(const ZPoint&, const ZPoint& p) {
   CGContextAddLineToPoint(mContext, float(p.x), -float(p.y));
 }
 
@@ -249,7 +249,7 @@ ZString ZDrawingContext::TruncatedToWidth(const ZString& text, int32_t width) {
   return truncated;
 }
 
-void ZDrawingContext::DrawText(const ZString& text, const ZRect& r, int32_t alignment, bool wrap) {
+void ZDrawingContext::DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) {
   WillPaint();
   const int32_t width = r.right - r.left;
   const ZString shown = mTruncateText ? TruncatedToWidth(text, width) : text;
@@ -368,14 +368,16 @@ void ZDrawingContext::ResetTransform() {
   CGContextConcatCTM(mContext, CGAffineTransformInvert(CGContextGetCTM(mContext)));
 }
 
+void ZDrawingContext::SetContextFlag(bool) {}
+
 void ZDrawingContext::SetAntialias(bool on) { CGContextSetShouldAntialias(mContext, on); }
 
 void ZDrawingContext::SetLineWidth(int32_t width) {
   CGContextSetLineWidth(mContext, float(width) / std::max(mScaleX, mScaleY));
 }
 
-void ZDrawingContext::SetLineCap(bool round) {
-  CGContextSetLineCap(mContext, round ? kCGLineCapRound : kCGLineCapButt);
+void ZDrawingContext::SetLineCap(bool round, bool roundToo) {
+  CGContextSetLineCap(mContext, round || roundToo ? kCGLineCapRound : kCGLineCapButt);
 }
 
 ZColor ZDrawingContext::GetForeColor() const { return mForeColor; }

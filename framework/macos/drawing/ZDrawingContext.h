@@ -52,7 +52,7 @@ class ZDrawingContext {
   virtual void FillPath();  // even-odd
   virtual void DrawShading(const ZShader& shader);  // over the current clip
   virtual void MoveTo(const ZPoint& p);
-  virtual void LineTo(const ZPoint& p);  // from the current point
+  virtual void LineTo(const ZPoint& unused, const ZPoint& p);  // from the current point to p
   // Degrees, clockwise on the screen from the +x axis; the arc runs clockwise through the sweep.
   virtual void AddArc(const ZPoint& centre, int32_t radius, int32_t startDegrees, int32_t sweepDegrees);
   virtual void AddPath(const ZPath& path);
@@ -66,8 +66,8 @@ class ZDrawingContext {
   // One line at the rectangle's top (baseline one ascent below it), or lines broken to the
   // rectangle's width when wrapping; nothing stops at the rectangle's bottom. With the truncation
   // flag the text is first cut at its end, with an ellipsis, to fit the rectangle's width in the
-  // context's own font.
-  virtual void DrawText(const ZString& text, const ZRect& r, int32_t alignment, bool wrap);
+  // context's own font. The flag is not used.
+  virtual void DrawText(const ZString& text, const ZRect& r, bool unused, int32_t alignment, bool wrap);
   virtual void DrawBitmap(const ZBitmap& bitmap, const ZPoint& at, float alpha);
   virtual void DrawBitmap(const ZBitmap& bitmap, int32_t x, int32_t y, float alpha);  // upright, top-left at (x, y)
   // The source (bitmap pixels, rows from the top) scaled onto the destination (view coordinates).
@@ -79,9 +79,10 @@ class ZDrawingContext {
   virtual void RotateAbout(const ZPoint& centre, float degrees);
   virtual void Scale(float sx, float sy);  // recorded: line widths are divided by the larger
   virtual void ResetTransform();           // the identity, without the FlipOrigin shift too
+  virtual void SetContextFlag(bool flag);  // no effect
   virtual void SetAntialias(bool on);
   virtual void SetLineWidth(int32_t width);
-  virtual void SetLineCap(bool round);  // round caps, else butt
+  virtual void SetLineCap(bool round, bool roundToo);  // round caps when either is set
   virtual ZColor GetForeColor() const;
   virtual OSStatus SetForeColor(const ZColor& colour);  // stroke and text colour
   virtual ZColor GetFillColor() const;

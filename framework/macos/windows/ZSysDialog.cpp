@@ -42,6 +42,7 @@ ZSysDialog::~ZSysDialog() {
 }
 
 void ZSysDialog::HandleZMessage(boost::shared_ptr<ZMessage>) {}
+void ZSysDialog::SpareDialogHook() {}
 void ZSysDialog::InitControls() {}
 bool ZSysDialog::GetFlag() { return flag; }
 bool ZSysDialog::GetResult() { return okResult; }

@@ -30,6 +30,7 @@ class ZSysDialog : public ZHandler {
   ZSysDialog& operator=(const ZSysDialog&) = delete;
 
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;  // ignores every message
+  virtual void SpareDialogHook();  // empty; nothing calls it
   // Show, the modal loop until OK or Cancel, Hide; true when OK ended it. Each run starts from the
   // result of the one before.
   virtual bool RunModal();

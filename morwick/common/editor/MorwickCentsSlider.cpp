@@ -70,7 +70,7 @@ void MorwickCentsSlider::RenderIntervalScale() {
       const int32_t w = image.GetTextWidth(label), h = image.GetTextHeight(label);
       const int32_t left = x - (w + 2) / 2;
       image.SetForeColor(kLabelColour);
-      image.DrawText(label, ZRect(left, height - h - 1, left + w + 2, height), kZTextLeft, true);
+      image.DrawText(label, ZRect(left, height - h - 1, left + w + 2, height), false, kZTextLeft, true);
     }
     image.SetForeColor(kTickDark);
     image.DrawLine(x, top, x, bottom);
@@ -79,9 +79,9 @@ void MorwickCentsSlider::RenderIntervalScale() {
   }
 }
 
-void MorwickCentsSlider::DrawScale(ZPainter& painter, const ZRect&) {
+void MorwickCentsSlider::DrawScale(const ZRect&) {
   if (!intervalScale) RenderIntervalScale();
-  painter.DrawBitmapAtPoint(intervalScale, ZPoint(0, 0));
+  DrawBitmapAtPoint(intervalScale, ZPoint(0, 0));
 }
 
 }  // namespace tarvo

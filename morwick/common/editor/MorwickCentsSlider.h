@@ -35,7 +35,7 @@ class MorwickCentsSlider : public ZMetalSlider {
   // Snaps to whole semitones, halves away from zero, then limits to the range; the control key
   // follows the mouse continuously. The view is redrawn also without an element.
   void SetValueFromPoint(ZPoint point, int32_t modifiers) override;
-  void DrawScale(ZPainter& painter, const ZRect& rect) override;
+  void DrawScale(const ZRect& rect) override;
 
   // The interval name of scale mark `mark`; empty from kLabelledMarks on.
   static ZString MarkLabel(int32_t mark);

@@ -57,21 +57,21 @@ void MorwickCorrectionMeter::Animate() {
   lastShown = value;
 }
 
-void MorwickCorrectionMeter::DrawTick(ZPainter& painter, int32_t y) {
-  painter.SetPenColor(kTickLight);
-  painter.DrawLine(meterFrame.left - 1, y, meterFrame.left - 5, y);
-  painter.SetPenColor(kTickDark);
-  painter.DrawLine(meterFrame.left - 1, y + 1, meterFrame.left - 5, y + 1);
+void MorwickCorrectionMeter::DrawTick(int32_t y) {
+  SetPenColor(kTickLight);
+  DrawLine(meterFrame.left - 1, y, meterFrame.left - 5, y);
+  SetPenColor(kTickDark);
+  DrawLine(meterFrame.left - 1, y + 1, meterFrame.left - 5, y + 1);
 }
 
-void MorwickCorrectionMeter::Draw(ZPainter& painter, const ZRect&) {
+void MorwickCorrectionMeter::Draw(const ZRect&) {
   const float value = GetValue();
   const int32_t height = meterFrame.bottom - meterFrame.top;
   // The centre and bottom marks are measured from the view's top, the top mark from the frame's:
   // they line up with the bar when the frame starts at the view's top.
   const int32_t centre = height / 2;
-  painter.SetBrushColor(kFrameColour);
-  painter.FillRect(meterFrame);
+  SetBrushColor(kFrameColour);
+  FillRect(meterFrame);
 
   boost::shared_ptr<ZElement> element = GetElement();
   const float range = element ? element->Range() : 0.0f;
@@ -79,35 +79,35 @@ void MorwickCorrectionMeter::Draw(ZPainter& painter, const ZRect&) {
     const float scale = float(height) / range;
     const float length = value * scale;
     const int32_t end = std::isnan(length) ? centre : centre - int32_t(std::max(-kLongestBar, std::min(length, kLongestBar)));
-    painter.SetBrushColor(kBarColour);
-    if (end != centre) painter.FillRect(ZRect(meterFrame.left + 1, centre, meterFrame.right - 1, end));
+    SetBrushColor(kBarColour);
+    if (end != centre) FillRect(ZRect(meterFrame.left + 1, centre, meterFrame.right - 1, end));
   }
 
-  painter.SetPenWidth(1);
+  SetPenWidth(1);
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(true);
+  SetAntialias(true);
 
-  DrawTick(painter, meterFrame.top + 1);
+  DrawTick(meterFrame.top + 1);
   if (element) {
     const ZString top = Whole(element->Max());
-    painter.SetPenColor(kNumberColour);
-    painter.DrawText(top, ZRect(0, meterFrame.top, kNumberColumn, meterFrame.top + MeasureTextHeight(top) + 1),
-                     kZTextRight, true);
+    SetPenColor(kNumberColour);
+    DrawText(top, ZRect(0, meterFrame.top, kNumberColumn, meterFrame.top + MeasureTextHeight(top) + 1), false,
+             kZTextRight, true);
   }
 
-  DrawTick(painter, centre);
+  DrawTick(centre);
   const ZString zero("0");
   const int32_t half = (MeasureTextHeight(zero) + 1) / 2;
-  painter.SetPenColor(kNumberColour);
-  painter.DrawText(zero, ZRect(0, centre - half, kNumberColumn, centre + half), kZTextRight, true);
+  SetPenColor(kNumberColour);
+  DrawText(zero, ZRect(0, centre - half, kNumberColumn, centre + half), false, kZTextRight, true);
 
-  DrawTick(painter, height - 1);
+  DrawTick(height - 1);
   if (element) {
     const ZString bottom = Whole(element->Min());
-    painter.SetPenColor(kNumberColour);
-    painter.DrawText(bottom, ZRect(0, height - (MeasureTextHeight(bottom) + 1), kNumberColumn, height), kZTextRight,
-                     true);
+    SetPenColor(kNumberColour);
+    DrawText(bottom, ZRect(0, height - (MeasureTextHeight(bottom) + 1), kNumberColumn, height), false, kZTextRight,
+             true);
   }
 }
 

@@ -30,14 +30,14 @@ class MorwickCorrectionMeter : public ZControl {
   // Raise ZException -2.
   boost::shared_ptr<ZXMLElement> ExtractHeader() override;
   void ExtractBody(boost::shared_ptr<ZXMLElement> element) override;
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void Animate() override;
 
   ZRect GetMeterFrame() const { return meterFrame; }
   float GetLastShownValue() const { return lastShown; }
 
  private:
-  void DrawTick(ZPainter& painter, int32_t y);
+  void DrawTick(int32_t y);
 
   ZRect meterFrame;  // the bar's rectangle, view coordinates
   float lastShown;   // value at the last redraw request

@@ -111,7 +111,7 @@ void MorwickIgnoreKeysView::DocumentClosed() {
   ignoredNotes.Release();
 }
 
-void MorwickIgnoreKeysView::Draw(ZPainter& painter, const ZRect&) {
+void MorwickIgnoreKeysView::Draw(const ZRect&) {
   if (!laidOut) return;
   const int32_t width = IndicatorWidth(), height = IndicatorHeight();
   const int32_t grooveTop = OffHeight();
@@ -119,16 +119,16 @@ void MorwickIgnoreKeysView::Draw(ZPainter& painter, const ZRect&) {
     const int32_t x = IndicatorX(degree);
     const boost::shared_ptr<ZBitmap>& image = IsIgnored(degree) ? onImage : offImage;
     if (image) {
-      painter.DrawBitmapAtPoint(image, ZPoint(x, 0));
+      DrawBitmapAtPoint(image, ZPoint(x, 0));
     } else {
-      painter.SetBrushColor(IsIgnored(degree) ? kPlainOn : kPlainOff);
-      painter.FillRect(ZRect(x, 0, x + width, height));
+      SetBrushColor(IsIgnored(degree) ? kPlainOn : kPlainOff);
+      FillRect(ZRect(x, 0, x + width, height));
     }
     const int32_t centre = x + width / 2;
-    painter.SetPenColor(kGrooveDark);
-    painter.DrawLine(centre - 1, grooveTop, centre - 1, GetHeight());
-    painter.SetPenColor(kGrooveLight);
-    painter.DrawLine(centre, grooveTop, centre, GetHeight());
+    SetPenColor(kGrooveDark);
+    DrawLine(centre - 1, grooveTop, centre - 1, GetHeight());
+    SetPenColor(kGrooveLight);
+    DrawLine(centre, grooveTop, centre, GetHeight());
   }
 }
 

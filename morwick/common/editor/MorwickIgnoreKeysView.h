@@ -38,7 +38,7 @@ class MorwickIgnoreKeysView : public MorwickKeyboardView {
   void DocumentChanged() override;
   void DocumentClosed() override;
   // The twelve indicators, each over a two-pixel groove down to the view's bottom.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void MouseDown(ZPoint point, uint32_t modifiers) override;
   void MouseUp(ZPoint point, uint32_t modifiers) override;     // nothing
   void MouseMoved(ZPoint point, uint32_t modifiers) override;  // nothing

@@ -122,21 +122,21 @@ void MorwickPitchGraph::Animate() {
   InvalidateRect(GetGraphFrame());
 }
 
-void MorwickPitchGraph::Draw(ZPainter& painter, const ZRect& rect) {
-  DrawAxes(painter, rect);
-  DrawCurves(painter, rect);
-  DrawGridOverlay(painter, rect);
+void MorwickPitchGraph::Draw(const ZRect& rect) {
+  DrawAxes(rect);
+  DrawCurves(rect);
+  DrawGridOverlay(rect);
 }
 
-void MorwickPitchGraph::DrawAxes(ZPainter& painter, const ZRect& rect) {
+void MorwickPitchGraph::DrawAxes(const ZRect& rect) {
   // The legend goes into the cached background once, when the base has just built it, and the
   // background is drawn again with it; stamped on every redraw, its antialiased text grew heavier.
   const bool building = !HasBackground();
-  ZGraphAxisView::DrawAxes(painter, rect);
+  ZGraphAxisView::DrawAxes(rect);
   boost::shared_ptr<ZBitmap> background = GetBackground();
   if (!building || !background) return;
   DrawLegend(*background);
-  painter.DrawBitmapAtPoint(background, GetGraphFrame().TopLeft());
+  DrawBitmapAtPoint(background, GetGraphFrame().TopLeft());
 }
 
 void MorwickPitchGraph::DrawLegend(ZBitmap& background) {
@@ -149,10 +149,10 @@ void MorwickPitchGraph::DrawLegend(ZBitmap& background) {
   background.FillRect(swatch(kLegendInputTop));
   background.SetForeColor(kLegendText);
   if (GetFont()) background.SetFont(GetFont());
-  background.DrawText(ZString("INPUT PITCH"), label(kLegendInputTop), kZTextLeft, true);
+  background.DrawText(ZString("INPUT PITCH"), label(kLegendInputTop), false, kZTextLeft, true);
   background.SetFillColor(kOutputColour);
   background.FillRect(swatch(kLegendOutputTop));
-  background.DrawText(ZString("OUTPUT PITCH"), label(kLegendOutputTop), kZTextLeft, true);
+  background.DrawText(ZString("OUTPUT PITCH"), label(kLegendOutputTop), false, kZTextLeft, true);
 }
 
 void MorwickPitchGraph::BuildCurve(const std::vector<float>& history, ZPath& path) {
@@ -187,7 +187,7 @@ void MorwickPitchGraph::BuildCurve(const std::vector<float>& history, ZPath& pat
   if (!first) path.LineTo(ZPoint(Pixel(width), point.y));
 }
 
-void MorwickPitchGraph::DrawCurves(ZPainter& painter, const ZRect&) {
+void MorwickPitchGraph::DrawCurves(const ZRect&) {
   boost::shared_ptr<ZDrawingContext> context = GetDrawingContext();
   if (!context) return;
   ZPath input, output;
@@ -195,19 +195,19 @@ void MorwickPitchGraph::DrawCurves(ZPainter& painter, const ZRect&) {
   BuildCurve(outputHistory, output);
   const ZRect frame = GetGraphFrame();
   ZDrawingContext::SavedState state(context.get());
-  painter.SetAntialias(true);
+  SetAntialias(true);
   context->ClipToRect(frame);
-  painter.Translate(frame.TopLeft());
-  painter.SetPenWidth(2);
+  Translate(frame.TopLeft());
+  SetPenWidth(2);
   // The output curve lies on top.
-  painter.SetPenColor(kInputColour);
-  painter.BeginPath();
-  painter.AddPath(input);
-  painter.StrokePath();
-  painter.SetPenColor(kOutputColour);
-  painter.BeginPath();
-  painter.AddPath(output);
-  painter.StrokePath();
+  SetPenColor(kInputColour);
+  BeginPath();
+  AddPath(input);
+  StrokePath();
+  SetPenColor(kOutputColour);
+  BeginPath();
+  AddPath(output);
+  StrokePath();
 }
 
 void MorwickPitchGraph::DrawYLabel(const YLabel& label) {
@@ -224,12 +224,12 @@ void MorwickPitchGraph::DrawYLabel(const YLabel& label) {
   overlay->BeginPath();
   for (int32_t x = frame.left + 4; x < frame.right; x += 4) {
     overlay->MoveTo(ZPoint(x, y));
-    overlay->LineTo(ZPoint(x + 1, y));
+    overlay->LineTo(ZPoint(x, y), ZPoint(x + 1, y));
   }
   overlay->StrokePath();
   overlay->SetForeColor(kLabelText);
   const int32_t height = MeasureTextHeight(label.text);
-  overlay->DrawText(label.text, ZRect(0, y - height, frame.left - 5, y), kZTextRight, true);
+  overlay->DrawText(label.text, ZRect(0, y - height, frame.left - 5, y), false, kZTextRight, true);
 }
 
 std::vector<MorwickPitchGraph::YLabel> MorwickPitchGraph::GetYLabels() {

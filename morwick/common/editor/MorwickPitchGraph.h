@@ -44,12 +44,12 @@ class MorwickPitchGraph : public ZGraphAxisView {
   void DocumentChanged() override;
   void DocumentClosed() override;
   // DrawAxes, DrawCurves, DrawGridOverlay.
-  void Draw(ZPainter& painter, const ZRect& rect) override;
+  void Draw(const ZRect& rect) override;
   void Animate() override;
   // The base's background, with the legend painted into it when it has just been built.
-  void DrawAxes(ZPainter& painter, const ZRect& rect) override;
+  void DrawAxes(const ZRect& rect) override;
   void DrawYLabels(const ZRect& rect) override;
-  virtual void DrawCurves(ZPainter& painter, const ZRect& rect);
+  virtual void DrawCurves(const ZRect& rect);
 
   struct YLabel {
     int32_t y;  // view coordinates: the tick's row and the text's bottom

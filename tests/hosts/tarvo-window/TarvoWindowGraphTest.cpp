@@ -33,15 +33,15 @@ class PlotGraph : public ZGraphAxisView {
     if (xml->HasAttribute("xrange")) SetXAxisRange(xml->GetFloatAttribute("xrange"));
     if (xml->HasAttribute("yrange")) SetYAxisRange(xml->GetFloatAttribute("yrange"));
   }
-  void Draw(ZPainter& painter, const ZRect& rect) override {
-    DrawAxes(painter, rect);
+  void Draw(const ZRect& rect) override {
+    DrawAxes(rect);
     const ZRect frame = GetGraphFrame();
     const int32_t middle = (frame.top + frame.bottom) / 2, amplitude = (frame.bottom - frame.top) / 3;
     SetPenColor(ZColor{255, 220, 0, 255});
     for (int32_t x = frame.left; x + 2 < frame.right; x += 2)
-      painter.DrawLine(x, middle - int32_t(amplitude * std::sin(x / 20.0)), x + 2,
-                       middle - int32_t(amplitude * std::sin((x + 2) / 20.0)));
-    DrawGridOverlay(painter, rect);
+      DrawLine(x, middle - int32_t(amplitude * std::sin(x / 20.0)), x + 2,
+               middle - int32_t(amplitude * std::sin((x + 2) / 20.0)));
+    DrawGridOverlay(rect);
   }
 
  private:

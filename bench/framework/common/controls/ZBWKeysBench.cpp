@@ -51,8 +51,7 @@ void BM_BWKeysDraw61Keys(benchmark::State& state) {
   keys->LayoutKeys();
   for (uint8_t note : {60, 64, 67}) keys->SetKeyState(1, note, 0, 64);
   keys->MouseDown(ZPoint(14, 20), 1);
-  ZPainter painter = keys->MakePainter(*keys->GetDrawingContext());
-  for (auto _ : state) keys->Draw(painter, keys->GetBoundsRect());
+  for (auto _ : state) keys->Draw(keys->GetBoundsRect());
   state.SetItemsProcessed(state.iterations() * 61);
 }
 BENCHMARK(BM_BWKeysDraw61Keys)->Unit(benchmark::kMicrosecond);

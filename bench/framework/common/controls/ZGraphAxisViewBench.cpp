@@ -21,9 +21,9 @@ namespace {
 class BareGraph : public ZGraphAxisView {
  public:
   using ZGraphAxisView::ZGraphAxisView;
-  void Draw(ZPainter& painter, const ZRect& rect) override {
-    DrawAxes(painter, rect);
-    DrawGridOverlay(painter, rect);
+  void Draw(const ZRect& rect) override {
+    DrawAxes(rect);
+    DrawGridOverlay(rect);
   }
 };
 

@@ -37,8 +37,7 @@ struct Knob {
     element = FloatElement(&app, -60.0f, 0.0f, -20.0f);
     knob->SetElement(element);
     knob->SetDrawingContext(canvas);
-    ZPainter painter = knob->MakePainter(*knob->GetDrawingContext());
-    knob->Draw(painter, knob->GetBoundsRect());
+    knob->Draw(knob->GetBoundsRect());
   }
   BenchApp app;
   boost::shared_ptr<ZBitmap> canvas;
@@ -49,8 +48,7 @@ struct Knob {
 // Redraw with the marks and labels taken from the cached bitmap.
 void BM_ArcKnobRedrawCachedLabels(benchmark::State& state) {
   Knob k;
-  ZPainter painter = k.knob->MakePainter(*k.knob->GetDrawingContext());
-  for (auto _ : state) k.knob->Draw(painter, k.knob->GetBoundsRect());
+  for (auto _ : state) k.knob->Draw(k.knob->GetBoundsRect());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ArcKnobRedrawCachedLabels);
@@ -60,8 +58,7 @@ void BM_ArcKnobRedrawRebuiltLabels(benchmark::State& state) {
   Knob k;
   for (auto _ : state) {
     k.knob->ElementChanged(ToElementId(k.element.get()));
-    ZPainter painter = k.knob->MakePainter(*k.knob->GetDrawingContext());
-    k.knob->Draw(painter, k.knob->GetBoundsRect());
+    k.knob->Draw(k.knob->GetBoundsRect());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -82,8 +79,7 @@ void BM_SliderDragStepAndRedraw(benchmark::State& state) {
   int x = 0;
   for (auto _ : state) {
     slider->SetValueFromPoint(ZPoint(x, 5), 1);
-    ZPainter painter = slider->MakePainter(*slider->GetDrawingContext());
-    slider->Draw(painter, slider->GetBoundsRect());
+    slider->Draw(slider->GetBoundsRect());
     x = (x + 7) % 190;
   }
   state.SetItemsProcessed(state.iterations());

@@ -65,17 +65,15 @@ void BM_ZoomDragStepWithBothBarsRedrawn(benchmark::State& state) {
   window.GetRootView()->SetDrawingContext(canvas);
   ZScrollBar& horizontal = *zoomer->GetHorizontalBar();
   ZScrollBar& vertical = *zoomer->GetVerticalBar();
-  ZPainter horizontalPainter = horizontal.MakePainter(*canvas);
-  ZPainter verticalPainter = vertical.MakePainter(*canvas);
-  horizontal.Draw(horizontalPainter, horizontal.GetBoundsRect());  // the track caches exist before timing
-  vertical.Draw(verticalPainter, vertical.GetBoundsRect());
+  horizontal.Draw(horizontal.GetBoundsRect());  // the track caches exist before timing
+  vertical.Draw(vertical.GetBoundsRect());
   zoomer->MouseDown(ZPoint(10, 390), 1);
   int step = 0;
   for (auto _ : state) {
     const int d = (step++ & 1) ? -40 : 40;
     zoomer->MouseMoved(ZPoint(10 + (d > 0 ? 40 : 0), 390 - (d > 0 ? 40 : 0)), 1);
-    horizontal.Draw(horizontalPainter, horizontal.GetBoundsRect());
-    vertical.Draw(verticalPainter, vertical.GetBoundsRect());
+    horizontal.Draw(horizontal.GetBoundsRect());
+    vertical.Draw(vertical.GetBoundsRect());
   }
   zoomer->MouseUp(ZPoint(10, 390), 1);
 }

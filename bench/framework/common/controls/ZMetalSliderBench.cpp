@@ -33,13 +33,11 @@ void BM_MetalSliderRedrawCachedScale(benchmark::State& state) {
   slider->SetElement(element);
   boost::shared_ptr<ZBitmap> canvas = Canvas(200, 40);
   slider->SetDrawingContext(canvas);
-  ZPainter painter = slider->MakePainter(*slider->GetDrawingContext());
-  slider->Draw(painter, slider->GetBoundsRect());
+  slider->Draw(slider->GetBoundsRect());
   int x = 0;
   for (auto _ : state) {
     slider->SetValueFromPoint(ZPoint(x, 5), 1);
-    ZPainter painter = slider->MakePainter(*slider->GetDrawingContext());
-    slider->Draw(painter, slider->GetBoundsRect());
+    slider->Draw(slider->GetBoundsRect());
     x = (x + 7) % 190;
   }
   state.SetItemsProcessed(state.iterations());

@@ -40,7 +40,7 @@ struct Scene {
     dc.DrawShading(bar);
     dc.SetFont(heading);
     dc.SetForeColor(ZColor{20, 20, 24, 255});
-    dc.DrawText(ZString("Pitch correction"), ZRect(10, 4, 300, 24), 1, false);
+    dc.DrawText(ZString("Pitch correction"), ZRect(10, 4, 300, 24), false, 1, false);
     dc.SetFont(label);
     for (int panel = 0; panel < 8; ++panel) {
       const int left = 10 + (panel % 2) * 375, top = 34 + (panel / 2) * 106;
@@ -57,7 +57,8 @@ struct Scene {
       dc.Translate(ZPoint(-(left + 12), -(top + 50)));
       dc.SetForeColor(ZColor{230, 230, 235, 255});
       for (int line = 0; line < 5; ++line)
-        dc.DrawText(ZString("Speed 12 ms   Amount 85 %   Key C major"), ZRect(left + 8, top + 6 + line * 18, left + 360, top + 24 + line * 18), line % 3, false);
+        dc.DrawText(ZString("Speed 12 ms   Amount 85 %   Key C major"), ZRect(left + 8, top + 6 + line * 18, left + 360, top + 24 + line * 18),
+                    false, line % 3, false);
     }
   }
 

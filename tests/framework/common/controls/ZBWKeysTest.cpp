@@ -37,7 +37,7 @@ class TextContext : public RecordingContext {
     pen = c;
     return RecordingContext::SetForeColor(c);
   }
-  void DrawText(const ZString& text, const ZRect& r, int32_t alignment, bool wrap) override {
+  void DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) override {
     texts.push_back(text.ToStdString() + " " + RectText(r) + " a" + std::to_string(alignment) +
                     (wrap ? " wrap " : " ") + ColorText(pen));
   }
@@ -284,7 +284,7 @@ TEST_F(ZBWKeysTest, NamesAreCentredAndWrappedTenPixelsBelowTheUpperRectangle) {
                                              "C# Db 14,10,26,50 a0 wrap 255,255,255,255",
                                              "D# Eb 34,10,46,50 a0 wrap 0,0,0,255"};
   EXPECT_EQ(context->texts, expected);
-  EXPECT_EQ(ColorText(keys->GetPenColor()), "0,0,0,255");  // the colours of the names stay with the pass
+  EXPECT_EQ(ColorText(keys->GetPenColor()), "255,255,255,255");
 
   // In pixels: "C# Db" takes two lines on the 12-pixel black key, in white.
   boost::shared_ptr<ZBitmap> canvas = WatchedCanvas(760, 60, "names");

@@ -35,9 +35,9 @@ class PlainGraph : public ZGraphAxisView {
   using ZGraphAxisView::XTickLabelText;
   using ZGraphAxisView::YTickLabelText;
   using ZGraphAxisView::ZGraphAxisView;
-  void Draw(ZPainter& painter, const ZRect& rect) override {
-    DrawAxes(painter, rect);
-    DrawGridOverlay(painter, rect);
+  void Draw(const ZRect& rect) override {
+    DrawAxes(rect);
+    DrawGridOverlay(rect);
   }
   void DrawXLabels(const ZRect& rect) override {
     ++overlaysBuilt;

@@ -172,8 +172,7 @@ TEST_F(ZKnobTest, LabelsSpreadEvenlyOverTheRangeAndShortenThousands) {
 TEST_F(ZKnobTest, OneMarkAnEmptyRangeAndNoElementStayWellDefined) {
   Make(" numberscalemarks=\"1\" drawscaletext=\"true\"", kCentre);
   knob->SetDrawingContext(MakeCanvas(100, 100));
-  ZPainter painter = PainterFor(*knob);
-  knob->Draw(painter, knob->GetBoundsRect());  // no element: no range to read
+  knob->Draw(knob->GetBoundsRect());  // no element: no range to read
   ASSERT_TRUE(knob->GetScaleBitmap());
   // The one mark: a tick below-left of the centre, 45 degrees clockwise from straight down,
   // just outside a 100 x 100 face ellipse (the view's size: there is no face).
@@ -215,13 +214,12 @@ TEST_F(ZKnobTest, TheScaleIsBuiltOnceUnlessLabelsFollowTheRange) {
     Make(row.attributes, kCentre, element);
     Pump();
     knob->SetDrawingContext(MakeCanvas(100, 100));
-    ZPainter painter = PainterFor(*knob);
-    knob->Draw(painter, knob->GetBoundsRect());
+    knob->Draw(knob->GetBoundsRect());
     const boost::shared_ptr<ZBitmap> first = knob->GetScaleBitmap();  // held: its address stays taken
     ASSERT_TRUE(first) << row.attributes;
     element->SetRange(0.0f, 20.0f, false);
     Pump();
-    knob->Draw(painter, knob->GetBoundsRect());
+    knob->Draw(knob->GetBoundsRect());
     const boost::shared_ptr<ZBitmap> second = knob->GetScaleBitmap();
     EXPECT_EQ(second == first ? 1 : 2, row.images) << row.attributes;
   }
@@ -232,8 +230,7 @@ class ArcKnobDrawing : public ZKnobTest {
   std::vector<std::string> Draw() {
     boost::shared_ptr<RecordingContext> context(new RecordingContext);
     knob->SetDrawingContext(context);
-    ZPainter painter = PainterFor(*knob);
-    knob->Draw(painter, knob->GetBoundsRect());
+    knob->Draw(knob->GetBoundsRect());
     return context->calls;
   }
   static std::vector<std::string> Only(const std::vector<std::string>& calls, const std::string& prefix) {
@@ -316,8 +313,7 @@ TEST_F(ArcKnobDrawing, ReplacedFaceAndShadowAreDrawnNextTimeWithoutARedrawReques
   plain.SetShadowBitmap(MakeCanvas(16, 8));
   boost::shared_ptr<RecordingContext> context(new RecordingContext);
   plain.SetDrawingContext(context);
-  ZPainter painter = PainterFor(plain);
-  plain.DrawKnob(painter, plain.GetBoundsRect());
+  plain.DrawKnob(plain.GetBoundsRect());
   EXPECT_EQ(Only(context->calls, "Bitmap"), (std::vector<std::string>{"Bitmap 30x30 at 0,0", "Bitmap 16x8 at 0,0"}));
   EXPECT_EQ(plain.GetCentre(), ZPoint(50, 50));  // the centre read from XML stays
 }
@@ -337,8 +333,7 @@ TEST_F(ZKnobTest, ThePaintedKnobShowsItsArcsFaceAndMarks) {
   canvas = MakeCanvas(100, 100);
   Watch(canvas->GetCGContext(), "arcknob");
   knob->SetDrawingContext(canvas);
-  ZPainter painter = PainterFor(*knob);
-  knob->Draw(painter, knob->GetBoundsRect());
+  knob->Draw(knob->GetBoundsRect());
   // Value at mid range: the value arc (blue) ends straight above the centre, the travel arc
   // (white) goes on to the right; the face (red) is turned upright.
   EXPECT_EQ(PixelAt(*canvas, 50 - 28, 50 - 28), (Pixel{0, 0, 255, 255}));

@@ -162,7 +162,25 @@ TEST_F(ZLabelButtonWindowTest, WithoutColoursTheLabelIsOpaqueGreen) {
   Show("<label text=\"MMMM\" />\n<rect name=\"labelframe\" left=\"5\" top=\"5\" width=\"70\" height=\"20\" />\n");
   PaintInto(*window, canvas, ZRect(0, 0, 80, 30));
   EXPECT_GT(CountInk(kGreen), 10);
-  EXPECT_EQ(button->GetPenColor(), (ZColor{0, 0, 0, 255}));  // the label's colour stays with the pass
+  EXPECT_EQ(button->GetPenColor(), kGreen);  // left on the view
+}
+
+// Without bitmaps the outline is drawn before the label, in the pen colour the view holds: black
+// at first, then the label colour the previous drawing left.
+TEST_F(ZLabelButtonWindowTest, WithoutBitmapsTheOutlineTakesTheLabelColourOfThePreviousDrawing) {
+  Show("<color name=\"labeloffcolor\" red=\"0\" green=\"0\" blue=\"255\" alpha=\"255\" />\n");
+  const auto edge = [this] { return PixelAt(*canvas, 40, 0); };  // on the top line, half covered
+  PaintInto(*window, canvas, ZRect(0, 0, 80, 30));
+  EXPECT_GT(edge().a, 0);
+  EXPECT_EQ(edge().b, 0);
+  EXPECT_EQ(button->GetPenColor(), (ZColor{0, 0, 255, 255}));
+  button->Invalidate();
+  canvas = MakeCanvas(80, 30);
+  Watch(canvas->GetCGContext(), "second");
+  PaintInto(*window, canvas, ZRect(0, 0, 80, 30));
+  EXPECT_GT(edge().a, 0);
+  EXPECT_GT(edge().b, 0);
+  EXPECT_EQ(edge().r, 0);
 }
 
 TEST_F(ZLabelButtonWindowTest, EveryChangeOfTheElementRedrawsTheLabel) {

@@ -48,7 +48,7 @@ class ScaleRecorder : public ZBitmap {
     return ZBitmap::SetForeColor(c);
   }
   void DrawLine(const ZPoint& a, const ZPoint& b) override { lines.push_back(Line(a, b, pen)); }
-  void DrawText(const ZString& text, const ZRect& r, int32_t alignment, bool wrap) override {
+  void DrawText(const ZString& text, const ZRect& r, bool, int32_t alignment, bool wrap) override {
     labels.push_back(text.ToStdString() + " " + RectText(r) + " a" + std::to_string(alignment) +
                      (wrap ? " wrap " : " ") + ColorText(pen));
   }

@@ -192,10 +192,29 @@ TEST_F(ZPopupMenuTest, TheBackgroundBoxRadiusFitsTheHeightInsideTheFrame) {
   boost::shared_ptr<RecordingContext> context(new RecordingContext);
   popup->SetFrameRadius(10);
   popup->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*popup);
-  popup->DrawBackground(painter, popup->GetBoundsRect());
+  popup->DrawBackground(popup->GetBoundsRect());
   EXPECT_EQ(context->Only("Arc"), (std::vector<std::string>{"Arc 10,10 r9 from 180 by 90", "Arc 90,10 r9 from 270 by 90",
                                                              "Arc 90,10 r9 from 0 by 90", "Arc 10,10 r9 from 90 by 90"}));
+}
+
+// The box puts the pen and brush colours back but keeps the frame width as the pen width; the
+// arrow leaves the frame stroke colour as the brush.
+TEST_F(ZPopupMenuTest, DrawingLeavesTheFrameWidthAsPenWidthAndTheArrowColourAsBrush) {
+  Show(kStringRect);
+  const ZColor pen = {1, 2, 3, 255}, brush = {4, 5, 6, 255}, stroke = {7, 8, 9, 255};
+  popup->SetPenColor(pen);
+  popup->SetBrushColor(brush);
+  popup->SetPenWidth(1);
+  popup->SetFrameWidth(4);
+  popup->SetFrameStrokeColor(stroke);
+  popup->SetDrawingContext(boost::shared_ptr<RecordingContext>(new RecordingContext));
+  popup->DrawBackground(popup->GetBoundsRect());
+  EXPECT_EQ(popup->GetPenColor(), pen);
+  EXPECT_EQ(popup->GetBrushColor(), brush);
+  EXPECT_EQ(popup->GetPenWidth(), 4);
+  popup->Draw(popup->GetBoundsRect());
+  EXPECT_EQ(popup->GetBrushColor(), stroke);
+  EXPECT_EQ(popup->GetPenColor(), pen);
 }
 
 }  // namespace

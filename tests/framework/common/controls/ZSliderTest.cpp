@@ -181,8 +181,7 @@ TEST_F(ZSliderTest, NoTrackOrNoRangeLeavesTheValueAndOneMarkStandsAtTheStart) {
   }
   boost::shared_ptr<LineContext> context(new LineContext);
   slider->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*slider);
-  slider->DrawScale(painter, slider->GetBoundsRect());
+  slider->DrawScale(slider->GetBoundsRect());
   EXPECT_EQ(context->lines, (std::vector<std::string>{"5,12-5,20 100,100,100,128", "6,12-6,20 200,200,200,128"}));
 }
 
@@ -190,8 +189,7 @@ TEST_F(ZSliderTest, TrackMarksAndThumbAreDrawnInOrderWithTheirColours) {
   Show(210, 20, " thumbsize=\"10\" numberscalemarks=\"5\"");
   boost::shared_ptr<LineContext> context(new LineContext);
   slider->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*slider);
-  slider->Draw(painter, slider->GetBoundsRect());
+  slider->Draw(slider->GetBoundsRect());
   std::vector<std::string> marks;
   for (const std::string& line : context->lines)
     if (line.find("-") != std::string::npos && line.find(",12-") != std::string::npos &&
@@ -211,8 +209,7 @@ TEST_F(ZSliderTest, AVerticalTrailRisesFromTheTrackBottomToTheThumbAndTheXMLWrit
   EXPECT_EQ(*slider->GetEnabledTrailColour(), (ZColor{10, 20, 30, 255}));
   boost::shared_ptr<LineContext> context(new LineContext);
   slider->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*slider);
-  slider->Draw(painter, slider->GetBoundsRect());
+  slider->Draw(slider->GetBoundsRect());
   // Thumb top: 180 x 0.5 = 90; the trail ends half a thumb below it.
   EXPECT_EQ(context->lines.back(), "10,195-10,95 10,20,30,255");
   EXPECT_EQ(context->Only("Bitmap"), (std::vector<std::string>{"Bitmap 8x4 at 0,90"}));

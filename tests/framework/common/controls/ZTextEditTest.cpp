@@ -9,6 +9,7 @@
 
 #include "ControlSupport.h"
 #include "ViewSupport.h"
+#include "ZDrawingContext.h"
 #include "ZElement.h"
 #include "ZException.h"
 #include "ZFloatEdit.h"
@@ -121,6 +122,36 @@ TEST_F(ZTextEditTest, SetTextKeepsSelectionAndCaretWithinTheText) {
   EXPECT_EQ(State(*field), "a 1..1 @1");
   Type("z");
   EXPECT_EQ(State(*field), "az 2..2 @2");
+}
+
+// The text is black whatever the XML's pen; the focus frame and the caret set the pen on the view,
+// where it stays after drawing, as does the selection's brush.
+TEST_F(ZTextEditTest, DrawingLeavesTheLastPenAndBrushItSetOnTheView) {
+  const std::string red = "<pencolor red=\"255\" green=\"0\" blue=\"0\" alpha=\"255\" />\n";
+  const ZColor black = {0, 0, 0, 255}, selection = {173, 216, 230, 255};
+  struct Row {
+    const char* what;
+    bool focused;
+    ZColor pen, brush;
+  } rows[] = {
+      {"not focused", false, black, black},
+      {"focused, a selection, caret shown", true, black, selection},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    boost::shared_ptr<ZTextEdit> field = Show<ZTextEdit>("TestTextEditClass", "", kEditBounds + red);
+    field->SetPenWidth(3);
+    field->SetText(ZString("abcdef"));
+    if (row.focused) {
+      field->SetFocus(true);
+      Select(1, 4);
+    }
+    field->SetDrawingContext(boost::shared_ptr<ZDrawingContext>(new ZDrawingContext));
+    field->Draw(field->GetBoundsRect());
+    EXPECT_EQ(field->GetPenColor(), row.pen);
+    EXPECT_EQ(field->GetBrushColor(), row.brush);
+    EXPECT_EQ(field->GetPenWidth(), row.focused ? 1 : 3);
+  }
 }
 
 TEST_F(ZTextEditTest, ADragNeverMovesTheSelectionStartRightAndTabAloneKeepsTheFocus) {

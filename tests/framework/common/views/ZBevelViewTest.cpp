@@ -32,8 +32,7 @@ class ZBevelViewTest : public DecorationTest {
     ZBevelView bevel(ParseXML(xml), &app);
     boost::shared_ptr<LineRecorder> recorder(new LineRecorder);
     bevel.SetDrawingContext(recorder);
-    ZPainter painter = PainterFor(bevel);
-    bevel.Draw(painter, bevel.GetBoundsRect());
+    bevel.Draw(bevel.GetBoundsRect());
     std::vector<std::string> calls;
     for (const std::string& call : prefix.empty() ? recorder->calls : recorder->Only(prefix))
       if (call.compare(0, 10, "Line width") != 0) calls.push_back(call);

@@ -76,8 +76,7 @@ class ZScaleViewsTest : public DecorationTest {
     view.HandleZMessage(bind);
     boost::shared_ptr<LineRecorder> recorder(new LineRecorder);
     view.SetDrawingContext(recorder);
-    ZPainter painter = PainterFor(view);
-    view.Draw(painter, view.GetBoundsRect());
+    view.Draw(view.GetBoundsRect());
     std::vector<std::string> kept;
     for (const std::string& call : recorder->calls)
       if (call.compare(0, 5, "Line ") == 0 && call.compare(0, 10, "Line width") != 0) kept.push_back(call);

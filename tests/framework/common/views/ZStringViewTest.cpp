@@ -182,8 +182,7 @@ TEST_F(ZStringViewTest, ALabelWithoutAreaPaintsNothingAndKeepsItsText) {
   label->SetSize(0, 0);
   boost::shared_ptr<ZBitmap> canvas = WatchedCanvas(160, 60, "canvas");
   PaintInto(*window, canvas, ZRect(0, 0, 160, 60));
-  ZPainter painter = PainterFor(*label);
-  label->Draw(painter, ZRect(0, 0, 0, 0));  // renders into a bitmap that has no pixels
+  label->Draw(ZRect(0, 0, 0, 0));  // renders into a bitmap that has no pixels
   EXPECT_TRUE(label->HasTextBitmap());
   EXPECT_EQ(PixelAt(*canvas, 10, 10), (Pixel{0, 0, 0, 0}));
   EXPECT_EQ(label->GetText(), ZString("Retune speed"));

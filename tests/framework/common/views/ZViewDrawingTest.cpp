@@ -1,5 +1,6 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ViewSupport.h"
 #include "ZBitmap.h"
 #include "ZException.h"
+#include "ZFont.h"
 #include "ZShape.h"
 #include "ZView.h"
 #include "ZViewDrawHook.h"
@@ -30,7 +32,7 @@ const ZColor kBlack = {0, 0, 0, 255};
 class LoggingHook : public ZViewDrawHook {
  public:
   explicit LoggingHook(EventLog& log) : log(log) {}
-  void Draw(ZView& view, ZPainter&, const ZRect& rect) override {
+  void Draw(ZView& view, const ZRect& rect) override {
     log.push_back(std::string(view.GetName()) + " hook " + RectText(rect));
   }
 
@@ -261,8 +263,7 @@ TEST_F(ViewDrawingTest, EachBackgroundStylePlacesTheBitmapItsWay) {
     SCOPED_TRACE(row.style);
     q->SetBackgroundStyle(row.style);
     context->calls.clear();
-    ZPainter painter = PainterFor(*q);
-    q->DrawBackground(painter, ZRect(0, 0, 25, 20));
+    q->DrawBackground(ZRect(0, 0, 25, 20));
     std::vector<std::string> drawn = context->Only("Bitmap");
     EXPECT_EQ(drawn, row.calls);
     EXPECT_TRUE(context->Only("FillRect").empty());  // no colour over a bitmap
@@ -283,14 +284,13 @@ TEST_F(ViewDrawingTest, ACleanOriginBackgroundRepaintsOnlyUnderDirtySeeThroughDe
   ASSERT_FALSE(q->NeedsRedraw());
 
   context->calls.clear();
-  ZPainter painter = PainterFor(*q);
-  q->DrawBackground(painter, ZRect(0, 0, 70, 50));  // nothing below q is dirty now
+  q->DrawBackground(ZRect(0, 0, 70, 50));  // nothing below q is dirty now
   EXPECT_TRUE(context->calls.empty());
 
   seeThrough->Invalidate();
   painting->Invalidate();
   inner->Invalidate();
-  q->DrawBackground(painter, ZRect(0, 0, 70, 50));
+  q->DrawBackground(ZRect(0, 0, 70, 50));
   EXPECT_EQ(context->calls, (std::vector<std::string>{"Clip 2,3,12,13", "Bitmap 70x50 at 0,0", "Clip 45,15,55,25",
                                                       "Bitmap 70x50 at 0,0"}));
 }
@@ -304,14 +304,12 @@ TEST_F(ViewDrawingTest, ABackgroundBitmapWithoutPixelsDrawsNothingInEveryStyle) 
     SCOPED_TRACE(style);
     q->SetBackgroundStyle(style);
     context->calls.clear();
-    ZPainter painter = PainterFor(*q);
-    q->DrawBackground(painter, ZRect(0, 0, 70, 50));
+    q->DrawBackground(ZRect(0, 0, 70, 50));
     EXPECT_TRUE(context->calls.empty());
   }
 }
 
-// The frame leaves its colours on the painter for the rest of the pass; the view keeps its own.
-TEST_F(ViewDrawingTest, FrameStylesLeaveThePaintersPenAndBrushTheirWayAndTheViewsAlone) {
+TEST_F(ViewDrawingTest, FrameStylesLeaveThePenAndBrushTheirWay) {
   struct Row {
     int32_t style;
     ZColor pen, brush;
@@ -333,14 +331,10 @@ TEST_F(ViewDrawingTest, FrameStylesLeaveThePaintersPenAndBrushTheirWayAndTheView
     q->SetFrameStrokeColor(kRed);
     q->SetFrameFillColor(kGreen);
     q->SetFrameWidth(3);
-    ZPainter painter = PainterFor(*q);
-    q->DrawBackground(painter, ZRect(0, 0, 70, 50));
-    EXPECT_EQ(ColorText(painter.GetPenColor()), ColorText(row.pen));
-    EXPECT_EQ(ColorText(painter.GetBrushColor()), ColorText(row.brush));
-    EXPECT_EQ(painter.GetPenWidth(), row.width);
-    EXPECT_EQ(ColorText(q->GetPenColor()), ColorText(kBlack));
-    EXPECT_EQ(ColorText(q->GetBrushColor()), ColorText(kBlue));
-    EXPECT_EQ(q->GetPenWidth(), 1);
+    q->DrawBackground(ZRect(0, 0, 70, 50));
+    EXPECT_EQ(ColorText(q->GetPenColor()), ColorText(row.pen));
+    EXPECT_EQ(ColorText(q->GetBrushColor()), ColorText(row.brush));
+    EXPECT_EQ(q->GetPenWidth(), row.width);
   }
 }
 
@@ -350,8 +344,7 @@ TEST_F(ViewDrawingTest, ARoundedFrameShrinksItsRadiusToFitTheView) {
   q->SetFrameRadius(10);
   q->SetFrameWidth(1);
   q->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*q);
-  q->DrawBackground(painter, ZRect(0, 0, 12, 8));
+  q->DrawBackground(ZRect(0, 0, 12, 8));
   const std::vector<std::string> arcs = context->Only("Arc");
   ASSERT_EQ(arcs.size(), 8u);  // once to fill, once to stroke
   EXPECT_EQ(std::vector<std::string>(arcs.begin(), arcs.begin() + 4),
@@ -382,10 +375,107 @@ TEST_F(ViewDrawingTest, AnUnknownShaderRaisesOnceAndLeavesAnEmptyBitmap) {
                "<bgbitmap shader=\"NoSuchShader\" />\n</view>\n"),
       &app));
   shaded->SetDrawingContext(context);
-  ZPainter painter = PainterFor(*shaded);
-  EXPECT_THROW(shaded->DrawBackground(painter, ZRect(0, 0, 40, 20)), ZException);
+  EXPECT_THROW(shaded->DrawBackground(ZRect(0, 0, 40, 20)), ZException);
   ASSERT_NE(shaded->GetBackgroundBitmap(), nullptr);
-  EXPECT_NO_THROW(shaded->DrawBackground(painter, ZRect(0, 0, 40, 20)));
+  EXPECT_NO_THROW(shaded->DrawBackground(ZRect(0, 0, 40, 20)));
+}
+
+// --- The view's own drawing operations
+
+// Records the path, line, text and state calls a view hands its context as well.
+class OperationRecorder : public RecordingContext {
+ public:
+  using RecordingContext::DrawLine;
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+    calls.push_back("Line " + RectText(ZRect(x1, y1, x2, y2)));
+  }
+  void FrameRect(const ZRect& r) override { calls.push_back("FrameRect " + RectText(r)); }
+  void MoveTo(const ZPoint& p) override { calls.push_back("MoveTo " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+  void LineTo(const ZPoint& from, const ZPoint& to) override {
+    calls.push_back("LineTo " + std::to_string(from.x) + "," + std::to_string(from.y) + " " + std::to_string(to.x) +
+                    "," + std::to_string(to.y));
+  }
+  void DrawText(const ZString& text, const ZRect& r, bool flag, int32_t alignment, bool wrap) override {
+    calls.push_back("Text " + text.ToStdString() + " in " + RectText(r) + " flag " + std::to_string(flag) + " align " +
+                    std::to_string(alignment) + " wrap " + std::to_string(wrap));
+  }
+  OSStatus SetFont(const boost::shared_ptr<ZFont>& font) override {
+    calls.push_back("Font " + font->GetTypeface().ToStdString() + " " + std::to_string(font->GetHeight()));
+    return ZDrawingContext::SetFont(font);
+  }
+  void SetLineCap(bool round, bool roundToo) override {
+    calls.push_back("LineCap " + std::to_string(round) + "," + std::to_string(roundToo));
+  }
+  void SetContextFlag(bool flag) override { calls.push_back("ContextFlag " + std::to_string(flag)); }
+  void SetTruncateText(bool truncate) override { calls.push_back("Truncate " + std::to_string(truncate)); }
+};
+
+// The window's context is shared by all its views: a call that paints sets the view's pen (colour
+// and width) or brush on it first, so it never depends on what the view drawn before left there.
+TEST_F(ViewDrawingTest, EachDrawingOperationHandsItsArgumentsOnAfterThePenOrBrushItUses) {
+  boost::shared_ptr<OperationRecorder> recorder(new OperationRecorder);
+  q->SetDrawingContext(recorder);
+  q->SetPenColor(kRed);
+  q->SetPenWidth(3);
+  q->SetBrushColor(kBlue);
+  const std::string pen[] = {"Pen colour 255,0,0,255", "Line width 3"};
+  const std::string brush = "Fill colour 0,0,255,255";
+  struct Row {
+    const char* call;
+    std::function<void(ZView&)> draw;
+    std::vector<std::string> records;
+  } rows[] = {
+      {"DrawLine", [](ZView& v) { v.DrawLine(1, 2, 3, 4); }, {pen[0], pen[1], "Line 1,2,3,4"}},
+      {"FrameRect", [](ZView& v) { v.FrameRect(ZRect(1, 2, 3, 4)); }, {pen[0], pen[1], "FrameRect 1,2,3,4"}},
+      {"FillRect", [](ZView& v) { v.FillRect(ZRect(1, 2, 3, 4)); }, {brush, "FillRect 1,2,3,4"}},
+      {"DrawText",
+       [](ZView& v) { v.DrawText(ZString("Hi"), ZRect(0, 0, 40, 20), true, kZTextRight, false); },
+       {"Font Arial 12", pen[0], pen[1], "Text Hi in 0,0,40,20 flag 1 align 2 wrap 0"}},
+      {"PathMoveTo", [](ZView& v) { v.PathMoveTo(ZPoint(1, 2)); }, {"MoveTo 1,2"}},
+      {"PathLineTo", [](ZView& v) { v.PathLineTo(ZPoint(1, 2), ZPoint(5, 6)); }, {"LineTo 1,2 5,6"}},
+      {"AddArc", [](ZView& v) { v.AddArc(ZPoint(5, 6), 4, 90, 180); }, {"Arc 5,6 r4 from 90 by 180"}},
+      {"StrokePath", [](ZView& v) { v.StrokePath(); }, {pen[0], pen[1], "StrokePath"}},
+      {"FillPath", [](ZView& v) { v.FillPath(); }, {brush, "FillPath"}},
+      {"SetLineCap", [](ZView& v) { v.SetLineCap(false, true); }, {"LineCap 0,1"}},
+      {"SetContextFlag", [](ZView& v) { v.SetContextFlag(true); }, {"ContextFlag 1"}},
+      {"SetTextTruncation", [](ZView& v) { v.SetTextTruncation(true); }, {"Truncate 1"}},
+      {"Translate", [](ZView& v) { v.Translate(ZPoint(7, 8)); }, {"Translate 7,8"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.call);
+    recorder->calls.clear();
+    row.draw(*q);
+    EXPECT_EQ(recorder->calls, row.records);
+  }
+  EXPECT_EQ(Raised([&] { q->InvertRect(ZRect(0, 0, 5, 5)); }), "-2 Implement Me! ZDrawingContenxt::InvertRect()");
+}
+
+// Draws a stroke, then changes its pen and strokes again.
+class RepenningView : public ZView {
+ public:
+  RepenningView(ViewApp* app) : ZView("repenning", ZRect(0, 0, 40, 30), app, 0) {}
+  void Draw(const ZRect&) override {
+    StrokePath();
+    SetPenColor(kRed);
+    SetPenWidth(5);
+    StrokePath();
+  }
+};
+
+// A pen set while drawing is the view's own from then on: the next pass begins with it.
+TEST_F(ViewDrawingTest, APenSetWhileDrawingStaysOnTheViewAndBeginsTheNextPass) {
+  boost::shared_ptr<RepenningView> view(new RepenningView(&app));
+  view->SetPenColor(kBlue);
+  view->SetPenWidth(2);
+  root->AddSubview(view, false);
+  Paint(ZRect(0, 0, 200, 100));
+  EXPECT_EQ(context->Only("Pen colour"), (std::vector<std::string>{"Pen colour 0,0,255,255", "Pen colour 255,0,0,255"}));
+  EXPECT_EQ(ColorText(view->GetPenColor()), ColorText(kRed));
+  EXPECT_EQ(view->GetPenWidth(), 5);
+  view->Invalidate();
+  Paint(ZRect(0, 0, 200, 100));
+  EXPECT_EQ(context->Only("Pen colour"), (std::vector<std::string>{"Pen colour 255,0,0,255", "Pen colour 255,0,0,255"}));
+  EXPECT_EQ(context->Only("Line width"), (std::vector<std::string>{"Line width 5", "Line width 5"}));
 }
 
 // --- Pixels

@@ -1,5 +1,8 @@
 #include <boost/shared_ptr.hpp>
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "ZStringView.h"
 #include "ZView.h"
 #include "ZWindow.h"
+#include "mach/SemaphoreProbe.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -236,6 +240,140 @@ TEST_F(ZViewTreeTest, HideAndShowTravelDownTheWholeSubtree) {
   parent->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZSHOW)));
   EXPECT_TRUE(child->IsVisible());
   EXPECT_EQ(Filter(app.log, "c "), (EventLog{"c Hidden", "c Hidden", "c Shown"}));
+}
+
+// --- The child lock
+
+// Each walk of a subview list holds that view's "childviewlock", a parent's before its children's,
+// so a walk finds the lock held elsewhere and waits for it. Tree: root > child (10, 10, 60, 60) >
+// "g" (5, 5, 15, 15).
+TEST_F(ZViewTreeTest, WalksOfTheSubviewsWaitForTheChildLockOfEachViewTheyWalk) {
+  boost::shared_ptr<ZView> root = MakeView(app, "root", ZRect(0, 0, 100, 100));
+  boost::shared_ptr<ZView> child = MakeView(app, "child", ZRect(10, 10, 60, 60));
+  child->AddSubview(MakeView(app, "g", ZRect(5, 5, 15, 15)), false);
+  root->AddSubview(child, false);
+  boost::shared_ptr<ZDrawingContext> context(new ZDrawingContext);
+  struct Row {
+    const char* walk;
+    ZView* held;  // whose lock is held while the walk starts
+    std::function<bool(ZView&)> run;
+  } rows[] = {
+      {"SetDrawingContext", root.get(), [&](ZView& v) { v.SetDrawingContext(context); return true; }},
+      {"SetDrawingContext", child.get(), [&](ZView& v) { v.SetDrawingContext(context); return true; }},
+      {"FindChildAt", root.get(), [](ZView& v) { boost::shared_ptr<ZView> f; return v.FindChildAt(f, ZPoint(20, 20)); }},
+      {"FindViewAt", root.get(), [](ZView& v) { ZView* f = nullptr; return v.FindViewAt(f, ZPoint(20, 20)); }},
+      {"FindViewAt", child.get(), [](ZView& v) { ZView* f = nullptr; return v.FindViewAt(f, ZPoint(20, 20)); }},
+      {"FindSubviewByName", root.get(), [](ZView& v) { boost::shared_ptr<ZView> f; return v.FindSubviewByName(f, "g"); }},
+      {"FindSubviewByName", child.get(), [](ZView& v) { boost::shared_ptr<ZView> f; return v.FindSubviewByName(f, "g"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.walk) + " with " + row.held->GetName() + "'s lock held");
+    ZSemaphore& lock = row.held->GetChildLock();
+    EXPECT_EQ(lock.GetName(), "childviewlock");
+    ASSERT_TRUE(lock.TryWait());
+    std::atomic<bool> done{false};
+    bool found = false;
+    std::thread walker([&] {
+      found = row.run(*root);
+      done = true;
+    });
+    while (__semaphore_waiters(lock.GetHandle()) == 0 && !done) std::this_thread::yield();
+    EXPECT_FALSE(done) << "the walk did not wait for the lock";
+    lock.Signal();
+    walker.join();
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(lock.TryWait()) << "the walk left the lock free";
+    lock.Signal();
+  }
+  EXPECT_EQ(context, child->GetDrawingContext());
+}
+
+// The spare hooks are empty and no step of a view's life calls them.
+TEST_F(ZViewTreeTest, NoStepOfAViewsLifeCallsTheSpareHooks) {
+  boost::shared_ptr<ZWindow> window = MakeWindow(app, ViewXML("v", 0, 0, 40, 40, "<element target=\"gain\" />\n"));
+  window->AttachViews();
+  boost::shared_ptr<ZDocument> doc(new ZDocument(ParseXML("<document name=\"doc\" />\n"), &app));
+  doc->AddChildElement(Float(&app, 0.0f, 1.0f, 0.5f, "gain"));
+  boost::shared_ptr<ZMessage> docNew(new ZMessage(ZDOCUMENTNEW));
+  docNew->AddItem("Document", doc);
+  window->GetRootView()->HandleZMessage(docNew);
+  for (int what : {ZMOUSEDOWN, ZMOUSEMOVED, ZMOUSEUP, ZMOUSEDOUBLECLICK})
+    window->HandleZMessage(MouseMessage(what, ZPoint(10, 10)));
+  boost::shared_ptr<ZView> view;
+  ASSERT_TRUE(window->FindView(view, "v"));
+  view->SetSize(30, 30);
+  view->Hide();
+  view->Show();
+  window->GetRootView()->SetDrawingContext(boost::shared_ptr<ZDrawingContext>(new ZDrawingContext));
+  window->DrawRect(ZRect(0, 0, 40, 40));
+  window->GetRootView()->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZDOCUMENTCLOSED)));
+  window->GetRootView()->RemoveSubview(view);
+  view->SpareViewHookA();
+  view->ZView::SpareViewHookB();
+  EXPECT_EQ(Filter(app.log, "v Spare"), (EventLog{"v SpareViewHookA"}));
+}
+
+// --- Letting go of elements
+
+// A recording view that observes extra elements, as product views do.
+class ExtraObserver : public RecordingView {
+ public:
+  ExtraObserver(ViewApp* app) : RecordingView("x", ZRect(0, 0, 10, 10), app) {}
+  using ZView::ObserveElement;
+};
+
+int TimesObserving(ZElement& element, ZView* view) {
+  int n = 0;
+  for (int i = 0; i < element.CountObservers(); ++i) n += element.GetObserver(i) == view;
+  return n;
+}
+
+TEST_F(ZViewTreeTest, ReleaseElementStopsTheViewObservingThatElementAndEmptiesThePointer) {
+  struct Row {
+    const char* what;
+    int extra;   // times the element is observed as an extra element
+    bool bound;  // it is also the view's bound element
+  } rows[] = {
+      {"an extra element", 1, false},
+      {"an extra element observed twice", 2, false},
+      {"the bound element, which stays bound", 0, true},
+      {"bound and extra", 1, true},
+      {"an element the view does not observe", 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    boost::shared_ptr<ExtraObserver> view(new ExtraObserver(&app));
+    boost::shared_ptr<ZElement> element = Float(&app, 0.0f, 1.0f, 0.5f);
+    boost::shared_ptr<ZElement> other = Float(&app, 0.0f, 1.0f, 0.5f, "other");
+    view->ObserveElement(other);
+    for (int i = 0; i < row.extra; ++i) view->ObserveElement(element);
+    if (row.bound) view->SetElement(element);
+    boost::shared_ptr<ZElement> held = element;
+    view->ReleaseElement(held);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(TimesObserving(*element, view.get()), 0);
+    EXPECT_EQ(view->GetElement(), row.bound ? element : nullptr);
+    EXPECT_EQ(TimesObserving(*other, view.get()), 1) << "another element stays observed";
+  }
+  boost::shared_ptr<ExtraObserver> view(new ExtraObserver(&app));
+  boost::shared_ptr<ZElement> none;
+  view->ReleaseElement(none);  // an empty pointer: nothing to do
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ZViewTreeTest, AnExtraElementIsLetGoWhenTheViewGoesAndOutlivesNothing) {
+  boost::shared_ptr<ZElement> element = Float(&app, 0.0f, 1.0f, 0.5f);
+  {
+    ExtraObserver view(&app);
+    view.ObserveElement(element);
+    EXPECT_EQ(TimesObserving(*element, &view), 1);
+  }
+  EXPECT_EQ(element->CountObservers(), 0);
+  ExtraObserver view(&app);
+  view.ObserveElement(element);
+  boost::shared_ptr<ZElement> held = element;
+  element.reset();
+  held.reset();  // the element goes first; the view's binding holds it weakly
 }
 
 }  // namespace

@@ -82,6 +82,16 @@ TEST_F(ZDrawingContextTest, PositionsReachQuartzWithYNegatedAndRectanglesFromThe
       {"ClipToRectShiftedUp", [](ZDrawingContext& dc) { dc.ClipToRectShiftedUp(ZRect(2, 3, 12, 8)); }, "cliprect",
        {{2, -7}, {12, -7}, {12, -2}, {2, -2}}},
       {"CrossRect", [](ZDrawingContext& dc) { dc.CrossRect(ZRect(1, 2, 5, 6)); }, "stroke", {{5, -2}, {1, -6}}},
+      // LineTo runs from the current point; its first point is not where the line starts.
+      {"LineTo",
+       [](ZDrawingContext& dc) {
+         dc.BeginPath();
+         dc.MoveTo(ZPoint(0, 0));
+         dc.LineTo(ZPoint(7, 7), ZPoint(10, 5));
+         dc.StrokePath();
+       },
+       "stroke",
+       {{0, 0}, {10, -5}}},
   };
   for (const Row& row : rows) {
     ZBitmap& canvas = Canvas(20, 20);
@@ -117,21 +127,57 @@ TEST_F(ZDrawingContextTest, ALineRunsDownwardsOnTheSurfaceAsYGrows) {
   EXPECT_EQ(PixelAt(canvas, 6, 8).a, 0);
 }
 
-TEST_F(ZDrawingContextTest, RoundCapsReachPastALinesEndsByHalfItsWidthAndButtCapsStopAtThem) {
+TEST_F(ZDrawingContextTest, EitherLineCapFlagGivesRoundCapsPastALinesEndsAndNeitherButtCaps) {
   const struct Row {
-    bool round;
+    bool first, second;
     int32_t left, right;  // the ink's columns, end excluded
-  } rows[] = {{true, 6, 34}, {false, 10, 30}};
+  } rows[] = {{true, false, 6, 34}, {false, true, 6, 34}, {true, true, 6, 34}, {false, false, 10, 30}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.round);
+    SCOPED_TRACE(std::to_string(row.first) + " " + std::to_string(row.second));
     ZBitmap& canvas = Canvas(40, 20);
     canvas.SetForeColor(kBlack);
     canvas.SetAntialias(false);
     canvas.SetLineWidth(8);
-    canvas.SetLineCap(row.round);
+    canvas.SetLineCap(row.first, row.second);
     canvas.DrawLine(10, 10, 30, 10);
     EXPECT_EQ(InkOf(canvas).left, row.left);
     EXPECT_EQ(InkOf(canvas).right, row.right);
+  }
+}
+
+// The context flag and DrawText's flag are taken and ignored: the same drawing with either value
+// lands on the same pixels.
+TEST_F(ZDrawingContextTest, TheContextFlagAndTheTextFlagLeaveThePixelsAsTheyAre) {
+  const struct Row {
+    const char* call;
+    void (*draw)(ZDrawingContext&, bool);
+  } rows[] = {
+      {"SetContextFlag",
+       [](ZDrawingContext& dc, bool flag) {
+         dc.SetContextFlag(flag);
+         dc.SetForeColor(kBlack);
+         dc.SetLineWidth(3);
+         dc.DrawLine(2, 2, 40, 18);
+         dc.DrawText(ZString("Flag"), ZRect(2, 2, 60, 20), false, tarvo::kZTextLeft, false);
+       }},
+      {"DrawText", [](ZDrawingContext& dc, bool flag) {
+         dc.SetForeColor(kBlack);
+         dc.DrawText(ZString("Flag set or not"), ZRect(2, 2, 60, 20), flag, tarvo::kZTextCentre, true);
+       }},
+  };
+  for (const Row& row : rows) {
+    ZBitmap& cleared = Canvas(64, 24);
+    ZBitmap& set = Canvas(64, 24);
+    row.draw(cleared, false);
+    row.draw(set, true);
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 64; ++x) {
+        differing += !(PixelAt(cleared, x, y) == PixelAt(set, x, y));
+        inked += PixelAt(set, x, y).a > 0;
+      }
+    EXPECT_GT(inked, 20) << row.call;
+    EXPECT_EQ(differing, 0) << row.call;
   }
 }
 
@@ -224,7 +270,7 @@ TEST_F(ZDrawingContextTest, TextWithoutWrapIsOneLineEvenWhenWiderThanItsRectangl
   canvas.SetForeColor(kBlack);
   const ZString text("A rather long label that does not fit");
   const ZRect box(10, 10, 60, 50);
-  canvas.DrawText(text, box, tarvo::kZTextLeft, false);
+  canvas.DrawText(text, box, false, tarvo::kZTextLeft, false);
   const ZRect ink = InkOf(canvas);
   EXPECT_GE(ink.top, 10);
   EXPECT_LT(ink.bottom, 10 + 17);  // one line of a 12-point face
@@ -239,7 +285,7 @@ TEST_F(ZDrawingContextTest, WrappedLinesFollowOneAnotherOneLineHeightApart) {
   const int32_t width = canvas.GetTextWidth(line) + 4;
   const ZRect box(0, 0, width, 80);
   const int32_t lineHeight = canvas.MeasureWrappedText(ZString("H"), box, tarvo::kZTextLeft).bottom;
-  canvas.DrawText(ZString("Hxxxxx Hxxxxx Hxxxxx"), box, tarvo::kZTextLeft, true);
+  canvas.DrawText(ZString("Hxxxxx Hxxxxx Hxxxxx"), box, false, tarvo::kZTextLeft, true);
   // Each line's capital stands on its baseline; the baselines are a line height apart.
   int first = -1, second = -1;
   for (int y = 0; y < 80; ++y) {
@@ -262,7 +308,7 @@ TEST_F(ZDrawingContextTest, ATruncatedTextEndsInAnEllipsisWithinItsWidthInTheCon
   canvas.SetFont(boost::shared_ptr<ZFont>(new ZFont("Arial", 20, true)));
   canvas.SetTruncateText(true);
   const ZRect box(10, 5, 130, 35);
-  canvas.DrawText(ZString("Truncated at the end of its box"), box, tarvo::kZTextLeft, false);
+  canvas.DrawText(ZString("Truncated at the end of its box"), box, false, tarvo::kZTextLeft, false);
   const ZRect ink = InkOf(canvas);
   EXPECT_LE(ink.right, box.right);
   EXPECT_GT(ink.right, box.right - 30);
@@ -337,7 +383,7 @@ TEST_F(ZDrawingContextTest, BoundsComeFromThePortAndAContextWithoutOneHasNone) {
   EXPECT_EQ(none.GetPort(), nullptr);
   EXPECT_EQ(none.GetCGContext(), nullptr);
   none.FillRect(ZRect(0, 0, 5, 5));  // no Quartz context: nothing happens
-  none.DrawText(ZString("x"), ZRect(0, 0, 5, 5), 0, true);
+  none.DrawText(ZString("x"), ZRect(0, 0, 5, 5), false, 0, true);
   EXPECT_EQ(none.EndCGContext(), paramErr);
   EXPECT_EQ(Canvas(10, 4).GetBounds(), ZRect(0, 0, 10, 4));
 }

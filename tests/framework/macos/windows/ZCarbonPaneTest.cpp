@@ -34,7 +34,7 @@ class PaneView : public RecordingView {
     RecordingView::MouseUp(p, mods);
     if (tracks) SetMouseTracking(false, true);
   }
-  void Draw(ZPainter& painter, const ZRect& rect) override {
+  void Draw(const ZRect& rect) override {
     if (auto* app = dynamic_cast<ViewApp*>(GetApp())) app->log.push_back(std::string(GetName()) + " Draw");
   }
   bool tracks = false;

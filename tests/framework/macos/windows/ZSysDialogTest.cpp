@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ZMessage.h"
 #include "ZSysDialog.h"
 #include "carbon/DialogScript.h"
 #include "carbon/EventTargetProbe.h"
@@ -73,6 +74,25 @@ TEST_F(ZSysDialogTest, ADialogWhoseNibIsMissingHasNoWindowAndTheWindowGoesWithTh
     EXPECT_TRUE(carbon::IsValidWindow(window));
   }
   EXPECT_FALSE(carbon::IsValidWindow(window));
+}
+
+// The spare hook is empty; neither making, running nor answering a dialog calls it.
+class SpareHookDialog : public ZSysDialog {
+ public:
+  SpareHookDialog() : ZSysDialog(ZString("Confirm"), ZString(), nullptr) {}
+  void SpareDialogHook() override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(ZSysDialogTest, NothingCallsTheSpareDialogHook) {
+  SpareHookDialog dialog;
+  carbon::DialogScript::Press(0x68656c70);  // 'help', not handled
+  carbon::DialogScript::Press(kHICommandOK);
+  EXPECT_TRUE(dialog.RunModal());
+  dialog.HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(ZTIMER)));
+  EXPECT_EQ(dialog.calls, 0);
+  dialog.ZSysDialog::SpareDialogHook();
+  EXPECT_TRUE(dialog.GetResult());
 }
 
 TEST_F(ZSysDialogTest, TheCommandHandlerWithoutADialogPassesTheEventOn) {

@@ -164,15 +164,13 @@ TEST_F(MorwickCentsSliderTest, AVerticalCentsSliderRaisesAtItsFirstScaleDrawingO
   boost::shared_ptr<MorwickCentsSlider> slider =
       ShowSlider(40, " orient=\"vertical\" thumbsize=\"5\" numberscalemarks=\"25\"");
   try {
-    ZPainter painter = PainterFor(*slider);
-    slider->DrawScale(painter, slider->GetBoundsRect());
+    slider->DrawScale(slider->GetBoundsRect());
     ADD_FAILURE();
   } catch (const ZException& e) {
     EXPECT_EQ(e.GetCode(), -2);
     EXPECT_EQ(e.GetMessage().ToStdString(), "No Support for Vertical MorwickCentsSlider");
   }
-  ZPainter painter = PainterFor(*slider);
-  EXPECT_NO_THROW(slider->DrawScale(painter, slider->GetBoundsRect()));
+  EXPECT_NO_THROW(slider->DrawScale(slider->GetBoundsRect()));
 }
 
 }  // namespace

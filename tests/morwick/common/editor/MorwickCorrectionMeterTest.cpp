@@ -119,7 +119,7 @@ TEST_F(MorwickCorrectionMeterTest, TheNumbersAreTheTruncatedMaximumZeroAndMinimu
       expected->SetFont(meter->GetFont());
       expected->SetForeColor(ZColor{212, 212, 212, 255});
       expected->SetAntialias(true);
-      expected->DrawText(ZString(text), ZRect(0, top, 24, bottom), kZTextRight, true);
+      expected->DrawText(ZString(text), ZRect(0, top, 24, bottom), false, kZTextRight, true);
     };
     const int h = meter->MeasureTextHeight(ZString(row.top)), h0 = meter->MeasureTextHeight(ZString("0"));
     const int hb = meter->MeasureTextHeight(ZString(row.bottom));

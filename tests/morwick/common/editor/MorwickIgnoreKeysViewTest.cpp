@@ -58,6 +58,8 @@ TEST_F(MorwickIgnoreKeysViewTest, EachIndicatorIsCentredOnTheFreePartOfItsKey) {
   EXPECT_GT(PixelAt(*picture, 6, 20).a, 0);
   EXPECT_GT(PixelAt(*picture, 7, 29).a, 0);
   EXPECT_EQ(PixelAt(*picture, 9, 20).a, 0);
+  // The light half of the last groove is drawn last; its pen stays on the view.
+  EXPECT_EQ(view->GetPenColor(), (ZColor{255, 255, 255, 120}));
 }
 
 TEST_F(MorwickIgnoreKeysViewTest, AnyValueOtherThanZeroSetsItsFlag) {

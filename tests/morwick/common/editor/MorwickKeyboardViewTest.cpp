@@ -237,6 +237,8 @@ TEST_F(MorwickKeyboardViewTest, TheKeyboardShowsTheScaleAndTheHighlight) {
               {"A held", 110, 50, {255, 150, 0, 255}},  {"C sharp off", 15, 10, {30, 30, 30, 255}},
               {"octave C on", 150, 50, {120, 200, 255, 255}}};
   for (const Row& row : rows) EXPECT_EQ(PixelAt(*picture, row.x, row.y), row.colour) << row.what;
+  // The black keys' names are the last drawn: the view's pen stays white.
+  EXPECT_EQ(keys->GetPenColor(), (ZColor{255, 255, 255, 255}));
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(DAE_PluginWindowTest, DrawingPaintsTheEditorAtItsOriginInTheHostWindow) {
 class CountingView : public ZView {
  public:
   CountingView(const char* name, const ZRect& frame, ZApp* app) : ZView(name, frame, app, 0) {}
-  void Draw(ZPainter& painter, const ZRect&) override { ++draws; }
+  void Draw(const ZRect&) override { ++draws; }
   int draws = 0;
 };
 
