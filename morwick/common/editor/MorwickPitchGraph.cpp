@@ -93,8 +93,11 @@ void MorwickPitchGraph::ReleaseBindings() {
   pitchRange.Release();
 }
 
+// The axis type and the pitch range stop being observed but stay held, as the pitches do, until
+// the document closes or another comes.
 void MorwickPitchGraph::DetachFromElement() {
-  ReleaseBindings();
+  axisType.StopObserving();
+  pitchRange.StopObserving();
   ZGraphAxisView::DetachFromElement();
 }
 

@@ -10,7 +10,8 @@
 // "axisType" and "pitchRange" name the elements. The two pitch elements are polled, the two
 // discrete ones observed; a change of either redraws labels and curves at once. The sampling waits
 // until both pitch elements are bound. Elements are found whenever the document changes (the ones
-// found before let go first) and let go when it closes and when the graph goes; the histories
+// found before let go first) and let go when it closes and when the graph goes; detached from its
+// element, the graph stops observing the discrete two but keeps holding all four. The histories
 // survive document changes.
 //
 // The legend is painted into the cached background once, when the background is built, and

@@ -218,6 +218,14 @@ TEST_F(MorwickPitchGraphTest, TheGraphObservesTheDiscreteElementsOnceAndNothingA
   EXPECT_EQ(observing("axisType", graph.get()), 1);
   EXPECT_EQ(observing("sourceType", graph.get()), 1);
   EXPECT_EQ(observing("inputPitch", graph.get()), 0);
+  // Detached from its element, the graph no longer observes the two but still holds what it reads.
+  graph->DetachFromElement();
+  EXPECT_EQ(observing("axisType", graph.get()), 0);
+  EXPECT_EQ(observing("sourceType", graph.get()), 0);
+  Sing(200.0f, 220.0f, 1);
+  EXPECT_EQ(graph->GetInputHistory().back(), 200.0f);
+  GiveDocument();
+  EXPECT_EQ(observing("axisType", graph.get()), 1);
   CloseDocument();
   EXPECT_EQ(observing("axisType", graph.get()), 0);
   EXPECT_EQ(observing("sourceType", graph.get()), 0);
