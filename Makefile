@@ -27,11 +27,11 @@ FUZZ_PARALLEL ?= 2
 RELEASE_DIR := build/release
 TSAN_DIR    := build/tsan
 # The concurrency tests (threads and semaphores, the looper, element notices, FIFOs, the render
-# hand-over, the signal looper's audio side, the pitch bay and the wrapper's render): the programs
-# that hold them, and their suites or names as a GoogleTest filter.
+# hand-over, the signal looper's audio side, the pitch bay, the wrapper's render and the views'
+# child locks): the programs that hold them, and their suites or names as a GoogleTest filter.
 TSAN_PROGRAMS := tests_framework_common_core tests_framework_common_elements tests_signalbays_common \
-                 tests_morwick_common_engine tests_pluginwrappers_common_RTAS_NoUI
-TSAN_TESTS  := MidiNoteQueueConcurrency.*:ZLockedList.*:ZLockedVector.*:ZSemaphore.*:ZThread.*:ZLooperConcurrency.*:ZElementNotifyConcurrency.*:ZFifoBuffer.*:ZRenderHandOver.*:AudioDrainFixture.*:FillFixture.*:ZSignalLooperFill.*:CTemplateProcessRTASConcurrency.*:PsolaBayTest.ChangesFromTheMessageThread*
+                 tests_morwick_common_engine tests_pluginwrappers_common_RTAS_NoUI tests_framework_common_views
+TSAN_TESTS  := ZViewTreeTest.WalksOfTheSubviewsWaitForTheChildLockOfEachViewTheyWalk:MidiNoteQueueConcurrency.*:ZLockedList.*:ZLockedVector.*:ZSemaphore.*:ZThread.*:ZLooperConcurrency.*:ZElementNotifyConcurrency.*:ZFifoBuffer.*:ZRenderHandOver.*:AudioDrainFixture.*:FillFixture.*:ZSignalLooperFill.*:CTemplateProcessRTASConcurrency.*:PsolaBayTest.ChangesFromTheMessageThread*
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 SUDO        := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # A locale with a decimal comma, for the number-parsing tests.
