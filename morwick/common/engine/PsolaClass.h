@@ -199,12 +199,13 @@ class PsolaClass {
   // The spread of (values[lo..hi] - mid) x scale; with kStore the scaled values go to `scaled`.
   template <bool kStore>
   static Spread ScaledSpread(const float* values, float* scaled, int32_t lo, int32_t hi, float mid, float scale);
-  // When the normalised band holds a lone peak above half the top frequency (its strongest bin
-  // lies there and its mean is below 0), the variance of the band from half the top frequency up,
-  // normalised again to span -1 to +1; otherwise 0.
-  float LonePeakVariance(const float* spectrum, Band band, Spread spread) const;
-  // The frame's voicing, 0 to 1: the tonality from the band's variance times the energy gate.
-  float Voicing(float variance) const;
+  // Tonality from the band's variance, 0 to 1.
+  static float BandTonality(float variance);
+  // How clearly the frame repeats after the period of the candidate whose harmonic sum
+  // (harmonicSums, the frame's own reading) is best, as tonality, 0 to 1.
+  float RepeatingTonality() const;
+  // The gate of the frame's level, 0 to 1: the voicing is the tonality measured times it.
+  float EnergyGate() const;
   // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
   void ScoreCandidates(float* spectrum, int32_t lastBin);
   // Blends the new sums into the candidate scores and the band into the smoothed band.
@@ -264,9 +265,22 @@ class PsolaClass {
     float correlation;
   };
   Periodicity PeriodicityNear(float hertz) const;
-  // `pitch` (Hz), or the pitch at the frame's own period, up to 30 cents from it, when the frame
-  // is clearly voiced and repeats after that period, Hz.
-  float PitchAtThePeriod(float pitch) const;
+  // The frame compared with itself one period later, over RepeatLength samples from its middle:
+  // the pitch at the lag of the best correlation within `span` lags of the period
+  // of `hertz` (at most kPeriodPlacementSpanLimit), between lags, with that correlation; the
+  // correlation is not a number where the frame cannot hold the lags.
+  Periodicity RepeatNear(float hertz, int32_t span) const;
+  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
+  // samples later, -1 to 1.
+  float FrameRepeat(int32_t lag, int32_t count) const;
+  // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
+  // frame holds beyond the lag.
+  int32_t RepeatLength(int32_t lag) const;
+  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it.
+  int32_t PlacementSpan(float hertz) const;
+  // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to 30
+  // cents from it, when the frame is clearly voiced and repeats after that period, Hz.
+  float PitchAtThePeriod(float pitch, Periodicity repeat) const;
   // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
   int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
