@@ -106,6 +106,9 @@ const float kClearlyVoiced = 0.5f;
 // at kRepeatsUnvoiced or less, 1 at kRepeatsVoiced or more.
 const float kRepeatsUnvoiced = 0.7f;
 const float kRepeatsVoiced = 0.9f;
+// A frame that correlates less than this with itself one period read later (or two or three of
+// them) holds no voice.
+const float kVoiceRepeats = 0.5f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
 // must lie above the others, on average, for the multiple to explain the frame.
 const float kMultipleLead = 0.1f;
@@ -300,6 +303,7 @@ void PsolaClass::FreeBuffers() {
   Release(periodHistory);
   Release(rawVoicingHistory);
   Release(voicingHistory);
+  Release(voiceHistory);
   Release(framePositions);
   spectrumBuffer.reset();
   powerBuffer.reset();
@@ -559,6 +563,7 @@ bool PsolaClass::Allocate() {
   }
   FillAnalysisWindow();
   historyLength = int32_t(periodHistory.size());
+  voiceRead = false;
   std::fill(periodHistory.begin(), periodHistory.end(), float(shortestPeriod + longestPeriod) * 0.5f);
   newestFrame = oldestFrame = 0;
 
@@ -589,6 +594,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   periodHistory.assign(history, 0.0f);
   rawVoicingHistory.assign(history, 0.0f);
   voicingHistory.assign(history, 0.0f);
+  voiceHistory.assign(history, 0.0f);
   framePositions.assign(history, 0.0);
 
   gain.reset(ZGain::Create(false));
@@ -620,6 +626,7 @@ void PsolaClass::Reset() {
   smoothedBandWritten = false;
   tonality = 1.0f;
   voicedPitch = 0.0f;
+  voiceRead = false;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
 }
@@ -711,8 +718,9 @@ void PsolaClass::AdvanceBlock(int frames) {
 // normalised spectrum at its harmonics, blended into its old score with the voicing as the
 // weight, so unvoiced and silent frames leave the scores, and the pitch, as they were. The best
 // score picks the octave, and the best score per unit of harmonic weight near it the frame's
-// pitch; a low voice's pitch is then checked against the frame's periodicity, and a clearly voiced
-// frame's pitch placed at the frame's own period.
+// pitch; a low voice's pitch is then checked against the frame's periodicity, a clearly voiced
+// frame's pitch placed at the frame's own period, and a frame that does not repeat after the
+// period read holds no voice: the synthesis does not correct it.
 void PsolaClass::AnalyzePitch() {
   frameEnergy = WindowFrame();
   const Band band = BandBins();
@@ -727,6 +735,7 @@ void PsolaClass::AnalyzePitch() {
     if (measured < 1.0f && gate > 0.0f) measured = std::max(measured, RepeatingTonality());
   }
   tonality = measured * gate;
+  float voice = 0.0f;
   if (search) {
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
@@ -735,6 +744,8 @@ void PsolaClass::AnalyzePitch() {
       if (tonality > 0.0f) {
         const Periodicity repeat = RepeatNear(chosen, PlacementSpan(chosen));
         detectedPitch = PitchAtThePeriod(chosen, repeat);
+        // Where the frame cannot hold the period (the correlation is not a number) the tonality stands.
+        voice = VoiceRepeats(repeat) ? tonality : 0.0f;
       } else {
         detectedPitch = chosen;
       }
@@ -743,7 +754,7 @@ void PsolaClass::AnalyzePitch() {
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
-  RecordFrame(tonality);
+  RecordFrame(tonality, voice);
   ApplyMedianGuard();
 }
 
@@ -1015,11 +1026,12 @@ int32_t PsolaClass::BestCandidate() const {
 
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
 // pitch marks (samples).
-void PsolaClass::RecordFrame(float voicing) {
+void PsolaClass::RecordFrame(float voicing, float voice) {
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
   periodHistory[newestFrame] = detectedPeriod;
   rawVoicingHistory[newestFrame] = voicing;
   voicingHistory[newestFrame] = voicing;
+  voiceHistory[newestFrame] = voice;
   framePositions[newestFrame] = double(ahead) - 0.5 * double(windowLength);
 }
 
@@ -1370,6 +1382,24 @@ PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
   return Periodicity{sampleRate / ((float(peak.lag) + peak.offset) * step), peak.value};
 }
 
+// Noise that a frame's band reads as voiced (breath: a band rising over the high-pass of its
+// hiss spreads like harmonics) does not repeat after the period read. A voice does, or, read an
+// octave or a twelfth above itself (a tone whose fundamental is weak), after two or three of those
+// periods; those are compared over the samples the period read itself takes (RepeatLength), or
+// over what the frame holds beyond the lag where that is less, but at least one period read.
+bool PsolaClass::VoiceRepeats(Periodicity repeat) const {
+  if (!(repeat.correlation < kVoiceRepeats)) return true;  // repeats, or the frame cannot tell
+  const float period = sampleRate / repeat.pitch;
+  for (int32_t multiple = 2; multiple <= 3; ++multiple) {
+    const int32_t lag = int32_t(float(multiple) * period + 0.5f);
+    const int32_t count = std::min(windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
+    if (count < int32_t(period)) break;
+    for (int32_t near = lag - 1; near <= lag + 1; ++near)
+      if (FrameRepeat(near, count) >= kVoiceRepeats) return true;
+  }
+  return false;
+}
+
 int32_t PsolaClass::RepeatLength(int32_t lag) const {
   return std::min(windowLength - lag, std::max(kPeriodPlacementPeriods * lag, kRepeatSamples));
 }
@@ -1643,6 +1673,7 @@ void PsolaClass::Synthesize(const int* channels, int count) {
         period = ValueAt(periodHistory, at);
       }
       const float voicing = ValueAt(voicingHistory, at);
+      const bool voice = ValueAt(voiceHistory, at) > 0.0f;
       // The correction compares the note with the pitch the grains hold. The next grain's input
       // lies a period on, so the voice between the two marks, halfway along the step, sets the
       // pitch the output is heard at. A frame is entered one block before its centre, so the
@@ -1651,9 +1682,19 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       // the reading at the mark: they are ratios of two periods read alike.
       const double heldAt = analysisMark + 0.5 * double(period) - double(blockSize);
       const float inputPitch = 1.0f / (ValueAt(periodHistory, Locate(heldAt)) / sampleRate);
-      const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voicing) : transposition;
-      inputPitchMeter = inputPitch;
-      outputPitchMeter = inputPitch * ratio;
+      // Where the input holds no voice (noise, silence) nothing is corrected, and the correction and
+      // the read-outs keep what the last voice left them (before the first voice the pitches read 0:
+      // none). The held pitch of a breath or a pause was moved to its note like a voice: silence
+      // before a phrase by 90 cents, to the note of the period the histories start with.
+      float ratio = transposition;
+      if (voice) {
+        if (correctionEnabled) ratio = transposition * CorrectionRatio(inputPitch, voicing);
+        inputPitchMeter = inputPitch;
+        outputPitchMeter = inputPitch * ratio;
+        voiceRead = true;
+      } else if (!voiceRead) {
+        inputPitchMeter = outputPitchMeter = 0.0f;
+      }
 
       if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
 

@@ -146,6 +146,9 @@ class PsolaClass {
   float GetFramePeriod(int framesBack) const { return periodHistory[FrameIndex(framesBack)]; }
   float GetFrameVoicing(int framesBack) const { return voicingHistory[FrameIndex(framesBack)]; }
   float GetFrameRawVoicing(int framesBack) const { return rawVoicingHistory[FrameIndex(framesBack)]; }
+  // The voicing as detected where the frame repeats after the period read, 0 where it does not
+  // (noise, silence): what the correction and the read-outs follow.
+  float GetFrameVoice(int framesBack) const { return voiceHistory[FrameIndex(framesBack)]; }
 
  protected:
   // Detects the pitch of the newest frame and enters it in the histories, then repairs the frame
@@ -212,8 +215,8 @@ class PsolaClass {
   void BlendScores(float voicing, const float* spectrum, Band band);
   // The first candidate of the best score; -1 when no score is a number above -1e6.
   int32_t BestCandidate() const;
-  // Enters the frame's period and voicing in the histories at the newest frame.
-  void RecordFrame(float voicing);
+  // Enters the frame's period, voicing and voice in the histories at the newest frame.
+  void RecordFrame(float voicing, float voice);
   void ApplyMedianGuard();
   // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
   // is best.
@@ -273,6 +276,9 @@ class PsolaClass {
   // The normalised correlation of `count` samples from the frame's middle with the same `lag`
   // samples later, -1 to 1.
   float FrameRepeat(int32_t lag, int32_t count) const;
+  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
+  // there or after two or three of those periods (or cannot be compared there at all).
+  bool VoiceRepeats(Periodicity repeat) const;
   // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
   // frame holds beyond the lag.
   int32_t RepeatLength(int32_t lag) const;
@@ -341,11 +347,12 @@ class PsolaClass {
   int32_t windowCapacity;       // samples: two 20 Hz periods
   float windowFactor;           // periods per analysis frame
   float frameEnergy;            // mean square of the last windowed frame
-  // Entries per history, one per block. The three histories share one array of frame positions:
+  // Entries per history, one per block. The histories share one array of frame positions:
   // they are always written together with the same position.
   std::vector<float> periodHistory;      // samples per period of each frame
   std::vector<float> rawVoicingHistory;  // voicing of each frame as detected, 0 to 1
   std::vector<float> voicingHistory;     // voicing after the hold of the median guard
+  std::vector<float> voiceHistory;       // voicing where the frame repeats after its period, else 0
   std::vector<double> framePositions;    // absolute sample position of each frame
   int32_t historyLength;        // entries of each history
   int32_t newestFrame;          // history index of the frame being or last written
@@ -415,6 +422,7 @@ class PsolaClass {
   int32_t scaleToneCount;
   float inputPitchMeter;        // Hz
   float outputPitchMeter;       // Hz
+  bool voiceRead = false;       // a mark held a voice since Allocate or Reset; the meters keep its reading
 
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity
