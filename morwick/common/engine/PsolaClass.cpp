@@ -845,27 +845,24 @@ PsolaClass::Spread PsolaClass::NormaliseBand(float* spectrum, Band band) {
   }
   const float mid = (minimum + maximum) * 0.5f;
   const float scale = maximum - minimum > 0.0f ? 2.0f / (maximum - minimum) : 1.0f;
-  return ScaledSpread<true>(spectrum, spectrum, lo, hi, mid, scale);
+  return ScaleBand(spectrum, lo, hi, mid, scale);
 }
 
-// (values[lo..hi] - mid) x scale summed in kSumLanes lanes, the tail in the first; written to
-// `scaled` with kStore. The same order of sums for both callers.
-template <bool kStore>
-PsolaClass::Spread PsolaClass::ScaledSpread(const float* values, float* scaled, int32_t lo, int32_t hi,
-                                            float mid, float scale) {
+// values[lo..hi] become (value - mid) x scale, summed in kSumLanes lanes, the tail in the first.
+PsolaClass::Spread PsolaClass::ScaleBand(float* values, int32_t lo, int32_t hi, float mid, float scale) {
   float sums[kSumLanes] = {}, squares[kSumLanes] = {};
   int32_t i = lo;
   for (; i + kSumLanes <= hi + 1; i += kSumLanes) {
     for (int j = 0; j < kSumLanes; ++j) {
       const float v = (values[i + j] - mid) * scale;
-      if (kStore) scaled[i + j] = v;
+      values[i + j] = v;
       sums[j] += v;
       squares[j] += v * v;
     }
   }
   for (; i <= hi; ++i) {
     const float v = (values[i] - mid) * scale;
-    if (kStore) scaled[i] = v;
+    values[i] = v;
     sums[0] += v;
     squares[0] += v * v;
   }

@@ -199,9 +199,8 @@ class PsolaClass {
   };
   // Normalises the band of the dB spectrum to span -1 to +1 and answers its spread.
   Spread NormaliseBand(float* spectrum, Band band);
-  // The spread of (values[lo..hi] - mid) x scale; with kStore the scaled values go to `scaled`.
-  template <bool kStore>
-  static Spread ScaledSpread(const float* values, float* scaled, int32_t lo, int32_t hi, float mid, float scale);
+  // Scales values[lo..hi] to (value - mid) x scale in place and answers their spread.
+  static Spread ScaleBand(float* values, int32_t lo, int32_t hi, float mid, float scale);
   // Tonality from the band's variance, 0 to 1.
   static float BandTonality(float variance);
   // How clearly the frame repeats after the period of the candidate whose harmonic sum
