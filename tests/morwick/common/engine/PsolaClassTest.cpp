@@ -604,6 +604,7 @@ TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnal
 // rises over the hiss's high-pass, reads as voiced at pitches of its own. Now a mark whose frame
 // does not repeat after its period is not corrected, and the correction and the read-outs keep what
 // the last voice left them.
+
 // The default range, C major, correction at once.
 std::unique_ptr<PsolaClass> CorrectingInCMajor() {
   std::unique_ptr<PsolaClass> engine = NewEngine();
@@ -617,7 +618,7 @@ std::unique_ptr<PsolaClass> CorrectingInCMajor() {
 TEST(PsolaClassNoVoice, SilenceBeforeTheFirstVoiceIsNotCorrected) {
   std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
   // Twenty blocks of silence, then a voice 39 cents above A4. A mark reads the frame analysed about
-  // 17 blocks before it, so the first 36 blocks' marks read the silence.
+  // 17 blocks before it, so the marks of the first 36 blocks or so read the silence.
   const Floats line = Concatenate({Silence(20 * kBlock), Tone(450.0, 40 * kBlock)});
   int block = 0;
   std::vector<double> silent;  // the correction meter, cents
