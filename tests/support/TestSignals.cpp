@@ -80,6 +80,25 @@ std::vector<float> WhiteNoise(size_t frames, double amplitude, uint32_t seed) {
   return out;
 }
 
+std::vector<float> BreathNoise(size_t frames, double amplitude, uint32_t seed, double sampleRate) {
+  const double pi = 3.14159265358979323846;
+  const double highPass = std::exp(-2.0 * pi * 1200.0 / sampleRate);
+  const double lowPass = std::exp(-2.0 * pi * 6000.0 / sampleRate);
+  const std::vector<float> white = WhiteNoise(frames, 1.0, seed);
+  std::vector<double> hiss(frames);
+  double last = 0.0, highPassed = 0.0, low = 0.0, peak = 0.0;
+  for (size_t n = 0; n < frames; ++n) {
+    highPassed = highPass * (highPassed + white[n] - last);
+    last = white[n];
+    low = (1.0 - lowPass) * highPassed + lowPass * low;
+    hiss[n] = low;
+    peak = std::max(peak, std::fabs(low));
+  }
+  std::vector<float> out(frames);
+  for (size_t n = 0; n < frames; ++n) out[n] = static_cast<float>(peak > 0.0 ? amplitude * hiss[n] / peak : 0.0);
+  return out;
+}
+
 std::vector<float> Concatenate(std::initializer_list<std::vector<float>> segments) {
   std::vector<float> out;
   for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());

@@ -41,6 +41,11 @@ std::vector<float> Silence(size_t frames);
 // White noise, uniform in [-amplitude, amplitude]; the same seed gives the same samples.
 std::vector<float> WhiteNoise(size_t frames, double amplitude, uint32_t seed);
 
+// Breath: white noise (WhiteNoise's for the seed) through a first-order high-pass at about
+// 1.2 kHz and a first-order low-pass at about 6 kHz, so that it hisses, scaled to peak at
+// `amplitude`.
+std::vector<float> BreathNoise(size_t frames, double amplitude, uint32_t seed, double sampleRate = 44100.0);
+
 // The segments one after another.
 std::vector<float> Concatenate(std::initializer_list<std::vector<float>> segments);
 

@@ -89,15 +89,26 @@ const float kPeriodicLead = 0.25f;
 const float kPeriodicStep = 1.08f;
 // A clearly voiced frame's pitch is placed at the frame's own period when the frame repeats after
 // it this well (normalised correlation) and that period lies within kPeriodPlacementCents of the
-// placement on the band. The frame is compared with itself over at most kPeriodPlacementPeriods
-// periods, taken from its middle; the lags looked at lie at most kPeriodPlacementSpanLimit either
-// side of the placed period's (30 cents of the longest period, 20 Hz at 48 kHz, is 42 samples).
+// placement on the band. The frame is compared with itself over kPeriodPlacementPeriods periods,
+// or over kRepeatSamples samples where those are more (a short period's two hold so few samples
+// that breath noise 30 dB below a voice moved the peak by a percent), taken from its middle, and
+// over what it holds where it holds less; the lags looked at lie at most kPeriodPlacementSpanLimit
+// either side of the placed period's (30 cents of the longest period, 20 Hz at 48 kHz, is 42
+// samples).
 const float kPeriodPlacementCorrelation = 0.95f;
 const float kPeriodPlacementCents = 30.0f;
 const int32_t kPeriodPlacementPeriods = 2;
+const int32_t kRepeatSamples = 512;
 constexpr int32_t kPeriodPlacementSpanLimit = 48;
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
+// The frame's correlation with itself one period of its best candidate later counts as tonality: 0
+// at kRepeatsUnvoiced or less, 1 at kRepeatsVoiced or more.
+const float kRepeatsUnvoiced = 0.7f;
+const float kRepeatsVoiced = 0.9f;
+// A frame that correlates less than this with itself one period read later (or two or three of
+// them) holds no voice.
+const float kVoiceRepeats = 0.5f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
 // must lie above the others, on average, for the multiple to explain the frame.
 const float kMultipleLead = 0.1f;
@@ -292,6 +303,7 @@ void PsolaClass::FreeBuffers() {
   Release(periodHistory);
   Release(rawVoicingHistory);
   Release(voicingHistory);
+  Release(voiceHistory);
   Release(framePositions);
   spectrumBuffer.reset();
   powerBuffer.reset();
@@ -551,6 +563,7 @@ bool PsolaClass::Allocate() {
   }
   FillAnalysisWindow();
   historyLength = int32_t(periodHistory.size());
+  voiceRead = false;
   std::fill(periodHistory.begin(), periodHistory.end(), float(shortestPeriod + longestPeriod) * 0.5f);
   newestFrame = oldestFrame = 0;
 
@@ -581,6 +594,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   periodHistory.assign(history, 0.0f);
   rawVoicingHistory.assign(history, 0.0f);
   voicingHistory.assign(history, 0.0f);
+  voiceHistory.assign(history, 0.0f);
   framePositions.assign(history, 0.0);
 
   gain.reset(ZGain::Create(false));
@@ -612,6 +626,7 @@ void PsolaClass::Reset() {
   smoothedBandWritten = false;
   tonality = 1.0f;
   voicedPitch = 0.0f;
+  voiceRead = false;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
 }
@@ -698,12 +713,14 @@ void PsolaClass::AdvanceBlock(int frames) {
 // Once per block, on the newest windowLength input samples: the frame's log power spectrum is
 // normalised over the band from the lowest pitch to the top frequency to span -1 to +1; the
 // spread of that band says how tonal the frame is (clear harmonic peaks spread it, noise does
-// not) and the frame's level gates that down below -50 dB. Every candidate is scored by the
-// weighted sum of the normalised spectrum at its harmonics, blended into its old score with the
-// voicing as the weight, so unvoiced and silent frames leave the scores, and the pitch, as they
-// were. The best score picks the octave, and the best score per unit of harmonic weight near it
-// the frame's pitch; a low voice's pitch is then checked against the frame's periodicity, and a
-// clearly voiced frame's pitch placed at the frame's own period.
+// not), and so does how well the frame repeats after the period of its own best candidate; the
+// frame's level gates that down below -50 dB. Every candidate is scored by the weighted sum of the
+// normalised spectrum at its harmonics, blended into its old score with the voicing as the
+// weight, so unvoiced and silent frames leave the scores, and the pitch, as they were. The best
+// score picks the octave, and the best score per unit of harmonic weight near it the frame's
+// pitch; a low voice's pitch is then checked against the frame's periodicity, a clearly voiced
+// frame's pitch placed at the frame's own period, and a frame that does not repeat after the
+// period read holds no voice: the synthesis does not correct it.
 void PsolaClass::AnalyzePitch() {
   frameEnergy = WindowFrame();
   const Band band = BandBins();
@@ -711,20 +728,33 @@ void PsolaClass::AnalyzePitch() {
   const bool search = highestPitch >= lowestPitch;
   float* spectrum = PowerSpectrum(uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1));
   const Spread spread = NormaliseBand(spectrum, band);
-  tonality = Voicing(std::max(spread.variance, LonePeakVariance(spectrum, band, spread)));
+  const float gate = EnergyGate();
+  float measured = BandTonality(spread.variance);
   if (search) {
     ScoreCandidates(spectrum, lastBin);
+    if (measured < 1.0f && gate > 0.0f) measured = std::max(measured, RepeatingTonality());
+  }
+  tonality = measured * gate;
+  float voice = 0.0f;
+  if (search) {
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
     if (winner >= 0) {
-      const float chosen = ChooseOctave(winner);
-      detectedPitch = PitchAtThePeriod(PeriodicVoiceAbove(VoiceAboveBottom(chosen)));
+      const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)));
+      if (tonality > 0.0f) {
+        const Periodicity repeat = RepeatNear(chosen, PlacementSpan(chosen));
+        detectedPitch = PitchAtThePeriod(chosen, repeat);
+        // Where the frame cannot hold the period (the correlation is not a number) the tonality stands.
+        voice = VoiceRepeats(repeat) ? tonality : 0.0f;
+      } else {
+        detectedPitch = chosen;
+      }
       if (tonality >= kClearlyVoiced && !AtBottomEdge(detectedPitch) && !DropsAtAnOnset(detectedPitch))
         voicedPitch = detectedPitch;
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
-  RecordFrame(tonality);
+  RecordFrame(tonality, voice);
   ApplyMedianGuard();
 }
 
@@ -815,27 +845,24 @@ PsolaClass::Spread PsolaClass::NormaliseBand(float* spectrum, Band band) {
   }
   const float mid = (minimum + maximum) * 0.5f;
   const float scale = maximum - minimum > 0.0f ? 2.0f / (maximum - minimum) : 1.0f;
-  return ScaledSpread<true>(spectrum, spectrum, lo, hi, mid, scale);
+  return ScaleBand(spectrum, lo, hi, mid, scale);
 }
 
-// (values[lo..hi] - mid) x scale summed in kSumLanes lanes, the tail in the first; written to
-// `scaled` with kStore. The same order of sums for both callers.
-template <bool kStore>
-PsolaClass::Spread PsolaClass::ScaledSpread(const float* values, float* scaled, int32_t lo, int32_t hi,
-                                            float mid, float scale) {
+// values[lo..hi] become (value - mid) x scale, summed in kSumLanes lanes, the tail in the first.
+PsolaClass::Spread PsolaClass::ScaleBand(float* values, int32_t lo, int32_t hi, float mid, float scale) {
   float sums[kSumLanes] = {}, squares[kSumLanes] = {};
   int32_t i = lo;
   for (; i + kSumLanes <= hi + 1; i += kSumLanes) {
     for (int j = 0; j < kSumLanes; ++j) {
       const float v = (values[i + j] - mid) * scale;
-      if (kStore) scaled[i + j] = v;
+      values[i + j] = v;
       sums[j] += v;
       squares[j] += v * v;
     }
   }
   for (; i <= hi; ++i) {
     const float v = (values[i] - mid) * scale;
-    if (kStore) scaled[i] = v;
+    values[i] = v;
     sums[0] += v;
     squares[0] += v * v;
   }
@@ -849,39 +876,39 @@ PsolaClass::Spread PsolaClass::ScaledSpread(const float* values, float* scaled, 
   return Spread{mean, sumOfSquares / count - mean * mean};
 }
 
-// The band's variance measures voicing by how much of the band a voice's harmonics cover. A voice
-// above half the top frequency (three quarters of the highest pitch) has its fundamental alone in
-// the band: one peak, whose variance over the whole band is no more than noise gives (0.10 to
-// 0.13 for tones at 1 to 1.3 kHz in the default range), so it read unvoiced, its scores were
-// never blended in and the pitch stayed wherever an earlier voice had left it. Such a frame is
-// told from noise by where the band lies: under a lone peak most of it lies below its middle (the
-// mean is below 0; -0.2 to -0.4 for those tones), while noise, whose dips are deep and narrow,
-// lies mostly above it (+0.25 to +0.65). For such a frame the variance of the band's upper half,
-// which holds the peak, normalised again, counts too (0.16 to 0.2 for those tones): the larger of
-// the two is the frame's. Frames whose strongest bin lies below half the top, or whose band lies
-// mostly above its middle, keep the whole band's variance alone; the band, its normalisation and
-// the scores are unchanged.
-float PsolaClass::LonePeakVariance(const float* spectrum, Band band, Spread spread) const {
-  const int32_t half = band.high / 2;  // the bin nearest half the top frequency, or just below it
-  if (!(spread.mean < 0.0f) || half <= band.low || band.high - half < 2) return 0.0f;
-  const auto extremes = std::minmax_element(spectrum + half, spectrum + band.high + 1);
-  const float minimum = *extremes.first, maximum = *extremes.second;
-  if (!(maximum > *std::max_element(spectrum + band.low, spectrum + half)) || !(maximum - minimum > 0.0f)) return 0.0f;
-  const float mid = (minimum + maximum) * 0.5f;
-  const float scale = 2.0f / (maximum - minimum);
-  return ScaledSpread<false>(spectrum, nullptr, half, band.high, mid, scale).variance;
+// Tonality from the band's variance: 0 at 0.13 or less, 1 at 0.18 or more.
+float PsolaClass::BandTonality(float variance) {
+  const float measured = (variance - 0.13f) / (0.18f - 0.13f);
+  return measured > 1.0f ? 1.0f : (measured > 0.0f ? measured : 0.0f);
 }
 
-// Tonality from the band's variance: 0 at 0.13 or less, 1 at 0.18 or more. The energy gate of
-// the frame's level in dB: 0 below -60 dB, 1 above -50 dB, linear in between.
-float PsolaClass::Voicing(float variance) const {
-  float measured = (variance - 0.13f) / (0.18f - 0.13f);
-  if (measured > 1.0f) measured = 1.0f;
-  if (measured < 0.0f) measured = 0.0f;
+// The band's variance measures voicing by how much of the band a voice's harmonics cover. A band
+// that is one strong peak over a floor spreads no more than noise does (0.09 to 0.13), wherever
+// the peak lies: a voice above half the top frequency has its fundamental alone in the band (tones
+// at 1 to 1.3 kHz in the default range), and a vowel whose first formant lies on its fundamental
+// has its other harmonics 25 to 40 dB below it, near the floor (a sung /i/ at E4). Such frames
+// read unvoiced, their scores were never blended in and the pitch stayed wherever an earlier
+// frame had left it, for as long as the vowel lasted. The frame itself tells a voice from noise:
+// a voice repeats after its period. The candidate whose harmonic sum is best (the frame's own
+// reading, before the scores blend it in) gives the period, and the frame's correlation with
+// itself one period later counts as tonality, from kRepeatsUnvoiced up to kRepeatsVoiced; the
+// larger of it and the band's is the frame's. White noise and breath correlate below 0.35 there.
+// The band, its normalisation and the scores are unchanged.
+float PsolaClass::RepeatingTonality() const {
+  const float* sums = harmonicSums.data();
+  const int32_t best = int32_t(std::max_element(sums, sums + gridSize) - sums);
+  const float hertz = candidateFrequencies[size_t(best)];
+  const int32_t span = int32_t(kPeriodicSpan * sampleRate / hertz + 0.5f);
+  const float correlation = RepeatNear(hertz, std::max(1, span)).correlation;
+  const float measured = (correlation - kRepeatsUnvoiced) / (kRepeatsVoiced - kRepeatsUnvoiced);
+  return measured > 1.0f ? 1.0f : (measured > 0.0f ? measured : 0.0f);
+}
+
+// From the frame's level in dB: 0 below -60 dB, 1 above -50 dB, linear in between.
+float PsolaClass::EnergyGate() const {
   const float level = float(10.0 * std::log10(double(frameEnergy + 1e-10f)));
   const float g = (level + 60.0f) / 10.0f;
-  const float gate = g > 1.0f ? 1.0f : (g > 0.0f ? g : 0.0f);
-  return measured * gate;
+  return g > 1.0f ? 1.0f : (g > 0.0f ? g : 0.0f);
 }
 
 // Each candidate's sum runs from its fundamental up to its top harmonic, which ends the sum with
@@ -996,11 +1023,12 @@ int32_t PsolaClass::BestCandidate() const {
 
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
 // pitch marks (samples).
-void PsolaClass::RecordFrame(float voicing) {
+void PsolaClass::RecordFrame(float voicing, float voice) {
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
   periodHistory[newestFrame] = detectedPeriod;
   rawVoicingHistory[newestFrame] = voicing;
   voicingHistory[newestFrame] = voicing;
+  voiceHistory[newestFrame] = voice;
   framePositions[newestFrame] = double(ahead) - 0.5 * double(windowLength);
 }
 
@@ -1351,6 +1379,60 @@ PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
   return Periodicity{sampleRate / ((float(peak.lag) + peak.offset) * step), peak.value};
 }
 
+// Noise that a frame's band reads as voiced (breath: a band rising over the high-pass of its
+// hiss spreads like harmonics) does not repeat after the period read. A voice does, or, read an
+// octave or a twelfth above itself (a tone whose fundamental is weak), after two or three of those
+// periods; those are compared over the samples the period read itself takes (RepeatLength), or
+// over what the frame holds beyond the lag where that is less, but at least one period read.
+bool PsolaClass::VoiceRepeats(Periodicity repeat) const {
+  if (!(repeat.correlation < kVoiceRepeats)) return true;  // repeats, or the frame cannot tell
+  const float period = sampleRate / repeat.pitch;
+  for (int32_t multiple = 2; multiple <= 3; ++multiple) {
+    const int32_t lag = int32_t(float(multiple) * period + 0.5f);
+    const int32_t count = std::min(windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
+    if (count < int32_t(period)) break;
+    for (int32_t near = lag - 1; near <= lag + 1; ++near)
+      if (FrameRepeat(near, count) >= kVoiceRepeats) return true;
+  }
+  return false;
+}
+
+int32_t PsolaClass::RepeatLength(int32_t lag) const {
+  return std::min(windowLength - lag, std::max(kPeriodPlacementPeriods * lag, kRepeatSamples));
+}
+
+float PsolaClass::FrameRepeat(int32_t lag, int32_t count) const {
+  const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
+  const float* y = x + lag;
+  const double energies = double(DotProduct(x, x, count)) + double(DotProduct(y, y, count));
+  return NormalisedCorrelation(DotProduct(x, y, count), energies);
+}
+
+int32_t PsolaClass::PlacementSpan(float hertz) const {
+  const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
+  return 1 + int32_t(float(int32_t(sampleRate / hertz + 0.5f)) * share);
+}
+
+PsolaClass::Periodicity PsolaClass::RepeatNear(float hertz, int32_t span) const {
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  // A period the frame cannot hold (or no pitch at all) has no correlation.
+  if (!(hertz > 0.0f) || !(sampleRate / hertz < float(windowLength))) return Periodicity{hertz, none};
+  const int32_t start = int32_t(sampleRate / hertz + 0.5f);
+  span = std::min(kPeriodPlacementSpanLimit, span);
+  if (start - span < 2 || start + span + 1 >= windowLength) return Periodicity{hertz, none};
+  // The correlations of the lags from start - span - 1 to start + span + 1, each taken once.
+  float correlations[2 * kPeriodPlacementSpanLimit + 3];
+  const int32_t first = start - span - 1;
+  std::fill(correlations, correlations + 2 * span + 3, 2.0f);  // 2: not taken yet
+  const auto correlationAt = [&](int32_t lag) {
+    float& value = correlations[lag - first];
+    if (value > 1.5f) value = FrameRepeat(lag, RepeatLength(lag));
+    return value;
+  };
+  const CorrelationPeak peak = ClimbToPeak(start, span, correlationAt);
+  return Periodicity{sampleRate / (float(peak.lag) + peak.offset), peak.value};
+}
+
 // The placement on the band reads the harmonics at the bins around them, so where the frame holds
 // only two or three periods (the lowest notes of a range) it strays: an upper register E4 read 2 to
 // 30 cents off from frame to frame, a G4 20 cents flat came out 5.5 cents flat after correction.
@@ -1359,33 +1441,9 @@ PsolaClass::Periodicity PsolaClass::PeriodicityNear(float hertz) const {
 // lag of the best correlation of the frame's samples, between samples by the vertex of the parabola
 // through it and its neighbours. The octave and the note are the band's; the period only moves
 // the pitch within those cents.
-float PsolaClass::PitchAtThePeriod(float pitch) const {
-  // A period the frame cannot hold (or no pitch at all) is left to the band.
-  if (!(pitch > 0.0f) || tonality < kClearlyVoiced || !(sampleRate / pitch < float(windowLength)))
-    return pitch;
-  const int32_t start = int32_t(sampleRate / pitch + 0.5f);
-  const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
-  const int32_t span = std::min(kPeriodPlacementSpanLimit, 1 + int32_t(float(start) * share));
-  if (start - span < 2 || start + span + 1 >= windowLength) return pitch;
-  // The correlations of the lags from start - span - 1 to start + span + 1, each taken once.
-  float correlations[2 * kPeriodPlacementSpanLimit + 3];
-  const int32_t first = start - span - 1;
-  std::fill(correlations, correlations + 2 * span + 3, 2.0f);  // 2: not taken yet
-  const auto correlationAt = [&](int32_t lag) {
-    float& value = correlations[lag - first];
-    if (value > 1.5f) {
-      const int32_t count = std::min(windowLength - lag, kPeriodPlacementPeriods * lag);
-      const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
-      const float* y = x + lag;
-      const double energies = double(DotProduct(x, x, count)) + double(DotProduct(y, y, count));
-      value = NormalisedCorrelation(DotProduct(x, y, count), energies);
-    }
-    return value;
-  };
-  const CorrelationPeak peak = ClimbToPeak(start, span, correlationAt);
-  if (!(peak.value >= kPeriodPlacementCorrelation)) return pitch;
-  const float period = sampleRate / (float(peak.lag) + peak.offset);
-  return std::fabs(1200.0f * std::log2(period / pitch)) <= kPeriodPlacementCents ? period : pitch;
+float PsolaClass::PitchAtThePeriod(float pitch, Periodicity repeat) const {
+  if (tonality < kClearlyVoiced || !(repeat.correlation >= kPeriodPlacementCorrelation)) return pitch;
+  return std::fabs(1200.0f * std::log2(repeat.pitch / pitch)) <= kPeriodPlacementCents ? repeat.pitch : pitch;
 }
 
 int32_t PsolaClass::BestNear(float hertz) const {
@@ -1612,6 +1670,7 @@ void PsolaClass::Synthesize(const int* channels, int count) {
         period = ValueAt(periodHistory, at);
       }
       const float voicing = ValueAt(voicingHistory, at);
+      const bool voice = ValueAt(voiceHistory, at) > 0.0f;
       // The correction compares the note with the pitch the grains hold. The next grain's input
       // lies a period on, so the voice between the two marks, halfway along the step, sets the
       // pitch the output is heard at. A frame is entered one block before its centre, so the
@@ -1620,9 +1679,19 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       // the reading at the mark: they are ratios of two periods read alike.
       const double heldAt = analysisMark + 0.5 * double(period) - double(blockSize);
       const float inputPitch = 1.0f / (ValueAt(periodHistory, Locate(heldAt)) / sampleRate);
-      const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voicing) : transposition;
-      inputPitchMeter = inputPitch;
-      outputPitchMeter = inputPitch * ratio;
+      // Where the input holds no voice (noise, silence) nothing is corrected, and the correction and
+      // the read-outs keep what the last voice left them (before the first voice the pitches read 0:
+      // none). The held pitch of a breath or a pause was moved to its note like a voice: silence
+      // before a phrase by 90 cents, to the note of the period the histories start with.
+      float ratio = transposition;
+      if (voice) {
+        if (correctionEnabled) ratio = transposition * CorrectionRatio(inputPitch, voicing);
+        inputPitchMeter = inputPitch;
+        outputPitchMeter = inputPitch * ratio;
+        voiceRead = true;
+      } else if (!voiceRead) {
+        inputPitchMeter = outputPitchMeter = 0.0f;
+      }
 
       if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
 

@@ -146,6 +146,9 @@ class PsolaClass {
   float GetFramePeriod(int framesBack) const { return periodHistory[FrameIndex(framesBack)]; }
   float GetFrameVoicing(int framesBack) const { return voicingHistory[FrameIndex(framesBack)]; }
   float GetFrameRawVoicing(int framesBack) const { return rawVoicingHistory[FrameIndex(framesBack)]; }
+  // The voicing as detected where the frame repeats after the period read, 0 where it does not
+  // (noise, silence): what the correction and the read-outs follow.
+  float GetFrameVoice(int framesBack) const { return voiceHistory[FrameIndex(framesBack)]; }
 
  protected:
   // Detects the pitch of the newest frame and enters it in the histories, then repairs the frame
@@ -196,23 +199,23 @@ class PsolaClass {
   };
   // Normalises the band of the dB spectrum to span -1 to +1 and answers its spread.
   Spread NormaliseBand(float* spectrum, Band band);
-  // The spread of (values[lo..hi] - mid) x scale; with kStore the scaled values go to `scaled`.
-  template <bool kStore>
-  static Spread ScaledSpread(const float* values, float* scaled, int32_t lo, int32_t hi, float mid, float scale);
-  // When the normalised band holds a lone peak above half the top frequency (its strongest bin
-  // lies there and its mean is below 0), the variance of the band from half the top frequency up,
-  // normalised again to span -1 to +1; otherwise 0.
-  float LonePeakVariance(const float* spectrum, Band band, Spread spread) const;
-  // The frame's voicing, 0 to 1: the tonality from the band's variance times the energy gate.
-  float Voicing(float variance) const;
+  // Scales values[lo..hi] to (value - mid) x scale in place and answers their spread.
+  static Spread ScaleBand(float* values, int32_t lo, int32_t hi, float mid, float scale);
+  // Tonality from the band's variance, 0 to 1.
+  static float BandTonality(float variance);
+  // How clearly the frame repeats after the period of the candidate whose harmonic sum
+  // (harmonicSums, the frame's own reading) is best, as tonality, 0 to 1.
+  float RepeatingTonality() const;
+  // The gate of the frame's level, 0 to 1: the voicing is the tonality measured times it.
+  float EnergyGate() const;
   // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
   void ScoreCandidates(float* spectrum, int32_t lastBin);
   // Blends the new sums into the candidate scores and the band into the smoothed band.
   void BlendScores(float voicing, const float* spectrum, Band band);
   // The first candidate of the best score; -1 when no score is a number above -1e6.
   int32_t BestCandidate() const;
-  // Enters the frame's period and voicing in the histories at the newest frame.
-  void RecordFrame(float voicing);
+  // Enters the frame's period, voicing and voice in the histories at the newest frame.
+  void RecordFrame(float voicing, float voice);
   void ApplyMedianGuard();
   // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
   // is best.
@@ -264,9 +267,25 @@ class PsolaClass {
     float correlation;
   };
   Periodicity PeriodicityNear(float hertz) const;
-  // `pitch` (Hz), or the pitch at the frame's own period, up to 30 cents from it, when the frame
-  // is clearly voiced and repeats after that period, Hz.
-  float PitchAtThePeriod(float pitch) const;
+  // The frame compared with itself one period later, over RepeatLength samples from its middle:
+  // the pitch at the lag of the best correlation within `span` lags of the period
+  // of `hertz` (at most kPeriodPlacementSpanLimit), between lags, with that correlation; the
+  // correlation is not a number where the frame cannot hold the lags.
+  Periodicity RepeatNear(float hertz, int32_t span) const;
+  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
+  // samples later, -1 to 1.
+  float FrameRepeat(int32_t lag, int32_t count) const;
+  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
+  // there or after two or three of those periods (or cannot be compared there at all).
+  bool VoiceRepeats(Periodicity repeat) const;
+  // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
+  // frame holds beyond the lag.
+  int32_t RepeatLength(int32_t lag) const;
+  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it.
+  int32_t PlacementSpan(float hertz) const;
+  // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to 30
+  // cents from it, when the frame is clearly voiced and repeats after that period, Hz.
+  float PitchAtThePeriod(float pitch, Periodicity repeat) const;
   // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
   int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
@@ -327,11 +346,12 @@ class PsolaClass {
   int32_t windowCapacity;       // samples: two 20 Hz periods
   float windowFactor;           // periods per analysis frame
   float frameEnergy;            // mean square of the last windowed frame
-  // Entries per history, one per block. The three histories share one array of frame positions:
+  // Entries per history, one per block. The histories share one array of frame positions:
   // they are always written together with the same position.
   std::vector<float> periodHistory;      // samples per period of each frame
   std::vector<float> rawVoicingHistory;  // voicing of each frame as detected, 0 to 1
   std::vector<float> voicingHistory;     // voicing after the hold of the median guard
+  std::vector<float> voiceHistory;       // voicing where the frame repeats after its period, else 0
   std::vector<double> framePositions;    // absolute sample position of each frame
   int32_t historyLength;        // entries of each history
   int32_t newestFrame;          // history index of the frame being or last written
@@ -401,6 +421,7 @@ class PsolaClass {
   int32_t scaleToneCount;
   float inputPitchMeter;        // Hz
   float outputPitchMeter;       // Hz
+  bool voiceRead = false;       // a mark held a voice since Allocate or Reset; the meters keep its reading
 
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity

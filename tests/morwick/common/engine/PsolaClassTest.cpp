@@ -595,6 +595,74 @@ TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnal
   }
 }
 
+// --- where the input holds no voice ---
+
+// Frames without a voice were corrected like a voice: the median guard holds the voicing of silent
+// and unvoiced frames at 0.75, and the pitch read holds its last value. So silence before the first
+// note was moved to the note nearest the period the histories start with (186 Hz in the default
+// range, +90 cents in C major), and noise by whatever pitch it held or read: breath, whose band
+// rises over the hiss's high-pass, reads as voiced at pitches of its own. Now a mark whose frame
+// does not repeat after its period is not corrected, and the correction and the read-outs keep what
+// the last voice left them.
+
+// The default range, C major, correction at once.
+std::unique_ptr<PsolaClass> CorrectingInCMajor() {
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchRange(73.0f, 1318.0f);
+  engine->SetReferencePitch(261.6256f);
+  engine->SetCorrectionTime(0.0f);
+  engine->SetCorrectionEnabled(true);
+  return engine;
+}
+
+TEST(PsolaClassNoVoice, SilenceBeforeTheFirstVoiceIsNotCorrected) {
+  std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
+  // Twenty blocks of silence, then a voice 39 cents above A4. A mark reads the frame analysed about
+  // 17 blocks before it, so the marks of the first 36 blocks or so read the silence.
+  const Floats line = Concatenate({Silence(20 * kBlock), Tone(450.0, 40 * kBlock)});
+  int block = 0;
+  std::vector<double> silent;  // the correction meter, cents
+  Feed(*engine, line, line, kBlock, [&] {
+    if (++block <= 34) silent.push_back(engine->GetCorrectionCents());
+  });
+  for (size_t b = 0; b < silent.size(); ++b) EXPECT_LE(std::fabs(silent[b]), 10.0) << "block " << b + 1;
+  EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(440.0, 450.0), 2.0) << "the voice is corrected";
+}
+
+TEST(PsolaClassNoVoice, NoiseAloneComesOutAsItWentIn) {
+  struct Case {
+    const char* noise;
+    Floats samples;
+  };
+  const size_t frames = kLatency + 80 * kBlock;
+  const Case cases[] = {{"breath", tarvo::test::BreathNoise(frames, 0.1, 5)},
+                        {"white noise", tarvo::test::WhiteNoise(frames, 0.1, 6)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.noise);
+    std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
+    const Stereo out = Feed(*engine, c.samples);
+    // Not moved, the noise comes out delayed by the latency; moved by even a few cents, it no
+    // longer lines up with its input.
+    double error = 0.0, energy = 0.0;
+    for (size_t k = kLatency; k < c.samples.size(); ++k) {
+      error += std::pow(double(out.left[k]) - double(c.samples[k - kLatency]), 2.0);
+      energy += std::pow(double(c.samples[k - kLatency]), 2.0);
+    }
+    EXPECT_LT(error / energy, 0.01);
+    EXPECT_EQ(engine->GetCorrectionCents(), 0.0f);
+  }
+}
+
+TEST(PsolaClassNoVoice, AfterAVoiceTheReadOutsKeepItsReadingThroughBreath) {
+  std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
+  // A voice 39 cents above A3, then breath alone.
+  const Floats line = Concatenate({Tone(225.0, 40 * kBlock), tarvo::test::BreathNoise(kLatency + 40 * kBlock, 0.1, 5)});
+  Feed(*engine, line);
+  EXPECT_NEAR(CentsBetween(engine->GetInputPitch(), 225.0), 0.0, 5.0);
+  EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(220.0, engine->GetInputPitch()), 0.5);
+  EXPECT_NEAR(engine->GetOutputPitch(), 220.0f, 0.5f);
+}
+
 // --- synthesis ---
 
 TEST(PsolaClassSynthesis, WithCorrectionAndTranspositionOffTheOutputIsTheInputDelayedByTheLatency) {

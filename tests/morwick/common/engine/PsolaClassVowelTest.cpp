@@ -1,0 +1,102 @@
+// The engine on sung vowels: /a/ /e/ /i/ /o/ /u/ at A3, E4 and C5, each sung with vibrato and
+// entered by a 70 ms legato glide from the note of C major a third above or below it, by the
+// example phrase's singer (tools/SungVoice.h). Once the glide is over and the analysis frame holds
+// the note alone, every frame must read voiced and at the pitch sung, vibrato and all: the pitch
+// sung at the frame's middle.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PitchTracker.h"
+#include "PsolaClass.h"
+#include "SungVoice.h"
+
+namespace {
+
+using tarvo::PsolaClass;
+using tarvo::test::CentsBetween;
+using tarvo::tools::SungLine;
+using SungVowel = tarvo::tools::Vowel;
+
+const int kVowelRate = 44100;
+const int kVowelBlock = 512;
+
+struct VowelRow {
+  const SungVowel* vowel;
+  int note;   // MIDI number of the note sung
+  int third;  // MIDI number of the note the glide comes from
+};
+
+// The thirds of C major around each note: A3 from C4 and F3, E4 from G4 and C4, C5 from E5 and A4.
+std::vector<VowelRow> VowelRows() {
+  const SungVowel* vowels[] = {&tarvo::tools::kVowelA, &tarvo::tools::kVowelE, &tarvo::tools::kVowelI,
+                           &tarvo::tools::kVowelO, &tarvo::tools::kVowelU};
+  const int notes[][3] = {{57, 60, 53}, {64, 67, 60}, {72, 76, 69}};
+  std::vector<VowelRow> rows;
+  for (const SungVowel* vowel : vowels)
+    for (const auto& note : notes)
+      for (int from : {note[1], note[2]}) rows.push_back(VowelRow{vowel, note[0], from});
+  return rows;
+}
+
+// The third for 0.3 s, then the note, 30 cents sharp, for 0.6 s: the glide takes the note's first
+// 70 ms, its release the last 90 ms.
+SungLine GlideInto(const VowelRow& row) {
+  SungLine line;
+  line.leadIn = 0.05;
+  line.tail = 0.05;
+  line.notes = {{"third", row.third, 0.0, 0.3, 0.0, row.vowel, 5.5, 24.0},
+                {"note", row.note, 30.0, 0.6, 0.0, row.vowel, 5.5, 24.0}};
+  return line;
+}
+
+// The /i/ at E4 of the example phrase, after its glide down from G4, read unvoiced: its first formant
+// on the fundamental leaves the other harmonics 25 to 40 dB down, and a band that is one peak over a
+// floor spreads no more than noise. Its scores were never blended in, and the pitch read during the
+// glide (348 Hz against a voice at 332 to 341 Hz) held for the whole vowel. Here 28 of the 30 rows
+// failed: every /i/, and /e/ and /o/ at C5 and /u/ at E4 and C5, read unvoiced in 30 to 36 of their
+// 36 frames and up to 450 cents off; the others read unvoiced in 1 to 13 frames. Now every frame
+// reads voiced, at least nine in ten within 10 cents of the pitch sung and none beyond 35.
+TEST(PsolaClassVowels, ASungVowelIsReadAtItsPitchOnceItsGlideIsOver) {
+  for (const VowelRow& row : VowelRows()) {
+    const std::string name = std::string("/") + row.vowel->name + "/ at MIDI " + std::to_string(row.note) +
+                             " from " + std::to_string(row.third);
+    SCOPED_TRACE(name);
+    const SungLine line = GlideInto(row);
+    std::vector<double> sung;
+    const std::vector<float> voice = tarvo::tools::Sing(line, kVowelRate, &sung);
+    const double noteStart = line.NoteStarts()[1];
+    const size_t from = size_t((noteStart + tarvo::tools::kSungGlideSeconds) * kVowelRate);
+    const size_t to = size_t((noteStart + 0.6 - 0.09) * kVowelRate);
+
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(float(kVowelRate), kVowelBlock));
+    engine.SetPitchRange(73.0f, 1318.0f);
+    const size_t frame = size_t(2 * int(kVowelRate / 73.0f));  // samples analysed: two of the longest periods
+    std::vector<float> block(kVowelBlock), left(kVowelBlock), right(kVowelBlock);
+    int frames = 0, unvoiced = 0, near = 0, far = 0;
+    double worst = 0.0;
+    for (size_t end = kVowelBlock; end <= voice.size(); end += kVowelBlock) {
+      std::copy(voice.begin() + long(end - kVowelBlock), voice.begin() + long(end), block.begin());
+      float* inputs[2] = {block.data(), block.data()};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kVowelBlock);
+      if (end < frame + from || end > to) continue;
+      ++frames;
+      const double cents = CentsBetween(engine.GetDetectedPitch(), sung[end - frame / 2]);
+      worst = std::max(worst, std::fabs(cents));
+      if (engine.GetFrameRawVoicing(0) < 0.5f) ++unvoiced;
+      if (std::fabs(cents) <= 10.0) ++near;
+      if (std::fabs(cents) > 35.0) ++far;
+    }
+    ASSERT_GE(frames, 20);
+    EXPECT_EQ(unvoiced, 0) << "of " << frames << " frames";
+    EXPECT_GE(near, frames * 9 / 10) << "of " << frames << " frames within 10 cents";
+    EXPECT_EQ(far, 0) << "of " << frames << " frames; the worst " << worst << " cents";
+  }
+}
+
+}  // namespace
