@@ -174,7 +174,8 @@ std::vector<std::string> ValueNames(const CAAUParameter& parameter) {
 // Sets a parameter by the rule every host program applies (CommandLineValue.h): an indexed one
 // takes one of its value names or a number, which becomes the nearest item of its list; any other
 // a number, brought into its range. Answers "NAME=GIVEN took VALUE" when the value the unit holds
-// afterwards differs from the one given (a name given is taken as it is); empty otherwise.
+// afterwards differs from the one given (a name given is taken as it is), VALUE an indexed
+// parameter's value name ("key=99 took G#"); empty otherwise.
 std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::string& name, const std::string& text) {
   const CAAUParameter parameter(unit, id, kAudioUnitScope_Global, 0);
   const AudioUnitParameterInfo& info = parameter.ParamInfo();
@@ -212,6 +213,9 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
   // A number too small for a double was given as more than the 0 it became: say so.
   if (!CommandLineValue::IsBelowRange(text) && std::fabs(double(held) - wanted) <= 1e-6 * std::max(1.0, std::fabs(wanted)))
     return std::string();
+  // An indexed parameter's value is said as its name, as the other host programs say it.
+  const double index = std::round(double(held) - info.minValue);
+  if (index >= 0 && index < double(names.size())) return name + "=" + text + " took " + names[size_t(index)];
   return name + "=" + text + " took " + CommandLineValue::Text(held);
 }
 

@@ -147,14 +147,15 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
 // slider's thumb off its end); now the unit takes the nearest value it can hold and the host
 // prints the value taken. A value name, as cantorel-host takes it, used to be refused as "not a
 // number": key=D and pitchCorrectionOnOff=On are taken as they are. A number too small for a
-// double was taken as 0 without a word.
+// double was taken as 0 without a word. A key taken was said as its index ("took 11"), where the
+// other host programs say the note.
 TEST(CantorelAUHostTest, ValuesAreTakenAsTheUnitNormalisesThemAndPrinted) {
   TempFolder folder;
   HostRun run = Host({"editor", folder / "a.png", "--compositing", "--set", "pitchCorrectionTime=-50", "--set", "key=99",
                       "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1", "--set", "key=D", "--set",
                       "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=1e-400"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took 11\nSet       key=2.6 took 3\n"
+  EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took G#\nSet       key=2.6 took C\n"
                      "Set       pitchCorrectionTime=1e-400 took 0\nPresets   0\n");
 }
 
