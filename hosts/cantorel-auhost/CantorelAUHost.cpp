@@ -11,8 +11,9 @@
 #include "AUCarbonViewBase.h"
 #include "CAAUParameter.h"
 #include "CommandLineValue.h"
-#include "EventScript.h"
+#include "EditorScriptSession.h"
 #include "EventScriptPlayer.h"
+#include "HostFailure.h"
 #include "NamedFiles.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "audiounit/ComponentBundles.h"
@@ -66,10 +67,10 @@ const AudioUnitPropertyID kParameterName = 64005;
 enum Status { kDone = 0, kComponentError = 1, kUsageError = 2, kInputError = 3 };
 
 // One line for the user; a command line of the wrong shape is followed by the usage line, while a
-// value or a file that is refused (NaN, a clash of files) says all in its own line.
-struct Failure : std::runtime_error {
-  Failure(Status status, const std::string& line) : std::runtime_error(line), status(status) {}
-  Status status;
+// value or a file that is refused (NaN, a clash of files) says all in its own line, as a failure
+// of the script session does (HostFailure.h).
+struct Failure : HostFailure {
+  Failure(enum Status status, const std::string& line) : HostFailure(CantorelHostStatus(status), line) {}
 };
 
 struct MisshapenCommandLine : Failure {
@@ -174,7 +175,8 @@ std::vector<std::string> ValueNames(const CAAUParameter& parameter) {
 // Sets a parameter by the rule every host program applies (CommandLineValue.h): an indexed one
 // takes one of its value names or a number, which becomes the nearest item of its list; any other
 // a number, brought into its range. Answers "NAME=GIVEN took VALUE" when the value the unit holds
-// afterwards differs from the one given (a name given is taken as it is); empty otherwise.
+// afterwards differs from the one given (a name given is taken as it is), VALUE an indexed
+// parameter's value name ("key=99 took G#"); empty otherwise.
 std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::string& name, const std::string& text) {
   const CAAUParameter parameter(unit, id, kAudioUnitScope_Global, 0);
   const AudioUnitParameterInfo& info = parameter.ParamInfo();
@@ -212,6 +214,9 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
   // A number too small for a double was given as more than the 0 it became: say so.
   if (!CommandLineValue::IsBelowRange(text) && std::fabs(double(held) - wanted) <= 1e-6 * std::max(1.0, std::fabs(wanted)))
     return std::string();
+  // An indexed parameter's value is said as its name, as the other host programs say it.
+  const double index = std::round(double(held) - info.minValue);
+  if (index >= 0 && index < double(names.size())) return name + "=" + text + " took " + names[size_t(index)];
   return name + "=" + text + " took " + CommandLineValue::Text(held);
 }
 
@@ -228,39 +233,6 @@ void HeardGesture(void* userData, AudioUnitCarbonView, const AudioUnitParameter*
   gestures->lines.push_back(std::string(event == kEventControl_MouseDownInControl ? "begin " : "end ") + name);
 }
 
-// The script's text, read and checked whole before any bundle is loaded; its points are checked
-// again against the editor's size once the editor is open. No file the command or the script
-// writes may be one it reads or another it writes (NamedFiles.h).
-std::string ReadScript(const CommandLine& line) {
-  const std::string& file = line.events;
-  NamedFiles files;
-  files.Picture("OUT", line.out);
-  files.InputFolder("the unit's bundle", line.unitPath);
-  files.InputFolder("the view's bundle", line.viewPath);
-  files.Input("--events", file);
-  std::string text;
-  const auto check = [&] {
-    try {
-      files.Check();
-    } catch (const FileClash& clash) {
-      throw Failure(kUsageError, clash.what());
-    }
-  };
-  check();  // the command's own files, before the script is read
-  if (!file.empty()) {
-    try {
-      text = EventScript::ReadText(file);
-      const EventScript unsized = EventScript::Read(text, EventScript::Options());
-      for (const EventScript::NamedFile& named : unsized.Files()) NameScriptFile(named, &files);
-      unsized.CheckFiles();
-    } catch (const EventScriptError& e) {
-      throw Failure(kInputError, "'" + file + "': " + e.what());
-    }
-  }
-  check();
-  return text;
-}
-
 // The host window's content made the size of the editor's pane at its place, as a host fits its
 // window to the view it shows.
 void FitWindowToPane(WindowRef window, ControlRef pane) {
@@ -275,7 +247,14 @@ void FitWindowToPane(WindowRef window, ControlRef pane) {
 }
 
 void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const std::string script = ReadScript(line);
+  // The script is read and checked whole before any bundle is loaded; its points are checked again
+  // against the editor's size once the editor is open. No file the command or the script writes
+  // may be one it reads or another it writes (NamedFiles.h).
+  NamedFiles files;
+  files.Picture("OUT", line.out);
+  files.InputFolder("the unit's bundle", line.unitPath);
+  files.InputFolder("the view's bundle", line.viewPath);
+  EditorScriptSession session(line.events, files);
   const std::string warning = PictureNameWarning(line.out);
   if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
   Component unitComponent = Register(line.unitPath);
@@ -316,31 +295,12 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     FitWindowToPane(host.window, pane);
     carbon::Run(0.1);
     carbon::Update();
-    if (!script.empty()) {
-      Rect paneBounds{};
-      GetControlBounds(pane, &paneBounds);
-      EventScript::Options options;
-      options.width = paneBounds.right;
-      options.height = paneBounds.bottom;
-      EventScript actions;
-      try {
-        actions = EventScript::Read(script, options);
-      } catch (const EventScriptError& e) {
-        throw Failure(kInputError, "'" + line.events + "': " + e.what());
-      }
-      EventScriptPlayer::Hooks hooks;
-      hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
-      EventScriptPlayer player(host.window, hooks);
-      try {
-        player.Play(actions);
-      } catch (const EventScriptError& e) {
-        throw Failure(kInputError, "'" + line.events + "': " + e.what());
-      } catch (const std::runtime_error& e) {
-        // Only a snapshot raises anything else: it could not be written.
-        throw Failure(kInputError,
-                      "'" + line.events + "': script line " + std::to_string(player.Line()) + ": " + e.what());
-      }
-    }
+    Rect paneBounds{};
+    GetControlBounds(pane, &paneBounds);
+    session.Fit(paneBounds.right, paneBounds.bottom);
+    EventScriptPlayer::Hooks hooks;
+    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << warning << "\n"; };
+    session.Play(host.window, hooks);
     carbon::Run(0.1);
     carbon::Update();
     try {
@@ -376,10 +336,10 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     return kDone;
   } catch (const MisshapenCommandLine& failure) {
     err << kProgram << failure.what() << "\n" << kShortUsage;
-    return failure.status;
-  } catch (const Failure& failure) {
+    return failure.Status();
+  } catch (const HostFailure& failure) {
     err << kProgram << failure.what() << "\n";
-    return failure.status;
+    return failure.Status();
   } catch (const std::exception& e) {
     err << kProgram << e.what() << "\n";
     return kComponentError;

@@ -6,21 +6,18 @@
 #include <exception>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <unistd.h>
 
 #include "AlertLog.h"
 #include "AudioFile.h"
 #include "AudioReader.h"
 #include "AudioWriter.h"
-#include "EventScript.h"
+#include "EditorScriptSession.h"
 #include "EventScriptPlayer.h"
-#include "InterruptCleanup.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
+#include "ScratchFile.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
@@ -481,22 +478,31 @@ const EffectTypeInfo& EditorType(const PlugInBundle& bundle, const HostCommandLi
 // The editor window as PNG into `output`, drawn whole first.
 void WriteEditorPicture(protools::PlugInEditor& editor, OutputFile& output) {
   if (editor.Update(true) != kDAENoErr) throw HostFailure(kHostBundleError, "the plug-in did not draw its editor");
-  char scratch[] = "/tmp/cantorel-editor-XXXXXX";
-  const int descriptor = mkstemp(scratch);
-  if (descriptor < 0) throw HostFailure(kHostInputError, "cannot write '" + output.Name() + "': no temporary file");
-  close(descriptor);
-  InterruptCleanup::Add(scratch);
-  const bool drawn = editor.WritePNG(scratch);
-  std::ifstream in(scratch, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(scratch);
-  InterruptCleanup::Forget(scratch);
-  if (!drawn || bytes.empty()) throw HostFailure(kHostInputError, "cannot write '" + output.Name() + "'");
   Reported([&] {
-    output.Write(bytes.data(), bytes.size());
-    output.Commit();
+    WriteDrawnPicture(output, [&](const std::string& scratch) { return editor.WritePNG(scratch); });
     return 0;
   });
+}
+
+// What the user's actions told the host, a line for each control, by its number and name, in the
+// order first told.
+void PrintGestures(const std::vector<protools::ControlEvent>& gestures, PlugInInstance& instance,
+                   std::ostream& summary) {
+  std::vector<int32_t> told;
+  for (const protools::ControlEvent& event : gestures)
+    if (std::find(told.begin(), told.end(), event.control) == told.end()) told.push_back(event.control);
+  const std::unique_ptr<HostControls> controls(told.empty() ? nullptr : new HostControls(instance));
+  for (int32_t control : told) {
+    int counts[3] = {0, 0, 0};
+    for (const protools::ControlEvent& event : gestures)
+      if (event.control == control) ++counts[event.kind];
+    std::string name;
+    for (const HostControls::Control& known : controls->All())
+      if (known.info.number == control && !known.names.empty()) name = " \"" + known.names.front() + "\"";
+    summary << "Control   " << control << name << ": " << counts[protools::ControlEvent::kTouched] << " touched, "
+            << counts[protools::ControlEvent::kChanged] << " changed, " << counts[protools::ControlEvent::kReleased]
+            << " released\n";
+  }
 }
 
 // The editor in a host window at the content's top-left, after the settings, the file and the
@@ -508,24 +514,11 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     throw HostFailure(kHostUsageError, "OUT and --save-chunk cannot both be the standard output");
   // The script is read before anything is loaded; its points are checked once the editor's size is
   // known, the files it names with the command's own now.
-  std::string script;
   NamedFiles files;
   files.Picture("OUT", path);
   NameSettingsFiles(line, defaultBundle, &files);
   files.Input("--render", line.renderInput);
-  files.Input("--events", line.events);
-  CheckNamedFiles(files);  // the command's own files, before the script is read
-  if (!line.events.empty()) {
-    try {
-      script = EventScript::ReadText(line.events);
-      const EventScript unsized = EventScript::Read(script, EventScript::Options());
-      for (const EventScript::NamedFile& named : unsized.Files()) NameScriptFile(named, &files);
-      unsized.CheckFiles();
-    } catch (const EventScriptError& e) {
-      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
-    }
-  }
-  CheckNamedFiles(files);
+  EditorScriptSession session(line.events, files);
   std::unique_ptr<AudioReader> input;
   if (!line.renderInput.empty())
     input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput)); });
@@ -554,20 +547,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   editor->Update();  // the window's first update, as a host draws a window it opened
   alerts.Report();
   const DAERect& rect = editor->EditorRect();
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  // The script's points, now that the editor's size is known.
-  EventScript actions;
-  if (!script.empty()) {
-    EventScript::Options options;
-    options.width = width;
-    options.height = height;
-    try {
-      actions = EventScript::Read(script, options);
-    } catch (const EventScriptError& e) {
-      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
-    }
-  }
-
+  session.Fit(rect.right - rect.left, rect.bottom - rect.top);
   // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
   // they are found writable before the file and the script play, and appear once they are whole.
   std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, out);
@@ -587,24 +567,14 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     alerts.Report();
   }
   std::vector<protools::ControlEvent> gestures;
-  if (!script.empty()) {
+  if (!line.events.empty()) {
     instance->TakeControlEvents();  // what the settings did is not the user's
     EventScriptPlayer::Hooks hooks;
     hooks.advance = [&](double seconds) { GiveTime(*instance, seconds); };
     hooks.update = [&] { editor->Update(); };
-    hooks.snapshot = [&](const std::string& shot) {
-      WriteEditorPicture(*editor, *OpenOutput(shot, out));
-    };
-    hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
-    EventScriptPlayer player(editor->Window(), hooks);
-    try {
-      player.Play(actions);
-    } catch (const EventScriptError& e) {
-      throw HostFailure(kHostInputError, "'" + line.events + "': " + e.what());
-    } catch (const HostFailure& failure) {
-      throw HostFailure(failure.Status(), "'" + line.events + "': script line " + std::to_string(player.Line()) +
-                                              ": " + failure.what());
-    }
+    hooks.snapshot = [&](const std::string& shot) { WriteEditorPicture(*editor, *OpenOutput(shot, out)); };
+    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << warning << "\n"; };
+    session.Play(editor->Window(), hooks);
     GiveTime(*instance, kSettleSeconds);
     alerts.Report();
     gestures = instance->TakeControlEvents();
@@ -634,23 +604,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
             << Number(report.seconds, "%.3f") << " s, "
             << Number(seconds / std::max(report.seconds, 1e-6), "%.1f") << " x real time, editor open\n";
   }
-  // What the user's actions told the host, a line for each control, by its number and name, in the
-  // order first told.
-  std::vector<int32_t> told;
-  for (const protools::ControlEvent& event : gestures)
-    if (std::find(told.begin(), told.end(), event.control) == told.end()) told.push_back(event.control);
-  const std::unique_ptr<HostControls> controls(told.empty() ? nullptr : new HostControls(*instance));
-  for (int32_t control : told) {
-    int counts[3] = {0, 0, 0};
-    for (const protools::ControlEvent& event : gestures)
-      if (event.control == control) ++counts[event.kind];
-    std::string name;
-    for (const HostControls::Control& known : controls->All())
-      if (known.info.number == control && !known.names.empty()) name = " \"" + known.names.front() + "\"";
-    summary << "Control   " << control << name << ": " << counts[protools::ControlEvent::kTouched] << " touched, "
-            << counts[protools::ControlEvent::kChanged] << " changed, " << counts[protools::ControlEvent::kReleased]
-            << " released\n";
-  }
+  PrintGestures(gestures, *instance, summary);
   if (chunkOutput)
     summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
             << "\n";

@@ -10,6 +10,8 @@
 #include <vector>
 #include <stdexcept>
 
+#include "ScratchFile.h"
+
 namespace tarvo {
 namespace host {
 namespace {
@@ -78,8 +80,7 @@ bool BeginsAsStreamable(int descriptor) {
 
 // A temporary file without a name holding everything `descriptor` gives, at its start.
 int Spooled(const std::string& path, int descriptor) {
-  const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/cantorel-input-XXXXXX";
+  std::string pattern = ScratchFile::TemporaryFolder() + "/cantorel-input-XXXXXX";
   const int spool = mkstemp(&pattern[0]);
   if (spool < 0) throw Failure(path, std::string("no temporary file to copy it to: ") + std::strerror(errno));
   unlink(pattern.c_str());  // it goes when it is closed, whatever ends the program

@@ -123,11 +123,13 @@ std::vector<std::string> WordsOf(const std::string& text) {
   return words;
 }
 
-// Why the file at `path` cannot be read; empty when it can.
+// Why the file at `path` cannot be read; empty when it can. A FIFO or a device is refused: the
+// preset's reader would wait on it for a writer, or read without end.
 std::string Unreadable(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
   if (S_ISDIR(status.st_mode)) return "it is a folder";
+  if (!S_ISREG(status.st_mode)) return "it is no ordinary file";
   if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
   return std::string();
 }

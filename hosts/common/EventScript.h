@@ -30,9 +30,10 @@
 // The script is outside input: the file and its lines are bounded, every number is checked
 // (finite, whole where a whole number is meant, within its range) and a failure raises
 // EventScriptError "script line N: what is wrong", for the first bad line only. The files a script
-// names (snapshots, dialog answers) are listed, so that a program checks them with its own before
-// anything runs, and CheckFiles tells whether each can be used, so that a script never stops half
-// way for a file after it has written others.
+// names (snapshots, dialog answers) are listed, so that a program compares them with its own before
+// anything runs (a clash first, then each file on its own: EditorScriptSession.h), and CheckFiles
+// tells whether each can be used, so that a script never stops half way for a file after it has
+// written others.
 //
 // Thread rule: any thread; an EventScript is a value.
 #pragma once

@@ -4,14 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
-#include "InterruptCleanup.h"
 #include "OutputFile.h"
+#include "ScratchFile.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/NavScript.h"
@@ -69,6 +66,27 @@ bool ActsOnTheWindow(ScriptAction::Kind kind) {
   }
 }
 
+// The actions that end with the button's release.
+bool LetsTheButtonGo(ScriptAction::Kind kind) {
+  switch (kind) {
+    case ScriptAction::kClick:
+    case ScriptAction::kDoubleClick:
+    case ScriptAction::kRelease:
+    case ScriptAction::kDrag:
+    case ScriptAction::kChoose:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Seconds for a message: "0.25".
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
 // The popup's items, quoted, for a message.
 std::string ItemList(const std::vector<std::string>& items) {
   std::string list;
@@ -85,6 +103,7 @@ EventScriptPlayer::EventScriptPlayer(WindowRef window, Hooks hooks) : fWindow(wi
   if (!fHooks.advance) fHooks.advance = [](double seconds) { carbon::Run(seconds); };
   if (!fHooks.snapshot) fHooks.snapshot = [this](const std::string& path) { WriteSnapshot(fWindow, path); };
   if (!fHooks.update) fHooks.update = [] { carbon::Update(); };
+  if (!fHooks.warn) fHooks.warn = [](const std::string& line) { std::cerr << "warning: " << line << "\n"; };
 }
 
 void EventScriptPlayer::Play(const EventScript& script) {
@@ -108,23 +127,31 @@ void EventScriptPlayer::Play(const EventScript& script) {
 
 void EventScriptPlayer::Play(const ScriptAction& action) {
   fLine = action.line;
-  const size_t answers = carbon::NavScript::Pending();
-  const size_t alerts = carbon::AlertRecorder::Alerts().size();
+  const DialogsBefore before{carbon::NavScript::Pending(), carbon::NavScript::Runs().size(),
+                             carbon::AlertRecorder::Alerts().size()};
   Act(action);
   fHooks.update();
+  if (action.kind == ScriptAction::kPress) fButtonDown = true;
+  if (LetsTheButtonGo(action.kind)) fButtonDown = false;
   if (!ActsOnTheWindow(action.kind)) return;
-  if (fHooks.settle > 0.0) {
+  // A gesture is settled once it is whole: a press held for a drag or a release to come is not
+  // held any longer than the script says (a held scroll arrow repeats).
+  if (fHooks.settle > 0.0 && !fButtonDown) {
     fHooks.advance(fHooks.settle);
     fScriptTime += fHooks.settle;
     fHooks.update();
   }
-  CheckFileAnswers(action, answers, alerts);
+  CheckFileAnswers(action, before);
 }
 
 void EventScriptPlayer::Act(const ScriptAction& action) {
   switch (action.kind) {
     case ScriptAction::kAt:
       if (action.seconds > fScriptTime) fHooks.advance(action.seconds - fScriptTime);
+      // Times added up from decimal fractions (wait 0.1, wait 0.2, at 0.3) may pass by a rounding.
+      if (action.seconds < fScriptTime - 1e-9)
+        fHooks.warn("script line " + std::to_string(action.line) + ": at " + Seconds(action.seconds) +
+                    " has passed: the lines before it took until " + Seconds(fScriptTime) + " s, and it plays now");
       fScriptTime = std::max(fScriptTime, action.seconds);
       break;
     case ScriptAction::kWait:
@@ -215,13 +242,27 @@ void EventScriptPlayer::Act(const ScriptAction& action) {
   }
 }
 
-void EventScriptPlayer::CheckFileAnswers(const ScriptAction& action, size_t answersBefore,
-                                         size_t alertsBefore) const {
+void EventScriptPlayer::CheckFileAnswers(const ScriptAction& action, const DialogsBefore& before) const {
+  const size_t pending = carbon::NavScript::Pending();
+  if (pending >= before.answers) return;
+  // The dialogs this action opened took the answers pending before it, one each, in order; a
+  // dialog that took an answer of the other kind was cancelled.
+  const std::vector<carbon::NavRecord> runs = carbon::NavScript::Runs();
+  const size_t firstTaken = fFileAnswers.size() - CountUnused(fFileAnswers, before.answers);
+  for (size_t i = 0; i < before.answers - pending && firstTaken + i < fFileAnswers.size() &&
+                     before.runs + i < runs.size();
+       ++i) {
+    const Answer& taken = fFileAnswers[firstTaken + i];
+    if (runs[before.runs + i].save == taken.saves) continue;
+    Fail(action, std::string(taken.saves ? "an open" : "a save") + " dialog came, and its answer \"" + taken.words +
+                     "\" (script line " + std::to_string(taken.line) + ") is for " +
+                     (taken.saves ? "a save dialog: nothing was opened" : "an open dialog: nothing was saved"));
+  }
   const std::vector<carbon::RecordedAlert> alerts = carbon::AlertRecorder::Alerts();
-  if (carbon::NavScript::Pending() >= answersBefore || alerts.size() <= alertsBefore) return;
-  const Answer* taken = Unused(fFileAnswers, answersBefore);
+  if (alerts.size() <= before.alerts) return;
+  const Answer* taken = Unused(fFileAnswers, before.answers);
   std::string said;
-  for (size_t i = alertsBefore; i < alerts.size(); ++i) {
+  for (size_t i = before.alerts; i < alerts.size(); ++i) {
     said += (said.empty() ? "\"" : "; \"") + alerts[i].message + "\"";
     if (!alerts[i].explanation.empty()) said += ": " + alerts[i].explanation;
   }
@@ -244,19 +285,7 @@ const EventScriptPlayer::Answer* EventScriptPlayer::Unused(const std::vector<Ans
 
 void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path) {
   OutputFile output(path, std::cout);
-  char scratch[] = "/tmp/tarvo-snapshot-XXXXXX";
-  const int descriptor = mkstemp(scratch);
-  if (descriptor < 0) throw std::runtime_error("cannot write '" + path + "': no temporary file");
-  close(descriptor);
-  InterruptCleanup::Add(scratch);
-  const bool drawn = carbon::WriteWindowPNG(window, scratch);
-  std::ifstream in(scratch, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(scratch);
-  InterruptCleanup::Forget(scratch);
-  if (!drawn || bytes.empty()) throw std::runtime_error("cannot write '" + path + "': the window could not be drawn");
-  output.Write(bytes.data(), bytes.size());
-  output.Commit();
+  WriteDrawnPicture(output, [&](const std::string& scratch) { return carbon::WriteWindowPNG(window, scratch); });
 }
 
 }  // namespace host

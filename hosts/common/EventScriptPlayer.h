@@ -3,24 +3,31 @@
 // drag) through `update`: the host simulator's update by default, or what draws the window for a
 // host program whose window shows a plug-in's editor.
 //
-// Each action that acts on the window (a click, a drag, a key, a `choose`, ...) is followed by
-// `settle` seconds of the main thread before the next line runs, as a person's next action comes
-// only once the last one has shown its effect: a plug-in's editor hands its changes to the
-// processing side through message queues that its run-loop timers drain (kPlugInSettleSeconds).
-// The settling counts as script time, so `at` still counts from the script's start.
+// Each gesture on the window (a click, a drag, a key, a `choose`, ...) is followed by `settle`
+// seconds of the main thread before the next line runs, as a person's next action comes only once
+// the last one has shown its effect: a plug-in's editor hands its changes to the processing side
+// through message queues that its run-loop timers drain (kPlugInSettleSeconds). A gesture is whole
+// once the button is up: a press that a later line releases (tarvo-window's `click`) and the moves
+// and keys while it is held are not followed by it, so the press is held only as long as the
+// script says. The settling counts as script time, so `at` still counts from the script's start;
+// an `at` whose time has passed already plays at once and is warned of through `warn`
+// ("script line 4: at 0.1 has passed: ...").
 //
 // Dialog answers are queued on carbon::NibDialogScript (modal dialogs), carbon::NavScript (file
 // dialogs) and carbon::PopUpScript (popup menus), which the host program and a loaded bundle share
 // through the platform library. These raise EventScriptError naming the script line:
 //   - a `choose` whose click opens no popup, or whose popup has no item of its text;
+//   - an action whose file dialog took an answer of the other kind: `dialog open` by a save dialog,
+//     `dialog save` by an open dialog, which cancels it ("script line 7: a save dialog came, and
+//     its answer "dialog open p.xml" (script line 6) is for an open dialog: nothing was saved");
 //   - an action that takes a file dialog's answer and is answered with an alert: the file was not
 //     loaded or saved ("script line 7: saving 'p.xml' (dialog save, script line 6) failed: ...");
 //   - at the end of the script, an answer that no dialog took (the first of them).
 // However a script ends, the answers it queued that no dialog took are taken back.
 // Time goes through `advance` (the host simulator's main run loop for that span by default: a host
 // program that plays audio meanwhile gives its own), and a snapshot through `snapshot` (by default
-// the window's PNG, written whole or not at all). What a hook raises passes on unchanged; Line()
-// tells which line was playing.
+// the window's PNG, written whole or not at all). Warnings go to `warn` (by default the error
+// stream). What a hook raises passes on unchanged; Line() tells which line was playing.
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once
@@ -47,7 +54,8 @@ class EventScriptPlayer {
     std::function<void(double seconds)> advance;
     std::function<void(const std::string& path)> snapshot;
     std::function<void()> update;
-    double settle = 0.0;  // seconds given through `advance` after each action on the window
+    std::function<void(const std::string& line)> warn;  // "script line N: ..."
+    double settle = 0.0;  // seconds given through `advance` after each whole gesture on the window
   };
 
   explicit EventScriptPlayer(WindowRef window);
@@ -59,8 +67,8 @@ class EventScriptPlayer {
   // The line of the action playing or played last; 0 before the first.
   int Line() const { return fLine; }
 
-  // The window's PNG at `path`, through a temporary file, so that a failure leaves `path` as it was.
-  // Raises std::runtime_error "cannot write 'PATH': reason".
+  // The window's PNG at `path`, drawn through a scratch file (ScratchFile.h) and written whole, so
+  // that a failure leaves `path` as it was. Raises std::runtime_error "cannot write 'PATH': reason".
   static void WriteSnapshot(WindowRef window, const std::string& path);
 
  private:
@@ -72,9 +80,18 @@ class EventScriptPlayer {
     bool saves;        // a save dialog's answer
   };
 
+  // How many file dialog answers were pending, file dialogs had run and alerts had come before an
+  // action.
+  struct DialogsBefore {
+    size_t answers;
+    size_t runs;
+    size_t alerts;
+  };
+
   void Act(const ScriptAction& action);
-  // Raises EventScriptError when `action` took a file dialog's answer and an alert came with it.
-  void CheckFileAnswers(const ScriptAction& action, size_t answersBefore, size_t alertsBefore) const;
+  // Raises EventScriptError when a file dialog that `action` opened took an answer of the other
+  // kind, or when `action` took a file dialog's answer and an alert came with it.
+  void CheckFileAnswers(const ScriptAction& action, const DialogsBefore& before) const;
   // How many of `queued`, the last ones, no dialog has taken, given how many answers are pending;
   // the first of them, or null.
   static size_t CountUnused(const std::vector<Answer>& queued, size_t pending);
@@ -84,6 +101,7 @@ class EventScriptPlayer {
   Hooks fHooks;
   double fScriptTime = 0.0;  // seconds since the script began
   int fLine = 0;
+  bool fButtonDown = false;  // a press played that no release has ended yet
   std::vector<Answer> fFileAnswers;    // pushed on carbon::NavScript, in order
   std::vector<Answer> fDialogAnswers;  // pushed on carbon::NibDialogScript, in order
 };

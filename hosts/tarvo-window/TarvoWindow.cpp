@@ -133,7 +133,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   options.height = window->GetHeight();
   options.clicksRelease = false;
   const host::EventScript actions = host::EventScript::Read(script, options);
-  host::EventScriptPlayer player(window->GetSysWindow());
+  host::EventScriptPlayer::Hooks hooks;
+  hooks.warn = [&](const std::string& line) { err << "tarvo-window: warning: " << line << "\n"; };
+  host::EventScriptPlayer player(window->GetSysWindow(), hooks);
   try {
     player.Play(actions);
   } catch (const host::EventScriptError&) {

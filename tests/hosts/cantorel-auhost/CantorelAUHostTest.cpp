@@ -86,6 +86,9 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   // A snapshot that could not be written used to end with status 1, as if a component had failed.
   std::string full = folder.Write("full.txt", "snapshot /dev/full\n");
   std::string noFolder = folder.Write("nofolder.txt", "snapshot " + (folder / "no/a.png") + "\n");
+  // An answer for an open dialog before Save Preset used to cancel the save and end with status 0.
+  std::string notes = folder.Write("notes.xml", "<notes>\n</notes>\n");
+  std::string openBeforeSave = folder.Write("open-save.txt", "dialog open " + notes + "\nclick 684 38\n");
   struct Row {
     std::vector<std::string> args;
     int status;
@@ -118,6 +121,9 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
       {{"editor", folder / "a.png", "--events", noFolder}, 3,
        "cantorel-auhost: '" + noFolder + "': script line 1: snapshot '" + (folder / "no/a.png") +
            "': there is no folder '" + (folder / "no") + "'\n"},
+      {{"editor", folder / "a.png", "--events", openBeforeSave}, 3,
+       "cantorel-auhost: '" + openBeforeSave + "': script line 2: a save dialog came, and its answer \"dialog open " +
+           notes + "\" (script line 1) is for an open dialog: nothing was saved\n"},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=1" + std::string(400, '0')}, 2,
        "cantorel-auhost: --set pitchCorrectionTime=1" + std::string(400, '0') + ": NaN and infinities are no value\n"},
       {{"editor", folder / "a.png", "--events", folder / "none.txt"}, 3,
@@ -147,14 +153,15 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
 // slider's thumb off its end); now the unit takes the nearest value it can hold and the host
 // prints the value taken. A value name, as cantorel-host takes it, used to be refused as "not a
 // number": key=D and pitchCorrectionOnOff=On are taken as they are. A number too small for a
-// double was taken as 0 without a word.
+// double was taken as 0 without a word. A key taken was said as its index ("took 11"), where the
+// other host programs say the note.
 TEST(CantorelAUHostTest, ValuesAreTakenAsTheUnitNormalisesThemAndPrinted) {
   TempFolder folder;
   HostRun run = Host({"editor", folder / "a.png", "--compositing", "--set", "pitchCorrectionTime=-50", "--set", "key=99",
                       "--set", "key=2.6", "--set", "pitchCorrectionOnOff=1", "--set", "key=D", "--set",
                       "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=1e-400"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took 11\nSet       key=2.6 took 3\n"
+  EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took G#\nSet       key=2.6 took C\n"
                      "Set       pitchCorrectionTime=1e-400 took 0\nPresets   0\n");
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -208,6 +209,8 @@ TEST_F(CantorelHostEditorTest, ABadScriptLineEndsWithItsNumberAndWritesNothing) 
   const std::string notAPreset = Write("notes.xml", "<notes>\n</notes>\n");
   const std::string missing = folder / "missing.xml";
   const std::string first = folder / "first.png";
+  const std::string fifo = folder / "preset.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     std::string script;
     std::string line;
@@ -235,6 +238,18 @@ TEST_F(CantorelHostEditorTest, ABadScriptLineEndsWithItsNumberAndWritesNothing) 
        "cantorel-host: alert \"Invalid File\": Invalid Preset File.\n"},
       {"dialog ok Mine\nclick " + std::string(kKeyD) + "\n",
        "script line 1: no dialog took the answer \"dialog ok Mine\"", ""},
+      // An answer of the other kind used to cancel the dialog and end with status 0; a FIFO to open
+      // used to pass the check and hang Load Preset.
+      {"dialog open " + notAPreset + "\nclick " + kSavePreset + "\n",
+       "script line 2: a save dialog came, and its answer \"dialog open " + notAPreset +
+           "\" (script line 1) is for an open dialog: nothing was saved",
+       ""},
+      {"dialog save " + missing + "\nclick " + kLoadPreset + "\n",
+       "script line 2: an open dialog came, and its answer \"dialog save " + missing +
+           "\" (script line 1) is for a save dialog: nothing was opened",
+       ""},
+      {"dialog open " + fifo + "\nclick " + kLoadPreset + "\n",
+       "script line 1: dialog open '" + fifo + "': it is no ordinary file", ""},
       {"click " + std::string(kKeyD) + "\nsnapshot /dev/full\n",
        "script line 2: cannot write '/dev/full': No space left on device", ""},
   };
@@ -248,6 +263,8 @@ TEST_F(CantorelHostEditorTest, ABadScriptLineEndsWithItsNumberAndWritesNothing) 
     std::remove(first.c_str());
   }
   EXPECT_EQ(TempFolder::Read(song), riff);
+  EXPECT_EQ(TempFolder::Read(notAPreset), "<notes>\n</notes>\n");
+  EXPECT_FALSE(TempFolder::Exists(missing));
 
   // A script saved with a byte order mark plays from its first line.
   const std::string marked = Write("marked.txt", "\xEF\xBB\xBF" "click " + std::string(kKeyD) + "\n");
@@ -312,6 +329,16 @@ TEST_F(CantorelHostEditorTest, APresetSaveThatFailsLeavesTheOldPresetAndEndsTheS
   EXPECT_EQ(TempFolder::Read(preset), earlier);
   for (const char* name : {"editor.png", "settings.chunk", "after.png"})
     EXPECT_FALSE(TempFolder::Exists(folder / name)) << name;
+}
+
+// An `at` line less than the settling time after a click used to play late without a word; it
+// still plays at once, and the program says that its time had passed.
+TEST_F(CantorelHostEditorTest, AnAtWhoseTimeHasPassedIsWarnedOf) {
+  const std::string script = Write("late.txt", std::string("click ") + kKeyD + "\nat 0.1\nclick " + kKeyD + "\nat 1\n");
+  ASSERT_EQ(Run({folder / "editor.png", "--events", script}), 0) << err.str();
+  EXPECT_EQ(err.str(), "cantorel-host: warning: '" + script +
+                           "': script line 2: at 0.1 has passed: the lines before it took until 0.25 s, and it plays "
+                           "now\n");
 }
 
 TEST_F(CantorelHostEditorTest, ASnapshotIsTheWindowAtThatPointOfTheScript) {

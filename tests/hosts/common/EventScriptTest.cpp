@@ -1,4 +1,5 @@
 #include <fstream>
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -199,12 +200,15 @@ TEST_F(EventScriptFiles, AByteOrderMarkIsSkippedAndAnUnknownSizeChecksOnlyTheRan
 // after earlier snapshots had been written, `dialog save nodir/p.xml` as "No file was chosen" with
 // status 0, `dialog open missing.xml` as an alert with status 0, and `dialog save song.wav` wrote a
 // preset over the sound. Now every file is checked before the first line, each failure naming
-// its line.
+// its line. A FIFO to open passed the check, and Load Preset then waited on it for a writer that
+// never came: it is refused as no ordinary file.
 TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
   const std::string riff("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
   const std::string sound = folder.Write("song.wav", riff);
   const std::string preset = folder.Write("old.xml", "\xEF\xBB\xBF  <preset>\n</preset>\n");
   const std::string empty = folder.Write("empty.xml", "");
+  const std::string fifo = folder / "preset.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {
     std::string script;
     std::string says;  // empty when every file can be used
@@ -224,6 +228,8 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
       {"\ndialog open " + (folder / "missing.xml") + "\n",
        "script line 2: dialog open '" + (folder / "missing.xml") + "': No such file or directory", false},
       {"dialog open " + folder.Path() + "\n", "script line 1: dialog open '" + folder.Path() + "': it is a folder", false},
+      {"dialog open " + preset + "\ndialog open " + fifo + "\n",
+       "script line 2: dialog open '" + fifo + "': it is no ordinary file", false},
       {"dialog save " + sound + "\n",
        "script line 1: dialog save '" + sound +
            "': it holds no XML text; a save dialog's file (a preset) replaces only XML text or makes a new file",
@@ -322,21 +328,46 @@ TEST(EventScriptPlayerTest, AChooseThatOpensNoPopupFailsAndFileAnswersAreQueued)
 
 // The editor of a plug-in hands a change on through message queues that its timers drain; a line
 // that ran at the same instant as the one before acted on what the queues had not delivered yet
-// (a preset saved at once kept the scale as it was before the click). Each action on the window is
+// (a preset saved at once kept the scale as it was before the click). Each gesture on the window is
 // now followed by the settling time, counted as script time, so `at` still counts from the start.
-TEST(EventScriptPlayerTest, EachActionOnTheWindowIsFollowedByTheSettlingTime) {
+// The settling also used to follow a press that a later line releases, holding the button a
+// quarter of a second longer than the script said (five repeats of a held scroll arrow), and an
+// `at` that the settling had passed ran late without a word. Now a gesture settles once the button
+// is up, and a passed `at` is warned of.
+TEST(EventScriptPlayerTest, EachWholeGestureIsFollowedByTheSettlingTimeAndAPassedAtIsWarnedOf) {
   carbon::HostWindowSpec spec;
   spec.content = Rect{100, 100, 160, 180};
   const carbon::HostWindow host = carbon::MakeHostWindow(spec);
-  std::vector<double> advanced;
-  EventScriptPlayer::Hooks hooks;
-  hooks.advance = [&](double seconds) { advanced.push_back(seconds); };
-  hooks.settle = 0.25;
-  EventScriptPlayer(host.window, hooks)
-      .Play(EventScript::Read("click 5 5\nat 0.5\nmove 1 1\nwait 0.1\nat 1\nat 1\n", Window(80, 60)));
-  const std::vector<double> expected = {0.25, 0.25, 0.25, 0.1, 0.15};
-  ASSERT_EQ(advanced.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(advanced[i], expected[i], 1e-12) << i;
+  const struct {
+    const char* what;
+    std::string script;
+    bool clicksRelease;
+    std::vector<double> advanced;
+    std::vector<std::string> warnings;
+  } rows[] = {
+      {"every action on the window settles", "click 5 5\nat 0.5\nmove 1 1\nwait 0.1\nat 1\nat 1\n", true,
+       {0.25, 0.25, 0.25, 0.1, 0.15}, {}},
+      {"a held press settles at its release", "click 5 5\ndrag 6 6\nwait 0.1\nrelease 6 6\nat 0.5\n", false,
+       {0.1, 0.25, 0.15}, {}},
+      {"a key while the button is held is part of the gesture", "click 5 5\nkey a\nrelease 5 5\nclick 7 7\n", false,
+       {0.25}, {}},
+      {"an at that the settling passed", "click 5 5\nat 0.1\nwait 0.5\nat 0.8\n", true, {0.25, 0.5, 0.05},
+       {"script line 2: at 0.1 has passed: the lines before it took until 0.25 s, and it plays now"}},
+      {"times added up from fractions", "wait 0.1\nwait 0.2\nat 0.3\n", true, {0.1, 0.2}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<double> advanced;
+    std::vector<std::string> warnings;
+    EventScriptPlayer::Hooks hooks;
+    hooks.advance = [&](double seconds) { advanced.push_back(seconds); };
+    hooks.warn = [&](const std::string& line) { warnings.push_back(line); };
+    hooks.settle = 0.25;
+    EventScriptPlayer(host.window, hooks).Play(EventScript::Read(row.script, Window(80, 60, row.clicksRelease)));
+    ASSERT_EQ(advanced.size(), row.advanced.size());
+    for (size_t i = 0; i < row.advanced.size(); ++i) EXPECT_NEAR(advanced[i], row.advanced[i], 1e-12) << i;
+    EXPECT_EQ(warnings, row.warnings);
+  }
   DisposeWindow(host.window);
 }
 

@@ -100,6 +100,11 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
   }
   ASSERT_EQ(symlink((bundle + "/Contents/Linux/library.so").c_str(), (folder / "link.so").c_str()), 0);
   const std::string snapshot = folder.Write("shot.txt", "snapshot " + bundle + "/Contents/Resources/shot.png\n");
+  // A script that clashes with the command's own files used to be refused with status 3, as a file
+  // that cannot be used, before the clash was looked for.
+  const std::string saveOverScript =
+      folder.Write("save-over-script.txt", "dialog save " + (folder / "save-over-script.txt") + "\nclick 684 38\n");
+  const std::string openOut = folder.Write("open-out.txt", "dialog open " + (folder / "editor.png") + "\nclick 684 16\n");
   const std::string host = CANTOREL_HOST_PROGRAM;
   struct Row {
     std::vector<std::string> command;
@@ -138,6 +143,15 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
        "",
        "",
        "' lies inside the bundle '" + bundle + "'"},
+      {{host, "--bundle", bundle, "editor", folder / "editor.png", "--events", saveOverScript},
+       "",
+       "",
+       "dialog save, script line 1 '" + saveOverScript + "' and --events '" + saveOverScript + "' are the same file"},
+      {{CANTOREL_AUHOST_PROGRAM, "--unit", unit, "--view", view, "editor", folder / "editor.png", "--events", openOut},
+       "",
+       "",
+       "OUT '" + (folder / "editor.png") + "' and dialog open, script line 1 '" + (folder / "editor.png") +
+           "' are the same file"},
       {{BAYRENDER_PROGRAM, "-", in}, in, "", "OUT '" + in + "' and IN (the standard input) are the same file"},
       {{BAYRENDER_PROGRAM, in, "-"}, "", in, "OUT (the standard output) and IN '" + in + "' are the same file"},
       {{CANTOREL_AUHOST_PROGRAM, "--unit", unit, "--view", view, "editor", unit + "/Contents/Resources/Knob.png"},

@@ -1,5 +1,7 @@
-// How cantorel-host ends when it cannot do what it was asked: one line for the error stream and the
-// exit status. Every part of the program raises it; only RunCantorelHost catches it.
+// How cantorel-host and cantorel-auhost end when they cannot do what they were asked: one line for
+// the error stream and the exit status. Every part of a program raises it, the scripted-editor
+// session they share among them (EditorScriptSession.h); only the program's entry point
+// (RunCantorelHost, RunCantorelAUHost) catches it.
 #pragma once
 
 #include <stdexcept>

@@ -1,0 +1,69 @@
+#include "EditorScriptSession.h"
+
+#include <stdexcept>
+
+#include "HostFailure.h"
+
+namespace tarvo {
+namespace host {
+
+namespace {
+
+// No output of the command may be one of its inputs or another of its outputs.
+void CompareFiles(const NamedFiles& files) {
+  try {
+    files.Check();
+  } catch (const FileClash& clash) {
+    throw HostFailure(kHostUsageError, clash.what());
+  }
+}
+
+}  // namespace
+
+EditorScriptSession::EditorScriptSession(const std::string& path, NamedFiles files) : fPath(path) {
+  files.Input("--events", path);
+  CompareFiles(files);  // the command's own, before the script is read
+  if (path.empty()) return;
+  try {
+    fText = EventScript::ReadText(path);
+    fScript = EventScript::Read(fText, EventScript::Options());
+    for (const EventScript::NamedFile& named : fScript.Files()) NameScriptFile(named, &files);
+    CompareFiles(files);
+    fScript.CheckFiles();
+  } catch (const EventScriptError& e) {
+    throw HostFailure(kHostInputError, Named(e.what()));
+  }
+}
+
+void EditorScriptSession::Fit(int width, int height) {
+  if (fPath.empty()) return;
+  EventScript::Options options;
+  options.width = width;
+  options.height = height;
+  try {
+    fScript = EventScript::Read(fText, options);
+  } catch (const EventScriptError& e) {
+    throw HostFailure(kHostInputError, Named(e.what()));
+  }
+}
+
+void EditorScriptSession::Play(WindowRef window, EventScriptPlayer::Hooks hooks) const {
+  if (fPath.empty()) return;
+  hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
+  if (hooks.warn) hooks.warn = [this, warn = hooks.warn](const std::string& line) { warn(Named(line)); };
+  EventScriptPlayer player(window, hooks);
+  try {
+    player.Play(fScript);
+  } catch (const EventScriptError& e) {
+    throw HostFailure(kHostInputError, Named(e.what()));
+  } catch (const HostFailure& failure) {
+    throw HostFailure(failure.Status(), Named("script line " + std::to_string(player.Line()) + ": " + failure.what()));
+  } catch (const std::runtime_error& e) {
+    throw HostFailure(kHostInputError, Named("script line " + std::to_string(player.Line()) + ": " + e.what()));
+  }
+}
+
+std::string EditorScriptSession::Named(const std::string& what) const { return "'" + fPath + "': " + what; }
+
+}  // namespace host
+}  // namespace tarvo

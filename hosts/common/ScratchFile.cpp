@@ -1,0 +1,64 @@
+#include "ScratchFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "InterruptCleanup.h"
+#include "OutputFile.h"
+
+namespace tarvo {
+namespace host {
+
+ScratchFile::ScratchFile(const std::string& stem) {
+  const std::string folder = TemporaryFolder();
+  std::string pattern = folder + "/" + stem + "-XXXXXX";
+  const int descriptor = mkstemp(&pattern[0]);
+  if (descriptor < 0) throw std::runtime_error("no temporary file in '" + folder + "': " + std::strerror(errno));
+  close(descriptor);
+  try {
+    InterruptCleanup::Add(pattern);
+  } catch (...) {
+    std::remove(pattern.c_str());
+    throw;
+  }
+  fPath = pattern;
+}
+
+ScratchFile::~ScratchFile() {
+  std::remove(fPath.c_str());
+  InterruptCleanup::Forget(fPath);
+}
+
+std::string ScratchFile::Bytes() const {
+  std::ifstream in(fPath, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ScratchFile::TemporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? folder : "/tmp";
+}
+
+void WriteDrawnPicture(OutputFile& output, const std::function<bool(const std::string& path)>& draw) {
+  std::optional<ScratchFile> scratch;
+  try {
+    scratch.emplace("tarvo-picture");
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("cannot write '" + output.Name() + "': " + e.what());
+  }
+  const std::string bytes = draw(scratch->Path()) ? scratch->Bytes() : std::string();
+  scratch.reset();
+  if (bytes.empty()) throw std::runtime_error("cannot write '" + output.Name() + "': the window could not be drawn");
+  output.Write(bytes.data(), bytes.size());
+  output.Commit();
+}
+
+}  // namespace host
+}  // namespace tarvo
