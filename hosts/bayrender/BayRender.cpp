@@ -181,7 +181,8 @@ class Renderer {
     if (!element) throw UsageError("the bay has no element '" + name + "'; " + ElementNames());
     double number = 0.0;
     const CommandLineValue::Reading reading = CommandLineValue::Read(value, &number);
-    if (reading == CommandLineValue::kNotFinite) throw UsageError(name + "=" + value + ": NaN and infinities are no value");
+    if (reading == CommandLineValue::kNotFinite)
+      throw UsageError(name + "=" + value + ": " + CommandLineValue::NotFiniteReason(value));
     // A number too small for a double is read as 0, which is not what was given: always said.
     const bool belowRange = CommandLineValue::IsBelowRange(value);
     if (element->GetType() == ZDISCRETE) {
