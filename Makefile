@@ -13,6 +13,9 @@ PACKAGES := cmake ninja-build g++ pkg-config locales \
 
 # Only `make measure` needs these: speech to measure, an independent pitch tracker, resampling.
 MEASURE_PACKAGES := espeak-ng aubio-tools sox python3
+# The interpreter those packages serve (aubio's module is Debian's): not whichever python3 comes
+# first on the path.
+MEASURE_PYTHON := /usr/bin/python3
 
 # Only `make fuzz` needs these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
@@ -103,7 +106,7 @@ MEASURE_DIR ?= build/measure
 measure: configure-release
 	@$(call install_missing,$(MEASURE_PACKAGES))
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target bayrender
-	python3 tools/measure/measure-pitch.py --bayrender $(RELEASE_DIR)/hosts/bayrender/bayrender --work $(MEASURE_DIR)
+	$(MEASURE_PYTHON) tools/measure/measure-pitch.py --bayrender $(RELEASE_DIR)/hosts/bayrender/bayrender --work $(MEASURE_DIR)
 
 # The fuzz harnesses under libFuzzer, each for FUZZ_SECONDS; not part of `make test`, which runs
 # them once over their seeds and regression inputs.

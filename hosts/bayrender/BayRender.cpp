@@ -40,7 +40,8 @@ namespace host {
 const char* const kBayRenderUsage =
     "usage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\n"
     "Renders the audio file IN (1 or 2 channels) through the pitch-correction bay and writes OUT\n"
-    "in the same rate and format, aligned with IN (the latency removed).\n"
+    "in the same rate and format (a WAV on the standard output), aligned with IN (the latency\n"
+    "removed).\n"
     "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
     "                    by number (pitchCorrectionTime=0). A value is taken as every host program\n"
@@ -180,7 +181,8 @@ class Renderer {
     if (!element) throw UsageError("the bay has no element '" + name + "'; " + ElementNames());
     double number = 0.0;
     const CommandLineValue::Reading reading = CommandLineValue::Read(value, &number);
-    if (reading == CommandLineValue::kNotFinite) throw UsageError(name + "=" + value + ": NaN and infinities are no value");
+    if (reading == CommandLineValue::kNotFinite)
+      throw UsageError(name + "=" + value + ": " + CommandLineValue::NotFiniteReason(value));
     // A number too small for a double is read as 0, which is not what was given: always said.
     const bool belowRange = CommandLineValue::IsBelowRange(value);
     if (element->GetType() == ZDISCRETE) {
@@ -297,7 +299,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   OutputFile audioOutput(request.output, out);
   std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
   // OUT has IN's length: a stream's header declares it before the render.
-  AudioWriter writer(audioOutput, channels, input.SampleRate(), input.Format(), input.Frames());
+  const AudioFormat format = FormatWritten(input.Format(), audioOutput);
+  AudioWriter writer(audioOutput, channels, input.SampleRate(), format, input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
   for (const std::string& line : taken) summary << line << "\n";
@@ -328,7 +331,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // How much of IN there was is known once it has been read.
   for (const std::string& warning : {ShortfallWarning(request.input, input.FramesRead(), input.DeclaredFrames()),
-                                     ExtensionWarning(request.output, input.Format())})
+                                     ExtensionWarning(request.output, format)})
     if (!warning.empty()) err << "bayrender: warning: " << warning << "\n";
 
   // Both files are made whole first; the readings are shown only once OUT has been.

@@ -121,7 +121,8 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
       if (eq == std::string::npos || eq == 0) throw MisshapenCommandLine("--set takes NAME=VALUE, not '" + setting + "'");
       // NaN and the infinities are no value for anything: refused before anything runs.
       if (CommandLineValue::IsNotFinite(setting.substr(eq + 1)))
-        throw Failure(kUsageError, "--set " + setting + ": NaN and infinities are no value");
+        throw Failure(kUsageError,
+                      "--set " + setting + ": " + CommandLineValue::NotFiniteReason(setting.substr(eq + 1)));
       line.settings.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
     } else if (!editor && a == "editor") editor = true;
     else if (editor && line.out.empty() && (a.empty() || a[0] != '-')) line.out = a;

@@ -53,8 +53,8 @@ const char* const kCantorelHostUsage =
     "  render IN OUT   plays IN (WAV, AIFF or FLAC, mono or stereo, at its own rate) through one\n"
     "                  effect type and writes OUT in IN's format; prints the latency, the frames\n"
     "                  rendered and the speed as a multiple of real time. IN \"-\" is the standard\n"
-    "                  input, OUT \"-\" the standard output (what is printed then goes to the\n"
-    "                  error stream)\n"
+    "                  input, OUT \"-\" the standard output, always as a WAV (what is printed\n"
+    "                  then goes to the error stream)\n"
     "  editor OUT.png  opens the editor of one type (default psRT) in a host window after the\n"
     "                  settings (--load-chunk or --preset, --element, --set), optionally plays a\n"
     "                  file through it and a script of user actions against it, and writes the\n"
@@ -397,10 +397,11 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
+  const AudioFormat format = FormatWritten(input->Format(), *audioOutput);
   std::unique_ptr<AudioWriter> writer = Reported([&] {
     // OUT has IN's length: a stream's header declares it before the render.
     return std::unique_ptr<AudioWriter>(
-        new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, input->Format(), input->Frames()));
+        new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, format, input->Frames()));
   });
 
   RenderOptions options;
@@ -422,7 +423,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   alerts.Report();
   // How much of IN there was is known once it has been read.
   for (const std::string& warning : {ShortfallWarning(inPath, input->FramesRead(), input->DeclaredFrames()),
-                                     ExtensionWarning(outPath, input->Format())})
+                                     ExtensionWarning(outPath, format)})
     if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
   for (const NoteSpec& note : line.notes)
     if (std::llround(note.start * sampleRate) >= int64_t(input->FramesRead()))

@@ -76,7 +76,7 @@ HostCommandLine::Assignment Assignment(const Option& option, const std::string& 
     throw Usage(std::string(option.name) + " takes NAME=VALUE, not \"" + text + "\"");
   const std::string value = text.substr(equals + 1);
   if (CommandLineValue::IsNotFinite(value))
-    throw Usage(std::string(option.name) + " " + text + ": NaN and infinities are no value");
+    throw Usage(std::string(option.name) + " " + text + ": " + CommandLineValue::NotFiniteReason(value));
   return {text.substr(0, equals), value};
 }
 

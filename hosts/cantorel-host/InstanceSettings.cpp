@@ -9,6 +9,7 @@
 
 #include "CommandLineValue.h"
 #include "HostFailure.h"
+#include "PrintableText.h"
 #include "protools/host/PlugInTypes.h"
 
 namespace tarvo {
@@ -102,6 +103,11 @@ void InstanceSettings::LoadChunk(const std::string& path) { Restore(SettingsChun
 
 void InstanceSettings::LoadPreset(const std::string& path) {
   const std::string text = ReadText(path);
+  // A preset is XML text, which never holds a NUL byte; a sound or a picture does, and what the
+  // text's reader would say of its bytes helps nobody.
+  if (text.find('\0') != std::string::npos)
+    throw HostFailure(kHostInputError, "'" + path + "' is no preset file: it holds binary data, where a preset is " +
+                                           "XML text (it begins \"" + PrintableExcerpt(text, 16) + "\")");
   const std::string preset = [&] {
     try {
       return SettingsText::Parse(text).PresetText();

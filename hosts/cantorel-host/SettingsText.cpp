@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "PrintableText.h"
+
 namespace tarvo {
 namespace host {
 
@@ -69,6 +71,10 @@ std::string Escaped(const std::string& value) {
 
 std::runtime_error Malformed(const std::string& reason) { return std::runtime_error(reason); }
 
+// A name read from the text, as a reason quotes it: a file that is no preset may have anything
+// between '<' and the next space.
+std::string Shown(const std::string& name) { return PrintableExcerpt(name, 24); }
+
 }  // namespace
 
 const SettingsText::Attribute* SettingsText::Tag::Find(const char* wanted) const {
@@ -103,8 +109,9 @@ void SettingsText::Scan() {
       if (end == std::string::npos) throw Malformed("it is cut short inside an end tag");
       std::string name = t.substr(at + 2, end - at - 2);
       name.erase(std::find_if(name.begin(), name.end(), IsSpace), name.end());
-      if (open.empty()) throw Malformed("</" + name + "> closes no element");
-      if (fTags[open.back()].name != name) throw Malformed("</" + name + "> closes <" + fTags[open.back()].name + ">");
+      if (open.empty()) throw Malformed("</" + Shown(name) + "> closes no element");
+      if (fTags[open.back()].name != name)
+        throw Malformed("</" + Shown(name) + "> closes <" + Shown(fTags[open.back()].name) + ">");
       fTags[open.back()].closeEnd = end + 1;
       open.pop_back();
       at = end + 1;
@@ -120,7 +127,7 @@ void SettingsText::Scan() {
     bool closesItself = false;
     for (;;) {
       while (p < t.size() && IsSpace(t[p])) ++p;
-      if (p >= t.size()) throw Malformed("it is cut short inside <" + tag.name + ">");
+      if (p >= t.size()) throw Malformed("it is cut short inside <" + Shown(tag.name) + ">");
       if (t[p] == '>') break;
       if (t.compare(p, 2, "/>") == 0) {
         closesItself = true;
@@ -133,13 +140,14 @@ void SettingsText::Scan() {
       attribute.name = t.substr(nameBegin, p - nameBegin);
       while (p < t.size() && IsSpace(t[p])) ++p;
       if (attribute.name.empty() || p + 1 >= t.size() || t[p] != '=')
-        throw Malformed("an attribute of <" + tag.name + "> has no value");
+        throw Malformed("an attribute of <" + Shown(tag.name) + "> has no value");
       ++p;
       while (p < t.size() && IsSpace(t[p])) ++p;
       const char quote = p < t.size() ? t[p] : '\0';
       const size_t close = quote == '"' || quote == '\'' ? t.find(quote, p + 1) : std::string::npos;
       if (close == std::string::npos)
-        throw Malformed("the attribute " + attribute.name + " of <" + tag.name + "> is not quoted to its end");
+        throw Malformed("the attribute " + Shown(attribute.name) + " of <" + Shown(tag.name) +
+                        "> is not quoted to its end");
       attribute.valueBegin = p + 1;
       attribute.valueEnd = close;
       attribute.value = Decoded(t.substr(p + 1, close - p - 1));
@@ -152,7 +160,7 @@ void SettingsText::Scan() {
     fTags.push_back(tag);
     at = tag.end;
   }
-  if (!open.empty()) throw Malformed("it is cut short: <" + fTags[open.back()].name + "> is never closed");
+  if (!open.empty()) throw Malformed("it is cut short: <" + Shown(fTags[open.back()].name) + "> is never closed");
   if (std::none_of(fTags.begin(), fTags.end(), [](const Tag& tag) { return tag.parent < 0 && tag.name == "preset"; }))
     throw Malformed("it holds no <preset> element");
 }

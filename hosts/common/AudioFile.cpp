@@ -19,13 +19,19 @@ std::runtime_error Failure(const char* action, const std::string& path, std::str
   return std::runtime_error("cannot " + std::string(action) + " '" + path + "': " + reason);
 }
 
-// Where a file's extension says what it holds: its major type, or 0 for an extension of none of
-// the formats written here.
-int TypeOfExtension(const std::string& path) {
+// The extension of a file's name, after its last dot, in lower case; empty when it has none (a
+// name that begins with its only dot, as hidden files do, has none).
+std::string ExtensionOf(const std::string& path) {
   const size_t slash = path.rfind('/'), dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+  const size_t nameBegin = slash == std::string::npos ? 0 : slash + 1;
+  if (dot == std::string::npos || dot <= nameBegin) return std::string();
   std::string extension = path.substr(dot + 1);
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// The major type an extension names: one of the formats written here, or 0 for any other.
+int TypeOfExtension(const std::string& extension) {
   if (extension == "wav" || extension == "wave") return SF_FORMAT_WAV;
   if (extension == "aif" || extension == "aiff" || extension == "aifc") return SF_FORMAT_AIFF;
   if (extension == "flac") return SF_FORMAT_FLAC;
@@ -84,11 +90,34 @@ std::string ShortfallWarning(const std::string& path, size_t framesRead, size_t 
 }
 
 std::string ExtensionWarning(const std::string& path, const AudioFormat& format) {
-  const int named = TypeOfExtension(path);
+  const std::string extension = ExtensionOf(path);
   const int written = format.majorType == SF_FORMAT_WAVEX ? SF_FORMAT_WAV : format.majorType;
-  if (named == 0 || named == written) return std::string();
+  if (extension.empty() || TypeOfExtension(extension) == written) return std::string();
   return "'" + path + "' is written as " + TypeName(written) + ", the format of the input, though its name ends in " +
          path.substr(path.rfind('.'));
+}
+
+AudioFormat FormatWritten(const AudioFormat& input, const OutputFile& output) {
+  AudioFormat written = input;
+  if (output.IsStandardOutput() && input.majorType != SF_FORMAT_WAVEX) written.majorType = SF_FORMAT_WAV;
+  const bool wav = written.majorType == SF_FORMAT_WAV || written.majorType == SF_FORMAT_WAVEX;
+  switch (input.subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+      written.subtype = wav ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
+      break;
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+      if (written.majorType == SF_FORMAT_WAVEX) written.majorType = SF_FORMAT_WAV;
+      break;
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+      break;
+    default:
+      written.subtype = SF_FORMAT_PCM_16;
+  }
+  return written;
 }
 
 std::string AudioFile::ShortfallWarning(const std::string& path) const {

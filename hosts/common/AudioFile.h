@@ -31,9 +31,16 @@ struct AudioFormat {
 // header declares, a line that says so ("'in.wav' ends inside its data: 749 of 1000 frames
 // read"); otherwise empty.
 std::string ShortfallWarning(const std::string& path, size_t framesRead, size_t declaredFrames);
-// When the extension of `path` names another of the formats than `format`'s, a line that says the
-// file is written in `format` all the same; otherwise empty.
+// When `path` has an extension and it is not one of `format`'s ("out.flac", "out.png" for a WAV),
+// a line that says the file is written in `format` all the same; otherwise empty.
 std::string ExtensionWarning(const std::string& path, const AudioFormat& format);
+// The format a host program writes `output` in when it reads `input`: the input's type and sample
+// format, with three exceptions. The standard output is always WAV, for a player that reads WAV
+// from its standard input. Samples that are coded (mu-law, A-law, ADPCM, GSM, ...) come out as
+// 16-bit integers, and 8-bit integers as the type stores them (unsigned in WAV, signed in AIFF
+// and FLAC). A float WAV comes out in the plain form rather than the extensible one, which
+// readers take without a warning.
+AudioFormat FormatWritten(const AudioFormat& input, const OutputFile& output);
 
 struct AudioFile {
   std::vector<std::vector<float>> channels;  // [channel][frame], full scale +-1
@@ -51,8 +58,7 @@ struct AudioFile {
   // For a file read from `path` whose data ended before the frames its header declares, a line
   // that says so ("'in.wav' ends inside its data: 749 of 1000 frames read"); otherwise empty.
   std::string ShortfallWarning(const std::string& path) const;
-  // When the extension of `path` names another of the formats than `format`, a line that says
-  // the file is written in `format` all the same; otherwise empty.
+  // ExtensionWarning(path, format).
   std::string ExtensionWarning(const std::string& path) const;
 
   // Writes the channels in `format` (samples past full scale are clipped in integer formats) to

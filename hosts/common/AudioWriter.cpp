@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvo {
 namespace host {
@@ -54,28 +56,76 @@ constexpr size_t kSilenceFrames = 8192;
 
 }  // namespace
 
+// libsndfile's virtual file on the output. A failure is kept, as the output's whole message line,
+// and answered to libsndfile as a short write: nothing throws through libsndfile.
+class AudioWriter::Target {
+ public:
+  explicit Target(OutputFile& output) : fOutput(output) {}
+  virtual ~Target() = default;
+  virtual SF_VIRTUAL_IO Calls() const = 0;
+  // The first failure, "cannot write 'NAME': reason"; empty while there is none.
+  const std::string& FailureLine() const { return fFailure; }
+
+ protected:
+  // Hands the bytes to the output; false, and the failure kept, when it refuses them.
+  bool Send(const char* bytes, size_t count) {
+    try {
+      fOutput.Write(bytes, count);
+      return true;
+    } catch (const std::exception& e) {
+      fFailure = e.what();
+      return false;
+    }
+  }
+  void Fail(const std::string& reason) { fFailure = Failure(fOutput.Name(), reason).what(); }
+
+  OutputFile& fOutput;
+  std::string fFailure;
+};
+
+// libsndfile's virtual file on an output that can seek: the temporary file of one being replaced.
+class AudioWriter::DiskFile : public AudioWriter::Target {
+ public:
+  explicit DiskFile(OutputFile& output) : Target(output) {}
+  SF_VIRTUAL_IO Calls() const override { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
+
+ private:
+  static DiskFile& Of(void* self) { return *static_cast<DiskFile*>(self); }
+  static sf_count_t Length(void* self) {
+    struct stat status;
+    return fstat(Of(self).fOutput.Descriptor(), &status) == 0 ? sf_count_t(status.st_size) : -1;
+  }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
+    return lseek(Of(self).fOutput.Descriptor(), off_t(offset), whence);
+  }
+  static sf_count_t Read(void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Write(const void* from, sf_count_t count, void* self) {
+    return Of(self).Send(static_cast<const char*>(from), size_t(count)) ? count : 0;
+  }
+  static sf_count_t Tell(void* self) { return lseek(Of(self).fOutput.Descriptor(), 0, SEEK_CUR); }
+};
+
 // libsndfile's virtual file on an output that cannot seek. The file's final header (made by a
 // HeaderProbe for WAV and AIFF) goes out in place of the provisional one libsndfile writes first,
 // as soon as the data begins; the data and anything after it go out as they come. libsndfile's
 // later rewrites of the header are compared with what was sent; FLAC's rewrite of its stream
 // information at the end is dropped (the stream then leaves the sample count and the checksum
-// unset). Nothing throws through libsndfile: a failure is kept and answered as a short write.
-class AudioWriter::StreamFile {
+// unset).
+class AudioWriter::StreamFile : public AudioWriter::Target {
  public:
   StreamFile(OutputFile& output, std::vector<char> header, sf_count_t length)
-      : fOutput(output), fHeader(std::move(header)), fLength(length) {}
+      : Target(output), fHeader(std::move(header)), fLength(length) {}
 
-  static SF_VIRTUAL_IO Calls() { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
+  SF_VIRTUAL_IO Calls() const override { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
 
   // After libsndfile closed the file: the header of a file without data goes out, and the file
-  // must have come out as long as its header says. Throws std::runtime_error with the reason.
+  // must have come out as long as its header says. Throws std::runtime_error with the whole line.
   void Complete() {
-    if (fFailure.empty() && fStreamed < sf_count_t(fHeader.size())) Send(fHeader.data(), fHeader.size());
+    if (fFailure.empty() && fStreamed < sf_count_t(fHeader.size())) SendCounted(fHeader.data(), fHeader.size());
     if (fFailure.empty() && fLength >= 0 && fStreamed != fLength)
-      fFailure = "it came out " + std::to_string(fStreamed) + " bytes long, its header says " + std::to_string(fLength);
+      Fail("it came out " + std::to_string(fStreamed) + " bytes long, its header says " + std::to_string(fLength));
     if (!fFailure.empty()) throw std::runtime_error(fFailure);
   }
-  const std::string& Failure() const { return fFailure; }
 
  private:
   static StreamFile& Of(void* self) { return *static_cast<StreamFile*>(self); }
@@ -104,45 +154,50 @@ class AudioWriter::StreamFile {
       if (fStreamed == 0) return true;
       if (headerEnd == 0) return true;  // FLAC's stream information at the end
       const bool same = at + count <= headerEnd && std::equal(bytes, bytes + count, fHeader.begin() + at);
-      if (!same) fFailure = "its header changed after it was sent";
+      if (!same) Fail("its header changed after it was sent");
       return same;
     }
-    if (fStreamed < headerEnd) Send(fHeader.data(), fHeader.size());
+    if (fStreamed < headerEnd) SendCounted(fHeader.data(), fHeader.size());
     if (at != fStreamed) {
-      if (fFailure.empty()) fFailure = "libsndfile skipped bytes of a stream";
+      if (fFailure.empty()) Fail("libsndfile skipped bytes of a stream");
       return false;
     }
-    return Send(bytes, size_t(count));
+    return SendCounted(bytes, size_t(count));
   }
 
-  bool Send(const char* bytes, size_t count) {
-    try {
-      fOutput.Write(bytes, count);
-      fStreamed += sf_count_t(count);
-      return true;
-    } catch (const std::exception& e) {
-      fFailure = e.what();
-      return false;
-    }
+  bool SendCounted(const char* bytes, size_t count) {
+    if (!Send(bytes, count)) return false;
+    fStreamed += sf_count_t(count);
+    return true;
   }
 
-  OutputFile& fOutput;
   std::vector<char> fHeader;  // the final header; empty for FLAC
   sf_count_t fLength;         // the whole file's bytes, as the header declares them; -1 for FLAC
   sf_count_t fPosition = 0;   // libsndfile's position
   sf_count_t fStreamed = 0;   // bytes that went out
-  std::string fFailure;       // the first failure, which ends the stream
 };
 
 namespace {
+
+// libsndfile's file opened for writing on the virtual file `calls` with `data`, through a
+// WidenedFormatChunk (kept in `widened`) where the format needs one.
+SNDFILE* OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, std::unique_ptr<WidenedFormatChunk>* widened) {
+  if (WidenedFormatChunk::Needed(info->format)) {
+    widened->reset(new WidenedFormatChunk(calls, data));
+    calls = WidenedFormatChunk::Calls();
+    data = widened->get();
+  }
+  return sf_open_virtual(&calls, SFM_WRITE, info, data);
+}
 
 // The final header of a file of `frames` frames and the file's whole length, from a file written
 // to a HeaderProbe; false when libsndfile cannot write it.
 bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
   HeaderProbe probe;
-  SF_VIRTUAL_IO calls{HeaderProbe::Length, HeaderProbe::Seek, HeaderProbe::Read, HeaderProbe::Write,
-                      HeaderProbe::Tell};
-  SNDFILE* file = sf_open_virtual(&calls, SFM_WRITE, &info, &probe);
+  const SF_VIRTUAL_IO calls{HeaderProbe::Length, HeaderProbe::Seek, HeaderProbe::Read, HeaderProbe::Write,
+                            HeaderProbe::Tell};
+  std::unique_ptr<WidenedFormatChunk> widened;
+  SNDFILE* file = OpenWriting(calls, &probe, &info, &widened);
   if (!file) return false;
   sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const std::vector<float> silence(kSilenceFrames * size_t(info.channels), 0.0f);
@@ -181,14 +236,13 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
       if (!ProbeHeader(info, frames, &header, &length))
         throw Failure(output.Name(), "this format cannot be written as a stream");
     }
-    fStream.reset(new StreamFile(output, std::move(header), length));
-    SF_VIRTUAL_IO calls = StreamFile::Calls();
-    fFile = sf_open_virtual(&calls, SFM_WRITE, &info, fStream.get());
+    fStream = new StreamFile(output, std::move(header), length);
+    fTarget.reset(fStream);
   } else {
-    // libsndfile is told not to close the descriptor: the OutputFile owns it.
-    fFile = sf_open_fd(output.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+    fTarget.reset(new DiskFile(output));
   }
-  if (!fFile) throw Failure(output.Name(), sf_strerror(nullptr));
+  fFile = OpenWriting(fTarget->Calls(), fTarget.get(), &info, &fWidened);
+  if (!fFile) throw WriteFailure(sf_strerror(nullptr));
   // No PEAK chunk in float files: its values are known only at the end, after a stream's header
   // went out, and a file and a stream hold the same bytes.
   sf_command(fFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
@@ -224,8 +278,12 @@ void AudioWriter::Write(const float* const* channels, size_t frames) {
 void AudioWriter::Flush() {
   const sf_count_t count = sf_count_t(fBlockFrames);
   fBlockFrames = 0;
-  if (sf_writef_float(fFile, fBlock.data(), count) != count)
-    throw Failure(fOutput.Name(), fStream && !fStream->Failure().empty() ? fStream->Failure() : sf_strerror(fFile));
+  if (sf_writef_float(fFile, fBlock.data(), count) != count) throw WriteFailure(sf_strerror(fFile));
+}
+
+std::runtime_error AudioWriter::WriteFailure(const std::string& libsndfileReason) const {
+  if (fTarget && !fTarget->FailureLine().empty()) return std::runtime_error(fTarget->FailureLine());
+  return Failure(fOutput.Name(), libsndfileReason);
 }
 
 void AudioWriter::Finish() {
@@ -246,14 +304,8 @@ void AudioWriter::Finish() {
   if (fBlockFrames > 0) Flush();
   const int closeError = sf_close(fFile);
   fFile = nullptr;
-  if (fStream) {
-    try {
-      fStream->Complete();
-    } catch (const std::runtime_error& e) {
-      throw Failure(fOutput.Name(), e.what());
-    }
-  }
-  if (closeError != SF_ERR_NO_ERROR) throw Failure(fOutput.Name(), sf_error_number(closeError));
+  if (fStream) fStream->Complete();
+  if (closeError != SF_ERR_NO_ERROR) throw WriteFailure(sf_error_number(closeError));
 }
 
 }  // namespace host

@@ -7,18 +7,24 @@
 // the same file written to a disk (for FLAC, a stream's header leaves the sample count and the
 // checksum unset, which FLAC allows). AudioFile::Write writes through it.
 //
+// A float WAV file gets the format chunk and the fact chunk that such files carry
+// (WidenedFormatChunk.h), on a file and on a stream alike.
+//
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <sndfile.h>
 
 #include "AudioFile.h"
 #include "OutputFile.h"
+#include "WidenedFormatChunk.h"
 
 namespace tarvo {
 namespace host {
@@ -38,7 +44,7 @@ class AudioWriter {
 
   // Appends channels[c][0 .. frames) of every channel. The frames reach the file a block at a
   // time, so a failed write throws std::runtime_error naming the output from this call, a later
-  // one or Finish.
+  // one or Finish (one line: "cannot write 'NAME': reason").
   void Write(const float* const* channels, size_t frames);
   // Completes the file (its header; a stream whose frames fell short of those its header declared
   // gets silence up to them); the output is then ready to be committed. Throws std::runtime_error
@@ -49,18 +55,25 @@ class AudioWriter {
   size_t FramesPadded() const { return fFramesPadded; }
 
  private:
+  class Target;
+  class DiskFile;
   class StreamFile;
 
   // Hands the frames gathered in the block to libsndfile.
   void Flush();
+  // A failed write as one line: the output's own when the output refused the bytes (it names the
+  // output), else libsndfile's reason under the output's name.
+  std::runtime_error WriteFailure(const std::string& libsndfileReason) const;
 
   OutputFile& fOutput;
   size_t fChannels;
-  int64_t fDeclaredFrames = -1;         // a stream: the frames its header declares
-  std::unique_ptr<StreamFile> fStream;  // libsndfile's file, for an output that cannot seek
-  SNDFILE* fFile = nullptr;             // owned until Finish
-  std::vector<float> fBlock;            // interleaved frames not yet handed to libsndfile
-  size_t fBlockFrames = 0;              // frames in fBlock
+  int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares
+  std::unique_ptr<Target> fTarget;               // libsndfile's virtual file on the output
+  StreamFile* fStream = nullptr;                 // fTarget, for an output that cannot seek
+  std::unique_ptr<WidenedFormatChunk> fWidened;  // between libsndfile and fTarget, for float WAV
+  SNDFILE* fFile = nullptr;                      // owned until Finish
+  std::vector<float> fBlock;                     // interleaved frames not yet handed to libsndfile
+  size_t fBlockFrames = 0;                       // frames in fBlock
   size_t fFramesWritten = 0;
   size_t fFramesPadded = 0;
 };

@@ -94,6 +94,11 @@ bool IsNotFinite(const std::string& text) {
   return Read(text, &ignored) == kNotFinite;
 }
 
+std::string NotFiniteReason(const std::string& text) {
+  if (NamesNotFinite(text)) return "NaN and infinities are no value";
+  return "it is beyond the range of a number (at most " + Text(std::numeric_limits<double>::max()) + " either way)";
+}
+
 double Clamped(double value, double minimum, double maximum) {
   const double low = std::min(minimum, maximum), high = std::max(minimum, maximum);
   return std::max(low, std::min(high, value));

@@ -28,6 +28,9 @@ enum Reading {
 Reading Read(const std::string& text, double* number);
 // True when the text reads as NaN or an infinity: a value to refuse with status 2.
 bool IsNotFinite(const std::string& text);
+// Why a text that IsNotFinite is refused, for the line after the value: "NaN and infinities are no
+// value", and for a number too large for a double "it is beyond the range of a number (...)".
+std::string NotFiniteReason(const std::string& text);
 // True when the text is a number too small to tell from 0, which Read gives as 0: the value taken
 // differs from the one given and is printed.
 bool IsBelowRange(const std::string& text);

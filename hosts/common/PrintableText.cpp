@@ -56,5 +56,10 @@ std::string PrintableText(const std::string& text) {
   return shown;
 }
 
+std::string PrintableExcerpt(const std::string& text, size_t most) {
+  if (text.size() <= most) return PrintableText(text);
+  return PrintableText(text.substr(0, most)) + "...";
+}
+
 }  // namespace host
 }  // namespace tarvo

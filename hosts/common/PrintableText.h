@@ -2,7 +2,7 @@
 // user named (a tag of a file read as XML, the header of a file read as a chunk); a bell, an
 // escape sequence or bytes that are no UTF-8 would ring, move the cursor or print as garbage.
 //
-// Thread rule: a free function without state; any thread.
+// Thread rule: free functions without state; any thread.
 #pragma once
 
 #include <string>
@@ -14,6 +14,9 @@ namespace host {
 // begins no valid UTF-8 sequence written as "\xNN"; every other byte, valid UTF-8 included, as it
 // is.
 std::string PrintableText(const std::string& text);
+// At most the first `most` bytes of the text as PrintableText shows them, followed by "..." when
+// the text goes on: for a message that quotes bytes of a file, which may be long or no text at all.
+std::string PrintableExcerpt(const std::string& text, size_t most);
 
 }  // namespace host
 }  // namespace tarvo

@@ -207,6 +207,7 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "pitchCorrectionTime=fast"}, 2, "'pitchCorrectionTime' takes a number, not 'fast'"},
       {{in, out, "detune=nan"}, 2, "detune=nan: NaN and infinities are no value"},
       {{in, out, "key=-inf"}, 2, "key=-inf: NaN and infinities are no value"},
+      {{in, out, "detune=-1e400"}, 2, "detune=-1e400: it is beyond the range of a number (at most 1.79769e+308 either way)"},
       {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
       // A file the bay cannot take is a file error: it used to answer 2, as a bad command line.
       {{three, out}, 1, "has 3 channels; the bay takes 1 or 2"},

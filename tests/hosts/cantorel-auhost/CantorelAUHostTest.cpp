@@ -125,7 +125,7 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
        "cantorel-auhost: '" + openBeforeSave + "': script line 2: a save dialog came, and its answer \"dialog open " +
            notes + "\" (script line 1) is for an open dialog: nothing was saved\n"},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=1" + std::string(400, '0')}, 2,
-       "cantorel-auhost: --set pitchCorrectionTime=1" + std::string(400, '0') + ": NaN and infinities are no value\n"},
+       "cantorel-auhost: --set pitchCorrectionTime=1" + std::string(400, '0') + ": it is beyond the range of a number (at most 1.79769e+308 either way)\n"},
       {{"editor", folder / "a.png", "--events", folder / "none.txt"}, 3,
        "cantorel-auhost: '" + (folder / "none.txt") + "': cannot read " + (folder / "none.txt") +
            ": No such file or directory\n"},

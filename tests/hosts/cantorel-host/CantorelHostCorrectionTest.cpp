@@ -347,6 +347,11 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
       // escape sequence. They are shown as \xNN now.
       {{"--preset", folder.Write("bell.xml", "<preset\a\x1B[31m name=\"p\">\n")},
        "'" + folder / "bell.xml" + "' is no preset file: it is cut short: <preset\\x07\\x1B[31m> is never closed"},
+      // A WAV given as a preset used to be answered with some 400 characters of its samples.
+      {{"--preset", in},
+       "'" + in + "' is no preset file: it holds binary data, where a preset is XML text (it begins \"RIFF"},
+      {{"--preset", folder.Write("long.xml", "<preset>\n<" + std::string(1000, 'x') + " name=\"p\"\n")},
+       "'" + folder / "long.xml" + "' is no preset file: it is cut short inside <" + std::string(24, 'x') + "...>\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);

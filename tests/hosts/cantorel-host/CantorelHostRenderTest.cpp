@@ -247,9 +247,10 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
        kTestGain,
        in},
       {{"--set", "Mode=-inf"}, 2, "--set Mode=-inf: NaN and infinities are no value", kTestGain, in},
-      {{"--element", "level=1e999"}, 2, "--element level=1e999: NaN and infinities are no value", kTestGain, in},
+      // A number too large for a double used to be refused as "NaN and infinities".
+      {{"--element", "level=1e999"}, 2, "--element level=1e999: it is beyond the range of a number (at most 1.79769e+308 either way)", kTestGain, in},
       {{"--set", "Level=1" + std::string(400, '0')}, 2,
-       "--set Level=1" + std::string(400, '0') + ": NaN and infinities are no value", kTestGain, in},
+       "--set Level=1" + std::string(400, '0') + ": it is beyond the range of a number (at most 1.79769e+308 either way)", kTestGain, in},
       {{"--set", "Level=50", "--save-chunk", in}, 2, "--save-chunk '" + in + "' and IN '" + in + "' are the same file",
        kTestGain, in},
       {{"--set", "Level=1,5"}, 3, "control \"Level\" takes a number from 0 to 100, not \"1,5\"", kTestGain, in},

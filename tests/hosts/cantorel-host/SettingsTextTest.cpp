@@ -131,6 +131,11 @@ TEST(SettingsTextTest, ATextThatIsNoWholePresetIsRefusedWithTheReason) {
       {"<preset>\n<!-- open comment\n</preset>\n", "it is cut short inside a comment or declaration"},
       {"<preset>\n<element name=\"a\"", "it is cut short inside <element>"},
       {"<preset>\n< element/>\n</preset>\n", "a '<' at byte 9 starts no tag"},
+      // A name is quoted as at most 24 bytes, shown printable.
+      {"<preset>\n</aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa>\n", "</aaaaaaaaaaaaaaaaaaaaaaaa...> closes <preset>"},
+      {"<preset>\n<\x01\x02\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C",
+       "it is cut short inside <\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x0B\\x0C\\x0E\\x0F\\x10\\x11\\x12\\x13\\x14\\x15\\x16\\x17"
+       "\\x18\\x19\\x1A\\x1B...>"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

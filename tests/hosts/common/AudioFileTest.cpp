@@ -171,7 +171,9 @@ TEST_F(AudioFileTest, OnlyAFileCutShortInItsDataHasAShortfallToReport) {
   }
 }
 
-// The format follows the input; an extension that names another format is worth a word.
+// The format follows the input; an extension that is not the format's own is worth a word. Only
+// the extensions of the other audio formats used to be: a WAV named out.png or out.txt went
+// without one.
 TEST_F(AudioFileTest, AnOutputNamedForAnotherFormatIsWarnedOf) {
   struct Case {
     const char* format;
@@ -185,10 +187,13 @@ TEST_F(AudioFileTest, AnOutputNamedForAnotherFormatIsWarnedOf) {
       {"aifffloat", "out.AIFF", ""},
       {"flac16", "out.flac", ""},
       {"wav16", "out", ""},
-      {"wav16", "out.raw", ""},
       {"wav16", "-", ""},
       {"wav16", "folder.flac/out", ""},
+      {"wav16", "folder/.hidden", ""},
       {"wav16", "out.flac", "'out.flac' is written as WAV, the format of the input, though its name ends in .flac"},
+      {"wav16", "out.raw", "'out.raw' is written as WAV, the format of the input, though its name ends in .raw"},
+      {"wavfloat", "out.png", "'out.png' is written as WAV, the format of the input, though its name ends in .png"},
+      {"wav24", "a.b/take.txt", "'a.b/take.txt' is written as WAV, the format of the input, though its name ends in .txt"},
       {"flac24", "take.aiff", "'take.aiff' is written as FLAC, the format of the input, though its name ends in .aiff"},
       {"aiff16", "x/y.Wav", "'x/y.Wav' is written as AIFF, the format of the input, though its name ends in .Wav"},
   };
@@ -196,6 +201,42 @@ TEST_F(AudioFileTest, AnOutputNamedForAnotherFormatIsWarnedOf) {
     AudioFile audio;
     audio.format = AudioFormat::Named(c.format);
     EXPECT_EQ(audio.ExtensionWarning(c.path), c.warning) << c.format << " " << c.path;
+  }
+}
+
+// What the hosts write for each input: its own type and samples, but WAV on the standard output
+// (a FLAC input used to come out as FLAC there, though a player reading WAV was the use), coded
+// samples as 16-bit integers, and a float WAV in its plain form, which sox reads without a warning.
+TEST_F(AudioFileTest, TheFormatWrittenIsTheInputsButWavOnTheStandardOutput) {
+  const struct {
+    AudioFormat input;
+    AudioFormat toFile;
+    AudioFormat toStandardOutput;
+  } rows[] = {
+      {{SF_FORMAT_WAV, SF_FORMAT_PCM_16}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}},
+      {{SF_FORMAT_WAV, SF_FORMAT_FLOAT}, {SF_FORMAT_WAV, SF_FORMAT_FLOAT}, {SF_FORMAT_WAV, SF_FORMAT_FLOAT}},
+      {{SF_FORMAT_WAV, SF_FORMAT_PCM_U8}, {SF_FORMAT_WAV, SF_FORMAT_PCM_U8}, {SF_FORMAT_WAV, SF_FORMAT_PCM_U8}},
+      {{SF_FORMAT_WAV, SF_FORMAT_ULAW}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}},
+      {{SF_FORMAT_WAV, SF_FORMAT_IMA_ADPCM}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}},
+      {{SF_FORMAT_WAVEX, SF_FORMAT_PCM_24}, {SF_FORMAT_WAVEX, SF_FORMAT_PCM_24}, {SF_FORMAT_WAVEX, SF_FORMAT_PCM_24}},
+      {{SF_FORMAT_WAVEX, SF_FORMAT_FLOAT}, {SF_FORMAT_WAV, SF_FORMAT_FLOAT}, {SF_FORMAT_WAV, SF_FORMAT_FLOAT}},
+      {{SF_FORMAT_WAVEX, SF_FORMAT_DOUBLE}, {SF_FORMAT_WAV, SF_FORMAT_DOUBLE}, {SF_FORMAT_WAV, SF_FORMAT_DOUBLE}},
+      {{SF_FORMAT_AIFF, SF_FORMAT_PCM_24}, {SF_FORMAT_AIFF, SF_FORMAT_PCM_24}, {SF_FORMAT_WAV, SF_FORMAT_PCM_24}},
+      {{SF_FORMAT_AIFF, SF_FORMAT_FLOAT}, {SF_FORMAT_AIFF, SF_FORMAT_FLOAT}, {SF_FORMAT_WAV, SF_FORMAT_FLOAT}},
+      {{SF_FORMAT_AIFF, SF_FORMAT_PCM_S8}, {SF_FORMAT_AIFF, SF_FORMAT_PCM_S8}, {SF_FORMAT_WAV, SF_FORMAT_PCM_U8}},
+      {{SF_FORMAT_AIFF, SF_FORMAT_PCM_U8}, {SF_FORMAT_AIFF, SF_FORMAT_PCM_S8}, {SF_FORMAT_WAV, SF_FORMAT_PCM_U8}},
+      {{SF_FORMAT_AIFF, SF_FORMAT_ULAW}, {SF_FORMAT_AIFF, SF_FORMAT_PCM_16}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}},
+      {{SF_FORMAT_FLAC, SF_FORMAT_PCM_16}, {SF_FORMAT_FLAC, SF_FORMAT_PCM_16}, {SF_FORMAT_WAV, SF_FORMAT_PCM_16}},
+      {{SF_FORMAT_FLAC, SF_FORMAT_PCM_24}, {SF_FORMAT_FLAC, SF_FORMAT_PCM_24}, {SF_FORMAT_WAV, SF_FORMAT_PCM_24}},
+      {{SF_FORMAT_FLAC, SF_FORMAT_PCM_S8}, {SF_FORMAT_FLAC, SF_FORMAT_PCM_S8}, {SF_FORMAT_WAV, SF_FORMAT_PCM_U8}},
+  };
+  std::ostringstream standardOutput;
+  const tarvo::host::OutputFile file(PathOf("out"), standardOutput);
+  const tarvo::host::OutputFile stream("-", standardOutput);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << row.input.majorType << " " << row.input.subtype);
+    EXPECT_EQ(tarvo::host::FormatWritten(row.input, file), row.toFile);
+    EXPECT_EQ(tarvo::host::FormatWritten(row.input, stream), row.toStandardOutput);
   }
 }
 

@@ -1,15 +1,24 @@
-// Audio files written in pieces: the file is the one written whole, on a file or a stream, and a
-// file left unfinished leaves nothing behind.
+// Audio files written in pieces: the file is the one written whole, on a file or a stream, every
+// format the hosts write reads back without a warning, a failure is one line, and a file left
+// unfinished leaves nothing behind.
+#include <csignal>
+#include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AudioFile.h"
 #include "AudioWriter.h"
+#include "ChildProcess.h"
 #include "OutputFile.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
@@ -88,6 +97,183 @@ TEST(AudioWriterTest, AStreamHoldsTheFramesItsHeaderDeclares) {
     EXPECT_THROW(WriteInPieces(writer, channels, 512), std::runtime_error);
     EXPECT_THROW(AudioWriter(output, 2, 44100, AudioFormat::Named(format)), std::runtime_error)
         << "a stream of unknown length";
+  }
+}
+
+// Every format FormatWritten gives, with the step of its samples (full scale 1; 0: exact).
+const struct WrittenFormatRow {
+  const char* name;
+  AudioFormat format;
+  double step;
+} kWrittenFormats[] = {
+    {"WAV 8-bit", {SF_FORMAT_WAV, SF_FORMAT_PCM_U8}, 1.0 / 128},
+    {"WAV 16-bit", {SF_FORMAT_WAV, SF_FORMAT_PCM_16}, 1.0 / 32768},
+    {"WAV 24-bit", {SF_FORMAT_WAV, SF_FORMAT_PCM_24}, 1.0 / 8388608},
+    {"WAV 32-bit", {SF_FORMAT_WAV, SF_FORMAT_PCM_32}, 1e-7},
+    {"WAV float", {SF_FORMAT_WAV, SF_FORMAT_FLOAT}, 0.0},
+    {"WAV double", {SF_FORMAT_WAV, SF_FORMAT_DOUBLE}, 0.0},
+    {"extensible WAV 16-bit", {SF_FORMAT_WAVEX, SF_FORMAT_PCM_16}, 1.0 / 32768},
+    {"extensible WAV 24-bit", {SF_FORMAT_WAVEX, SF_FORMAT_PCM_24}, 1.0 / 8388608},
+    {"AIFF 8-bit", {SF_FORMAT_AIFF, SF_FORMAT_PCM_S8}, 1.0 / 128},
+    {"AIFF 16-bit", {SF_FORMAT_AIFF, SF_FORMAT_PCM_16}, 1.0 / 32768},
+    {"AIFF 24-bit", {SF_FORMAT_AIFF, SF_FORMAT_PCM_24}, 1.0 / 8388608},
+    {"AIFF 32-bit", {SF_FORMAT_AIFF, SF_FORMAT_PCM_32}, 1e-7},
+    {"AIFF float", {SF_FORMAT_AIFF, SF_FORMAT_FLOAT}, 0.0},
+    {"AIFF double", {SF_FORMAT_AIFF, SF_FORMAT_DOUBLE}, 0.0},
+    {"FLAC 8-bit", {SF_FORMAT_FLAC, SF_FORMAT_PCM_S8}, 1.0 / 128},
+    {"FLAC 16-bit", {SF_FORMAT_FLAC, SF_FORMAT_PCM_16}, 1.0 / 32768},
+    {"FLAC 24-bit", {SF_FORMAT_FLAC, SF_FORMAT_PCM_24}, 1.0 / 8388608},
+};
+
+constexpr size_t kWrittenFrames = 3000;
+
+// Noise on two channels within full scale.
+std::vector<std::vector<float>> WrittenChannels() { return {WhiteNoise(kWrittenFrames, 0.9, 3), WhiteNoise(kWrittenFrames, 0.9, 4)}; }
+
+// The bytes of the channels written in `format` to a file (in `folder`) or to a stream.
+std::string WrittenBytes(const TempFolder& folder, const AudioFormat& format, bool stream) {
+  std::ostringstream standardOutput;
+  const std::string name = stream ? std::string("-") : folder / "written";
+  OutputFile output(name, standardOutput);
+  AudioWriter writer(output, 2, 44100, format, int64_t(kWrittenFrames));
+  WriteInPieces(writer, WrittenChannels(), 1000);
+  writer.Finish();
+  output.Commit();
+  return stream ? standardOutput.str() : TempFolder::Read(name);
+}
+
+std::string ExtensionFor(const AudioFormat& format) {
+  return format.majorType == SF_FORMAT_AIFF ? ".aiff" : format.majorType == SF_FORMAT_FLAC ? ".flac" : ".wav";
+}
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
+  uint32_t value = 0;
+  for (size_t i = count; i-- > 0;) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+// A float WAV used to carry a 16-byte format chunk, without the size of its extension, and sox
+// warned of it ("wave header missing extended part of fmt chunk"); the extensible form made it warn
+// too. Each format comes back from libsndfile whole, its log without a warning, and a float WAV
+// has the 18-byte format chunk and the fact chunk with its frame count.
+TEST(AudioWriterTest, EveryFormatTheHostsWriteReadsBackInLibsndfileWithoutAWarning) {
+  TempFolder folder;
+  const std::vector<std::vector<float>> channels = WrittenChannels();
+  for (const WrittenFormatRow& row : kWrittenFormats) {
+    for (bool stream : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (stream ? ", streamed" : ", a file"));
+      const std::string bytes = WrittenBytes(folder, row.format, stream);
+      if (row.format.majorType == SF_FORMAT_WAV && row.step == 0.0) {
+        ASSERT_GT(bytes.size(), 50u);
+        EXPECT_EQ(bytes.substr(12, 4), "fmt ");
+        EXPECT_EQ(LittleEndian(bytes, 16, 4), 18u) << "the format chunk's size";
+        EXPECT_EQ(LittleEndian(bytes, 20, 2), 3u) << "float samples";
+        EXPECT_EQ(LittleEndian(bytes, 36, 2), 0u) << "the extension's size";
+        EXPECT_EQ(bytes.substr(38, 4), "fact");
+        EXPECT_EQ(LittleEndian(bytes, 46, 4), kWrittenFrames);
+        EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8) << "the RIFF size";
+      }
+      const std::string path = folder.Write("back" + ExtensionFor(row.format), bytes);
+      SF_INFO info = {};
+      SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+      ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+      char log[8192] = {};
+      sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+      std::vector<float> frames(kWrittenFrames * 2 + 2);
+      const sf_count_t read = sf_readf_float(file, frames.data(), sf_count_t(kWrittenFrames + 1));
+      sf_close(file);
+      const std::string said = log;
+      EXPECT_EQ(said.find("arning"), std::string::npos) << said;
+      EXPECT_EQ(said.find("\n*"), std::string::npos) << said;
+      EXPECT_EQ(info.format, row.format.majorType | row.format.subtype);
+      ASSERT_EQ(read, sf_count_t(kWrittenFrames));
+      for (size_t n = 0; n < kWrittenFrames; ++n)
+        for (size_t c = 0; c < 2; ++c)
+          ASSERT_NEAR(frames[2 * n + c], channels[c][n], 1.5 * row.step) << "frame " << n << ", channel " << c;
+    }
+  }
+}
+
+// sox reads each format back without a word on its error stream (with -V2, its warnings included).
+// sox is no package of the build: without it, the test says so and is skipped.
+TEST(AudioWriterTest, EveryFormatTheHostsWriteReadsBackInSoxWithoutAWarning) {
+  std::string sox;
+  for (const std::string folder : {"/usr/bin", "/bin", "/usr/local/bin"})
+    if (sox.empty() && access((folder + "/sox").c_str(), X_OK) == 0) sox = folder + "/sox";
+  if (sox.empty()) GTEST_SKIP() << "sox is not installed (make measure installs it)";
+  TempFolder folder;
+  for (const WrittenFormatRow& row : kWrittenFormats) {
+    for (bool stream : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (stream ? ", streamed" : ", a file"));
+      const std::string path = folder.Write("back" + ExtensionFor(row.format), WrittenBytes(folder, row.format, stream));
+      const int out = open((folder / "sox.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((folder / "sox.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const ChildProcess::End end = ChildProcess({sox, "-V2", path, "-n"}, -1, out, err).Wait();
+      close(out);
+      close(err);
+      EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
+      EXPECT_EQ(TempFolder::Read(folder / "sox.err"), "");
+    }
+  }
+}
+
+// An output that refuses bytes takes them only so far, then fails the stream.
+class RefusingBuffer : public std::streambuf {
+ public:
+  explicit RefusingBuffer(size_t limit) : fLeft(limit) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (fLeft == 0) return traits_type::eof();
+    --fLeft;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    const std::streamsize taken = std::min<std::streamsize>(count, std::streamsize(fLeft));
+    fLeft -= size_t(taken);
+    return taken;
+  }
+
+ private:
+  size_t fLeft;
+};
+
+// A write the output refused used to name it twice: "cannot write '/dev/full': cannot write
+// '/dev/full': No space left on device". The line names it once, wherever the write failed: the
+// header of a stream, its data, or a file over the size limit (a full disk's stand-in).
+TEST(AudioWriterTest, AWriteTheOutputRefusesIsOneLineThatNamesItOnce) {
+  TempFolder folder;
+  const std::vector<std::vector<float>> channels = {WhiteNoise(100000, 0.5, 1), WhiteNoise(100000, 0.5, 2)};
+  const auto Failure = [&](const std::string& name, size_t streamLimit, const char* format) {
+    RefusingBuffer refusing(streamLimit);
+    std::ostream standardOutput(&refusing);
+    try {
+      OutputFile output(name, standardOutput);
+      AudioWriter writer(output, 2, 44100, AudioFormat::Named(format), 100000);
+      WriteInPieces(writer, channels, 4096);
+      writer.Finish();
+      output.Commit();
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no failure");
+  };
+  for (const char* format : {"wav16", "wavfloat", "flac16"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(Failure("-", 0, format), "cannot write '-': the standard output did not take it");
+    EXPECT_EQ(Failure("-", 20000, format), "cannot write '-': the standard output did not take it");
+
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string onFile = Failure(folder / "out.wav", 0, format);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(onFile, "cannot write '" + (folder / "out.wav") + "': File too large");
+    EXPECT_EQ(TempFolder::Entries(folder.Path()), std::set<std::string>{}) << "no temporary file";
   }
 }
 

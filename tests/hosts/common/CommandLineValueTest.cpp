@@ -50,6 +50,15 @@ TEST(CommandLineValueTest, TextsReadAsNumbersNotFiniteValuesOrNeither) {
   }
 }
 
+// A number too large for a double used to be refused as "NaN and infinities are no value"; the
+// reason now says which it is.
+TEST(CommandLineValueTest, ARefusedValueIsNamedNaNAndInfinitiesOrBeyondTheRange) {
+  for (const std::string text : {"nan", "-Infinity", "+inf"})
+    EXPECT_EQ(cv::NotFiniteReason(text), "NaN and infinities are no value") << text;
+  for (const std::string& text : {std::string("1e400"), std::string("-1e999"), "1" + std::string(400, '0')})
+    EXPECT_EQ(cv::NotFiniteReason(text), "it is beyond the range of a number (at most 1.79769e+308 either way)") << text.substr(0, 24);
+}
+
 // A continuous value is brought into its range, a number for a list to its nearest item.
 TEST(CommandLineValueTest, ValuesAreBroughtIntoTheRangeOrToTheNearestItem) {
   const struct {

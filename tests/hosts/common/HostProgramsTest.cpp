@@ -1,6 +1,6 @@
 // What the host programs share, shown through each of them as a whole process, as a user meets it
-// from a shell: --help, the files a command reads and writes (NamedFiles), and the signals that end
-// a render (InterruptCleanup, OutputFile).
+// from a shell: --help, the files a command reads and writes (NamedFiles), the format written on
+// the standard output, and the signals that end a render (InterruptCleanup, OutputFile).
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -183,6 +183,43 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
     EXPECT_EQ(said.rfind(program + ": ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_TRUE(Everything(folder.Path()) == before) << "every file as it was";
+  }
+}
+
+// With OUT "-" a FLAC or AIFF input used to come out in its own format, though the standard output
+// goes to a player that reads WAV. Both renderers now write WAV there, in the input's samples; an
+// OUT that is a file still takes the input's format.
+TEST(HostProgramsTest, TheStandardOutputIsAWavWhateverTheInput) {
+  TempFolder folder;
+  const struct {
+    const char* input;
+    const char* name;
+    const char* standardOutput;
+  } formats[] = {{"flac16", "in.flac", "wav16"}, {"flac24", "in.flac", "wav24"}, {"aifffloat", "in.aiff", "wavfloat"}};
+  const std::vector<std::vector<std::string>> commands = {
+      {CANTOREL_HOST_PROGRAM, "--bundle", TESTGAIN_BUNDLE, "render", "IN", "OUT", "--set", "Level=50"},
+      {BAYRENDER_PROGRAM, "IN", "OUT"},
+  };
+  for (const auto& format : formats) {
+    const tarvo::host::AudioFile tone = ToneFile(0.2, 1, format.input);
+    tone.Write(folder / format.name);
+    for (const std::vector<std::string>& command : commands) {
+      for (const std::string& out : {std::string("-"), folder / ("out." + std::string(format.name).substr(3))}) {
+        SCOPED_TRACE(ProgramName(command.front()) + " " + format.input + " to " + out);
+        std::vector<std::string> arguments;
+        for (const std::string& argument : command)
+          arguments.push_back(argument == "IN" ? folder / format.name : argument == "OUT" ? out : argument);
+        const int standardOutput = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ChildProcess::End end = ChildProcess(arguments, -1, standardOutput, err).Wait();
+        close(standardOutput);
+        close(err);
+        ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << TempFolder::Read(folder / "stderr");
+        const tarvo::host::AudioFile written = tarvo::host::AudioFile::Read(out == "-" ? folder / "stdout" : out);
+        EXPECT_EQ(written.format, out == "-" ? tarvo::host::AudioFormat::Named(format.standardOutput) : tone.format);
+        EXPECT_EQ(written.FrameCount(), tone.FrameCount());
+      }
+    }
   }
 }
 

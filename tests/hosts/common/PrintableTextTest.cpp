@@ -4,6 +4,7 @@
 
 #include "PrintableText.h"
 
+using tarvo::host::PrintableExcerpt;
 using tarvo::host::PrintableText;
 
 namespace {
@@ -31,6 +32,20 @@ TEST(PrintableTextTest, ShowsCharactersAsTheyAreAndEveryOtherByteAsItsCode) {
       {"beyond \xF4\x90\x80\x80", "beyond \\xF4\\x90\\x80\\x80"},
   };
   for (const auto& row : rows) EXPECT_EQ(PrintableText(row.text), row.shown) << row.shown;
+}
+
+// A file's bytes quoted in a message are cut to a few, with a mark when more follow.
+TEST(PrintableTextTest, AnExcerptIsTheFirstBytesShownAndMarkedWhenCut) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } rows[] = {
+      {"", ""},
+      {"12345678", "12345678"},
+      {"123456789", "12345678..."},
+      {std::string("RIFF\x24\0\0\0WAVEfmt ", 16), "RIFF$\\x00\\x00\\x00..."},
+  };
+  for (const auto& row : rows) EXPECT_EQ(PrintableExcerpt(row.text, 8), row.shown) << row.shown;
 }
 
 }  // namespace
