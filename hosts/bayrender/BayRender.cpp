@@ -58,6 +58,10 @@ const char* const kBayRenderUsage =
 
 namespace {
 
+// What a command line of the wrong shape is answered with, after its line.
+const char* const kBayRenderShortUsage =
+    "usage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\n"
+    "bayrender --help says more.\n";
 const size_t kPitchFlushBytes = 64 * 1024;  // readings held before they go to their output
 
 // Frames per host buffer: one engine block, so that each buffer runs the engine once and the
@@ -68,9 +72,12 @@ uint32_t HostFrames(float rate) {
 }
 
 // A mistake in the command line or a name or value it gives (status 2), as opposed to a file that
-// cannot be used (status 1).
+// cannot be used (status 1). One line names it; a command line of the wrong shape is followed by
+// the usage's first line.
 struct UsageError : std::runtime_error {
-  explicit UsageError(const std::string& what) : std::runtime_error(what) {}
+  explicit UsageError(const std::string& what, bool misshapen = false)
+      : std::runtime_error(what), misshapen(misshapen) {}
+  bool misshapen;
 };
 
 struct Request {
@@ -86,10 +93,10 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--pitch") {
-      if (i + 1 >= arguments.size()) throw UsageError("--pitch needs a file name");
+      if (i + 1 >= arguments.size()) throw UsageError("--pitch needs a file name", true);
       request.pitchFile = arguments[++i];
     } else if (argument.size() > 1 && argument[0] == '-' && argument.find('=') == std::string::npos) {
-      throw UsageError("unknown option '" + argument + "'");
+      throw UsageError("unknown option '" + argument + "'", true);
     } else if (argument.find('=') != std::string::npos) {
       const size_t equals = argument.find('=');
       if (equals == 0) throw UsageError("'" + argument + "' names no element");
@@ -98,7 +105,8 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
       files.push_back(argument);
     }
   }
-  if (files.size() != 2) throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) + " file names");
+  if (files.size() != 2)
+    throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) + " file names", true);
   request.input = files[0];
   request.output = files[1];
   return request;
@@ -369,7 +377,11 @@ int RunBayRender(const std::vector<std::string>& arguments, std::ostream& out, s
   try {
     return Run(ParseArguments(arguments), out, err);
   } catch (const UsageError& e) {
-    err << "bayrender: " << PrintableText(e.what()) << "\n" << kBayRenderUsage;
+    err << "bayrender: " << PrintableText(e.what());
+    if (e.misshapen)
+      err << "\n" << kBayRenderShortUsage;
+    else
+      err << "; see bayrender --help\n";
     return kRenderUsageError;
   } catch (const FileClash& e) {
     err << "bayrender: " << PrintableText(e.what()) << "\n";

@@ -24,7 +24,8 @@
 // waits there for its reader); they are opened before the render (OutputFile.h) and appear whole
 // or not at all, the readings only once OUT has: bad arguments or an unknown element or value
 // (status 2), an input that cannot be used or an output that cannot be written (status 1) end
-// with a message on the error stream and leave nothing.
+// with a line on the error stream and leave nothing (a command line of the wrong shape with the
+// usage's first line after it).
 #pragma once
 
 #include <ostream>

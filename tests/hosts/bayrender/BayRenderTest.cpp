@@ -222,20 +222,26 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
   const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
   const std::string three = WriteTone("three.wav", 220.0, 0.1, 3, "wav16");
   const std::string out = folder / "out.wav";
+  // A command line of the wrong shape is followed by the usage's first line; a bad element or
+  // value, which used to be followed by the whole usage (17 lines), is one line that names it and
+  // points to --help.
+  const std::string shortUsage =
+      "\nusage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\nbayrender --help says more.\n";
+  const std::string help = "; see bayrender --help\n";
   struct Case {
     std::vector<std::string> arguments;
     int status;
     std::string says;
   } cases[] = {
-      {{}, 2, "expected an input and an output file"},
-      {{in}, 2, "expected an input and an output file"},
+      {{}, 2, "expected an input and an output file, got 0 file names" + shortUsage},
+      {{in}, 2, "expected an input and an output file, got 1 file names" + shortUsage},
       {{in, out, "extra.wav"}, 2, "expected an input and an output file"},
-      {{in, out, "--fast"}, 2, "unknown option '--fast'"},
-      {{in, out, "--pitch"}, 2, "--pitch needs a file name"},
-      {{in, out, "=On"}, 2, "names no element"},
+      {{in, out, "--fast"}, 2, "bayrender: unknown option '--fast'" + shortUsage},
+      {{in, out, "--pitch"}, 2, "--pitch needs a file name" + shortUsage},
+      {{in, out, "=On"}, 2, "bayrender: '=On' names no element" + help},
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
       {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
-      {{in, out, "pitchCorrectionTime=fast"}, 2, "'pitchCorrectionTime' takes a number, not 'fast'"},
+      {{in, out, "pitchCorrectionTime=fast"}, 2, "bayrender: 'pitchCorrectionTime' takes a number, not 'fast'" + help},
       {{in, out, "detune=nan"}, 2, "detune=nan: NaN and infinities are no value"},
       {{in, out, "key=-inf"}, 2, "key=-inf: NaN and infinities are no value"},
       {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
@@ -259,10 +265,13 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
     for (const std::string& argument : c.arguments) call += argument + " ";
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(c.arguments), c.status);
-    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    const std::string said = err.str();
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
     if (c.says.back() == '\n') {
-      EXPECT_EQ(err.str(), c.says) << "one line";
+      EXPECT_EQ(said.substr(said.size() - std::min(said.size(), c.says.size())), c.says);
     }
+    const bool misshapen = said.find(shortUsage) != std::string::npos;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), misshapen ? 3 : 1) << said;
     EXPECT_EQ(this->out.str(), "") << "refused before the render: an OUT that cannot be written used to be found after it";
     EXPECT_EQ(Entries(), before) << "no output and no temporary file is left";
     EXPECT_EQ(TempFolder::Read(in), inBytes) << "the input is as it was";
