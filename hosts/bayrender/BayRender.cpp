@@ -44,9 +44,10 @@ const char* const kBayRenderUsage =
     "removed).\n"
     "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
-    "                    by number (pitchCorrectionTime=0). A value is taken as every host program\n"
-    "                    takes it: a number for a discrete element becomes the nearest item of its\n"
-    "                    list (key=99 as the last key), a float is brought into its range, and\n"
+    "                    by number (pitchCorrectionTime=0). A value is taken as the plug-in takes\n"
+    "                    it: a number for a discrete element becomes the nearest item of its list\n"
+    "                    (key=99 as the last key), a float is brought into its range unless it has\n"
+    "                    none of its own (currentScaleIndex=2.9 is scale 2, Minor), and\n"
     "                    \"NAME=VALUE took TAKEN\" is printed when the value taken differs; NaN and\n"
     "                    infinities are refused\n"
     "  --pitch FILE.csv  writes one row per engine block (512 frames at 44.1 kHz, 557 at 48 kHz):\n"
@@ -58,6 +59,10 @@ const char* const kBayRenderUsage =
 
 namespace {
 
+// What a command line of the wrong shape is answered with, after its line.
+const char* const kBayRenderShortUsage =
+    "usage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\n"
+    "bayrender --help says more.\n";
 const size_t kPitchFlushBytes = 64 * 1024;  // readings held before they go to their output
 
 // Frames per host buffer: one engine block, so that each buffer runs the engine once and the
@@ -68,9 +73,12 @@ uint32_t HostFrames(float rate) {
 }
 
 // A mistake in the command line or a name or value it gives (status 2), as opposed to a file that
-// cannot be used (status 1).
+// cannot be used (status 1). One line names it; a command line of the wrong shape is followed by
+// the usage's first line.
 struct UsageError : std::runtime_error {
-  explicit UsageError(const std::string& what) : std::runtime_error(what) {}
+  explicit UsageError(const std::string& what, bool misshapen = false)
+      : std::runtime_error(what), misshapen(misshapen) {}
+  bool misshapen;
 };
 
 struct Request {
@@ -86,10 +94,10 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--pitch") {
-      if (i + 1 >= arguments.size()) throw UsageError("--pitch needs a file name");
+      if (i + 1 >= arguments.size()) throw UsageError("--pitch needs a file name", true);
       request.pitchFile = arguments[++i];
     } else if (argument.size() > 1 && argument[0] == '-' && argument.find('=') == std::string::npos) {
-      throw UsageError("unknown option '" + argument + "'");
+      throw UsageError("unknown option '" + argument + "'", true);
     } else if (argument.find('=') != std::string::npos) {
       const size_t equals = argument.find('=');
       if (equals == 0) throw UsageError("'" + argument + "' names no element");
@@ -98,7 +106,8 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
       files.push_back(argument);
     }
   }
-  if (files.size() != 2) throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) + " file names");
+  if (files.size() != 2)
+    throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) + " file names", true);
   request.input = files[0];
   request.output = files[1];
   return request;
@@ -164,6 +173,14 @@ class Renderer {
     app.DispatchAll();
   }
 
+  // The changes reach the bay, and the elements that save what others select are brought up to
+  // date as the plug-in brings them before it saves its state: the value each then holds is the
+  // one the plug-in took.
+  void Settle() {
+    Deliver();
+    dynamic_cast<ZPsolaBay&>(*network->FindBay("PsolaBay")->AsSignalBay()).SyncCustomScaleTones();
+  }
+
   boost::shared_ptr<ZElement> Find(const std::string& name) {
     boost::shared_ptr<ZElement> element;
     network->FindBay("PsolaBay")->GetElement()->FindElement(ZString(name), element);
@@ -172,10 +189,12 @@ class Renderer {
 
   // Sets one element by the rule every host program applies to a value (CommandLineValue.h): a
   // discrete element takes one of its value names or a number, which becomes the nearest item of
-  // its list; a float element a number, brought into its range. Answers "NAME=GIVEN took VALUE"
-  // when the value the element holds differs from the one given, else an empty string. Raises
-  // UsageError for an element the bay does not have, a value that is none (NaN, an infinity, a
-  // name the element does not list), or an element that holds no single value.
+  // its list; a float element a number, brought into its range unless it has none of its own. The
+  // bay takes the change at once, as it takes a user's edit. Answers "NAME=GIVEN took VALUE" when
+  // the value the element then holds differs from the one given (the scale index 2.9 is held as
+  // 2, its scale), else an empty string. Raises UsageError for an element the bay does not have, a
+  // value that is none (NaN, an infinity, a name the element does not list), or an element that
+  // holds no single value.
   std::string Set(const std::string& name, const std::string& value) {
     boost::shared_ptr<ZElement> element = Find(name);
     if (!element) throw UsageError("the bay has no element '" + name + "'; " + ElementNames());
@@ -187,26 +206,27 @@ class Renderer {
     const bool belowRange = CommandLineValue::IsBelowRange(value);
     if (element->GetType() == ZDISCRETE) {
       const int count = element->CountDiscreteValues();
-      for (int i = 0; i < count; ++i)
-        if (element->GetDiscreteString(i)->ToStdString() == value) {
-          element->SetDiscrete(i, false);
-          return std::string();
-        }
-      if (reading != CommandLineValue::kNumber || count < 1)
+      int named = -1;
+      for (int i = 0; i < count && named < 0; ++i)
+        if (element->GetDiscreteString(i)->ToStdString() == value) named = i;
+      if (named < 0 && (reading != CommandLineValue::kNumber || count < 1))
         throw UsageError("'" + name + "' takes " + ValueList(*element) + " or an index from 0 to " +
                          std::to_string(count - 1) + ", not '" + value + "'");
-      const long index = CommandLineValue::NearestIndex(number, count);
-      element->SetDiscrete(int(index), false);
-      if (!belowRange && double(index) == number) return std::string();
-      return name + "=" + value + " took " + element->GetDiscreteString(int(index))->ToStdString();
+      element->SetDiscrete(named >= 0 ? named : int(CommandLineValue::NearestIndex(number, count)), false);
+      Settle();
+      const int held = element->GetDiscrete();
+      if (!belowRange && double(held) == (named >= 0 ? double(named) : number)) return std::string();
+      return name + "=" + value + " took " +
+             (held >= 0 && held < count ? element->GetDiscreteString(held)->ToStdString() : std::to_string(held));
     }
     if (element->GetType() == ZFLOAT) {
       if (reading != CommandLineValue::kNumber) throw UsageError("'" + name + "' takes a number, not '" + value + "'");
-      const float taken = float(CommandLineValue::Clamped(number, element->Min(), element->Max()));
-      element->SetZFloat(taken, false);
-      if (!belowRange && std::fabs(double(taken) - number) <= 1e-6 * std::max(1.0, std::fabs(number)))
+      element->SetZFloat(float(CommandLineValue::InElementRange(number, element->Min(), element->Max())), false);
+      Settle();
+      const float held = element->GetZFloat();
+      if (!belowRange && std::fabs(double(held) - number) <= 1e-6 * std::max(1.0, std::fabs(number)))
         return std::string();
-      return name + "=" + value + " took " + CommandLineValue::Text(taken);
+      return name + "=" + value + " took " + CommandLineValue::Text(held);
     }
     throw UsageError("'" + name + "' holds more than one value and cannot be set here");
   }
@@ -293,7 +313,6 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
     const std::string line = renderer.Set(setting.first, setting.second);
     if (!line.empty()) taken.push_back(line);
   }
-  renderer.Deliver();
 
   // The outputs are found writable before the render, and appear only once it has succeeded.
   OutputFile audioOutput(request.output, out);
@@ -361,7 +380,11 @@ int RunBayRender(const std::vector<std::string>& arguments, std::ostream& out, s
   try {
     return Run(ParseArguments(arguments), out, err);
   } catch (const UsageError& e) {
-    err << "bayrender: " << PrintableText(e.what()) << "\n" << kBayRenderUsage;
+    err << "bayrender: " << PrintableText(e.what());
+    if (e.misshapen)
+      err << "\n" << kBayRenderShortUsage;
+    else
+      err << "; see bayrender --help\n";
     return kRenderUsageError;
   } catch (const FileClash& e) {
     err << "bayrender: " << PrintableText(e.what()) << "\n";

@@ -13,7 +13,9 @@
 // A discrete element takes a value name or an index (pitchCorrectionOnOff=On, key=A, scale=2), a
 // float element a number (pitchCorrectionTime=0), by the rule of every host program
 // (CommandLineValue.h): an index becomes the nearest item of the list, a number is brought into
-// the element's range, and the value taken is printed when it differs. With --pitch, one CSV row
+// the element's range unless it has none of its own (the scale index), the bay takes each value
+// as it takes a user's edit, and the value the element then holds is printed when it differs from
+// the one given (currentScaleIndex=2.9 takes 2, the scale's index). With --pitch, one CSV row
 // per engine block: the time of the input rendered so far (s), "inputPitch", "outputPitch" and
 // "correctionMeter" as the bay read them out after that block.
 //
@@ -22,7 +24,8 @@
 // waits there for its reader); they are opened before the render (OutputFile.h) and appear whole
 // or not at all, the readings only once OUT has: bad arguments or an unknown element or value
 // (status 2), an input that cannot be used or an output that cannot be written (status 1) end
-// with a message on the error stream and leave nothing.
+// with a line on the error stream and leave nothing (a command line of the wrong shape with the
+// usage's first line after it).
 #pragma once
 
 #include <ostream>

@@ -180,16 +180,14 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
     if (!ParseNumber(value, &number))
       throw HostFailure(kHostInputError, element + " takes a number, not \"" + value + "\"");
     // Into the range the plug-in limits the element to: its control's, or the range it stores
-    // with the element. A stored range of -1 to 1 is the one an element without a range of its own
-    // keeps (the scale index holds values beyond it on purpose): such a value is handed over as
-    // given, and the plug-in's reading of it read back.
+    // with the element, unless that is the one an element without a range of its own keeps: such
+    // a value is handed over as given, and the plug-in's reading of it read back.
     const HostControls::Control* control = fControls->LearnElement(fChunkID, state.name);
     double minimum = 0.0, maximum = 0.0;
     if (control && control->info.kind == kDAEControl_Continuous)
       number = CommandLineValue::Clamped(number, control->info.minimum, control->info.maximum);
-    else if (ParseNumber(state.minimum, &minimum) && ParseNumber(state.maximum, &maximum) &&
-             !(minimum == -1.0 && maximum == 1.0))
-      number = CommandLineValue::Clamped(number, minimum, maximum);
+    else if (ParseNumber(state.minimum, &minimum) && ParseNumber(state.maximum, &maximum))
+      number = CommandLineValue::InElementRange(number, minimum, maximum);
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", number);
     return text;

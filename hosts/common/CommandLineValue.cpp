@@ -104,6 +104,10 @@ double Clamped(double value, double minimum, double maximum) {
   return std::max(low, std::min(high, value));
 }
 
+double InElementRange(double value, double minimum, double maximum) {
+  return minimum == -1.0 && maximum == 1.0 ? value : Clamped(value, minimum, maximum);
+}
+
 long NearestIndex(double value, long count) {
   const double last = double(std::max(count, 1L) - 1);
   return long(std::round(Clamped(value, 0.0, last)));

@@ -284,8 +284,8 @@ void ZPsolaBay::HandleZMessage(boost::shared_ptr<ZMessage> message) {
 //                         the hand-set notes are applied
 //   "scale"               "currentScaleModified" = "No", silently, notified; the scale is applied
 //   "intonation"          the selected scale is applied with the new table
-//   "currentScaleIndex"   "scale" takes it silently (a value that is not finite or names no entry
-//                         of the list is ignored), applied while the notes are not hand-set
+//   "currentScaleIndex"   "scale" takes it silently, truncated; a value that names no entry of the
+//                         list selects "Chromatic"; applied while the notes are not hand-set
 //   "notesInScale"        copied into "currentCustomScale"; "currentScaleModified" = "Yes",
 //                         silently, notified; the notes are applied
 //   "customScaleTones"    the scale table
@@ -312,9 +312,12 @@ void ZPsolaBay::OnElementChanged(ZElementId id) {
   } else if (is(intonation)) {
     if (engineCreated) ApplyScale(scale->GetDiscrete(), intonation->GetDiscrete());
   } else if (is(currentScaleIndex)) {
+    // An index past the list is read as one past the scale table is: "Chromatic". Taking it (and
+    // not keeping what was in use) makes what is heard the selection that the state saves next,
+    // and so what that state gives when it is loaded again.
     const float value = currentScaleIndex->GetZFloat();
-    if (!std::isfinite(value) || value <= -1.0f || value >= float(scale->CountDiscreteValues())) return;
-    scale->SetDiscrete(int(value), true);
+    const bool listed = std::isfinite(value) && value > -1.0f && value < float(scale->CountDiscreteValues());
+    scale->SetDiscrete(listed ? int(value) : 0, true);
     if (engineCreated && currentScaleModified->GetDiscrete() == 0)
       ApplyScale(scale->GetDiscrete(), intonation->GetDiscrete());
   } else if (is(ignoredNotes)) {

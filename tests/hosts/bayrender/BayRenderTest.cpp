@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <dirent.h>
 #include <set>
@@ -83,6 +85,35 @@ TEST_F(BayRenderTest, A450HzToneCorrectedAtOnceComesOutAt440HzAlignedWithItsInpu
   for (size_t k = 0; k < 73; ++k) ASSERT_EQ(result.channels[0][k], original.channels[0][k]) << k;
   const std::vector<PitchFrame> track = PitchTracker(kRate).Track(result.channels[0]);
   EXPECT_NEAR(CentsBetween(PitchTracker::MedianHz(track, 0.2, 1.5), 440.0), 0.0, 5.0);
+}
+
+// The scale index has no range of its own and holds values past -1 to 1 on purpose; bayrender
+// used to bring it into that range, so 2 and 2.9 both took 1 and Minor and Blues could not be
+// chosen by index. It now takes the index as the plug-in does: the scale it names, truncated, and
+// "Chromatic" for one that names none. E4 + 20 cents lies nearest to E4 in C major and in the
+// chromatic scale, to F4 in C minor.
+TEST_F(BayRenderTest, TheScaleIndexChoosesTheScaleItNames) {
+  const std::string in = WriteTone("tone.wav", 329.63 * std::pow(2.0, 20.0 / 1200.0), 1.0, 1, "wav16");
+  const struct {
+    const char* index;
+    const char* says;  // before the latency line
+    double hertz;
+  } rows[] = {
+      {"2", "", 349.23},
+      {"2.9", "currentScaleIndex=2.9 took 2\n", 349.23},
+      {"1", "", 329.63},
+      {"9", "currentScaleIndex=9 took 0\n", 329.63},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.index);
+    ASSERT_EQ(Run({in, folder / "out.wav", "pitchCorrectionOnOff=On", "pitchCorrectionTime=0",
+                   std::string("currentScaleIndex=") + row.index}),
+              0)
+        << err.str();
+    EXPECT_EQ(out.str().substr(0, out.str().find("latency: ")), row.says);
+    const std::vector<PitchFrame> track = PitchTracker(kRate).Track(AudioFile::Read(folder / "out.wav").channels[0]);
+    EXPECT_NEAR(CentsBetween(PitchTracker::MedianHz(track, 0.3, 1.0), row.hertz), 0.0, 5.0);
+  }
 }
 
 TEST_F(BayRenderTest, WithBothSwitchesOffTheOutputIsTheInputSampleForSample) {
@@ -191,20 +222,26 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
   const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
   const std::string three = WriteTone("three.wav", 220.0, 0.1, 3, "wav16");
   const std::string out = folder / "out.wav";
+  // A command line of the wrong shape is followed by the usage's first line; a bad element or
+  // value, which used to be followed by the whole usage (17 lines), is one line that names it and
+  // points to --help.
+  const std::string shortUsage =
+      "\nusage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\nbayrender --help says more.\n";
+  const std::string help = "; see bayrender --help\n";
   struct Case {
     std::vector<std::string> arguments;
     int status;
     std::string says;
   } cases[] = {
-      {{}, 2, "expected an input and an output file"},
-      {{in}, 2, "expected an input and an output file"},
+      {{}, 2, "expected an input and an output file, got 0 file names" + shortUsage},
+      {{in}, 2, "expected an input and an output file, got 1 file names" + shortUsage},
       {{in, out, "extra.wav"}, 2, "expected an input and an output file"},
-      {{in, out, "--fast"}, 2, "unknown option '--fast'"},
-      {{in, out, "--pitch"}, 2, "--pitch needs a file name"},
-      {{in, out, "=On"}, 2, "names no element"},
+      {{in, out, "--fast"}, 2, "bayrender: unknown option '--fast'" + shortUsage},
+      {{in, out, "--pitch"}, 2, "--pitch needs a file name" + shortUsage},
+      {{in, out, "=On"}, 2, "bayrender: '=On' names no element" + help},
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
       {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
-      {{in, out, "pitchCorrectionTime=fast"}, 2, "'pitchCorrectionTime' takes a number, not 'fast'"},
+      {{in, out, "pitchCorrectionTime=fast"}, 2, "bayrender: 'pitchCorrectionTime' takes a number, not 'fast'" + help},
       {{in, out, "detune=nan"}, 2, "detune=nan: NaN and infinities are no value"},
       {{in, out, "key=-inf"}, 2, "key=-inf: NaN and infinities are no value"},
       {{in, out, "detune=-1e400"}, 2, "detune=-1e400: it is beyond the range of a number (at most 1.79769e+308 either way)"},
@@ -229,10 +266,13 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
     for (const std::string& argument : c.arguments) call += argument + " ";
     SCOPED_TRACE(call);
     EXPECT_EQ(Run(c.arguments), c.status);
-    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    const std::string said = err.str();
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
     if (c.says.back() == '\n') {
-      EXPECT_EQ(err.str(), c.says) << "one line";
+      EXPECT_EQ(said.substr(said.size() - std::min(said.size(), c.says.size())), c.says);
     }
+    const bool misshapen = said.find(shortUsage) != std::string::npos;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), misshapen ? 3 : 1) << said;
     EXPECT_EQ(this->out.str(), "") << "refused before the render: an OUT that cannot be written used to be found after it";
     EXPECT_EQ(Entries(), before) << "no output and no temporary file is left";
     EXPECT_EQ(TempFolder::Read(in), inBytes) << "the input is as it was";
@@ -247,12 +287,13 @@ TEST_F(BayRenderTest, ValuesAreTakenAsEveryHostProgramTakesThemAndPrinted) {
   const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
   ASSERT_EQ(Run({in, folder / "out.wav", "key=99", "pitchCorrectionTime=-5", "detune=1e40", "intonation=2.6",
                  "scale=2", "pitchReference=Left", "sourceType=Male (D2 - B4)", "detune=12.5", "detune=1e-400",
-                 "transposeOnOff=1e-400"}),
+                 "transposeOnOff=1e-400", "currentScaleIndex=3.5", "currentScaleIndex=-3", "currentScaleIndex=3"}),
             0)
       << err.str();
   EXPECT_EQ(out.str().substr(0, out.str().find("latency: ")),
             "key=99 took G#\npitchCorrectionTime=-5 took 0\ndetune=1e40 took 50\nintonation=2.6 took Indian Raga\n"
-            "detune=1e-400 took 0\ntransposeOnOff=1e-400 took Bypass\n");
+            "detune=1e-400 took 0\ntransposeOnOff=1e-400 took Bypass\ncurrentScaleIndex=3.5 took 3\n"
+            "currentScaleIndex=-3 took 0\n");
   EXPECT_EQ(err.str(), "");
 }
 

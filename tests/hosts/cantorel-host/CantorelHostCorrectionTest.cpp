@@ -3,6 +3,7 @@
 // chunks and MIDI notes. Pitches are measured with the tests' own tracker, which shares no method
 // with the engine.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -241,6 +242,34 @@ TEST_F(CantorelHostCorrectionTest, ASavedChunkAndAPresetFileStartARenderFromTheS
   EXPECT_TRUE(Render({"--load-chunk", folder / "saved.chunk"}).channels == first.channels);
   folder.Write("saved.xml", chunk.substr(56));
   EXPECT_TRUE(Render({"--preset", folder / "saved.xml"}).channels == first.channels);
+}
+
+// An index that names no scale used to leave the scale that the session restore had put in use:
+// the restored hand-set notes, which were none, so an F#4 + 20 cents tone came out at C5
+// (523.3 Hz), while the chunk saved by the same render stored "Chromatic", which sounded
+// otherwise. Such an index now selects "Chromatic", as an index past the scales with notes does;
+// what is heard, what is saved and what the saved chunk gives when loaded again agree. In C
+// major (index 1) the tone lies nearest to G4.
+TEST_F(CantorelHostCorrectionTest, AScaleIndexThatNamesNoScaleIsHeardSavedAndReloadedAsChromatic) {
+  WriteTone(369.99 * std::pow(2.0, 20.0 / 1200.0), 1.5, 1);
+  const struct {
+    const char* index;
+    const char* saved;
+    double hertz;
+  } rows[] = {{"9", "0", 369.99}, {"4", "0", 369.99}, {"-3", "0", 369.99}, {"-1", "0", 369.99}, {"1", "1", 392.0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.index);
+    const std::string chunk = folder / "saved.chunk";
+    const AudioFile heard = Render({"--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0", "--element",
+                                    std::string("currentScaleIndex=") + row.index, "--save-chunk", chunk});
+    EXPECT_NEAR(CentsFrom(heard.channels[0], row.hertz), 0.0, 5.0);
+    const bool taken = std::string(row.index) == row.saved;
+    EXPECT_EQ(out.str().find("Element   currentScaleIndex took " + std::string(row.saved) + "\n") != std::string::npos,
+              !taken)
+        << out.str();
+    EXPECT_EQ(Saved(chunk).Find("currentScaleIndex")->value, row.saved);
+    EXPECT_TRUE(Render({"--load-chunk", chunk}).channels == heard.channels) << "the saved chunk sounds the same";
+  }
 }
 
 // A chunk or preset of another preset version used to end the render with status 3, although the

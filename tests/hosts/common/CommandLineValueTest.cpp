@@ -65,6 +65,13 @@ TEST(CommandLineValueTest, ValuesAreBroughtIntoTheRangeOrToTheNearestItem) {
     double value, minimum, maximum, clamped;
   } ranges[] = {{-50, 0, 400, 0}, {1000, 0, 400, 400}, {12.5, 0, 400, 12.5}, {5, 10, 0, 5}, {-1e300, -50, 50, -50}};
   for (const auto& r : ranges) EXPECT_EQ(cv::Clamped(r.value, r.minimum, r.maximum), r.clamped) << r.value;
+  // A float element left at the range it starts with holds any value; one given a range, only that.
+  const struct {
+    double value, minimum, maximum, taken;
+  } elements[] = {{2.9, -1, 1, 2.9}, {-3, -1, 1, -3}, {0.5, -1, 1, 0.5}, {2.9, -1, 2, 2}, {-3, -50, 50, -3},
+                  {-1e9, -50, 50, -50}};
+  for (const auto& e : elements)
+    EXPECT_EQ(cv::InElementRange(e.value, e.minimum, e.maximum), e.taken) << e.value << " in " << e.minimum << " .. " << e.maximum;
   const struct {
     double value;
     long count, index;

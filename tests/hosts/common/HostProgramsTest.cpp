@@ -305,4 +305,56 @@ TEST(HostProgramsTest, EverySignalThatEndsARenderLeavesNothingAndTheOutputsAsThe
   }
 }
 
+// What a program says it took for an element: what follows " took " on the first line that names
+// the element, or "" when no line says so (the value was taken as given).
+std::string Took(const std::string& said, const std::string& element) {
+  for (size_t start = 0; start < said.size();) {
+    const size_t end = std::min(said.find('\n', start), said.size());
+    const std::string line = said.substr(start, end - start);
+    const size_t took = line.find(" took ");
+    if (took != std::string::npos && line.find(element) < took) return line.substr(took + 6);
+    start = end + 1;
+  }
+  return "";
+}
+
+// bayrender used to bring every float element into its range, the scale index too, which has
+// none of its own and holds the scale's index: 2 and 2.9 both took 1 there (Major), where
+// cantorel-host took 2 (Minor). Every program now takes a value as the plug-in does, and they
+// agree; cantorel-auhost reaches only the elements the plug-in publishes as parameters.
+TEST(HostProgramsTest, EveryProgramTakesAnElementValueAsThePlugInDoes) {
+  TempFolder folder;
+  folder.Write("in.wav", ToneWav(0.1));
+  const std::string in = folder / "in.wav";
+  const struct {
+    const char* element;
+    const char* value;
+    const char* took;  // "": taken as given
+    bool parameter;    // published, and so reached by cantorel-auhost
+  } rows[] = {
+      {"currentScaleIndex", "2", "", false},   {"currentScaleIndex", "2.9", "2", false},
+      {"currentScaleIndex", "9", "0", false},  {"currentScaleIndex", "-3", "0", false},
+      {"pitchCorrectionTime", "25", "", true}, {"pitchCorrectionTime", "500", "400", true},
+      {"pitchCorrectionTime", "-5", "0", true},
+  };
+  for (const auto& row : rows) {
+    const std::string setting = std::string(row.element) + "=" + row.value;
+    std::vector<std::vector<std::string>> commands = {
+        {CANTOREL_HOST_PROGRAM, "render", in, folder / "out.wav", "--element", setting},
+        {BAYRENDER_PROGRAM, in, folder / "out.wav", setting},
+    };
+    if (row.parameter) commands.push_back({CANTOREL_AUHOST_PROGRAM, "editor", folder / "out.png", "--set", setting});
+    for (const std::vector<std::string>& command : commands) {
+      SCOPED_TRACE(ProgramName(command.front()) + " " + setting);
+      const int out = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const ChildProcess::End end = ChildProcess(command, -1, out).Wait();
+      close(out);
+      ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+      EXPECT_EQ(WEXITSTATUS(end.status), 0);
+      const std::string said = TempFolder::Read(folder / "stdout");
+      EXPECT_EQ(Took(said, row.element), row.took) << said;
+    }
+  }
+}
+
 }  // namespace

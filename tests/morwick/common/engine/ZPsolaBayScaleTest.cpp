@@ -97,15 +97,19 @@ TEST_F(PsolaBayTest, ChoosingAScaleOrSettingNotesByHandSwitchesWhichOfThemIsInUs
 }
 
 // An index naming no entry of the list used to select it anyway (a negative one read outside the
-// scale table); it is now ignored.
-TEST_F(PsolaBayTest, TheSavedScaleIndexSelectsItsTruncatedEntryUnlessItNamesNone) {
+// scale table), and then was ignored: the scale in use stayed, which after a restore was the empty
+// hand-set one while the state saved next stored "Chromatic". It now selects "Chromatic", as an
+// entry past the scale table does. The bay starts at "Minor" here, so that keeping it shows.
+TEST_F(PsolaBayTest, TheSavedScaleIndexSelectsItsTruncatedEntryOrChromaticWhenItNamesNone) {
   struct Case {
     float index;
     int32_t selected;
-  } cases[] = {{2.9f, 2}, {0.0f, 0}, {-0.5f, 0}, {3.99f, 3}, {4.0f, 1}, {7.0f, 1}, {-1.0f, 1}, {-3.0f, 1}};
+  } cases[] = {{2.9f, 2}, {0.0f, 0}, {-0.5f, 0}, {3.99f, 3}, {1.0f, 1},
+               {4.0f, 0}, {7.0f, 0}, {-1.0f, 0}, {-3.0f, 0}, {1e30f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
     Make(2);
+    Set("scale", 2);
     Set("currentScaleIndex", c.index);
     EXPECT_EQ(Element("scale")->GetDiscrete(), c.selected);
     EXPECT_FALSE(Element("scale")->HasDeferredChange()) << "selected silently";
