@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <sys/syscall.h>
@@ -102,7 +103,22 @@ __CFRunLoopTimer* NextTimer(__CFRunLoop* loop, const std::string& mode) {
   return next;
 }
 
-bool IsMainThread() { return syscall(SYS_gettid) == getpid(); }
+// The main thread is the one whose thread id is the process id. A thread's answer never changes
+// while the process lives, so each thread asks the kernel once (the host's loop asks between every
+// two audio blocks); a forked child's only thread is its main thread, so the fork forgets the
+// forking thread's answer. The handler is registered before any thread keeps an answer.
+enum class MainAnswer : signed char { kUnknown, kMain, kOther };
+thread_local MainAnswer tMainAnswer = MainAnswer::kUnknown;
+
+void ForgetMainAnswer() { tMainAnswer = MainAnswer::kUnknown; }
+
+bool IsMainThread() {
+  static const int registered = pthread_atfork(nullptr, nullptr, ForgetMainAnswer);
+  (void)registered;
+  if (tMainAnswer == MainAnswer::kUnknown)
+    tMainAnswer = syscall(SYS_gettid) == getpid() ? MainAnswer::kMain : MainAnswer::kOther;
+  return tMainAnswer == MainAnswer::kMain;
+}
 
 __CFRunLoop* MainLoop() {
   static __CFRunLoop* loop = new __CFRunLoop;  // lives as long as the process

@@ -3,6 +3,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "VirtualClock.h"
@@ -161,6 +164,33 @@ TEST(CFRunLoop, EachThreadHasItsOwnLoopAndTheMainOneBelongsToTheFirstThread) {
   }).join();
   EXPECT_NE(other, mine);
   EXPECT_EQ(mainSeenThere, mine);
+}
+
+// A forked child's only thread is its main thread, whichever thread forked. Each thread asks for
+// its loop before the fork, so an answer kept from the parent would show here.
+TEST(CFRunLoop, AForkedChildsOnlyThreadHasTheMainLoop) {
+  const struct {
+    const char* forker;
+    bool fromMainThread;
+  } rows[] = {{"the main thread", true}, {"another thread", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.forker);
+    bool mainBefore = false;
+    int status = -1;
+    auto forkAndWait = [&] {
+      mainBefore = CFRunLoopGetCurrent() == CFRunLoopGetMain();
+      const pid_t child = fork();
+      if (child == 0) _exit(CFRunLoopGetCurrent() == CFRunLoopGetMain() ? 0 : 1);
+      if (child > 0) waitpid(child, &status, 0);
+    };
+    if (row.fromMainThread)
+      forkAndWait();
+    else
+      std::thread(forkAndWait).join();
+    EXPECT_EQ(mainBefore, row.fromMainThread);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 // In real time a waiting loop sleeps until another thread stops it.
