@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -360,12 +361,23 @@ OSErr Resolve(const Fork& f, UInt16 positionMode, SInt64 offset, SInt64* positio
   return *position < 0 ? OSErr(posErr) : OSErr(noErr);
 }
 
+// Moves the descriptor to where a read or write starts. A FIFO or a terminal has no position: a
+// transfer at its mark goes where the stream is, and any other mode answers posErr.
+OSErr SeekForTransfer(const Fork& f, UInt16 positionMode, SInt64 offset) {
+  if (lseek(f.fd, 0, SEEK_CUR) < 0 && errno == ESPIPE)
+    return (positionMode & 3) == fsAtMark ? OSErr(noErr) : OSErr(posErr);
+  SInt64 position;
+  if (OSErr err = Resolve(f, positionMode, offset, &position)) return err;
+  return lseek(f.fd, position, SEEK_SET) < 0 ? OSErr(posErr) : OSErr(noErr);
+}
+
 // ---- injected failures ----
 
 struct Fault {
   OSErr status = noErr;
   int skip = 0;
   int count = 0;
+  int signal = 0;  // raised instead of answering a status, when not 0
 };
 
 std::mutex gFaultLock;
@@ -375,17 +387,25 @@ std::map<carbon::FileCall, Fault>& Faults() {
   return *faults;
 }
 
-// The injected status of this call, or noErr when it should run.
+// The injected status of this call, or noErr when it should run. A signal armed for the call is
+// raised here, outside the lock, before the call does anything.
 OSErr Injected(carbon::FileCall call) {
-  std::lock_guard<std::mutex> guard(gFaultLock);
-  auto it = Faults().find(call);
-  if (it == Faults().end() || it->second.count <= 0) return noErr;
-  if (it->second.skip > 0) {
-    --it->second.skip;
-    return noErr;
+  int signal = 0;
+  OSErr status = noErr;
+  {
+    std::lock_guard<std::mutex> guard(gFaultLock);
+    auto it = Faults().find(call);
+    if (it == Faults().end() || it->second.count <= 0) return noErr;
+    if (it->second.skip > 0) {
+      --it->second.skip;
+      return noErr;
+    }
+    --it->second.count;
+    signal = it->second.signal;
+    status = it->second.status;
   }
-  --it->second.count;
-  return it->second.status;
+  if (signal != 0) raise(signal);
+  return status;
 }
 
 }  // namespace
@@ -395,6 +415,11 @@ namespace carbon {
 void FileFaults::Arm(FileCall call, OSErr status, int skip, int count) {
   std::lock_guard<std::mutex> guard(gFaultLock);
   Faults()[call] = Fault{status, skip, count};
+}
+
+void FileFaults::Interrupt(FileCall call, int signal, int skip) {
+  std::lock_guard<std::mutex> guard(gFaultLock);
+  Faults()[call] = Fault{noErr, skip, 1, signal};
 }
 
 void FileFaults::Clear() {
@@ -483,9 +508,7 @@ OSErr FSReadFork(FSIORefNum ref, UInt16 positionMode, SInt64 positionOffset, UIn
   if (!FindFork(ref, f)) return rfNumErr;
   if (f.permission == fsWrPerm) return permErr;
   if (requestCount > 0 && !buffer) return paramErr;
-  SInt64 position;
-  if (OSErr err = Resolve(f, positionMode, positionOffset, &position)) return err;
-  if (lseek(f.fd, position, SEEK_SET) < 0) return posErr;
+  if (OSErr err = SeekForTransfer(f, positionMode, positionOffset)) return err;
   UInt32 done = 0;
   while (done < requestCount) {
     ssize_t n = read(f.fd, static_cast<char*>(buffer) + done, requestCount - done);
@@ -509,9 +532,7 @@ OSErr FSWriteFork(FSIORefNum ref, UInt16 positionMode, SInt64 positionOffset, UI
   if (!FindFork(ref, f)) return rfNumErr;
   if (f.permission == fsRdPerm) return wrPermErr;
   if (requestCount > 0 && !buffer) return paramErr;
-  SInt64 position;
-  if (OSErr err = Resolve(f, positionMode, positionOffset, &position)) return err;
-  if (lseek(f.fd, position, SEEK_SET) < 0) return posErr;
+  if (OSErr err = SeekForTransfer(f, positionMode, positionOffset)) return err;
   UInt32 done = 0;
   while (done < requestCount) {
     ssize_t n = write(f.fd, static_cast<const char*>(buffer) + done, requestCount - done);
@@ -523,6 +544,15 @@ OSErr FSWriteFork(FSIORefNum ref, UInt16 positionMode, SInt64 positionOffset, UI
     done += UInt32(n);
   }
   if (actualCount) *actualCount = done;
+  return noErr;
+}
+
+OSErr FSFlushFork(FSIORefNum ref) {
+  if (OSErr injected = Injected(carbon::FileCall::kFlushFork)) return injected;
+  Fork f;
+  if (!FindFork(ref, f)) return rfNumErr;
+  // A FIFO or a device holds nothing to flush (fsync answers EINVAL there).
+  if (fsync(f.fd) != 0 && errno != EINVAL && errno != EROFS) return FromErrno(errno);
   return noErr;
 }
 

@@ -4,6 +4,7 @@
 // streams, peak memory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -41,6 +42,12 @@ struct Pipe {
   int read = -1;
   int write = -1;
 };
+
+// Runs `body` in a copy of the test process made by fork (no new program: the test's objects are
+// there), where every signal the test process ignores has its default handling, as a shell in the
+// foreground gives a command. The copy then ends with status 0, or 1 when `body` throws. Answers
+// its end as waitpid gives it: for what only the end of a process shows, such as a signal's.
+int StatusOfForkedTest(const std::function<void()>& body);
 
 // Writes all of `bytes` to the descriptor (waiting while a pipe is full); false on failure.
 bool WriteAll(int descriptor, const std::string& bytes);

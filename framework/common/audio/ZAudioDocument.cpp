@@ -14,13 +14,12 @@
 #include "ZFiletype.h"
 #include "ZLooper.h"
 #include "ZProductHooks.h"
+#include "ZSafeSave.h"
 #include "ZSignalBay.h"
 #include "ZStandardAlert.h"
 #include "ZTransactionManager.h"
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
-#include "corefoundation/CFURL.h"
-#include "corefoundation/CFURLParts.h"
 
 namespace tarvo {
 
@@ -38,42 +37,6 @@ bool IsWhole(const boost::shared_ptr<ZXMLDocument>& node) {
     if (XMLPtr child = node->GetChild(i))
       if (!IsWhole(child)) return false;
   return true;
-}
-
-// The file that a save writes first: beside the target (one folder, so one volume) and hidden,
-// named after it.
-boost::shared_ptr<ZFile> FileBeside(ZFile& target) {
-  CFURLRef url = nullptr;
-  if (!target.GetURL(url) || !url) ZTHROW(-1, "The file has no place to be saved in.");
-  CFURLRef folder = CFURLCreateCopyDeletingLastPathComponent(kCFAllocatorDefault, url);
-  if (!folder) ZTHROW(-1, "The file has no place to be saved in.");
-  ZString name(".");
-  name.Append(target.GetName());
-  name.Append(ZString(".saving"));
-  CFURLRef besideURL = CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, folder, name.GetCFString(), false);
-  CFRelease(folder);
-  if (!besideURL) ZTHROW(-1, "The file has no place to be saved in.");
-  boost::shared_ptr<ZFile> beside(new ZFile(besideURL));
-  CFRelease(besideURL);
-  return beside;
-}
-
-// Puts the whole new file `written` in the place of `target`: the two are exchanged in one step,
-// after which `written` holds the old contents and is removed. A file system that cannot exchange
-// two files gets the old one deleted and the new one renamed.
-void ReplaceWith(ZFile& written, boost::shared_ptr<ZFile> target) {
-  bool exchanged = false;
-  try {
-    exchanged = written.Move(target);
-  } catch (const ZException&) {
-    exchanged = false;
-  }
-  if (exchanged) {
-    written.Delete();
-    return;
-  }
-  if (!target->Delete()) ZTHROW(-1, "The earlier file could not be replaced.");
-  written.Rename(target->GetName());
 }
 
 }  // namespace
@@ -335,31 +298,14 @@ WindowRef ZAudioDocument::CommandWindow(boost::shared_ptr<ZMessage> message) {
   return window;
 }
 
-// The preset is written whole beside the chosen file and only then takes its place, so that a save
-// that fails (a full disk, a folder that takes no files) leaves the file as it was, or no file.
+// The preset reaches the chosen file whole or not at all (ZSafeSave): a save that fails (a full
+// disk, a folder that takes no files, a signal) leaves the file as it was, or no file; a link is
+// followed, and a FIFO or a device is written in place, never replaced.
 void ZAudioDocument::SavePresetFile(boost::shared_ptr<ZFile> file) {
   if (!file) ZTHROW(-1, "No file was chosen to save the preset in.");
   XMLPtr container(new ZXMLElement());
   WritePreset(container);
-
-  file->Close();
-  boost::shared_ptr<ZFile> beside = FileBeside(*file);
-  try {
-    // One left behind by an earlier save is emptied first: opening never truncates.
-    if (beside->Exists() && !beside->Delete()) ZTHROW(-1, "An earlier unfinished save could not be removed.");
-    if (!beside->Open(2, true)) ZTHROW(-1, "The file could not be opened for writing.");
-    beside->Write(container->GetText(), UInt32(container->GetLength()));
-    beside->Close();
-    if (file->Exists())
-      ReplaceWith(*beside, file);
-    else
-      beside->Rename(file->GetName());
-  } catch (...) {
-    beside->Close();
-    beside->Delete();
-    throw;
-  }
-  if (boost::shared_ptr<ZFiletype> type = file->GetFiletype()) file->SetFiletype(type);
+  ZSafeSave::Write(file, container->GetText(), UInt32(container->GetLength()));
 }
 
 void ZAudioDocument::ReportSaveFailure(const ZString& reason) {

@@ -116,9 +116,10 @@ class ZAudioDocument : public ZDocument {
  protected:
   // The "CmdWindow" item of a command message: the Carbon window the command came from, or null.
   static WindowRef CommandWindow(boost::shared_ptr<ZMessage> message);
-  // Writes the present preset into `file` so that the file never holds part of one: the text goes
-  // to a file beside it, which then takes its place. Raises ZException -1 with the reason when
-  // nothing could be saved; `file` is then as it was (the save dialog leaves it empty).
+  // Writes the present preset into what `file` names so that no file ever holds part of one
+  // (ZSafeSave: an ordinary file is replaced through a file beside it, a link followed, a FIFO or
+  // a device written in place). Raises ZException -1 with the reason when nothing could be saved;
+  // the file is then as it was.
   void SavePresetFile(boost::shared_ptr<ZFile> file);
   // Shows the stop alert "Could not save preset" with `reason`.
   static void ReportSaveFailure(const ZString& reason);

@@ -151,10 +151,14 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
 OSErr FSCloseFork(FSIORefNum forkRefNum);
 // Reads at the position given and advances it. Fewer bytes than asked answer eofErr with the count
 // read. A fork opened for writing only answers permErr.
+// A FIFO or a device without a position is read and written where the stream is, at the mark only.
 OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset, UInt32 requestCount,
                  void* buffer, UInt32* actualCount);
 OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset, UInt32 requestCount,
                   const void* buffer, UInt32* actualCount);
+// Writes what the fork has taken through to the disk, as fsync does; a FIFO or a device answers
+// noErr, having nothing to keep.
+OSErr FSFlushFork(FSIORefNum forkRefNum);
 OSErr FSGetForkSize(FSIORefNum forkRefNum, SInt64* forkSize);
 OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset);
 OSErr FSGetForkPosition(FSIORefNum forkRefNum, SInt64* position);

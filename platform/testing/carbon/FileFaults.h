@@ -2,7 +2,9 @@
 // (carbon/Files.h), so that the framework's error paths run on a healthy disk.
 //
 // An armed call lets `skip` calls pass, then answers `status` for the next `count` calls without
-// doing anything; after that it works again. Clear disarms every call.
+// doing anything; after that it works again. An interrupted call lets `skip` calls pass, then
+// raises the signal once, before it runs (the process's handler decides what follows: a call that
+// is still running afterwards goes on as usual). Clear disarms every call.
 //
 // Thread rule: any thread.
 #pragma once
@@ -16,6 +18,7 @@ enum class FileCall {
   kCloseFork,
   kReadFork,
   kWriteFork,
+  kFlushFork,
   kGetForkSize,
   kSetForkSize,
   kSetForkPosition,
@@ -28,6 +31,7 @@ enum class FileCall {
 class FileFaults {
  public:
   static void Arm(FileCall call, OSErr status, int skip = 0, int count = 1);
+  static void Interrupt(FileCall call, int signal, int skip = 0);
   static void Clear();  // disarms every call
 };
 

@@ -1,3 +1,5 @@
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -5,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FifoReader.h"
 #include "TempFolder.h"
 #include "carbon/FileFaults.h"
 #include "carbon/FilePaths.h"
@@ -13,6 +16,8 @@
 using tarvo::test::TempFolder;
 
 namespace {
+
+std::atomic<int> gSignalsRaised{0};
 
 FSRef RefOf(const std::string& path) {
   FSRef ref;
@@ -212,8 +217,41 @@ TEST_F(FileManager, InjectedFailuresSkipThenAnswerThenStop) {
   EXPECT_EQ(n, 0u);
   EXPECT_EQ(FSWriteFork(fork, fsAtMark, 0, 1, "c", &n), dskFulErr);
   EXPECT_EQ(FSWriteFork(fork, fsAtMark, 0, 1, "d", &n), noErr);
+  // An interrupted call raises its signal once, before it runs, and then runs.
+  std::signal(SIGUSR2, [](int) { ++gSignalsRaised; });
+  gSignalsRaised = 0;
+  carbon::FileFaults::Interrupt(carbon::FileCall::kWriteFork, SIGUSR2, 1);
+  for (const char* byte : {"e", "f", "g"}) EXPECT_EQ(FSWriteFork(fork, fsAtMark, 0, 1, byte, &n), noErr);
+  EXPECT_EQ(gSignalsRaised.load(), 1);
+  std::signal(SIGUSR2, SIG_DFL);
   FSCloseFork(fork);
-  EXPECT_EQ(TempFolder::Read(folder / "f"), "ad");
+  EXPECT_EQ(TempFolder::Read(folder / "f"), "adefg");
+}
+
+// A FIFO used to refuse every write through a fork with ioErr: the mark was asked of a stream that
+// has none. Now a FIFO is read and written where the stream is, at the mark only. A flush reaches
+// the disk for a file and has nothing to do for a FIFO.
+TEST_F(FileManager, AFifoIsWrittenAtItsMarkAndFlushesAsAFileDoes) {
+  const std::string path = folder / "pipe";
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+  tarvo::test::FifoReader reader(path);
+  FSRef ref = RefOf(path);
+  FSIORefNum fork = 0;
+  ASSERT_EQ(FSOpenFork(&ref, 0, nullptr, fsWrPerm, &fork), noErr);
+  UInt32 n = 0;
+  EXPECT_EQ(FSWriteFork(fork, fsFromStart, 0, 2, "ab", &n), posErr);
+  EXPECT_EQ(FSWriteFork(fork, fsAtMark, 0, 3, "abc", &n), noErr);
+  EXPECT_EQ(FSFlushFork(fork), noErr);
+  EXPECT_EQ(FSCloseFork(fork), noErr);
+  EXPECT_EQ(reader.Finish(), "abc");
+
+  FSRef file = RefOf(folder.Write("f", ""));
+  ASSERT_EQ(FSOpenFork(&file, 0, nullptr, fsWrPerm, &fork), noErr);
+  EXPECT_EQ(FSFlushFork(fork), noErr);
+  carbon::FileFaults::Arm(carbon::FileCall::kFlushFork, ioErr);
+  EXPECT_EQ(FSFlushFork(fork), ioErr);
+  EXPECT_EQ(FSCloseFork(fork), noErr);
+  EXPECT_EQ(FSFlushFork(fork), rfNumErr);
 }
 
 TEST_F(FileManager, URLsAndReferencesNameTheSameObjects) {

@@ -1,15 +1,25 @@
 #include <algorithm>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AudioDocumentSupport.h"
+#include "ChildProcess.h"
+#include "FifoReader.h"
 #include "FixtureSupport.h"
 #include "ZBuffer.h"
 #include "ZFile.h"
@@ -27,6 +37,30 @@ namespace {
 
 typedef boost::shared_ptr<ZElement> ElementPtr;
 typedef boost::shared_ptr<ZAudioDocument> DocumentPtr;
+
+typedef std::map<std::string, std::string> Described;
+
+// Every entry of a folder, links not followed: a file's bytes, a link's target, or what it is.
+Described Describe(const std::string& folder) {
+  Described entries;
+  for (const std::string& name : TempFolder::Entries(folder)) {
+    const std::string path = folder + "/" + name;
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+      entries[name] = "gone";
+    else if (S_ISLNK(status.st_mode))
+      entries[name] = "link to " + std::filesystem::read_symlink(path).string();
+    else if (S_ISFIFO(status.st_mode))
+      entries[name] = "FIFO";
+    else if (S_ISCHR(status.st_mode))
+      entries[name] = "device";
+    else if (S_ISDIR(status.st_mode))
+      entries[name] = "folder";
+    else
+      entries[name] = TempFolder::Read(path);
+  }
+  return entries;
+}
 
 boost::shared_ptr<ZXMLDocument> Parse(const std::string& text) {
   return boost::shared_ptr<ZXMLDocument>(new ZXMLDocument(text.data(), int(text.size())));
@@ -387,25 +421,40 @@ TEST_F(ZAudioDocumentDialogTest, SavingWritesExactlyThePresetTextAndLoadingItBac
 
 // A failing save used to pass its exception out of the handler without the closing hook, after
 // writing into the chosen file directly; later the save dialog emptied an existing file before the
-// preset was written, so a full disk left it empty. Now the file is replaced only by a whole
-// preset: a failure leaves an earlier file byte for byte and makes no new one, nothing is left
-// beside it, the reason is shown and the hook still runs.
+// preset was written, so a full disk left it empty; later still any failed exchange deleted the
+// earlier file before the new one was renamed, so a rename that failed left neither. Now the file
+// is replaced only by a whole preset: a failure leaves an earlier file byte for byte and makes no
+// new one, nothing is left beside it, the reason is shown and the hook still runs.
 TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsTheDialog) {
   const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  struct Fault {
+    carbon::FileCall call;
+    OSErr status;
+    int skip, count;
+  };
   struct Case {
     const char* what;
-    std::vector<carbon::FileCall> calls;
+    std::vector<Fault> faults;
     std::string alert;
     bool newName, overAFile;  // whether the save fails for a new name, over an earlier file
   };
+  using carbon::FileCall;
   const Case cases[] = {
-      {"a full disk", {carbon::FileCall::kWriteFork}, "Error writing data to file", true, true},
-      {"a close that fails", {carbon::FileCall::kCloseFork}, "Unable to close file", true, true},
-      {"a folder that takes no new file", {carbon::FileCall::kOpenFork}, "The file could not be opened for writing.",
-       true, true},
-      {"a name that cannot be taken", {carbon::FileCall::kRename}, "Problem changing file name", true, false},
-      {"neither an exchange nor a delete", {carbon::FileCall::kExchangeObjects, carbon::FileCall::kDeleteObject},
-       "The earlier file could not be replaced.", false, true},
+      {"a full disk", {{FileCall::kWriteFork, ioErr, 0, 1}}, "Error writing data to file", true, true},
+      {"a close that fails", {{FileCall::kCloseFork, ioErr, 0, 1}}, "Unable to close file", true, true},
+      {"a flush to the disk that fails", {{FileCall::kFlushFork, ioErr, 0, 1}},
+       "The file could not be written to the disk.", true, true},
+      {"a folder that takes no new file", {{FileCall::kOpenFork, ioErr, 0, 1}},
+       "The file could not be opened for writing.", true, true},
+      {"a name that cannot be taken", {{FileCall::kRename, ioErr, 0, 1}}, "Problem changing file name", true, false},
+      {"an exchange that fails", {{FileCall::kExchangeObjects, ioErr, 0, 1}}, "File move operation failed", false,
+       true},
+      {"a volume that cannot exchange and renames nothing",
+       {{FileCall::kExchangeObjects, wrgVolTypErr, 0, 1}, {FileCall::kRename, ioErr, 0, 3}},
+       "Problem changing file name", false, true},
+      {"a volume that cannot exchange and a new file that cannot take the name",
+       {{FileCall::kExchangeObjects, wrgVolTypErr, 0, 1}, {FileCall::kRename, ioErr, 1, 1}},
+       "Problem changing file name", false, true},
   };
   for (const bool exists : {false, true}) {
     for (const Case& c : cases) {
@@ -414,7 +463,7 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
       if (exists) folder.Write("take.xml", earlier);
       carbon::AlertRecorder::Clear();
       app.log.clear();
-      for (carbon::FileCall call : c.calls) carbon::FileFaults::Arm(call, ioErr);
+      for (const Fault& fault : c.faults) carbon::FileFaults::Arm(fault.call, fault.status, fault.skip, fault.count);
       carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
       Send(ZPRESETSAVE);
       carbon::FileFaults::Clear();
@@ -431,7 +480,7 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
   // Over an earlier file the preset takes its place whole, also where the file system cannot
   // exchange two files.
   for (const bool exchanges : {true, false}) {
-    SCOPED_TRACE(exchanges ? "exchanged" : "deleted and renamed");
+    SCOPED_TRACE(exchanges ? "exchanged" : "moved aside and in");
     folder.Write("take.xml", earlier);
     if (!exchanges) carbon::FileFaults::Arm(carbon::FileCall::kExchangeObjects, wrgVolTypErr);
     carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
@@ -439,6 +488,150 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
     carbon::FileFaults::Clear();
     EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
+  }
+}
+
+// Where the earlier file, moved aside, can neither be replaced by the new one nor go back, no file
+// is removed: both stay, and the alert says where.
+TEST_F(ZAudioDocumentDialogTest, AnEarlierFileThatCannotGoBackIsKeptBesideTheNewOne) {
+  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  folder.Write("take.xml", earlier);
+  carbon::FileFaults::Arm(carbon::FileCall::kExchangeObjects, wrgVolTypErr);
+  carbon::FileFaults::Arm(carbon::FileCall::kRename, ioErr, 1, 2);
+  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+  Send(ZPRESETSAVE);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / The new file could not take the earlier "
+                                               "file's name; the earlier file is kept as .take.xml.old and the new "
+                                               "one as .take.xml.saving."});
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{".take.xml.old", ".take.xml.saving"}));
+  EXPECT_EQ(TempFolder::Read(folder / ".take.xml.old"), earlier);
+  EXPECT_EQ(TempFolder::Read(folder / ".take.xml.saving"), PresetText(*document));
+}
+
+// Saving over a symbolic link used to replace the link with a file and leave the file it named as
+// it was; saving over a FIFO or a device replaced it with a file. Now a link is followed to the
+// file it names, which is replaced or made, and a FIFO or a device is written in place: each stays
+// what it was, and nothing is left beside any of them. What is no file, FIFO or device is refused.
+TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace) {
+  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  const std::string preset = PresetText(*document);
+  const std::string here = folder / "here", there = folder / "there";
+  auto write = [](const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+  auto link = [](const std::string& to, const std::string& at) { ASSERT_EQ(symlink(to.c_str(), at.c_str()), 0) << at; };
+  auto fifo = [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0) << at; };
+  struct Case {
+    const char* what;
+    std::function<bool()> make;  // false: this system cannot make it (a device without the right to)
+    bool exchanges;
+    const char* fifo;                          // the FIFO that receives the preset, or none
+    Described inHere, inThere;                 // the two folders afterwards
+    std::string alert;
+  };
+  const Case cases[] = {
+      {"a link to a file beside it",
+       [&] { link("real.xml", here + "/take.xml"); write(here + "/real.xml", earlier); return true; }, true, nullptr,
+       {{"take.xml", "link to real.xml"}, {"real.xml", preset}}, {}, ""},
+      {"a link to a file in another folder",
+       [&] { link(there + "/real.xml", here + "/take.xml"); write(there + "/real.xml", earlier); return true; }, true,
+       nullptr, {{"take.xml", "link to " + there + "/real.xml"}}, {{"real.xml", preset}}, ""},
+      {"a link to a link",
+       [&] {
+         link("middle.xml", here + "/take.xml");
+         link(there + "/real.xml", here + "/middle.xml");
+         write(there + "/real.xml", earlier);
+         return true;
+       },
+       true, nullptr, {{"take.xml", "link to middle.xml"}, {"middle.xml", "link to " + there + "/real.xml"}},
+       {{"real.xml", preset}}, ""},
+      {"a link to no file yet", [&] { link(there + "/new.xml", here + "/take.xml"); return true; }, true, nullptr,
+       {{"take.xml", "link to " + there + "/new.xml"}}, {{"new.xml", preset}}, ""},
+      {"a link on a volume that cannot exchange",
+       [&] { link("real.xml", here + "/take.xml"); write(here + "/real.xml", earlier); return true; }, false, nullptr,
+       {{"take.xml", "link to real.xml"}, {"real.xml", preset}}, {}, ""},
+      {"a link to a FIFO",
+       [&] { link(there + "/pipe", here + "/take.xml"); fifo(there + "/pipe"); return true; }, true, "pipe",
+       {{"take.xml", "link to " + there + "/pipe"}}, {{"pipe", "FIFO"}}, ""},
+      {"a FIFO", [&] { fifo(there + "/take.xml"); return true; }, true, "take.xml", {}, {{"take.xml", "FIFO"}}, ""},
+      // A null device of the test's own, never the machine's.
+      {"a device",
+       [&] { return mknod((there + "/take.xml").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, true, nullptr,
+       {}, {{"take.xml", "device"}}, ""},
+      {"a folder", [&] { return mkdir((there + "/take.xml").c_str(), 0755) == 0; }, true, nullptr, {},
+       {{"take.xml", "folder"}}, "A folder has that name."},
+      {"links that lead round in a loop",
+       [&] { link("a.xml", here + "/take.xml"); link("take.xml", here + "/a.xml"); return true; }, true, nullptr,
+       {{"take.xml", "link to a.xml"}, {"a.xml", "link to take.xml"}}, {}, "The file's symbolic links lead round in a loop."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& f : {here, there}) {
+      std::filesystem::remove_all(f);
+      std::filesystem::create_directory(f);
+    }
+    // The rows whose target is not a link are saved in the other folder itself.
+    const bool direct = c.inHere.empty();
+    if (!c.make()) continue;
+    std::unique_ptr<FifoReader> reader(c.fifo ? new FifoReader(there + "/" + c.fifo) : nullptr);
+    carbon::AlertRecorder::Clear();
+    if (!c.exchanges) carbon::FileFaults::Arm(carbon::FileCall::kExchangeObjects, wrgVolTypErr);
+    carbon::NavScript::Push(carbon::NavAnswer::Save(direct ? there : here, "take.xml"));
+    Send(ZPRESETSAVE);
+    carbon::FileFaults::Clear();
+    if (reader) {
+      EXPECT_EQ(reader->Finish(), preset);
+    }
+    EXPECT_EQ(Alerts(), c.alert.empty() ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"Could not save preset / " + c.alert});
+    EXPECT_EQ(Describe(here), c.inHere);
+    EXPECT_EQ(Describe(there), c.inThere);
+  }
+}
+
+// A SIGTERM or a SIGHUP part way through a save used to leave ".take.xml.saving" behind: the
+// framework never had the file removed on a signal. Now, at whichever step the signal comes, the
+// process ends by it and the folder holds the earlier preset byte for byte or the new one whole,
+// and nothing beside it.
+TEST_F(ZAudioDocumentDialogTest, ASignalAtAnyStepOfASaveLeavesTheEarlierPresetOrTheNewOneAndNothingElse) {
+  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  const std::string preset = PresetText(*document);
+  using carbon::FileCall;
+  struct Case {
+    const char* step;  // the file call before which the signal comes
+    bool overAFile, exchanges;
+    FileCall call;
+    int skip, signal;
+    bool newPreset;  // whether the new preset is in place afterwards (else the earlier one, or none)
+  };
+  const Case cases[] = {
+      {"making the new file", true, true, FileCall::kCreateFile, 0, SIGTERM, false},
+      {"opening it", true, true, FileCall::kOpenFork, 0, SIGHUP, false},
+      {"writing it", true, true, FileCall::kWriteFork, 0, SIGTERM, false},
+      {"flushing it to the disk", true, true, FileCall::kFlushFork, 0, SIGHUP, false},
+      {"closing it", true, true, FileCall::kCloseFork, 0, SIGTERM, false},
+      {"exchanging it with the earlier file", true, true, FileCall::kExchangeObjects, 0, SIGHUP, false},
+      {"removing the earlier contents", true, true, FileCall::kDeleteObject, 0, SIGTERM, true},
+      {"moving the earlier file aside", true, false, FileCall::kRename, 0, SIGHUP, false},
+      {"moving the new file in", true, false, FileCall::kRename, 1, SIGTERM, false},
+      {"removing the earlier file", true, false, FileCall::kDeleteObject, 0, SIGHUP, true},
+      {"giving a new file its name", false, true, FileCall::kRename, 0, SIGTERM, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.exchanges ? "" : ", on a volume that cannot exchange"));
+    std::filesystem::remove(folder / "take.xml");
+    if (c.overAFile) folder.Write("take.xml", earlier);
+    const int status = StatusOfForkedTest([&] {
+      if (!c.exchanges) carbon::FileFaults::Arm(FileCall::kExchangeObjects, wrgVolTypErr);
+      carbon::FileFaults::Interrupt(c.call, c.signal, c.skip);
+      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+      Send(ZPRESETSAVE);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    if (c.newPreset || c.overAFile) {
+      EXPECT_EQ(TempFolder::Read(folder / "take.xml"), c.newPreset ? preset : earlier);
+      EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
+    } else {
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+    }
   }
 }
 
