@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "PitchReader.h"
 #include "ZZeroedArray.h"
 
 namespace tarvo {
@@ -57,6 +58,10 @@ class PsolaClass {
   static constexpr int32_t kPairKinds = 4;
   // The grain window is computed along this many independent rotations.
   static constexpr int kWindowLanes = 8;
+  // A frame whose period strays from the median of the frames around it by more than these
+  // ratios (about two semitones) is replaced by the median.
+  static constexpr float kGuardHigh = 1.1225f;
+  static constexpr float kGuardLow = 0.8909f;
 
   // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
   // correction time, correction and transposition off. Nothing is sized until Allocate.
@@ -173,6 +178,8 @@ class PsolaClass {
   };
 
   void FreeBuffers();
+  // The view of the candidate grid and frame that the reader reads.
+  CandidateGrid Grid() const;
   // The part of Allocate that can run out of memory; std::bad_alloc leaves it.
   void AllocateBuffers(int32_t log2n);
   void UpdateSmoothingCoefficient();
@@ -203,9 +210,6 @@ class PsolaClass {
   static Spread ScaleBand(float* values, int32_t lo, int32_t hi, float mid, float scale);
   // Tonality from the band's variance, 0 to 1.
   static float BandTonality(float variance);
-  // How clearly the frame repeats after the period of the candidate whose harmonic sum
-  // (harmonicSums, the frame's own reading) is best, as tonality, 0 to 1.
-  float RepeatingTonality() const;
   // The gate of the frame's level, 0 to 1: the voicing is the tonality measured times it.
   float EnergyGate() const;
   // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
@@ -253,39 +257,6 @@ class PsolaClass {
   // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
   // the pitch lies inside the window's main lobe.
   bool FifthAboveSounds(float pitch) const;
-  // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
-  // not, for pitches whose harmonics the window does not resolve, Hz.
-  float PeriodicVoiceAbove(float pitch);
-  // Sums frameSamples in runs of periodicStride samples into summedFrame, with summedEnergies.
-  void SumFrame();
-  // The normalised correlation of summedFrame with itself `lag` entries later, -1 to 1.
-  float CorrelationAt(int32_t lag) const;
-  // A pitch, Hz, at the lag of the best correlation near the period of `hertz`, with that
-  // correlation.
-  struct Periodicity {
-    float pitch;
-    float correlation;
-  };
-  Periodicity PeriodicityNear(float hertz) const;
-  // The frame compared with itself one period later, over RepeatLength samples from its middle:
-  // the pitch at the lag of the best correlation within `span` lags of the period
-  // of `hertz` (at most kPeriodPlacementSpanLimit), between lags, with that correlation; the
-  // correlation is not a number where the frame cannot hold the lags.
-  Periodicity RepeatNear(float hertz, int32_t span) const;
-  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
-  // samples later, -1 to 1.
-  float FrameRepeat(int32_t lag, int32_t count) const;
-  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
-  // there or after two or three of those periods (or cannot be compared there at all).
-  bool VoiceRepeats(Periodicity repeat) const;
-  // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
-  // frame holds beyond the lag.
-  int32_t RepeatLength(int32_t lag) const;
-  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it.
-  int32_t PlacementSpan(float hertz) const;
-  // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to 30
-  // cents from it, when the frame is clearly voiced and repeats after that period, Hz.
-  float PitchAtThePeriod(float pitch, Periodicity repeat) const;
   // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
   int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
@@ -325,10 +296,7 @@ class PsolaClass {
 
   // --- pitch detection ---
   ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled
-  ZZeroedArray<float> frameSamples;         // the analysed frame, not windowed
-  ZZeroedArray<float> summedFrame;          // frameSamples summed in runs of periodicStride
-  ZZeroedArray<double> summedEnergies;      // running sums of summedFrame's squares, one more entry
-  int32_t periodicStride = 1;               // samples summed into each entry of summedFrame
+  PitchReader reader;                       // the reading rules beyond the candidate search
   std::vector<float> candidateScores;       // kCandidateCount smoothed scores
   std::vector<float> candidateFrequencies;  // kCandidateCount candidate frequencies, Hz
   int32_t gridSize;             // candidates of the current grid
