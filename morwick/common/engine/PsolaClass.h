@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,8 +41,9 @@ class ZPrunedFourierTransform;
 
 class PsolaClass {
  public:
-  // 5-cent steps between pitch candidates: 2^(1/240) in single precision.
-  static const float kCandidateStep;
+  // 5-cent steps between pitch candidates: 2^(1/240) in single precision. Defined here, so that
+  // every file that reads it (the engine, its reader) can fold it into constant expressions.
+  static inline const float kCandidateStep = float(std::pow(2.0, 1.0 / 240.0));
   // Candidates of the widest grid (20 to 1500 Hz): ceil(log10(75) / log10(step)) = 1495.
   static const int32_t kCandidateCount;
   // Most harmonics a candidate can have: floor(1.5 x 1500 Hz / 20 Hz).
@@ -49,10 +51,6 @@ class PsolaClass {
   static constexpr int32_t kMaxScaleTones = 32;
   // The candidate search scores this many neighbouring candidates side by side.
   static constexpr int32_t kSearchLanes = 8;
-  // Candidates on either side of the best score among which the note is chosen (50 cents).
-  static constexpr int32_t kRefineCandidates = 10;
-  // The largest divisor of a pitch at which a lower voice is looked for.
-  static constexpr int32_t kLowerDivisors = 8;
   // The search reads two neighbouring lanes at once from a table of bin pairs of these kinds.
   static constexpr int32_t kLanePairs = kSearchLanes / 2;
   static constexpr int32_t kPairKinds = 4;
@@ -214,58 +212,15 @@ class PsolaClass {
   float EnergyGate() const;
   // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
   void ScoreCandidates(float* spectrum, int32_t lastBin);
-  // Blends the new sums into the candidate scores and the band into the smoothed band.
+  // Blends the new sums into the candidate scores, and the band into the reader's smoothed band.
   void BlendScores(float voicing, const float* spectrum, Band band);
   // The first candidate of the best score; -1 when no score is a number above -1e6.
   int32_t BestCandidate() const;
   // Enters the frame's period, voicing and voice in the histories at the newest frame.
   void RecordFrame(float voicing, float voice);
   void ApplyMedianGuard();
-  // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
-  // is best.
-  float PitchNear(int32_t winner) const;
-  // The frame's pitch, Hz, near the winner or near twice or three times it when only the
-  // winner's harmonics at those multiples sound, or a lower voice whose harmonics include it.
-  float ChooseOctave(int32_t winner) const;
-  bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
-  // The lowest voice at pitch / d (d from kLowerDivisors down to 2) on the grid and below
-  // `ceiling` (Hz) whose harmonics between the pitch's own are peaks on the smoothed band, Hz; the
-  // pitch when there is none.
-  float LowestVoiceBelow(float pitch, float ceiling) const;
-  // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
-  // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
-  // factor stand out of the band, Hz.
-  float VoiceAboveBottom(float pitch) const;
-  // Whether `pitch` (Hz) lies within kBottomEdgeSemitones of the grid's lowest candidate.
-  bool AtBottomEdge(float pitch) const;
-  // Whether `pitch` (Hz), read in the first frame after an unvoiced one, lies more than
-  // kOnsetDropSemitones below the last clearly voiced pitch, so that it is not remembered as the voice.
-  bool DropsAtAnOnset(float pitch) const;
-  // The weighted mean of the smoothed band at the harmonics of `pitch` (Hz) from the second up
-  // that are multiples of `multiple`, less that at the others; 0 when either set is empty.
-  float MultiplesLead(float pitch, int32_t multiple) const;
-  // The weighted means of the smoothed band at a pitch's harmonics from the second up, split into
-  // those that are multiples of a number and the others (with the others' total weight).
-  struct HarmonicMeans {
-    bool found;  // false when either set is empty
-    float multiples;
-    float others;
-    float otherWeight;
-  };
-  HarmonicMeans MeansByMultiple(float pitch, int32_t multiple) const;
-  bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
-  // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
-  // the pitch lies inside the window's main lobe.
-  bool FifthAboveSounds(float pitch) const;
-  // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
-  int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
-  // How far the smoothed band at the harmonic `harmonic` of a pitch of `bin` FFT bins stands above
-  // its mean half a harmonic away on either side.
-  float RiseOverHalfway(float harmonic, float bin) const;
-  // The smoothed normalised band at a fractional FFT bin.
-  float BandAt(float bin) const;
   // Places the grains for the `count` channels listed (none: the marks and the correction still
   // move on).
   void Synthesize(const int* channels, int count);
@@ -325,7 +280,6 @@ class PsolaClass {
   int32_t newestFrame;          // history index of the frame being or last written
   int32_t oldestFrame;          // history index of the oldest valid frame
   float tonality;               // voicing of the last frame, 0 to 1
-  float voicedPitch;            // Hz: pitch of the last clearly voiced frame; 0 before any
   int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
   float binsPerHertz;           // FFT size / rate
   std::vector<int32_t> harmonicCounts;  // kCandidateCount harmonic counts
@@ -352,12 +306,6 @@ class PsolaClass {
   std::vector<float> topHarmonicWeights;  // the weight of each candidate's top harmonic
   std::vector<float> harmonicSums;        // each candidate's weighted sum over its harmonics
   std::vector<float> harmonicWeightTotals;  // kCandidateCount: the weights of each candidate's harmonics, summed
-  // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
-  // each score is the weighted sum of this band at the candidate's harmonics.
-  ZZeroedArray<float> smoothedBand;
-  bool smoothedBandWritten = false;  // since it was made or zeroed: Reset zeroes only a written band
-  int32_t bandLow;              // first bin of the band last normalised
-  int32_t bandHigh;             // last bin of the band last normalised
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   std::array<float, kHarmonicLimit> harmonicWeights;  // 0.8^h
 
