@@ -173,6 +173,7 @@ void PitchReader::Reset() {
   voicedPitch = 0.0f;
 }
 
+// The stride of the summed frame follows the frame's length, which the pitch range sets.
 void PitchReader::BeginFrame(const CandidateGrid& view) {
   grid = view;
   periodicStride = 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #if defined(__SSE2__)
@@ -578,7 +577,9 @@ void PsolaClass::AdvanceBlock(int frames) {
 // score picks the octave, and the best score per unit of harmonic weight near it the frame's
 // pitch; a low voice's pitch is then checked against the frame's periodicity, a clearly voiced
 // frame's pitch placed at the frame's own period, and a frame that does not repeat after the
-// period read holds no voice: the synthesis does not correct it.
+// period read holds no voice: the synthesis does not correct it. Those readings from the best
+// score on, and the tonality of the frame's repeats, are the reader's rules (PitchReader); this
+// runs the steps in their order and records the frame.
 void PsolaClass::AnalyzePitch() {
   reader.BeginFrame(Grid());
   frameEnergy = WindowFrame();

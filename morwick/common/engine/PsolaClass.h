@@ -20,7 +20,10 @@
 //
 // Ownership: the engine owns every buffer, table and DSP object it uses, each in a container or
 // a unique_ptr sized at set-up (the candidate tables by the constructor, everything that depends
-// on the rate or the block size by Allocate); only the ignored-note flags are borrowed.
+// on the rate or the block size by Allocate); only the ignored-note flags are borrowed. It owns
+// its PitchReader too, which keeps the detector's own reading rules (the octave, the placement,
+// the frame's periodicity, the voice) and their buffers, sized by Allocate with the rest, and
+// reads the candidate tables through a view that the engine hands it for each frame.
 #pragma once
 
 #include <array>
