@@ -20,15 +20,20 @@
 //
 // Ownership: the engine owns every buffer, table and DSP object it uses, each in a container or
 // a unique_ptr sized at set-up (the candidate tables by the constructor, everything that depends
-// on the rate or the block size by Allocate); only the ignored-note flags are borrowed.
+// on the rate or the block size by Allocate); only the ignored-note flags are borrowed. It owns
+// its PitchReader too, which keeps the detector's own reading rules (the octave, the placement,
+// the frame's periodicity, the voice) and their buffers, sized by Allocate with the rest, and
+// reads the candidate tables through a view that the engine hands it for each frame.
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "PitchReader.h"
 #include "ZZeroedArray.h"
 
 namespace tarvo {
@@ -39,8 +44,9 @@ class ZPrunedFourierTransform;
 
 class PsolaClass {
  public:
-  // 5-cent steps between pitch candidates: 2^(1/240) in single precision.
-  static const float kCandidateStep;
+  // 5-cent steps between pitch candidates: 2^(1/240) in single precision. Defined here, so that
+  // every file that reads it (the engine, its reader) can fold it into constant expressions.
+  static inline const float kCandidateStep = float(std::pow(2.0, 1.0 / 240.0));
   // Candidates of the widest grid (20 to 1500 Hz): ceil(log10(75) / log10(step)) = 1495.
   static const int32_t kCandidateCount;
   // Most harmonics a candidate can have: floor(1.5 x 1500 Hz / 20 Hz).
@@ -48,15 +54,15 @@ class PsolaClass {
   static constexpr int32_t kMaxScaleTones = 32;
   // The candidate search scores this many neighbouring candidates side by side.
   static constexpr int32_t kSearchLanes = 8;
-  // Candidates on either side of the best score among which the note is chosen (50 cents).
-  static constexpr int32_t kRefineCandidates = 10;
-  // The largest divisor of a pitch at which a lower voice is looked for.
-  static constexpr int32_t kLowerDivisors = 8;
   // The search reads two neighbouring lanes at once from a table of bin pairs of these kinds.
   static constexpr int32_t kLanePairs = kSearchLanes / 2;
   static constexpr int32_t kPairKinds = 4;
   // The grain window is computed along this many independent rotations.
   static constexpr int kWindowLanes = 8;
+  // A frame whose period strays from the median of the frames around it by more than these
+  // ratios (about two semitones) is replaced by the median.
+  static constexpr float kGuardHigh = 1.1225f;
+  static constexpr float kGuardLow = 0.8909f;
 
   // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
   // correction time, correction and transposition off. Nothing is sized until Allocate.
@@ -173,6 +179,8 @@ class PsolaClass {
   };
 
   void FreeBuffers();
+  // The view of the candidate grid and frame that the reader reads.
+  CandidateGrid Grid() const;
   // The part of Allocate that can run out of memory; std::bad_alloc leaves it.
   void AllocateBuffers(int32_t log2n);
   void UpdateSmoothingCoefficient();
@@ -203,98 +211,19 @@ class PsolaClass {
   static Spread ScaleBand(float* values, int32_t lo, int32_t hi, float mid, float scale);
   // Tonality from the band's variance, 0 to 1.
   static float BandTonality(float variance);
-  // How clearly the frame repeats after the period of the candidate whose harmonic sum
-  // (harmonicSums, the frame's own reading) is best, as tonality, 0 to 1.
-  float RepeatingTonality() const;
   // The gate of the frame's level, 0 to 1: the voicing is the tonality measured times it.
   float EnergyGate() const;
   // Each candidate's weighted sum of the normalised spectrum at its harmonics, into harmonicSums.
   void ScoreCandidates(float* spectrum, int32_t lastBin);
-  // Blends the new sums into the candidate scores and the band into the smoothed band.
+  // Blends the new sums into the candidate scores, and the band into the reader's smoothed band.
   void BlendScores(float voicing, const float* spectrum, Band band);
   // The first candidate of the best score; -1 when no score is a number above -1e6.
   int32_t BestCandidate() const;
   // Enters the frame's period, voicing and voice in the histories at the newest frame.
   void RecordFrame(float voicing, float voice);
   void ApplyMedianGuard();
-  // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
-  // is best.
-  float PitchNear(int32_t winner) const;
-  // The frame's pitch, Hz, near the winner or near twice or three times it when only the
-  // winner's harmonics at those multiples sound, or a lower voice whose harmonics include it.
-  float ChooseOctave(int32_t winner) const;
-  bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
-  // The lowest voice at pitch / d (d from kLowerDivisors down to 2) on the grid and below
-  // `ceiling` (Hz) whose harmonics between the pitch's own are peaks on the smoothed band, Hz; the
-  // pitch when there is none.
-  float LowestVoiceBelow(float pitch, float ceiling) const;
-  // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
-  // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
-  // factor stand out of the band, Hz.
-  float VoiceAboveBottom(float pitch) const;
-  // Whether `pitch` (Hz) lies within kBottomEdgeSemitones of the grid's lowest candidate.
-  bool AtBottomEdge(float pitch) const;
-  // Whether `pitch` (Hz), read in the first frame after an unvoiced one, lies more than
-  // kOnsetDropSemitones below the last clearly voiced pitch, so that it is not remembered as the voice.
-  bool DropsAtAnOnset(float pitch) const;
-  // The weighted mean of the smoothed band at the harmonics of `pitch` (Hz) from the second up
-  // that are multiples of `multiple`, less that at the others; 0 when either set is empty.
-  float MultiplesLead(float pitch, int32_t multiple) const;
-  // The weighted means of the smoothed band at a pitch's harmonics from the second up, split into
-  // those that are multiples of a number and the others (with the others' total weight).
-  struct HarmonicMeans {
-    bool found;  // false when either set is empty
-    float multiples;
-    float others;
-    float otherWeight;
-  };
-  HarmonicMeans MeansByMultiple(float pitch, int32_t multiple) const;
-  bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
-  // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
-  // the pitch lies inside the window's main lobe.
-  bool FifthAboveSounds(float pitch) const;
-  // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
-  // not, for pitches whose harmonics the window does not resolve, Hz.
-  float PeriodicVoiceAbove(float pitch);
-  // Sums frameSamples in runs of periodicStride samples into summedFrame, with summedEnergies.
-  void SumFrame();
-  // The normalised correlation of summedFrame with itself `lag` entries later, -1 to 1.
-  float CorrelationAt(int32_t lag) const;
-  // A pitch, Hz, at the lag of the best correlation near the period of `hertz`, with that
-  // correlation.
-  struct Periodicity {
-    float pitch;
-    float correlation;
-  };
-  Periodicity PeriodicityNear(float hertz) const;
-  // The frame compared with itself one period later, over RepeatLength samples from its middle:
-  // the pitch at the lag of the best correlation within `span` lags of the period
-  // of `hertz` (at most kPeriodPlacementSpanLimit), between lags, with that correlation; the
-  // correlation is not a number where the frame cannot hold the lags.
-  Periodicity RepeatNear(float hertz, int32_t span) const;
-  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
-  // samples later, -1 to 1.
-  float FrameRepeat(int32_t lag, int32_t count) const;
-  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
-  // there or after two or three of those periods (or cannot be compared there at all).
-  bool VoiceRepeats(Periodicity repeat) const;
-  // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
-  // frame holds beyond the lag.
-  int32_t RepeatLength(int32_t lag) const;
-  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it.
-  int32_t PlacementSpan(float hertz) const;
-  // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to 30
-  // cents from it, when the frame is clearly voiced and repeats after that period, Hz.
-  float PitchAtThePeriod(float pitch, Periodicity repeat) const;
-  // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
-  int32_t BestNear(float hertz) const;
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
-  // How far the smoothed band at the harmonic `harmonic` of a pitch of `bin` FFT bins stands above
-  // its mean half a harmonic away on either side.
-  float RiseOverHalfway(float harmonic, float bin) const;
-  // The smoothed normalised band at a fractional FFT bin.
-  float BandAt(float bin) const;
   // Places the grains for the `count` channels listed (none: the marks and the correction still
   // move on).
   void Synthesize(const int* channels, int count);
@@ -325,10 +254,7 @@ class PsolaClass {
 
   // --- pitch detection ---
   ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled
-  ZZeroedArray<float> frameSamples;         // the analysed frame, not windowed
-  ZZeroedArray<float> summedFrame;          // frameSamples summed in runs of periodicStride
-  ZZeroedArray<double> summedEnergies;      // running sums of summedFrame's squares, one more entry
-  int32_t periodicStride = 1;               // samples summed into each entry of summedFrame
+  PitchReader reader;                       // the reading rules beyond the candidate search
   std::vector<float> candidateScores;       // kCandidateCount smoothed scores
   std::vector<float> candidateFrequencies;  // kCandidateCount candidate frequencies, Hz
   int32_t gridSize;             // candidates of the current grid
@@ -357,7 +283,6 @@ class PsolaClass {
   int32_t newestFrame;          // history index of the frame being or last written
   int32_t oldestFrame;          // history index of the oldest valid frame
   float tonality;               // voicing of the last frame, 0 to 1
-  float voicedPitch;            // Hz: pitch of the last clearly voiced frame; 0 before any
   int16_t analysisChannel;      // 0 left, 1 right, otherwise the sum (read as unsigned)
   float binsPerHertz;           // FFT size / rate
   std::vector<int32_t> harmonicCounts;  // kCandidateCount harmonic counts
@@ -384,12 +309,6 @@ class PsolaClass {
   std::vector<float> topHarmonicWeights;  // the weight of each candidate's top harmonic
   std::vector<float> harmonicSums;        // each candidate's weighted sum over its harmonics
   std::vector<float> harmonicWeightTotals;  // kCandidateCount: the weights of each candidate's harmonics, summed
-  // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
-  // each score is the weighted sum of this band at the candidate's harmonics.
-  ZZeroedArray<float> smoothedBand;
-  bool smoothedBandWritten = false;  // since it was made or zeroed: Reset zeroes only a written band
-  int32_t bandLow;              // first bin of the band last normalised
-  int32_t bandHigh;             // last bin of the band last normalised
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   std::array<float, kHarmonicLimit> harmonicWeights;  // 0.8^h
 

@@ -1,0 +1,674 @@
+#include "PitchReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "PsolaClass.h"
+
+namespace tarvo {
+
+namespace {
+
+// Candidates on either side of the best score among which the note is chosen (50 cents).
+constexpr int32_t kRefineCandidates = 10;
+// The largest divisor of a pitch at which a lower voice is looked for.
+constexpr int32_t kLowerDivisors = 8;
+
+// How far, on the normalised band (-1 to +1), the harmonics between a candidate's multiples lie
+// below the multiples on average when a voice at the multiple explains the frame.
+const float kWeakHarmonics = 0.2f;
+// How far the candidate's own fundamental lies below its multiples then, for a multiple of 2 and
+// of 3. A voice read at a third of its pitch is rare; a voice whose third harmonic stands out of
+// a dip (a formant on it) is not, so the twelfth asks for the clearer valley.
+const float kWeakFundamental[2] = {0.1f, 0.25f};
+// How far, on average, the harmonics between a candidate's multiples stand above the band half a
+// harmonic away on either side when they are peaks of their own, so that the candidate is the voice.
+const float kRisingHarmonics = 0.35f;
+
+// How far, on the normalised band, the odd harmonics of a voice a fifth above a pitch (at 3/2,
+// 9/2, ... of it) stand above the band at the pitch's harmonics beside them, on average, when that
+// voice explains the frame.
+const float kFifthAbove = 0.05f;
+
+// How far, on the normalised band, a harmonic stands above the band half a harmonic away on
+// either side when it is a peak, and the share of a candidate's harmonics between a higher
+// pitch's own that must be peaks for the candidate to be the voice.
+const float kBetweenPeakRise = 0.02f;
+const float kBetweenPeakShare = 0.8f;
+// How far those harmonics may lie below the higher pitch's own, on average.
+const float kBetweenPeakDepth = 0.4f;
+
+// A pitch read within this many semitones of the grid's bottom, at a frame after a voiced one,
+// is checked against the voice at twice or three times it.
+const float kBottomEdgeSemitones = 4.0f;
+// How far, in semitones, that multiple may lie from the last clearly voiced frame's pitch.
+const float kVoiceNearSemitones = 3.0f;
+// How far below the last voice, in semitones, the first frame after an unvoiced one may read and
+// still be remembered as the voice: a fifth; a half or a third of the voice lies further down.
+const float kOnsetDropSemitones = 7.0f;
+// How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
+// must lie above the others, on average, for the multiple to explain the frame.
+const float kMultipleLead = 0.1f;
+// The voicing from which a frame's pitch is remembered as the voice's.
+const float kClearlyVoiced = 0.5f;
+
+// A voice whose harmonics lie closer together than this many bins of the analysis window
+// (sampleRate / windowLength each) is not resolved into peaks and valleys by the window's main
+// lobe, so its pitch is checked against the frame's own periodicity.
+const float kUnresolvedBins = 4.0f;
+// Pitches from this factor above such a pitch up to kPeriodicAboveHighest times it are checked as
+// the voice: from past the median guard's step up to just past the octave.
+const float kPeriodicAboveLowest = PsolaClass::kGuardHigh;
+const float kPeriodicAboveHighest = 2.1f;
+// The frame is summed in runs of a power of two samples that leave it at least this long.
+const int32_t kPeriodicFrame = 512;
+// The periods of those pitches are sampled this factor apart (half a semitone), well within the
+// width of a voice's correlation peak.
+const float kPeriodicSearchStep = 1.03f;
+// How far the lag of the best correlation is looked for either side of a pitch's period, as a
+// share of it (about a semitone).
+const float kPeriodicSpan = 0.06f;
+// The normalised correlation a voice above the pitch must reach, and by how much it must exceed
+// the pitch's own, for that voice to be taken; it must lie at least kPeriodicStep above the pitch.
+const float kPeriodicVoice = 0.7f;
+const float kPeriodicLead = 0.25f;
+const float kPeriodicStep = 1.08f;
+// A clearly voiced frame's pitch is placed at the frame's own period when the frame repeats after
+// it this well (normalised correlation) and that period lies within kPeriodPlacementCents of the
+// placement on the band. The frame is compared with itself over kPeriodPlacementPeriods periods,
+// or over kRepeatSamples samples where those are more (a short period's two hold so few samples
+// that breath noise 30 dB below a voice moved the peak by a percent), taken from its middle, and
+// over what it holds where it holds less; the lags looked at lie at most kPeriodPlacementSpanLimit
+// either side of the placed period's (30 cents of the longest period, 20 Hz at 48 kHz, is 42
+// samples).
+const float kPeriodPlacementCorrelation = 0.95f;
+const float kPeriodPlacementCents = 30.0f;
+const int32_t kPeriodPlacementPeriods = 2;
+const int32_t kRepeatSamples = 512;
+constexpr int32_t kPeriodPlacementSpanLimit = 48;
+// The frame's correlation with itself one period of its best candidate later counts as tonality: 0
+// at kRepeatsUnvoiced or less, 1 at kRepeatsVoiced or more.
+const float kRepeatsUnvoiced = 0.7f;
+const float kRepeatsVoiced = 0.9f;
+// A frame that correlates less than this with itself one period read later (or two or three of
+// them) holds no voice.
+const float kVoiceRepeats = 0.5f;
+
+// Products are summed in this many interleaved lanes, combined at the end: the lanes keep the
+// steps independent of each other, so they pipeline and vectorise. A sum then differs from the
+// one-at-a-time sum by float rounding only.
+const int kSumLanes = 8;
+
+// sum x[i] y[i] over `count` samples, in kSumLanes lanes.
+float DotProduct(const float* x, const float* y, int32_t count) {
+  float sums[kSumLanes] = {};
+  int32_t i = 0;
+  for (; i + kSumLanes <= count; i += kSumLanes)
+    for (int j = 0; j < kSumLanes; ++j) sums[j] += x[i + j] * y[i + j];
+  for (; i < count; ++i) sums[0] += x[i] * y[i];
+  float sum = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) sum += sums[j];
+  return sum;
+}
+
+// The normalised correlation of two runs of samples from their product and their energies: 1
+// where y repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for silence.
+float NormalisedCorrelation(double product, double energies) {
+  return energies > 0.0 ? float(2.0 * product / energies) : 0.0f;
+}
+
+// The peak of a correlation over lags: from `start`, uphill one lag at a time within `span` of it,
+// to the lag of the best value; the vertex of the parabola through it and its neighbours puts the
+// peak between lags (offset -0.5 to 0.5).
+struct CorrelationPeak {
+  int32_t lag;
+  float value;
+  float offset;
+};
+template <typename Correlation>
+CorrelationPeak ClimbToPeak(int32_t start, int32_t span, const Correlation& correlationAt) {
+  int32_t lag = start;
+  float here = correlationAt(lag);
+  for (const int32_t direction : {1, -1}) {
+    while (std::abs(lag + direction - start) <= span) {
+      const float next = correlationAt(lag + direction);
+      if (!(next > here)) break;
+      here = next;
+      lag += direction;
+    }
+  }
+  const float below = correlationAt(lag - 1), above = correlationAt(lag + 1);
+  const float curve = below - 2.0f * here + above;
+  float offset = 0.0f;
+  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
+  return CorrelationPeak{lag, here, offset};
+}
+
+}  // namespace
+
+// The band and the frame are sized once for the largest frame and the whole spectrum; the pages
+// a frame does not reach stay untouched.
+void PitchReader::Allocate(int32_t frameCapacity, int32_t bins) {
+  smoothedBand.Assign(size_t(bins));
+  smoothedBandWritten = false;
+  frameSamples.Assign(size_t(frameCapacity));
+  summedFrame.Assign(size_t(frameCapacity));
+  summedEnergies.Assign(size_t(frameCapacity) + 1);
+}
+
+void PitchReader::Free() {
+  smoothedBand.Assign(0);
+  bandLow = bandHigh = 0;
+  frameSamples.Assign(0);
+  summedFrame.Assign(0);
+  summedEnergies.Assign(0);
+}
+
+// A band that nothing was blended into since it was made or zeroed is left alone: its pages stay
+// untouched until a voice reaches them.
+void PitchReader::Reset() {
+  if (smoothedBandWritten) std::fill(smoothedBand.begin(), smoothedBand.end(), 0.0f);
+  smoothedBandWritten = false;
+  voicedPitch = 0.0f;
+}
+
+// The stride of the summed frame follows the frame's length, which the pitch range sets.
+void PitchReader::BeginFrame(const CandidateGrid& view) {
+  grid = view;
+  periodicStride = 1;
+  while (grid.windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The band
+
+// The blend runs without a branch, so it vectorises, as the scores' blend does.
+void PitchReader::BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high) {
+  const float keep = 1.0f - voicing;
+  float* smoothed = smoothedBand.data();
+  for (int32_t i = low; i <= high; ++i) smoothed[i] = keep * smoothed[i] + voicing * spectrum[i];
+  smoothedBandWritten = true;
+  bandLow = low;
+  bandHigh = high;
+}
+
+// The pitch of the frame, near the candidate of the best score. That score, a sum over the
+// candidate's harmonics, decides the octave: the candidate an octave up reaches only every second
+// harmonic of the voice. It cannot decide the note: a lower candidate has more harmonic weight
+// below the top frequency, so the sums lean flat. Among the candidates within 50 cents, the
+// score per unit of harmonic weight picks the note to start from. The scores read each harmonic
+// at its nearest bin, so they step as the harmonics cross bins (a bin is 28 cents wide at the
+// fundamental of 330 Hz); the placement instead reads the smoothed band between the bins, always
+// with the starting note's harmonics and weights, so that its score is smooth in the frequency
+// and has its peak at the voice's pitch. It climbs the grid to the step whose placement score is
+// at least both neighbours', and the vertex of the parabola through the three puts the pitch
+// between the steps.
+float PitchReader::PitchNear(int32_t winner) const {
+  const int32_t from = std::max(0, winner - kRefineCandidates);
+  const int32_t to = std::min(grid.size - 1, winner + kRefineCandidates);
+  float bestMean = -1000000.0f;
+  int32_t note = winner;
+  for (int32_t c = from; c <= to; ++c) {
+    const float mean = grid.scores[c] / grid.weightTotals[c];
+    if (mean > bestMean) {
+      note = c;
+      bestMean = mean;
+    }
+  }
+  // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
+  // smoothed band, to the step whose score is at least both its neighbours'.
+  // The climb may go two semitones either side of the winner, and half a semitone past either
+  // end of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
+  // flat where the band's peaks are broad (the short frames of the upper range: a D6 20 cents
+  // flat there had its best score 106 cents below it and was placed 8 cents flat), and
+  // a voice sung a little outside the range (its bottom note 20 cents flat) still has its pitch
+  // placed on the band instead of at the grid's end.
+  const int32_t lowest = std::max(-kRefineCandidates, winner - 4 * kRefineCandidates);
+  const int32_t highest = std::min(grid.size - 1 + kRefineCandidates, winner + 4 * kRefineCandidates);
+  const auto frequencyAt = [this](int32_t c) {
+    if (c < 0) return grid.frequencies[0] * std::pow(PsolaClass::kCandidateStep, float(c));
+    if (c >= grid.size)
+      return grid.frequencies[grid.size - 1] * std::pow(PsolaClass::kCandidateStep, float(c - grid.size + 1));
+    return grid.frequencies[c];
+  };
+  const int32_t count = grid.harmonicCounts[note];
+  const float topWeight = grid.topWeights[note];
+  const float none = -std::numeric_limits<float>::infinity();
+  const auto scoreAt = [&](int32_t c) {
+    if (c < lowest || c > highest) return none;
+    const float bin = frequencyAt(c) * grid.binsPerHertz;
+    float sum = topWeight * BandAt(float(count) * bin);
+    for (int32_t h = count - 1; h >= 1; --h) sum += grid.harmonicWeights[h - 1] * BandAt(float(h) * bin);
+    return sum;
+  };
+  float here = scoreAt(note), below = scoreAt(note - 1), above = scoreAt(note + 1);
+  for (;;) {
+    if (above > here && above >= below) {
+      below = here;
+      here = above;
+      above = scoreAt(++note + 1);
+    } else if (below > here) {
+      above = here;
+      here = below;
+      below = scoreAt(--note - 1);
+    } else {
+      break;
+    }
+  }
+  // The vertex of the parabola through it and its neighbours.
+  float offset = 0.0f;  // grid steps from the note
+  const float curve = below - 2.0f * here + above;
+  if (below > none && above > none && curve < 0.0f)
+    offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
+  return frequencyAt(note) * std::pow(PsolaClass::kCandidateStep, offset);
+}
+
+// The octave among candidates whose harmonics explain the same peaks. The scores read the
+// normalised band, where the valleys between a voice's harmonics often lie above its middle (the
+// band's minimum is far below them, at its top or in the noise floor), so a candidate at half or a
+// third of the voice's pitch gains from its extra harmonics in the valleys and can outscore the
+// voice. The band itself tells them apart: when the pitch placed near the winner has its
+// harmonics that are multiples of 2 (or 3) on peaks and the others, above its fundamental, well
+// below them, the voice is the candidate near twice (three times) the pitch, and the choice goes
+// on from there. The harmonics are compared from the second up, and the fundamental apart, with
+// a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
+// while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
+// the multiple counts up to the top of the grid, also one that has only its fundamental in the
+// table. Low voices whose harmonics the window does not resolve into peaks and valleys can
+// instead be read at two thirds of their pitch; a voice a fifth above the pitch is then looked
+// for the same way (FifthAboveSounds). Last, a pitch whose harmonics are only some of a lower
+// voice's is brought down to that voice (LowestVoiceBelow). The grid, the scores and the placement
+// are left as they are.
+float PitchReader::ChooseOctave(int32_t winner) const {
+  const float first = PitchNear(winner);
+  float pitch = first;
+  for (int32_t turn = 0; turn < 4; ++turn) {
+    int32_t higher = -1;
+    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
+      if (OnlyMultiplesSound(pitch, multiple)) higher = BestNear(float(multiple) * pitch);
+    if (higher < 0 && FifthAboveSounds(pitch)) higher = BestNear(1.5f * pitch);
+    if (higher < 0) break;
+    pitch = PitchNear(higher);
+  }
+  return LowestVoiceBelow(pitch, PsolaClass::kGuardLow * first);
+}
+
+// At the edges of a voiced stretch the frame can be read at the grid's bottom, a third or a half
+// of the voice (an espeak-ng female voice near 222 Hz read 71 to 89 Hz there), and the median
+// guard then carries that pitch into the start of the next stretch. Its harmonics that are
+// multiples of 3 (of 2) stand out, the voice's own, but the band at its 'fundamental' is often
+// high there, 0.4 to 0.8, so OnlyMultiplesSound does not move it up. Such a pitch, within
+// kBottomEdgeSemitones of the grid's bottom, moves to the multiple (2 or 3) nearest the pitch of
+// the last clearly voiced frame above that edge when the multiple lies within kVoiceNearSemitones
+// of it and the pitch's harmonics that are its multiples stand above the others by more than
+// kMultipleLead on average: the multiple's harmonics explain the band's peaks and the voice has
+// gone on at its pitch. A voice that moves to a third of the last one has its harmonics between
+// the multiples as strong as those, and is followed.
+float PitchReader::VoiceAboveBottom(float pitch) const {
+  if (!(voicedPitch > 0.0f) || !AtBottomEdge(pitch)) return pitch;
+  int32_t multiple = 0;
+  float nearest = kVoiceNearSemitones;
+  for (int32_t m = 2; m <= 3; ++m) {
+    const float semitones = std::fabs(12.0f * std::log2(voicedPitch / (float(m) * pitch)));
+    if (semitones <= nearest) {
+      nearest = semitones;
+      multiple = m;
+    }
+  }
+  if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return pitch;
+  const int32_t higher = BestNear(float(multiple) * pitch);
+  return higher >= 0 ? PitchNear(higher) : pitch;
+}
+
+// The first frame after an unvoiced one (voicing 0) holds the end of what came before it, a consonant and
+// the band still holding the last voice, beside the new voice's start, and can be read at half or
+// a third of the new voice: an espeak-ng female voice near 222 Hz, after a consonant, read 108 Hz
+// there, at voicing 0.75. Remembered as the voice, it then stood against the thirds of the voice
+// read at the grid's bottom in the frames after it, which VoiceAboveBottom kept, and the median
+// guard carried 108 Hz through eight blocks. Such a frame is not remembered when its pitch lies
+// more than kOnsetDropSemitones below the last voice; the next frame is, if it reads the same.
+bool PitchReader::DropsAtAnOnset(float pitch, float previousVoicing) const {
+  if (previousVoicing > 0.0f || !(voicedPitch > 0.0f)) return false;
+  return 12.0f * std::log2(voicedPitch / pitch) > kOnsetDropSemitones;
+}
+
+bool PitchReader::AtBottomEdge(float pitch) const {
+  return grid.size > 0 && pitch < grid.frequencies[0] * std::exp2(kBottomEdgeSemitones / 12.0f);
+}
+
+// The weighted means of the smoothed band at the harmonics 2, 3, ... of `pitch` (Hz) up to the
+// top frequency, those that are multiples of `multiple` and the others.
+PitchReader::HarmonicMeans PitchReader::MeansByMultiple(float pitch, int32_t multiple) const {
+  const float bin = pitch * grid.binsPerHertz;
+  float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
+  for (int32_t h = 2; h <= PsolaClass::kHarmonicLimit && float(h) * pitch <= grid.topFrequency; ++h) {
+    const float weight = grid.harmonicWeights[h - 1];
+    const float value = BandAt(float(h) * bin);
+    if (h % multiple == 0) {
+      shared += weight * value;
+      sharedWeight += weight;
+    } else {
+      others += weight * value;
+      otherWeight += weight;
+    }
+  }
+  if (!(sharedWeight > 0.0f && otherWeight > 0.0f)) return HarmonicMeans{false, 0.0f, 0.0f, 0.0f};
+  return HarmonicMeans{true, shared / sharedWeight, others / otherWeight, otherWeight};
+}
+
+float PitchReader::MultiplesLead(float pitch, int32_t multiple) const {
+  const HarmonicMeans means = MeansByMultiple(pitch, multiple);
+  return means.found ? means.multiples - means.others : 0.0f;
+}
+
+// A low voice's frame holds few of its periods, so its harmonics are only shallow ripples on the
+// band while the formants stand out as its strongest peaks; the scores, which weigh the lower
+// harmonics more, then favour a candidate whose fundamental lies on a formant: in the default
+// range male vowels at 100 and 120 Hz with formants 120 Hz wide read at their 6th harmonic in
+// most frames, and with formants 250 Hz wide in some. Such a pitch is told by the voice below
+// it: at a pitch / d on the grid, the harmonics between the pitch's own (those not multiples of
+// d) are peaks too, standing above the band half a harmonic away on either side, where a
+// candidate below the voice has its harmonics in the voice's valleys. The lowest such voice wins
+// (d up to kLowerDivisors). Only voices more than about two semitones below the winner are
+// looked for: the checks for a higher voice move up from the winner because its harmonics
+// between the higher pitch's lie in valleys (a female voice near 260 Hz was otherwise moved up
+// from its half and straight back down in a frame at a voice's edge).
+float PitchReader::LowestVoiceBelow(float pitch, float ceiling) const {
+  for (int32_t divisor = kLowerDivisors; divisor >= 2; --divisor) {
+    if (pitch / float(divisor) > ceiling) break;
+    // Past the window's main lobe, two bins of sampleRate / windowLength on either side, the
+    // voice's harmonics are resolved and this one's would stand in its valleys, among the lobes.
+    if (0.5f * pitch / float(divisor) > 2.0f * grid.sampleRate / float(grid.windowLength)) continue;
+    const int32_t lower = BestNear(pitch / float(divisor));
+    if (lower >= 0 && BetweenHarmonicsArePeaks(pitch / float(divisor), divisor)) return PitchNear(lower);
+  }
+  return pitch;
+}
+
+// Whether the harmonics 2, 3, ... of `lower` (Hz) up to the top frequency that are not multiples
+// of `divisor` are peaks on the smoothed band: at least kBetweenPeakShare of them stand above the
+// band half a harmonic away on either side by more than kBetweenPeakRise, and on average by more
+// than kRisingHarmonics, as a voice's own harmonics do; and on average they lie less than
+// kBetweenPeakDepth below the pitch's own harmonics. Speech often has small bumps between its
+// harmonics (a female voice near 260 Hz had most of them above the band around them, but by 0.03
+// to 0.3 on average, or far below the voice's harmonics; the vowels above stand 0.45 to 1 above
+// the band around them and 0.3 at most below the pitch's harmonics).
+bool PitchReader::BetweenHarmonicsArePeaks(float lower, int32_t divisor) const {
+  const float bin = lower * grid.binsPerHertz;
+  int32_t peaks = 0, count = 0, shared = 0;
+  float rise = 0.0f, level = 0.0f, sharedLevel = 0.0f;
+  for (int32_t h = 2; h <= PsolaClass::kHarmonicLimit && float(h) * lower <= grid.topFrequency; ++h) {
+    const float value = BandAt(float(h) * bin);
+    if (h % divisor == 0) {
+      sharedLevel += value;
+      ++shared;
+      continue;
+    }
+    const float above = RiseOverHalfway(float(h), bin);
+    ++count;
+    rise += above;
+    level += value;
+    if (above > kBetweenPeakRise) ++peaks;
+  }
+  if (count == 0 || float(peaks) < kBetweenPeakShare * float(count) || !(rise > kRisingHarmonics * float(count)))
+    return false;
+  return shared == 0 || level / float(count) > sharedLevel / float(shared) - kBetweenPeakDepth;
+}
+
+int32_t PitchReader::BestNear(float hertz) const {
+  const float steps = std::log(hertz / grid.frequencies[0]) / std::log(PsolaClass::kCandidateStep);
+  const int32_t centre = int32_t(std::lround(steps));
+  const int32_t from = std::max(0, centre - kRefineCandidates);
+  const int32_t to = std::min(grid.size - 1, centre + kRefineCandidates);
+  int32_t best = -1;
+  for (int32_t c = from; c <= to; ++c)
+    if (best < 0 || grid.scores[c] > grid.scores[best]) best = c;
+  return best;
+}
+
+// A voice a fifth above the pitch shares only its even harmonics with the pitch (at multiples of 3
+// of the pitch); its odd harmonics, at 3/2, 9/2, 15/2, ... of the pitch, lie halfway between the
+// pitch's own. Where half the pitch lies inside the window's main lobe (two bins of
+// sampleRate / windowLength either side; low voices in the long-period frames of a wide range) the
+// harmonics are not resolved into peaks and valleys, so OnlyMultiplesSound cannot tell such a voice
+// (its check of peaks of their own is left out there), and near the grid's bottom the candidate at
+// two thirds of a voice can win: an espeak-ng male voice at 110 to 120 Hz was read at 71 to 77 Hz
+// in about a tenth of its voiced frames, the voice's half lying below the grid. Such a voice is
+// looked for by the band at its odd harmonics against the band half a pitch away on either side,
+// at the pitch's own harmonics, which lie on the voice's flanks: on average they stand above them
+// by more than kFifthAbove. For a voice at the pitch those points lie in its valleys, below.
+bool PitchReader::FifthAboveSounds(float pitch) const {
+  if (0.5f * pitch > 2.0f * grid.sampleRate / float(grid.windowLength)) return false;
+  const float bin = pitch * grid.binsPerHertz;
+  float rise = 0.0f, weight = 0.0f;
+  for (int32_t k = 1; k <= PsolaClass::kHarmonicLimit && 1.5f * float(k + 1) * pitch <= grid.topFrequency; k += 2) {
+    const float h = 1.5f * float(k);  // k/2 harmonics of the pitch up: halfway between two of its own
+    const float between = 0.5f * (BandAt((h - 0.5f) * bin) + BandAt((h + 0.5f) * bin));
+    rise += grid.harmonicWeights[k - 1] * (BandAt(h * bin) - between);
+    weight += grid.harmonicWeights[k - 1];
+  }
+  if (!(weight > 0.0f)) return false;
+  return rise / weight > kFifthAbove;
+}
+
+// Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of
+// `multiple` lie on the smoothed band well below those that are: their weighted means differ by
+// more than kWeakHarmonics. Those harmonics may be weaker and still the voice's own, as when
+// narrow formants lift every second harmonic of a voice with a weak fundamental: they are peaks
+// then, standing above the band half a harmonic away, where a voice at the multiple has its own
+// peaks' flanks; such a pitch stays.
+bool PitchReader::OnlyMultiplesSound(float pitch, int32_t multiple) const {
+  const float bin = pitch * grid.binsPerHertz;
+  const HarmonicMeans means = MeansByMultiple(pitch, multiple);
+  if (!means.found) return false;
+  if (!(means.multiples - means.others > kWeakHarmonics &&
+        means.multiples - BandAt(bin) > kWeakFundamental[multiple - 2]))
+    return false;
+  // Half a harmonic away is only off the peak when it lies past the window's main lobe, two bins
+  // of sampleRate / windowLength on either side; closer harmonics cannot be told from flanks.
+  if (!(0.5f * pitch > 2.0f * grid.sampleRate / float(grid.windowLength))) return true;
+  float rise = 0.0f;
+  for (int32_t h = 2; h <= PsolaClass::kHarmonicLimit && float(h) * pitch <= grid.topFrequency; ++h) {
+    if (h % multiple == 0) continue;
+    rise += grid.harmonicWeights[h - 1] * RiseOverHalfway(float(h), bin);
+  }
+  return rise / means.otherWeight <= kRisingHarmonics;
+}
+
+float PitchReader::RiseOverHalfway(float harmonic, float bin) const {
+  return BandAt(harmonic * bin) - 0.5f * (BandAt((harmonic - 0.5f) * bin) + BandAt((harmonic + 0.5f) * bin));
+}
+
+// The smoothed band at a fractional bin: the parabola through the three bins nearest it, kept
+// inside the band. The log power of a harmonic's peak is close to a parabola over the window's
+// main lobe, many bins wide, so this follows the peak between the bins.
+float PitchReader::BandAt(float bin) const {
+  if (bandHigh - bandLow < 2) return smoothedBand[std::min(std::max(int32_t(bin + 0.5f), bandLow), bandHigh)];
+  const int32_t i = std::min(std::max(int32_t(bin + 0.5f), bandLow + 1), bandHigh - 1);
+  const float d = bin - float(i);
+  const float below = smoothedBand[i - 1], at = smoothedBand[i], above = smoothedBand[i + 1];
+  return at + 0.5f * d * (above - below) + 0.5f * d * d * (above - 2.0f * at + below);
+}
+
+void PitchReader::RememberVoice(float pitch, float voicing, float previousVoicing) {
+  if (voicing >= kClearlyVoiced && !AtBottomEdge(pitch) && !DropsAtAnOnset(pitch, previousVoicing))
+    voicedPitch = pitch;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+// The band's variance measures voicing by how much of the band a voice's harmonics cover. A band
+// that is one strong peak over a floor spreads no more than noise does (0.09 to 0.13), wherever
+// the peak lies: a voice above half the top frequency has its fundamental alone in the band (tones
+// at 1 to 1.3 kHz in the default range), and a vowel whose first formant lies on its fundamental
+// has its other harmonics 25 to 40 dB below it, near the floor (a sung /i/ at E4). Such frames
+// read unvoiced, their scores were never blended in and the pitch stayed wherever an earlier
+// frame had left it, for as long as the vowel lasted. The frame itself tells a voice from noise:
+// a voice repeats after its period. The candidate whose harmonic sum is best (the frame's own
+// reading, before the scores blend it in) gives the period, and the frame's correlation with
+// itself one period later counts as tonality, from kRepeatsUnvoiced up to kRepeatsVoiced; the
+// larger of it and the band's is the frame's. White noise and breath correlate below 0.35 there.
+// The band, its normalisation and the scores are unchanged.
+float PitchReader::RepeatingTonality() const {
+  const float* sums = grid.sums;
+  const int32_t best = int32_t(std::max_element(sums, sums + grid.size) - sums);
+  const float hertz = grid.frequencies[size_t(best)];
+  const int32_t span = int32_t(kPeriodicSpan * grid.sampleRate / hertz + 0.5f);
+  const float correlation = RepeatNear(hertz, std::max(1, span)).correlation;
+  const float measured = (correlation - kRepeatsUnvoiced) / (kRepeatsVoiced - kRepeatsUnvoiced);
+  return measured > 1.0f ? 1.0f : (measured > 0.0f ? measured : 0.0f);
+}
+
+// A low voice's harmonics are closer together than the window's main lobe, so its band holds the
+// formants rather than the harmonics, and the candidate whose harmonics fall best on the formants
+// can lie a third or a fourth below the voice, a ratio no octave step reaches: an espeak-ng male
+// voice at 95 Hz was read at 72 to 75 Hz through a whole syllable, which moved its transposed
+// output 300 to 450 cents off the expected note. The frame itself tells them apart: it repeats
+// after the voice's period, and not after the longer one of such a pitch. For a voiced frame whose
+// pitch lies below kUnresolvedBins bins, the normalised correlation of the frame with itself one
+// period later is taken at the pitch and at the pitches above it (kPeriodicAboveLowest to
+// kPeriodicAboveHighest times it, each at the best lag within kPeriodicSpan); the best of those is
+// the voice when it correlates clearly (kPeriodicVoice) and better than the pitch by kPeriodicLead.
+// A voice at a multiple of the pitch correlates at the pitch's lag too, so this moves only where
+// the pitch is plainly not a period of the frame; the octave stays the band's choice. The scores,
+// the band and the histories are left as they are.
+float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
+  if (!(pitch > 0.0f) || !(voicing > 0.0f) || pitch * float(grid.windowLength) > kUnresolvedBins * grid.sampleRate)
+    return pitch;
+  SumFrame();
+  // No correlation exceeds 1, so a pitch that correlates within kPeriodicLead of it stays.
+  const Periodicity own = PeriodicityNear(pitch);
+  if (own.correlation + kPeriodicLead >= 1.0f) return pitch;
+  // The periods from 1 / kPeriodicAboveLowest of the pitch's down to 1 / kPeriodicAboveHighest
+  // of it (or the grid's top), a step of kPeriodicSearchStep apart, then up the best one's hill.
+  const float top = std::min(kPeriodicAboveHighest * pitch, grid.frequencies[size_t(grid.size - 1)]);
+  const float step = float(periodicStride);
+  Periodicity best{pitch, -1.0f};
+  for (float f = kPeriodicAboveLowest * pitch; f <= top; f *= kPeriodicSearchStep) {
+    const float correlation = CorrelationAt(int32_t(grid.sampleRate / (f * step) + 0.5f));
+    if (correlation > best.correlation) best = Periodicity{f, correlation};
+  }
+  if (!(best.correlation > -1.0f)) return pitch;
+  best = PeriodicityNear(best.pitch);
+  if (best.correlation > kPeriodicVoice && best.correlation > own.correlation + kPeriodicLead &&
+      best.pitch > kPeriodicStep * pitch)
+    return best.pitch;
+  return pitch;
+}
+
+// The frame's samples summed in runs of periodicStride: the correlations need only the harmonics
+// well below the voice's band, and the frame is that many times shorter.
+void PitchReader::SumFrame() {
+  const int32_t stride = periodicStride;
+  const int32_t entries = grid.windowLength / stride;
+  const float* samples = frameSamples.data();
+  float* frame = summedFrame.data();
+  if (stride == 2) {  // the default range's frame: the common case, in a form that vectorises
+    for (int32_t k = 0; k < entries; ++k) frame[k] = samples[2 * k] + samples[2 * k + 1];
+  } else {
+    for (int32_t k = 0; k < entries; ++k) {
+      float sum = 0.0f;
+      for (int32_t i = 0; i < stride; ++i) sum += samples[k * stride + i];
+      frame[k] = sum;
+    }
+  }
+  // summedEnergies[k]: the sum of the squares of the first k entries, in double so that
+  // differences of the sums keep their precision; each correlation then costs one product.
+  double energy = 0.0;
+  double* energies = summedEnergies.data();
+  energies[0] = 0.0;
+  for (int32_t k = 0; k < entries; ++k) {
+    energy += double(frame[k]) * double(frame[k]);
+    energies[k + 1] = energy;
+  }
+}
+
+// The summed frame against itself `lag` entries later, over all the entries it holds twice.
+float PitchReader::CorrelationAt(int32_t lag) const {
+  const int32_t count = grid.windowLength / periodicStride - lag;
+  if (lag < 1 || count < 1) return 0.0f;
+  const double* sums = summedEnergies.data();
+  return NormalisedCorrelation(DotProduct(summedFrame.data(), summedFrame.data() + lag, count),
+                               (sums[count] - sums[0]) + (sums[lag + count] - sums[lag]));
+}
+
+// The pitch at the peak of the summed frame's correlation within kPeriodicSpan of the period of
+// `hertz`, with the correlation there.
+PitchReader::Periodicity PitchReader::PeriodicityNear(float hertz) const {
+  const float step = float(periodicStride);  // samples per lag
+  const int32_t start = int32_t(grid.sampleRate / (hertz * step) + 0.5f);
+  const int32_t span = std::max(1, int32_t(kPeriodicSpan * float(start) + 0.5f));
+  const CorrelationPeak peak = ClimbToPeak(start, span, [this](int32_t lag) { return CorrelationAt(lag); });
+  return Periodicity{grid.sampleRate / ((float(peak.lag) + peak.offset) * step), peak.value};
+}
+
+// Noise that a frame's band reads as voiced (breath: a band rising over the high-pass of its
+// hiss spreads like harmonics) does not repeat after the period read. A voice does, or, read an
+// octave or a twelfth above itself (a tone whose fundamental is weak), after two or three of those
+// periods; those are compared over the samples the period read itself takes (RepeatLength), or
+// over what the frame holds beyond the lag where that is less, but at least one period read.
+bool PitchReader::VoiceRepeats(Periodicity repeat) const {
+  if (!(repeat.correlation < kVoiceRepeats)) return true;  // repeats, or the frame cannot tell
+  const float period = grid.sampleRate / repeat.pitch;
+  for (int32_t multiple = 2; multiple <= 3; ++multiple) {
+    const int32_t lag = int32_t(float(multiple) * period + 0.5f);
+    const int32_t count = std::min(grid.windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
+    if (count < int32_t(period)) break;
+    for (int32_t near = lag - 1; near <= lag + 1; ++near)
+      if (FrameRepeat(near, count) >= kVoiceRepeats) return true;
+  }
+  return false;
+}
+
+int32_t PitchReader::RepeatLength(int32_t lag) const {
+  return std::min(grid.windowLength - lag, std::max(kPeriodPlacementPeriods * lag, kRepeatSamples));
+}
+
+float PitchReader::FrameRepeat(int32_t lag, int32_t count) const {
+  const float* x = frameSamples.data() + (grid.windowLength - lag - count) / 2;
+  const float* y = x + lag;
+  const double energies = double(DotProduct(x, x, count)) + double(DotProduct(y, y, count));
+  return NormalisedCorrelation(DotProduct(x, y, count), energies);
+}
+
+int32_t PitchReader::PlacementSpan(float hertz) const {
+  const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
+  return 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share);
+}
+
+PitchReader::Periodicity PitchReader::RepeatNear(float hertz, int32_t span) const {
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  // A period the frame cannot hold (or no pitch at all) has no correlation.
+  if (!(hertz > 0.0f) || !(grid.sampleRate / hertz < float(grid.windowLength))) return Periodicity{hertz, none};
+  const int32_t start = int32_t(grid.sampleRate / hertz + 0.5f);
+  span = std::min(kPeriodPlacementSpanLimit, span);
+  if (start - span < 2 || start + span + 1 >= grid.windowLength) return Periodicity{hertz, none};
+  // The correlations of the lags from start - span - 1 to start + span + 1, each taken once.
+  float correlations[2 * kPeriodPlacementSpanLimit + 3];
+  const int32_t first = start - span - 1;
+  std::fill(correlations, correlations + 2 * span + 3, 2.0f);  // 2: not taken yet
+  const auto correlationAt = [&](int32_t lag) {
+    float& value = correlations[lag - first];
+    if (value > 1.5f) value = FrameRepeat(lag, RepeatLength(lag));
+    return value;
+  };
+  const CorrelationPeak peak = ClimbToPeak(start, span, correlationAt);
+  return Periodicity{grid.sampleRate / (float(peak.lag) + peak.offset), peak.value};
+}
+
+// The placement on the band reads the harmonics at the bins around them, so where the frame holds
+// only two or three periods (the lowest notes of a range) it strays: an upper register E4 read 2 to
+// 30 cents off from frame to frame, a G4 20 cents flat came out 5.5 cents flat after correction.
+// A clearly voiced frame that repeats after a period near the placed one (a correlation of
+// kPeriodPlacementCorrelation or more, within kPeriodPlacementCents) is placed at that period: the
+// lag of the best correlation of the frame's samples, between samples by the vertex of the parabola
+// through it and its neighbours. The octave and the note are the band's; the period only moves
+// the pitch within those cents.
+float PitchReader::PitchAtThePeriod(float pitch, Periodicity repeat, float voicing) const {
+  if (voicing < kClearlyVoiced || !(repeat.correlation >= kPeriodPlacementCorrelation)) return pitch;
+  return std::fabs(1200.0f * std::log2(repeat.pitch / pitch)) <= kPeriodPlacementCents ? repeat.pitch : pitch;
+}
+
+}  // namespace tarvo

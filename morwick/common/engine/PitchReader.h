@@ -1,0 +1,178 @@
+// PitchReader: the detector's own reading rules, beside the candidate search of PsolaClass. The
+// engine scores a 5-cent grid of pitch candidates on the frame's normalised log spectrum and takes
+// the best score; the reader turns that winner into the frame's pitch and checks it:
+//  - on the band: the pitch placed between the grid's steps, the octave (or fifth) chosen among
+//    candidates whose harmonics explain the same peaks, a lower voice whose harmonics include the
+//    pitch's, and a reading at the grid's bottom moved back up to the voice it left;
+//  - on the frame's samples: how well the frame repeats after a period, as tonality, to find the
+//    voice above a pitch whose period the frame does not repeat, to place a clearly voiced pitch
+//    at the frame's own period, and to tell a voice from noise that the band reads as voiced.
+// It keeps what only these rules use: the band smoothed from frame to frame as the scores are,
+// the frame's samples and their sums, and the pitch of the last clearly voiced frame.
+//
+// Units: frequencies in hertz, bins of the engine's FFT, periods, lags and lengths in samples (a
+// lag of the summed frame is a run of periodicStride samples), the band normalised to -1 to +1,
+// correlations normalised, -1 to 1; voicing 0 to 1.
+//
+// Set-up: the engine calls Allocate with its buffers and Free with them. For each frame it fills
+// FrameSamples (the newest windowLength input samples of the analysis channel), hands the grid
+// with BeginFrame, blends the band in with the scores (BlendBand) and then asks; nothing here is
+// allocated per frame.
+//
+// Thread rule: owned by one PsolaClass and called only from its methods, under its rules: no lock,
+// one thread at a time, Allocate and Free at set-up only.
+//
+// Ownership: the reader owns its working buffers. The grid's tables stay the engine's: the reader
+// only reads them, through the view of the last BeginFrame, while the engine lives.
+#pragma once
+
+#include <cstdint>
+
+#include "ZZeroedArray.h"
+
+namespace tarvo {
+
+// What the reader reads of the engine's candidate grid and frame, handed for each frame. Each
+// table has an entry per candidate of the grid.
+struct CandidateGrid {
+  const float* frequencies;      // Hz, in 5-cent steps from the lowest pitch up
+  const float* scores;           // each candidate's smoothed score
+  const float* sums;             // each candidate's weighted sum over its harmonics in this frame
+  const int32_t* harmonicCounts;  // harmonics of each candidate
+  const float* harmonicWeights;  // 0.8^h, the weight of harmonic h + 1, kHarmonicLimit entries
+  const float* weightTotals;     // the weights of each candidate's harmonics, summed
+  const float* topWeights;       // the weight of each candidate's top harmonic (faded)
+  int32_t size;                  // candidates of the grid
+  float binsPerHertz;            // FFT size / rate
+  float sampleRate;              // Hz
+  int32_t windowLength;          // samples in the analysed frame
+  float topFrequency;            // Hz: the top of the band looked at
+};
+
+class PitchReader {
+ public:
+  // A pitch, Hz, at the lag of the best correlation near a period, with that correlation.
+  struct Periodicity {
+    float pitch;
+    float correlation;
+  };
+
+  // Sizes the frame buffers for frames of up to `frameCapacity` samples and the band for `bins`
+  // FFT bins, zeroed (their pages are touched only where a frame reaches); std::bad_alloc leaves
+  // it. Free gives the memory back.
+  void Allocate(int32_t frameCapacity, int32_t bins);
+  void Free();
+  // Zeroes the smoothed band and forgets the last voice, as the engine's Reset clears its scores.
+  void Reset();
+  // Where the engine puts the frame's samples before BeginFrame: frameCapacity entries.
+  float* FrameSamples() { return frameSamples.data(); }
+  // Takes the view of the grid and frame for the frame about to be read.
+  void BeginFrame(const CandidateGrid& view);
+  // Blends bins low to high of the frame's normalised band into the smoothed band with the
+  // frame's voicing as the weight, as the engine blends the scores.
+  void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);
+
+  // How clearly the frame repeats after the period of the candidate whose harmonic sum (the
+  // frame's own reading) is best, as tonality, 0 to 1.
+  float RepeatingTonality() const;
+  // The frame's pitch, Hz, near `winner` (the candidate of the best score) or near twice or three
+  // times it when only the winner's harmonics at those multiples sound, or a lower voice whose
+  // harmonics include it.
+  float ChooseOctave(int32_t winner) const;
+  // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
+  // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
+  // factor stand out of the band, Hz.
+  float VoiceAboveBottom(float pitch) const;
+  // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
+  // not, for pitches whose harmonics the window does not resolve, Hz; `voicing` is the frame's.
+  float PeriodicVoiceAbove(float pitch, float voicing);
+  // The frame compared with itself one period later, over RepeatLength samples from its middle:
+  // the pitch at the lag of the best correlation within `span` lags of the period
+  // of `hertz` (at most kPeriodPlacementSpanLimit), between lags, with that correlation; the
+  // correlation is not a number where the frame cannot hold the lags.
+  Periodicity RepeatNear(float hertz, int32_t span) const;
+  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it.
+  int32_t PlacementSpan(float hertz) const;
+  // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to 30
+  // cents from it, when the frame is clearly voiced (`voicing`) and repeats after that period, Hz.
+  float PitchAtThePeriod(float pitch, Periodicity repeat, float voicing) const;
+  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
+  // there or after two or three of those periods (or cannot be compared there at all).
+  bool VoiceRepeats(Periodicity repeat) const;
+  // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`), lies off
+  // the grid's bottom edge and does not drop at an onset (`previousVoicing`: the frame before
+  // this one's voicing as detected).
+  void RememberVoice(float pitch, float voicing, float previousVoicing);
+
+ private:
+  // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
+  // is best.
+  float PitchNear(int32_t winner) const;
+  bool OnlyMultiplesSound(float pitch, int32_t multiple) const;
+  // The lowest voice at pitch / d (d from kLowerDivisors down to 2) on the grid and below
+  // `ceiling` (Hz) whose harmonics between the pitch's own are peaks on the smoothed band, Hz; the
+  // pitch when there is none.
+  float LowestVoiceBelow(float pitch, float ceiling) const;
+  // Whether `pitch` (Hz) lies within kBottomEdgeSemitones of the grid's lowest candidate.
+  bool AtBottomEdge(float pitch) const;
+  // Whether `pitch` (Hz), read in the first frame after an unvoiced one (`previousVoicing` 0), lies
+  // more than kOnsetDropSemitones below the last clearly voiced pitch, so that it is not
+  // remembered as the voice.
+  bool DropsAtAnOnset(float pitch, float previousVoicing) const;
+  // The weighted mean of the smoothed band at the harmonics of `pitch` (Hz) from the second up
+  // that are multiples of `multiple`, less that at the others; 0 when either set is empty.
+  float MultiplesLead(float pitch, int32_t multiple) const;
+  // The weighted means of the smoothed band at a pitch's harmonics from the second up, split into
+  // those that are multiples of a number and the others (with the others' total weight).
+  struct HarmonicMeans {
+    bool found;  // false when either set is empty
+    float multiples;
+    float others;
+    float otherWeight;
+  };
+  HarmonicMeans MeansByMultiple(float pitch, int32_t multiple) const;
+  bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
+  // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
+  // the pitch lies inside the window's main lobe.
+  bool FifthAboveSounds(float pitch) const;
+  // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
+  int32_t BestNear(float hertz) const;
+  // How far the smoothed band at the harmonic `harmonic` of a pitch of `bin` FFT bins stands above
+  // its mean half a harmonic away on either side.
+  float RiseOverHalfway(float harmonic, float bin) const;
+  // The smoothed normalised band at a fractional FFT bin.
+  float BandAt(float bin) const;
+
+  // Sums frameSamples in runs of periodicStride samples into summedFrame, with summedEnergies.
+  void SumFrame();
+  // The normalised correlation of summedFrame with itself `lag` entries later, -1 to 1.
+  float CorrelationAt(int32_t lag) const;
+  // A pitch, Hz, at the lag of the best correlation near the period of `hertz`, with that
+  // correlation.
+  Periodicity PeriodicityNear(float hertz) const;
+  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
+  // samples later, -1 to 1.
+  float FrameRepeat(int32_t lag, int32_t count) const;
+  // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
+  // frame holds beyond the lag.
+  int32_t RepeatLength(int32_t lag) const;
+
+  CandidateGrid grid{};  // the engine's, as handed for the frame being read
+
+  // --- the band ---
+  // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
+  // each score is the weighted sum of this band at the candidate's harmonics.
+  ZZeroedArray<float> smoothedBand;
+  bool smoothedBandWritten = false;  // since it was made or zeroed: Reset zeroes only a written band
+  int32_t bandLow = 0;               // first bin of the band last blended
+  int32_t bandHigh = 0;              // last bin of the band last blended
+  float voicedPitch = 0.0f;          // Hz: pitch of the last clearly voiced frame; 0 before any
+
+  // --- the frame ---
+  ZZeroedArray<float> frameSamples;     // the analysed frame, not windowed
+  ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
+  ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
+  int32_t periodicStride = 1;           // samples summed into each entry of summedFrame
+};
+
+}  // namespace tarvo
