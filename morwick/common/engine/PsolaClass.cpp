@@ -286,6 +286,7 @@ void PsolaClass::FillAnalysisWindow() {
   const float n = float(windowLength);
   for (int32_t i = 0; i < windowLength; ++i)
     analysisWindow[i] = 0.54f + -0.46f * std::cos(float(i + 1) * kTwoPi / n);
+  reader.SetWindow(analysisWindow.data(), windowLength, topFrequency, sampleRate);
 }
 
 // The candidate grid: frequencies from the lowest pitch up in 5-cent steps (one single-precision
@@ -462,7 +463,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   // Every bin the band or a harmonic can name (each rounded to the nearest, one to spare).
   const uint32_t readBins = uint32_t(std::ceil(kTopFrequencyFactor * kHighestPitchCeiling * binsPerHertz)) + 2;
   fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2), std::min(readBins, bins)));
-  reader.Allocate(windowCapacity, int32_t(bins));
+  reader.Allocate(windowCapacity, int32_t(bins), log2n);
   // Every bin of the spectrum and the zero past it, for each kind of pair.
   pairStride = 2 * int32_t(bins + 1);
   harmonicPairs.Assign(size_t(kPairKinds) * size_t(pairStride));
@@ -570,29 +571,30 @@ void PsolaClass::AdvanceBlock(int frames) {
 // Once per block, on the newest windowLength input samples: the frame's log power spectrum is
 // normalised over the band from the lowest pitch to the top frequency to span -1 to +1; the
 // spread of that band says how tonal the frame is (clear harmonic peaks spread it, noise does
-// not), and so does how well the frame repeats after the period of its own best candidate; the
-// frame's level gates that down below -50 dB. Every candidate is scored by the weighted sum of the
-// normalised spectrum at its harmonics, blended into its old score with the voicing as the
-// weight, so unvoiced and silent frames leave the scores, and the pitch, as they were. The best
-// score picks the octave, and the best score per unit of harmonic weight near it the frame's
-// pitch; a low voice's pitch is then checked against the frame's periodicity, a clearly voiced
-// frame's pitch placed at the frame's own period, and a frame that does not repeat after the
-// period read holds no voice: the synthesis does not correct it. Those readings from the best
-// score on, and the tonality of the frame's repeats, are the reader's rules (PitchReader); this
-// runs the steps in their order and records the frame.
+// not), and so does how well the frame repeats after its own period; the frame's level gates that
+// down below -50 dB. Every candidate is scored by the weighted sum of the normalised spectrum at its
+// harmonics, blended into its old score with the voicing as the weight, so unvoiced and silent
+// frames leave the scores, and the pitch, as they were. The frame's pitch is its own period where
+// the frame clearly repeats after it, and otherwise the best score's, placed on the band and at the
+// frame's period near it; a frame that does not repeat after the period read holds no voice, and
+// the synthesis does not correct it. Those readings (the period, the
+// placement, the octave checks) are the reader's rules (PitchReader); this runs the steps in their
+// order and records the frame.
 void PsolaClass::AnalyzePitch() {
   reader.BeginFrame(Grid());
   frameEnergy = WindowFrame();
   const Band band = BandBins();
   const int32_t lastBin = fftSize / 2;
   const bool search = highestPitch >= lowestPitch;
-  float* spectrum = PowerSpectrum(uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1));
+  const uint32_t usedBins = uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1);
+  float* spectrum = PowerSpectrum(usedBins);
   const Spread spread = NormaliseBand(spectrum, band);
   const float gate = EnergyGate();
   float measured = BandTonality(spread.variance);
   if (search) {
     ScoreCandidates(spectrum, lastBin);
-    if (measured < 1.0f && gate > 0.0f) measured = std::max(measured, reader.RepeatingTonality());
+    // The power buffer keeps the frame's linear power: the frame's own period comes from it.
+    if (gate > 0.0f) measured = std::max(measured, reader.ReadPeriod(powerBuffer->GetData(), int32_t(usedBins)));
   }
   tonality = measured * gate;
   float voice = 0.0f;
@@ -600,14 +602,13 @@ void PsolaClass::AnalyzePitch() {
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
     if (winner >= 0) {
-      const float chosen = reader.PeriodicVoiceAbove(reader.VoiceAboveBottom(reader.ChooseOctave(winner)), tonality);
+      // An unvoiced or silent frame leaves the pitch where the frames before it left it; a tonal frame
+      // that holds no voice (noise that the band reads as tonal) is read all the same, but not
+      // corrected.
       if (tonality > 0.0f) {
-        const PitchReader::Periodicity repeat = reader.RepeatNear(chosen, reader.PlacementSpan(chosen));
-        detectedPitch = reader.PitchAtThePeriod(chosen, repeat, tonality);
-        // Where the frame cannot hold the period (the correlation is not a number) the tonality stands.
-        voice = reader.VoiceRepeats(repeat) ? tonality : 0.0f;
-      } else {
-        detectedPitch = chosen;
+        const PitchReader::Reading reading = reader.ReadPitch(winner, tonality);
+        detectedPitch = reading.pitch;
+        if (reading.voiced) voice = tonality;
       }
       reader.RememberVoice(detectedPitch, tonality, rawVoicingHistory[FrameIndex(0)]);
     }
@@ -620,7 +621,8 @@ void PsolaClass::AnalyzePitch() {
 CandidateGrid PsolaClass::Grid() const {
   return CandidateGrid{candidateFrequencies.data(), candidateScores.data(), harmonicSums.data(),
                        harmonicCounts.data(), harmonicWeights.data(), harmonicWeightTotals.data(),
-                       topHarmonicWeights.data(), gridSize, binsPerHertz, sampleRate, windowLength, topFrequency};
+                       topHarmonicWeights.data(), gridSize, lowestPitch, highestPitch, binsPerHertz, sampleRate,
+                       windowLength, topFrequency};
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
