@@ -222,6 +222,7 @@ void PsolaClass::SetPitchRange(float lowHertz, float highHertz) {
   UpdateRangeSizes();
   if (!analysisWindow.empty() && windowLength > 0) FillAnalysisWindow();
   if (highestPitch >= lowestPitch) BuildCandidateTables();
+  if (!voiceRead) HoldNoReading();
 }
 
 float PsolaClass::GetCorrectionCents() const {
@@ -428,6 +429,7 @@ bool PsolaClass::Allocate() {
   FillAnalysisWindow();
   historyLength = int32_t(periodHistory.size());
   voiceRead = false;
+  HoldNoReading();
   std::fill(periodHistory.begin(), periodHistory.end(), float(shortestPeriod + longestPeriod) * 0.5f);
   newestFrame = oldestFrame = 0;
 
@@ -486,6 +488,11 @@ void PsolaClass::Reset() {
   tonality = 1.0f;
   voiceRead = false;
   correctionRatio = 1.0f;
+  HoldNoReading();
+}
+
+// Until a voice is read, the pitch and both meters stand at the middle of the range.
+void PsolaClass::HoldNoReading() {
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
 }
 
@@ -1072,19 +1079,18 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       // the reading at the mark: they are ratios of two periods read alike.
       const double heldAt = analysisMark + 0.5 * double(period) - double(blockSize);
       const float inputPitch = 1.0f / (ValueAt(periodHistory, Locate(heldAt)) / sampleRate);
-      // Where the input holds no voice (noise, silence) nothing is corrected, and the correction and
-      // the read-outs keep what the last voice left them (before the first voice the pitches read 0:
-      // none). The held pitch of a breath or a pause was moved to its note like a voice: silence
-      // before a phrase by 90 cents, to the note of the period the histories start with.
-      float ratio = transposition;
+      // Where the input holds no voice (noise, silence) the correction aims at no correction, as it
+      // does for voicing 0: the held voicing of a breath or a pause was moved to its note like a
+      // voice (silence before a phrase by 90 cents, to the note of the period the histories start
+      // with). The read-outs show the pitch of the last mark that held a voice, and that pitch
+      // times the ratio applied at this mark; before the first voice they keep the range's middle.
+      const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voice ? voicing : 0.0f)
+                                            : transposition;
       if (voice) {
-        if (correctionEnabled) ratio = transposition * CorrectionRatio(inputPitch, voicing);
-        inputPitchMeter = inputPitch;
-        outputPitchMeter = inputPitch * ratio;
         voiceRead = true;
-      } else if (!voiceRead) {
-        inputPitchMeter = outputPitchMeter = 0.0f;
+        inputPitchMeter = inputPitch;
       }
+      if (voiceRead) outputPitchMeter = inputPitchMeter * ratio;
 
       if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
 

@@ -106,6 +106,9 @@ class PsolaClass {
 
   // Meters, read after each block: the smoothed correction in cents (without the transposition),
   // the input pitch at the last analysis mark and that pitch times the ratio applied there, Hz.
+  // Until the first voice is read (since Allocate or Reset) the pitches stand at the range's
+  // middle; where the input holds no voice after it, the input pitch is the last voice's, and the
+  // correction and the output pitch follow the ratio gliding back to none.
   virtual float GetCorrectionCents() const;
   virtual float GetInputPitch() const;
   virtual float GetOutputPitch() const;
@@ -188,6 +191,8 @@ class PsolaClass {
   void FillAnalysisWindow();
   void BuildCandidateTables();
   void WriteInput(float* const* inputs, int channels, int frames);
+  // The detected pitch and both meters at the range's middle, as before any reading.
+  void HoldNoReading();
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
 
@@ -340,7 +345,7 @@ class PsolaClass {
   int32_t scaleToneCount;
   float inputPitchMeter;        // Hz
   float outputPitchMeter;       // Hz
-  bool voiceRead = false;       // a mark held a voice since Allocate or Reset; the meters keep its reading
+  bool voiceRead = false;       // a mark held a voice since Allocate or Reset; the meters follow the marks from then
 
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity
