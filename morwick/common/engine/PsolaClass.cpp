@@ -410,6 +410,8 @@ bool PsolaClass::Allocate() {
   latency = int32_t(g / 2 + (g + b) + 9 * b);
   silenceBeforeSkipping = inputLength + outputLength + 2 * b;
   silentFrames[0] = silentFrames[1] = 0;
+  inputPosition = latency;
+  ForgetTheSound();
   inputWritePosition = latency;
   outputReadPosition = 0;
   analysisStart = 0;
@@ -489,11 +491,21 @@ void PsolaClass::Reset() {
   voiceRead = false;
   correctionRatio = 1.0f;
   HoldNoReading();
+  ForgetTheSound();
 }
 
 // Until a voice is read, the pitch and both meters stand at the middle of the range.
 void PsolaClass::HoldNoReading() {
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
+}
+
+// The rings are silent up to the next input sample.
+void PsolaClass::ForgetTheSound() {
+  for (int c = 0; c < 2; ++c) {
+    silenceStart[c] = std::numeric_limits<int64_t>::min();
+    soundStart[c] = inputPosition;
+    inSilence[c] = true;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,10 +523,6 @@ void PsolaClass::ProcessStereo(float** inputs, float** outputs, int frames) {
     return;
   }
   WriteInput(inputs, 2, frames);
-  for (int c = 0; c < 2; ++c) {
-    const bool silent = std::all_of(inputs[c], inputs[c] + frames, [](float x) { return x == 0.0f; });
-    silentFrames[c] = silent ? silentFrames[c] + frames : 0;
-  }
   AnalyzePitch();
   SynthesizeStereo();
   ReadOutput(outputs, 2, frames);
@@ -537,8 +545,24 @@ void PsolaClass::ProcessMono(float** inputs, float** outputs, int frames) {
   AdvanceBlock(frames);
 }
 
+// Besides the samples, each channel's silences: how long its input has been exact zeros, and where
+// its last silence began and its sound began again.
 void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
   ringsSilent = false;
+  for (int c = 0; c < channels; ++c) {
+    const float* in = inputs[c];
+    const float* sound = std::find_if(in, in + frames, [](float x) { return x != 0.0f; });
+    if (sound == in + frames) {
+      if (!inSilence[c]) silenceStart[c] = inputPosition;
+      inSilence[c] = true;
+      silentFrames[c] += frames;
+    } else {
+      if (inSilence[c]) soundStart[c] = inputPosition + (sound - in);
+      inSilence[c] = false;
+      silentFrames[c] = 0;
+    }
+  }
+  inputPosition += frames;
   for (int c = 0; c < channels; ++c) {
     int32_t position = inputWritePosition;
     for (int done = 0; done < frames;) {
@@ -1027,6 +1051,19 @@ void PsolaClass::SynthesizeStereo() {
   Synthesize(channels, count);
 }
 
+// Whether a grain of two periods around `mark` starts in the silence before a sound in every
+// channel listed: at or after where that silence began, and before the sound began again (or the
+// silence goes on).
+bool PsolaClass::StartsInSilence(double mark, float period, const int* channels, int count) const {
+  const int64_t start = int64_t(mark) - int64_t(period * grainFactor) / 2;
+  bool silent = count > 0;
+  for (int n = 0; n < count && silent; ++n) {
+    const int c = channels[n];
+    silent = start >= silenceStart[c] && (inSilence[c] || start < soundStart[c]);
+  }
+  return silent;
+}
+
 void PsolaClass::SynthesizeMono() {
   const int first[1] = {0};
   Synthesize(first, 1);
@@ -1066,6 +1103,16 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       float period = ValueAt(periodHistory, at);
       while (std::fabs(analysisMark + period - synthesisMark) < std::fabs(analysisMark - synthesisMark)) {
         analysisMark += period;
+        at = Locate(analysisMark);
+        period = ValueAt(periodHistory, at);
+      }
+      // A grain that starts in the silence before a sound is cut where it is placed, so that a sound
+      // that starts from silence starts in time with its input. A render of a region that starts
+      // mid-note hands over from the dry signal to the engine's output 73 samples in; with the marks
+      // as far apart as the silence before had left them, the output jumped there, by two to five
+      // times the input's steps around it.
+      if (StartsInSilence(analysisMark, period, channels, count)) {
+        analysisMark = synthesisMark;
         at = Locate(analysisMark);
         period = ValueAt(periodHistory, at);
       }

@@ -193,6 +193,12 @@ class PsolaClass {
   void WriteInput(float* const* inputs, int channels, int frames);
   // The detected pitch and both meters at the range's middle, as before any reading.
   void HoldNoReading();
+  // Every channel's input silent up to the next input sample, as the rings are after Allocate
+  // and Reset.
+  void ForgetTheSound();
+  // Whether a grain around `mark` of `period` samples starts in the silence before a sound in every
+  // channel listed.
+  bool StartsInSilence(double mark, float period, const int* channels, int count) const;
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
 
@@ -329,6 +335,13 @@ class PsolaClass {
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
+  int64_t inputPosition = 0;    // absolute position of the next input sample
+  // Each channel's last silence (whole blocks of exact zeros, and the rings before the first
+  // input): absolute positions where it began (the lowest number before any sound) and where the
+  // sound after it began; whether the channel is silent still.
+  int64_t silenceStart[2] = {0, 0};
+  int64_t soundStart[2] = {0, 0};
+  bool inSilence[2] = {true, true};
   int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros
   float formantShift;           // octaves
   float formantFactor;          // 2^formantShift, the factor the grains are read at
