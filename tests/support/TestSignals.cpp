@@ -19,8 +19,10 @@ std::vector<float> Synthesise(const ToneSpec& spec, const std::function<double(s
   const double highestHz = highestBaseHz * std::exp2(std::fabs(spec.vibratoCents) / 1200.0);
   int partials = std::max(1, static_cast<int>(limitHz / highestHz));
   if (spec.harmonics > 0) partials = std::min(partials, spec.harmonics);
+  if (!spec.partialGains.empty()) partials = std::min(partials, static_cast<int>(spec.partialGains.size()));
   std::vector<double> gains(partials + 1);
-  for (int k = 1; k <= partials; ++k) gains[k] = std::pow(k, -spec.rolloff);
+  for (int k = 1; k <= partials; ++k)
+    gains[k] = spec.partialGains.empty() ? std::pow(k, -spec.rolloff) : spec.partialGains[k - 1];
 
   std::vector<double> sum(spec.frames);
   double phase = spec.startPhase;  // of the fundamental, radians, kept in [0, 2 pi)
@@ -97,6 +99,46 @@ std::vector<float> BreathNoise(size_t frames, double amplitude, uint32_t seed, d
   std::vector<float> out(frames);
   for (size_t n = 0; n < frames; ++n) out[n] = static_cast<float>(peak > 0.0 ? amplitude * hiss[n] / peak : 0.0);
   return out;
+}
+
+namespace {
+
+std::vector<float> ScaledToRms(const std::vector<double>& signal, double rms) {
+  double sum = 0.0;
+  for (double v : signal) sum += v * v;
+  const double scale = sum > 0.0 ? rms / std::sqrt(sum / double(signal.size())) : 0.0;
+  std::vector<float> out(signal.size());
+  std::transform(signal.begin(), signal.end(), out.begin(), [scale](double v) { return static_cast<float>(v * scale); });
+  return out;
+}
+
+}  // namespace
+
+std::vector<float> PinkNoise(size_t frames, double rms, uint32_t seed) {
+  const std::vector<float> white = WhiteNoise(frames, 1.0, seed);
+  std::vector<double> pink(frames);
+  double b[7] = {};
+  for (size_t n = 0; n < frames; ++n) {
+    const double w = white[n];
+    b[0] = 0.99886 * b[0] + w * 0.0555179;
+    b[1] = 0.99332 * b[1] + w * 0.0750759;
+    b[2] = 0.96900 * b[2] + w * 0.1538520;
+    b[3] = 0.86650 * b[3] + w * 0.3104856;
+    b[4] = 0.55000 * b[4] + w * 0.5329522;
+    b[5] = -0.7616 * b[5] - w * 0.0168980;
+    pink[n] = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+    b[6] = w * 0.115926;
+  }
+  return ScaledToRms(pink, rms);
+}
+
+std::vector<float> BrownNoise(size_t frames, double rms, uint32_t seed, double sampleRate) {
+  const double leak = std::exp(-2.0 * 3.14159265358979323846 * 10.0 / sampleRate);
+  const std::vector<float> white = WhiteNoise(frames, 1.0, seed);
+  std::vector<double> brown(frames);
+  double level = 0.0;
+  for (size_t n = 0; n < frames; ++n) brown[n] = level = leak * level + white[n];
+  return ScaledToRms(brown, rms);
 }
 
 std::vector<float> Concatenate(std::initializer_list<std::vector<float>> segments) {

@@ -24,6 +24,9 @@ struct ToneSpec {
   double vibratoCents = 0.0;     // peak pitch deviation of a sinusoidal vibrato, cents
   double vibratoRateHz = 5.5;    // vibrato rate, Hz (ignored when vibratoCents is 0)
   double startPhase = 0.0;       // phase of the fundamental at frame 0, radians
+  // When not empty, the partials and their amplitudes instead of harmonics and rolloff: partial k
+  // has amplitude partialGains[k - 1] (a soft vowel with few harmonics, a near-sine).
+  std::vector<double> partialGains;
 };
 
 // A tone of fixed pitch (plus vibrato), as `spec` describes.
@@ -45,6 +48,12 @@ std::vector<float> WhiteNoise(size_t frames, double amplitude, uint32_t seed);
 // 1.2 kHz and a first-order low-pass at about 6 kHz, so that it hisses, scaled to peak at
 // `amplitude`.
 std::vector<float> BreathNoise(size_t frames, double amplitude, uint32_t seed, double sampleRate = 44100.0);
+
+// Noise whose power falls by 3 dB an octave (pink: white noise through Paul Kellet's filter) or by
+// 6 dB an octave (brown: white noise through a leaky integrator, flat below about 10 Hz), scaled so
+// that its RMS level is `rms` (full scale 1): room tone and rumble.
+std::vector<float> PinkNoise(size_t frames, double rms, uint32_t seed);
+std::vector<float> BrownNoise(size_t frames, double rms, uint32_t seed, double sampleRate = 44100.0);
 
 // The segments one after another.
 std::vector<float> Concatenate(std::initializer_list<std::vector<float>> segments);

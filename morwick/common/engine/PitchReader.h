@@ -1,23 +1,25 @@
 // PitchReader: the detector's own reading rules, beside the candidate search of PsolaClass. The
 // engine scores a 5-cent grid of pitch candidates on the frame's normalised log spectrum and takes
-// the best score; the reader turns that winner into the frame's pitch and checks it:
-//  - on the band: the pitch placed between the grid's steps, the octave (or fifth) chosen among
+// the best score; the reader turns the frame and that winner into the frame's pitch:
+//  - on the frame's samples (FramePeriod): the frame's own period, which is its pitch where the
+//    frame clearly repeats after it, and how periodic the frame is, as tonality;
+//  - on the band, where the frame does not repeat clearly or the last voice lies at a multiple of
+//    its period: the pitch placed between the grid's steps, the octave (or fifth) chosen among
 //    candidates whose harmonics explain the same peaks, a lower voice whose harmonics include the
-//    pitch's, and a reading at the grid's bottom moved back up to the voice it left;
-//  - on the frame's samples: how well the frame repeats after a period, as tonality, to find the
-//    voice above a pitch whose period the frame does not repeat, to place a clearly voiced pitch
-//    at the frame's own period, and to tell a voice from noise that the band reads as voiced.
+//    pitch's, and a reading at the grid's bottom moved back up to the voice it left; then placed
+//    at the frame's period near it, and the frame telling a voice from noise.
 // It keeps what only these rules use: the band smoothed from frame to frame as the scores are,
-// the frame's samples and their sums, and the pitch of the last clearly voiced frame.
+// the frame and what is read of it, and the pitch of the last clearly voiced frame.
 //
 // Units: frequencies in hertz, bins of the engine's FFT, periods, lags and lengths in samples (a
 // lag of the summed frame is a run of periodicStride samples), the band normalised to -1 to +1,
 // correlations normalised, -1 to 1; voicing 0 to 1.
 //
-// Set-up: the engine calls Allocate with its buffers and Free with them. For each frame it fills
-// FrameSamples (the newest windowLength input samples of the analysis channel), hands the grid
-// with BeginFrame, blends the band in with the scores (BlendBand) and then asks; nothing here is
-// allocated per frame.
+// Set-up: the engine calls Allocate with its buffers and Free with them, and SetWindow whenever it
+// fills its analysis window. For each frame it hands the grid with BeginFrame, fills FrameSamples
+// (the newest windowLength input samples of the analysis channel), reads the period from the
+// frame's power (ReadPeriod), blends the band in with the scores (BlendBand) and then asks
+// (ReadPitch); nothing here is allocated per frame.
 //
 // Thread rule: owned by one PsolaClass and called only from its methods, under its rules: no lock,
 // one thread at a time, Allocate and Free at set-up only.
@@ -28,6 +30,7 @@
 
 #include <cstdint>
 
+#include "FramePeriod.h"
 #include "ZZeroedArray.h"
 
 namespace tarvo {
@@ -43,6 +46,8 @@ struct CandidateGrid {
   const float* weightTotals;     // the weights of each candidate's harmonics, summed
   const float* topWeights;       // the weight of each candidate's top harmonic (faded)
   int32_t size;                  // candidates of the grid
+  float lowestPitch;             // Hz: the range's ends
+  float highestPitch;
   float binsPerHertz;            // FFT size / rate
   float sampleRate;              // Hz
   int32_t windowLength;          // samples in the analysed frame
@@ -51,33 +56,45 @@ struct CandidateGrid {
 
 class PitchReader {
  public:
-  // A pitch, Hz, at the lag of the best correlation near a period, with that correlation.
-  struct Periodicity {
+  // The frame's pitch, Hz, and whether the frame holds a voice there.
+  struct Reading {
     float pitch;
-    float correlation;
+    bool voiced;
   };
 
   // Sizes the frame buffers for frames of up to `frameCapacity` samples and the band for `bins`
-  // FFT bins, zeroed (their pages are touched only where a frame reaches); std::bad_alloc leaves
-  // it. Free gives the memory back.
-  void Allocate(int32_t frameCapacity, int32_t bins);
+  // FFT bins of an FFT of 2^log2n points, zeroed (their pages are touched only where a frame
+  // reaches); std::bad_alloc leaves it, and a ZException of the DSP toolkit passes on. Free gives
+  // the memory back.
+  void Allocate(int32_t frameCapacity, int32_t bins, int log2n);
   void Free();
   // Zeroes the smoothed band and forgets the last voice, as the engine's Reset clears its scores.
   void Reset();
-  // Where the engine puts the frame's samples before BeginFrame: frameCapacity entries.
-  float* FrameSamples() { return frameSamples.data(); }
+  // The engine's analysis window of `length` samples, the band's top (Hz) and the rate (Hz).
+  void SetWindow(const float* window, int32_t length, float topFrequency, float sampleRate) {
+    frame.SetWindow(window, length, topFrequency, sampleRate);
+  }
   // Takes the view of the grid and frame for the frame about to be read.
   void BeginFrame(const CandidateGrid& view);
+  // Where the engine puts the frame's samples after BeginFrame: frameCapacity entries.
+  float* FrameSamples() { return frame.FrameSamples(); }
+  // The frame's own period, read from its linear power over `bins` bins of the engine's FFT, for
+  // ReadPitch; answers how periodic the frame is, as tonality, 0 to 1.
+  float ReadPeriod(const float* power, int32_t bins);
   // Blends bins low to high of the frame's normalised band into the smoothed band with the
   // frame's voicing as the weight, as the engine blends the scores.
   void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);
+  // The frame's pitch from its period and, where that does not settle it, from `winner` (the
+  // candidate of the best score) on the band; `voicing` is the frame's, above 0.
+  Reading ReadPitch(int32_t winner, float voicing);
+  // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`), lies off
+  // the grid's bottom edge and does not drop at an onset (`previousVoicing`: the frame before
+  // this one's voicing as detected).
+  void RememberVoice(float pitch, float voicing, float previousVoicing);
 
-  // How clearly the frame repeats after the period of the candidate whose harmonic sum (the
-  // frame's own reading) is best, as tonality, 0 to 1.
-  float RepeatingTonality() const;
-  // The frame's pitch, Hz, near `winner` (the candidate of the best score) or near twice or three
-  // times it when only the winner's harmonics at those multiples sound, or a lower voice whose
-  // harmonics include it.
+ private:
+  // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
+  // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;
   // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
   // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
@@ -86,25 +103,14 @@ class PitchReader {
   // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
   // not, for pitches whose harmonics the window does not resolve, Hz; `voicing` is the frame's.
   float PeriodicVoiceAbove(float pitch, float voicing);
-  // The frame compared with itself one period later, over RepeatLength samples from its middle:
-  // the pitch at the lag of the best correlation within `span` lags of the period
-  // of `hertz` (at most kPeriodPlacementSpanLimit), between lags, with that correlation; the
-  // correlation is not a number where the frame cannot hold the lags.
-  Periodicity RepeatNear(float hertz, int32_t span) const;
   // The lags either side of the period of `hertz` within kPeriodPlacementCents of it.
   int32_t PlacementSpan(float hertz) const;
-  // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to 30
-  // cents from it, when the frame is clearly voiced (`voicing`) and repeats after that period, Hz.
-  float PitchAtThePeriod(float pitch, Periodicity repeat, float voicing) const;
-  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
-  // there or after two or three of those periods (or cannot be compared there at all).
-  bool VoiceRepeats(Periodicity repeat) const;
-  // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`), lies off
-  // the grid's bottom edge and does not drop at an onset (`previousVoicing`: the frame before
-  // this one's voicing as detected).
-  void RememberVoice(float pitch, float voicing, float previousVoicing);
-
- private:
+  // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to
+  // kPeriodPlacementCents from it, when the frame is clearly voiced (`voicing`) and repeats after
+  // that period, Hz.
+  float PitchAtThePeriod(float pitch, FramePeriod::Periodicity repeat, float voicing) const;
+  // Whether `pitch` lies within `semitones` of a whole multiple, 2 or more, of `base` (both Hz).
+  static bool AtAMultiple(float pitch, float base, float semitones);
   // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score
   // is best.
   float PitchNear(int32_t winner) const;
@@ -143,20 +149,6 @@ class PitchReader {
   // The smoothed normalised band at a fractional FFT bin.
   float BandAt(float bin) const;
 
-  // Sums frameSamples in runs of periodicStride samples into summedFrame, with summedEnergies.
-  void SumFrame();
-  // The normalised correlation of summedFrame with itself `lag` entries later, -1 to 1.
-  float CorrelationAt(int32_t lag) const;
-  // A pitch, Hz, at the lag of the best correlation near the period of `hertz`, with that
-  // correlation.
-  Periodicity PeriodicityNear(float hertz) const;
-  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
-  // samples later, -1 to 1.
-  float FrameRepeat(int32_t lag, int32_t count) const;
-  // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
-  // frame holds beyond the lag.
-  int32_t RepeatLength(int32_t lag) const;
-
   CandidateGrid grid{};  // the engine's, as handed for the frame being read
 
   // --- the band ---
@@ -169,10 +161,7 @@ class PitchReader {
   float voicedPitch = 0.0f;          // Hz: pitch of the last clearly voiced frame; 0 before any
 
   // --- the frame ---
-  ZZeroedArray<float> frameSamples;     // the analysed frame, not windowed
-  ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
-  ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
-  int32_t periodicStride = 1;           // samples summed into each entry of summedFrame
+  FramePeriod frame;
 };
 
 }  // namespace tarvo

@@ -222,6 +222,7 @@ void PsolaClass::SetPitchRange(float lowHertz, float highHertz) {
   UpdateRangeSizes();
   if (!analysisWindow.empty() && windowLength > 0) FillAnalysisWindow();
   if (highestPitch >= lowestPitch) BuildCandidateTables();
+  if (!voiceRead) HoldNoReading();
 }
 
 float PsolaClass::GetCorrectionCents() const {
@@ -286,6 +287,7 @@ void PsolaClass::FillAnalysisWindow() {
   const float n = float(windowLength);
   for (int32_t i = 0; i < windowLength; ++i)
     analysisWindow[i] = 0.54f + -0.46f * std::cos(float(i + 1) * kTwoPi / n);
+  reader.SetWindow(analysisWindow.data(), windowLength, topFrequency, sampleRate);
 }
 
 // The candidate grid: frequencies from the lowest pitch up in 5-cent steps (one single-precision
@@ -408,6 +410,8 @@ bool PsolaClass::Allocate() {
   latency = int32_t(g / 2 + (g + b) + 9 * b);
   silenceBeforeSkipping = inputLength + outputLength + 2 * b;
   silentFrames[0] = silentFrames[1] = 0;
+  inputPosition = latency;
+  ForgetTheSound();
   inputWritePosition = latency;
   outputReadPosition = 0;
   analysisStart = 0;
@@ -427,6 +431,7 @@ bool PsolaClass::Allocate() {
   FillAnalysisWindow();
   historyLength = int32_t(periodHistory.size());
   voiceRead = false;
+  HoldNoReading();
   std::fill(periodHistory.begin(), periodHistory.end(), float(shortestPeriod + longestPeriod) * 0.5f);
   newestFrame = oldestFrame = 0;
 
@@ -462,7 +467,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   // Every bin the band or a harmonic can name (each rounded to the nearest, one to spare).
   const uint32_t readBins = uint32_t(std::ceil(kTopFrequencyFactor * kHighestPitchCeiling * binsPerHertz)) + 2;
   fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2), std::min(readBins, bins)));
-  reader.Allocate(windowCapacity, int32_t(bins));
+  reader.Allocate(windowCapacity, int32_t(bins), log2n);
   // Every bin of the spectrum and the zero past it, for each kind of pair.
   pairStride = 2 * int32_t(bins + 1);
   harmonicPairs.Assign(size_t(kPairKinds) * size_t(pairStride));
@@ -485,7 +490,22 @@ void PsolaClass::Reset() {
   tonality = 1.0f;
   voiceRead = false;
   correctionRatio = 1.0f;
+  HoldNoReading();
+  ForgetTheSound();
+}
+
+// Until a voice is read, the pitch and both meters stand at the middle of the range.
+void PsolaClass::HoldNoReading() {
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
+}
+
+// The rings are silent up to the next input sample.
+void PsolaClass::ForgetTheSound() {
+  for (int c = 0; c < 2; ++c) {
+    silenceStart[c] = std::numeric_limits<int64_t>::min();
+    soundStart[c] = inputPosition;
+    inSilence[c] = true;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -503,10 +523,6 @@ void PsolaClass::ProcessStereo(float** inputs, float** outputs, int frames) {
     return;
   }
   WriteInput(inputs, 2, frames);
-  for (int c = 0; c < 2; ++c) {
-    const bool silent = std::all_of(inputs[c], inputs[c] + frames, [](float x) { return x == 0.0f; });
-    silentFrames[c] = silent ? silentFrames[c] + frames : 0;
-  }
   AnalyzePitch();
   SynthesizeStereo();
   ReadOutput(outputs, 2, frames);
@@ -529,8 +545,24 @@ void PsolaClass::ProcessMono(float** inputs, float** outputs, int frames) {
   AdvanceBlock(frames);
 }
 
+// Besides the samples, each channel's silences: how long its input has been exact zeros, and where
+// its last silence began and its sound began again.
 void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
   ringsSilent = false;
+  for (int c = 0; c < channels; ++c) {
+    const float* in = inputs[c];
+    const float* sound = std::find_if(in, in + frames, [](float x) { return x != 0.0f; });
+    if (sound == in + frames) {
+      if (!inSilence[c]) silenceStart[c] = inputPosition;
+      inSilence[c] = true;
+      silentFrames[c] += frames;
+    } else {
+      if (inSilence[c]) soundStart[c] = inputPosition + (sound - in);
+      inSilence[c] = false;
+      silentFrames[c] = 0;
+    }
+  }
+  inputPosition += frames;
   for (int c = 0; c < channels; ++c) {
     int32_t position = inputWritePosition;
     for (int done = 0; done < frames;) {
@@ -570,29 +602,30 @@ void PsolaClass::AdvanceBlock(int frames) {
 // Once per block, on the newest windowLength input samples: the frame's log power spectrum is
 // normalised over the band from the lowest pitch to the top frequency to span -1 to +1; the
 // spread of that band says how tonal the frame is (clear harmonic peaks spread it, noise does
-// not), and so does how well the frame repeats after the period of its own best candidate; the
-// frame's level gates that down below -50 dB. Every candidate is scored by the weighted sum of the
-// normalised spectrum at its harmonics, blended into its old score with the voicing as the
-// weight, so unvoiced and silent frames leave the scores, and the pitch, as they were. The best
-// score picks the octave, and the best score per unit of harmonic weight near it the frame's
-// pitch; a low voice's pitch is then checked against the frame's periodicity, a clearly voiced
-// frame's pitch placed at the frame's own period, and a frame that does not repeat after the
-// period read holds no voice: the synthesis does not correct it. Those readings from the best
-// score on, and the tonality of the frame's repeats, are the reader's rules (PitchReader); this
-// runs the steps in their order and records the frame.
+// not), and so does how well the frame repeats after its own period; the frame's level gates that
+// down below -50 dB. Every candidate is scored by the weighted sum of the normalised spectrum at its
+// harmonics, blended into its old score with the voicing as the weight, so unvoiced and silent
+// frames leave the scores, and the pitch, as they were. The frame's pitch is its own period where
+// the frame clearly repeats after it, and otherwise the best score's, placed on the band and at the
+// frame's period near it; a frame that does not repeat after the period read holds no voice, and
+// the synthesis does not correct it. Those readings (the period, the
+// placement, the octave checks) are the reader's rules (PitchReader); this runs the steps in their
+// order and records the frame.
 void PsolaClass::AnalyzePitch() {
   reader.BeginFrame(Grid());
   frameEnergy = WindowFrame();
   const Band band = BandBins();
   const int32_t lastBin = fftSize / 2;
   const bool search = highestPitch >= lowestPitch;
-  float* spectrum = PowerSpectrum(uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1));
+  const uint32_t usedBins = uint32_t(std::max(band.high, search ? highestHarmonicBin : 0) + 1);
+  float* spectrum = PowerSpectrum(usedBins);
   const Spread spread = NormaliseBand(spectrum, band);
   const float gate = EnergyGate();
   float measured = BandTonality(spread.variance);
   if (search) {
     ScoreCandidates(spectrum, lastBin);
-    if (measured < 1.0f && gate > 0.0f) measured = std::max(measured, reader.RepeatingTonality());
+    // The power buffer keeps the frame's linear power: the frame's own period comes from it.
+    if (gate > 0.0f) measured = std::max(measured, reader.ReadPeriod(powerBuffer->GetData(), int32_t(usedBins)));
   }
   tonality = measured * gate;
   float voice = 0.0f;
@@ -600,14 +633,13 @@ void PsolaClass::AnalyzePitch() {
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
     if (winner >= 0) {
-      const float chosen = reader.PeriodicVoiceAbove(reader.VoiceAboveBottom(reader.ChooseOctave(winner)), tonality);
+      // An unvoiced or silent frame leaves the pitch where the frames before it left it; a tonal frame
+      // that holds no voice (noise that the band reads as tonal) is read all the same, but not
+      // corrected.
       if (tonality > 0.0f) {
-        const PitchReader::Periodicity repeat = reader.RepeatNear(chosen, reader.PlacementSpan(chosen));
-        detectedPitch = reader.PitchAtThePeriod(chosen, repeat, tonality);
-        // Where the frame cannot hold the period (the correlation is not a number) the tonality stands.
-        voice = reader.VoiceRepeats(repeat) ? tonality : 0.0f;
-      } else {
-        detectedPitch = chosen;
+        const PitchReader::Reading reading = reader.ReadPitch(winner, tonality);
+        detectedPitch = reading.pitch;
+        if (reading.voiced) voice = tonality;
       }
       reader.RememberVoice(detectedPitch, tonality, rawVoicingHistory[FrameIndex(0)]);
     }
@@ -620,7 +652,8 @@ void PsolaClass::AnalyzePitch() {
 CandidateGrid PsolaClass::Grid() const {
   return CandidateGrid{candidateFrequencies.data(), candidateScores.data(), harmonicSums.data(),
                        harmonicCounts.data(), harmonicWeights.data(), harmonicWeightTotals.data(),
-                       topHarmonicWeights.data(), gridSize, binsPerHertz, sampleRate, windowLength, topFrequency};
+                       topHarmonicWeights.data(), gridSize, lowestPitch, highestPitch, binsPerHertz, sampleRate,
+                       windowLength, topFrequency};
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
@@ -1018,6 +1051,19 @@ void PsolaClass::SynthesizeStereo() {
   Synthesize(channels, count);
 }
 
+// Whether a grain of two periods around `mark` starts in the silence before a sound in every
+// channel listed: at or after where that silence began, and before the sound began again (or the
+// silence goes on).
+bool PsolaClass::StartsInSilence(double mark, float period, const int* channels, int count) const {
+  const int64_t start = int64_t(mark) - int64_t(period * grainFactor) / 2;
+  bool silent = count > 0;
+  for (int n = 0; n < count && silent; ++n) {
+    const int c = channels[n];
+    silent = start >= silenceStart[c] && (inSilence[c] || start < soundStart[c]);
+  }
+  return silent;
+}
+
 void PsolaClass::SynthesizeMono() {
   const int first[1] = {0};
   Synthesize(first, 1);
@@ -1060,6 +1106,16 @@ void PsolaClass::Synthesize(const int* channels, int count) {
         at = Locate(analysisMark);
         period = ValueAt(periodHistory, at);
       }
+      // A grain that starts in the silence before a sound is cut where it is placed, so that a sound
+      // that starts from silence starts in time with its input. A render of a region that starts
+      // mid-note hands over from the dry signal to the engine's output 73 samples in; with the marks
+      // as far apart as the silence before had left them, the output jumped there, by two to five
+      // times the input's steps around it.
+      if (StartsInSilence(analysisMark, period, channels, count)) {
+        analysisMark = synthesisMark;
+        at = Locate(analysisMark);
+        period = ValueAt(periodHistory, at);
+      }
       const float voicing = ValueAt(voicingHistory, at);
       const bool voice = ValueAt(voiceHistory, at) > 0.0f;
       // The correction compares the note with the pitch the grains hold. The next grain's input
@@ -1070,19 +1126,18 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       // the reading at the mark: they are ratios of two periods read alike.
       const double heldAt = analysisMark + 0.5 * double(period) - double(blockSize);
       const float inputPitch = 1.0f / (ValueAt(periodHistory, Locate(heldAt)) / sampleRate);
-      // Where the input holds no voice (noise, silence) nothing is corrected, and the correction and
-      // the read-outs keep what the last voice left them (before the first voice the pitches read 0:
-      // none). The held pitch of a breath or a pause was moved to its note like a voice: silence
-      // before a phrase by 90 cents, to the note of the period the histories start with.
-      float ratio = transposition;
+      // Where the input holds no voice (noise, silence) the correction aims at no correction, as it
+      // does for voicing 0: the held voicing of a breath or a pause was moved to its note like a
+      // voice (silence before a phrase by 90 cents, to the note of the period the histories start
+      // with). The read-outs show the pitch of the last mark that held a voice, and that pitch
+      // times the ratio applied at this mark; before the first voice they keep the range's middle.
+      const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voice ? voicing : 0.0f)
+                                            : transposition;
       if (voice) {
-        if (correctionEnabled) ratio = transposition * CorrectionRatio(inputPitch, voicing);
-        inputPitchMeter = inputPitch;
-        outputPitchMeter = inputPitch * ratio;
         voiceRead = true;
-      } else if (!voiceRead) {
-        inputPitchMeter = outputPitchMeter = 0.0f;
+        inputPitchMeter = inputPitch;
       }
+      if (voiceRead) outputPitchMeter = inputPitchMeter * ratio;
 
       if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
 

@@ -106,6 +106,9 @@ class PsolaClass {
 
   // Meters, read after each block: the smoothed correction in cents (without the transposition),
   // the input pitch at the last analysis mark and that pitch times the ratio applied there, Hz.
+  // Until the first voice is read (since Allocate or Reset) the pitches stand at the range's
+  // middle; where the input holds no voice after it, the input pitch is the last voice's, and the
+  // correction and the output pitch follow the ratio gliding back to none.
   virtual float GetCorrectionCents() const;
   virtual float GetInputPitch() const;
   virtual float GetOutputPitch() const;
@@ -188,6 +191,14 @@ class PsolaClass {
   void FillAnalysisWindow();
   void BuildCandidateTables();
   void WriteInput(float* const* inputs, int channels, int frames);
+  // The detected pitch and both meters at the range's middle, as before any reading.
+  void HoldNoReading();
+  // Every channel's input silent up to the next input sample, as the rings are after Allocate
+  // and Reset.
+  void ForgetTheSound();
+  // Whether a grain around `mark` of `period` samples starts in the silence before a sound in every
+  // channel listed.
+  bool StartsInSilence(double mark, float period, const int* channels, int count) const;
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
 
@@ -324,6 +335,13 @@ class PsolaClass {
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
+  int64_t inputPosition = 0;    // absolute position of the next input sample
+  // Each channel's last silence (whole blocks of exact zeros, and the rings before the first
+  // input): absolute positions where it began (the lowest number before any sound) and where the
+  // sound after it began; whether the channel is silent still.
+  int64_t silenceStart[2] = {0, 0};
+  int64_t soundStart[2] = {0, 0};
+  bool inSilence[2] = {true, true};
   int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros
   float formantShift;           // octaves
   float formantFactor;          // 2^formantShift, the factor the grains are read at
@@ -340,7 +358,7 @@ class PsolaClass {
   int32_t scaleToneCount;
   float inputPitchMeter;        // Hz
   float outputPitchMeter;       // Hz
-  bool voiceRead = false;       // a mark held a voice since Allocate or Reset; the meters keep its reading
+  bool voiceRead = false;       // a mark held a voice since Allocate or Reset; the meters follow the marks from then
 
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity

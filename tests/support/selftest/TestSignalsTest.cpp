@@ -113,6 +113,43 @@ TEST(WhiteNoise, IsBoundedFlatAndRepeatableBySeed) {
   EXPECT_NEAR(lagged / noise.size() / power, 0.0, 0.02);
 }
 
+// A soft vowel's few harmonics or a near-sine: exactly the partials given, at their amplitudes.
+TEST(HarmonicTone, GivenPartialGainsAreThePartialsItHolds) {
+  ToneSpec spec;
+  spec.frequencyHz = 441.0;
+  spec.partialGains = {1.0, 0.5, 0.3};
+  const std::vector<float> tone = HarmonicTone(spec);
+  const double fundamental = AmplitudeAt(tone, 441.0, 44100.0);
+  EXPECT_NEAR(AmplitudeAt(tone, 882.0, 44100.0) / fundamental, 0.5, 1e-3);
+  EXPECT_NEAR(AmplitudeAt(tone, 1323.0, 44100.0) / fundamental, 0.3, 1e-3);
+  EXPECT_NEAR(AmplitudeAt(tone, 1764.0, 44100.0) / fundamental, 0.0, 1e-3);
+}
+
+// Room tone and rumble: the RMS level asked for, and power falling by 3 dB (pink) or 6 dB (brown)
+// an octave, read as the mean power of the components of two octave bands two octaves apart.
+TEST(ColouredNoise, HasItsLevelAndFallsByItsSlope) {
+  struct Case {
+    const char* name;
+    std::vector<float> noise;
+    double dropDb;  // from 250 - 500 Hz to 1 - 2 kHz
+  };
+  // A quarter of a second: components 4 Hz apart.
+  const Case cases[] = {{"pink", tarvo::test::PinkNoise(11025, 0.01, 7), 6.0},
+                        {"brown", tarvo::test::BrownNoise(11025, 0.01, 7), 12.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double power = std::inner_product(c.noise.begin(), c.noise.end(), c.noise.begin(), 0.0) / c.noise.size();
+    EXPECT_NEAR(std::sqrt(power), 0.01, 1e-6);
+    const auto bandPower = [&](double fromHz) {
+      double sum = 0.0;
+      for (double hz = fromHz; hz < 2.0 * fromHz; hz += 4.0) sum += std::pow(AmplitudeAt(c.noise, hz, 44100.0), 2.0);
+      return sum / fromHz;
+    };
+    EXPECT_NEAR(10.0 * std::log10(bandPower(250.0) / bandPower(1000.0)), c.dropDb, 1.5);
+  }
+  EXPECT_EQ(tarvo::test::PinkNoise(1000, 0.1, 3), tarvo::test::PinkNoise(1000, 0.1, 3));
+}
+
 TEST(Concatenate, JoinsSegmentsInOrder) {
   const std::vector<float> joined = tarvo::test::Concatenate({{1.0f, 2.0f}, tarvo::test::Silence(3), {}, {4.0f}});
   EXPECT_EQ(joined, (std::vector<float>{1.0f, 2.0f, 0.0f, 0.0f, 0.0f, 4.0f}));

@@ -602,8 +602,8 @@ TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnal
 // note was moved to the note nearest the period the histories start with (186 Hz in the default
 // range, +90 cents in C major), and noise by whatever pitch it held or read: breath, whose band
 // rises over the hiss's high-pass, reads as voiced at pitches of its own. Now a mark whose frame
-// does not repeat after its period is not corrected, and the correction and the read-outs keep what
-// the last voice left them.
+// does not repeat after its period aims at no correction, as a mark of voicing 0 does, and the
+// pitch read holds where the last voice left it.
 
 // The default range, C major, correction at once.
 std::unique_ptr<PsolaClass> CorrectingInCMajor() {
@@ -653,14 +653,64 @@ TEST(PsolaClassNoVoice, NoiseAloneComesOutAsItWentIn) {
   }
 }
 
-TEST(PsolaClassNoVoice, AfterAVoiceTheReadOutsKeepItsReadingThroughBreath) {
+// Quiet room tone and rumble: noise that changes slowly correlates highly with itself one period of
+// a low voice later, so brown noise at -40 dB full scale was read as a voice near 70 to 130 Hz in a
+// third of its blocks, and the correction moved it. Now it repeats there no better than it stays
+// alike over the shorter lags, and at most one block in twenty reads a voice or moves it by more
+// than 5 cents.
+TEST(PsolaClassNoVoice, QuietRoomToneAndRumbleAreNotReadAsAVoice) {
+  struct Case {
+    const char* noise;
+    Floats samples;
+  };
+  const size_t frames = size_t(5 * kRate);
+  const Case cases[] = {{"pink at -60 dB", tarvo::test::PinkNoise(frames, 0.001, 11)},
+                        {"pink at -40 dB", tarvo::test::PinkNoise(frames, 0.01, 12)},
+                        {"brown at -60 dB", tarvo::test::BrownNoise(frames, 0.001, 13)},
+                        {"brown at -40 dB", tarvo::test::BrownNoise(frames, 0.01, 14)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.noise);
+    std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
+    int block = 0, blocks = 0, read = 0;
+    Feed(*engine, c.samples, c.samples, kBlock, [&] {
+      if (++block * kBlock <= kLatency) return;  // the marks are still in the silence before
+      ++blocks;
+      if (engine->GetFrameVoice(0) > 0.0f || std::fabs(engine->GetCorrectionCents()) > 5.0f) ++read;
+    });
+    EXPECT_LE(read, blocks / 20) << "of " << blocks << " blocks";
+  }
+}
+
+// The read-outs show what the marks read and apply: before the first voice the pitches stand at
+// the range's middle and the correction at none (the pitches read 0, which no range holds); through
+// breath after a voice the pitch holds the voice's last reading and the correction goes back to
+// none, the output pitch with it (both stayed at the voice's correction, as if the breath were still
+// moved).
+TEST(PsolaClassNoVoice, TheReadOutsStartAtTheRangesMiddleAndFollowTheMarksThroughBreath) {
   std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
-  // A voice 39 cents above A3, then breath alone.
-  const Floats line = Concatenate({Tone(225.0, 40 * kBlock), tarvo::test::BreathNoise(kLatency + 40 * kBlock, 0.1, 5)});
-  Feed(*engine, line);
-  EXPECT_NEAR(CentsBetween(engine->GetInputPitch(), 225.0), 0.0, 5.0);
-  EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(220.0, engine->GetInputPitch()), 0.5);
-  EXPECT_NEAR(engine->GetOutputPitch(), 220.0f, 0.5f);
+  const float middle = (73.0f + 1318.0f) * 0.5f;
+  EXPECT_EQ(engine->GetInputPitch(), middle);
+  EXPECT_EQ(engine->GetOutputPitch(), middle);
+  // Twenty blocks of silence, a voice 39 cents above A3 for sixty, then breath. A mark reads the
+  // frame analysed about 17 blocks before it, so the marks of the first 34 blocks read the silence.
+  const Floats line = Concatenate({Silence(20 * kBlock), Tone(225.0, 60 * kBlock),
+                                   tarvo::test::BreathNoise(kLatency + 40 * kBlock, 0.1, 5)});
+  int block = 0;
+  Feed(*engine, line, line, kBlock, [&] {
+    ++block;
+    if (block <= 34) {
+      EXPECT_EQ(engine->GetInputPitch(), middle) << "block " << block;
+      EXPECT_EQ(engine->GetOutputPitch(), middle) << "block " << block;
+      EXPECT_EQ(engine->GetCorrectionCents(), 0.0f) << "block " << block;
+    } else if (block == 70) {
+      EXPECT_NEAR(CentsBetween(engine->GetInputPitch(), 225.0), 0.0, 1.0);
+      EXPECT_NEAR(engine->GetCorrectionCents(), CentsBetween(220.0, engine->GetInputPitch()), 0.5);
+      EXPECT_NEAR(engine->GetOutputPitch(), 220.0f, 0.1f);
+    }
+  });
+  EXPECT_NEAR(CentsBetween(engine->GetInputPitch(), 225.0), 0.0, 1.0) << "the voice's last reading";
+  EXPECT_EQ(engine->GetCorrectionCents(), 0.0f);
+  EXPECT_EQ(engine->GetOutputPitch(), engine->GetInputPitch());
 }
 
 // --- synthesis ---

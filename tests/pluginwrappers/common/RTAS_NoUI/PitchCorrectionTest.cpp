@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "CantorelBundles.h"
 #include "CantorelInstances.h"
 #include "PitchTracker.h"
+#include "SungVoice.h"
 #include "TestSignals.h"
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/SignalRendering.h"
@@ -73,6 +75,61 @@ TEST(PitchCorrection, WithCorrectionOffTheToneKeepsItsPitch) {
   ASSERT_EQ(RenderAudioSuite(*instance, Signal{HarmonicTone(spec)}, 512, &output), kDAENoErr);
   const double hz = PitchTracker::MedianHz(PitchTracker(kRate).Track(output[0]), 0.5, 1.9);
   EXPECT_LT(std::fabs(CentsBetween(hz, 450.0)), 1.0) << hz << " Hz";
+}
+
+// The largest step between neighbouring output samples of the first 100 ms, each over the input's
+// largest step within 2 ms of it.
+double LargestStepOverTheInputs(const std::vector<float>& input, const std::vector<float>& output, double rate) {
+  const size_t frames = size_t(0.1 * rate), near = size_t(0.002 * rate);
+  double worst = 0.0;
+  for (size_t k = 1; k < frames && k < output.size(); ++k) {
+    double inputs = 1e-9;
+    for (size_t j = std::max<size_t>(1, k > near ? k - near : 1); j <= k + near && j < input.size(); ++j)
+      inputs = std::max(inputs, double(std::fabs(input[j] - input[j - 1])));
+    worst = std::max(worst, std::fabs(double(output[k]) - output[k - 1]) / inputs);
+  }
+  return worst;
+}
+
+// A region that starts mid-note, rendered as a session renders it: the engine starts with the
+// render, and its output takes over from the dry signal once its latency has passed, 73 samples
+// into the region at 44.1 and at 48 kHz. The engine's pitch marks stood where the silence before
+// had left them, up to half a period off the note, and the output jumped there: a step of 0.09
+// where the input's largest nearby was 0.065, and 2.8 times the input's on other cuts. Now no
+// step of the first 100 ms is larger than 1.5 times the input's largest within 2 ms of it, through
+// every type at both rates.
+TEST(PitchCorrection, ARegionThatStartsMidNoteStartsWithoutAJump) {
+  auto bundle = LoadCantorel();
+  tarvo::tools::SungLine line;
+  line.notes = {{"A4 41 cents sharp", 69, 41.0, 1.0, 0.0, &tarvo::tools::kVowelO, 5.5, 25.0},
+                {"G4 22 cents flat", 67, -22.0, 1.0, 0.0, &tarvo::tools::kVowelA, 5.5, 25.0}};
+  for (const int rate : {44100, 48000}) {
+    const std::vector<float> sung = tarvo::tools::Sing(line, rate);
+    // Cuts into each note's held part, one of them on a swing of the vibrato.
+    for (const double at : {0.55, 0.83, 1.62}) {
+      const size_t from = size_t((line.leadIn + at) * rate);
+      const std::vector<float> region(sung.begin() + long(from), sung.begin() + long(from + size_t(0.6 * rate)));
+      for (const char* type : {"pmAS", "psAS", "pmRT", "psRT"}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, cut at " << at << " s, " << type);
+        auto instance = NewCantorel(*bundle, type, InstanceSetup{double(rate), 512});
+        ASSERT_TRUE(instance);
+        SetControl(*instance, "Correct Pitch", 1);
+        SetControl(*instance, "Pitch Correcton Time", 0);
+        Tick();
+        const Signal input(size_t(instance->Type().inputChannels), region);
+        Signal output;
+        int32_t latency = 0;
+        if (instance->Type().kind == kDAEKind_RTAS) {
+          ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
+          ASSERT_EQ(instance->GetLatency(&latency), kDAENoErr);
+        } else {
+          ASSERT_EQ(RenderAudioSuite(*instance, input, 512, &output), kDAENoErr);
+        }
+        const std::vector<float> aligned(output[0].begin() + latency, output[0].end());
+        EXPECT_LE(LargestStepOverTheInputs(region, aligned, rate), 1.5);
+      }
+    }
+  }
 }
 
 }  // namespace

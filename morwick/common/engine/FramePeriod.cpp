@@ -1,0 +1,427 @@
+#include "FramePeriod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "ZAutocorrelation.h"
+
+namespace tarvo {
+
+namespace {
+
+// The frame is summed in runs of a power of two samples that leave it at least this long.
+const int32_t kPeriodicFrame = 512;
+// How far the lag of the best summed correlation is looked for either side of a pitch's period,
+// as a share of it (about a semitone).
+const float kPeriodicSpan = 0.06f;
+// A lag is compared over two of it, or over kRepeatSamples samples where those are more (a short
+// period's two hold so few samples that breath noise 30 dB below a voice moved the peak by a
+// percent), taken from the frame's middle, and over what the frame holds where it holds less.
+const int32_t kRepeatPeriods = 2;
+const int32_t kRepeatSamples = 512;
+
+// The coarse autocorrelation is taken over 2^this points (or the FFT's size where that is less):
+// the 8192-point spectrum of the engine at 44.1 kHz gives every eighth lag, finer than the
+// shortest period of a band whose top is tapered to 0 (1977 Hz in the default range: 22 samples).
+const int kLagTransformLog2 = 10;
+// The peaks of the coarse autocorrelation looked at: those within kPeakShortfall of the tallest,
+// at most kPeaksTried of them, in the order of their lags.
+const float kPeakShortfall = 0.2f;
+const int kPeaksTried = 3;
+const int kPeakLimit = 64;
+// A frame clearly repeats after a lag where it correlates kClearRepeat or more there and its
+// aperiodicity is kClearAperiodicity or less.
+const float kClearRepeat = 0.95f;
+const float kClearAperiodicity = 0.15f;
+// The frame's correlation at the period found counts as tonality, 0 at kRepeatsUnvoiced or less, 1 at
+// kRepeatsVoiced or more, where its aperiodicity is kTonalAperiodicity or less.
+const float kRepeatsUnvoiced = 0.7f;
+const float kRepeatsVoiced = 0.9f;
+const float kTonalAperiodicity = 0.5f;
+// A frame that correlates less than this with itself one period read later (or two or three of
+// them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
+const float kVoiceRepeats = 0.5f;
+const float kVoiceAperiodicity = 0.6f;
+// The mean the aperiodicity is taken against runs over the lags up to the period, at most this
+// share of the frame: beyond it the window's autocorrelation, which corrects the frame's, is too
+// small to trust.
+const float kMeanLagShare = 0.25f;
+
+// Products are summed in this many interleaved lanes, combined at the end: the lanes keep the
+// steps independent of each other, so they pipeline and vectorise. A sum then differs from the
+// one-at-a-time sum by float rounding only.
+const int kSumLanes = 8;
+
+// sum x[i] y[i] over `count` samples, in kSumLanes lanes.
+float DotProduct(const float* x, const float* y, int32_t count) {
+  float sums[kSumLanes] = {};
+  int32_t i = 0;
+  for (; i + kSumLanes <= count; i += kSumLanes)
+    for (int j = 0; j < kSumLanes; ++j) sums[j] += x[i + j] * y[i + j];
+  for (; i < count; ++i) sums[0] += x[i] * y[i];
+  float sum = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) sum += sums[j];
+  return sum;
+}
+
+// The normalised correlation of two runs of samples from their product and their energies: 1
+// where y repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for silence.
+float NormalisedCorrelation(double product, double energies) {
+  return energies > 0.0 ? float(2.0 * product / energies) : 0.0f;
+}
+
+float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
+
+// The peak of a correlation over lags: from `start`, uphill one lag at a time within `span` of it,
+// to the lag of the best value; the vertex of the parabola through it and its neighbours puts the
+// peak between lags (offset -0.5 to 0.5).
+struct CorrelationPeak {
+  int32_t lag;
+  float value;
+  float offset;
+};
+template <typename Correlation>
+CorrelationPeak ClimbToPeak(int32_t start, int32_t span, const Correlation& correlationAt) {
+  int32_t lag = start;
+  float here = correlationAt(lag);
+  for (const int32_t direction : {1, -1}) {
+    while (std::abs(lag + direction - start) <= span) {
+      const float next = correlationAt(lag + direction);
+      if (!(next > here)) break;
+      here = next;
+      lag += direction;
+    }
+  }
+  const float below = correlationAt(lag - 1), above = correlationAt(lag + 1);
+  const float curve = below - 2.0f * here + above;
+  float offset = 0.0f;
+  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
+  return CorrelationPeak{lag, here, offset};
+}
+
+// The vertex of the quartic through five values at -2 .. 2 (the middle one the largest of the
+// middle three), between -0.5 and 0.5, by Newton's steps from `guess`; the guess where they leave
+// that span. A correlation's peak sampled a lag apart is no parabola once a voice's upper
+// harmonics make it narrow: a C6 with harmonics to 8 kHz was placed 0.3 cents flat by the
+// parabola; the quartic follows it to a twentieth of that.
+float QuarticVertex(const float* v, float guess) {
+  const double c1 = (double(v[0]) - 8.0 * v[1] + 8.0 * v[3] - v[4]) / 12.0;
+  const double c2 = (-double(v[0]) + 16.0 * v[1] - 30.0 * v[2] + 16.0 * v[3] - v[4]) / 24.0;
+  const double c3 = (-double(v[0]) + 2.0 * v[1] - 2.0 * v[3] + v[4]) / 12.0;
+  const double c4 = (double(v[0]) - 4.0 * v[1] + 6.0 * v[2] - 4.0 * v[3] + v[4]) / 24.0;
+  double x = guess;
+  for (int step = 0; step < 4; ++step) {
+    const double slope = c1 + x * (2.0 * c2 + x * (3.0 * c3 + x * 4.0 * c4));
+    const double curve = 2.0 * c2 + x * (6.0 * c3 + x * 12.0 * c4);
+    if (!(curve < 0.0)) return guess;
+    x -= slope / curve;
+  }
+  return x >= -0.5 && x <= 0.5 ? float(x) : guess;
+}
+
+}  // namespace
+
+FramePeriod::FramePeriod() = default;
+FramePeriod::~FramePeriod() = default;
+
+void FramePeriod::Allocate(int32_t frameCapacity, int log2n) {
+  frameSamples.Assign(size_t(frameCapacity));
+  summedFrame.Assign(size_t(frameCapacity));
+  summedEnergies.Assign(size_t(frameCapacity) + 1);
+  const int log2m = std::min(kLagTransformLog2, log2n);
+  transform.reset(new ZAutocorrelation(log2m));
+  lagStep = int32_t(1) << (log2n - log2m);
+  lagCount = int32_t(transform->GetSize() / 2 + 1);
+  for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(size_t(lagCount));
+  taperBins = 0;
+}
+
+void FramePeriod::Free() {
+  frameSamples.Assign(0);
+  summedFrame.Assign(0);
+  summedEnergies.Assign(0);
+  transform.reset();
+  for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(0);
+  lagCount = taperBins = 0;
+}
+
+// The window's autocorrelation is summed in double, for the lags the searches can reach: half the
+// frame and a few steps past.
+void FramePeriod::SetWindow(const float* window, int32_t length, float topFrequency, float rate) {
+  if (!transform) return;
+  const int32_t reach = std::min(lagCount - 1, length / (2 * lagStep) + 4);
+  for (int32_t m = 0; m < lagCount; ++m) {
+    double sum = 0.0;
+    if (m <= reach)
+      for (int32_t i = 0, lag = m * lagStep; i + lag < length; ++i) sum += double(window[i]) * double(window[i + lag]);
+    windowScale[m] = sum > 0.0 ? float(1.0 / sum) : 0.0f;
+  }
+  const float fftSize = float(lagStep) * float(transform->GetSize());
+  taperBins = std::min(lagCount, int32_t(double(fftSize * topFrequency / rate) + 0.5) + 1);
+  for (int32_t k = 0; k < lagCount; ++k) {
+    const float c = k < taperBins ? std::cos(1.5707964f * float(k) / float(taperBins)) : 0.0f;
+    taper[k] = c * c;
+  }
+}
+
+// The stride of the summed frame follows the frame's length, which the pitch range sets.
+void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float highestPitch) {
+  sampleRate = rate;
+  windowLength = length;
+  shortestPeriod = int32_t(rate / highestPitch);
+  longestPeriod = int32_t(rate / lowestPitch);
+  periodicStride = 1;
+  while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
+  reading = Reading{false, 0.0f, 0.0f, 0.0f};
+  lagsFilled = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's own period
+//
+// The band reads a voice by its harmonics, and where a voice has few of them (a soft, dark vowel,
+// a near-sine) the band holds one or a few peaks over a floor that the scores read as much as the
+// peaks: such voices were read at the grid's bottom and moved up by the octave checks to pitches
+// 30 to 60 cents off, and a sine read no voice at all in a third of its frames. The frame's
+// samples hold the period whatever its spectrum: the inverse transform of its power is its
+// autocorrelation, the analysis window's own autocorrelation divided out. Its tallest peaks, in
+// the order of their lags, are tried on the frame itself, and the first it repeats after at all
+// decides: the period, placed between samples, and clear where the frame repeats there clearly. Noise that changes slowly (room tone, rumble: pink or brown noise) correlates highly at
+// every short lag, so a lag counts only where the frame repeats there far better than it stays
+// alike, on average, over the lags before it (the aperiodicity).
+const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) {
+  reading = Reading{false, 0.0f, 0.0f, 0.0f};
+  // A voice sung a little outside the range is looked for too.
+  const int32_t first = std::max(1, shortestPeriod / lagStep - 1);
+  const int32_t last = std::min(lagCount - 2, longestPeriod / lagStep + 2);
+  if (!transform || first >= last || !FillLags(power, bins, last)) return reading;
+
+  // The local maxima, each with its height and place between the coarse lags by the parabola
+  // through it and its neighbours.
+  struct Peak {
+    float lag;  // samples
+    float height;
+  };
+  Peak peaks[kPeakLimit];
+  int count = 0;
+  float tallest = -1.0f;
+  for (int32_t m = first; m <= last && count < kPeakLimit; ++m) {
+    const float below = lags[m - 1], here = lags[m], above = lags[m + 1];
+    if (!(here >= below && here > above)) continue;
+    const float curve = below - 2.0f * here + above;
+    Peak peak{float(m * lagStep), here};
+    if (curve < 0.0f) {
+      peak.lag += float(lagStep) * Clamp(0.5f * (below - above) / curve, -0.5f, 0.5f);
+      peak.height = std::min(1.0f, here - 0.125f * (below - above) * (below - above) / curve);
+    }
+    tallest = std::max(tallest, peak.height);
+    peaks[count++] = peak;
+  }
+
+  // A peak the frame does not repeat after at all (a harmonic alone in the band, its fundamental
+  // missing) gives way to the next; the first the frame repeats after decides.
+  int tried = 0;
+  for (int i = 0; i < count && tried < kPeaksTried; ++i) {
+    if (peaks[i].height < tallest - kPeakShortfall) continue;
+    ++tried;
+    const Reading here = RefineAt(peaks[i].lag);
+    if (!(here.pitch > 0.0f)) continue;
+    if (here.tonality > reading.tonality || reading.pitch == 0.0f) reading = here;
+    if (here.correlation >= kVoiceRepeats) {
+      reading = here;
+      break;
+    }
+  }
+  return reading;
+}
+
+// The transform's lags are corrected by the window's, so that a frame that repeats exactly reads
+// 1 at its period however far the window has tapered there; what noise the correction lifts past
+// 1 is held to 1.
+bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
+  const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)));
+  if (!(r[0] > 0.0f) || !(windowScale[0] > 0.0f)) return false;
+  const float zero = 1.0f / (r[0] * windowScale[0]);
+  float sum = 0.0f;
+  lags[0] = lagMeans[0] = 1.0f;
+  for (int32_t m = 1; m <= last + 1; ++m) {
+    lags[m] = Clamp(r[m] * windowScale[m] * zero, -1.0f, 1.0f);
+    sum += lags[m];
+    lagMeans[m] = sum / float(m);
+  }
+  lagsFilled = last + 2;
+  return true;
+}
+
+// The climb may go a quarter of the lag either way: the coarse lags are corrected least well
+// near half the frame, where the longest periods lie, and a peak there can be found several
+// samples off.
+FramePeriod::Reading FramePeriod::RefineAt(float lag) const {
+  const int32_t span = std::min(kSpanLimit, std::max(2 * lagStep, int32_t(lag / 4.0f)));
+  const Periodicity repeat = RepeatNear(sampleRate / lag, span);
+  if (!(repeat.correlation > 0.0f)) return Reading{false, 0.0f, 0.0f, 0.0f};
+  const float aperiodicity = Aperiodicity(sampleRate / repeat.pitch, repeat.correlation);
+  float tonality = 0.0f;
+  if (aperiodicity <= kTonalAperiodicity)
+    tonality = Clamp((repeat.correlation - kRepeatsUnvoiced) / (kRepeatsVoiced - kRepeatsUnvoiced), 0.0f, 1.0f);
+  const bool clear = repeat.correlation >= kClearRepeat && aperiodicity <= kClearAperiodicity;
+  return Reading{clear, repeat.pitch, repeat.correlation, tonality};
+}
+
+// Where the frame's lags were not taken (no power, or a range the search cannot span), the frame
+// is taken to stay alike over short lags no more than noise that changes fast does.
+float FramePeriod::Aperiodicity(float lag, float correlation) const {
+  float mean = 0.0f;
+  if (lagsFilled) {
+    const float reach = std::min(lag, kMeanLagShare * float(windowLength)) / float(lagStep);
+    mean = lagMeans[std::min(lagsFilled - 1, std::max(1, int32_t(reach)))];
+  }
+  return (1.0f - correlation) / std::max(1e-6f, 1.0f - mean);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame against itself
+
+FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) const {
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  // A period the frame cannot hold (or no pitch at all) has no correlation.
+  if (!(hertz > 0.0f) || !(sampleRate / hertz < float(windowLength))) return Periodicity{hertz, none};
+  const int32_t start = int32_t(sampleRate / hertz + 0.5f);
+  span = std::min(kSpanLimit, span);
+  if (start - span < 2 || start + span + 1 >= windowLength) return Periodicity{hertz, none};
+  // The correlations of the lags from start - span - 2 to start + span + 2, each taken once.
+  float correlations[2 * kSpanLimit + 5];
+  const int32_t first = start - span - 2;
+  std::fill(correlations, correlations + 2 * span + 5, 2.0f);  // 2: not taken yet
+  const auto correlationAt = [&](int32_t lag) {
+    float& value = correlations[lag - first];
+    if (value > 1.5f) value = FrameRepeat(lag, RepeatLength(lag));
+    return value;
+  };
+  const CorrelationPeak peak = ClimbToPeak(start, span, correlationAt);
+  float offset = peak.offset;
+  if (peak.lag - 2 >= 2 && peak.lag + 3 < windowLength) {
+    const float v[5] = {correlationAt(peak.lag - 2), correlationAt(peak.lag - 1), peak.value,
+                        correlationAt(peak.lag + 1), correlationAt(peak.lag + 2)};
+    offset = QuarticVertex(v, offset);
+  }
+  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value};
+}
+
+// A voice repeats after its period or, read an octave or a twelfth above itself (a tone whose
+// fundamental is weak), after two or three of those periods; those are compared over the samples
+// the period read itself takes, or over what the frame holds beyond the lag where that is less,
+// but at least one period read. Noise that the band reads as voiced (breath: a band rising over
+// the high-pass of its hiss spreads like harmonics) does not repeat there, and noise that changes
+// slowly repeats there no better than it stays alike over shorter lags.
+bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
+  if (std::isnan(repeat.correlation)) return true;  // the frame cannot tell
+  const float period = sampleRate / repeat.pitch;
+  const auto voiced = [&](float lag, float correlation) {
+    return correlation >= kVoiceRepeats && Aperiodicity(lag, correlation) <= kVoiceAperiodicity;
+  };
+  if (voiced(period, repeat.correlation)) return true;
+  for (int32_t multiple = 2; multiple <= 3; ++multiple) {
+    const int32_t lag = int32_t(float(multiple) * period + 0.5f);
+    const int32_t count = std::min(windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
+    if (count < int32_t(period)) break;
+    for (int32_t near = lag - 1; near <= lag + 1; ++near)
+      if (voiced(float(near), FrameRepeat(near, count))) return true;
+  }
+  return false;
+}
+
+int32_t FramePeriod::RepeatLength(int32_t lag) const {
+  return std::min(windowLength - lag, std::max(kRepeatPeriods * lag, kRepeatSamples));
+}
+
+// The three sums in one pass over both runs, four samples to a vector and two vectors a step.
+float FramePeriod::FrameRepeat(int32_t lag, int32_t count) const {
+  const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
+  const float* y = x + lag;
+  float xy = 0.0f, xx = 0.0f, yy = 0.0f;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  __m128 xy0 = _mm_setzero_ps(), xy1 = _mm_setzero_ps(), xx0 = _mm_setzero_ps(), xx1 = _mm_setzero_ps();
+  __m128 yy0 = _mm_setzero_ps(), yy1 = _mm_setzero_ps();
+  for (; i + 8 <= count; i += 8) {
+    const __m128 a0 = _mm_loadu_ps(x + i), a1 = _mm_loadu_ps(x + i + 4);
+    const __m128 b0 = _mm_loadu_ps(y + i), b1 = _mm_loadu_ps(y + i + 4);
+    xy0 = _mm_add_ps(xy0, _mm_mul_ps(a0, b0));
+    xy1 = _mm_add_ps(xy1, _mm_mul_ps(a1, b1));
+    xx0 = _mm_add_ps(xx0, _mm_mul_ps(a0, a0));
+    xx1 = _mm_add_ps(xx1, _mm_mul_ps(a1, a1));
+    yy0 = _mm_add_ps(yy0, _mm_mul_ps(b0, b0));
+    yy1 = _mm_add_ps(yy1, _mm_mul_ps(b1, b1));
+  }
+  alignas(16) float lanes[12];
+  _mm_store_ps(lanes, _mm_add_ps(xy0, xy1));
+  _mm_store_ps(lanes + 4, _mm_add_ps(xx0, xx1));
+  _mm_store_ps(lanes + 8, _mm_add_ps(yy0, yy1));
+  xy = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  xx = (lanes[4] + lanes[5]) + (lanes[6] + lanes[7]);
+  yy = (lanes[8] + lanes[9]) + (lanes[10] + lanes[11]);
+#endif
+  for (; i < count; ++i) {
+    xy += x[i] * y[i];
+    xx += x[i] * x[i];
+    yy += y[i] * y[i];
+  }
+  return NormalisedCorrelation(xy, double(xx) + double(yy));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The summed frame
+
+// The frame's samples summed in runs of periodicStride: the correlations need only the harmonics
+// well below the voice's band, and the frame is that many times shorter.
+void FramePeriod::SumFrame() {
+  const int32_t stride = periodicStride;
+  const int32_t entries = windowLength / stride;
+  const float* samples = frameSamples.data();
+  float* frame = summedFrame.data();
+  if (stride == 2) {  // the default range's frame: the common case, in a form that vectorises
+    for (int32_t k = 0; k < entries; ++k) frame[k] = samples[2 * k] + samples[2 * k + 1];
+  } else {
+    for (int32_t k = 0; k < entries; ++k) {
+      float sum = 0.0f;
+      for (int32_t i = 0; i < stride; ++i) sum += samples[k * stride + i];
+      frame[k] = sum;
+    }
+  }
+  // summedEnergies[k]: the sum of the squares of the first k entries, in double so that
+  // differences of the sums keep their precision; each correlation then costs one product.
+  double energy = 0.0;
+  double* energies = summedEnergies.data();
+  energies[0] = 0.0;
+  for (int32_t k = 0; k < entries; ++k) {
+    energy += double(frame[k]) * double(frame[k]);
+    energies[k + 1] = energy;
+  }
+}
+
+// The summed frame against itself `lag` entries later, over all the entries it holds twice.
+float FramePeriod::SummedCorrelation(int32_t lag) const {
+  const int32_t count = windowLength / periodicStride - lag;
+  if (lag < 1 || count < 1) return 0.0f;
+  const double* sums = summedEnergies.data();
+  return NormalisedCorrelation(DotProduct(summedFrame.data(), summedFrame.data() + lag, count),
+                               (sums[count] - sums[0]) + (sums[lag + count] - sums[lag]));
+}
+
+// The pitch at the peak of the summed frame's correlation within kPeriodicSpan of the period of
+// `hertz`, with the correlation there.
+FramePeriod::Periodicity FramePeriod::SummedPeriodicityNear(float hertz) const {
+  const float step = float(periodicStride);  // samples per lag
+  const int32_t start = int32_t(sampleRate / (hertz * step) + 0.5f);
+  const int32_t span = std::max(1, int32_t(kPeriodicSpan * float(start) + 0.5f));
+  const CorrelationPeak peak = ClimbToPeak(start, span, [this](int32_t lag) { return SummedCorrelation(lag); });
+  return Periodicity{sampleRate / ((float(peak.lag) + peak.offset) * step), peak.value};
+}
+
+}  // namespace tarvo

@@ -1,0 +1,137 @@
+// FramePeriod: what the analysed frame's samples say of its period, beside what its band says.
+// A voice repeats after its period; noise, however slowly it changes, does not repeat better after
+// one lag than it stays alike over the lags before it. From the frame's power (the engine's
+// spectrum) it takes the frame's autocorrelation at lags a step apart, corrected for the analysis
+// window's taper, finds the shortest lag the frame repeats after about as well as after any, and
+// places that period between samples on the frame itself. The same comparisons serve the reading
+// on the band: how well the frame repeats near a pitch read there, after its multiples, and the
+// frame summed in runs for the low voices' checks.
+//
+// Units: Hz; lags, periods and lengths in samples (a lag of the summed frame is a run of Stride()
+// samples); correlations normalised, -1 to 1; tonality 0 to 1.
+//
+// Set-up: the engine calls Allocate (sized for its largest frame and its FFT), SetWindow whenever
+// it fills its analysis window, Begin before each frame, then Read once the frame's power is
+// known; Free gives everything back. Nothing is allocated per frame.
+//
+// Thread rule: owned by one PitchReader and called only from the engine's methods, under its
+// rules: no lock, one thread at a time; Allocate and Free at set-up only; SetWindow allocates
+// nothing and may run between blocks.
+//
+// Ownership: owns its buffers and its transform; the window and the power it is handed stay the
+// caller's and are read only during the call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ZZeroedArray.h"
+
+namespace tarvo {
+
+class ZAutocorrelation;
+
+class FramePeriod {
+ public:
+  // A pitch, Hz, at the lag of the best correlation near a period, with that correlation.
+  struct Periodicity {
+    float pitch;
+    float correlation;
+  };
+  // The frame's own period, as Read finds it. `clear`: the frame repeats after it with a
+  // correlation of kClearRepeat or more and far better than it stays alike over shorter lags.
+  // `tonality`: how periodic the frame is, 0 to 1. `pitch` is 0 where no period was found.
+  struct Reading {
+    bool clear;
+    float pitch;        // Hz
+    float correlation;  // at the period
+    float tonality;
+  };
+
+  FramePeriod();
+  ~FramePeriod();
+  FramePeriod(const FramePeriod&) = delete;
+  FramePeriod& operator=(const FramePeriod&) = delete;
+
+  // Sizes the frame buffers for frames of up to `frameCapacity` samples (zeroed, their pages
+  // touched only where a frame reaches) and the autocorrelation for the spectrum of an FFT of
+  // 2^log2n points. std::bad_alloc leaves it, and a ZException of the DSP toolkit passes on.
+  void Allocate(int32_t frameCapacity, int log2n);
+  void Free();
+  // The analysis window of `length` samples and the top of the band (Hz) at `sampleRate`: the
+  // window's own autocorrelation corrects the frame's, and the frame's power is tapered to zero
+  // at the band's top. A no-op before Allocate.
+  void SetWindow(const float* window, int32_t length, float topFrequency, float sampleRate);
+  // Where the engine puts the frame's samples: frameCapacity entries.
+  float* FrameSamples() { return frameSamples.data(); }
+  // The frame about to be read: its rate, its length and the range's pitches, Hz. Forgets the
+  // last frame's reading.
+  void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch);
+
+  // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the
+  // frame's Hamming-windowed transform). Also kept for Last.
+  const Reading& Read(const float* power, int32_t bins);
+  const Reading& Last() const { return reading; }
+
+  // The frame compared with itself one period later, over RepeatLength samples from its middle:
+  // the pitch at the lag of the best correlation uphill from the period of `hertz`, at most
+  // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
+  // not a number where the frame cannot hold the lags.
+  Periodicity RepeatNear(float hertz, int32_t span) const;
+  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
+  // there, or after two or three of those periods, far better than it stays alike over the lags
+  // before (or cannot be compared there at all).
+  bool VoiceRepeats(Periodicity repeat) const;
+
+  // The frame summed in runs of Stride() samples, and its normalised correlation with itself
+  // `lag` runs later: the low voices' checks need only the harmonics well below the band.
+  void SumFrame();
+  int32_t Stride() const { return periodicStride; }
+  float SummedCorrelation(int32_t lag) const;
+  // The pitch at the peak of the summed frame's correlation near the period of `hertz`.
+  Periodicity SummedPeriodicityNear(float hertz) const;
+
+  // The most lags a search looks at either side of where it starts: a semitone of the longest
+  // period the engine meets (20 Hz at 48 kHz is 2400 samples) is 143.
+  static constexpr int32_t kSpanLimit = 160;
+
+ private:
+  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
+  // samples later.
+  float FrameRepeat(int32_t lag, int32_t count) const;
+  // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
+  // frame holds beyond the lag.
+  int32_t RepeatLength(int32_t lag) const;
+  // How much worse the frame repeats after `lag` (with `correlation`) than it stays alike, on
+  // average, over the lags up to it: 0 for a voice that repeats exactly, 1 or more for noise.
+  float Aperiodicity(float lag, float correlation) const;
+  // The frame's autocorrelation at every lagStep-th lag up to `last`, normalised, with their running
+  // means; false when the frame holds no power.
+  bool FillLags(const float* power, int32_t bins, int32_t last);
+  // The reading at a lag where the coarse autocorrelation peaks (samples).
+  Reading RefineAt(float lag) const;
+
+  // --- the frame ---
+  ZZeroedArray<float> frameSamples;     // the analysed frame, not windowed
+  ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
+  ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
+  int32_t periodicStride = 1;           // samples summed into each entry of summedFrame
+  float sampleRate = 0.0f;              // Hz
+  int32_t windowLength = 0;             // samples in the frame
+  int32_t shortestPeriod = 0;           // samples: the rate over the range's highest pitch
+  int32_t longestPeriod = 0;            // samples: the rate over the range's lowest pitch
+  Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
+
+  // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---
+  std::unique_ptr<ZAutocorrelation> transform;
+  int32_t lagStep = 1;                  // samples: FFT size / the transform's size
+  int32_t lagCount = 0;                 // lags the transform gives: its size / 2 + 1
+  int32_t taperBins = 0;                // bins up to the band's top, the ones the taper keeps
+  ZZeroedArray<float> taper;            // lagCount weights: cos^2 from 1 at bin 0 to 0 at taperBins
+  ZZeroedArray<float> windowScale;      // lagCount: 1 / the analysis window's autocorrelation
+  ZZeroedArray<float> lags;             // lagCount: the frame's, normalised (1 at lag 0), -1 to 1
+  ZZeroedArray<float> lagMeans;         // lagCount: the mean of lags 1 to m
+  int32_t lagsFilled = 0;               // lags and means taken for this frame, 0 before Read
+};
+
+}  // namespace tarvo
