@@ -168,7 +168,10 @@ Counts CountColours(const std::string& png) {
   return counts;
 }
 
-TEST_F(CantorelHostEditorTest, PlayingAFileLeavesItsLastSecondsInTheGraphAndTheMeter) {
+// The meter shows the correction of the marks that hold a voice and goes back to none where the
+// input holds none: after a file, whose end the host follows with the engine's latency of silence,
+// it shows none (it used to keep the last voice's correction for good).
+TEST_F(CantorelHostEditorTest, PlayingAFileLeavesItsLastSecondsInTheGraphAndNoCorrectionOnTheMeter) {
   const std::vector<std::string> correction = {"--set", "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=0",
                                                "--element", "currentScaleIndex=1"};
   std::vector<std::string> rendered = {folder / "rendered.png", "--render", kPhrase};
@@ -178,7 +181,7 @@ TEST_F(CantorelHostEditorTest, PlayingAFileLeavesItsLastSecondsInTheGraphAndTheM
   const Counts seen = CountColours(folder / "rendered.png");
   EXPECT_GT(seen.input, 20);
   EXPECT_GT(seen.output, 20);
-  EXPECT_GT(seen.bar, 20);
+  EXPECT_EQ(seen.bar, 0) << "the file ends in silence";
   // The legend is painted into the graph's cached background once that is drawn, so it shows from
   // the graph's second redraw on. The host used to draw the editor once, when writing the picture,
   // and the legend never showed; now it updates its window between buffers as a host does.
