@@ -178,11 +178,19 @@ TEST_F(BayRenderTest, ThePitchFileHasOneRowPerBlockWithTheReadOuts) {
   std::vector<std::string> rows;
   while (std::getline(csv, line)) rows.push_back(line);
   EXPECT_EQ(rows.size(), size_t((44100 + 18871 + 511) / 512));
+  // Half-way through the tone the read-outs show it moved to A; the last row, in the latency
+  // tail after the tone, shows the last pitch heard and no correction.
   double time = 0, input = 0, output = 0, cents = 0;
-  ASSERT_EQ(std::sscanf(rows.back().c_str(), "%lf,%lf,%lf,%lf", &time, &input, &output, &cents), 4) << rows.back();
-  EXPECT_NEAR(time, rows.size() * 512.0 / kRate, 1e-4);
+  const std::string& middle = rows[rows.size() / 2];
+  ASSERT_EQ(std::sscanf(middle.c_str(), "%lf,%lf,%lf,%lf", &time, &input, &output, &cents), 4) << middle;
+  EXPECT_NEAR(input, 450.0, 0.5);
   EXPECT_NEAR(output, 440.0, 0.5);
   EXPECT_NEAR(cents, CentsBetween(440.0, input), 1.0);
+  ASSERT_EQ(std::sscanf(rows.back().c_str(), "%lf,%lf,%lf,%lf", &time, &input, &output, &cents), 4) << rows.back();
+  EXPECT_NEAR(time, rows.size() * 512.0 / kRate, 1e-4);
+  EXPECT_NEAR(input, 450.0, 1.5);  // the last frame heard holds the tone's end
+  EXPECT_EQ(output, input);
+  EXPECT_EQ(cents, 0.0);
 }
 
 // The pitch file used to have a row every 512 frames whatever the rate, which is one per engine

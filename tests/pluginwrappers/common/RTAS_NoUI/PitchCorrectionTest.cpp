@@ -22,6 +22,29 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
+// `mono` on each input channel of a new instance of `type` at `rate` with correction switched on
+// at no correction time through the host's controls, as a host renders it: the output with the
+// real-time types' latency taken off (the AudioSuite output is aligned already). Empty when the
+// instance or the render fails.
+Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, const std::vector<float>& mono) {
+  auto instance = NewCantorel(bundle, type, InstanceSetup{rate, 512});
+  if (!instance) return Signal();
+  SetControl(*instance, "Correct Pitch", 1);
+  SetControl(*instance, "Pitch Correcton Time", 0);
+  Tick();
+  const Signal input(size_t(instance->Type().inputChannels), mono);
+  Signal output;
+  int32_t latency = 0;
+  if (instance->Type().kind == kDAEKind_RTAS) {
+    EXPECT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
+    EXPECT_EQ(instance->GetLatency(&latency), kDAENoErr);
+  } else {
+    EXPECT_EQ(RenderAudioSuite(*instance, input, 512, &output), kDAENoErr);
+  }
+  for (std::vector<float>& channel : output) channel.erase(channel.begin(), channel.begin() + latency);
+  return output;
+}
+
 // The product's job, through each effect type as a host runs it: a voice-like tone at 450 Hz, 39
 // cents above A4, comes out at A4 (440 Hz) once correction is switched on with no correction time
 // in the default key and scale (C major). The host switches correction on through its controls, so
@@ -37,23 +60,11 @@ TEST(PitchCorrection, AToneAt450HzComesOutAt440HzThroughEachEffectType) {
   PitchTracker tracker(kRate);
   for (const char* type : {"pmAS", "psAS", "pmRT", "psRT"}) {
     SCOPED_TRACE(type);
-    auto instance = NewCantorel(*bundle, type, InstanceSetup{kRate, 512});
-    ASSERT_TRUE(instance);
-    SetControl(*instance, "Correct Pitch", 1);
-    SetControl(*instance, "Pitch Correcton Time", 0);
-    Tick();
-    const Signal input(size_t(instance->Type().inputChannels), tone);
-    Signal output;
-    int32_t latency = 0;
-    if (instance->Type().kind == kDAEKind_RTAS) {
-      ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
-      ASSERT_EQ(instance->GetLatency(&latency), kDAENoErr);
-    } else {
-      ASSERT_EQ(RenderAudioSuite(*instance, input, 512, &output), kDAENoErr);
-    }
+    const Signal output = CorrectedThrough(*bundle, type, kRate, tone);
+    ASSERT_FALSE(output.empty());
     for (size_t c = 0; c < output.size(); ++c) {
       SCOPED_TRACE(c);
-      std::vector<float> aligned(output[c].begin() + latency, output[c].end());
+      const std::vector<float>& aligned = output[c];
       const double end = double(aligned.size()) / kRate;
       const double hz = PitchTracker::MedianHz(tracker.Track(aligned), 1.0, end - 0.1);
       ASSERT_GT(hz, 0.0);
@@ -111,22 +122,9 @@ TEST(PitchCorrection, ARegionThatStartsMidNoteStartsWithoutAJump) {
       const std::vector<float> region(sung.begin() + long(from), sung.begin() + long(from + size_t(0.6 * rate)));
       for (const char* type : {"pmAS", "psAS", "pmRT", "psRT"}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz, cut at " << at << " s, " << type);
-        auto instance = NewCantorel(*bundle, type, InstanceSetup{double(rate), 512});
-        ASSERT_TRUE(instance);
-        SetControl(*instance, "Correct Pitch", 1);
-        SetControl(*instance, "Pitch Correcton Time", 0);
-        Tick();
-        const Signal input(size_t(instance->Type().inputChannels), region);
-        Signal output;
-        int32_t latency = 0;
-        if (instance->Type().kind == kDAEKind_RTAS) {
-          ASSERT_EQ(RenderRealTime(*instance, input, 512, &output), kDAENoErr);
-          ASSERT_EQ(instance->GetLatency(&latency), kDAENoErr);
-        } else {
-          ASSERT_EQ(RenderAudioSuite(*instance, input, 512, &output), kDAENoErr);
-        }
-        const std::vector<float> aligned(output[0].begin() + latency, output[0].end());
-        EXPECT_LE(LargestStepOverTheInputs(region, aligned, rate), 1.5);
+        const Signal output = CorrectedThrough(*bundle, type, rate, region);
+        ASSERT_FALSE(output.empty());
+        EXPECT_LE(LargestStepOverTheInputs(region, output[0], rate), 1.5);
       }
     }
   }
