@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "ZException.h"
+#include "ZFftwPlanner.h"
 
 namespace tarvo {
 
@@ -18,13 +18,6 @@ namespace {
 
 const int kMinLog2m = 2;
 const int kMaxLog2m = 20;
-
-// FFTW's planner is shared by every plan in the process; once made thread-safe it serialises
-// itself, whichever code plans.
-void MakePlannerThreadSafe() {
-  static std::once_flag once;
-  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
-}
 
 }  // namespace
 
@@ -34,7 +27,7 @@ ZAutocorrelation::ZAutocorrelation(int log2m) : size(0), spectrum(nullptr), lags
   spectrum = fftwf_alloc_real(size + 2);
   lags = fftwf_alloc_real(size);
   if (spectrum && lags) {
-    MakePlannerThreadSafe();
+    MakeFftwPlannerThreadSafe();
     plan = fftwf_plan_dft_c2r_1d(int(size), reinterpret_cast<fftwf_complex*>(spectrum), lags, FFTW_ESTIMATE);
   }
   if (!plan) {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "ZException.h"
+#include "ZFftwPlanner.h"
 
 namespace tarvo {
 
@@ -18,13 +18,6 @@ namespace {
 
 const int kMinLog2n = 2;
 const int kMaxLog2n = 20;
-
-// FFTW's planner is shared by every plan in the process, ours and the vector library's; once
-// made thread-safe it serialises itself, whichever code plans.
-void MakePlannerThreadSafe() {
-  static std::once_flag once;
-  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
-}
 
 // Arrays written whole before they are read are left as they come: zeroing them first would
 // only touch their pages sooner (and the input's pages past the frame never).
@@ -73,7 +66,7 @@ ZPrunedFourierTransform::ZPrunedFourierTransform(int log2n, int log2d, uint32_t 
     const int n = int(points);
     fftwf_complex* in = reinterpret_cast<fftwf_complex*>(sequences);
     fftwf_complex* out = reinterpret_cast<fftwf_complex*>(spectra);
-    MakePlannerThreadSafe();
+    MakeFftwPlannerThreadSafe();
     plan = fftwf_plan_many_dft(1, &n, int(decimation), in, nullptr, 1, n, out, nullptr, 1, n, FFTW_FORWARD,
                                FFTW_ESTIMATE);
   }
