@@ -129,22 +129,22 @@ TEST(PsolaClassSoftVoices, FewHarmonicTonesComeOutOnTheirNotesInEveryRangeThatHo
   ZBuffer ignored(12, "ignoredNotes");
   ignored.Clear();
   const PitchTracker tracker = Tracker(100.0, 350.0, 1024);
-  for (const Range& range : kSoftRanges) {
-    for (const int note : {48, 50, 57, 60}) {
-      if (note < range.bottom || note > range.top) continue;
-      for (const double offset : {-30.0, 30.0}) {
-        for (const Voice& voice : voices) {
-          SCOPED_TRACE(testing::Message() << range.name << ", " << voice.name << " at MIDI " << note << " "
-                                          << offset << " cents");
-          ToneSpec spec;
-          spec.frequencyHz = NoteHz(note) * std::exp2(offset / 1200.0);
-          spec.frames = size_t(1.4 * kSoftRate);
-          spec.partialGains = voice.partials;
-          const std::vector<float> input = HarmonicTone(spec);
-          const Spread in = SpreadOf(CentsFrom(tracker, input, spec.frequencyHz, 0.6));
-          ASSERT_EQ(in.unvoiced, 0);
-          ASSERT_LT(in.worst, 0.2) << "the tracker reads the input";
+  for (const int note : {48, 50, 57, 60}) {
+    for (const double offset : {-30.0, 30.0}) {
+      for (const Voice& voice : voices) {
+        SCOPED_TRACE(testing::Message() << voice.name << " at MIDI " << note << " " << offset << " cents");
+        ToneSpec spec;
+        spec.frequencyHz = NoteHz(note) * std::exp2(offset / 1200.0);
+        spec.frames = size_t(1.4 * kSoftRate);
+        spec.partialGains = voice.partials;
+        const std::vector<float> input = HarmonicTone(spec);
+        const Spread in = SpreadOf(CentsFrom(tracker, input, spec.frequencyHz, 0.6));
+        ASSERT_EQ(in.unvoiced, 0);
+        ASSERT_LT(in.worst, 0.2) << "the tracker reads the input";
 
+        for (const Range& range : kSoftRanges) {
+          if (note < range.bottom || note > range.top) continue;
+          SCOPED_TRACE(range.name);
           std::unique_ptr<PsolaClass> engine = CorrectingInC(range, ignored);
           const Spread out = SpreadOf(CentsFrom(tracker, Corrected(*engine, input), NoteHz(note), 0.6));
           ASSERT_GE(out.frames, 25);
