@@ -81,10 +81,11 @@ void RightArrow(cairo_t* cr, int w, int h) { ArrowButton(cr, w, h, 0); }
 void Track(cairo_t* cr, int w, int h) { Sunken(cr, w, h); }
 void ThumbBody(cairo_t* cr, int w, int h) { Raised(cr, w, h, kAccent, kAccentLight, kAccentDark); }
 
-// Three short ridges across the thumb: each a highlight line over a shadow line.
+// Three short ridges across the thumb: each a highlight line over a shadow line, the last shadow
+// on the picture's last line.
 void Gripper(cairo_t* cr, int w, int h, bool across) {
   for (int i = 0; i < 3; ++i) {
-    const int at = 1 + i * 3;
+    const int at = i * 3;
     if (across) {
       Fill(cr, kAccentLight, 1, at, w - 2, 1);
       Fill(cr, kAccentDark, 1, at + 1, w - 2, 1);
