@@ -75,8 +75,6 @@ float NormalisedCorrelation(double product, double energies) {
   return energies > 0.0 ? float(2.0 * product / energies) : 0.0f;
 }
 
-float Clamp(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
-
 // The peak of a correlation over lags: from `start`, uphill one lag at a time within `span` of it,
 // to the lag of the best value; the vertex of the parabola through it and its neighbours puts the
 // peak between lags (offset -0.5 to 0.5).
@@ -100,7 +98,7 @@ CorrelationPeak ClimbToPeak(int32_t start, int32_t span, const Correlation& corr
   const float below = correlationAt(lag - 1), above = correlationAt(lag + 1);
   const float curve = below - 2.0f * here + above;
   float offset = 0.0f;
-  if (curve < 0.0f) offset = std::min(0.5f, std::max(-0.5f, 0.5f * (below - above) / curve));
+  if (curve < 0.0f) offset = std::clamp(0.5f * (below - above) / curve, -0.5f, 0.5f);
   return CorrelationPeak{lag, here, offset};
 }
 
@@ -191,8 +189,9 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
 // samples hold the period whatever its spectrum: the inverse transform of its power is its
 // autocorrelation, the analysis window's own autocorrelation divided out. Its tallest peaks, in
 // the order of their lags, are tried on the frame itself, and the first it repeats after at all
-// decides: the period, placed between samples, and clear where the frame repeats there clearly. Noise that changes slowly (room tone, rumble: pink or brown noise) correlates highly at
-// every short lag, so a lag counts only where the frame repeats there far better than it stays
+// decides: the period, placed between samples, and clear where the frame repeats there clearly.
+// Noise that changes slowly (room tone, rumble: pink or brown noise) correlates highly at every
+// short lag, so a lag counts only where the frame repeats there far better than it stays
 // alike, on average, over the lags before it (the aperiodicity).
 const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
@@ -216,7 +215,7 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) 
     const float curve = below - 2.0f * here + above;
     Peak peak{float(m * lagStep), here};
     if (curve < 0.0f) {
-      peak.lag += float(lagStep) * Clamp(0.5f * (below - above) / curve, -0.5f, 0.5f);
+      peak.lag += float(lagStep) * std::clamp(0.5f * (below - above) / curve, -0.5f, 0.5f);
       peak.height = std::min(1.0f, here - 0.125f * (below - above) * (below - above) / curve);
     }
     tallest = std::max(tallest, peak.height);
@@ -250,7 +249,7 @@ bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
   float sum = 0.0f;
   lags[0] = lagMeans[0] = 1.0f;
   for (int32_t m = 1; m <= last + 1; ++m) {
-    lags[m] = Clamp(r[m] * windowScale[m] * zero, -1.0f, 1.0f);
+    lags[m] = std::clamp(r[m] * windowScale[m] * zero, -1.0f, 1.0f);
     sum += lags[m];
     lagMeans[m] = sum / float(m);
   }
@@ -268,7 +267,7 @@ FramePeriod::Reading FramePeriod::RefineAt(float lag) const {
   const float aperiodicity = Aperiodicity(sampleRate / repeat.pitch, repeat.correlation);
   float tonality = 0.0f;
   if (aperiodicity <= kTonalAperiodicity)
-    tonality = Clamp((repeat.correlation - kRepeatsUnvoiced) / (kRepeatsVoiced - kRepeatsUnvoiced), 0.0f, 1.0f);
+    tonality = std::clamp((repeat.correlation - kRepeatsUnvoiced) / (kRepeatsVoiced - kRepeatsUnvoiced), 0.0f, 1.0f);
   const bool clear = repeat.correlation >= kClearRepeat && aperiodicity <= kClearAperiodicity;
   return Reading{clear, repeat.pitch, repeat.correlation, tonality};
 }
