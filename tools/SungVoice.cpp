@@ -158,5 +158,21 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
   return out;
 }
 
+SungLine ExamplePhrase() {
+  SungLine line;
+  line.notes = {
+      {"E4", 64, +28, 0.55, 0.00, &kVowelA, 5.4, 22},
+      {"G4", 67, -22, 0.55, 0.00, &kVowelE, 5.6, 26},
+      {"A4", 69, +41, 0.85, 0.20, &kVowelO, 5.5, 30},
+      {"G4", 67, -17, 0.45, 0.00, &kVowelA, 5.7, 20},
+      {"E4", 64, +34, 0.55, 0.16, &kVowelI, 5.5, 24},
+      {"D4", 62, -38, 0.50, 0.00, &kVowelE, 5.3, 25},
+      {"C4", 60, +19, 1.05, 0.00, &kVowelO, 5.5, 28},
+  };
+  line.leadIn = 0.15;
+  line.tail = 0.25;
+  return line;
+}
+
 }  // namespace tools
 }  // namespace tarvo

@@ -50,5 +50,9 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
 
 double MidiHz(double note);
 
+// The product's example phrase: seven notes of a C major melody, each sung a little out of tune,
+// with two rests (5.26 s).
+SungLine ExamplePhrase();
+
 }  // namespace tools
 }  // namespace tarvo

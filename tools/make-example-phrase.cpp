@@ -16,30 +16,7 @@
 
 namespace {
 
-using tarvo::tools::kVowelA;
-using tarvo::tools::kVowelE;
-using tarvo::tools::kVowelI;
-using tarvo::tools::kVowelO;
-using tarvo::tools::MidiHz;
-using tarvo::tools::SungLine;
-
 constexpr int kSampleRate = 44100;
-
-SungLine Phrase() {
-  SungLine line;
-  line.notes = {
-      {"E4", 64, +28, 0.55, 0.00, &kVowelA, 5.4, 22},
-      {"G4", 67, -22, 0.55, 0.00, &kVowelE, 5.6, 26},
-      {"A4", 69, +41, 0.85, 0.20, &kVowelO, 5.5, 30},
-      {"G4", 67, -17, 0.45, 0.00, &kVowelA, 5.7, 20},
-      {"E4", 64, +34, 0.55, 0.16, &kVowelI, 5.5, 24},
-      {"D4", 62, -38, 0.50, 0.00, &kVowelE, 5.3, 25},
-      {"C4", 60, +19, 1.05, 0.00, &kVowelO, 5.5, 28},
-  };
-  line.leadIn = 0.15;
-  line.tail = 0.25;
-  return line;
-}
 
 }  // namespace
 
@@ -66,7 +43,7 @@ int main(int argc, char** argv) {
     tarvo::host::AudioFile phrase;
     phrase.sampleRate = kSampleRate;
     phrase.format = tarvo::host::AudioFormat::Named("wav16");
-    const SungLine line = Phrase();
+    const tarvo::tools::SungLine line = tarvo::tools::ExamplePhrase();
     phrase.channels.push_back(tarvo::tools::Sing(line, kSampleRate));
     if (stereo) {
       phrase.channels.push_back(phrase.channels[0]);
@@ -78,8 +55,8 @@ int main(int argc, char** argv) {
     double start = line.leadIn;
     for (const tarvo::tools::SungNote& note : line.notes) {
       std::fprintf(notes, "  %5.2f s  %-3s %7.2f Hz  sung %+3.0f cents = %7.2f Hz  for %.2f s, vowel /%s/\n", start,
-                   note.name, MidiHz(note.midiNote), note.detuneCents,
-                   MidiHz(note.midiNote + note.detuneCents / 100.0), note.seconds, note.vowel->name);
+                   note.name, tarvo::tools::MidiHz(note.midiNote), note.detuneCents,
+                   tarvo::tools::MidiHz(note.midiNote + note.detuneCents / 100.0), note.seconds, note.vowel->name);
       start += note.seconds + note.restAfter;
     }
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <random>
 
@@ -145,6 +146,26 @@ std::vector<float> Concatenate(std::initializer_list<std::vector<float>> segment
   std::vector<float> out;
   for (const auto& s : segments) out.insert(out.end(), s.begin(), s.end());
   return out;
+}
+
+// The input's largest step within 2 ms of each output step comes from a sliding maximum: the
+// steps still in reach, in falling size.
+double LargestStepOverTheInputs(const std::vector<float>& input, const std::vector<float>& output, double rate) {
+  const size_t frames = std::min(size_t(0.1 * rate), output.size()), near = size_t(0.002 * rate);
+  const auto step = [&input](size_t j) { return double(std::fabs(input[j] - input[j - 1])); };
+  std::deque<size_t> reach;  // input steps within `near` of the output step, each larger than the next
+  size_t next = 1;           // the next input step to come into reach
+  double worst = 0.0;
+  for (size_t k = 1; k < frames; ++k) {
+    for (; next <= k + near && next < input.size(); ++next) {
+      while (!reach.empty() && step(reach.back()) <= step(next)) reach.pop_back();
+      reach.push_back(next);
+    }
+    while (!reach.empty() && reach.front() + near < k) reach.pop_front();
+    const double inputs = std::max(1e-9, reach.empty() ? 0.0 : step(reach.front()));
+    worst = std::max(worst, std::fabs(double(output[k]) - output[k - 1]) / inputs);
+  }
+  return worst;
 }
 
 }  // namespace test

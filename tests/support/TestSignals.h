@@ -58,5 +58,10 @@ std::vector<float> BrownNoise(size_t frames, double rms, uint32_t seed, double s
 // The segments one after another.
 std::vector<float> Concatenate(std::initializer_list<std::vector<float>> segments);
 
+// The largest step between neighbouring samples of `output`'s first 100 ms, each over the largest
+// step of `input` within 2 ms of it: how far the output jumps where the input does not. The
+// measure suits voices whose period is shorter than those 2 ms.
+double LargestStepOverTheInputs(const std::vector<float>& input, const std::vector<float>& output, double rate);
+
 }  // namespace test
 }  // namespace tarvo

@@ -160,6 +160,7 @@ void PsolaClass::FreeBuffers() {
     Release(inputRings[c]);
     Release(outputRings[c]);
     Release(grains[c]);
+    Release(blockSilences[c]);
   }
   Release(analysisWindow);
   reader.Free();
@@ -456,6 +457,8 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
 
   const size_t history = size_t(float(inputRingLength) / float(blockSize)) + 1;
+  // A slot for every block the input ring can hold a sample of.
+  for (int c = 0; c < 2; ++c) blockSilences[c].assign(size_t(inputRingLength / blockSize) + 2, 0);
   periodHistory.assign(history, 0.0f);
   rawVoicingHistory.assign(history, 0.0f);
   voicingHistory.assign(history, 0.0f);
@@ -501,10 +504,10 @@ void PsolaClass::HoldNoReading() {
 
 // The rings are silent up to the next input sample.
 void PsolaClass::ForgetTheSound() {
+  silentBefore = inputPosition;
   for (int c = 0; c < 2; ++c) {
-    silenceStart[c] = std::numeric_limits<int64_t>::min();
-    soundStart[c] = inputPosition;
     inSilence[c] = true;
+    sounded[c] = false;
   }
 }
 
@@ -545,20 +548,22 @@ void PsolaClass::ProcessMono(float** inputs, float** outputs, int frames) {
   AdvanceBlock(frames);
 }
 
-// Besides the samples, each channel's silences: how long its input has been exact zeros, and where
-// its last silence began and its sound began again.
+// Besides the samples, each channel's silences: how long its input has been exact zeros, and how
+// much of this block belongs to a silence.
 void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
   ringsSilent = false;
+  const size_t slot = size_t((inputPosition - latency) / blockSize) % blockSilences[0].size();
   for (int c = 0; c < channels; ++c) {
     const float* in = inputs[c];
     const float* sound = std::find_if(in, in + frames, [](float x) { return x != 0.0f; });
     if (sound == in + frames) {
-      if (!inSilence[c]) silenceStart[c] = inputPosition;
+      blockSilences[c][slot] = frames;
       inSilence[c] = true;
       silentFrames[c] += frames;
     } else {
-      if (inSilence[c]) soundStart[c] = inputPosition + (sound - in);
+      blockSilences[c][slot] = inSilence[c] ? int32_t(sound - in) : 0;
       inSilence[c] = false;
+      sounded[c] = true;
       silentFrames[c] = 0;
     }
   }
@@ -663,7 +668,8 @@ float PsolaClass::WindowFrame() {
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
   float* frame = fft->GetInput();
-  const uint16_t channel = uint16_t(analysisChannel);
+  uint16_t channel = uint16_t(analysisChannel);
+  if (channel <= 1 && !sounded[channel] && sounded[1 - channel]) channel = uint16_t(1 - channel);
   for (int32_t k = 0, index = analysisStart; k < n;) {
     const int32_t run = std::min(n - k, inputRingLength - index);
     const float* left = inputRings[0].data() + index;
@@ -1051,17 +1057,24 @@ void PsolaClass::SynthesizeStereo() {
   Synthesize(channels, count);
 }
 
-// Whether a grain of two periods around `mark` starts in the silence before a sound in every
-// channel listed: at or after where that silence began, and before the sound began again (or the
-// silence goes on).
-bool PsolaClass::StartsInSilence(double mark, float period, const int* channels, int count) const {
+// Whether a grain of two periods around `mark` starts in a silence, or within a block after one,
+// in every channel listed.
+bool PsolaClass::StartsAtAnOnset(double mark, float period, const int* channels, int count) const {
   const int64_t start = int64_t(mark) - int64_t(period * grainFactor) / 2;
-  bool silent = count > 0;
-  for (int n = 0; n < count && silent; ++n) {
-    const int c = channels[n];
-    silent = start >= silenceStart[c] && (inSilence[c] || start < soundStart[c]);
-  }
-  return silent;
+  bool onset = count > 0;
+  for (int n = 0; n < count && onset; ++n)
+    onset = SilentAt(channels[n], start) || SilentAt(channels[n], start - blockSize);
+  return onset;
+}
+
+// Positions the input ring no longer holds, or not yet, are not asked for: a grain reads only
+// what the ring holds.
+bool PsolaClass::SilentAt(int c, int64_t position) const {
+  if (position < silentBefore) return true;
+  if (position >= inputPosition) return inSilence[c];
+  const int64_t block = (position - latency) / blockSize;
+  const int32_t leading = blockSilences[c][size_t(block) % blockSilences[c].size()];
+  return position - latency - block * blockSize < leading;
 }
 
 void PsolaClass::SynthesizeMono() {
@@ -1106,12 +1119,15 @@ void PsolaClass::Synthesize(const int* channels, int count) {
         at = Locate(analysisMark);
         period = ValueAt(periodHistory, at);
       }
-      // A grain that starts in the silence before a sound is cut where it is placed, so that a sound
-      // that starts from silence starts in time with its input. A render of a region that starts
-      // mid-note hands over from the dry signal to the engine's output 73 samples in; with the marks
-      // as far apart as the silence before had left them, the output jumped there, by two to five
-      // times the input's steps around it.
-      if (StartsInSilence(analysisMark, period, channels, count)) {
+      // A grain that starts, on either side, in a silence or in the first block of the sound after
+      // it is cut where it is placed: a sound that starts from silence comes out in time and in
+      // shape with its input for its first block, and the correction's grains take over from
+      // there. A render of a region that starts mid-note hands over from the dry signal to the
+      // engine's output 73 samples in (at 44.1 and 48 kHz; later at higher rates, always within
+      // the first block); with the marks as far apart as the silence before had left them, or
+      // a grain's input a few samples from its place, the output jumped there, by up to ten times
+      // the input's steps around it.
+      if (StartsAtAnOnset(std::min(analysisMark, synthesisMark), period, channels, count)) {
         analysisMark = synthesisMark;
         at = Locate(analysisMark);
         period = ValueAt(periodHistory, at);

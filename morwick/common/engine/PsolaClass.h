@@ -100,7 +100,9 @@ class PsolaClass {
   virtual void SetPitchRange(float lowHertz, float highHertz);
   // Either value restarts the correction from no correction.
   virtual void SetCorrectionEnabled(bool enabled);
-  // Channel analysed for pitch: 0 left, 1 right, any other value the sum of both.
+  // Channel analysed for pitch: 0 left, 1 right, any other value the sum of both. A channel that
+  // has held nothing but zeros since Allocate or Reset, while the other has sounded, is not read:
+  // the other is (a plug-in's one-channel types feed the second channel silence).
   virtual void SetReferenceChannel(short channel);
   virtual void SetTransposeEnabled(bool enabled);
 
@@ -196,9 +198,11 @@ class PsolaClass {
   // Every channel's input silent up to the next input sample, as the rings are after Allocate
   // and Reset.
   void ForgetTheSound();
-  // Whether a grain around `mark` of `period` samples starts in the silence before a sound in every
-  // channel listed.
-  bool StartsInSilence(double mark, float period, const int* channels, int count) const;
+  // Whether a grain around `mark` of `period` samples starts in a silence, or in the first block
+  // of the sound after it, in every channel listed.
+  bool StartsAtAnOnset(double mark, float period, const int* channels, int count) const;
+  // Whether the input at absolute position `position` lies in a silence of channel `c`.
+  bool SilentAt(int c, int64_t position) const;
   void ReadOutput(float** outputs, int channels, int frames);
   void AdvanceBlock(int frames);
 
@@ -336,12 +340,16 @@ class PsolaClass {
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
   int64_t inputPosition = 0;    // absolute position of the next input sample
-  // Each channel's last silence (whole blocks of exact zeros, and the rings before the first
-  // input): absolute positions where it began (the lowest number before any sound) and where the
-  // sound after it began; whether the channel is silent still.
-  int64_t silenceStart[2] = {0, 0};
-  int64_t soundStart[2] = {0, 0};
-  bool inSilence[2] = {true, true};
+  // Each channel's silences (whole blocks of exact zeros, and the rings before the first input or
+  // a Reset), for every block the input ring still holds: how many samples at the start of the
+  // block belong to a silence (all of a silent block, the zeros before a sound that follows one,
+  // none otherwise), in the slot of the block's number modulo the slots. A grain is placed a
+  // latency after its input was written, and a short sound can end in a new silence before its
+  // start is reached: each start is kept until the ring lets go of its block.
+  std::vector<int32_t> blockSilences[2];
+  int64_t silentBefore = 0;     // absolute position: the rings hold silence before it
+  bool inSilence[2] = {true, true};  // the channel's last block ended in silence
+  bool sounded[2] = {false, false};  // the channel held a sample other than 0 since Allocate or Reset
   int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros
   float formantShift;           // octaves
   float formantFactor;          // 2^formantShift, the factor the grains are read at

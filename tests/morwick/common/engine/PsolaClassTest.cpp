@@ -575,20 +575,27 @@ TEST(PsolaClassDetection, AnOctaveGlitchIsReplacedByTheMedianOfTheNineFramesArou
   EXPECT_LT(worstRepairedCents, 100.0f) << "the guard left a frame an octave off";
 }
 
+// The voice is on the left. A right channel that has held nothing but zeros since the engine was
+// set up is no channel (a plug-in's one-channel types feed it silence): there "Right" analysed
+// that silence, and the voice was not corrected. It reads the left now; a right channel that has
+// sounded is analysed whatever it holds.
 TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnalysed) {
   struct Case {
     short channel;
+    bool rightSounded;
     bool hearsTheVoice;
   };
-  // The voice is on the left only.
-  const Case cases[] = {{0, true}, {1, false}, {2, true}, {7, true}, {-1, true}};
+  const Case cases[] = {{0, false, true}, {1, false, true}, {2, false, true}, {7, false, true}, {-1, false, true},
+                        {0, true, true},  {1, true, false}, {2, true, true}};
   const Floats tone = Tone(220.0, 12 * kBlock);
-  const Floats silence = Silence(tone.size());
   for (const Case& c : cases) {
+    Floats right = Silence(tone.size());
+    if (c.rightSounded) right[0] = 0.5f;  // a click at the start, long before the last frame analysed
     std::unique_ptr<PsolaClass> engine = NewEngine();
     engine->SetReferenceChannel(c.channel);
-    Feed(*engine, tone, silence);
-    EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f) << "channel " << c.channel;
+    Feed(*engine, tone, right);
+    EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f)
+        << "channel " << c.channel << (c.rightSounded ? ", the right sounded" : "");
     if (c.hearsTheVoice) {
       EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0) << "channel " << c.channel;
     }

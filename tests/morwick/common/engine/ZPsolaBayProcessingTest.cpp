@@ -9,6 +9,7 @@
 
 #include "CountingAllocator.h"
 #include "PsolaBaySupport.h"
+#include "SungVoice.h"
 #include "TestSignals.h"
 
 using namespace tarvo;
@@ -179,6 +180,48 @@ TEST_F(PsolaBayTest, AResetEmptiesTheDelayLinesAndTheEngineAndRestoresTheReadOut
   for (size_t ch = 0; ch < 2; ++ch)
     EXPECT_TRUE(Floats(output[ch].begin(), output[ch].begin() + long(input[ch].size())) == Delayed(input[ch], 18871))
         << "nothing of the signal before the reset comes out, channel " << ch;
+}
+
+// A region cut anywhere in a voice, rendered as a session renders it: the engine starts with the
+// region, and its output takes over from the dry signal once its latency has passed (73 samples
+// in at 44.1 and 48 kHz), followed by the silence a session plays after the region. A mono type
+// gives the bay's second channel silence, a stereo type the voice. The engine looks a latency
+// ahead, so a short region's end and the silence after it reach it before the grains of the
+// region's start are placed: the engine, which kept only each channel's last silence, had then
+// forgotten the silence before the region and placed those grains where the silence had left the
+// marks (half the cuts of the example phrase jumped at the hand-over, by up to ten times the
+// input's steps around it), and a grain placed over the silence from an input mark a few samples
+// into the sound jumped by twice. Now every cut 20 ms apart, of the example phrase and of a second
+// line, keeps every step of the first 100 ms within 1.5 times the input's largest within 2 ms.
+TEST_F(PsolaBayTest, EveryCutOfAVoiceStartsWithoutAJumpWhereTheEngineTakesOver) {
+  tarvo::tools::SungLine second;
+  second.notes = {{"B4 35 cents flat", 71, -35.0, 0.5, 0.0, &tarvo::tools::kVowelI, 5.9, 30.0},
+                  {"D5 20 cents sharp", 74, 20.0, 0.45, 0.15, &tarvo::tools::kVowelU, 5.2, 25.0},
+                  {"F#4 45 cents sharp", 66, 45.0, 0.5, 0.0, &tarvo::tools::kVowelE, 5.6, 20.0},
+                  {"A4 10 cents flat", 69, -10.0, 0.55, 0.0, &tarvo::tools::kVowelO, 5.4, 28.0}};
+  const tarvo::tools::SungLine voices[] = {tarvo::tools::ExamplePhrase(), second};
+  for (const int rate : {44100, 48000}) {
+    for (const tarvo::tools::SungLine& line : voices) {
+      const Floats sung = tarvo::tools::Sing(line, rate);
+      const size_t length = size_t(0.12 * rate), after = size_t(0.45 * rate), step = size_t(0.02 * rate);
+      for (size_t from = 0; from + length <= sung.size(); from += step) {
+        const Floats input(sung.begin() + long(from), sung.begin() + long(from + length));
+        Floats region = input;
+        region.resize(length + after, 0.0f);
+        for (const bool stereo : {false, true}) {
+          SCOPED_TRACE(testing::Message() << rate << " Hz, cut at " << double(from) / rate << " s, "
+                                          << (stereo ? "stereo" : "mono"));
+          Make(2, float(rate));
+          Set("pitchCorrectionOnOff", 1);
+          Set("pitchCorrectionTime", 0.0f);
+          const Channels output = graph->Render({region, stereo ? region : Floats(region.size(), 0.0f)});
+          const size_t latency = size_t(graph->network->GetTotalLatency());
+          ASSERT_LE(LargestStepOverTheInputs(input, Floats(output[0].begin() + long(latency), output[0].end()), rate),
+                    1.5);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PsolaBayTest, TheAudioPathAllocatesNothingWhileSettingsEnginesAndResetsArrive) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +25,19 @@ constexpr double kRate = 44100.0;
 
 // `mono` on each input channel of a new instance of `type` at `rate` with correction switched on
 // at no correction time through the host's controls, as a host renders it: the output with the
-// real-time types' latency taken off (the AudioSuite output is aligned already). Empty when the
-// instance or the render fails.
-Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, const std::vector<float>& mono) {
+// real-time types' latency taken off (the AudioSuite output is aligned already). `restore`, when
+// given, edits the settings chunk's text, which the host then hands back as a session restores it.
+// Empty when the instance or the render fails.
+Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, const std::vector<float>& mono,
+                        const std::function<std::string(const std::string&)>& restore = nullptr) {
   auto instance = NewCantorel(bundle, type, InstanceSetup{rate, 512});
   if (!instance) return Signal();
+  if (restore) {
+    const std::vector<uint8_t> chunk = SettingsChunk(*instance);
+    EXPECT_EQ(instance->SetChunk(kSettingsChunk, SettingsChunkOf(chunk, restore(SettingsText(*instance)))),
+              kDAENoErr);
+    Tick();
+  }
   SetControl(*instance, "Correct Pitch", 1);
   SetControl(*instance, "Pitch Correcton Time", 0);
   Tick();
@@ -73,6 +82,31 @@ TEST(PitchCorrection, AToneAt450HzComesOutAt440HzThroughEachEffectType) {
   }
 }
 
+// A mono type feeds the bay's second channel silence, and "Right" as the pitch reference analysed
+// that silence: the tone kept its 452 Hz. The engine reads the channel that sounds where the one
+// named has held nothing but zeros, so each reference lands the tone on A4.
+TEST(PitchCorrection, TheMonoTypesCorrectTheirChannelWhicheverChannelIsTheReference) {
+  auto bundle = LoadCantorel();
+  ToneSpec spec;
+  spec.frequencyHz = 452.0;
+  spec.frames = size_t(1.5 * kRate);
+  const std::vector<float> tone = HarmonicTone(spec);
+  PitchTracker tracker(kRate);
+  for (const char* type : {"pmAS", "pmRT"}) {
+    for (const char* reference : {"0", "1", "2"}) {  // "Left", "Right", "Stereo"
+      SCOPED_TRACE(testing::Message() << type << ", reference " << reference);
+      const Signal output = CorrectedThrough(*bundle, type, kRate, tone, [reference](const std::string& text) {
+        return Replaced(text, "name=\"pitchReference\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"2\"",
+                        std::string("name=\"pitchReference\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"") +
+                            reference + "\"");
+      });
+      ASSERT_FALSE(output.empty());
+      const double hz = PitchTracker::MedianHz(tracker.Track(output[0]), 0.6, double(output[0].size()) / kRate - 0.1);
+      EXPECT_LT(std::fabs(CentsBetween(hz, 440.0)), 5.0) << hz << " Hz";
+    }
+  }
+}
+
 // Without the host switching correction on, the same tone keeps its pitch: what moved it above was
 // the host's control change.
 TEST(PitchCorrection, WithCorrectionOffTheToneKeepsItsPitch) {
@@ -88,43 +122,45 @@ TEST(PitchCorrection, WithCorrectionOffTheToneKeepsItsPitch) {
   EXPECT_LT(std::fabs(CentsBetween(hz, 450.0)), 1.0) << hz << " Hz";
 }
 
-// The largest step between neighbouring output samples of the first 100 ms, each over the input's
-// largest step within 2 ms of it.
-double LargestStepOverTheInputs(const std::vector<float>& input, const std::vector<float>& output, double rate) {
-  const size_t frames = size_t(0.1 * rate), near = size_t(0.002 * rate);
-  double worst = 0.0;
-  for (size_t k = 1; k < frames && k < output.size(); ++k) {
-    double inputs = 1e-9;
-    for (size_t j = std::max<size_t>(1, k > near ? k - near : 1); j <= k + near && j < input.size(); ++j)
-      inputs = std::max(inputs, double(std::fabs(input[j] - input[j - 1])));
-    worst = std::max(worst, std::fabs(double(output[k]) - output[k - 1]) / inputs);
-  }
-  return worst;
-}
-
 // A region that starts mid-note, rendered as a session renders it: the engine starts with the
 // render, and its output takes over from the dry signal once its latency has passed, 73 samples
 // into the region at 44.1 and at 48 kHz. The engine's pitch marks stood where the silence before
 // had left them, up to half a period off the note, and the output jumped there: a step of 0.09
-// where the input's largest nearby was 0.065, and 2.8 times the input's on other cuts. Now no
-// step of the first 100 ms is larger than 1.5 times the input's largest within 2 ms of it, through
-// every type at both rates.
+// where the input's largest nearby was 0.065, and 2.8 times the input's on other cuts. A region
+// shorter than the latency, followed by the silence a session plays after it, jumped too: its end
+// reached the engine before the grains of its start were placed, and the engine, which kept only
+// each channel's last silence, had forgotten the silence before the region (cuts of the example
+// phrase at 1.94 to 4.94 s, by up to ten times the input's steps). Now no step of the first 100 ms
+// is larger than 1.5 times the input's largest within 2 ms of it, through every type at both
+// rates. (The bay's tests cut the phrase every 20 ms.)
 TEST(PitchCorrection, ARegionThatStartsMidNoteStartsWithoutAJump) {
   auto bundle = LoadCantorel();
   tarvo::tools::SungLine line;
   line.notes = {{"A4 41 cents sharp", 69, 41.0, 1.0, 0.0, &tarvo::tools::kVowelO, 5.5, 25.0},
                 {"G4 22 cents flat", 67, -22.0, 1.0, 0.0, &tarvo::tools::kVowelA, 5.5, 25.0}};
+  struct Cut {
+    const tarvo::tools::SungLine line;
+    double at;       // seconds into the line
+    double seconds;  // of the region
+  };
+  const Cut cuts[] = {// into each note's held part, one of them on a swing of the vibrato
+                      {line, line.leadIn + 0.55, 0.6}, {line, line.leadIn + 0.83, 0.6}, {line, line.leadIn + 1.62, 0.6},
+                      // short regions of the example phrase
+                      {tarvo::tools::ExamplePhrase(), 1.94, 0.3}, {tarvo::tools::ExamplePhrase(), 2.02, 0.3},
+                      {tarvo::tools::ExamplePhrase(), 3.26, 0.3}, {tarvo::tools::ExamplePhrase(), 4.90, 0.3}};
   for (const int rate : {44100, 48000}) {
-    const std::vector<float> sung = tarvo::tools::Sing(line, rate);
-    // Cuts into each note's held part, one of them on a swing of the vibrato.
-    for (const double at : {0.55, 0.83, 1.62}) {
-      const size_t from = size_t((line.leadIn + at) * rate);
-      const std::vector<float> region(sung.begin() + long(from), sung.begin() + long(from + size_t(0.6 * rate)));
+    for (const Cut& cut : cuts) {
+      const std::vector<float> sung = tarvo::tools::Sing(cut.line, rate);
+      const size_t from = size_t(cut.at * rate);
+      const std::vector<float> input(sung.begin() + long(from), sung.begin() + long(from + size_t(cut.seconds * rate)));
+      // The silence a session plays after the region, long enough for the latency to pass.
+      std::vector<float> region = input;
+      region.resize(input.size() + size_t(0.45 * rate), 0.0f);
       for (const char* type : {"pmAS", "psAS", "pmRT", "psRT"}) {
-        SCOPED_TRACE(testing::Message() << rate << " Hz, cut at " << at << " s, " << type);
+        SCOPED_TRACE(testing::Message() << rate << " Hz, cut at " << cut.at << " s, " << type);
         const Signal output = CorrectedThrough(*bundle, type, rate, region);
         ASSERT_FALSE(output.empty());
-        EXPECT_LE(LargestStepOverTheInputs(region, output[0], rate), 1.5);
+        EXPECT_LE(LargestStepOverTheInputs(input, output[0], rate), 1.5);
       }
     }
   }
