@@ -3,11 +3,8 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "ZException.h"
 #include "ZFftwPlanner.h"
@@ -21,14 +18,25 @@ const int kMaxLog2m = 20;
 
 }  // namespace
 
-ZAutocorrelation::ZAutocorrelation(int log2m) : size(0), spectrum(nullptr), lags(nullptr), plan(nullptr) {
+ZAutocorrelation::ZAutocorrelation(int log2m)
+    : size(0), spectrum(nullptr), packed(nullptr), halves(nullptr), twiddles(nullptr), lags(nullptr), plan(nullptr) {
   if (log2m < kMinLog2m || log2m > kMaxLog2m) ZTHROW(2, "Could not create a ZFourierTransform object");
   size = uint32_t(1) << log2m;
-  spectrum = fftwf_alloc_real(size + 2);
-  lags = fftwf_alloc_real(size);
-  if (spectrum && lags) {
+  const uint32_t half = size / 2;
+  spectrum = fftwf_alloc_real(half + 1);
+  packed = fftwf_alloc_real(size);
+  halves = fftwf_alloc_real(size);
+  twiddles = fftwf_alloc_real(2 * (half + 1));
+  lags = fftwf_alloc_real(half + 1);
+  if (spectrum && packed && halves && twiddles && lags) {
+    for (uint32_t m = 0; m <= half; ++m) {
+      const double angle = 2.0 * M_PI * double(m) / double(size);
+      twiddles[m] = float(std::cos(angle));
+      twiddles[half + 1 + m] = float(std::sin(angle));
+    }
     MakeFftwPlannerThreadSafe();
-    plan = fftwf_plan_dft_c2r_1d(int(size), reinterpret_cast<fftwf_complex*>(spectrum), lags, FFTW_ESTIMATE);
+    plan = fftwf_plan_dft_1d(int(half), reinterpret_cast<fftwf_complex*>(packed),
+                             reinterpret_cast<fftwf_complex*>(halves), FFTW_FORWARD, FFTW_ESTIMATE);
   }
   if (!plan) {
     Free();
@@ -43,32 +51,33 @@ void ZAutocorrelation::Free() {
     fftwf_destroy_plan(static_cast<fftwf_plan>(plan));
     plan = nullptr;
   }
-  fftwf_free(spectrum);
-  fftwf_free(lags);
-  spectrum = lags = nullptr;
+  for (float** array : {&spectrum, &packed, &halves, &twiddles, &lags}) {
+    fftwf_free(*array);
+    *array = nullptr;
+  }
 }
 
-// The spectrum is written whole for every transform: FFTW's complex-to-real transform overwrites
-// its input.
+// With x the M-point even extension of the weighted spectrum S (x[k] = S[k] up to M/2, x[M - k] =
+// S[k]) and Z the transform of z[j] = x[2j] + i x[2j + 1], the transforms of x's even and odd
+// entries are E[m] = (Z[m] + conj Z[M/2 - m]) / 2 and O[m] = (Z[m] - conj Z[M/2 - m]) / 2i, and
+// r[m] = E[m] + e^(-2 pi i m / M) O[m], which is real because x is even.
 const float* ZAutocorrelation::Transform(const float* power, const float* weights, uint32_t bins) {
-  const uint32_t half = size / 2 + 1;
-  bins = std::min(bins, half);
+  const uint32_t half = size / 2;
+  bins = std::min(bins, half + 1);
   uint32_t k = 0;
-#if defined(__SSE2__)
-  // Four bins a step: their weighted powers, each beside the zero of its imaginary part.
-  const __m128 zero = _mm_setzero_ps();
-  for (; k + 4 <= bins; k += 4) {
-    const __m128 values = _mm_mul_ps(_mm_loadu_ps(power + k), _mm_loadu_ps(weights + k));
-    _mm_storeu_ps(spectrum + 2 * k, _mm_unpacklo_ps(values, zero));
-    _mm_storeu_ps(spectrum + 2 * k + 4, _mm_unpackhi_ps(values, zero));
-  }
-#endif
-  for (; k < bins; ++k) {
-    spectrum[2 * k] = power[k] * weights[k];
-    spectrum[2 * k + 1] = 0.0f;
-  }
-  std::memset(spectrum + 2 * bins, 0, sizeof(float) * 2 * (half - bins));
+  for (; k < bins; ++k) spectrum[k] = power[k] * weights[k];
+  std::fill(spectrum + bins, spectrum + half + 1, 0.0f);
+  for (k = 0; k <= half; ++k) packed[k] = spectrum[k];
+  for (; k < size; ++k) packed[k] = spectrum[size - k];
   fftwf_execute(static_cast<fftwf_plan>(plan));
+  const float* cosines = twiddles;
+  const float* sines = twiddles + half + 1;
+  for (uint32_t m = 0; m <= half; ++m) {
+    const uint32_t here = m % half, mirror = (half - m) % half;
+    const float a = halves[2 * here], b = halves[2 * here + 1];
+    const float c = halves[2 * mirror], d = halves[2 * mirror + 1];
+    lags[m] = 0.5f * ((a + c) + cosines[m] * (b + d) - sines[m] * (a - c));
+  }
   return lags;
 }
 

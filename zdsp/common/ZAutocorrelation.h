@@ -7,7 +7,12 @@
 //
 // for m = 0 to M/2. The bins are weighted on the way in (a taper that keeps the result smooth
 // between the lags it is sampled at), and nothing is scaled: r[0] is the weighted power summed.
-// FFTW's complex-to-real transform of M points, planned once at construction.
+//
+// The M-point spectrum, extended evenly, is real, so its transform is taken as one of M/2 complex
+// points (its even entries as the real parts, its odd ones as the imaginary parts) and the two
+// halves are then separated with a twiddle per lag. FFTW plans complex transforms far more cheaply
+// than real ones (a real plan of 1024 points cost 6.5 million instructions, forty times the complex
+// plan of 512), and the engine plans at start-up.
 //
 // Thread rule: one thread at a time. The constructor allocates and plans (set-up only); Transform
 // allocates nothing and may run on the audio thread.
@@ -34,10 +39,13 @@ class ZAutocorrelation {
  private:
   void Free();
 
-  uint32_t size;    // M
-  float* spectrum;  // owned; M/2 + 1 complex bins, interleaved (the transform overwrites them)
-  float* lags;      // owned; M values, the first M/2 + 1 of them answered
-  void* plan;       // owned
+  uint32_t size;     // M
+  float* spectrum;   // owned; the M/2 + 1 weighted bins
+  float* packed;     // owned; M/2 complex points, interleaved: the even extension's entries in pairs
+  float* halves;     // owned; their transform, M/2 complex points
+  float* twiddles;   // owned; for m = 0 .. M/2: cos(2 pi m / M), then sin(2 pi m / M)
+  float* lags;       // owned; M/2 + 1 values
+  void* plan;        // owned
 };
 
 }  // namespace tarvo

@@ -148,23 +148,20 @@ void FramePeriod::Free() {
   lagCount = taperBins = 0;
 }
 
-// The window's autocorrelation is summed in double, for the lags the searches can reach: half the
-// frame and a few steps past.
-void FramePeriod::SetWindow(const float* window, int32_t length, float topFrequency, float rate) {
+// The window's autocorrelation comes from its power through the transform the frames' take, taper
+// and all, so that the two are alike wherever the frames' are read: at the lags the searches can
+// reach (half the frame and a few steps past); the others are never read and stay 0.
+void FramePeriod::SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float rate) {
   if (!transform) return;
-  const int32_t reach = std::min(lagCount - 1, length / (2 * lagStep) + 4);
-  for (int32_t m = 0; m < lagCount; ++m) {
-    double sum = 0.0;
-    if (m <= reach)
-      for (int32_t i = 0, lag = m * lagStep; i + lag < length; ++i) sum += double(window[i]) * double(window[i + lag]);
-    windowScale[m] = sum > 0.0 ? float(1.0 / sum) : 0.0f;
-  }
   const float fftSize = float(lagStep) * float(transform->GetSize());
   taperBins = std::min(lagCount, int32_t(double(fftSize * topFrequency / rate) + 0.5) + 1);
   for (int32_t k = 0; k < lagCount; ++k) {
     const float c = k < taperBins ? std::cos(1.5707964f * float(k) / float(taperBins)) : 0.0f;
     taper[k] = c * c;
   }
+  const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)));
+  const int32_t reach = std::min(lagCount - 1, length / (2 * lagStep) + 4);
+  for (int32_t m = 0; m < lagCount; ++m) windowScale[m] = m <= reach && r[m] > 0.0f ? 1.0f / r[m] : 0.0f;
 }
 
 // The stride of the summed frame follows the frame's length, which the pitch range sets.

@@ -58,10 +58,11 @@ class FramePeriod {
   // 2^log2n points. std::bad_alloc leaves it, and a ZException of the DSP toolkit passes on.
   void Allocate(int32_t frameCapacity, int log2n);
   void Free();
-  // The analysis window of `length` samples and the top of the band (Hz) at `sampleRate`: the
-  // window's own autocorrelation corrects the frame's, and the frame's power is tapered to zero
-  // at the band's top. A no-op before Allocate.
-  void SetWindow(const float* window, int32_t length, float topFrequency, float sampleRate);
+  // The analysis window, of `length` samples, by its linear power over `bins` bins of the FFT, and
+  // the top of the band (Hz) at `sampleRate`: the window's own autocorrelation corrects the
+  // frame's, and the frame's power is tapered to zero at the band's top. Allocates nothing; a no-op
+  // before Allocate.
+  void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate);
   // Where the engine puts the frame's samples: frameCapacity entries.
   float* FrameSamples() { return frameSamples.data(); }
   // The frame about to be read: its rate, its length and the range's pitches, Hz. Forgets the

@@ -70,9 +70,10 @@ class PitchReader {
   void Free();
   // Zeroes the smoothed band and forgets the last voice, as the engine's Reset clears its scores.
   void Reset();
-  // The engine's analysis window of `length` samples, the band's top (Hz) and the rate (Hz).
-  void SetWindow(const float* window, int32_t length, float topFrequency, float sampleRate) {
-    frame.SetWindow(window, length, topFrequency, sampleRate);
+  // The engine's analysis window of `length` samples, by its linear power over `bins` bins of the
+  // engine's FFT, the band's top (Hz) and the rate (Hz).
+  void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate) {
+    frame.SetWindow(power, bins, length, topFrequency, sampleRate);
   }
   // Takes the view of the grid and frame for the frame about to be read.
   void BeginFrame(const CandidateGrid& view);

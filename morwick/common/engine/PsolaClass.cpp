@@ -283,12 +283,17 @@ void PsolaClass::UpdateRangeSizes() {
 }
 
 // A Hamming window whose last entry (not its first) is the 0.08 end: entry i is
-// 0.54 - 0.46 cos(2 pi (i + 1) / n), all in single precision.
+// 0.54 - 0.46 cos(2 pi (i + 1) / n), all in single precision. The reader corrects the frames'
+// autocorrelation by the window's, which it takes from the window's power: the window goes through
+// the frames' transform (its input is free between blocks).
 void PsolaClass::FillAnalysisWindow() {
   const float n = float(windowLength);
   for (int32_t i = 0; i < windowLength; ++i)
     analysisWindow[i] = 0.54f + -0.46f * std::cos(float(i + 1) * kTwoPi / n);
-  reader.SetWindow(analysisWindow.data(), windowLength, topFrequency, sampleRate);
+  std::copy(analysisWindow.data(), analysisWindow.data() + windowLength, fft->GetInput());
+  const uint32_t bins = uint32_t(BandBins().high + 1);
+  PowerSpectrum(bins);
+  reader.SetWindow(powerBuffer->GetData(), int32_t(bins), windowLength, topFrequency, sampleRate);
 }
 
 // The candidate grid: frequencies from the lowest pitch up in 5-cent steps (one single-precision

@@ -113,4 +113,30 @@ BENCHMARK(BM_PsolaCorrection)
     ->Args({1, 1})
     ->MinTime(3.0);
 
+// A change of the pitch range, as the bay applies it at a block's start on the audio thread: each
+// of the bay's five ranges, switched to from the default one, at 44.1 and 192 kHz with the bay's
+// blocks at each rate. range(0): the range (0 "Normal", 1 "Male", 2 "Female", 3 "Lower Register",
+// 4 "Upper Register"); range(1): the rate, kHz.
+void BM_PsolaSetPitchRange(benchmark::State& state) {
+  const float ranges[][2] = {{73.0f, 1318.0f}, {73.0f, 494.0f}, {165.0f, 1318.0f}, {20.0f, 330.0f}, {330.0f, 2489.0f}};
+  const float rate = float(state.range(1)) * 1000.0f + (state.range(1) == 44 ? 100.0f : 0.0f);
+  const int block = int(rate * 0.0116f + 0.5f);
+  std::unique_ptr<PsolaClass> engine(new PsolaClass);
+  if (!engine->SetSampleRateAndBlockSize(rate, block)) {
+    state.SkipWithError("the engine could not be set up");
+    return;
+  }
+  const float* range = ranges[state.range(0)];
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine->SetPitchRange(73.0f, 1318.0f);
+    state.ResumeTiming();
+    engine->SetPitchRange(range[0], range[1]);
+  }
+}
+BENCHMARK(BM_PsolaSetPitchRange)
+    ->ArgNames({"range", "kHz"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {44, 192}})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
