@@ -223,7 +223,6 @@ void PsolaClass::SetPitchRange(float lowHertz, float highHertz) {
   UpdateRangeSizes();
   if (!analysisWindow.empty() && windowLength > 0) FillAnalysisWindow();
   if (highestPitch >= lowestPitch) BuildCandidateTables();
-  if (!voiceRead) HoldNoReading();
 }
 
 float PsolaClass::GetCorrectionCents() const {
@@ -436,8 +435,6 @@ bool PsolaClass::Allocate() {
   }
   FillAnalysisWindow();
   historyLength = int32_t(periodHistory.size());
-  voiceRead = false;
-  HoldNoReading();
   std::fill(periodHistory.begin(), periodHistory.end(), float(shortestPeriod + longestPeriod) * 0.5f);
   newestFrame = oldestFrame = 0;
 
@@ -496,15 +493,9 @@ void PsolaClass::Reset() {
   std::fill(candidateScores.begin(), candidateScores.end(), 0.0f);
   reader.Reset();
   tonality = 1.0f;
-  voiceRead = false;
   correctionRatio = 1.0f;
-  HoldNoReading();
-  ForgetTheSound();
-}
-
-// Until a voice is read, the pitch and both meters stand at the middle of the range.
-void PsolaClass::HoldNoReading() {
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
+  ForgetTheSound();
 }
 
 // The rings are silent up to the next input sample.
@@ -1150,15 +1141,13 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       // Where the input holds no voice (noise, silence) the correction aims at no correction, as it
       // does for voicing 0: the held voicing of a breath or a pause was moved to its note like a
       // voice (silence before a phrase by 90 cents, to the note of the period the histories start
-      // with). The read-outs show the pitch of the last mark that held a voice, and that pitch
-      // times the ratio applied at this mark; before the first voice they keep the range's middle.
+      // with). The input read-out holds the pitch of the last mark that held a voice (before the
+      // first, the value the engine was made or reset with), and the output read-out is that pitch
+      // times the ratio applied at this mark.
       const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voice ? voicing : 0.0f)
                                             : transposition;
-      if (voice) {
-        voiceRead = true;
-        inputPitchMeter = inputPitch;
-      }
-      if (voiceRead) outputPitchMeter = inputPitchMeter * ratio;
+      if (voice) inputPitchMeter = inputPitch;
+      outputPitchMeter = inputPitchMeter * ratio;
 
       if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
 

@@ -108,9 +108,10 @@ class PsolaClass {
 
   // Meters, read after each block: the smoothed correction in cents (without the transposition),
   // the input pitch at the last analysis mark and that pitch times the ratio applied there, Hz.
-  // Until the first voice is read (since Allocate or Reset) the pitches stand at the range's
-  // middle; where the input holds no voice after it, the input pitch is the last voice's, and the
-  // correction and the output pitch follow the ratio gliding back to none.
+  // The input pitch is the last voice's; until a voice is read, 700 Hz after construction and the
+  // range's middle after Reset (a range or rate change leaves it). The output pitch is the input
+  // pitch times the ratio applied at every mark, voice or not, so where the input holds no voice
+  // it follows the correction gliding back to none, and the transposition stays in it.
   virtual float GetCorrectionCents() const;
   virtual float GetInputPitch() const;
   virtual float GetOutputPitch() const;
@@ -193,8 +194,6 @@ class PsolaClass {
   void FillAnalysisWindow();
   void BuildCandidateTables();
   void WriteInput(float* const* inputs, int channels, int frames);
-  // The detected pitch and both meters at the range's middle, as before any reading.
-  void HoldNoReading();
   // Every channel's input silent up to the next input sample, as the rings are after Allocate
   // and Reset.
   void ForgetTheSound();
@@ -366,7 +365,6 @@ class PsolaClass {
   int32_t scaleToneCount;
   float inputPitchMeter;        // Hz
   float outputPitchMeter;       // Hz
-  bool voiceRead = false;       // a mark held a voice since Allocate or Reset; the meters follow the marks from then
 
   // --- spectrum ---
   int32_t fftSize;              // N, a power of two at least windowCapacity

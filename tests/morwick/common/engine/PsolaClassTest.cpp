@@ -693,9 +693,12 @@ TEST(PsolaClassNoVoice, QuietRoomToneAndRumbleAreNotReadAsAVoice) {
 // breath after a voice the pitch holds the voice's last reading and the correction goes back to
 // none, the output pitch with it (both stayed at the voice's correction, as if the breath were still
 // moved).
-TEST(PsolaClassNoVoice, TheReadOutsStartAtTheRangesMiddleAndFollowTheMarksThroughBreath) {
+// The read-outs stood at the range's middle after every Allocate and every range change before a
+// voice, and the output read-out ignored the ratio until the first voice. Now only Reset puts them
+// there; they start at 700 Hz, and the output follows the ratio applied at every mark.
+TEST(PsolaClassNoVoice, TheReadOutsStartAt700HzAndFollowTheMarksThroughBreath) {
   std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
-  const float middle = (73.0f + 1318.0f) * 0.5f;
+  const float middle = 700.0f;
   EXPECT_EQ(engine->GetInputPitch(), middle);
   EXPECT_EQ(engine->GetOutputPitch(), middle);
   // Twenty blocks of silence, a voice 39 cents above A3 for sixty, then breath. A mark reads the
@@ -718,6 +721,29 @@ TEST(PsolaClassNoVoice, TheReadOutsStartAtTheRangesMiddleAndFollowTheMarksThroug
   EXPECT_NEAR(CentsBetween(engine->GetInputPitch(), 225.0), 0.0, 1.0) << "the voice's last reading";
   EXPECT_EQ(engine->GetCorrectionCents(), 0.0f);
   EXPECT_EQ(engine->GetOutputPitch(), engine->GetInputPitch());
+}
+
+// Before any voice the input read-out holds its value and the output read-out is it times the ratio
+// applied at the marks; a range change and a new rate leave both, and only Reset puts them at the
+// range's middle. With a transposition of an octave on, the output read twice the input only once a
+// voice had come: it stood at the range's middle.
+TEST(PsolaClassNoVoice, RangeAndRateChangesLeaveTheReadOutsAndOnlyResetPutsThemAtTheRangesMiddle) {
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetTransposeEnabled(true);
+  engine->SetPitchShift(1.0f);
+  engine->SetPitchRange(165.0f, 1318.0f);
+  EXPECT_EQ(engine->GetInputPitch(), 700.0f);
+  Feed(*engine, Silence(40 * kBlock));
+  EXPECT_EQ(engine->GetInputPitch(), 700.0f);
+  EXPECT_EQ(engine->GetOutputPitch(), 1400.0f) << "the octave up, at every mark";
+  ASSERT_TRUE(engine->SetSampleRate(48000.0f));
+  engine->SetPitchRange(73.0f, 494.0f);
+  EXPECT_EQ(engine->GetInputPitch(), 700.0f);
+  EXPECT_EQ(engine->GetOutputPitch(), 1400.0f);
+  engine->Reset();
+  EXPECT_EQ(engine->GetInputPitch(), (73.0f + 494.0f) * 0.5f);
+  EXPECT_EQ(engine->GetOutputPitch(), (73.0f + 494.0f) * 0.5f);
+  EXPECT_EQ(engine->GetDetectedPitch(), (73.0f + 494.0f) * 0.5f);
 }
 
 // --- synthesis ---
