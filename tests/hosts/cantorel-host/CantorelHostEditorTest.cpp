@@ -316,8 +316,9 @@ TEST_F(CantorelHostEditorTest, APresetSavedAtOnceHoldsWhatTheEditorShows) {
 }
 
 // On a full disk Save Preset used to leave the preset it replaced empty, show an alert and end
-// with status 0. Now the preset stays byte for byte and the script ends at the line that saved,
-// with status 3 and nothing after it written.
+// with status 0; later it did not say the disk was full. Now the preset stays byte for byte, the
+// script ends at the line that saved, with status 3 and nothing after it written, and the alert
+// says why.
 TEST_F(CantorelHostEditorTest, APresetSaveThatFailsLeavesTheOldPresetAndEndsTheScript) {
   const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
   const std::string preset = Write("kept.xml", earlier);
@@ -326,7 +327,7 @@ TEST_F(CantorelHostEditorTest, APresetSaveThatFailsLeavesTheOldPresetAndEndsTheS
   carbon::FileFaults::Arm(carbon::FileCall::kWriteFork, dskFulErr);
   EXPECT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 3);
   carbon::FileFaults::Clear();
-  const std::string why = "\"Could not save preset\": Error writing data to file";
+  const std::string why = "\"Could not save preset\": Error writing data to file: the disk is full.";
   EXPECT_EQ(err.str(), "cantorel-host: alert " + why + "\ncantorel-host: '" + script + "': script line 3: saving '" +
                            preset + "' (dialog save, script line 2) failed: " + why + "\n");
   EXPECT_EQ(TempFolder::Read(preset), earlier);
