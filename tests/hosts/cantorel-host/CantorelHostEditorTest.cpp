@@ -3,6 +3,7 @@
 // the plug-in reported and the picture.
 #include <cairo.h>
 
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
@@ -333,6 +334,55 @@ TEST_F(CantorelHostEditorTest, APresetSaveThatFailsLeavesTheOldPresetAndEndsTheS
   EXPECT_EQ(TempFolder::Read(preset), earlier);
   for (const char* name : {"editor.png", "settings.chunk", "after.png"})
     EXPECT_FALSE(TempFolder::Exists(folder / name)) << name;
+}
+
+// A dialog that no script line answered used to be cancelled without a word, and the script ended
+// with status 0: `click 684 38` alone saved nothing and said nothing. Now it ends the script at the
+// line that opened the dialog, with status 3. What the lines before it wrote stays as it is (a
+// snapshot, a saved preset): a later failure never takes back what the user has got.
+TEST_F(CantorelHostEditorTest, ADialogNoLineAnsweredEndsTheScriptAndWhatEarlierLinesWroteStays) {
+  const std::string shot = folder / "first.png", preset = folder / "first.xml";
+  const std::string before = "snapshot " + shot + "\ndialog save " + preset + "\nclick " + kSavePreset + "\n";
+  const struct {
+    std::string action;
+    std::string line;
+  } cases[] = {
+      {std::string("click ") + kSavePreset,
+       "script line 4: a save dialog came, and no \"dialog save\" line answered it: nothing was saved"},
+      {std::string("click ") + kLoadPreset,
+       "script line 4: an open dialog came, and no \"dialog open\" line answered it: nothing was opened"},
+      {std::string("click ") + kKeyD + "\nclick " + kKeepScale,
+       "script line 5: a dialog came, and no \"dialog ok\" or \"dialog cancel\" line answered it: it was cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    const std::string script = Write("unanswered.txt", before + c.action + "\nsnapshot " + (folder / "last.png") + "\n");
+    EXPECT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 3);
+    EXPECT_EQ(err.str(), "cantorel-host: '" + script + "': " + c.line + "\n");
+    EXPECT_EQ(TempFolder::Read(shot).compare(1, 3, "PNG"), 0);
+    EXPECT_NE(TempFolder::Read(preset).find("<preset "), std::string::npos);
+    for (const char* name : {"editor.png", "settings.chunk", "last.png"})
+      EXPECT_FALSE(TempFolder::Exists(folder / name)) << name;
+    std::remove(shot.c_str());
+    std::remove(preset.c_str());
+  }
+}
+
+// With the scratch folder missing, a script used to play, saving its presets, and the command then
+// failed on the editor's picture, which is drawn through a scratch file. Now the folder is tried
+// before anything is loaded, and nothing is written.
+TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBeforeTheScriptPlays) {
+  const std::string preset = folder / "p.xml";
+  const std::string script = Write("save.txt", "dialog save " + preset + "\nclick " + kSavePreset + "\n");
+  const std::string nowhere = folder / "nowhere";
+  setenv("TMPDIR", nowhere.c_str(), 1);
+  const int status = Run({folder / "editor.png", "--events", script});
+  setenv("TMPDIR", folder.Path().c_str(), 1);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(err.str(), "cantorel-host: '" + script + "': the editor's picture cannot be drawn: no temporary file in '" +
+                           nowhere + "': No such file or directory\n");
+  EXPECT_FALSE(TempFolder::Exists(preset));
+  EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
 }
 
 // An `at` line less than the settling time after a click used to play late without a word; it
