@@ -571,6 +571,25 @@ TEST_F(ZAudioDocumentDialogTest, ASaveKeepsTheEarlierFilesModeAndOwnerAndANewNam
   EXPECT_EQ(status.st_gid, 8765u);
 }
 
+// A name of 241 to 255 bytes used to be refused: the new file beside it, ".NAME.saving", was longer
+// than a name may be. The hidden names beside it now take a stem cut to fit, at a character's start.
+TEST_F(ZAudioDocumentDialogTest, ANameAsLongAsANameMayBeIsSavedNewAndOverAnEarlierFile) {
+  std::string accented = "a";
+  for (int i = 0; i < 123; ++i) accented += "\xC3\xBC";  // u with two dots, two bytes each
+  for (const std::string& name : {std::string(251, 'n') + ".xml", accented + ".xml"}) {
+    SCOPED_TRACE(name.size());
+    for (const char* what : {"a new name", "over an earlier file"}) {
+      SCOPED_TRACE(what);
+      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), name));
+      Send(ZPRESETSAVE);
+      EXPECT_EQ(Alerts(), std::vector<std::string>{});
+      EXPECT_EQ(TempFolder::Read(folder / name), PresetText(*document));
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
+    }
+    std::filesystem::remove(folder / name);
+  }
+}
+
 // The host's own timer signals, counted by its handler, which returns; during a save the handler
 // also notes whether its action was still the host's.
 std::atomic<int> gTicks{0};
