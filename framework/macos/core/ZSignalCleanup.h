@@ -25,10 +25,11 @@
 //               moment is taken for the rest of the process. One ignored or handled when the
 //               program starts keeps what it had (a shell's background job ignores SIGINT, `nohup`
 //               SIGHUP, a profiler or a sanitizer may have its own handler)
-// Each copy of the framework keeps its own table: a plug-in inside a host program that took the
-// signals at its start leaves them to the host, whose handler cleans the host's own files; a
-// signal there during one of the plug-in's saves leaves the save's new file beside its target
-// (the target itself holds its earlier bytes or the new ones whole).
+// One table for the process: a program that owns its process exports its copy's table (its link
+// names the symbol tarvo_ZSignalCleanupTable with --export-dynamic-symbol), and every copy of the
+// framework the program loads (a plug-in's bundle has one of its own) keeps its files there, so
+// the handlers the program installed at its start clean a plug-in's saves too. A copy that finds
+// no such table, as in a host that knows nothing of it, keeps its own.
 // A signal taken cleans the whole table and is then passed on unchanged: its earlier action (the
 // default, with the flags and mask it had) is set again and the signal raised, so the process ends
 // as the signal itself would have ended it (the status a shell expects, 129, 130, 143, ..., and a

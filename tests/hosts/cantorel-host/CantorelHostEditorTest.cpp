@@ -4,10 +4,13 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 #include <functional>
+#include <set>
+#include <sys/wait.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "CantorelHost.h"
+#include "ChildProcess.h"
 #include "HostBundles.h"
 #include "TempFolder.h"
+#include "ZSignalCleanup.h"
 #include "carbon/FileFaults.h"
 
 using tarvo::host::RunCantorelHost;
@@ -383,6 +388,29 @@ TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBefore
                            nowhere + "': No such file or directory\n");
   EXPECT_FALSE(TempFolder::Exists(preset));
   EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
+}
+
+// A signal that ended cantorel-host during a script's Save Preset used to leave the plug-in's new
+// file beside the preset: the plug-in, a guest, leaves the signals the program handles alone, and
+// kept its files in a table of its own that the program's handler never saw. Now a program that
+// owns its process lends its table to every copy of the framework it loads: the handler it
+// installed at its start cleans the plug-in's files too, wherever the save had got to.
+TEST_F(CantorelHostEditorTest, ASignalDuringAScriptsSavePresetLeavesTheEarlierPresetAndNothingBesideIt) {
+  using carbon::FileCall;
+  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  const std::string script = Write("save.txt", "dialog save " + (folder / "p.xml") + "\nclick " + kSavePreset + "\n");
+  for (const FileCall step : {FileCall::kFlushFork, FileCall::kExchangeObjects}) {
+    SCOPED_TRACE(int(step));
+    Write("p.xml", earlier);
+    const int status = tarvo::test::StatusOfForkedTest([&] {
+      tarvo::ZSignalCleanup::InstallForProcess();
+      carbon::FileFaults::Interrupt(step, SIGTERM);
+      Run({folder / "editor.png", "--events", script});
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(TempFolder::Read(folder / "p.xml"), earlier);
+    EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"save.txt", "p.xml"}));
+  }
 }
 
 // An `at` line less than the settling time after a click used to play late without a word; it
