@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "BayRender.h"
-#include "InterruptCleanup.h"
+#include "ZSignalCleanup.h"
 
 int main(int argc, char** argv) {
-  tarvo::host::InterruptCleanup::InstallSignalHandlers();
+  tarvo::ZSignalCleanup::InstallForProcess();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return tarvo::host::RunBayRender(arguments, std::cout, std::cerr);
 }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "HostFailure.h"
+#include "ScratchFile.h"
 
 namespace tarvo {
 namespace host {
@@ -32,6 +33,13 @@ EditorScriptSession::EditorScriptSession(const std::string& path, NamedFiles fil
     fScript.CheckFiles();
   } catch (const EventScriptError& e) {
     throw HostFailure(kHostInputError, Named(e.what()));
+  }
+  // The editor's picture is drawn through a scratch file once the script has played: a script that
+  // saves presets is not to play when the picture cannot be made afterwards.
+  try {
+    ScratchFile::CheckFolder();
+  } catch (const std::runtime_error& e) {
+    throw HostFailure(kHostInputError, Named(std::string("the editor's picture cannot be drawn: ") + e.what()));
   }
 }
 

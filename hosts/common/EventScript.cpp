@@ -7,10 +7,11 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "OutputFile.h"
+#include "ScratchFile.h"
 #include "carbon/CarbonEventTargets.h"
 
 namespace tarvo {
@@ -131,28 +132,6 @@ std::string Unreadable(const std::string& path) {
   if (S_ISDIR(status.st_mode)) return "it is a folder";
   if (!S_ISREG(status.st_mode)) return "it is no ordinary file";
   if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
-  return std::string();
-}
-
-// Why a file cannot be written at `path`; empty when it can. An ordinary file (or a new one) is
-// replaced through a file made beside it, so its folder must take new files; a FIFO or a device
-// is written in place. Links are followed to the file they name.
-std::string Unwritable(const std::string& path) {
-  struct stat status;
-  std::string target = path;
-  if (stat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return "it is a folder";
-    if (access(path.c_str(), W_OK) != 0) return std::string("it may not be written: ") + std::strerror(errno);
-    if (!S_ISREG(status.st_mode)) return std::string();
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) target = resolved;
-  } else if (errno != ENOENT && errno != ENOTDIR) {  // a missing folder is named below
-    return std::strerror(errno);
-  }
-  const std::string parent = std::filesystem::path(target).parent_path().string();
-  const std::string folder = parent.empty() ? std::string(".") : parent;
-  if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return "there is no folder '" + folder + "'";
-  if (access(folder.c_str(), W_OK | X_OK) != 0) return "its folder '" + folder + "' takes no new files";
   return std::string();
 }
 
@@ -283,6 +262,7 @@ std::vector<EventScript::NamedFile> EventScript::Files() const {
 }
 
 void EventScript::CheckFiles() const {
+  bool scratchChecked = false;
   for (const ScriptAction& action : fActions) {
     const bool written = action.kind == ScriptAction::kSnapshot || action.kind == ScriptAction::kFileSave;
     if (!written && action.kind != ScriptAction::kFileOpen) continue;
@@ -293,6 +273,15 @@ void EventScript::CheckFiles() const {
     const std::string line = "script line " + std::to_string(action.line) + ": ";
     const std::string reason = written ? Unwritable(action.text) : Unreadable(action.text);
     if (!reason.empty()) throw ScriptFileError(line + named + reason, written);
+    if (action.kind == ScriptAction::kSnapshot && !scratchChecked) {
+      // A snapshot is drawn through a scratch file before it is written.
+      try {
+        ScratchFile::CheckFolder();
+      } catch (const std::runtime_error& e) {
+        throw ScriptFileError(line + named + e.what(), true);
+      }
+      scratchChecked = true;
+    }
     if (action.kind == ScriptAction::kFileSave && !HoldsXMLOrNothing(action.text))
       throw ScriptFileError(line + named + "it holds no XML text; a save dialog's file (a preset) replaces only XML "
                                            "text or makes a new file",

@@ -128,7 +128,8 @@ void EventScriptPlayer::Play(const EventScript& script) {
 void EventScriptPlayer::Play(const ScriptAction& action) {
   fLine = action.line;
   const DialogsBefore before{carbon::NavScript::Pending(), carbon::NavScript::Runs().size(),
-                             carbon::AlertRecorder::Alerts().size()};
+                             carbon::AlertRecorder::Alerts().size(), carbon::NibDialogScript::Pending(),
+                             carbon::NibDialogScript::Runs().size()};
   Act(action);
   fHooks.update();
   if (action.kind == ScriptAction::kPress) fButtonDown = true;
@@ -242,9 +243,24 @@ void EventScriptPlayer::Act(const ScriptAction& action) {
   }
 }
 
+void EventScriptPlayer::CheckEveryDialogAnswered(const ScriptAction& action, const DialogsBefore& before) {
+  // Each dialog the action opened took one answer, or found none and was cancelled.
+  const std::vector<carbon::NavRecord> runs = carbon::NavScript::Runs();
+  const size_t fileAnswersTaken = before.answers - std::min(before.answers, carbon::NavScript::Pending());
+  if (runs.size() > before.runs + fileAnswersTaken) {
+    const bool save = runs[before.runs + fileAnswersTaken].save;
+    Fail(action, std::string(save ? "a save dialog came, and no \"dialog save\" line answered it: nothing was saved"
+                                  : "an open dialog came, and no \"dialog open\" line answered it: nothing was opened"));
+  }
+  const size_t dialogAnswersTaken =
+      before.dialogAnswers - std::min(before.dialogAnswers, carbon::NibDialogScript::Pending());
+  if (carbon::NibDialogScript::Runs().size() > before.dialogRuns + dialogAnswersTaken)
+    Fail(action, "a dialog came, and no \"dialog ok\" or \"dialog cancel\" line answered it: it was cancelled");
+}
+
 void EventScriptPlayer::CheckFileAnswers(const ScriptAction& action, const DialogsBefore& before) const {
   const size_t pending = carbon::NavScript::Pending();
-  if (pending >= before.answers) return;
+  if (pending >= before.answers) return CheckEveryDialogAnswered(action, before);
   // The dialogs this action opened took the answers pending before it, one each, in order; a
   // dialog that took an answer of the other kind was cancelled.
   const std::vector<carbon::NavRecord> runs = carbon::NavScript::Runs();
@@ -258,6 +274,7 @@ void EventScriptPlayer::CheckFileAnswers(const ScriptAction& action, const Dialo
                      "\" (script line " + std::to_string(taken.line) + ") is for " +
                      (taken.saves ? "a save dialog: nothing was opened" : "an open dialog: nothing was saved"));
   }
+  CheckEveryDialogAnswered(action, before);
   const std::vector<carbon::RecordedAlert> alerts = carbon::AlertRecorder::Alerts();
   if (alerts.size() <= before.alerts) return;
   const Answer* taken = Unused(fFileAnswers, before.answers);

@@ -20,6 +20,8 @@
 //   - an action whose file dialog took an answer of the other kind: `dialog open` by a save dialog,
 //     `dialog save` by an open dialog, which cancels it ("script line 7: a save dialog came, and
 //     its answer "dialog open p.xml" (script line 6) is for an open dialog: nothing was saved");
+//   - an action that opens a dialog no answer is queued for, which is then cancelled ("script line
+//     7: a save dialog came, and no "dialog save" line answered it: nothing was saved");
 //   - an action that takes a file dialog's answer and is answered with an alert: the file was not
 //     loaded or saved ("script line 7: saving 'p.xml' (dialog save, script line 6) failed: ...");
 //   - at the end of the script, an answer that no dialog took (the first of them).
@@ -80,18 +82,22 @@ class EventScriptPlayer {
     bool saves;        // a save dialog's answer
   };
 
-  // How many file dialog answers were pending, file dialogs had run and alerts had come before an
-  // action.
+  // How many file dialog answers were pending, file dialogs had run, alerts had come, modal dialog
+  // answers were pending and modal dialogs had run before an action.
   struct DialogsBefore {
     size_t answers;
     size_t runs;
     size_t alerts;
+    size_t dialogAnswers;
+    size_t dialogRuns;
   };
 
   void Act(const ScriptAction& action);
   // Raises EventScriptError when a file dialog that `action` opened took an answer of the other
-  // kind, or when `action` took a file dialog's answer and an alert came with it.
+  // kind, when a dialog it opened found no answer, or when `action` took a file dialog's answer
+  // and an alert came with it.
   void CheckFileAnswers(const ScriptAction& action, const DialogsBefore& before) const;
+  static void CheckEveryDialogAnswered(const ScriptAction& action, const DialogsBefore& before);
   // How many of `queued`, the last ones, no dialog has taken, given how many answers are pending;
   // the first of them, or null.
   static size_t CountUnused(const std::vector<Answer>& queued, size_t pending);

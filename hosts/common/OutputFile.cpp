@@ -1,26 +1,18 @@
 #include "OutputFile.h"
 
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
-#include "InterruptCleanup.h"
+#include "ZException.h"
+#include "ZSafeSave.h"
+#include "corefoundation/CFString.h"
 
 namespace tarvo {
 namespace host {
 namespace {
-
-// Links followed before the name counts as a loop, as the system's own limit.
-constexpr int kMostLinks = 40;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // Writes all of the bytes to a descriptor; answers an empty string or the reason for failure.
 std::string WriteAll(int descriptor, const char* bytes, size_t count) {
@@ -34,73 +26,49 @@ std::string WriteAll(int descriptor, const char* bytes, size_t count) {
   return std::string();
 }
 
+// The safe save's sentence as the rest of a program's line: "A folder has that name." as "a folder
+// has that name" (a word in capitals, "FIFO", keeps them).
+std::string InLine(std::string sentence) {
+  if (!sentence.empty() && sentence.back() == '.') sentence.pop_back();
+  if (sentence.size() > 1 && (sentence[1] == ' ' || std::islower(static_cast<unsigned char>(sentence[1]))))
+    sentence[0] = char(std::tolower(static_cast<unsigned char>(sentence[0])));
+  return sentence;
+}
+
+std::string MessageOf(const ZException& e) {
+  return e.GetMessage().GetCFString() ? InLine(__CFStringToUTF8(e.GetMessage().GetCFString())) : std::string();
+}
+
 }  // namespace
 
+std::string Unwritable(const std::string& name) {
+  if (name.empty()) return "no file is named";
+  return InLine(ZSafeSave::Refusal(name));
+}
+
 OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
-    : fName(name), fTarget(name), fStandardOutput(&standardOutput) {
+    : fName(name), fStandardOutput(&standardOutput) {
   if (name == "-") {
     fKind = kStandardOutput;
     return;
   }
   if (name.empty()) throw Failure("no file is named");
-  struct stat status;
-  for (int links = 0;; ++links) {
-    if (lstat(fTarget.c_str(), &status) != 0) {
-      if (errno != ENOENT) throw Failure(std::strerror(errno));
-      OpenTemporary(0644);
-      return;
-    }
-    if (!S_ISLNK(status.st_mode)) break;
-    if (links == kMostLinks) throw Failure(std::strerror(ELOOP));
-    std::vector<char> link(size_t(status.st_size > 0 ? status.st_size : 255) + 1);
-    const ssize_t length = readlink(fTarget.c_str(), link.data(), link.size());
-    if (length < 0) throw Failure(std::strerror(errno));
-    const std::string points(link.data(), size_t(length));
-    fTarget = points[0] == '/' ? points : FolderOf(fTarget) + points;
+  try {
+    fSave.reset(new ZSafeSave(name));
+  } catch (const ZException& e) {
+    throw Failure(MessageOf(e));
   }
-  if (S_ISREG(status.st_mode)) {
-    if (access(fTarget.c_str(), W_OK) != 0) throw Failure(std::strerror(errno));
-    OpenTemporary(status.st_mode & 07777);
-  } else if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) {
-    fDescriptor = open(fTarget.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fDescriptor < 0) throw Failure(std::strerror(errno));
-    fKind = kWrittenThrough;
-  } else if (S_ISDIR(status.st_mode)) {
-    throw Failure("it is a folder");
-  } else {
-    throw Failure(S_ISBLK(status.st_mode) ? "it is a block device, which this program does not write"
-                                          : "it is neither a file, a FIFO nor a character device");
-  }
+  fKind = fSave->WritesInPlace() ? kWrittenThrough : kReplaced;
+  // The new file is this output's own and is never made again by its name here.
+  const int flags = fKind == kReplaced ? O_RDWR | O_NOFOLLOW : O_WRONLY;
+  do
+    fDescriptor = open(fSave->WritePath().c_str(), flags | O_CLOEXEC);
+  while (fDescriptor < 0 && errno == EINTR);
+  if (fDescriptor < 0) throw Failure(std::strerror(errno));
 }
 
 OutputFile::~OutputFile() {
   if (fDescriptor >= 0) close(fDescriptor);
-  if (!fTemporary.empty()) {
-    std::remove(fTemporary.c_str());
-    InterruptCleanup::Forget(fTemporary);
-  }
-}
-
-void OutputFile::OpenTemporary(unsigned mode) {
-  std::string pattern = FolderOf(fTarget) + "." + fTarget.substr(FolderOf(fTarget).size()) + ".tmp-XXXXXX";
-  fDescriptor = mkstemp(&pattern[0]);
-  if (fDescriptor < 0) {
-    const int error = errno;
-    // The target itself may be writable: it is the folder that refuses the new file beside it.
-    if (error == EACCES || error == EPERM || error == EROFS)
-      throw Failure("its folder '" + (FolderOf(fTarget).empty() ? std::string("./") : FolderOf(fTarget)) +
-                    "' takes no new file (" + std::strerror(error) +
-                    "), and a file is replaced through a new one made beside it");
-    throw Failure(std::strerror(error));
-  }
-  fTemporary = pattern;
-  try {
-    InterruptCleanup::Add(fTemporary);
-  } catch (const std::runtime_error& e) {
-    throw Failure(e.what());  // the destructor removes the file
-  }
-  fchmod(fDescriptor, mode_t(mode));  // mkstemp makes it private to the owner
-  fKind = kReplaced;
 }
 
 std::runtime_error OutputFile::Failure(const std::string& reason) const {
@@ -123,24 +91,19 @@ void OutputFile::Write(const void* bytes, size_t count) {
 }
 
 void OutputFile::Commit() {
-  std::string reason;
   if (fKind == kStandardOutput) {
     fStandardOutput->flush();
-    if (!*fStandardOutput) reason = "the standard output did not take it";
-  } else if (fKind == kWrittenThrough) {
-    if (fDescriptor >= 0 && close(fDescriptor) != 0) reason = std::strerror(errno);
-    fDescriptor = -1;
-  } else {
-    if (fsync(fDescriptor) != 0) reason = std::strerror(errno);
-    if (close(fDescriptor) != 0 && reason.empty()) reason = std::strerror(errno);
-    fDescriptor = -1;
-    if (reason.empty() && std::rename(fTemporary.c_str(), fTarget.c_str()) != 0) reason = std::strerror(errno);
-    if (reason.empty()) {
-      InterruptCleanup::Forget(fTemporary);
-      fTemporary.clear();
-    }
+    if (!*fStandardOutput) throw Failure("the standard output did not take it");
+    return;
   }
-  if (!reason.empty()) throw Failure(reason);
+  const int descriptor = fDescriptor;
+  fDescriptor = -1;
+  if (descriptor >= 0 && close(descriptor) != 0) throw Failure(std::strerror(errno));
+  try {
+    fSave->Commit();
+  } catch (const ZException& e) {
+    throw Failure(MessageOf(e));
+  }
 }
 
 }  // namespace host

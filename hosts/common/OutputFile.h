@@ -1,35 +1,41 @@
 // OutputFile: a file that a host program makes (a render's audio, a saved chunk, a table of
 // readings), found and checked before the work that fills it starts, so that an output that
-// cannot be written fails at once, and written so that nothing but an ordinary file is replaced.
+// cannot be written fails at once, and written through the framework's safe save (ZSafeSave.h),
+// the one the plug-in's presets go through, so that nothing but an ordinary file is replaced.
 //
 // What the name leads to decides how it is written:
 //   "-"                     standard output (the stream the program was given), written through
 //                           as the bytes come
 //   a symbolic link         followed to its end: the target is written, the link stays
 //   an ordinary file, or nothing yet
-//                           replaced whole: the bytes go to a temporary file in the target's own
-//                           folder, renamed onto the target by Commit; an existing file keeps its
-//                           permissions, and one the program may not write is refused, as is
-//                           one whose folder takes no new file (the message names the folder)
+//                           replaced whole: the bytes go to a new file of this output's own in the
+//                           target's folder, which takes the target's place at Commit; an existing
+//                           file keeps its mode (and its owner and group where the program may
+//                           set them), and one the program may not write is refused, as is one
+//                           whose folder takes no new file (the message names the folder)
 //   a FIFO, a character device
 //                           written through in place as the bytes come: opened now (a FIFO waits
 //                           for its reader)
 //   anything else           refused (a folder, a block device, a socket)
 //
 // A replaced file's bytes reach the target only at Commit, so a program that fails half-way, or
-// that a signal ends (InterruptCleanup.h), leaves it as it was; an OutputFile destroyed without
-// Commit removes its temporary file. A stream holds nothing: its bytes go out as they come, in
-// constant memory, and what went out before a failure stays out (the whole-or-nothing promise is
-// a file's only). Failures raise std::runtime_error "cannot write 'NAME': reason", NAME as the
-// user gave it.
+// that a signal ends (ZSignalCleanup.h), leaves it as it was; an OutputFile destroyed without
+// Commit removes its new file. A stream holds nothing: its bytes go out as they come, in constant
+// memory, and what went out before a failure stays out (the whole-or-nothing promise is a file's
+// only). Failures raise std::runtime_error "cannot write 'NAME': reason", NAME as the user gave it.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+
+namespace tarvo {
+class ZSafeSave;
+}
 
 namespace tarvo {
 namespace host {
@@ -46,29 +52,30 @@ class OutputFile {
   bool IsStandardOutput() const { return fKind == kStandardOutput; }
   // Written through: no seeking, and the bytes come only through Write.
   bool IsStream() const { return fKind != kReplaced; }
-  // A replaced target's temporary file, open for writing and seeking; -1 for a stream.
+  // A replaced target's new file, open for writing and seeking; -1 for a stream.
   int Descriptor() const { return fDescriptor; }
 
-  // Appends bytes: to the temporary file, or through to the stream.
+  // Appends bytes: to the new file, or through to the stream.
   void Write(const void* bytes, size_t count);
-  // Makes the output appear whole: the temporary file is flushed to the disk and renamed onto the
-  // target; a stream is flushed (a FIFO or device closed).
+  // Makes the output appear whole: the new file is flushed to the disk and takes the target's
+  // place; a stream is flushed (a FIFO or device closed).
   void Commit();
 
  private:
   enum Kind { kStandardOutput, kReplaced, kWrittenThrough };
 
-  // A temporary file beside fTarget with the permissions `mode`.
-  void OpenTemporary(unsigned mode);
   std::runtime_error Failure(const std::string& reason) const;
 
-  std::string fName;          // as the user gave it
-  std::string fTarget;        // the file that receives the bytes: the end of any links
-  std::string fTemporary;     // beside fTarget while it is being replaced; empty otherwise
+  std::string fName;                 // as the user gave it
+  std::unique_ptr<ZSafeSave> fSave;  // the file's save; null for the standard output
   Kind fKind = kReplaced;
-  int fDescriptor = -1;       // the temporary file, or the FIFO or device; owned
+  int fDescriptor = -1;              // the new file, or the FIFO or device; owned
   std::ostream* fStandardOutput;
 };
+
+// Why an OutputFile of `name` would be refused, in its words ("there is no folder 'x'"); empty
+// when it would not be. A file of a script's save dialog is saved by the same safe save.
+std::string Unwritable(const std::string& name);
 
 }  // namespace host
 }  // namespace tarvo

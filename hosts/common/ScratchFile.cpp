@@ -10,8 +10,9 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "InterruptCleanup.h"
 #include "OutputFile.h"
+#include "ZException.h"
+#include "ZSignalCleanup.h"
 
 namespace tarvo {
 namespace host {
@@ -23,23 +24,25 @@ ScratchFile::ScratchFile(const std::string& stem) {
   if (descriptor < 0) throw std::runtime_error("no temporary file in '" + folder + "': " + std::strerror(errno));
   close(descriptor);
   try {
-    InterruptCleanup::Add(pattern);
-  } catch (...) {
+    fCleanup.reset(new ZSignalCleanup(pattern));
+  } catch (const ZException& e) {
     std::remove(pattern.c_str());
-    throw;
+    throw std::runtime_error("no temporary file in '" + folder + "': " + e.GetMessage().ToStdString());
   }
   fPath = pattern;
 }
 
 ScratchFile::~ScratchFile() {
   std::remove(fPath.c_str());
-  InterruptCleanup::Forget(fPath);
+  fCleanup.reset();
 }
 
 std::string ScratchFile::Bytes() const {
   std::ifstream in(fPath, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+void ScratchFile::CheckFolder() { ScratchFile("tarvo-check"); }
 
 std::string ScratchFile::TemporaryFolder() {
   const char* folder = std::getenv("TMPDIR");

@@ -1,17 +1,22 @@
 // ScratchFile: a file that a host program writes only to read it back, because what fills it
 // writes to nothing but a path (a window or an editor drawn as PNG). It is made empty and private
 // in the temporary folder (TMPDIR when that is set and not empty, else /tmp) and removed when the
-// ScratchFile goes, however the scope ends; while it exists it is registered with the removal a
-// signal runs (InterruptCleanup.h).
+// ScratchFile goes, however the scope ends; while it exists a signal that ends the program removes
+// it (ZSignalCleanup.h).
 //
 // WriteDrawnPicture is the one use of it the programs share: a picture drawn into a scratch file,
 // then handed to its output whole.
 //
-// Thread rule: one thread at a time, the host's main thread (InterruptCleanup's rule).
+// Thread rule: one thread at a time, the host's main thread.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace tarvo {
+class ZSignalCleanup;
+}
 
 namespace tarvo {
 namespace host {
@@ -32,9 +37,13 @@ class ScratchFile {
 
   // The folder scratch and spool files go to: TMPDIR when set and not empty, else /tmp.
   static std::string TemporaryFolder();
+  // Raises what the constructor raises when no scratch file can be made now (one is made and
+  // removed at once): for a check before any work that will need one.
+  static void CheckFolder();
 
  private:
   std::string fPath;
+  std::unique_ptr<ZSignalCleanup> fCleanup;  // removes the file should a signal end the program
 };
 
 // Runs `draw` with the path of a scratch file, and writes what it drew to `output` and commits it.

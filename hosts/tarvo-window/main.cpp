@@ -1,10 +1,10 @@
 #include <iostream>
 
-#include "InterruptCleanup.h"
+#include "ZSignalCleanup.h"
 
 #include "TarvoWindow.h"
 
 int main(int argc, char** argv) {
-  tarvo::host::InterruptCleanup::InstallSignalHandlers();
+  tarvo::ZSignalCleanup::InstallForProcess();
   return tarvo::RunTarvoWindow(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

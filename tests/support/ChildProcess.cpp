@@ -95,7 +95,7 @@ bool WriteAll(int descriptor, const std::string& bytes) {
   return true;
 }
 
-int StatusOfForkedTest(const std::function<void()>& body) {
+pid_t StartForkedTest(const std::function<void()>& body) {
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -111,11 +111,17 @@ int StatusOfForkedTest(const std::function<void()>& body) {
     }
     _exit(0);
   }
+  return child;
+}
+
+int WaitForForkedTest(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
 }
+
+int StatusOfForkedTest(const std::function<void()>& body) { return WaitForForkedTest(StartForkedTest(body)); }
 
 }  // namespace test
 }  // namespace tarvo

@@ -48,6 +48,9 @@ struct Pipe {
 // foreground gives a command. The copy then ends with status 0, or 1 when `body` throws. Answers
 // its end as waitpid gives it: for what only the end of a process shows, such as a signal's.
 int StatusOfForkedTest(const std::function<void()>& body);
+// The same in two halves, for copies that run beside the test: the copy's process id, and its end.
+pid_t StartForkedTest(const std::function<void()>& body);
+int WaitForForkedTest(pid_t child);
 
 // Writes all of `bytes` to the descriptor (waiting while a pipe is full); false on failure.
 bool WriteAll(int descriptor, const std::string& bytes);

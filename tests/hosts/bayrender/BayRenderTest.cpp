@@ -259,7 +259,7 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{folder / "missing.wav", out}, 1, "cannot read"},
       {{in, folder / "no folder/out.wav"}, 1, "cannot write"},
       {{in, out, "--pitch", folder / "no folder/pitch.csv"}, 1, "cannot write"},
-      {{in, folder.Path()}, 1, "cannot write '" + folder.Path() + "': it is a folder"},
+      {{in, folder.Path()}, 1, "cannot write '" + folder.Path() + "': a folder has that name"},
       {{in, "-", "--pitch", "-"}, 2, "OUT and --pitch cannot both be the standard output"},
       // An output that is an input or the other output used to replace it (--pitch in.wav made
       // the input a table); now the command is refused in one line before anything runs.

@@ -3,10 +3,14 @@
 // the plug-in reported and the picture.
 #include <cairo.h>
 
+#include <cstdlib>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
 #include <functional>
+#include <set>
+#include <sys/wait.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "CantorelHost.h"
+#include "ChildProcess.h"
 #include "HostBundles.h"
 #include "TempFolder.h"
+#include "ZSignalCleanup.h"
 #include "carbon/FileFaults.h"
 
 using tarvo::host::RunCantorelHost;
@@ -316,8 +322,9 @@ TEST_F(CantorelHostEditorTest, APresetSavedAtOnceHoldsWhatTheEditorShows) {
 }
 
 // On a full disk Save Preset used to leave the preset it replaced empty, show an alert and end
-// with status 0. Now the preset stays byte for byte and the script ends at the line that saved,
-// with status 3 and nothing after it written.
+// with status 0; later it did not say the disk was full. Now the preset stays byte for byte, the
+// script ends at the line that saved, with status 3 and nothing after it written, and the alert
+// says why.
 TEST_F(CantorelHostEditorTest, APresetSaveThatFailsLeavesTheOldPresetAndEndsTheScript) {
   const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
   const std::string preset = Write("kept.xml", earlier);
@@ -326,12 +333,84 @@ TEST_F(CantorelHostEditorTest, APresetSaveThatFailsLeavesTheOldPresetAndEndsTheS
   carbon::FileFaults::Arm(carbon::FileCall::kWriteFork, dskFulErr);
   EXPECT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 3);
   carbon::FileFaults::Clear();
-  const std::string why = "\"Could not save preset\": Error writing data to file";
+  const std::string why = "\"Could not save preset\": Error writing data to file: the disk is full.";
   EXPECT_EQ(err.str(), "cantorel-host: alert " + why + "\ncantorel-host: '" + script + "': script line 3: saving '" +
                            preset + "' (dialog save, script line 2) failed: " + why + "\n");
   EXPECT_EQ(TempFolder::Read(preset), earlier);
   for (const char* name : {"editor.png", "settings.chunk", "after.png"})
     EXPECT_FALSE(TempFolder::Exists(folder / name)) << name;
+}
+
+// A dialog that no script line answered used to be cancelled without a word, and the script ended
+// with status 0: `click 684 38` alone saved nothing and said nothing. Now it ends the script at the
+// line that opened the dialog, with status 3. What the lines before it wrote stays as it is (a
+// snapshot, a saved preset): a later failure never takes back what the user has got.
+TEST_F(CantorelHostEditorTest, ADialogNoLineAnsweredEndsTheScriptAndWhatEarlierLinesWroteStays) {
+  const std::string shot = folder / "first.png", preset = folder / "first.xml";
+  const std::string before = "snapshot " + shot + "\ndialog save " + preset + "\nclick " + kSavePreset + "\n";
+  const struct {
+    std::string action;
+    std::string line;
+  } cases[] = {
+      {std::string("click ") + kSavePreset,
+       "script line 4: a save dialog came, and no \"dialog save\" line answered it: nothing was saved"},
+      {std::string("click ") + kLoadPreset,
+       "script line 4: an open dialog came, and no \"dialog open\" line answered it: nothing was opened"},
+      {std::string("click ") + kKeyD + "\nclick " + kKeepScale,
+       "script line 5: a dialog came, and no \"dialog ok\" or \"dialog cancel\" line answered it: it was cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    const std::string script = Write("unanswered.txt", before + c.action + "\nsnapshot " + (folder / "last.png") + "\n");
+    EXPECT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 3);
+    EXPECT_EQ(err.str(), "cantorel-host: '" + script + "': " + c.line + "\n");
+    EXPECT_EQ(TempFolder::Read(shot).compare(1, 3, "PNG"), 0);
+    EXPECT_NE(TempFolder::Read(preset).find("<preset "), std::string::npos);
+    for (const char* name : {"editor.png", "settings.chunk", "last.png"})
+      EXPECT_FALSE(TempFolder::Exists(folder / name)) << name;
+    std::remove(shot.c_str());
+    std::remove(preset.c_str());
+  }
+}
+
+// With the scratch folder missing, a script used to play, saving its presets, and the command then
+// failed on the editor's picture, which is drawn through a scratch file. Now the folder is tried
+// before anything is loaded, and nothing is written.
+TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBeforeTheScriptPlays) {
+  const std::string preset = folder / "p.xml";
+  const std::string script = Write("save.txt", "dialog save " + preset + "\nclick " + kSavePreset + "\n");
+  const std::string nowhere = folder / "nowhere";
+  setenv("TMPDIR", nowhere.c_str(), 1);
+  const int status = Run({folder / "editor.png", "--events", script});
+  setenv("TMPDIR", folder.Path().c_str(), 1);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(err.str(), "cantorel-host: '" + script + "': the editor's picture cannot be drawn: no temporary file in '" +
+                           nowhere + "': No such file or directory\n");
+  EXPECT_FALSE(TempFolder::Exists(preset));
+  EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
+}
+
+// A signal that ended cantorel-host during a script's Save Preset used to leave the plug-in's new
+// file beside the preset: the plug-in, a guest, leaves the signals the program handles alone, and
+// kept its files in a table of its own that the program's handler never saw. Now a program that
+// owns its process lends its table to every copy of the framework it loads: the handler it
+// installed at its start cleans the plug-in's files too, wherever the save had got to.
+TEST_F(CantorelHostEditorTest, ASignalDuringAScriptsSavePresetLeavesTheEarlierPresetAndNothingBesideIt) {
+  using carbon::FileCall;
+  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  const std::string script = Write("save.txt", "dialog save " + (folder / "p.xml") + "\nclick " + kSavePreset + "\n");
+  for (const FileCall step : {FileCall::kFlushFork, FileCall::kExchangeObjects}) {
+    SCOPED_TRACE(int(step));
+    Write("p.xml", earlier);
+    const int status = tarvo::test::StatusOfForkedTest([&] {
+      tarvo::ZSignalCleanup::InstallForProcess();
+      carbon::FileFaults::Interrupt(step, SIGTERM);
+      Run({folder / "editor.png", "--events", script});
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(TempFolder::Read(folder / "p.xml"), earlier);
+    EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"save.txt", "p.xml"}));
+  }
 }
 
 // An `at` line less than the settling time after a click used to play late without a word; it

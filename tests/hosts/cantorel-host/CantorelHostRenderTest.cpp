@@ -295,7 +295,7 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
       {{"--save-chunk", folder / "s.chunk"}, 3, "type 'tmAS' offers no chunk 'xmlC' to save", kTestGain, in},
       {{"--chunk", "tgst", "--save-chunk", folder / "no/s.chunk"},
        3,
-       "cannot write '" + folder / "no/s.chunk" + "': No such file or directory",
+       "cannot write '" + folder / "no/s.chunk" + "': there is no folder '" + folder / "no" + "'",
        kTestGain,
        in},
   };
@@ -423,10 +423,10 @@ TEST_F(CantorelHostRenderTest, AnOutThatCannotBeWrittenFailsBeforeTheRenderAndNo
   const struct {
     std::string outPath, chunkPath, line;
   } rows[] = {
-      {folder / "folder", folder / "c.chunk", "cannot write '" + folder / "folder" + "': it is a folder"},
+      {folder / "folder", folder / "c.chunk", "cannot write '" + folder / "folder" + "': a folder has that name"},
       {folder / "no/out.wav", folder / "c.chunk",
-       "cannot write '" + folder / "no/out.wav" + "': No such file or directory"},
-      {folder / "out.wav", folder / "folder", "cannot write '" + folder / "folder" + "': it is a folder"},
+       "cannot write '" + folder / "no/out.wav" + "': there is no folder '" + folder / "no" + "'"},
+      {folder / "out.wav", folder / "folder", "cannot write '" + folder / "folder" + "': a folder has that name"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);

@@ -214,7 +214,7 @@ TEST_F(CantorelHostTest, AnEditorThatCannotBeOpenedOrWrittenEndsWithOneLineAndLe
       {{"editor", folder / "gain.png"}, kTestGain, 1,
        "cantorel-host: the plug-in opened no editor for 'tsRT' (status -7208)\n"},
       {{"editor", folder / "no/e.png"}, kBundle, 3,
-       "cantorel-host: cannot write '" + (folder / "no/e.png") + "': No such file or directory\n"},
+       "cantorel-host: cannot write '" + (folder / "no/e.png") + "': there is no folder '" + (folder / "no") + "'\n"},
       {{"editor", folder / "x.png", "--type", "zzzz"}, kBundle, 3,
        "cantorel-host: the bundle has no type 'zzzz'; cantorel-host types lists them\n"},
   };

@@ -1,6 +1,13 @@
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,7 +208,10 @@ TEST_F(EventScriptFiles, AByteOrderMarkIsSkippedAndAnUnknownSizeChecksOnlyTheRan
 // status 0, `dialog open missing.xml` as an alert with status 0, and `dialog save song.wav` wrote a
 // preset over the sound. Now every file is checked before the first line, each failure naming
 // its line. A FIFO to open passed the check, and Load Preset then waited on it for a writer that
-// never came: it is refused as no ordinary file.
+// never came: it is refused as no ordinary file. The check then let through what the save refused
+// (a link into a missing folder, a socket, a block device, a name too long for the save's hidden
+// file beside it) and a scratch folder that takes no file, so that a script stopped half way: it
+// now asks the save itself, and tries the scratch folder a snapshot is drawn through.
 TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
   const std::string riff("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
   const std::string sound = folder.Write("song.wav", riff);
@@ -209,11 +219,31 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
   const std::string empty = folder.Write("empty.xml", "");
   const std::string fifo = folder / "preset.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const struct {
+  const std::string dangling = folder / "dangling.xml";
+  ASSERT_EQ(symlink((folder / "gone/p.xml").c_str(), dangling.c_str()), 0);
+  const std::string socketPath = folder / "socket";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string block = folder / "block";
+  const bool haveBlock = mknod(block.c_str(), S_IFBLK | 0600, makedev(7, 200)) == 0;
+  const std::string longest = folder / (std::string(251, 'n') + ".xml");  // a name of 255 bytes
+  const std::string neither = "': that name is neither a file, a FIFO nor a character device";
+  // A folder that takes no file: permissions do not bind root, whom a folder of the kernel's
+  // refuses a new file all the same.
+  const std::string locked = geteuid() == 0 ? std::string("/sys/kernel") : folder / "locked";
+  if (geteuid() != 0) {
+    ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+  }
+  struct Row {
     std::string script;
     std::string says;  // empty when every file can be used
     bool written;
-  } rows[] = {
+    std::string scratch = "";  // the scratch folder (TMPDIR), when not the test's own
+  };
+  const Row rows[] = {
       {"snapshot " + (folder / "a.png") + "\ndialog save " + preset + "\ndialog save " + empty + "\ndialog save " +
            (folder / "new.xml") + "\ndialog open " + preset + "\nsnapshot /dev/null\n",
        "", false},
@@ -224,7 +254,8 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
        true},
       {"dialog save " + (sound + "/p.xml") + "\n",
        "script line 1: dialog save '" + sound + "/p.xml': there is no folder '" + sound + "'", true},
-      {"snapshot " + folder.Path() + "\n", "script line 1: snapshot '" + folder.Path() + "': it is a folder", true},
+      {"snapshot " + folder.Path() + "\n", "script line 1: snapshot '" + folder.Path() + "': a folder has that name",
+       true},
       {"\ndialog open " + (folder / "missing.xml") + "\n",
        "script line 2: dialog open '" + (folder / "missing.xml") + "': No such file or directory", false},
       {"dialog open " + folder.Path() + "\n", "script line 1: dialog open '" + folder.Path() + "': it is a folder", false},
@@ -234,9 +265,26 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
        "script line 1: dialog save '" + sound +
            "': it holds no XML text; a save dialog's file (a preset) replaces only XML text or makes a new file",
        true},
+      {"dialog save " + dangling + "\n",
+       "script line 1: dialog save '" + dangling + "': there is no folder '" + (folder / "gone") + "'", true},
+      {"dialog save " + socketPath + "\n", "script line 1: dialog save '" + socketPath + neither, true},
+      {haveBlock ? "dialog save " + block + "\n" : "", haveBlock ? "script line 1: dialog save '" + block + neither : "",
+       true},
+      {"dialog save " + longest + "\n", "", true},
+      {"dialog save " + (folder / "p.xml") + "\nsnapshot " + (folder / "a.png") + "\n",
+       "script line 2: snapshot '" + (folder / "a.png") + "': no temporary file in '" + (folder / "nowhere") +
+           "': No such file or directory",
+       true, folder / "nowhere"},
+      {"snapshot " + (folder / "a.png") + "\n",
+       "script line 1: snapshot '" + (folder / "a.png") + "': no temporary file in '" + sound + "': Not a directory",
+       true, sound},
+      {"snapshot " + (folder / "a.png") + "\n",
+       "script line 1: snapshot '" + (folder / "a.png") + "': no temporary file in '" + locked + "': Permission denied",
+       true, locked},
   };
-  for (const auto& row : rows) {
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.script);
+    if (!row.scratch.empty()) setenv("TMPDIR", row.scratch.c_str(), 1);
     const EventScript script = EventScript::Read(row.script, Window());
     try {
       script.CheckFiles();
@@ -245,8 +293,14 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
       EXPECT_EQ(std::string(e.what()), row.says);
       EXPECT_EQ(e.Written(), row.written);
     }
+    setenv("TMPDIR", folder.Path().c_str(), 1);
   }
+  close(listener);
   EXPECT_EQ(TempFolder::Read(sound), riff);
+  EXPECT_EQ(TempFolder::Entries(folder.Path()),
+            (std::set<std::string>{"song.wav", "old.xml", "empty.xml", "preset.fifo", "dangling.xml", "socket",
+                                   haveBlock ? "block" : "song.wav", geteuid() == 0 ? "song.wav" : "locked"}))
+      << "the check leaves nothing behind";
 }
 
 // The player against a window of the host simulator: time goes through the hook, answers reach the

@@ -134,10 +134,12 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsRefusedWhenOpened) {
     std::string name;
     std::string says;
   } cases[] = {
-      {folder / "folder", "cannot write '" + folder / "folder" + "': it is a folder"},
-      {folder / "missing/out.wav", "cannot write '" + folder / "missing/out.wav" + "': No such file or directory"},
-      {folder / "file/out.wav", "cannot write '" + folder / "file/out.wav" + "': Not a directory"},
-      {folder / "loop", "cannot write '" + folder / "loop" + "': Too many levels of symbolic links"},
+      {folder / "folder", "cannot write '" + folder / "folder" + "': a folder has that name"},
+      {folder / "missing/out.wav", "cannot write '" + folder / "missing/out.wav" + "': there is no folder '" +
+                                       folder / "missing" + "'"},
+      {folder / "file/out.wav", "cannot write '" + folder / "file/out.wav" + "': there is no folder '" +
+                                    folder / "file" + "'"},
+      {folder / "loop", "cannot write '" + folder / "loop" + "': the file's symbolic links lead round in a loop"},
       {"", "cannot write '': no file is named"},
   };
   const std::set<std::string> before = Entries(folder.Path());
@@ -174,8 +176,8 @@ TEST_F(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsRefusedForItsFo
   } catch (const std::runtime_error& e) {
     said = e.what();
   }
-  EXPECT_EQ(said, "cannot write '" + target + "': its folder '" + folderPath +
-                      "/' takes no new file (Permission denied), and a file is replaced through a new one made "
+  EXPECT_EQ(said, "cannot write '" + target + "': the folder '" + folderPath +
+                      "' takes no new file (permission denied), and a file is replaced through a new one made "
                       "beside it");
   if (geteuid() != 0) {
     EXPECT_EQ(TempFolder::Read(target), "old");

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -440,12 +443,25 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
   };
   using carbon::FileCall;
   const Case cases[] = {
-      {"a full disk", {{FileCall::kWriteFork, ioErr, 0, 1}}, "Error writing data to file", true, true},
+      {"a write that fails", {{FileCall::kWriteFork, ioErr, 0, 1}}, "Error writing data to file", true, true},
+      // A full disk used to be told as the bare "Error writing data to file".
+      {"a full disk", {{FileCall::kWriteFork, dskFulErr, 0, 1}}, "Error writing data to file: the disk is full.",
+       true, true},
+      {"a full disk found by the flush", {{FileCall::kFlushFork, dskFulErr, 0, 1}},
+       "The file could not be written to the disk: the disk is full.", true, true},
       {"a close that fails", {{FileCall::kCloseFork, ioErr, 0, 1}}, "Unable to close file", true, true},
       {"a flush to the disk that fails", {{FileCall::kFlushFork, ioErr, 0, 1}},
        "The file could not be written to the disk.", true, true},
-      {"a folder that takes no new file", {{FileCall::kOpenFork, ioErr, 0, 1}},
+      {"a new file that cannot be opened", {{FileCall::kOpenFork, ioErr, 0, 1}},
        "The file could not be opened for writing.", true, true},
+      // A folder that takes no new file used to be told as "The file could not be opened for
+      // writing.", where the host programs named the folder.
+      {"a folder that takes no new file", {{FileCall::kCreateFile, permErr, 0, 1}},
+       "The folder '" + folder.Path() + "' takes no new file (permission denied).", true, false},
+      {"a folder that takes no new file beside an earlier one", {{FileCall::kCreateFile, wPrErr, 0, 1}},
+       "The folder '" + folder.Path() +
+           "' takes no new file (the volume is read-only), and a file is replaced through a new one made beside it.",
+       false, true},
       {"a name that cannot be taken", {{FileCall::kRename, ioErr, 0, 1}}, "Problem changing file name", true, false},
       {"an exchange that fails", {{FileCall::kExchangeObjects, ioErr, 0, 1}}, "File move operation failed", false,
        true},
@@ -500,12 +516,225 @@ TEST_F(ZAudioDocumentDialogTest, AnEarlierFileThatCannotGoBackIsKeptBesideTheNew
   carbon::FileFaults::Arm(carbon::FileCall::kRename, ioErr, 1, 2);
   carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
   Send(ZPRESETSAVE);
+  const std::vector<std::string> entries = FolderEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  const std::string aside = entries[0], written = entries[1];  // ".take.xml.old-" sorts first
+  EXPECT_EQ(aside.rfind(".take.xml.old-", 0), 0u) << aside;
+  EXPECT_EQ(written.rfind(".take.xml.saving-", 0), 0u) << written;
   EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / The new file could not take the earlier "
-                                               "file's name; the earlier file is kept as .take.xml.old and the new "
-                                               "one as .take.xml.saving."});
-  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{".take.xml.old", ".take.xml.saving"}));
-  EXPECT_EQ(TempFolder::Read(folder / ".take.xml.old"), earlier);
-  EXPECT_EQ(TempFolder::Read(folder / ".take.xml.saving"), PresetText(*document));
+                                               "file's name; the earlier file is kept as " + aside +
+                                               " and the new one as " + written + "."});
+  EXPECT_EQ(TempFolder::Read(folder / aside), earlier);
+  EXPECT_EQ(TempFolder::Read(folder / written), PresetText(*document));
+}
+
+// A preset saved over a file of mode 600 used to become 644, readable by anyone: the new file beside
+// it had the process's default mode and took the earlier file's place. Now the earlier file's mode
+// stays, and its owner and group where the process may set them (root may); a new name gets the
+// mode a new file of the process gets.
+TEST_F(ZAudioDocumentDialogTest, ASaveKeepsTheEarlierFilesModeAndOwnerAndANewNameGetsTheProcesssMode) {
+  struct Case {
+    const char* what;
+    mode_t earlier;  // 0: no earlier file
+    mode_t mask;     // the process's mask for new files
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"mode 600", 0600, 022, 0600},       {"mode 640", 0640, 022, 0640},     {"mode 604", 0604, 077, 0604},
+      {"mode 664", 0664, 077, 0664},       {"mode 755", 0755, 022, 0755},     {"a new name", 0, 022, 0644},
+      {"a new name, a strict mask", 0, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder / "take.xml");
+    if (c.earlier) {
+      ASSERT_EQ(chmod(folder.Write("take.xml", "<preset>\n</preset>\n").c_str(), c.earlier), 0);
+    }
+    const mode_t savedMask = umask(c.mask);
+    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+    Send(ZPRESETSAVE);
+    umask(savedMask);
+    EXPECT_TRUE(Alerts().empty());
+    struct stat status;
+    ASSERT_EQ(stat((folder / "take.xml").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.after);
+    EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
+  }
+  if (geteuid() != 0) return;
+  const std::string earlier = folder.Write("take.xml", "<preset>\n</preset>\n");
+  ASSERT_EQ(chown(earlier.c_str(), 4321, 8765), 0);
+  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+  Send(ZPRESETSAVE);
+  struct stat status;
+  ASSERT_EQ(stat(earlier.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 8765u);
+}
+
+// A name of 241 to 255 bytes used to be refused: the new file beside it, ".NAME.saving", was longer
+// than a name may be. The hidden names beside it now take a stem cut to fit, at a character's start.
+TEST_F(ZAudioDocumentDialogTest, ANameAsLongAsANameMayBeIsSavedNewAndOverAnEarlierFile) {
+  std::string accented = "a";
+  for (int i = 0; i < 123; ++i) accented += "\xC3\xBC";  // u with two dots, two bytes each
+  for (const std::string& name : {std::string(251, 'n') + ".xml", accented + ".xml"}) {
+    SCOPED_TRACE(name.size());
+    for (const char* what : {"a new name", "over an earlier file"}) {
+      SCOPED_TRACE(what);
+      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), name));
+      Send(ZPRESETSAVE);
+      EXPECT_EQ(Alerts(), std::vector<std::string>{});
+      EXPECT_EQ(TempFolder::Read(folder / name), PresetText(*document));
+      EXPECT_EQ(FolderEntries(), std::vector<std::string>{name});
+    }
+    std::filesystem::remove(folder / name);
+  }
+}
+
+// The host's own timer signals, counted by its handler, which returns; during a save the handler
+// also notes whether its action was still the host's.
+std::atomic<int> gTicks{0};
+std::atomic<bool> gActionChanged{false};
+struct sigaction gHostAction;
+
+bool SameAction(const struct sigaction& a, const struct sigaction& b) {
+  if (a.sa_handler != b.sa_handler || a.sa_flags != b.sa_flags) return false;
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (sigismember(&a.sa_mask, signal) != sigismember(&b.sa_mask, signal)) return false;
+  return true;
+}
+
+void HostTick(int signal) {
+  ++gTicks;
+  struct sigaction now;
+  if (sigaction(signal, nullptr, &now) != 0 || !SameAction(now, gHostAction)) gActionChanged = true;
+}
+
+// A program that handles a timer or profiling signal used to lose saves to it: the save took the
+// signal over the program's handler, removed its new file when one came and then called the
+// program's handler, which returned (with the signal's SA_ONSTACK, SA_NODEFER and SA_RESETHAND
+// dropped): at 1 kHz every save failed. Now a signal the program handles is the program's: under a
+// 1 kHz timer, and with a signal before each step of the save besides, every save succeeds and the
+// handler, its flags and its mask are the program's throughout.
+TEST_F(ZAudioDocumentDialogTest, EverySaveSucceedsUnderTheHostsOwnTimerSignalAndItsActionStaysTheHosts) {
+  using carbon::FileCall;
+  const FileCall steps[] = {FileCall::kCreateFile, FileCall::kOpenFork,        FileCall::kWriteFork,
+                            FileCall::kCloseFork,  FileCall::kFlushFork,       FileCall::kExchangeObjects,
+                            FileCall::kDeleteObject};
+  struct Case {
+    const char* what;
+    int signal, timer, flags;
+  };
+  const Case cases[] = {
+      {"SIGALRM of a real-time timer, restarting, on its own stack", SIGALRM, ITIMER_REAL, SA_RESTART | SA_ONSTACK},
+      {"SIGPROF of a profiling timer, not deferred", SIGPROF, ITIMER_PROF, SA_RESTART | SA_NODEFER},
+      {"SIGALRM without restarting", SIGALRM, ITIMER_REAL, 0},
+  };
+  const int kSaves = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("take.xml", "<preset name=\"earlier\">\n</preset>\n");
+    std::memset(&gHostAction, 0, sizeof gHostAction);
+    gHostAction.sa_handler = HostTick;
+    gHostAction.sa_flags = c.flags;
+    sigemptyset(&gHostAction.sa_mask);
+    sigaddset(&gHostAction.sa_mask, SIGUSR2);
+    struct sigaction saved;
+    ASSERT_EQ(sigaction(c.signal, &gHostAction, &saved), 0);
+    ASSERT_EQ(sigaction(c.signal, nullptr, &gHostAction), 0);  // as the system keeps it
+    gTicks = 0;
+    gActionChanged = false;
+    const struct itimerval every{{0, 1000}, {0, 1000}}, off{};
+    setitimer(c.timer, &every, nullptr);
+    for (int save = 0; save < kSaves; ++save) {
+      carbon::FileFaults::Interrupt(steps[size_t(save) % (sizeof steps / sizeof steps[0])], c.signal);
+      gain->SetZFloat(float(save), true);
+      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+      Send(ZPRESETSAVE);
+    }
+    setitimer(c.timer, &off, nullptr);
+    carbon::FileFaults::Clear();
+    struct sigaction after;
+    sigaction(c.signal, &saved, &after);
+    EXPECT_EQ(Alerts(), std::vector<std::string>{}) << "every save succeeded";
+    EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
+    EXPECT_GE(gTicks.load(), kSaves) << "a signal came during each save";
+    EXPECT_FALSE(gActionChanged.load());
+    EXPECT_TRUE(SameAction(after, gHostAction));
+  }
+}
+
+// Two saves of one name at once used to share the new file ".take.xml.saving": each removed the
+// other's as an unfinished save, and one exchanged in the other's half-written file, so that a
+// reader found the preset empty, and a kill at that moment left it so. Now each save has a file of
+// its own: in 200 rounds of two processes saving, every read finds a whole preset, the earlier one
+// or either new one, and so it is after a saver is killed at any point of its save.
+TEST_F(ZAudioDocumentDialogTest, TwoProcessesSavingOneNameLeaveAWholePresetForEveryReadAndAfterAKill) {
+  const std::string earlier = PresetText(*document);
+  folder.Write("take.xml", earlier);
+  std::map<std::string, std::string> whole{{earlier, "the earlier preset"}};
+  const auto presetOf = [&](float value) {
+    gain->SetZFloat(value, true);
+    const std::string text = PresetText(*document);
+    whole[text] = "a saver's preset";
+    return text;
+  };
+  // A saver alternates between two presets, so that each of its saves changes the file.
+  const auto startSaver = [&](float value, int rounds) {
+    presetOf(value + 1.0f);
+    presetOf(value);
+    return StartForkedTest([&, value, rounds] {
+      for (int round = 0; round < rounds; ++round) {
+        gain->SetZFloat(value + float(round % 2), true);
+        carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+        Send(ZPRESETSAVE);
+        if (!Alerts().empty()) throw std::runtime_error(Alerts()[0]);
+      }
+    });
+  };
+  // Whether the saver has ended; its status, as waitpid gives it, once it has.
+  const auto ended = [](pid_t saver, int& status) {
+    if (status < 0) {
+      const pid_t answer = waitpid(saver, &status, WNOHANG);
+      if (answer == 0) status = -1;
+      if (answer < 0) status = 255 << 8;
+    }
+    return status >= 0;
+  };
+  // Reads until `running` says to stop; every read must be one of the whole presets.
+  size_t reads = 0, unwhole = 0;
+  std::string last = TempFolder::Read(folder / "take.xml");
+  int changes = 0;
+  const auto readWhile = [&](const std::function<bool()>& running) {
+    do {
+      const std::string now = TempFolder::Read(folder / "take.xml");
+      ++reads;
+      if (!whole.count(now)) ++unwhole;
+      if (now != last) ++changes;
+      last = now;
+    } while (running());
+  };
+  const pid_t first = startSaver(-2.0f, 200), second = startSaver(3.0f, 200);
+  int firstStatus = -1, secondStatus = -1;
+  readWhile([&] { return !ended(first, firstStatus) | !ended(second, secondStatus); });
+  EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
+  EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
+  EXPECT_EQ(unwhole, 0u) << "of " << reads << " reads";
+  EXPECT_EQ(whole.count(TempFolder::Read(folder / "take.xml")), 1u);
+
+  // A saver killed once it has replaced the preset a given number of times, so that the kill falls
+  // at another point of a save each time.
+  for (int kill = 1; kill <= 5; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    const pid_t saver = startSaver(10.0f * float(kill), 1000);
+    int status = -1;
+    changes = 0;
+    readWhile([&] { return changes < kill && !ended(saver, status); });
+    ::kill(saver, SIGKILL);
+    if (status < 0) WaitForForkedTest(saver);
+    EXPECT_EQ(whole.count(TempFolder::Read(folder / "take.xml")), 1u);
+    EXPECT_EQ(unwhole, 0u);
+  }
 }
 
 // Saving over a symbolic link used to replace the link with a file and leave the file it named as

@@ -113,8 +113,9 @@ TEST_F(ZPluginAudioDocumentTest, LoadingAppliesTheFilesFirstPresetOrRefusesTheFi
 }
 
 // A failing save used to leave its exception to whoever drove the queue, after writing into the
-// chosen file directly; then it emptied an earlier preset of that name on a full disk. Now the
-// reason is shown, an earlier preset stays byte for byte and a new name makes no file.
+// chosen file directly; then it emptied an earlier preset of that name on a full disk; then it
+// did not say the disk was full. Now the reason is shown, an earlier preset stays byte for byte
+// and a new name makes no file.
 TEST_F(ZPluginAudioDocumentTest, AFailedSaveShowsWhyAndLeavesThePresetThatWasThere) {
   const std::string earlier = PluginGainPreset("1.0", 2.0f);
   folder.Write("kept.xml", earlier);
@@ -124,7 +125,8 @@ TEST_F(ZPluginAudioDocumentTest, AFailedSaveShowsWhyAndLeavesThePresetThatWasThe
     carbon::FileFaults::Arm(carbon::FileCall::kWriteFork, dskFulErr);
     carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), name));
     Send(ZPRESETSAVE);
-    EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / Error writing data to file"});
+    EXPECT_EQ(Alerts(),
+              std::vector<std::string>{"Could not save preset / Error writing data to file: the disk is full."});
   }
   EXPECT_EQ(TempFolder::Read(folder / "kept.xml"), earlier);
   EXPECT_FALSE(TempFolder::Exists(folder / "new.xml"));
