@@ -44,7 +44,9 @@ TEST(CommandLineValueTest, TextsReadAsNumbersNotFiniteValuesOrNeither) {
     SCOPED_TRACE(row.text.substr(0, 24));
     double number = -1;
     EXPECT_EQ(cv::Read(row.text, &number), row.reading);
-    if (row.reading == cv::kNumber) EXPECT_EQ(number, row.number);
+    if (row.reading == cv::kNumber) {
+      EXPECT_EQ(number, row.number);
+    }
     EXPECT_EQ(cv::IsNotFinite(row.text), row.reading == cv::kNotFinite);
     EXPECT_EQ(cv::IsBelowRange(row.text), row.belowRange);
   }
