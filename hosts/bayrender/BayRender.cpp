@@ -317,7 +317,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   // The outputs are found writable before the render, and appear only once it has succeeded.
   OutputFile audioOutput(request.output, out);
   std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
-  // OUT has IN's length: a stream's header declares it before the render.
+  // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown as
+  // IN's did.
   const AudioFormat format = FormatWritten(input.Format(), audioOutput);
   AudioWriter writer(audioOutput, channels, input.SampleRate(), format, input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.

@@ -399,7 +399,8 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
   const AudioFormat format = FormatWritten(input->Format(), *audioOutput);
   std::unique_ptr<AudioWriter> writer = Reported([&] {
-    // OUT has IN's length: a stream's header declares it before the render.
+    // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown
+    // as IN's did.
     return std::unique_ptr<AudioWriter>(
         new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, format, input->Frames()));
   });

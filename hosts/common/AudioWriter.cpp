@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "WavHeader.h"
+
 namespace tarvo {
 namespace host {
 namespace {
@@ -108,13 +110,15 @@ class AudioWriter::DiskFile : public AudioWriter::Target {
 // libsndfile's virtual file on an output that cannot seek. The file's final header (made by a
 // HeaderProbe for WAV and AIFF) goes out in place of the provisional one libsndfile writes first,
 // as soon as the data begins; the data and anything after it go out as they come. libsndfile's
-// later rewrites of the header are compared with what was sent; FLAC's rewrite of its stream
-// information at the end is dropped (the stream then leaves the sample count and the checksum
-// unset).
+// later rewrites of the header are compared with what was sent, unless the header sent stands
+// whatever the file's length: FLAC's rewrite of its stream information at the end and the true
+// sizes of a WAV whose header said its length is unknown are dropped (the stream then leaves
+// them unset, as its header says).
 class AudioWriter::StreamFile : public AudioWriter::Target {
  public:
-  StreamFile(OutputFile& output, std::vector<char> header, sf_count_t length)
-      : Target(output), fHeader(std::move(header)), fLength(length) {}
+  // `length`: the whole file's bytes, or -1 when the header does not declare them.
+  StreamFile(OutputFile& output, std::vector<char> header, sf_count_t length, bool keepsSentHeader)
+      : Target(output), fHeader(std::move(header)), fLength(length), fKeepsSentHeader(keepsSentHeader) {}
 
   SF_VIRTUAL_IO Calls() const override { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
 
@@ -151,8 +155,7 @@ class AudioWriter::StreamFile : public AudioWriter::Target {
     const sf_count_t headerEnd = sf_count_t(fHeader.size());
     if (at < fStreamed || (at < headerEnd && fStreamed == 0)) {
       // A rewrite of what went out, or the provisional header before anything did.
-      if (fStreamed == 0) return true;
-      if (headerEnd == 0) return true;  // FLAC's stream information at the end
+      if (fStreamed == 0 || fKeepsSentHeader) return true;
       const bool same = at + count <= headerEnd && std::equal(bytes, bytes + count, fHeader.begin() + at);
       if (!same) Fail("its header changed after it was sent");
       return same;
@@ -173,6 +176,7 @@ class AudioWriter::StreamFile : public AudioWriter::Target {
 
   std::vector<char> fHeader;  // the final header; empty for FLAC
   sf_count_t fLength;         // the whole file's bytes, as the header declares them; -1 for FLAC
+  bool fKeepsSentHeader;      // libsndfile's rewrites of what went out are dropped
   sf_count_t fPosition = 0;   // libsndfile's position
   sf_count_t fStreamed = 0;   // bytes that went out
 };
@@ -225,18 +229,22 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
   if (sampleRate <= 0 || !sf_format_check(&info))
     throw Failure(output.Name(), "this format, channel count or sample rate cannot be written");
   if (output.IsStream()) {
-    // The header goes out before the data: the length must be known now.
-    if (frames < 0 || frames > kMostStreamedFrames)
+    // The header goes out before the data: the length must be known now, or be a WAV's unknown.
+    const bool wav = format.majorType == SF_FORMAT_WAV || format.majorType == SF_FORMAT_WAVEX;
+    if (frames > kMostStreamedFrames || (frames < 0 && !wav))
       throw Failure(output.Name(), "its length is not known before the end (the input does not declare it), and a "
                                    "stream's header comes first; name a file instead");
     fDeclaredFrames = frames;
     std::vector<char> header;
     sf_count_t length = -1;
     if (format.majorType != SF_FORMAT_FLAC) {
-      if (!ProbeHeader(info, frames, &header, &length))
+      if (!ProbeHeader(info, std::max<int64_t>(frames, 0), &header, &length) ||
+          (frames < 0 && !WavHeader::MarkLengthUnknown(&header)))
         throw Failure(output.Name(), "this format cannot be written as a stream");
+      if (frames < 0) length = -1;
     }
-    fStream = new StreamFile(output, std::move(header), length);
+    fStream = new StreamFile(output, std::move(header), length,
+                             format.majorType == SF_FORMAT_FLAC || fDeclaredFrames < 0);
     fTarget.reset(fStream);
   } else {
     fTarget.reset(new DiskFile(output));
@@ -258,7 +266,7 @@ AudioWriter::~AudioWriter() {
 // that a writer fed a host buffer at a time makes a few large writes rather than many small ones.
 void AudioWriter::Write(const float* const* channels, size_t frames) {
   if (!fFile) throw Failure(fOutput.Name(), "the file is already finished");
-  if (fStream && int64_t(fFramesWritten + frames) > fDeclaredFrames)
+  if (fStream && fDeclaredFrames >= 0 && int64_t(fFramesWritten + frames) > fDeclaredFrames)
     throw Failure(fOutput.Name(), "more frames than its header, already sent, declares (" +
                                       std::to_string(fDeclaredFrames) + ")");
   for (size_t done = 0; done < frames;) {
@@ -288,7 +296,7 @@ std::runtime_error AudioWriter::WriteFailure(const std::string& libsndfileReason
 
 void AudioWriter::Finish() {
   if (!fFile) return;
-  if (fStream && int64_t(fFramesWritten) < fDeclaredFrames) {
+  if (fStream && fDeclaredFrames >= 0 && int64_t(fFramesWritten) < fDeclaredFrames) {
     // The header went out declaring more frames than came: silence makes it true.
     const std::vector<float> silence(kBlockFrames, 0.0f);
     std::vector<const float*> pointers(fChannels, silence.data());

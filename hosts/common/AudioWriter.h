@@ -5,7 +5,10 @@
 // FIFO) is streamed in constant memory too: its header goes out first, so the writer must be told
 // how many frames the file will hold; the header then declares them, and the bytes are those of
 // the same file written to a disk (for FLAC, a stream's header leaves the sample count and the
-// checksum unset, which FLAC allows). AudioFile::Write writes through it.
+// checksum unset, which FLAC allows). A WAV stream may be of unknown length (its input declared
+// none): its header then says so as streaming writers do, with the data size 0x7FFFF000 in whole
+// frames (and the RIFF size and a fact chunk's frame count to match), and the stream holds just
+// the frames written. AudioFile::Write writes through it.
 //
 // A float WAV file gets the format chunk and the fact chunk that such files carry
 // (WidenedFormatChunk.h), on a file and on a stream alike.
@@ -33,9 +36,10 @@ class AudioWriter {
  public:
   // Starts a file of `channels` channels at `sampleRate` Hz in `format` (samples past full scale
   // are clipped in integer formats) on `output`, which must outlive the writer. `frames` is the
-  // number of frames the file will hold, or -1 when it is not known; a stream needs it. Throws
-  // std::runtime_error naming the output when there are no channels, the format, channel count
-  // or rate cannot be written, a stream's length is not known, or the file cannot be started.
+  // number of frames the file will hold, or -1 when it is not known; a stream other than a WAV
+  // needs it. Throws std::runtime_error naming the output when there are no channels, the format,
+  // channel count or rate cannot be written, such a stream's length is not known, or the file
+  // cannot be started.
   AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format, int64_t frames = -1);
   // An unfinished file is abandoned: nothing of it reaches the output.
   ~AudioWriter();
@@ -47,8 +51,9 @@ class AudioWriter {
   // one or Finish (one line: "cannot write 'NAME': reason").
   void Write(const float* const* channels, size_t frames);
   // Completes the file (its header; a stream whose frames fell short of those its header declared
-  // gets silence up to them); the output is then ready to be committed. Throws std::runtime_error
-  // naming the output on failure, and for a stream given more frames than it declared.
+  // gets silence up to them, one of unknown length nothing); the output is then ready to be
+  // committed. Throws std::runtime_error naming the output on failure, and for a stream given more
+  // frames than it declared.
   void Finish();
   size_t FramesWritten() const { return fFramesWritten; }
   // The frames of silence Finish added to a stream; 0 for a file.
@@ -67,7 +72,7 @@ class AudioWriter {
 
   OutputFile& fOutput;
   size_t fChannels;
-  int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares
+  int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares; -1: unknown
   std::unique_ptr<Target> fTarget;               // libsndfile's virtual file on the output
   StreamFile* fStream = nullptr;                 // fTarget, for an output that cannot seek
   std::unique_ptr<WidenedFormatChunk> fWidened;  // between libsndfile and fTarget, for float WAV

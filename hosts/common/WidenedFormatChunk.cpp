@@ -5,9 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "WavHeader.h"
+
 namespace tarvo {
 namespace host {
 namespace {
+
+using WavHeader::Little32;
+using WavHeader::PutLittle32;
 
 // libsndfile's header: "RIFF", its size, "WAVE", then "fmt ", the chunk's size (16) and the chunk,
 // which ends at byte 36; the extension's size goes there.
@@ -18,15 +23,6 @@ constexpr sf_count_t kFormatEnd = 36;
 constexpr uint32_t kShortFormatSize = 16;
 constexpr uint16_t kIeeeFloat = 3;  // the format tag of float samples
 constexpr sf_count_t kWidening = 2;  // the extension's size: a 16-bit 0
-
-uint32_t Little32(const char* at) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(at);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void PutLittle32(char* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = char((value >> (8 * i)) & 0xFF);
-}
 
 }  // namespace
 
