@@ -74,6 +74,11 @@ bool WidenedFormatChunk::WriteHeader(const char* bytes, sf_count_t count) {
   const uint32_t riffSize = Little32(bytes + kRiffSizeAt);
   PutLittle32(&widened[kRiffSizeAt], riffSize + uint32_t(std::min<uint64_t>(kWidening, UINT32_MAX - riffSize)));
   PutLittle32(&widened[kFormatSizeAt], kShortFormatSize + uint32_t(kWidening));
+  // libsndfile fills the room of the PEAK chunk of its first header (the writer switches PEAK off
+  // after opening) with a chunk of its own, "PAD ", which some readers warn of as unknown; it
+  // goes by RIFF's name for filler, which readers pass over without a word.
+  const size_t filler = WavHeader::FindChunk(widened.data(), widened.size(), "PAD ");
+  if (filler != std::string::npos) std::memcpy(&widened[filler], "JUNK", 4);
   return WriteBelow(widened.data(), sf_count_t(widened.size()), 0);
 }
 

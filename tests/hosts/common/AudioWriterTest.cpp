@@ -109,6 +109,18 @@ uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
   return value;
 }
 
+// The ids of the chunks of a RIFF WAVE file, in order.
+std::vector<std::string> ChunkIDs(const std::string& bytes) {
+  std::vector<std::string> ids;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    ids.push_back(bytes.substr(at, 4));
+    const size_t size = LittleEndian(bytes, at + 4, 4);
+    if (ids.back() == "data") break;
+    at += 8 + size + (size & 1);
+  }
+  return ids;
+}
+
 // A WAV stream whose input declared no length (a WAV read from a pipe, `sox ... -t wav -`) used to
 // be refused, and one told the length such an input's header stated came out that long: 2 GB, all
 // but the input silence. Now it holds just the frames written, after a header that leaves the
@@ -246,6 +258,25 @@ TEST(AudioWriterTest, EveryFormatTheHostsWriteReadsBackInLibsndfileWithoutAWarni
       for (size_t n = 0; n < kWrittenFrames; ++n)
         for (size_t c = 0; c < 2; ++c)
           ASSERT_NEAR(frames[2 * n + c], channels[c][n], 1.5 * row.step) << "frame " << n << ", channel " << c;
+    }
+  }
+}
+
+// A float WAV used to hold libsndfile's filler chunk "PAD " (in the room of the PEAK chunk of its
+// first header), and scipy.io.wavfile warned of it: "Chunk (non-data) not understood". The filler
+// now goes by RIFF's own name for filler, which readers skip without a word: every chunk of every
+// WAV the hosts write is one that readers know.
+TEST(AudioWriterTest, EveryChunkOfAWrittenWavIsOneThatReadersKnow) {
+  TempFolder folder;
+  const std::set<std::string> known = {"fmt ", "fact", "JUNK", "data"};
+  for (const WrittenFormatRow& row : kWrittenFormats) {
+    if (row.format.majorType != SF_FORMAT_WAV && row.format.majorType != SF_FORMAT_WAVEX) continue;
+    for (bool stream : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (stream ? ", streamed" : ", a file"));
+      const std::vector<std::string> ids = ChunkIDs(WrittenBytes(folder, row.format, stream));
+      ASSERT_FALSE(ids.empty());
+      EXPECT_EQ(ids.back(), "data");
+      for (const std::string& id : ids) EXPECT_EQ(known.count(id), 1u) << "\"" << id << "\"";
     }
   }
 }
