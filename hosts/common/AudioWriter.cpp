@@ -181,33 +181,34 @@ class AudioWriter::StreamFile : public AudioWriter::Target {
   sf_count_t fStreamed = 0;   // bytes that went out
 };
 
-namespace {
-
-// libsndfile's file opened for writing on the virtual file `calls` with `data`, through a
-// WidenedFormatChunk (kept in `widened`) where the format needs one.
-SNDFILE* OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, std::unique_ptr<WidenedFormatChunk>* widened) {
+SNDFILE* AudioWriter::OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, const sf_count_t* framesHanded,
+                                  HeaderMending* mending) {
   if (WidenedFormatChunk::Needed(info->format)) {
-    widened->reset(new WidenedFormatChunk(calls, data));
+    mending->widened.reset(new WidenedFormatChunk(calls, data));
     calls = WidenedFormatChunk::Calls();
-    data = widened->get();
+    data = mending->widened.get();
+  } else if (AiffFrameCount::Needed(info->format, info->channels)) {
+    mending->counted.reset(new AiffFrameCount(calls, data, framesHanded));
+    calls = AiffFrameCount::Calls();
+    data = mending->counted.get();
   }
   return sf_open_virtual(&calls, SFM_WRITE, info, data);
 }
 
-// The final header of a file of `frames` frames and the file's whole length, from a file written
-// to a HeaderProbe; false when libsndfile cannot write it.
-bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
+bool AudioWriter::ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
   HeaderProbe probe;
   const SF_VIRTUAL_IO calls{HeaderProbe::Length, HeaderProbe::Seek, HeaderProbe::Read, HeaderProbe::Write,
                             HeaderProbe::Tell};
-  std::unique_ptr<WidenedFormatChunk> widened;
-  SNDFILE* file = OpenWriting(calls, &probe, &info, &widened);
+  HeaderMending mending;
+  sf_count_t handed = 0;
+  SNDFILE* file = OpenWriting(calls, &probe, &info, &handed, &mending);
   if (!file) return false;
   sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const std::vector<float> silence(kSilenceFrames * size_t(info.channels), 0.0f);
   for (int64_t left = frames; left > 0;) {
     const sf_count_t count = sf_count_t(std::min<int64_t>(left, int64_t(kSilenceFrames)));
     if (sf_writef_float(file, silence.data(), count) != count) break;
+    handed += count;
     left -= count;
   }
   const bool closed = sf_close(file) == SF_ERR_NO_ERROR;
@@ -215,8 +216,6 @@ bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_cou
   *length = probe.length;
   return closed && !header->empty();
 }
-
-}  // namespace
 
 AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format,
                          int64_t frames)
@@ -249,7 +248,7 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
   } else {
     fTarget.reset(new DiskFile(output));
   }
-  fFile = OpenWriting(fTarget->Calls(), fTarget.get(), &info, &fWidened);
+  fFile = OpenWriting(fTarget->Calls(), fTarget.get(), &info, &fFramesHanded, &fMending);
   if (!fFile) throw WriteFailure(sf_strerror(nullptr));
   // No PEAK chunk in float files: its values are known only at the end, after a stream's header
   // went out, and a file and a stream hold the same bytes.
@@ -287,6 +286,7 @@ void AudioWriter::Flush() {
   const sf_count_t count = sf_count_t(fBlockFrames);
   fBlockFrames = 0;
   if (sf_writef_float(fFile, fBlock.data(), count) != count) throw WriteFailure(sf_strerror(fFile));
+  fFramesHanded += count;
 }
 
 std::runtime_error AudioWriter::WriteFailure(const std::string& libsndfileReason) const {

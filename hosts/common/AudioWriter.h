@@ -11,7 +11,8 @@
 // the frames written. AudioFile::Write writes through it.
 //
 // A float WAV file gets the format chunk and the fact chunk that such files carry
-// (WidenedFormatChunk.h), on a file and on a stream alike.
+// (WidenedFormatChunk.h), and an 8-bit mono AIFF of an odd number of frames declares those frames
+// (AiffFrameCount.h), on a file and on a stream alike.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
@@ -25,6 +26,7 @@
 
 #include <sndfile.h>
 
+#include "AiffFrameCount.h"
 #include "AudioFile.h"
 #include "OutputFile.h"
 #include "WidenedFormatChunk.h"
@@ -63,6 +65,19 @@ class AudioWriter {
   class Target;
   class DiskFile;
   class StreamFile;
+  // The virtual files between libsndfile and the one below, for the formats whose header
+  // libsndfile writes in a way readers take amiss; at most one is used.
+  struct HeaderMending {
+    std::unique_ptr<WidenedFormatChunk> widened;  // float WAV
+    std::unique_ptr<AiffFrameCount> counted;      // 8-bit mono AIFF
+  };
+  // libsndfile's file opened for writing on the virtual file `calls` with `data`, through the
+  // mending (kept in `mending`) its format needs; `framesHanded` counts the frames written to it.
+  static SNDFILE* OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, const sf_count_t* framesHanded,
+                              HeaderMending* mending);
+  // The final header of a file of `frames` frames and the file's whole length, from a file written
+  // to a HeaderProbe; false when libsndfile cannot write it.
+  static bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length);
 
   // Hands the frames gathered in the block to libsndfile.
   void Flush();
@@ -75,8 +90,9 @@ class AudioWriter {
   int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares; -1: unknown
   std::unique_ptr<Target> fTarget;               // libsndfile's virtual file on the output
   StreamFile* fStream = nullptr;                 // fTarget, for an output that cannot seek
-  std::unique_ptr<WidenedFormatChunk> fWidened;  // between libsndfile and fTarget, for float WAV
+  HeaderMending fMending;                        // between libsndfile and fTarget
   SNDFILE* fFile = nullptr;                      // owned until Finish
+  sf_count_t fFramesHanded = 0;                  // frames handed to libsndfile, silence included
   std::vector<float> fBlock;                     // interleaved frames not yet handed to libsndfile
   size_t fBlockFrames = 0;                       // frames in fBlock
   size_t fFramesWritten = 0;

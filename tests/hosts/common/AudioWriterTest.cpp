@@ -174,6 +174,32 @@ TEST(AudioWriterTest, AWavStreamOfUnknownLengthHoldsTheFramesWrittenAfterAHeader
   }
 }
 
+// An 8-bit mono AIFF of an odd number of frames used to declare one frame more than was written,
+// and read back with it: libsndfile counted the pad byte that ends the sound chunk as a frame. Now
+// the header declares the frames written, on a file and on a stream, and the pad byte stays.
+TEST(AudioWriterTest, AnEightBitMonoAiffOfAnOddNumberOfFramesDeclaresJustThoseFrames) {
+  TempFolder folder;
+  for (size_t frames : {1u, 2999u, 3000u}) {
+    for (bool stream : {false, true}) {
+      SCOPED_TRACE(std::to_string(frames) + (stream ? " frames, streamed" : " frames, a file"));
+      const std::vector<float> samples = WhiteNoise(frames, 0.5, 9);
+      std::ostringstream standardOutput;
+      const std::string name = stream ? std::string("-") : folder / "written.aiff";
+      OutputFile output(name, standardOutput);
+      AudioWriter writer(output, 1, 8000, AudioFormat{SF_FORMAT_AIFF, SF_FORMAT_PCM_S8}, int64_t(frames));
+      const float* pointers[1] = {samples.data()};
+      writer.Write(pointers, frames);
+      writer.Finish();
+      output.Commit();
+      const std::string bytes = stream ? standardOutput.str() : TempFolder::Read(name);
+      EXPECT_EQ(bytes.size() % 2, 0u) << "the pad byte stays";
+      const AudioFile back = AudioFile::Read(folder.Write("back.aiff", bytes));
+      EXPECT_EQ(back.FrameCount(), frames);
+      EXPECT_EQ(back.declaredFrames, frames);
+    }
+  }
+}
+
 // Every format FormatWritten gives, with the step of its samples (full scale 1; 0: exact).
 const struct WrittenFormatRow {
   const char* name;
