@@ -249,14 +249,18 @@ TEST_F(CantorelHostCorrectionTest, ASavedChunkAndAPresetFileStartARenderFromTheS
 // (523.3 Hz), while the chunk saved by the same render stored "Chromatic", which sounded
 // otherwise. Such an index now selects "Chromatic", as an index past the scales with notes does;
 // what is heard, what is saved and what the saved chunk gives when loaded again agree. In C
-// major (index 1) the tone lies nearest to G4.
+// major (index 1) the tone lies nearest to G4. An index beyond a float's range (3.5e38, 1e300)
+// used to reach the plug-in as an infinity, which it refuses: the scale in use stayed and the
+// index "took 1". Such an index is now the largest float of its sign, which names no scale either.
 TEST_F(CantorelHostCorrectionTest, AScaleIndexThatNamesNoScaleIsHeardSavedAndReloadedAsChromatic) {
   WriteTone(369.99 * std::pow(2.0, 20.0 / 1200.0), 1.5, 1);
   const struct {
     const char* index;
     const char* saved;
     double hertz;
-  } rows[] = {{"9", "0", 369.99}, {"4", "0", 369.99}, {"-3", "0", 369.99}, {"-1", "0", 369.99}, {"1", "1", 392.0}};
+  } rows[] = {{"9", "0", 369.99},      {"4", "0", 369.99},     {"-3", "0", 369.99},     {"-1", "0", 369.99},
+              {"3.4e38", "0", 369.99}, {"3.5e38", "0", 369.99}, {"1e300", "0", 369.99}, {"-1e300", "0", 369.99},
+              {"1", "1", 392.0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.index);
     const std::string chunk = folder / "saved.chunk";
