@@ -84,19 +84,24 @@ SettingsText InstanceSettings::Text(const SettingsChunk& chunk, const std::strin
 // malformed text as an alert and go on with what it had loaded.
 void InstanceSettings::Restore(const SettingsChunk& chunk, const std::string& source) {
   const SettingsChunk current = Current(chunk.ID(), "restore from " + source);
+  std::string ownVersion, givenVersion;  // of the presets in the chunks, when they hold preset XML
   bool currentIsXML = true;
   try {
-    SettingsText::Parse(current.Text());
+    ownVersion = SettingsText::Parse(current.Text()).PresetVersion();
   } catch (const std::runtime_error&) {
     currentIsXML = false;
   }
-  if (currentIsXML) Text(chunk, source);
+  if (currentIsXML) givenVersion = Text(chunk, source).PresetVersion();
   fAlerts.Report();
   const protools::Status status = fInstance.SetChunk(chunk.ID(), chunk.Bytes());
-  // An alert the plug-in shows while it still loads (a preset of another version) is a warning.
-  fAlerts.Report();
+  // The plug-in loads a preset of another version after its alert "Could not load preset", which
+  // the step takes as a warning; the line after the alert says that it was loaded all the same.
+  const size_t alerts = fAlerts.Report();
   if (status != kDAENoErr)
     throw HostFailure(kHostInputError, "the plug-in refused " + source + " (status " + std::to_string(status) + ")");
+  if (alerts > 0 && givenVersion != ownVersion)
+    fAlerts.Warn(source + " holds a preset of version \"" + givenVersion + "\", not \"" + ownVersion +
+                 "\"; the plug-in loaded it all the same");
 }
 
 void InstanceSettings::LoadChunk(const std::string& path) { Restore(SettingsChunk::Read(path), "'" + path + "'"); }

@@ -201,6 +201,17 @@ std::string SettingsText::PresetText() const {
   return std::string();
 }
 
+std::string SettingsText::PresetVersion() const {
+  for (const Tag& tag : fTags) {
+    if (tag.parent >= 0 || tag.name != "preset") continue;
+    std::string version;
+    for (const Attribute& attribute : tag.attributes)
+      if (attribute.name == "version") version = attribute.value;
+    return version;
+  }
+  return std::string();
+}
+
 const char* SettingsText::ValueAttribute(const std::string& type) {
   if (type == "ZDISCRETE") return "int32value";
   if (type == "ZFLOAT") return "floatvalue";

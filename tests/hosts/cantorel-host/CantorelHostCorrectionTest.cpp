@@ -278,7 +278,8 @@ TEST_F(CantorelHostCorrectionTest, AScaleIndexThatNamesNoScaleIsHeardSavedAndRel
 
 // A chunk or preset of another preset version used to end the render with status 3, although the
 // plug-in loads it after its alert. Now the alert is a warning: it is printed, the settings apply
-// and the render is written.
+// and the render is written. The alert's "Could not load preset" then stood alone before status 0;
+// a warning after it now says that the preset was loaded all the same.
 TEST_F(CantorelHostCorrectionTest, AChunkOrPresetOfAnotherVersionWarnsAndStillSetsTheRender) {
   WriteTone(450.0, 1.5, 1);
   const AudioFile first = Render({"--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0", "--element",
@@ -289,8 +290,11 @@ TEST_F(CantorelHostCorrectionTest, AChunkOrPresetOfAnotherVersionWarnsAndStillSe
   folder.Write("other.xml", chunk.substr(56));
   for (const std::string& option : {std::string("--load-chunk"), std::string("--preset")}) {
     SCOPED_TRACE(option);
-    const AudioFile output = Render({option, folder / (option == "--preset" ? "other.xml" : "other.chunk")});
-    EXPECT_EQ(err.str(), "cantorel-host: alert \"Could not load preset\": Incorrect Preset version.\n");
+    const std::string path = folder / (option == "--preset" ? "other.xml" : "other.chunk");
+    const AudioFile output = Render({option, path});
+    EXPECT_EQ(err.str(), "cantorel-host: alert \"Could not load preset\": Incorrect Preset version.\n"
+                         "cantorel-host: warning: '" + path + "' holds a preset of version \"0.9\", not \"1.0\"; the "
+                         "plug-in loaded it all the same\n");
     EXPECT_TRUE(output.channels == first.channels) << "the settings of the other version apply";
   }
 }
