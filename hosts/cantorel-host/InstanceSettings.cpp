@@ -1,10 +1,8 @@
 #include "InstanceSettings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "CommandLineValue.h"
@@ -27,18 +25,6 @@ std::string Quoted(const std::vector<std::string>& texts) {
   std::string list;
   for (const std::string& text : texts) list += (list.empty() ? "\"" : ", \"") + text + "\"";
   return list;
-}
-
-std::string ReadText(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw HostFailure(kHostInputError, "cannot read '" + path + "': " + std::strerror(errno));
-  std::string text;
-  char block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) throw HostFailure(kHostInputError, "cannot read '" + path + "'");
-  return text;
 }
 
 // Stored values are numbers written by the plug-in ("%g" for floats) or by the program.
@@ -107,7 +93,7 @@ void InstanceSettings::Restore(const SettingsChunk& chunk, const std::string& so
 void InstanceSettings::LoadChunk(const std::string& path) { Restore(SettingsChunk::Read(path), "'" + path + "'"); }
 
 void InstanceSettings::LoadPreset(const std::string& path) {
-  const std::string text = ReadText(path);
+  const std::string text = ReadSettingsFile(path);
   // A preset is XML text, which never holds a NUL byte; a sound or a picture does, and what the
   // text's reader would say of its bytes helps nobody.
   if (text.find('\0') != std::string::npos)
