@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -96,11 +97,16 @@ Float32Point ParseLocation(const std::string& text) {
   return Float32Point{float(x), float(y)};
 }
 
+// A bundle of this build by its path from the program's folder, as the lines that name it show it:
+// without the steps up from the program's folder.
+std::string BundleOfThisBuild(const std::string& programPath, const char* fromProgram) {
+  return (std::filesystem::path(programPath).parent_path() / fromProgram).lexically_normal().string();
+}
+
 CommandLine Parse(const std::vector<std::string>& args, const std::string& programPath) {
   CommandLine line;
-  std::string folder = programPath.substr(0, programPath.find_last_of('/') + 1);
-  line.unitPath = folder + CANTOREL_AU_BUNDLE_FROM_PROGRAM;
-  line.viewPath = folder + CANTOREL_VIEW_BUNDLE_FROM_PROGRAM;
+  line.unitPath = BundleOfThisBuild(programPath, CANTOREL_AU_BUNDLE_FROM_PROGRAM);
+  line.viewPath = BundleOfThisBuild(programPath, CANTOREL_VIEW_BUNDLE_FROM_PROGRAM);
   bool editor = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
