@@ -107,7 +107,9 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     }
   }
   if (files.size() != 2)
-    throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) + " file names", true);
+    throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) +
+                         (files.size() == 1 ? " file name" : " file names"),
+                     true);
   request.input = files[0];
   request.output = files[1];
   return request;

@@ -242,8 +242,9 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
     std::string says;
   } cases[] = {
       {{}, 2, "expected an input and an output file, got 0 file names" + shortUsage},
-      {{in}, 2, "expected an input and an output file, got 1 file names" + shortUsage},
-      {{in, out, "extra.wav"}, 2, "expected an input and an output file"},
+      // One file name used to be "got 1 file names".
+      {{in}, 2, "expected an input and an output file, got 1 file name" + shortUsage},
+      {{in, out, "extra.wav"}, 2, "expected an input and an output file, got 3 file names" + shortUsage},
       {{in, out, "--fast"}, 2, "bayrender: unknown option '--fast'" + shortUsage},
       {{in, out, "--pitch"}, 2, "--pitch needs a file name" + shortUsage},
       {{in, out, "=On"}, 2, "bayrender: '=On' names no element" + help},
