@@ -146,7 +146,7 @@ void SettingsText::Scan() {
       const char quote = p < t.size() ? t[p] : '\0';
       const size_t close = quote == '"' || quote == '\'' ? t.find(quote, p + 1) : std::string::npos;
       if (close == std::string::npos)
-        throw Malformed("the attribute " + Shown(attribute.name) + " of <" + Shown(tag.name) +
+        throw Malformed("the attribute \"" + Shown(attribute.name) + "\" of <" + Shown(tag.name) +
                         "> is not quoted to its end");
       attribute.valueBegin = p + 1;
       attribute.valueEnd = close;
