@@ -354,7 +354,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   // How much of IN there was is known once it has been read.
   for (const std::string& warning : {ShortfallWarning(request.input, input.FramesRead(), input.DeclaredFrames()),
                                      ExtensionWarning(request.output, format)})
-    if (!warning.empty()) err << "bayrender: warning: " << warning << "\n";
+    if (!warning.empty()) err << "bayrender: warning: " << PrintableText(warning) << "\n";
 
   // Both files are made whole first; the readings are shown only once OUT has been.
   writer.Finish();
@@ -362,7 +362,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   audioOutput.Commit();
   if (pitchOutput) pitchOutput->Commit();
   if (writer.FramesPadded() > 0)
-    err << "bayrender: warning: '" << request.output << "' ends with " << writer.FramesPadded()
+    err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with " << writer.FramesPadded()
         << " frames of silence: its header, sent before IN ended, declared IN's length\n";
   const double audio = double(input.FramesRead()) / rate;
   summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds

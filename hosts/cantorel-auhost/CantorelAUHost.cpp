@@ -16,6 +16,7 @@
 #include "EventScriptPlayer.h"
 #include "HostFailure.h"
 #include "NamedFiles.h"
+#include "PrintableText.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
@@ -263,7 +264,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   files.InputFolder("the view's bundle", line.viewPath);
   EditorScriptSession session(line.events, files);
   const std::string warning = PictureNameWarning(line.out);
-  if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
+  if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
   Component unitComponent = Register(line.unitPath);
   Component viewComponent = Register(line.viewPath);
   AudioUnit unit = nullptr;
@@ -306,7 +307,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     GetControlBounds(pane, &paneBounds);
     session.Fit(paneBounds.right, paneBounds.bottom);
     EventScriptPlayer::Hooks hooks;
-    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << warning << "\n"; };
+    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << PrintableText(warning) << "\n"; };
     session.Play(host.window, hooks);
     carbon::Run(0.1);
     carbon::Update();
@@ -342,13 +343,13 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     RunEditor(Parse(args, programPath), out, err);
     return kDone;
   } catch (const MisshapenCommandLine& failure) {
-    err << kProgram << failure.what() << "\n" << kShortUsage;
+    err << kProgram << PrintableText(failure.what()) << "\n" << kShortUsage;
     return failure.Status();
   } catch (const HostFailure& failure) {
-    err << kProgram << failure.what() << "\n";
+    err << kProgram << PrintableText(failure.what()) << "\n";
     return failure.Status();
   } catch (const std::exception& e) {
-    err << kProgram << e.what() << "\n";
+    err << kProgram << PrintableText(e.what()) << "\n";
     return kComponentError;
   }
 }
