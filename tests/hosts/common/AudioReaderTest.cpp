@@ -113,6 +113,20 @@ std::set<std::string> EntriesBut(const std::string& folder, const std::set<std::
   return names;
 }
 
+// Writes `bytes` into a new FIFO at `fifo` from a thread, which `join` waits for.
+std::thread FeedFifo(const std::string& fifo, const std::string& bytes) {
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  return std::thread([fifo, bytes] {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    for (size_t done = 0; descriptor >= 0 && done < bytes.size();) {
+      const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    if (descriptor >= 0) close(descriptor);
+  });
+}
+
 // A FLAC stream through a pipe used to fail ("flac decoder lost sync": its decoder seeks). Now an
 // input that cannot seek is read as it comes when it is a WAV or AIFF file, and copied to a
 // temporary file first otherwise, which never shows in its folder (TMPDIR, the test's folder here)
@@ -124,16 +138,7 @@ TEST(AudioReaderTest, APipeIsReadAsItComesOrThroughACopyThatLeavesNothing) {
     const AudioFile whole = WriteNoise(folder / "noise", 30000, format);
     const std::string bytes = TempFolder::Read(folder / "noise");
     const std::string fifo = folder / "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-      const int descriptor = open(fifo.c_str(), O_WRONLY);
-      for (size_t done = 0; descriptor >= 0 && done < bytes.size();) {
-        const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-      }
-      if (descriptor >= 0) close(descriptor);
-    });
+    std::thread writer = FeedFifo(fifo, bytes);
     {
       AudioReader reader(fifo);
       EXPECT_EQ(ReadInPieces(reader, 4096), whole.channels);
@@ -154,20 +159,6 @@ std::string WithDataSize(std::string bytes, uint32_t dataSize) {
     bytes[4 + i] = char(riffSize >> (8 * i));
   }
   return bytes;
-}
-
-// Writes `bytes` into a new FIFO at `fifo` from a thread, which `join` waits for.
-std::thread FeedFifo(const std::string& fifo, const std::string& bytes) {
-  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  return std::thread([fifo, bytes] {
-    const int descriptor = open(fifo.c_str(), O_WRONLY);
-    for (size_t done = 0; descriptor >= 0 && done < bytes.size();) {
-      const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += size_t(n);
-    }
-    if (descriptor >= 0) close(descriptor);
-  });
 }
 
 // A streaming writer that cannot go back puts an "unknown" in a WAV's data size: sox 0x7FFFF000,
