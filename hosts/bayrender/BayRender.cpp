@@ -107,7 +107,9 @@ Request ParseArguments(const std::vector<std::string>& arguments) {
     }
   }
   if (files.size() != 2)
-    throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) + " file names", true);
+    throw UsageError("expected an input and an output file, got " + std::to_string(files.size()) +
+                         (files.size() == 1 ? " file name" : " file names"),
+                     true);
   request.input = files[0];
   request.output = files[1];
   return request;
@@ -317,7 +319,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   // The outputs are found writable before the render, and appear only once it has succeeded.
   OutputFile audioOutput(request.output, out);
   std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
-  // OUT has IN's length: a stream's header declares it before the render.
+  // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown as
+  // IN's did.
   const AudioFormat format = FormatWritten(input.Format(), audioOutput);
   AudioWriter writer(audioOutput, channels, input.SampleRate(), format, input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.
@@ -351,7 +354,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   // How much of IN there was is known once it has been read.
   for (const std::string& warning : {ShortfallWarning(request.input, input.FramesRead(), input.DeclaredFrames()),
                                      ExtensionWarning(request.output, format)})
-    if (!warning.empty()) err << "bayrender: warning: " << warning << "\n";
+    if (!warning.empty()) err << "bayrender: warning: " << PrintableText(warning) << "\n";
 
   // Both files are made whole first; the readings are shown only once OUT has been.
   writer.Finish();
@@ -359,7 +362,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   audioOutput.Commit();
   if (pitchOutput) pitchOutput->Commit();
   if (writer.FramesPadded() > 0)
-    err << "bayrender: warning: '" << request.output << "' ends with " << writer.FramesPadded()
+    err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with " << writer.FramesPadded()
         << " frames of silence: its header, sent before IN ended, declared IN's length\n";
   const double audio = double(input.FramesRead()) / rate;
   summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds

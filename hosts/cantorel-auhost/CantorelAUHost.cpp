@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "EventScriptPlayer.h"
 #include "HostFailure.h"
 #include "NamedFiles.h"
+#include "PrintableText.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
@@ -96,11 +98,16 @@ Float32Point ParseLocation(const std::string& text) {
   return Float32Point{float(x), float(y)};
 }
 
+// A bundle of this build by its path from the program's folder, as the lines that name it show it:
+// without the steps up from the program's folder.
+std::string BundleOfThisBuild(const std::string& programPath, const char* fromProgram) {
+  return (std::filesystem::path(programPath).parent_path() / fromProgram).lexically_normal().string();
+}
+
 CommandLine Parse(const std::vector<std::string>& args, const std::string& programPath) {
   CommandLine line;
-  std::string folder = programPath.substr(0, programPath.find_last_of('/') + 1);
-  line.unitPath = folder + CANTOREL_AU_BUNDLE_FROM_PROGRAM;
-  line.viewPath = folder + CANTOREL_VIEW_BUNDLE_FROM_PROGRAM;
+  line.unitPath = BundleOfThisBuild(programPath, CANTOREL_AU_BUNDLE_FROM_PROGRAM);
+  line.viewPath = BundleOfThisBuild(programPath, CANTOREL_VIEW_BUNDLE_FROM_PROGRAM);
   bool editor = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -257,7 +264,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   files.InputFolder("the view's bundle", line.viewPath);
   EditorScriptSession session(line.events, files);
   const std::string warning = PictureNameWarning(line.out);
-  if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
+  if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
   Component unitComponent = Register(line.unitPath);
   Component viewComponent = Register(line.viewPath);
   AudioUnit unit = nullptr;
@@ -300,7 +307,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     GetControlBounds(pane, &paneBounds);
     session.Fit(paneBounds.right, paneBounds.bottom);
     EventScriptPlayer::Hooks hooks;
-    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << warning << "\n"; };
+    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << PrintableText(warning) << "\n"; };
     session.Play(host.window, hooks);
     carbon::Run(0.1);
     carbon::Update();
@@ -336,13 +343,13 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     RunEditor(Parse(args, programPath), out, err);
     return kDone;
   } catch (const MisshapenCommandLine& failure) {
-    err << kProgram << failure.what() << "\n" << kShortUsage;
+    err << kProgram << PrintableText(failure.what()) << "\n" << kShortUsage;
     return failure.Status();
   } catch (const HostFailure& failure) {
-    err << kProgram << failure.what() << "\n";
+    err << kProgram << PrintableText(failure.what()) << "\n";
     return failure.Status();
   } catch (const std::exception& e) {
-    err << kProgram << e.what() << "\n";
+    err << kProgram << PrintableText(e.what()) << "\n";
     return kComponentError;
   }
 }

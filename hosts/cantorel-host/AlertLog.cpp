@@ -35,10 +35,14 @@ std::vector<std::string> AlertLog::TakeNew() {
   return lines;
 }
 
-void AlertLog::Report() {
-  for (const std::string& line : TakeNew())
+size_t AlertLog::Report() {
+  const std::vector<std::string> lines = TakeNew();
+  for (const std::string& line : lines)
     if (fReport) fErr << "cantorel-host: alert " << PrintableText(line) << "\n";
+  return lines.size();
 }
+
+void AlertLog::Warn(const std::string& line) { fErr << "cantorel-host: warning: " << PrintableText(line) << "\n"; }
 
 }  // namespace host
 }  // namespace tarvo

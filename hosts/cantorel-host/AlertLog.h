@@ -24,8 +24,12 @@ class AlertLog {
 
   // The alerts recorded since the last call, each as one line: "Title": explanation.
   std::vector<std::string> TakeNew();
-  // Writes each new alert as one line "cantorel-host: alert "Title": explanation".
-  void Report();
+  // Writes each new alert as one line "cantorel-host: alert "Title": explanation"; answers how many
+  // there were.
+  size_t Report();
+  // Writes the program's own line "cantorel-host: warning: LINE" on what came of an alert, whether
+  // or not alerts are reported.
+  void Warn(const std::string& line);
 
  private:
   std::ostream& fErr;

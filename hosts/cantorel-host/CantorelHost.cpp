@@ -399,7 +399,8 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
   const AudioFormat format = FormatWritten(input->Format(), *audioOutput);
   std::unique_ptr<AudioWriter> writer = Reported([&] {
-    // OUT has IN's length: a stream's header declares it before the render.
+    // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown
+    // as IN's did.
     return std::unique_ptr<AudioWriter>(
         new AudioWriter(*audioOutput, size_t(type.outputChannels), sampleRate, format, input->Frames()));
   });
@@ -424,11 +425,11 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   // How much of IN there was is known once it has been read.
   for (const std::string& warning : {ShortfallWarning(inPath, input->FramesRead(), input->DeclaredFrames()),
                                      ExtensionWarning(outPath, format)})
-    if (!warning.empty()) err << kProgram << "warning: " << warning << "\n";
+    if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
   for (const NoteSpec& note : line.notes)
     if (std::llround(note.start * sampleRate) >= int64_t(input->FramesRead()))
       err << kProgram << "warning: --midi note " << note.note << " at " << Number(note.start) << " s comes after '"
-          << inPath << "' ends (" << Number(double(input->FramesRead()) / sampleRate, "%.2f")
+          << PrintableText(inPath) << "' ends (" << Number(double(input->FramesRead()) / sampleRate, "%.2f")
           << " s) and changed nothing\n";
   // Both files are made whole first; the chunk is shown only once OUT has been.
   const size_t chunkBytes = chunkOutput ? settings.SaveChunk(*chunkOutput) : 0;
@@ -439,7 +440,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
     return 0;
   });
   if (writer->FramesPadded() > 0)
-    err << kProgram << "warning: '" << outPath << "' ends with " << writer->FramesPadded()
+    err << kProgram << "warning: '" << PrintableText(outPath) << "' ends with " << writer->FramesPadded()
         << " frames of silence: its header, sent before IN ended, declared IN's length\n";
 
   const double rate = double(sampleRate);
@@ -554,7 +555,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, out);
   std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
   const std::string pictureWarning = PictureNameWarning(path);
-  if (!pictureWarning.empty()) err << kProgram << "warning: " << pictureWarning << "\n";
+  if (!pictureWarning.empty()) err << kProgram << "warning: " << PrintableText(pictureWarning) << "\n";
 
   RenderReport report;
   if (input) {
@@ -574,7 +575,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     hooks.advance = [&](double seconds) { GiveTime(*instance, seconds); };
     hooks.update = [&] { editor->Update(); };
     hooks.snapshot = [&](const std::string& shot) { WriteEditorPicture(*editor, *OpenOutput(shot, out)); };
-    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << warning << "\n"; };
+    hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << PrintableText(warning) << "\n"; };
     session.Play(editor->Window(), hooks);
     GiveTime(*instance, kSettleSeconds);
     alerts.Report();

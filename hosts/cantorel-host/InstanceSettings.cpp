@@ -1,10 +1,8 @@
 #include "InstanceSettings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "CommandLineValue.h"
@@ -27,18 +25,6 @@ std::string Quoted(const std::vector<std::string>& texts) {
   std::string list;
   for (const std::string& text : texts) list += (list.empty() ? "\"" : ", \"") + text + "\"";
   return list;
-}
-
-std::string ReadText(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw HostFailure(kHostInputError, "cannot read '" + path + "': " + std::strerror(errno));
-  std::string text;
-  char block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) throw HostFailure(kHostInputError, "cannot read '" + path + "'");
-  return text;
 }
 
 // Stored values are numbers written by the plug-in ("%g" for floats) or by the program.
@@ -84,25 +70,30 @@ SettingsText InstanceSettings::Text(const SettingsChunk& chunk, const std::strin
 // malformed text as an alert and go on with what it had loaded.
 void InstanceSettings::Restore(const SettingsChunk& chunk, const std::string& source) {
   const SettingsChunk current = Current(chunk.ID(), "restore from " + source);
+  std::string ownVersion, givenVersion;  // of the presets in the chunks, when they hold preset XML
   bool currentIsXML = true;
   try {
-    SettingsText::Parse(current.Text());
+    ownVersion = SettingsText::Parse(current.Text()).PresetVersion();
   } catch (const std::runtime_error&) {
     currentIsXML = false;
   }
-  if (currentIsXML) Text(chunk, source);
+  if (currentIsXML) givenVersion = Text(chunk, source).PresetVersion();
   fAlerts.Report();
   const protools::Status status = fInstance.SetChunk(chunk.ID(), chunk.Bytes());
-  // An alert the plug-in shows while it still loads (a preset of another version) is a warning.
-  fAlerts.Report();
+  // The plug-in loads a preset of another version after its alert "Could not load preset", which
+  // the step takes as a warning; the line after the alert says that it was loaded all the same.
+  const size_t alerts = fAlerts.Report();
   if (status != kDAENoErr)
     throw HostFailure(kHostInputError, "the plug-in refused " + source + " (status " + std::to_string(status) + ")");
+  if (alerts > 0 && givenVersion != ownVersion)
+    fAlerts.Warn(source + " holds a preset of version \"" + givenVersion + "\", not \"" + ownVersion +
+                 "\"; the plug-in loaded it all the same");
 }
 
 void InstanceSettings::LoadChunk(const std::string& path) { Restore(SettingsChunk::Read(path), "'" + path + "'"); }
 
 void InstanceSettings::LoadPreset(const std::string& path) {
-  const std::string text = ReadText(path);
+  const std::string text = ReadSettingsFile(path);
   // A preset is XML text, which never holds a NUL byte; a sound or a picture does, and what the
   // text's reader would say of its bytes helps nobody.
   if (text.find('\0') != std::string::npos)

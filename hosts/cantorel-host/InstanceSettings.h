@@ -6,7 +6,8 @@
 // (SettingsText.h): 'xmlC' "Complete Plugins Settings" unless another is named. A chunk handed to
 // the plug-in counts as bad, and nothing is kept of the step, when the plug-in refuses it, or when
 // it should be preset XML and is not. An alert the plug-in shows while it loads a chunk it then
-// takes (a preset of another version) is reported and the step goes on.
+// takes (a preset of another version: "Could not load preset") is reported, followed by a warning
+// that says the chunk was loaded all the same, and the step goes on.
 //
 // Threads: the host's main thread.
 #pragma once

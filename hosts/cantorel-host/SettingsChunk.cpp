@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "HostFailure.h"
 #include "protools/SFicPlugInChunk.h"
@@ -44,15 +45,31 @@ SettingsChunk SettingsChunk::FromBytes(std::vector<uint8_t> bytes, const std::st
 }
 
 SettingsChunk SettingsChunk::Read(const std::string& path) {
+  const std::string text = ReadSettingsFile(path);
+  return FromBytes(std::vector<uint8_t>(text.begin(), text.end()), "'" + path + "'");
+}
+
+// A folder opens for reading and fails at the first read ("Is a directory"), which says less than
+// the folder itself.
+std::string ReadSettingsFile(const std::string& path) {
+  const auto failure = [&](const std::string& reason) {
+    return HostFailure(kHostInputError, "cannot read '" + path + "': " + reason);
+  };
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw HostFailure(kHostInputError, "cannot read '" + path + "': " + std::strerror(errno));
-  std::vector<uint8_t> bytes;
-  uint8_t block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + n);
+  if (!file) throw failure(std::strerror(errno));
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    throw failure("it is a folder");
+  }
+  std::string text;
+  char block[4096];
+  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
   const bool failed = std::ferror(file) != 0;
+  const std::string reason = errno ? std::strerror(errno) : "a read failed";
   std::fclose(file);
-  if (failed) throw HostFailure(kHostInputError, "cannot read '" + path + "'");
-  return FromBytes(std::move(bytes), "'" + path + "'");
+  if (failed) throw failure(reason);
+  return text;
 }
 
 uint32_t SettingsChunk::ID() const { return uint32_t(Word(fBytes, offsetof(SFicPlugInChunk, fChunkID))); }

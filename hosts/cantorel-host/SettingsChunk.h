@@ -20,7 +20,7 @@ class SettingsChunk {
   // The bytes of one whole chunk. Raises HostFailure (kHostInputError) naming `source` when they
   // are shorter than the header or their size word is not their length.
   static SettingsChunk FromBytes(std::vector<uint8_t> bytes, const std::string& source);
-  // A chunk file; the same checks, and a file that cannot be read.
+  // A chunk file; the same checks, and a file that cannot be read (ReadSettingsFile).
   static SettingsChunk Read(const std::string& path);
 
   const std::vector<uint8_t>& Bytes() const { return fBytes; }
@@ -39,6 +39,10 @@ class SettingsChunk {
   explicit SettingsChunk(std::vector<uint8_t> bytes) : fBytes(std::move(bytes)) {}
   std::vector<uint8_t> fBytes;
 };
+
+// The whole of a file of settings, a chunk or a preset. Raises HostFailure (kHostInputError) "cannot
+// read 'PATH': reason" when it cannot be opened or read ("it is a folder" for a folder).
+std::string ReadSettingsFile(const std::string& path);
 
 }  // namespace host
 }  // namespace tarvo

@@ -146,7 +146,7 @@ void SettingsText::Scan() {
       const char quote = p < t.size() ? t[p] : '\0';
       const size_t close = quote == '"' || quote == '\'' ? t.find(quote, p + 1) : std::string::npos;
       if (close == std::string::npos)
-        throw Malformed("the attribute " + Shown(attribute.name) + " of <" + Shown(tag.name) +
+        throw Malformed("the attribute \"" + Shown(attribute.name) + "\" of <" + Shown(tag.name) +
                         "> is not quoted to its end");
       attribute.valueBegin = p + 1;
       attribute.valueEnd = close;
@@ -198,6 +198,17 @@ const SettingsText::State* SettingsText::Find(const std::string& name) const {
 std::string SettingsText::PresetText() const {
   for (const Tag& tag : fTags)
     if (tag.parent < 0 && tag.name == "preset") return fText.substr(tag.begin, tag.closeEnd - tag.begin);
+  return std::string();
+}
+
+std::string SettingsText::PresetVersion() const {
+  for (const Tag& tag : fTags) {
+    if (tag.parent >= 0 || tag.name != "preset") continue;
+    std::string version;
+    for (const Attribute& attribute : tag.attributes)
+      if (attribute.name == "version") version = attribute.value;
+    return version;
+  }
   return std::string();
 }
 

@@ -39,6 +39,9 @@ class SettingsText {
   const State* Find(const std::string& name) const;
   // The text of the first top-level `preset` element, from its start tag to the end of its end tag.
   std::string PresetText() const;
+  // The `version` of the first top-level `preset` element (the last attribute of that name, as the
+  // plug-in reads it); empty when it has none.
+  std::string PresetVersion() const;
 
   // The attribute that holds a value of `type`, or null for a type whose value is no attribute.
   static const char* ValueAttribute(const std::string& type);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "ScratchFile.h"
+#include "WavHeader.h"
 
 namespace tarvo {
 namespace host {
@@ -41,6 +42,22 @@ int BytesPerSample(int subtype) {
   }
 }
 
+bool IsWav(int majorType) { return majorType == SF_FORMAT_WAV || majorType == SF_FORMAT_WAVEX; }
+
+// The length of the data chunk (WAV) or sound chunk (AIFF) as the header states it, read from
+// libsndfile's record of the header; false for other types and when it cannot be had.
+bool StatedDataLength(SNDFILE* file, int majorType, uint32_t* length) {
+  if (!IsWav(majorType) && majorType != SF_FORMAT_AIFF) return false;
+  SF_CHUNK_INFO wanted = {};
+  std::strcpy(wanted.id, majorType == SF_FORMAT_AIFF ? "SSND" : "data");
+  wanted.id_size = 4;
+  SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+  SF_CHUNK_INFO found = {};
+  if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return false;
+  *length = found.datalen;
+  return true;
+}
+
 // The frames the file's header declares. libsndfile answers the frames that are there, so for WAV
 // and AIFF the data chunk's own length is read; a length of 0 or all ones is a writer's "unknown".
 size_t HeaderFrames(SNDFILE* file, const SF_INFO& info) {
@@ -48,17 +65,12 @@ size_t HeaderFrames(SNDFILE* file, const SF_INFO& info) {
   const size_t counted = info.frames > 0 && info.frames < SF_COUNT_MAX ? size_t(info.frames) : 0;
   const int majorType = info.format & SF_FORMAT_TYPEMASK;
   const bool aiff = majorType == SF_FORMAT_AIFF;
-  if (majorType != SF_FORMAT_WAV && majorType != SF_FORMAT_WAVEX && !aiff) return counted;
   const int frameBytes = BytesPerSample(info.format & SF_FORMAT_SUBMASK) * info.channels;
-  SF_CHUNK_INFO wanted = {};
-  std::strcpy(wanted.id, aiff ? "SSND" : "data");
-  wanted.id_size = 4;
-  SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
-  SF_CHUNK_INFO found = {};
-  if (frameBytes <= 0 || !chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return counted;
+  uint32_t length = 0;
+  if (frameBytes <= 0 || !StatedDataLength(file, majorType, &length)) return counted;
   const unsigned header = aiff ? 8 : 0;  // the sound chunk's offset and block size
-  if (found.datalen == 0 || found.datalen == 0xFFFFFFFFu || found.datalen < header) return counted;
-  return std::max(counted, size_t(found.datalen - header) / size_t(frameBytes));
+  if (length == 0 || length == 0xFFFFFFFFu || length < header) return counted;
+  return std::max(counted, size_t(length - header) / size_t(frameBytes));
 }
 
 // True when a pipe's first bytes, looked at without taking them, begin a WAV or AIFF file, which
@@ -154,6 +166,10 @@ AudioReader::AudioReader(const std::string& path) : fPath(path) {
   }
   fChannels = size_t(fInfo.channels);
   fBlock.resize(kBlockFrames * fChannels);
+  uint32_t length = 0;
+  const int frameBytes = BytesPerSample(fFormat.subtype) * fInfo.channels;
+  fLengthUnknown = IsWav(fFormat.majorType) && StatedDataLength(fFile, fFormat.majorType, &length) &&
+                   WavHeader::IsUnknownDataSize(length, uint32_t(frameBytes));
 }
 
 AudioReader::~AudioReader() { sf_close(fFile); }
@@ -184,7 +200,14 @@ size_t AudioReader::Read(float* const* channels, size_t frames) {
   return done;
 }
 
-size_t AudioReader::DeclaredFrames() const { return std::max(HeaderFrames(fFile, fInfo), fFramesRead); }
+int64_t AudioReader::Frames() const {
+  if (fLengthUnknown) return -1;
+  return fInfo.frames > 0 && fInfo.frames < SF_COUNT_MAX ? int64_t(fInfo.frames) : -1;
+}
+
+size_t AudioReader::DeclaredFrames() const {
+  return fLengthUnknown ? fFramesRead : std::max(HeaderFrames(fFile, fInfo), fFramesRead);
+}
 
 }  // namespace host
 }  // namespace tarvo

@@ -4,7 +4,10 @@
 //
 // A file whose data ends early gives the whole frames that are there: the reader reads to the
 // end rather than trusting the frame count in the header, and once it has reached the end it can
-// tell how many frames the header declared.
+// tell how many frames the header declared. A WAV written into a pipe by a streaming writer
+// (`sox ... -t wav -`) declares no length: its data size is the "unknown" such writers put in,
+// 0x7FFFF000 or 0xFFFFFFFF, since they cannot go back to fill it in. It is read to the end of its
+// stream, and its length is then the frames read.
 //
 // An input that cannot seek (the standard input, a FIFO) is read as it comes when it begins as a
 // WAV or AIFF file does; any other (a FLAC stream, whose decoder must seek) is first copied to a
@@ -39,8 +42,11 @@ class AudioReader {
   int SampleRate() const { return fSampleRate; }  // Hz
   const AudioFormat& Format() const { return fFormat; }
   // The frames libsndfile counts before reading: those there are in a file that can seek, those
-  // the header declares in one read as it comes; -1 when it does not know.
-  int64_t Frames() const { return fInfo.frames > 0 && fInfo.frames < SF_COUNT_MAX ? int64_t(fInfo.frames) : -1; }
+  // the header declares in one read as it comes; -1 when it does not know, and for a WAV whose
+  // header leaves its length unknown.
+  int64_t Frames() const;
+  // True for a WAV whose data size is a streaming writer's "unknown" (see above).
+  bool LengthUnknown() const { return fLengthUnknown; }
 
   // Reads up to `frames` frames into channels[c][0 .. frames) for every channel and answers how
   // many it read: fewer only at the end of the data, 0 from then on. Throws std::runtime_error
@@ -48,7 +54,8 @@ class AudioReader {
   size_t Read(float* const* channels, size_t frames);
   bool AtEnd() const { return fAtEnd; }
   size_t FramesRead() const { return fFramesRead; }
-  // The frames the header declares, at least those read; meaningful once AtEnd.
+  // The frames the header declares, at least those read (those read when it leaves the length
+  // unknown); meaningful once AtEnd.
   size_t DeclaredFrames() const;
 
  private:
@@ -66,6 +73,7 @@ class AudioReader {
   size_t fBlockPosition = 0;  // the next frame of fBlock to hand out
   size_t fFramesRead = 0;     // frames handed out so far
   bool fAtEnd = false;
+  bool fLengthUnknown = false;
 };
 
 }  // namespace host

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "WavHeader.h"
+
 namespace tarvo {
 namespace host {
 namespace {
@@ -108,13 +110,15 @@ class AudioWriter::DiskFile : public AudioWriter::Target {
 // libsndfile's virtual file on an output that cannot seek. The file's final header (made by a
 // HeaderProbe for WAV and AIFF) goes out in place of the provisional one libsndfile writes first,
 // as soon as the data begins; the data and anything after it go out as they come. libsndfile's
-// later rewrites of the header are compared with what was sent; FLAC's rewrite of its stream
-// information at the end is dropped (the stream then leaves the sample count and the checksum
-// unset).
+// later rewrites of the header are compared with what was sent, unless the header sent stands
+// whatever the file's length: FLAC's rewrite of its stream information at the end and the true
+// sizes of a WAV whose header said its length is unknown are dropped (the stream then leaves
+// them unset, as its header says).
 class AudioWriter::StreamFile : public AudioWriter::Target {
  public:
-  StreamFile(OutputFile& output, std::vector<char> header, sf_count_t length)
-      : Target(output), fHeader(std::move(header)), fLength(length) {}
+  // `length`: the whole file's bytes, or -1 when the header does not declare them.
+  StreamFile(OutputFile& output, std::vector<char> header, sf_count_t length, bool keepsSentHeader)
+      : Target(output), fHeader(std::move(header)), fLength(length), fKeepsSentHeader(keepsSentHeader) {}
 
   SF_VIRTUAL_IO Calls() const override { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
 
@@ -151,8 +155,7 @@ class AudioWriter::StreamFile : public AudioWriter::Target {
     const sf_count_t headerEnd = sf_count_t(fHeader.size());
     if (at < fStreamed || (at < headerEnd && fStreamed == 0)) {
       // A rewrite of what went out, or the provisional header before anything did.
-      if (fStreamed == 0) return true;
-      if (headerEnd == 0) return true;  // FLAC's stream information at the end
+      if (fStreamed == 0 || fKeepsSentHeader) return true;
       const bool same = at + count <= headerEnd && std::equal(bytes, bytes + count, fHeader.begin() + at);
       if (!same) Fail("its header changed after it was sent");
       return same;
@@ -173,37 +176,39 @@ class AudioWriter::StreamFile : public AudioWriter::Target {
 
   std::vector<char> fHeader;  // the final header; empty for FLAC
   sf_count_t fLength;         // the whole file's bytes, as the header declares them; -1 for FLAC
+  bool fKeepsSentHeader;      // libsndfile's rewrites of what went out are dropped
   sf_count_t fPosition = 0;   // libsndfile's position
   sf_count_t fStreamed = 0;   // bytes that went out
 };
 
-namespace {
-
-// libsndfile's file opened for writing on the virtual file `calls` with `data`, through a
-// WidenedFormatChunk (kept in `widened`) where the format needs one.
-SNDFILE* OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, std::unique_ptr<WidenedFormatChunk>* widened) {
+SNDFILE* AudioWriter::OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, const sf_count_t* framesHanded,
+                                  HeaderMending* mending) {
   if (WidenedFormatChunk::Needed(info->format)) {
-    widened->reset(new WidenedFormatChunk(calls, data));
+    mending->widened.reset(new WidenedFormatChunk(calls, data));
     calls = WidenedFormatChunk::Calls();
-    data = widened->get();
+    data = mending->widened.get();
+  } else if (AiffFrameCount::Needed(info->format, info->channels)) {
+    mending->counted.reset(new AiffFrameCount(calls, data, framesHanded));
+    calls = AiffFrameCount::Calls();
+    data = mending->counted.get();
   }
   return sf_open_virtual(&calls, SFM_WRITE, info, data);
 }
 
-// The final header of a file of `frames` frames and the file's whole length, from a file written
-// to a HeaderProbe; false when libsndfile cannot write it.
-bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
+bool AudioWriter::ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
   HeaderProbe probe;
   const SF_VIRTUAL_IO calls{HeaderProbe::Length, HeaderProbe::Seek, HeaderProbe::Read, HeaderProbe::Write,
                             HeaderProbe::Tell};
-  std::unique_ptr<WidenedFormatChunk> widened;
-  SNDFILE* file = OpenWriting(calls, &probe, &info, &widened);
+  HeaderMending mending;
+  sf_count_t handed = 0;
+  SNDFILE* file = OpenWriting(calls, &probe, &info, &handed, &mending);
   if (!file) return false;
   sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const std::vector<float> silence(kSilenceFrames * size_t(info.channels), 0.0f);
   for (int64_t left = frames; left > 0;) {
     const sf_count_t count = sf_count_t(std::min<int64_t>(left, int64_t(kSilenceFrames)));
     if (sf_writef_float(file, silence.data(), count) != count) break;
+    handed += count;
     left -= count;
   }
   const bool closed = sf_close(file) == SF_ERR_NO_ERROR;
@@ -211,8 +216,6 @@ bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_cou
   *length = probe.length;
   return closed && !header->empty();
 }
-
-}  // namespace
 
 AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format,
                          int64_t frames)
@@ -225,23 +228,27 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
   if (sampleRate <= 0 || !sf_format_check(&info))
     throw Failure(output.Name(), "this format, channel count or sample rate cannot be written");
   if (output.IsStream()) {
-    // The header goes out before the data: the length must be known now.
-    if (frames < 0 || frames > kMostStreamedFrames)
+    // The header goes out before the data: the length must be known now, or be a WAV's unknown.
+    const bool wav = format.majorType == SF_FORMAT_WAV || format.majorType == SF_FORMAT_WAVEX;
+    if (frames > kMostStreamedFrames || (frames < 0 && !wav))
       throw Failure(output.Name(), "its length is not known before the end (the input does not declare it), and a "
                                    "stream's header comes first; name a file instead");
     fDeclaredFrames = frames;
     std::vector<char> header;
     sf_count_t length = -1;
     if (format.majorType != SF_FORMAT_FLAC) {
-      if (!ProbeHeader(info, frames, &header, &length))
+      if (!ProbeHeader(info, std::max<int64_t>(frames, 0), &header, &length) ||
+          (frames < 0 && !WavHeader::MarkLengthUnknown(&header)))
         throw Failure(output.Name(), "this format cannot be written as a stream");
+      if (frames < 0) length = -1;
     }
-    fStream = new StreamFile(output, std::move(header), length);
+    fStream = new StreamFile(output, std::move(header), length,
+                             format.majorType == SF_FORMAT_FLAC || fDeclaredFrames < 0);
     fTarget.reset(fStream);
   } else {
     fTarget.reset(new DiskFile(output));
   }
-  fFile = OpenWriting(fTarget->Calls(), fTarget.get(), &info, &fWidened);
+  fFile = OpenWriting(fTarget->Calls(), fTarget.get(), &info, &fFramesHanded, &fMending);
   if (!fFile) throw WriteFailure(sf_strerror(nullptr));
   // No PEAK chunk in float files: its values are known only at the end, after a stream's header
   // went out, and a file and a stream hold the same bytes.
@@ -258,7 +265,7 @@ AudioWriter::~AudioWriter() {
 // that a writer fed a host buffer at a time makes a few large writes rather than many small ones.
 void AudioWriter::Write(const float* const* channels, size_t frames) {
   if (!fFile) throw Failure(fOutput.Name(), "the file is already finished");
-  if (fStream && int64_t(fFramesWritten + frames) > fDeclaredFrames)
+  if (fStream && fDeclaredFrames >= 0 && int64_t(fFramesWritten + frames) > fDeclaredFrames)
     throw Failure(fOutput.Name(), "more frames than its header, already sent, declares (" +
                                       std::to_string(fDeclaredFrames) + ")");
   for (size_t done = 0; done < frames;) {
@@ -279,6 +286,7 @@ void AudioWriter::Flush() {
   const sf_count_t count = sf_count_t(fBlockFrames);
   fBlockFrames = 0;
   if (sf_writef_float(fFile, fBlock.data(), count) != count) throw WriteFailure(sf_strerror(fFile));
+  fFramesHanded += count;
 }
 
 std::runtime_error AudioWriter::WriteFailure(const std::string& libsndfileReason) const {
@@ -288,7 +296,7 @@ std::runtime_error AudioWriter::WriteFailure(const std::string& libsndfileReason
 
 void AudioWriter::Finish() {
   if (!fFile) return;
-  if (fStream && int64_t(fFramesWritten) < fDeclaredFrames) {
+  if (fStream && fDeclaredFrames >= 0 && int64_t(fFramesWritten) < fDeclaredFrames) {
     // The header went out declaring more frames than came: silence makes it true.
     const std::vector<float> silence(kBlockFrames, 0.0f);
     std::vector<const float*> pointers(fChannels, silence.data());

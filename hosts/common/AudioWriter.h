@@ -5,10 +5,14 @@
 // FIFO) is streamed in constant memory too: its header goes out first, so the writer must be told
 // how many frames the file will hold; the header then declares them, and the bytes are those of
 // the same file written to a disk (for FLAC, a stream's header leaves the sample count and the
-// checksum unset, which FLAC allows). AudioFile::Write writes through it.
+// checksum unset, which FLAC allows). A WAV stream may be of unknown length (its input declared
+// none): its header then says so as streaming writers do, with the data size 0x7FFFF000 in whole
+// frames (and the RIFF size and a fact chunk's frame count to match), and the stream holds just
+// the frames written. AudioFile::Write writes through it.
 //
 // A float WAV file gets the format chunk and the fact chunk that such files carry
-// (WidenedFormatChunk.h), on a file and on a stream alike.
+// (WidenedFormatChunk.h), and an 8-bit mono AIFF of an odd number of frames declares those frames
+// (AiffFrameCount.h), on a file and on a stream alike.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
@@ -22,6 +26,7 @@
 
 #include <sndfile.h>
 
+#include "AiffFrameCount.h"
 #include "AudioFile.h"
 #include "OutputFile.h"
 #include "WidenedFormatChunk.h"
@@ -33,9 +38,10 @@ class AudioWriter {
  public:
   // Starts a file of `channels` channels at `sampleRate` Hz in `format` (samples past full scale
   // are clipped in integer formats) on `output`, which must outlive the writer. `frames` is the
-  // number of frames the file will hold, or -1 when it is not known; a stream needs it. Throws
-  // std::runtime_error naming the output when there are no channels, the format, channel count
-  // or rate cannot be written, a stream's length is not known, or the file cannot be started.
+  // number of frames the file will hold, or -1 when it is not known; a stream other than a WAV
+  // needs it. Throws std::runtime_error naming the output when there are no channels, the format,
+  // channel count or rate cannot be written, such a stream's length is not known, or the file
+  // cannot be started.
   AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format, int64_t frames = -1);
   // An unfinished file is abandoned: nothing of it reaches the output.
   ~AudioWriter();
@@ -47,8 +53,9 @@ class AudioWriter {
   // one or Finish (one line: "cannot write 'NAME': reason").
   void Write(const float* const* channels, size_t frames);
   // Completes the file (its header; a stream whose frames fell short of those its header declared
-  // gets silence up to them); the output is then ready to be committed. Throws std::runtime_error
-  // naming the output on failure, and for a stream given more frames than it declared.
+  // gets silence up to them, one of unknown length nothing); the output is then ready to be
+  // committed. Throws std::runtime_error naming the output on failure, and for a stream given more
+  // frames than it declared.
   void Finish();
   size_t FramesWritten() const { return fFramesWritten; }
   // The frames of silence Finish added to a stream; 0 for a file.
@@ -58,6 +65,19 @@ class AudioWriter {
   class Target;
   class DiskFile;
   class StreamFile;
+  // The virtual files between libsndfile and the one below, for the formats whose header
+  // libsndfile writes in a way readers take amiss; at most one is used.
+  struct HeaderMending {
+    std::unique_ptr<WidenedFormatChunk> widened;  // float WAV
+    std::unique_ptr<AiffFrameCount> counted;      // 8-bit mono AIFF
+  };
+  // libsndfile's file opened for writing on the virtual file `calls` with `data`, through the
+  // mending (kept in `mending`) its format needs; `framesHanded` counts the frames written to it.
+  static SNDFILE* OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, const sf_count_t* framesHanded,
+                              HeaderMending* mending);
+  // The final header of a file of `frames` frames and the file's whole length, from a file written
+  // to a HeaderProbe; false when libsndfile cannot write it.
+  static bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length);
 
   // Hands the frames gathered in the block to libsndfile.
   void Flush();
@@ -67,11 +87,12 @@ class AudioWriter {
 
   OutputFile& fOutput;
   size_t fChannels;
-  int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares
+  int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares; -1: unknown
   std::unique_ptr<Target> fTarget;               // libsndfile's virtual file on the output
   StreamFile* fStream = nullptr;                 // fTarget, for an output that cannot seek
-  std::unique_ptr<WidenedFormatChunk> fWidened;  // between libsndfile and fTarget, for float WAV
+  HeaderMending fMending;                        // between libsndfile and fTarget
   SNDFILE* fFile = nullptr;                      // owned until Finish
+  sf_count_t fFramesHanded = 0;                  // frames handed to libsndfile, silence included
   std::vector<float> fBlock;                     // interleaved frames not yet handed to libsndfile
   size_t fBlockFrames = 0;                       // frames in fBlock
   size_t fFramesWritten = 0;

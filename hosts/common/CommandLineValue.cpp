@@ -105,7 +105,8 @@ double Clamped(double value, double minimum, double maximum) {
 }
 
 double InElementRange(double value, double minimum, double maximum) {
-  return minimum == -1.0 && maximum == 1.0 ? value : Clamped(value, minimum, maximum);
+  const double ranged = minimum == -1.0 && maximum == 1.0 ? value : Clamped(value, minimum, maximum);
+  return Clamped(ranged, -double(std::numeric_limits<float>::max()), double(std::numeric_limits<float>::max()));
 }
 
 long NearestIndex(double value, long count) {

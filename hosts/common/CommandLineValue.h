@@ -7,8 +7,8 @@
 //   from 0 ("1e-400") is 0, which the programs print as the value taken.
 // - A value is then normalised as the plug-in normalises it: a continuous one is brought into its
 //   range (a float element into the range it was given; one left at the range every float element
-//   starts with, -1 to 1, holds any value), a discrete one given as a number becomes the nearest
-//   item of its list.
+//   starts with, -1 to 1, holds any value a float holds), a discrete one given as a number becomes
+//   the nearest item of its list.
 // - Whenever the value taken differs from the one given, the program prints the value taken.
 //
 // Thread rule: free functions without state; any thread.
@@ -40,7 +40,9 @@ bool IsBelowRange(const std::string& text);
 double Clamped(double value, double minimum, double maximum);
 // A float element's value brought into its range, unless the range is the -1 to 1 every float
 // element starts with: an element given no range of its own is not held to that one (the scale
-// index lies beyond it on purpose), and keeps the value as given.
+// index lies beyond it on purpose), and keeps the value as given. Either way the element holds a
+// float: a value beyond a float's range is taken as the largest float of its sign (3.40282e+38),
+// never as an infinity, which the plug-in would refuse and so keep the value it had.
 double InElementRange(double value, double minimum, double maximum);
 // The item of a list of `count` items (count >= 1) nearest to `value`: rounded, halves away from
 // zero, and brought into 0 .. count - 1.

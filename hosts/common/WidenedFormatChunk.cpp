@@ -5,9 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "WavHeader.h"
+
 namespace tarvo {
 namespace host {
 namespace {
+
+using WavHeader::Little32;
+using WavHeader::PutLittle32;
 
 // libsndfile's header: "RIFF", its size, "WAVE", then "fmt ", the chunk's size (16) and the chunk,
 // which ends at byte 36; the extension's size goes there.
@@ -18,15 +23,6 @@ constexpr sf_count_t kFormatEnd = 36;
 constexpr uint32_t kShortFormatSize = 16;
 constexpr uint16_t kIeeeFloat = 3;  // the format tag of float samples
 constexpr sf_count_t kWidening = 2;  // the extension's size: a 16-bit 0
-
-uint32_t Little32(const char* at) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(at);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void PutLittle32(char* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = char((value >> (8 * i)) & 0xFF);
-}
 
 }  // namespace
 
@@ -78,6 +74,11 @@ bool WidenedFormatChunk::WriteHeader(const char* bytes, sf_count_t count) {
   const uint32_t riffSize = Little32(bytes + kRiffSizeAt);
   PutLittle32(&widened[kRiffSizeAt], riffSize + uint32_t(std::min<uint64_t>(kWidening, UINT32_MAX - riffSize)));
   PutLittle32(&widened[kFormatSizeAt], kShortFormatSize + uint32_t(kWidening));
+  // libsndfile fills the room of the PEAK chunk of its first header (the writer switches PEAK off
+  // after opening) with a chunk of its own, "PAD ", which some readers warn of as unknown; it
+  // goes by RIFF's name for filler, which readers pass over without a word.
+  const size_t filler = WavHeader::FindChunk(widened.data(), widened.size(), "PAD ");
+  if (filler != std::string::npos) std::memcpy(&widened[filler], "JUNK", 4);
   return WriteBelow(widened.data(), sf_count_t(widened.size()), 0);
 }
 

@@ -5,7 +5,8 @@
 // header passes, this file puts those two bytes in (an extension of size 0), grows the format
 // chunk's size and the RIFF size by two, and moves everything after the chunk two bytes on.
 // libsndfile sees its own positions and lengths throughout; the file it writes keeps its fact
-// chunk.
+// chunk. The filler chunk libsndfile calls "PAD " is named "JUNK", RIFF's name for filler, which
+// readers skip quietly (scipy.io.wavfile warns of "PAD " as a chunk it does not understand).
 //
 // libsndfile writes a WAV header whole, at the start of the file, in one write. A write that reaches
 // into the format chunk and is no such header, or a header of another layout, fails (a short

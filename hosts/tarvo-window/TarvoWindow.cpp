@@ -9,6 +9,7 @@
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
 #include "NamedFiles.h"
+#include "PrintableText.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
 #include "ZException.h"
@@ -103,7 +104,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   if (clash()) return 2;
   const std::string warning = host::PictureNameWarning(args[2]);
-  if (!warning.empty()) err << "tarvo-window: warning: " << warning << "\n";
+  if (!warning.empty()) err << "tarvo-window: warning: " << host::PrintableText(warning) << "\n";
   const std::string text = ReadFile(args[0]);
   const int length = int(text.size());
   if (!ZXMLDocument::HasXMLDeclaration(text.data(), length) || !ZXMLDocument::VerifySignature(text.data(), length))
@@ -134,7 +135,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   options.clicksRelease = false;
   const host::EventScript actions = host::EventScript::Read(script, options);
   host::EventScriptPlayer::Hooks hooks;
-  hooks.warn = [&](const std::string& line) { err << "tarvo-window: warning: " << line << "\n"; };
+  hooks.warn = [&](const std::string& line) { err << "tarvo-window: warning: " << host::PrintableText(line) << "\n"; };
   host::EventScriptPlayer player(window->GetSysWindow(), hooks);
   try {
     player.Play(actions);

@@ -26,7 +26,7 @@ struct ToneSpec {
   double startPhase = 0.0;       // phase of the fundamental at frame 0, radians
   // When not empty, the partials and their amplitudes instead of harmonics and rolloff: partial k
   // has amplitude partialGains[k - 1] (a soft vowel with few harmonics, a near-sine).
-  std::vector<double> partialGains;
+  std::vector<double> partialGains = {};
 };
 
 // A tone of fixed pitch (plus vibrato), as `spec` describes.

@@ -242,8 +242,9 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
     std::string says;
   } cases[] = {
       {{}, 2, "expected an input and an output file, got 0 file names" + shortUsage},
-      {{in}, 2, "expected an input and an output file, got 1 file names" + shortUsage},
-      {{in, out, "extra.wav"}, 2, "expected an input and an output file"},
+      // One file name used to be "got 1 file names".
+      {{in}, 2, "expected an input and an output file, got 1 file name" + shortUsage},
+      {{in, out, "extra.wav"}, 2, "expected an input and an output file, got 3 file names" + shortUsage},
       {{in, out, "--fast"}, 2, "bayrender: unknown option '--fast'" + shortUsage},
       {{in, out, "--pitch"}, 2, "--pitch needs a file name" + shortUsage},
       {{in, out, "=On"}, 2, "bayrender: '=On' names no element" + help},
@@ -295,13 +296,14 @@ TEST_F(BayRenderTest, ValuesAreTakenAsEveryHostProgramTakesThemAndPrinted) {
   const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
   ASSERT_EQ(Run({in, folder / "out.wav", "key=99", "pitchCorrectionTime=-5", "detune=1e40", "intonation=2.6",
                  "scale=2", "pitchReference=Left", "sourceType=Male (D2 - B4)", "detune=12.5", "detune=1e-400",
-                 "transposeOnOff=1e-400", "currentScaleIndex=3.5", "currentScaleIndex=-3", "currentScaleIndex=3"}),
+                 "transposeOnOff=1e-400", "currentScaleIndex=3.5", "currentScaleIndex=-3", "currentScaleIndex=1e300",
+                 "currentScaleIndex=3"}),
             0)
       << err.str();
   EXPECT_EQ(out.str().substr(0, out.str().find("latency: ")),
             "key=99 took G#\npitchCorrectionTime=-5 took 0\ndetune=1e40 took 50\nintonation=2.6 took Indian Raga\n"
             "detune=1e-400 took 0\ntransposeOnOff=1e-400 took Bypass\ncurrentScaleIndex=3.5 took 3\n"
-            "currentScaleIndex=-3 took 0\n");
+            "currentScaleIndex=-3 took 0\ncurrentScaleIndex=1e300 took 0\n");
   EXPECT_EQ(err.str(), "");
 }
 

@@ -147,6 +147,13 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
     EXPECT_EQ(run.status, row.status) << row.err;
     EXPECT_EQ(run.err, row.err);
   }
+  // The bundles of the build used to be named through the program's folder in a clash
+  // (".../hosts/cantorel-auhost/../../CantorelAU.bundle"); now by their own path.
+  std::ostringstream out, err;
+  const std::string inside = std::string(CANTOREL_AU_BUNDLE) + "/x.png";
+  EXPECT_EQ(tarvo::host::RunCantorelAUHost({"editor", inside}, CANTOREL_AUHOST_PROGRAM, out, err), 2);
+  EXPECT_EQ(err.str(), "cantorel-auhost: OUT '" + inside + "' lies inside the unit's bundle '" CANTOREL_AU_BUNDLE
+                       "', which the command reads\n");
 }
 
 // A value out of the parameter's range or list used to be taken as given (a speed of -50 drew the

@@ -249,14 +249,18 @@ TEST_F(CantorelHostCorrectionTest, ASavedChunkAndAPresetFileStartARenderFromTheS
 // (523.3 Hz), while the chunk saved by the same render stored "Chromatic", which sounded
 // otherwise. Such an index now selects "Chromatic", as an index past the scales with notes does;
 // what is heard, what is saved and what the saved chunk gives when loaded again agree. In C
-// major (index 1) the tone lies nearest to G4.
+// major (index 1) the tone lies nearest to G4. An index beyond a float's range (3.5e38, 1e300)
+// used to reach the plug-in as an infinity, which it refuses: the scale in use stayed and the
+// index "took 1". Such an index is now the largest float of its sign, which names no scale either.
 TEST_F(CantorelHostCorrectionTest, AScaleIndexThatNamesNoScaleIsHeardSavedAndReloadedAsChromatic) {
   WriteTone(369.99 * std::pow(2.0, 20.0 / 1200.0), 1.5, 1);
   const struct {
     const char* index;
     const char* saved;
     double hertz;
-  } rows[] = {{"9", "0", 369.99}, {"4", "0", 369.99}, {"-3", "0", 369.99}, {"-1", "0", 369.99}, {"1", "1", 392.0}};
+  } rows[] = {{"9", "0", 369.99},      {"4", "0", 369.99},     {"-3", "0", 369.99},     {"-1", "0", 369.99},
+              {"3.4e38", "0", 369.99}, {"3.5e38", "0", 369.99}, {"1e300", "0", 369.99}, {"-1e300", "0", 369.99},
+              {"1", "1", 392.0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.index);
     const std::string chunk = folder / "saved.chunk";
@@ -274,7 +278,8 @@ TEST_F(CantorelHostCorrectionTest, AScaleIndexThatNamesNoScaleIsHeardSavedAndRel
 
 // A chunk or preset of another preset version used to end the render with status 3, although the
 // plug-in loads it after its alert. Now the alert is a warning: it is printed, the settings apply
-// and the render is written.
+// and the render is written. The alert's "Could not load preset" then stood alone before status 0;
+// a warning after it now says that the preset was loaded all the same.
 TEST_F(CantorelHostCorrectionTest, AChunkOrPresetOfAnotherVersionWarnsAndStillSetsTheRender) {
   WriteTone(450.0, 1.5, 1);
   const AudioFile first = Render({"--set", "Correct Pitch=1", "--set", "pitchCorrectionTime=0", "--element",
@@ -285,8 +290,11 @@ TEST_F(CantorelHostCorrectionTest, AChunkOrPresetOfAnotherVersionWarnsAndStillSe
   folder.Write("other.xml", chunk.substr(56));
   for (const std::string& option : {std::string("--load-chunk"), std::string("--preset")}) {
     SCOPED_TRACE(option);
-    const AudioFile output = Render({option, folder / (option == "--preset" ? "other.xml" : "other.chunk")});
-    EXPECT_EQ(err.str(), "cantorel-host: alert \"Could not load preset\": Incorrect Preset version.\n");
+    const std::string path = folder / (option == "--preset" ? "other.xml" : "other.chunk");
+    const AudioFile output = Render({option, path});
+    EXPECT_EQ(err.str(), "cantorel-host: alert \"Could not load preset\": Incorrect Preset version.\n"
+                         "cantorel-host: warning: '" + path + "' holds a preset of version \"0.9\", not \"1.0\"; the "
+                         "plug-in loaded it all the same\n");
     EXPECT_TRUE(output.channels == first.channels) << "the settings of the other version apply";
   }
 }

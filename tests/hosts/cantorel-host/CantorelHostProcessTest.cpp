@@ -16,12 +16,14 @@
 #include <gtest/gtest.h>
 
 #include "AudioFile.h"
+#include "AudioReader.h"
 #include "ChildProcess.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
 #include "ToneFile.h"
 
 using tarvo::host::AudioFile;
+using tarvo::host::AudioReader;
 using namespace tarvo::test;
 
 namespace {
@@ -101,6 +103,55 @@ TEST(CantorelHostProcessTest, AFlacOnTheStandardInputRendersAsTheFileDoes) {
   ASSERT_EQ(fromPipe.Wait().status, 0);
   EXPECT_EQ(AudioFile::Read(folder / "pipe.flac").channels, AudioFile::Read(folder / "file.flac").channels);
   EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"in.flac", "file.flac", "pipe.flac"}));
+}
+
+// A WAV written into a pipe by a streaming writer declares no length: sox (the fixtures, from `sox
+// ... -t wav - | cat`) puts 0x7FFFF000 in its data size, less what makes whole frames, and other
+// writers 0xFFFFFFFF. `sox ... -t wav - | cantorel-host render - OUT` used to say that IN ended
+// inside its data, and OUT `-` came out as long as that size said (2 GB, nearly all silence). Now
+// such an input is read to its end without a warning: a file OUT holds what was read, and OUT `-`
+// just as much, after a header that leaves the length unknown as the input's did.
+TEST(CantorelHostProcessTest, APipedWavOfUnknownLengthComesOutAsLongAsItIs) {
+  TempFolder folder;
+  const std::string mono = TempFolder::Read(TEST_DATA_DIR "/piped-16bit-mono.wav");
+  std::string allOnes = mono;  // the RIFF size and the data size
+  for (size_t at : {4u, 40u}) allOnes.replace(at, 4, 4, '\xFF');
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t frames;
+  } rows[] = {
+      {"16-bit mono, 0x7FFFF000", mono, 2000},
+      {"24-bit stereo, extensible, 0x7FFFEFFC", TempFolder::Read(TEST_DATA_DIR "/piped-24bit-stereo.wav"), 800},
+      {"16-bit mono, 0xFFFFFFFF", allOnes, 2000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ChildProcess fromFile(Render(folder.Write("in.wav", row.bytes), folder / "file.wav"));
+    ASSERT_EQ(fromFile.Wait().status, 0);
+    const AudioFile expected = AudioFile::Read(folder / "file.wav");
+    ASSERT_EQ(expected.FrameCount(), row.frames);
+    for (const std::string& out : {folder / "out.wav", std::string("-")}) {
+      SCOPED_TRACE(out);
+      Pipe input;
+      const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ChildProcess child(Render("-", out), input.read, standardOutput, errors);
+      close(standardOutput);
+      close(errors);
+      input.CloseRead();
+      ASSERT_TRUE(WriteAll(input.write, row.bytes));
+      input.CloseWrite();
+      ASSERT_EQ(child.Wait().status, 0) << TempFolder::Read(folder / "stderr");
+      EXPECT_EQ(TempFolder::Read(folder / "stderr").find("warning"), std::string::npos)
+          << TempFolder::Read(folder / "stderr");
+      const std::string written = out == "-" ? folder / "stdout.wav" : out;
+      const AudioFile output = AudioFile::Read(written);
+      EXPECT_EQ(output.FrameCount(), row.frames);
+      EXPECT_TRUE(output.channels == expected.channels);
+      EXPECT_EQ(AudioReader(written).LengthUnknown(), out == "-") << "the header of OUT -";
+    }
+  }
 }
 
 // A render to the standard output used to be gathered whole in memory (41 MB a minute of stereo);

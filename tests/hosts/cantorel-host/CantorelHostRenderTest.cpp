@@ -214,6 +214,8 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
   const std::string longChunk = chunk("long.chunk", 100, FourCC("tgst"), "1234");
   const std::string strangeChunk = chunk("strange.chunk", 60, FourCC("zzzz"), "1234");
   const std::string badChunk = chunk("bad.chunk", 64, FourCC("tgst"), "nonsense");
+  const std::string folderNamed = folder / "settings.xml";
+  mkdir(folderNamed.c_str(), 0755);
   const struct {
     std::vector<std::string> options;
     int status;
@@ -271,6 +273,9 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
        kTestGain,
        in},
       {{"--preset", text}, 3, "'" + text + "' is no preset file: it holds no <preset> element", kTestGain, in},
+      // A folder used to be refused with "cannot read" and no reason.
+      {{"--preset", folderNamed}, 3, "cannot read '" + folderNamed + "': it is a folder", kTestGain, in},
+      {{"--load-chunk", folderNamed}, 3, "cannot read '" + folderNamed + "': it is a folder", kTestGain, in},
       {{"--chunk", "tgst", "--preset", preset},
        3,
        "chunk 'tgst' of type 'tmAS' holds no element states: it holds no <preset> element",

@@ -125,8 +125,11 @@ TEST(SettingsTextTest, ATextThatIsNoWholePresetIsRefusedWithTheReason) {
       {"<preset>\n<element name=\"a\">\n</element>\n", "it is cut short: <preset> is never closed"},
       {"<preset>\n<element name=\"a\">\n</preset>\n", "</preset> closes <element>"},
       {"<preset>\n</preset>\n</preset>\n", "</preset> closes no element"},
-      {"<preset name=\"a>\n</preset>\n", "the attribute name of <preset> is not quoted to its end"},
-      {"<preset name=a>\n</preset>\n", "the attribute name of <preset> is not quoted to its end"},
+      // An attribute's name used to stand bare, which read as words of the line: "the attribute
+      // values of <data> is not quoted".
+      {"<preset name=\"a>\n</preset>\n", "the attribute \"name\" of <preset> is not quoted to its end"},
+      {"<preset name=a>\n</preset>\n", "the attribute \"name\" of <preset> is not quoted to its end"},
+      {"<preset>\n<data values=3f80>\n</data>\n</preset>\n", "the attribute \"values\" of <data> is not quoted to its end"},
       {"<preset name>\n</preset>\n", "an attribute of <preset> has no value"},
       {"<preset>\n<!-- open comment\n</preset>\n", "it is cut short inside a comment or declaration"},
       {"<preset>\n<element name=\"a\"", "it is cut short inside <element>"},

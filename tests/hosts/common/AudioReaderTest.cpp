@@ -113,6 +113,20 @@ std::set<std::string> EntriesBut(const std::string& folder, const std::set<std::
   return names;
 }
 
+// Writes `bytes` into a new FIFO at `fifo` from a thread, which `join` waits for.
+std::thread FeedFifo(const std::string& fifo, const std::string& bytes) {
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  return std::thread([fifo, bytes] {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    for (size_t done = 0; descriptor >= 0 && done < bytes.size();) {
+      const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    if (descriptor >= 0) close(descriptor);
+  });
+}
+
 // A FLAC stream through a pipe used to fail ("flac decoder lost sync": its decoder seeks). Now an
 // input that cannot seek is read as it comes when it is a WAV or AIFF file, and copied to a
 // temporary file first otherwise, which never shows in its folder (TMPDIR, the test's folder here)
@@ -124,16 +138,7 @@ TEST(AudioReaderTest, APipeIsReadAsItComesOrThroughACopyThatLeavesNothing) {
     const AudioFile whole = WriteNoise(folder / "noise", 30000, format);
     const std::string bytes = TempFolder::Read(folder / "noise");
     const std::string fifo = folder / "fifo";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-      const int descriptor = open(fifo.c_str(), O_WRONLY);
-      for (size_t done = 0; descriptor >= 0 && done < bytes.size();) {
-        const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += size_t(n);
-      }
-      if (descriptor >= 0) close(descriptor);
-    });
+    std::thread writer = FeedFifo(fifo, bytes);
     {
       AudioReader reader(fifo);
       EXPECT_EQ(ReadInPieces(reader, 4096), whole.channels);
@@ -142,6 +147,63 @@ TEST(AudioReaderTest, APipeIsReadAsItComesOrThroughACopyThatLeavesNothing) {
     }
     writer.join();
     unlink(fifo.c_str());
+  }
+}
+
+// The bytes of a WAV file with the data size (and the RIFF size to match) set to `dataSize`.
+std::string WithDataSize(std::string bytes, uint32_t dataSize) {
+  const size_t data = bytes.find("data");
+  const uint32_t riffSize = uint32_t(dataSize + data);  // "WAVE", the chunks, the data's id and size
+  for (int i = 0; i < 4; ++i) {
+    bytes[data + 4 + i] = char(dataSize >> (8 * i));
+    bytes[4 + i] = char(riffSize >> (8 * i));
+  }
+  return bytes;
+}
+
+// A streaming writer that cannot go back puts an "unknown" in a WAV's data size: sox 0x7FFFF000,
+// less what makes whole frames, others 0xFFFFFFFF. Such a header used to declare 2 or 4 GB: a
+// stream of it as long (padded with silence) and a warning that the input ended early. Now its
+// length is unknown, and it is read to the end, from a pipe and from a file alike; a header that
+// declares more than there is otherwise still does.
+TEST(AudioReaderTest, AWavOfAStreamingWritersUnknownLengthIsReadToTheEnd) {
+  TempFolder folder;
+  const struct {
+    const char* format;
+    size_t channels;
+    uint32_t dataSize;
+    int64_t declared;  // the frames the header declares; -1: unknown
+  } rows[] = {
+      {"wav16", 2, 0x7FFFF000u, -1},
+      {"wav16", 2, 0xFFFFFFFFu, -1},
+      {"wav24", 1, 0x7FFFEFFFu, -1},
+      {"wav24", 1, 0x7FFFF000u, -1},
+      {"wav16", 2, 0x7FFFE000u, 0x7FFFE000 / 4},
+  };
+  for (const auto& row : rows) {
+    for (bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(row.format) + ", " + std::to_string(row.dataSize) + (pipe ? ", a pipe" : ", a file"));
+      AudioFile written;
+      written.sampleRate = 8000;
+      written.format = AudioFormat::Named(row.format);
+      written.channels.assign(row.channels, WhiteNoise(3000, 0.5, 7));
+      written.Write(folder / "written.wav");
+      const AudioFile whole = AudioFile::Read(folder / "written.wav");
+      const std::string bytes = WithDataSize(TempFolder::Read(folder / "written.wav"), row.dataSize);
+      const std::string path = pipe ? folder / "fifo" : folder.Write("streamed.wav", bytes);
+      std::thread feeder = pipe ? FeedFifo(path, bytes) : std::thread();
+      {
+        AudioReader reader(path);
+        EXPECT_EQ(reader.LengthUnknown(), row.declared < 0);
+        if (row.declared < 0) {
+          EXPECT_EQ(reader.Frames(), -1);
+        }
+        EXPECT_EQ(ReadInPieces(reader, 4096), whole.channels);
+        EXPECT_EQ(reader.DeclaredFrames(), row.declared < 0 ? 3000u : size_t(row.declared));
+      }
+      if (feeder.joinable()) feeder.join();
+      unlink((folder / "fifo").c_str());
+    }
   }
 }
 

@@ -68,7 +68,8 @@ TEST(AudioWriterTest, PiecesOfAnySizeMakeTheFileWrittenWholeOnAFileAndOnAStream)
 
 // A stream's header goes out first and declares the frames the writer was told of: a stream that
 // gets fewer ends with silence up to them (and says how much), one that would get more refuses the
-// frames beyond, and one whose length is unknown is refused before anything goes out.
+// frames beyond, and one whose length is unknown is refused before anything goes out, unless it
+// is a WAV (next test).
 TEST(AudioWriterTest, AStreamHoldsTheFramesItsHeaderDeclares) {
   TempFolder folder;
   const std::vector<std::vector<float>> channels = {WhiteNoise(3000, 0.5, 1), WhiteNoise(3000, 0.5, 2)};
@@ -95,8 +96,107 @@ TEST(AudioWriterTest, AStreamHoldsTheFramesItsHeaderDeclares) {
     OutputFile output("-", shortOutput);
     AudioWriter writer(output, 2, 44100, AudioFormat::Named(format), 1000);
     EXPECT_THROW(WriteInPieces(writer, channels, 512), std::runtime_error);
-    EXPECT_THROW(AudioWriter(output, 2, 44100, AudioFormat::Named(format)), std::runtime_error)
-        << "a stream of unknown length";
+    if (std::string(format) != "wav16") {
+      EXPECT_THROW(AudioWriter(output, 2, 44100, AudioFormat::Named(format)), std::runtime_error)
+          << "a stream of unknown length";
+    }
+  }
+}
+
+uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
+  uint32_t value = 0;
+  for (size_t i = count; i-- > 0;) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+// The ids of the chunks of a RIFF WAVE file, in order.
+std::vector<std::string> ChunkIDs(const std::string& bytes) {
+  std::vector<std::string> ids;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    ids.push_back(bytes.substr(at, 4));
+    const size_t size = LittleEndian(bytes, at + 4, 4);
+    if (ids.back() == "data") break;
+    at += 8 + size + (size & 1);
+  }
+  return ids;
+}
+
+// A WAV stream whose input declared no length (a WAV read from a pipe, `sox ... -t wav -`) used to
+// be refused, and one told the length such an input's header stated came out that long: 2 GB, all
+// but the input silence. Now it holds just the frames written, after a header that leaves the
+// length unknown as streaming writers do: the data size 0x7FFFF000 in whole frames, the RIFF size
+// and a fact chunk's frame count to match.
+TEST(AudioWriterTest, AWavStreamOfUnknownLengthHoldsTheFramesWrittenAfterAHeaderThatSaysSo) {
+  TempFolder folder;
+  const struct {
+    const char* name;
+    AudioFormat format;
+    size_t channels;
+    uint32_t dataSize;  // in the header
+  } rows[] = {{"16-bit stereo", {SF_FORMAT_WAV, SF_FORMAT_PCM_16}, 2, 0x7FFFF000u},
+              {"float mono", {SF_FORMAT_WAV, SF_FORMAT_FLOAT}, 1, 0x7FFFF000u},
+              {"24-bit mono", {SF_FORMAT_WAV, SF_FORMAT_PCM_24}, 1, 0x7FFFEFFFu},
+              {"extensible 24-bit stereo", {SF_FORMAT_WAVEX, SF_FORMAT_PCM_24}, 2, 0x7FFFEFFCu}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const AudioFormat& format = row.format;
+    const std::vector<std::vector<float>> channels(row.channels, WhiteNoise(3000, 0.5, 8));
+    std::ostringstream standardOutput;
+    OutputFile output("-", standardOutput);
+    AudioWriter writer(output, row.channels, 44100, format);
+    for (size_t start = 0; start < 3000; start += 700) {
+      const size_t count = std::min<size_t>(700, 3000 - start);
+      const float* pointers[2] = {channels[0].data() + start, channels.back().data() + start};
+      writer.Write(pointers, count);
+    }
+    writer.Finish();
+    output.Commit();
+    EXPECT_EQ(writer.FramesPadded(), 0u);
+    const std::string bytes = standardOutput.str();
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const size_t frameBytes = (bytes.size() - data - 8) / 3000;
+    EXPECT_EQ(bytes.size(), data + 8 + 3000 * frameBytes) << "just the frames written";
+    EXPECT_EQ(LittleEndian(bytes, data + 4, 4), row.dataSize);
+    EXPECT_EQ(LittleEndian(bytes, 4, 4), row.dataSize + data) << "the RIFF size";
+    const size_t fact = bytes.find("fact");
+    if (fact < data) {
+      EXPECT_EQ(LittleEndian(bytes, fact + 8, 4), row.dataSize / frameBytes) << "the fact chunk's frames";
+    }
+    AudioFile whole;
+    whole.sampleRate = 44100;
+    whole.format = format;
+    whole.channels = channels;
+    whole.Write(folder / "whole.wav");
+    const AudioFile back = AudioFile::Read(folder.Write("streamed.wav", bytes));
+    EXPECT_EQ(back.format, format);
+    EXPECT_TRUE(back.channels == AudioFile::Read(folder / "whole.wav").channels);
+  }
+}
+
+// An 8-bit mono AIFF of an odd number of frames used to declare one frame more than was written,
+// and read back with it: libsndfile counted the pad byte that ends the sound chunk as a frame. Now
+// the header declares the frames written, on a file and on a stream, and the pad byte stays.
+TEST(AudioWriterTest, AnEightBitMonoAiffOfAnOddNumberOfFramesDeclaresJustThoseFrames) {
+  TempFolder folder;
+  for (size_t frames : {1u, 2999u, 3000u}) {
+    for (bool stream : {false, true}) {
+      SCOPED_TRACE(std::to_string(frames) + (stream ? " frames, streamed" : " frames, a file"));
+      const std::vector<float> samples = WhiteNoise(frames, 0.5, 9);
+      std::ostringstream standardOutput;
+      const std::string name = stream ? std::string("-") : folder / "written.aiff";
+      OutputFile output(name, standardOutput);
+      AudioWriter writer(output, 1, 8000, AudioFormat{SF_FORMAT_AIFF, SF_FORMAT_PCM_S8}, int64_t(frames));
+      const float* pointers[1] = {samples.data()};
+      writer.Write(pointers, frames);
+      writer.Finish();
+      output.Commit();
+      const std::string bytes = stream ? standardOutput.str() : TempFolder::Read(name);
+      EXPECT_EQ(bytes.size() % 2, 0u) << "the pad byte stays";
+      const AudioFile back = AudioFile::Read(folder.Write("back.aiff", bytes));
+      EXPECT_EQ(back.FrameCount(), frames);
+      EXPECT_EQ(back.declaredFrames, frames);
+    }
   }
 }
 
@@ -146,12 +246,6 @@ std::string ExtensionFor(const AudioFormat& format) {
   return format.majorType == SF_FORMAT_AIFF ? ".aiff" : format.majorType == SF_FORMAT_FLAC ? ".flac" : ".wav";
 }
 
-uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
-  uint32_t value = 0;
-  for (size_t i = count; i-- > 0;) value = value << 8 | uint8_t(bytes[at + i]);
-  return value;
-}
-
 // A float WAV used to carry a 16-byte format chunk, without the size of its extension, and sox
 // warned of it ("wave header missing extended part of fmt chunk"); the extensible form made it warn
 // too. Each format comes back from libsndfile whole, its log without a warning, and a float WAV
@@ -190,6 +284,25 @@ TEST(AudioWriterTest, EveryFormatTheHostsWriteReadsBackInLibsndfileWithoutAWarni
       for (size_t n = 0; n < kWrittenFrames; ++n)
         for (size_t c = 0; c < 2; ++c)
           ASSERT_NEAR(frames[2 * n + c], channels[c][n], 1.5 * row.step) << "frame " << n << ", channel " << c;
+    }
+  }
+}
+
+// A float WAV used to hold libsndfile's filler chunk "PAD " (in the room of the PEAK chunk of its
+// first header), and scipy.io.wavfile warned of it: "Chunk (non-data) not understood". The filler
+// now goes by RIFF's own name for filler, which readers skip without a word: every chunk of every
+// WAV the hosts write is one that readers know.
+TEST(AudioWriterTest, EveryChunkOfAWrittenWavIsOneThatReadersKnow) {
+  TempFolder folder;
+  const std::set<std::string> known = {"fmt ", "fact", "JUNK", "data"};
+  for (const WrittenFormatRow& row : kWrittenFormats) {
+    if (row.format.majorType != SF_FORMAT_WAV && row.format.majorType != SF_FORMAT_WAVEX) continue;
+    for (bool stream : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (stream ? ", streamed" : ", a file"));
+      const std::vector<std::string> ids = ChunkIDs(WrittenBytes(folder, row.format, stream));
+      ASSERT_FALSE(ids.empty());
+      EXPECT_EQ(ids.back(), "data");
+      for (const std::string& id : ids) EXPECT_EQ(known.count(id), 1u) << "\"" << id << "\"";
     }
   }
 }

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,7 +45,9 @@ TEST(CommandLineValueTest, TextsReadAsNumbersNotFiniteValuesOrNeither) {
     SCOPED_TRACE(row.text.substr(0, 24));
     double number = -1;
     EXPECT_EQ(cv::Read(row.text, &number), row.reading);
-    if (row.reading == cv::kNumber) EXPECT_EQ(number, row.number);
+    if (row.reading == cv::kNumber) {
+      EXPECT_EQ(number, row.number);
+    }
     EXPECT_EQ(cv::IsNotFinite(row.text), row.reading == cv::kNotFinite);
     EXPECT_EQ(cv::IsBelowRange(row.text), row.belowRange);
   }
@@ -65,11 +68,15 @@ TEST(CommandLineValueTest, ValuesAreBroughtIntoTheRangeOrToTheNearestItem) {
     double value, minimum, maximum, clamped;
   } ranges[] = {{-50, 0, 400, 0}, {1000, 0, 400, 400}, {12.5, 0, 400, 12.5}, {5, 10, 0, 5}, {-1e300, -50, 50, -50}};
   for (const auto& r : ranges) EXPECT_EQ(cv::Clamped(r.value, r.minimum, r.maximum), r.clamped) << r.value;
-  // A float element left at the range it starts with holds any value; one given a range, only that.
+  // A float element left at the range it starts with holds any value a float holds; one given a
+  // range, only that. A value beyond a float's range used to be handed over as it was, and the
+  // plug-in, which reads it as an infinity, kept the value it had.
+  const double most = std::numeric_limits<float>::max();
   const struct {
     double value, minimum, maximum, taken;
-  } elements[] = {{2.9, -1, 1, 2.9}, {-3, -1, 1, -3}, {0.5, -1, 1, 0.5}, {2.9, -1, 2, 2}, {-3, -50, 50, -3},
-                  {-1e9, -50, 50, -50}};
+  } elements[] = {{2.9, -1, 1, 2.9}, {-3, -1, 1, -3},     {0.5, -1, 1, 0.5},   {2.9, -1, 2, 2},
+                  {-3, -50, 50, -3}, {-1e9, -50, 50, -50}, {3.5e38, -1, 1, most}, {1e300, -1, 1, most},
+                  {-1e300, -1, 1, -most}, {3.4e38, -1, 1, 3.4e38}};
   for (const auto& e : elements)
     EXPECT_EQ(cv::InElementRange(e.value, e.minimum, e.maximum), e.taken) << e.value << " in " << e.minimum << " .. " << e.maximum;
   const struct {

@@ -223,6 +223,38 @@ TEST(HostProgramsTest, TheStandardOutputIsAWavWhateverTheInput) {
   }
 }
 
+// A warning used to print the file names it quotes as they were, so that an escape sequence in a
+// name coloured the terminal and a bell rang; errors already showed such bytes as "\xNN". Every
+// program's warnings now do too (cantorel-auhost's errors as well): the line holds no control
+// character but its end.
+TEST(HostProgramsTest, AWarningShowsTheFileNamesItQuotesAsATerminalCanShowThem) {
+  TempFolder folder;
+  const std::string wav = ToneWav(0.2);
+  const std::string cut = folder.Write("cut\x1B[31m.wav", wav.substr(0, wav.size() - 2000));
+  const std::string shown = folder / "cut\\x1B[31m.wav";
+  const struct {
+    std::vector<std::string> command;
+    std::string says;
+  } rows[] = {
+      {{CANTOREL_HOST_PROGRAM, "--bundle", TESTGAIN_BUNDLE, "render", cut, folder / "out.wav"},
+       "cantorel-host: warning: '" + shown + "' ends inside its data"},
+      {{BAYRENDER_PROGRAM, cut, folder / "out.wav"}, "bayrender: warning: '" + shown + "' ends inside its data"},
+      {{CANTOREL_AUHOST_PROGRAM, "editor", folder / "bell\a.wav"},
+       "cantorel-auhost: warning: '" + (folder / "bell\\x07.wav") + "' is written as a PNG picture"},
+      {{CANTOREL_AUHOST_PROGRAM, "editor", folder / "no\a/x.png"},
+       "cantorel-auhost: cannot write '" + (folder / "no\\x07/x.png") + "'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.says);
+    const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess(row.command, -1, -1, err).Wait();
+    close(err);
+    const std::string said = TempFolder::Read(folder / "stderr");
+    EXPECT_NE(said.find(row.says), std::string::npos) << said;
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char c) { return c != '\n' && uint8_t(c) < 0x20; })) << said;
+  }
+}
+
 // The terminal closing (SIGHUP), Ctrl-\ (SIGQUIT), a file-size limit (SIGXFSZ) and the other
 // signals that end a process used to leave the hidden temporary file beside each output (63 MB
 // after a SIGHUP); only SIGINT, SIGTERM and SIGPIPE were cleaned up. Now every signal whose

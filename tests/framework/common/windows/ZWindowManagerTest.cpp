@@ -640,8 +640,6 @@ TEST_F(ZWindowManagerTest, AWindowWhoseViewsCannotBeBuiltKeepsNothingItHadRead) 
   EXPECT_EQ(made.GetWindowManagerAt(0)->GetParentWindow(), &made);
 }
 
-}  // namespace
-
 // A window hands "ZWINMINIMIZE" and "ZWINRESTORE" to its application's window manager, which
 // minimizes or restores every window it holds; an MDI child leaves them to its frame, and nothing
 // happens.
@@ -682,3 +680,5 @@ TEST_F(ZWindowManagerTest, AWindowPassesMinimizeAndRestoreToItsManagerUnlessItIs
   // Its windows note their end in the application's log, which goes before the application does.
   app.AddWindowManager(ParseXML(Manager("empty", "", "")));
 }
+
+}  // namespace
