@@ -43,6 +43,8 @@ const float kClearAperiodicity = 0.15f;
 const float kRepeatsUnvoiced = 0.7f;
 const float kRepeatsVoiced = 0.9f;
 const float kTonalAperiodicity = 0.5f;
+// A voice of the range lies no lower than this factor below its lowest pitch.
+const float kHalfSemitoneBelow = 0.97153009f;  // 2^(-1/24)
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -170,6 +172,7 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   windowLength = length;
   shortestPeriod = int32_t(rate / highestPitch);
   longestPeriod = int32_t(rate / lowestPitch);
+  lowestVoice = lowestPitch * kHalfSemitoneBelow;
   periodicStride = 1;
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
@@ -319,7 +322,8 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   if (std::isnan(repeat.correlation)) return true;  // the frame cannot tell
   const float period = sampleRate / repeat.pitch;
   const auto voiced = [&](float lag, float correlation) {
-    return correlation >= kVoiceRepeats && Aperiodicity(lag, correlation) <= kVoiceAperiodicity;
+    return InRange(sampleRate / lag) && correlation >= kVoiceRepeats &&
+           Aperiodicity(lag, correlation) <= kVoiceAperiodicity;
   };
   if (voiced(period, repeat.correlation)) return true;
   for (int32_t multiple = 2; multiple <= 3; ++multiple) {

@@ -79,10 +79,13 @@ class FramePeriod {
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
   // not a number where the frame cannot hold the lags.
   Periodicity RepeatNear(float hertz, int32_t span) const;
-  // Whether the frame holds a voice by `repeat`, its correlation at the period read: it repeats
-  // there, or after two or three of those periods, far better than it stays alike over the lags
-  // before (or cannot be compared there at all).
+  // Whether the frame holds a voice of the range by `repeat`, its correlation at the period read:
+  // it repeats there, or after two or three of those periods, far better than it stays alike over
+  // the lags before (or cannot be compared there at all), and that period lies in the range.
   bool VoiceRepeats(Periodicity repeat) const;
+  // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
+  // pitch, the part of a semitone that the correction takes to the lowest note.
+  bool InRange(float pitch) const { return pitch >= lowestVoice; }
 
   // The frame summed in runs of Stride() samples, and its normalised correlation with itself
   // `lag` runs later: the low voices' checks need only the harmonics well below the band.
@@ -121,6 +124,7 @@ class FramePeriod {
   int32_t windowLength = 0;             // samples in the frame
   int32_t shortestPeriod = 0;           // samples: the rate over the range's highest pitch
   int32_t longestPeriod = 0;            // samples: the rate over the range's lowest pitch
+  float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---

@@ -120,9 +120,10 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins) { return frame.R
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   const FramePeriod::Reading& own = frame.Last();
   const bool consult = !own.clear || AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones);
-  if (!consult) return Reading{own.pitch, true};
+  if (!consult) return Reading{own.pitch, frame.InRange(own.pitch)};
   const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
-  if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones)) return Reading{own.pitch, true};
+  if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))
+    return Reading{own.pitch, frame.InRange(own.pitch)};
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
   return Reading{PitchAtThePeriod(chosen, repeat, voicing), frame.VoiceRepeats(repeat)};
 }

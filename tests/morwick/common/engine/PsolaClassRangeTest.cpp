@@ -101,4 +101,103 @@ TEST(PsolaClassRanges, EveryNoteOfEveryRangeIsReadAndCorrectedOntoItself) {
   }
 }
 
+// A tone below the chosen range is no voice of the range: it passes as sung. The detector read
+// such tones near the grid's bottom, or at a harmonic inside the range, and took the frame for a
+// voice where it repeated after a lag near that reading, or after two or three of its periods, or
+// after its own period below the range: a 120 Hz tone under "Female" came out moving 0 to +43 cents
+// from frame to frame, 250 and 300 Hz tones under "Upper Register" moved 44 to 60 cents. A period
+// counts as a voice's only down to half a semitone below the range's lowest pitch, and only where
+// the frame repeats there, not past the span searched. Each row: no block corrects anything, the
+// output holds the input's pitch, and the read-outs stand where nothing was read (700 Hz, never 0).
+TEST(PsolaClassRanges, AToneBelowTheRangePassesAsSungAtEveryCorrectionTime) {
+  const std::vector<double> sawtooth;                          // partials 1/k up to 8 kHz
+  const std::vector<double> oo = {1.0, 0.5, 0.3, 0.2, 0.1};  // a soft, dark vowel
+  struct Row {
+    const char* range;
+    float lowHz, highHz;
+    double hz;
+    const std::vector<double>& partials;
+  } rows[] = {
+      {"Female", 165.0f, 1318.0f, 120.0, sawtooth},
+      {"Female", 165.0f, 1318.0f, 140.0, sawtooth},
+      {"Female", 165.0f, 1318.0f, 155.0, sawtooth},  // a semitone below E3, its period just past the search
+      {"Female", 165.0f, 1318.0f, MidiHz(50) * std::exp2(-35.0 / 1200.0), oo},  // D3 - 35 cents
+      {"Upper Register", 330.0f, 1500.0f, 250.0, sawtooth},
+      {"Upper Register", 330.0f, 1500.0f, 300.0, sawtooth},
+      {"Upper Register", 330.0f, 1500.0f, 181.5, oo},  // half the range's bottom, its octave inside
+      {"Normal", 73.0f, 1318.0f, 40.2, sawtooth},
+      {"Male", 73.0f, 494.0f, 73.0 * std::exp2(-75.0 / 1200.0), sawtooth},
+      {"Male", 73.0f, 494.0f, 73.0 * std::exp2(-75.0 / 1200.0), oo},
+  };
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  for (const Row& row : rows) {
+    for (const float milliseconds : {0.0f, 50.0f, 400.0f}) {
+      SCOPED_TRACE(testing::Message() << row.hz << " Hz under " << row.range << ", correction time " << milliseconds);
+      PsolaClass engine;
+      ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+      engine.SetPitchRange(row.lowHz, row.highHz);
+      engine.SetScale(chromatic, 11);
+      engine.SetCorrectionTime(milliseconds);
+      engine.SetCorrectionEnabled(true);
+      ToneSpec spec;
+      spec.frequencyHz = row.hz;
+      spec.partialGains = row.partials;
+      spec.frames = size_t(engine.GetLatency()) + size_t(1.2 * kRangeRate);
+      std::vector<float> tone = HarmonicTone(spec);
+      std::vector<float> out(tone.size()), right(kRangeBlock);
+      int corrected = 0;
+      for (size_t b = 0; b + 1 <= tone.size() / kRangeBlock; ++b) {
+        float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
+        float* outputs[2] = {out.data() + b * kRangeBlock, right.data()};
+        engine.Process(inputs, outputs, kRangeBlock);
+        if (engine.GetCorrectionCents() != 0.0f) ++corrected;
+        ASSERT_EQ(engine.GetInputPitch(), 700.0f) << "block " << b;
+        ASSERT_EQ(engine.GetOutputPitch(), 700.0f) << "block " << b;
+      }
+      EXPECT_EQ(corrected, 0) << "blocks corrected";
+      // The output's pitch over its last half second, against the tone's.
+      tarvo::test::PitchTrackerSettings settings;
+      settings.minHz = 35.0;
+      settings.windowFrames = 4096;
+      settings.hopFrames = 2048;
+      const std::vector<float> end(out.end() - long(0.5 * kRangeRate), out.end());
+      const auto track = tarvo::test::PitchTracker(kRangeRate, settings).Track(end);
+      EXPECT_NEAR(CentsBetween(tarvo::test::PitchTracker::MedianHz(track, 0.0, 1.0), row.hz), 0.0, 2.0);
+    }
+  }
+}
+
+// The range's lowest note keeps its half semitone: E3 sung with a 30-cent vibrato under "Female",
+// whose lowest pitch is 165 Hz, is corrected onto E3 as it is under "Normal", in every frame.
+TEST(PsolaClassRanges, TheRangesLowestNoteIsCorrectedDownToHalfASemitoneBelowIt) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  for (const RangeRow& range : {kRanges[2], kRanges[0]}) {
+    SCOPED_TRACE(range.name);
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+    engine.SetPitchRange(range.lowHz, range.highHz);
+    engine.SetScale(chromatic, 11);
+    engine.SetCorrectionTime(0.0f);
+    engine.SetCorrectionEnabled(true);
+    ToneSpec spec;
+    spec.frequencyHz = MidiHz(52);
+    spec.vibratoCents = 30.0;
+    spec.frames = size_t(engine.GetLatency()) + size_t(1.5 * kRangeRate);
+    std::vector<float> tone = HarmonicTone(spec);
+    std::vector<float> out(tone.size()), right(kRangeBlock);
+    for (size_t b = 0; b + 1 <= tone.size() / kRangeBlock; ++b) {
+      float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
+      float* outputs[2] = {out.data() + b * kRangeBlock, right.data()};
+      engine.Process(inputs, outputs, kRangeBlock);
+    }
+    tarvo::test::PitchTrackerSettings settings;
+    settings.hopFrames = 1024;
+    const double from = double(engine.GetLatency()) / kRangeRate + 0.3;
+    for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(kRangeRate, settings).Track(out)) {
+      if (frame.timeSeconds < from || frame.timeSeconds > double(out.size()) / kRangeRate - 0.1) continue;
+      ASSERT_NEAR(CentsBetween(frame.estimate.frequencyHz, MidiHz(52)), 0.0, 5.0) << "at " << frame.timeSeconds << " s";
+    }
+  }
+}
+
 }  // namespace
