@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "EngineArithmetic.h"
 #include "ZAutocorrelation.h"
 
 namespace tarvo {
@@ -54,23 +55,6 @@ const float kVoiceAperiodicity = 0.6f;
 // small to trust.
 const float kMeanLagShare = 0.25f;
 
-// Products are summed in this many interleaved lanes, combined at the end: the lanes keep the
-// steps independent of each other, so they pipeline and vectorise. A sum then differs from the
-// one-at-a-time sum by float rounding only.
-const int kSumLanes = 8;
-
-// sum x[i] y[i] over `count` samples, in kSumLanes lanes.
-float DotProduct(const float* x, const float* y, int32_t count) {
-  float sums[kSumLanes] = {};
-  int32_t i = 0;
-  for (; i + kSumLanes <= count; i += kSumLanes)
-    for (int j = 0; j < kSumLanes; ++j) sums[j] += x[i + j] * y[i + j];
-  for (; i < count; ++i) sums[0] += x[i] * y[i];
-  float sum = 0.0f;
-  for (int j = 0; j < kSumLanes; ++j) sum += sums[j];
-  return sum;
-}
-
 // The normalised correlation of two runs of samples from their product and their energies: 1
 // where y repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for silence.
 float NormalisedCorrelation(double product, double energies) {
@@ -97,11 +81,7 @@ CorrelationPeak ClimbToPeak(int32_t start, int32_t span, const Correlation& corr
       lag += direction;
     }
   }
-  const float below = correlationAt(lag - 1), above = correlationAt(lag + 1);
-  const float curve = below - 2.0f * here + above;
-  float offset = 0.0f;
-  if (curve < 0.0f) offset = std::clamp(0.5f * (below - above) / curve, -0.5f, 0.5f);
-  return CorrelationPeak{lag, here, offset};
+  return CorrelationPeak{lag, here, VertexThrough(correlationAt(lag - 1), here, correlationAt(lag + 1), 0.5f).offset};
 }
 
 // The vertex of the quartic through five values at -2 .. 2 (the middle one the largest of the
@@ -212,12 +192,8 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) 
   for (int32_t m = first; m <= last && count < kPeakLimit; ++m) {
     const float below = lags[m - 1], here = lags[m], above = lags[m + 1];
     if (!(here >= below && here > above)) continue;
-    const float curve = below - 2.0f * here + above;
-    Peak peak{float(m * lagStep), here};
-    if (curve < 0.0f) {
-      peak.lag += float(lagStep) * std::clamp(0.5f * (below - above) / curve, -0.5f, 0.5f);
-      peak.height = std::min(1.0f, here - 0.125f * (below - above) * (below - above) / curve);
-    }
+    const ParabolaVertex vertex = VertexThrough(below, here, above, 0.5f);
+    const Peak peak{float(m * lagStep) + float(lagStep) * vertex.offset, std::min(1.0f, vertex.height)};
     tallest = std::max(tallest, peak.height);
     peaks[count++] = peak;
   }

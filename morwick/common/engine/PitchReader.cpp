@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "PsolaClass.h"
+#include "EngineArithmetic.h"
 
 namespace tarvo {
 
@@ -47,22 +47,15 @@ const float kVoiceNearSemitones = 3.0f;
 // How far, in semitones, the band's pitch may lie from a whole multiple of the frame's period to be
 // read as a voice at that multiple.
 const float kWholeMultipleSemitones = 0.5f;
-// How far below the last voice, in semitones, the first frame after an unvoiced one may read and
-// still be remembered as the voice: a fifth; a half or a third of the voice lies further down.
-const float kOnsetDropSemitones = 7.0f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
 // must lie above the others, on average, for the multiple to explain the frame.
 const float kMultipleLead = 0.1f;
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 
-// A voice whose harmonics lie closer together than this many bins of the analysis window
-// (sampleRate / windowLength each) is not resolved into peaks and valleys by the window's main
-// lobe, so its pitch is checked against the frame's own periodicity.
-const float kUnresolvedBins = 4.0f;
 // Pitches from this factor above such a pitch up to kPeriodicAboveHighest times it are checked as
 // the voice: from past the median guard's step up to just past the octave.
-const float kPeriodicAboveLowest = PsolaClass::kGuardHigh;
+const float kPeriodicAboveLowest = kGuardHigh;
 const float kPeriodicAboveHighest = 2.1f;
 // The periods of those pitches are sampled this factor apart (half a semitone), well within the
 // width of a voice's correlation peak.
@@ -85,7 +78,6 @@ const float kPeriodPlacementCents = 100.0f;
 // a frame does not reach stay untouched.
 void PitchReader::Allocate(int32_t frameCapacity, int32_t bins, int log2n) {
   smoothedBand.Assign(size_t(bins));
-  smoothedBandWritten = false;
   frame.Allocate(frameCapacity, log2n);
 }
 
@@ -93,14 +85,6 @@ void PitchReader::Free() {
   smoothedBand.Assign(0);
   bandLow = bandHigh = 0;
   frame.Free();
-}
-
-// A band that nothing was blended into since it was made or zeroed is left alone: its pages stay
-// untouched until a voice reaches them.
-void PitchReader::Reset() {
-  if (smoothedBandWritten) std::fill(smoothedBand.begin(), smoothedBand.end(), 0.0f);
-  smoothedBandWritten = false;
-  voicedPitch = 0.0f;
 }
 
 void PitchReader::BeginFrame(const CandidateGrid& view) {
@@ -128,6 +112,12 @@ PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   return Reading{PitchAtThePeriod(chosen, repeat, voicing), frame.VoiceRepeats(repeat)};
 }
 
+// Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /
+// windowLength on either side of a peak, where the pitch's harmonics are four such bins apart.
+bool PitchReader::ResolvedByTheWindow(float pitch) const {
+  return 0.5f * pitch > 2.0f * grid.sampleRate / float(grid.windowLength);
+}
+
 bool PitchReader::AtAMultiple(float pitch, float base, float semitones) {
   if (!(pitch > 0.0f) || !(base > 0.0f)) return false;
   const float multiple = pitch / base, whole = std::round(multiple);
@@ -142,7 +132,6 @@ void PitchReader::BlendBand(float voicing, const float* spectrum, int32_t low, i
   const float keep = 1.0f - voicing;
   float* smoothed = smoothedBand.data();
   for (int32_t i = low; i <= high; ++i) smoothed[i] = keep * smoothed[i] + voicing * spectrum[i];
-  smoothedBandWritten = true;
   bandLow = low;
   bandHigh = high;
 }
@@ -181,9 +170,9 @@ float PitchReader::PitchNear(int32_t winner) const {
   const int32_t lowest = std::max(-kRefineCandidates, winner - 4 * kRefineCandidates);
   const int32_t highest = std::min(grid.size - 1 + kRefineCandidates, winner + 4 * kRefineCandidates);
   const auto frequencyAt = [this](int32_t c) {
-    if (c < 0) return grid.frequencies[0] * std::pow(PsolaClass::kCandidateStep, float(c));
+    if (c < 0) return grid.frequencies[0] * std::pow(CandidateGrid::kStep, float(c));
     if (c >= grid.size)
-      return grid.frequencies[grid.size - 1] * std::pow(PsolaClass::kCandidateStep, float(c - grid.size + 1));
+      return grid.frequencies[grid.size - 1] * std::pow(CandidateGrid::kStep, float(c - grid.size + 1));
     return grid.frequencies[c];
   };
   const int32_t count = grid.harmonicCounts[note];
@@ -210,12 +199,9 @@ float PitchReader::PitchNear(int32_t winner) const {
       break;
     }
   }
-  // The vertex of the parabola through it and its neighbours.
-  float offset = 0.0f;  // grid steps from the note
-  const float curve = below - 2.0f * here + above;
-  if (below > none && above > none && curve < 0.0f)
-    offset = std::min(1.0f, std::max(-1.0f, 0.5f * (below - above) / curve));
-  return frequencyAt(note) * std::pow(PsolaClass::kCandidateStep, offset);
+  // The vertex of the parabola through it and its neighbours, in grid steps from the note.
+  const float offset = below > none && above > none ? VertexThrough(below, here, above, 1.0f).offset : 0.0f;
+  return frequencyAt(note) * std::pow(CandidateGrid::kStep, offset);
 }
 
 // The octave among candidates whose harmonics explain the same peaks. The scores read the
@@ -224,28 +210,22 @@ float PitchReader::PitchNear(int32_t winner) const {
 // third of the voice's pitch gains from its extra harmonics in the valleys and can outscore the
 // voice. The band itself tells them apart: when the pitch placed near the winner has its
 // harmonics that are multiples of 2 (or 3) on peaks and the others, above its fundamental, well
-// below them, the voice is the candidate near twice (three times) the pitch, and the choice goes
-// on from there. The harmonics are compared from the second up, and the fundamental apart, with
+// below them, the voice is the candidate near twice (three times) the pitch. The harmonics are compared from the second up, and the fundamental apart, with
 // a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
 // while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
 // the multiple counts up to the top of the grid, also one that has only its fundamental in the
 // table. Low voices whose harmonics the window does not resolve into peaks and valleys can
 // instead be read at two thirds of their pitch; a voice a fifth above the pitch is then looked
-// for the same way (FifthAboveSounds). Last, a pitch whose harmonics are only some of a lower
-// voice's is brought down to that voice (LowestVoiceBelow). The grid, the scores and the placement
-// are left as they are.
+// for the same way (FifthAboveSounds). A pitch that none of these moves, whose harmonics are only
+// some of a lower voice's, is brought down to that voice (LowestVoiceBelow). The grid, the scores
+// and the placement are left as they are.
 float PitchReader::ChooseOctave(int32_t winner) const {
-  const float first = PitchNear(winner);
-  float pitch = first;
-  for (int32_t turn = 0; turn < 4; ++turn) {
-    int32_t higher = -1;
-    for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
-      if (OnlyMultiplesSound(pitch, multiple)) higher = BestNear(float(multiple) * pitch);
-    if (higher < 0 && FifthAboveSounds(pitch)) higher = BestNear(1.5f * pitch);
-    if (higher < 0) break;
-    pitch = PitchNear(higher);
-  }
-  return LowestVoiceBelow(pitch, PsolaClass::kGuardLow * first);
+  const float pitch = PitchNear(winner);
+  int32_t higher = -1;
+  for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
+    if (OnlyMultiplesSound(pitch, multiple)) higher = BestNear(float(multiple) * pitch);
+  if (higher < 0 && FifthAboveSounds(pitch)) higher = BestNear(1.5f * pitch);
+  return higher >= 0 ? PitchNear(higher) : LowestVoiceBelow(pitch, kGuardLow * pitch);
 }
 
 // At the edges of a voiced stretch the frame can be read at the grid's bottom, a third or a half
@@ -275,18 +255,6 @@ float PitchReader::VoiceAboveBottom(float pitch) const {
   return higher >= 0 ? PitchNear(higher) : pitch;
 }
 
-// The first frame after an unvoiced one (voicing 0) holds the end of what came before it, a consonant and
-// the band still holding the last voice, beside the new voice's start, and can be read at half or
-// a third of the new voice: an espeak-ng female voice near 222 Hz, after a consonant, read 108 Hz
-// there, at voicing 0.75. Remembered as the voice, it then stood against the thirds of the voice
-// read at the grid's bottom in the frames after it, which VoiceAboveBottom kept, and the median
-// guard carried 108 Hz through eight blocks. Such a frame is not remembered when its pitch lies
-// more than kOnsetDropSemitones below the last voice; the next frame is, if it reads the same.
-bool PitchReader::DropsAtAnOnset(float pitch, float previousVoicing) const {
-  if (previousVoicing > 0.0f || !(voicedPitch > 0.0f)) return false;
-  return 12.0f * std::log2(voicedPitch / pitch) > kOnsetDropSemitones;
-}
-
 bool PitchReader::AtBottomEdge(float pitch) const {
   return grid.size > 0 && pitch < grid.frequencies[0] * std::exp2(kBottomEdgeSemitones / 12.0f);
 }
@@ -296,7 +264,7 @@ bool PitchReader::AtBottomEdge(float pitch) const {
 PitchReader::HarmonicMeans PitchReader::MeansByMultiple(float pitch, int32_t multiple) const {
   const float bin = pitch * grid.binsPerHertz;
   float shared = 0.0f, sharedWeight = 0.0f, others = 0.0f, otherWeight = 0.0f;
-  for (int32_t h = 2; h <= PsolaClass::kHarmonicLimit && float(h) * pitch <= grid.topFrequency; ++h) {
+  for (int32_t h = 2; h <= CandidateGrid::kHarmonicLimit && float(h) * pitch <= grid.topFrequency; ++h) {
     const float weight = grid.harmonicWeights[h - 1];
     const float value = BandAt(float(h) * bin);
     if (h % multiple == 0) {
@@ -333,7 +301,7 @@ float PitchReader::LowestVoiceBelow(float pitch, float ceiling) const {
     if (pitch / float(divisor) > ceiling) break;
     // Past the window's main lobe, two bins of sampleRate / windowLength on either side, the
     // voice's harmonics are resolved and this one's would stand in its valleys, among the lobes.
-    if (0.5f * pitch / float(divisor) > 2.0f * grid.sampleRate / float(grid.windowLength)) continue;
+    if (ResolvedByTheWindow(pitch / float(divisor))) continue;
     const int32_t lower = BestNear(pitch / float(divisor));
     if (lower >= 0 && BetweenHarmonicsArePeaks(pitch / float(divisor), divisor)) return PitchNear(lower);
   }
@@ -352,7 +320,7 @@ bool PitchReader::BetweenHarmonicsArePeaks(float lower, int32_t divisor) const {
   const float bin = lower * grid.binsPerHertz;
   int32_t peaks = 0, count = 0, shared = 0;
   float rise = 0.0f, level = 0.0f, sharedLevel = 0.0f;
-  for (int32_t h = 2; h <= PsolaClass::kHarmonicLimit && float(h) * lower <= grid.topFrequency; ++h) {
+  for (int32_t h = 2; h <= CandidateGrid::kHarmonicLimit && float(h) * lower <= grid.topFrequency; ++h) {
     const float value = BandAt(float(h) * bin);
     if (h % divisor == 0) {
       sharedLevel += value;
@@ -371,7 +339,7 @@ bool PitchReader::BetweenHarmonicsArePeaks(float lower, int32_t divisor) const {
 }
 
 int32_t PitchReader::BestNear(float hertz) const {
-  const float steps = std::log(hertz / grid.frequencies[0]) / std::log(PsolaClass::kCandidateStep);
+  const float steps = std::log(hertz / grid.frequencies[0]) / std::log(CandidateGrid::kStep);
   const int32_t centre = int32_t(std::lround(steps));
   const int32_t from = std::max(0, centre - kRefineCandidates);
   const int32_t to = std::min(grid.size - 1, centre + kRefineCandidates);
@@ -393,10 +361,10 @@ int32_t PitchReader::BestNear(float hertz) const {
 // at the pitch's own harmonics, which lie on the voice's flanks: on average they stand above them
 // by more than kFifthAbove. For a voice at the pitch those points lie in its valleys, below.
 bool PitchReader::FifthAboveSounds(float pitch) const {
-  if (0.5f * pitch > 2.0f * grid.sampleRate / float(grid.windowLength)) return false;
+  if (ResolvedByTheWindow(pitch)) return false;
   const float bin = pitch * grid.binsPerHertz;
   float rise = 0.0f, weight = 0.0f;
-  for (int32_t k = 1; k <= PsolaClass::kHarmonicLimit && 1.5f * float(k + 1) * pitch <= grid.topFrequency; k += 2) {
+  for (int32_t k = 1; k <= CandidateGrid::kHarmonicLimit && 1.5f * float(k + 1) * pitch <= grid.topFrequency; k += 2) {
     const float h = 1.5f * float(k);  // k/2 harmonics of the pitch up: halfway between two of its own
     const float between = 0.5f * (BandAt((h - 0.5f) * bin) + BandAt((h + 0.5f) * bin));
     rise += grid.harmonicWeights[k - 1] * (BandAt(h * bin) - between);
@@ -419,11 +387,11 @@ bool PitchReader::OnlyMultiplesSound(float pitch, int32_t multiple) const {
   if (!(means.multiples - means.others > kWeakHarmonics &&
         means.multiples - BandAt(bin) > kWeakFundamental[multiple - 2]))
     return false;
-  // Half a harmonic away is only off the peak when it lies past the window's main lobe, two bins
-  // of sampleRate / windowLength on either side; closer harmonics cannot be told from flanks.
-  if (!(0.5f * pitch > 2.0f * grid.sampleRate / float(grid.windowLength))) return true;
+  // Half a harmonic away is only off the peak when it lies past the window's main lobe; closer
+  // harmonics cannot be told from flanks.
+  if (!ResolvedByTheWindow(pitch)) return true;
   float rise = 0.0f;
-  for (int32_t h = 2; h <= PsolaClass::kHarmonicLimit && float(h) * pitch <= grid.topFrequency; ++h) {
+  for (int32_t h = 2; h <= CandidateGrid::kHarmonicLimit && float(h) * pitch <= grid.topFrequency; ++h) {
     if (h % multiple == 0) continue;
     rise += grid.harmonicWeights[h - 1] * RiseOverHalfway(float(h), bin);
   }
@@ -445,9 +413,8 @@ float PitchReader::BandAt(float bin) const {
   return at + 0.5f * d * (above - below) + 0.5f * d * d * (above - 2.0f * at + below);
 }
 
-void PitchReader::RememberVoice(float pitch, float voicing, float previousVoicing) {
-  if (voicing >= kClearlyVoiced && !AtBottomEdge(pitch) && !DropsAtAnOnset(pitch, previousVoicing))
-    voicedPitch = pitch;
+void PitchReader::RememberVoice(float pitch, float voicing) {
+  if (voicing >= kClearlyVoiced && !AtBottomEdge(pitch)) voicedPitch = pitch;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,7 +426,7 @@ void PitchReader::RememberVoice(float pitch, float voicing, float previousVoicin
 // voice at 95 Hz was read at 72 to 75 Hz through a whole syllable, which moved its transposed
 // output 300 to 450 cents off the expected note. The frame itself tells them apart: it repeats
 // after the voice's period, and not after the longer one of such a pitch. For a voiced frame whose
-// pitch lies below kUnresolvedBins bins, the normalised correlation of the frame with itself one
+// harmonics the window does not resolve, the normalised correlation of the frame with itself one
 // period later is taken at the pitch and at the pitches above it (kPeriodicAboveLowest to
 // kPeriodicAboveHighest times it, each at the best lag within kPeriodicSpan); the best of those is
 // the voice when it correlates clearly (kPeriodicVoice) and better than the pitch by kPeriodicLead.
@@ -467,8 +434,7 @@ void PitchReader::RememberVoice(float pitch, float voicing, float previousVoicin
 // the pitch is plainly not a period of the frame; the octave stays the band's choice. The scores,
 // the band and the histories are left as they are.
 float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
-  if (!(pitch > 0.0f) || !(voicing > 0.0f) || pitch * float(grid.windowLength) > kUnresolvedBins * grid.sampleRate)
-    return pitch;
+  if (!(pitch > 0.0f) || !(voicing > 0.0f) || ResolvedByTheWindow(pitch)) return pitch;
   frame.SumFrame();
   // No correlation exceeds 1, so a pitch that correlates within kPeriodicLead of it stays.
   const FramePeriod::Periodicity own = frame.SummedPeriodicityNear(pitch);

@@ -4,10 +4,11 @@
 //  - on the frame's samples (FramePeriod): the frame's own period, which is its pitch where the
 //    frame clearly repeats after it, and how periodic the frame is, as tonality;
 //  - on the band, where the frame does not repeat clearly or the last voice lies at a multiple of
-//    its period: the pitch placed between the grid's steps, the octave (or fifth) chosen among
-//    candidates whose harmonics explain the same peaks, a lower voice whose harmonics include the
-//    pitch's, and a reading at the grid's bottom moved back up to the voice it left; then placed
-//    at the frame's period near it, and the frame telling a voice from noise.
+//    its period: the pitch placed between the grid's steps, the octave chosen among candidates
+//    whose harmonics explain the same peaks, a reading at the grid's bottom moved back up to the
+//    voice it left, and a low voice's read where the frame repeats; then placed at the frame's
+//    period near it, and the frame telling a voice of the range from noise and from a sound below
+//    the range.
 // It keeps what only these rules use: the band smoothed from frame to frame as the scores are,
 // the frame and what is read of it, and the pitch of the last clearly voiced frame.
 //
@@ -28,6 +29,7 @@
 // only reads them, through the view of the last BeginFrame, while the engine lives.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "FramePeriod.h"
@@ -35,9 +37,20 @@
 
 namespace tarvo {
 
+// The median guard's bounds: the engine replaces a frame's period that strays from the median of
+// the frames around it by more than these ratios (about two semitones); the reader's checks of a
+// voice above a pitch start past them.
+constexpr float kGuardHigh = 1.1225f;
+constexpr float kGuardLow = 0.8909f;
+
 // What the reader reads of the engine's candidate grid and frame, handed for each frame. Each
 // table has an entry per candidate of the grid.
 struct CandidateGrid {
+  // 5-cent steps between the candidates: 2^(1/240) in single precision.
+  static inline const float kStep = float(std::pow(2.0, 1.0 / 240.0));
+  // Most harmonics a candidate can have: floor(1.5 x 1500 Hz / 20 Hz).
+  static constexpr int32_t kHarmonicLimit = 112;
+
   const float* frequencies;      // Hz, in 5-cent steps from the lowest pitch up
   const float* scores;           // each candidate's smoothed score
   const float* sums;             // each candidate's weighted sum over its harmonics in this frame
@@ -68,8 +81,6 @@ class PitchReader {
   // the memory back.
   void Allocate(int32_t frameCapacity, int32_t bins, int log2n);
   void Free();
-  // Zeroes the smoothed band and forgets the last voice, as the engine's Reset clears its scores.
-  void Reset();
   // The engine's analysis window of `length` samples, by its linear power over `bins` bins of the
   // engine's FFT, the band's top (Hz) and the rate (Hz).
   void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate) {
@@ -88,14 +99,14 @@ class PitchReader {
   // The frame's pitch from its period and, where that does not settle it, from `winner` (the
   // candidate of the best score) on the band; `voicing` is the frame's, above 0.
   Reading ReadPitch(int32_t winner, float voicing);
-  // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`), lies off
-  // the grid's bottom edge and does not drop at an onset (`previousVoicing`: the frame before
-  // this one's voicing as detected).
-  void RememberVoice(float pitch, float voicing, float previousVoicing);
+  // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`) and lies
+  // off the grid's bottom edge.
+  void RememberVoice(float pitch, float voicing);
 
  private:
-  // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
-  // harmonics at those multiples sound, or a lower voice whose harmonics include it.
+  // The frame's pitch, Hz, near `winner` or near twice, three times or one and a half times it
+  // when only the winner's harmonics at those multiples sound, or a voice a fifth above it does,
+  // or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;
   // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
   // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
@@ -122,10 +133,6 @@ class PitchReader {
   float LowestVoiceBelow(float pitch, float ceiling) const;
   // Whether `pitch` (Hz) lies within kBottomEdgeSemitones of the grid's lowest candidate.
   bool AtBottomEdge(float pitch) const;
-  // Whether `pitch` (Hz), read in the first frame after an unvoiced one (`previousVoicing` 0), lies
-  // more than kOnsetDropSemitones below the last clearly voiced pitch, so that it is not
-  // remembered as the voice.
-  bool DropsAtAnOnset(float pitch, float previousVoicing) const;
   // The weighted mean of the smoothed band at the harmonics of `pitch` (Hz) from the second up
   // that are multiples of `multiple`, less that at the others; 0 when either set is empty.
   float MultiplesLead(float pitch, int32_t multiple) const;
@@ -139,6 +146,8 @@ class PitchReader {
   };
   HarmonicMeans MeansByMultiple(float pitch, int32_t multiple) const;
   bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
+  // Whether the analysis window resolves the harmonics of `pitch` (Hz) into peaks and valleys.
+  bool ResolvedByTheWindow(float pitch) const;
   // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
   // the pitch lies inside the window's main lobe.
   bool FifthAboveSounds(float pitch) const;
@@ -156,7 +165,6 @@ class PitchReader {
   // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
   // each score is the weighted sum of this band at the candidate's harmonics.
   ZZeroedArray<float> smoothedBand;
-  bool smoothedBandWritten = false;  // since it was made or zeroed: Reset zeroes only a written band
   int32_t bandLow = 0;               // first bin of the band last blended
   int32_t bandHigh = 0;              // last bin of the band last blended
   float voicedPitch = 0.0f;          // Hz: pitch of the last clearly voiced frame; 0 before any

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "EngineArithmetic.h"
 #include "ZBuffer.h"
 #include "ZGain.h"
 #include "ZPrunedFourierTransform.h"
@@ -45,10 +46,6 @@ void Release(ZZeroedArray<T>& a) {
   a.Assign(0);
 }
 
-// Long sums and extremes run in this many interleaved lanes, combined at the end: the lanes keep
-// the steps independent of each other, so they pipeline and vectorise. A sum then differs from
-// the one-at-a-time sum by float rounding only; an extreme is the same.
-const int kSumLanes = 8;
 
 // The frame's spectrum is taken as 2^this decimated transforms combined for the bins read
 // (fewer points per transform, no work on the bins above the band), at sizes that allow it.
@@ -491,7 +488,6 @@ void PsolaClass::Reset() {
     ringsSilent = true;
   }
   std::fill(candidateScores.begin(), candidateScores.end(), 0.0f);
-  reader.Reset();
   tonality = 1.0f;
   correctionRatio = 1.0f;
   detectedPitch = inputPitchMeter = outputPitchMeter = (lowestPitch + highestPitch) * 0.5f;
@@ -642,7 +638,7 @@ void PsolaClass::AnalyzePitch() {
         detectedPitch = reading.pitch;
         if (reading.voiced) voice = tonality;
       }
-      reader.RememberVoice(detectedPitch, tonality, rawVoicingHistory[FrameIndex(0)]);
+      reader.RememberVoice(detectedPitch, tonality);
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
@@ -658,7 +654,7 @@ CandidateGrid PsolaClass::Grid() const {
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
-// kept in the reader's frame samples, times the analysis window. The energy is summed in kSumLanes lanes.
+// kept in the reader's frame samples, times the analysis window.
 float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
@@ -683,14 +679,7 @@ float PsolaClass::WindowFrame() {
     k += run;
     index = 0;
   }
-  float energies[kSumLanes] = {};
-  int32_t i = 0;
-  for (; i + kSumLanes <= n; i += kSumLanes)
-    for (int j = 0; j < kSumLanes; ++j) energies[j] += frame[i + j] * frame[i + j];
-  for (; i < n; ++i) energies[i % kSumLanes] += frame[i] * frame[i];
-  float energy = 0.0f;
-  for (int j = 0; j < kSumLanes; ++j) energy += energies[j];
-  return energy / float(n);
+  return DotProduct(frame, frame, n) / float(n);
 }
 
 // The bins nearest the lowest pitch and the top frequency, held to the spectrum.

@@ -44,13 +44,12 @@ class ZPrunedFourierTransform;
 
 class PsolaClass {
  public:
-  // 5-cent steps between pitch candidates: 2^(1/240) in single precision. Defined here, so that
-  // every file that reads it (the engine, its reader) can fold it into constant expressions.
-  static inline const float kCandidateStep = float(std::pow(2.0, 1.0 / 240.0));
+  // 5-cent steps between pitch candidates, the grid's (CandidateGrid::kStep).
+  static inline const float kCandidateStep = CandidateGrid::kStep;
   // Candidates of the widest grid (20 to 1500 Hz): ceil(log10(75) / log10(step)) = 1495.
   static const int32_t kCandidateCount;
-  // Most harmonics a candidate can have: floor(1.5 x 1500 Hz / 20 Hz).
-  static constexpr int32_t kHarmonicLimit = 112;
+  // Most harmonics a candidate can have, the grid's (CandidateGrid::kHarmonicLimit).
+  static constexpr int32_t kHarmonicLimit = CandidateGrid::kHarmonicLimit;
   static constexpr int32_t kMaxScaleTones = 32;
   // The candidate search scores this many neighbouring candidates side by side.
   static constexpr int32_t kSearchLanes = 8;
@@ -59,10 +58,6 @@ class PsolaClass {
   static constexpr int32_t kPairKinds = 4;
   // The grain window is computed along this many independent rotations.
   static constexpr int kWindowLanes = 8;
-  // A frame whose period strays from the median of the frames around it by more than these
-  // ratios (about two semitones) is replaced by the median.
-  static constexpr float kGuardHigh = 1.1225f;
-  static constexpr float kGuardLow = 0.8909f;
 
   // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
   // correction time, correction and transposition off. Nothing is sized until Allocate.
@@ -130,6 +125,15 @@ class PsolaClass {
   // block size, with silent rings. Set-up only.
   virtual bool Allocate();
 
+ protected:
+  // Detects the pitch of the newest frame and enters it in the histories, then repairs the frame
+  // four blocks back with the median guard. Runs after the block is in the input rings.
+  virtual void AnalyzePitch();
+  // Places every grain whose synthesis mark falls before the sample clock into the output rings.
+  virtual void SynthesizeStereo();
+  virtual void SynthesizeMono();
+
+ public:
   // Moves the correction ratio towards the nearest allowed note of `pitch` (Hz, above 0) and
   // answers it; voicing 0 to 1, where exactly 0 aims at no correction. Called by the synthesis
   // once per output pitch mark while correction is enabled.
@@ -162,13 +166,6 @@ class PsolaClass {
   // (noise, silence): what the correction and the read-outs follow.
   float GetFrameVoice(int framesBack) const { return voiceHistory[FrameIndex(framesBack)]; }
 
- protected:
-  // Detects the pitch of the newest frame and enters it in the histories, then repairs the frame
-  // four blocks back with the median guard. Runs after the block is in the input rings.
-  virtual void AnalyzePitch();
-  // Places every grain whose synthesis mark falls before the sample clock into the output rings.
-  virtual void SynthesizeStereo();
-  virtual void SynthesizeMono();
 
  private:
   // Where a position falls in the history: entries j and k and the weight f of k.

@@ -101,6 +101,71 @@ TEST(PsolaClassRanges, EveryNoteOfEveryRangeIsReadAndCorrectedOntoItself) {
   }
 }
 
+// A tone without its fundamental has, on the band, the harmonics of a pitch twice or three times
+// as high at every second or third place, and the candidates' scores can favour that pitch: D1 in
+// the lower register read an octave above itself. Where the harmonics between such a pitch's own
+// are peaks of their own, the lower voice is read: every frame of these tones, once it holds them
+// whole, reads them within 2 cents.
+TEST(PsolaClassRanges, AToneWithoutItsFundamentalIsReadAtItsOwnPitchInEveryFrame) {
+  const struct {
+    const RangeRow& range;
+    int note;
+  } rows[] = {{kRanges[0], 49}, {kRanges[3], 26}, {kRanges[3], 37}};
+  for (const auto& row : rows) {
+    const double hz = MidiHz(row.note);
+    SCOPED_TRACE(testing::Message() << row.range.name << ", note " << row.note);
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+    engine.SetPitchRange(row.range.lowHz, row.range.highHz);
+    ToneSpec spec;
+    spec.frequencyHz = hz;
+    spec.partialGains.push_back(0.0);  // no fundamental, the partials 1/k above it
+    for (int k = 2; k * hz <= 8000.0; ++k) spec.partialGains.push_back(1.0 / k);
+    spec.frames = size_t(1.5 * kRangeRate);
+    std::vector<float> tone = HarmonicTone(spec);
+    std::vector<float> left(kRangeBlock), right(kRangeBlock);
+    double worst = 0.0;
+    const size_t whole = size_t(2.0 * kRangeRate / row.range.lowHz) / kRangeBlock + 2;
+    for (size_t b = 0; b < tone.size() / kRangeBlock; ++b) {
+      float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kRangeBlock);
+      if (b >= whole) worst = std::max(worst, std::fabs(CentsBetween(engine.GetDetectedPitch(), hz)));
+    }
+    EXPECT_LT(worst, 2.0);
+  }
+}
+
+// A voice whose fundamental is weak has few peaks in the top range's short frames, and its
+// placement on the band strays: C6 20 cents flat with its fundamental 20 dB down, under "Upper
+// Register", was read 5 cents off. A clearly voiced frame is placed at its own period near the
+// band's reading, and the tone comes out on C6.
+TEST(PsolaClassRanges, AWeakFundamentalIsPlacedAtTheFramesOwnPeriod) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  const double hz = MidiHz(84) * std::exp2(-20.0 / 1200.0);
+  PsolaClass engine;
+  ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+  engine.SetPitchRange(330.0f, 1500.0f);
+  engine.SetScale(chromatic, 11);
+  engine.SetCorrectionTime(0.0f);
+  engine.SetCorrectionEnabled(true);
+  ToneSpec spec;
+  spec.frequencyHz = hz;
+  spec.partialGains.push_back(0.1);  // the fundamental 20 dB down, the partials 1/k above it
+  for (int k = 2; k * hz <= 8000.0; ++k) spec.partialGains.push_back(1.0 / k);
+  spec.frames = size_t(engine.GetLatency()) + size_t(0.6 * kRangeRate);
+  std::vector<float> tone = HarmonicTone(spec);
+  std::vector<float> left(kRangeBlock), right(kRangeBlock);
+  std::vector<double> detected;  // cents off the tone, once the frame is full
+  for (size_t b = 0; b < tone.size() / kRangeBlock; ++b) {
+    float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
+    float* outputs[2] = {left.data(), right.data()};
+    engine.Process(inputs, outputs, kRangeBlock);
+    if (b >= 20) detected.push_back(CentsBetween(engine.GetDetectedPitch(), hz));
+  }
+  EXPECT_NEAR(Median(detected), 0.0, 1.0);
+}
+
 // A tone below the chosen range is no voice of the range: it passes as sung. The detector read
 // such tones near the grid's bottom, or at a harmonic inside the range, and took the frame for a
 // voice where it repeated after a lag near that reading, or after two or three of its periods, or

@@ -503,6 +503,49 @@ TEST(PsolaClassDetection, ALowVoiceIsNotReadAThirdBelowItself) {
   EXPECT_TRUE(low.empty()) << testing::PrintToString(low);
 }
 
+// On the scores a voice can lose to the candidate an octave below it, which gains from the band
+// between the voice's partials: an espeak-ng female voice near 230 Hz read at 100 to 130 Hz in a
+// tenth of its frames. On the band only that candidate's even harmonics sound, so the voice is
+// read. The fixture is 0.5 s of that voice singing along (raw 16-bit little-endian mono at
+// 44.1 kHz); no frame that holds a voice is read below 150 Hz.
+TEST(PsolaClassDetection, AFemaleVoiceIsNotReadAnOctaveBelowItself) {
+  const Floats voice = ReadVoice("female-voice-singing-along.s16");
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchRange(73.0f, 1318.0f);
+  int block = 0, voiced = 0;
+  std::vector<int> low;  // blocks whose frame holds a voice read below 150 Hz
+  Feed(*engine, voice, voice, kBlock, [&] {
+    ++block;
+    if (engine->GetFrameVoice(0) <= 0.0f) return;
+    ++voiced;
+    if (engine->GetDetectedPitch() < 150.0f) low.push_back(block);
+  });
+  EXPECT_GE(voiced, 20);
+  EXPECT_TRUE(low.empty()) << testing::PrintToString(low);
+}
+
+// A low male voice falling into creak: from 0.72 s of the fixture its pulses come 60 to 64 times a
+// second, below the default range. In its long frames the band can read a frame of the creak a
+// fifth below a voice that the smoothed band still holds, at 77 Hz, and the frame repeated well
+// enough there to be taken for a voice, so the grains were placed at that period and the output
+// jumped four semitones for a block. With the voice a fifth above the reading looked for, no frame
+// of the creak is taken for a voice at 75 Hz or above. The fixture is 1.3 s of an espeak-ng male
+// voice (raw 16-bit little-endian mono at 44.1 kHz).
+TEST(PsolaClassDetection, ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLast) {
+  const Floats voice = ReadVoice("male-voice-into-creak.s16");
+  std::unique_ptr<PsolaClass> engine = NewEngine();
+  engine->SetPitchRange(73.0f, 1318.0f);
+  int block = 0;
+  std::vector<int> high;  // blocks of the creak whose frame holds a voice read at 75 Hz or above
+  Feed(*engine, voice, voice, kBlock, [&] {
+    // The frame analysed at a block's end is centred 14 ms before it: from block 63 on it holds
+    // the creak.
+    if (++block < 63) return;
+    if (engine->GetFrameVoice(0) > 0.0f && engine->GetDetectedPitch() >= 75.0f) high.push_back(block);
+  });
+  EXPECT_TRUE(high.empty()) << testing::PrintToString(high);
+}
+
 // In the default range (73 to 1318 Hz, the band up to 1977 Hz) a voice above 988 Hz has its
 // fundamental alone in the band, and that one peak spreads the band no more than noise: such
 // voices read unvoiced (voicing 0 in most frames), so after a lower note the detector kept the
