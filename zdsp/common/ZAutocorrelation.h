@@ -32,15 +32,15 @@ class ZAutocorrelation {
   ZAutocorrelation& operator=(const ZAutocorrelation&) = delete;
 
   uint32_t GetSize() const { return size; }  // M
-  // r[0] to r[M/2] of the spectrum power[k] x weights[k] for k below `bins` (at most M/2 + 1),
-  // every other bin zero. The result stays valid until the next Transform.
-  const float* Transform(const float* power, const float* weights, uint32_t bins);
+  // r[0] to r[count - 1] (count 0, or more than M/2 + 1: to r[M/2]) of the spectrum
+  // power[k] x weights[k] for k below `bins` (at most M/2 + 1), every other bin zero. The result
+  // stays valid until the next Transform.
+  const float* Transform(const float* power, const float* weights, uint32_t bins, uint32_t count = 0);
 
  private:
   void Free();
 
   uint32_t size;     // M
-  float* spectrum;   // owned; the M/2 + 1 weighted bins
   float* packed;     // owned; M/2 complex points, interleaved: the even extension's entries in pairs
   float* halves;     // owned; their transform, M/2 complex points
   float* twiddles;   // owned; for m = 0 .. M/2: cos(2 pi m / M), then sin(2 pi m / M)

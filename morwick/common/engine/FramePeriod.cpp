@@ -141,8 +141,8 @@ void FramePeriod::SetWindow(const float* power, int32_t bins, int32_t length, fl
     const float c = k < taperBins ? std::cos(1.5707964f * float(k) / float(taperBins)) : 0.0f;
     taper[k] = c * c;
   }
-  const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)));
   const int32_t reach = std::min(lagCount - 1, length / (2 * lagStep) + 4);
+  const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)), uint32_t(reach + 1));
   for (int32_t m = 0; m < lagCount; ++m) windowScale[m] = m <= reach && r[m] > 0.0f ? 1.0f / r[m] : 0.0f;
 }
 
@@ -219,7 +219,7 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) 
 // 1 at its period however far the window has tapered there; what noise the correction lifts past
 // 1 is held to 1.
 bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
-  const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)));
+  const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)), uint32_t(last + 2));
   if (!(r[0] > 0.0f) || !(windowScale[0] > 0.0f)) return false;
   const float zero = 1.0f / (r[0] * windowScale[0]);
   float sum = 0.0f;

@@ -38,11 +38,14 @@ struct LagCase {
   const char* name;
   int log2m;
   uint32_t bins;
+  uint32_t count;  // lags asked for; 0 all of them
 };
 
-// The engine's size, bins reaching the top one (M/2), more bins asked for than there are, one bin.
-const LagCase kLagCases[] = {
-    {"TheEngineSize", 10, 368}, {"UpToTheTopBin", 6, 33}, {"MoreBinsThanTheSpectrumHolds", 5, 40}, {"OneBin", 8, 1}};
+// The engine's size, bins reaching the top one (M/2), more bins asked for than there are, one bin;
+// the first lags only, as the engine asks for them, and more lags than there are.
+const LagCase kLagCases[] = {{"TheEngineSize", 10, 368, 0},       {"UpToTheTopBin", 6, 33, 0},
+                             {"MoreBinsThanTheSpectrumHolds", 5, 40, 0}, {"OneBin", 8, 1, 0},
+                             {"TheFirstLagsOnly", 10, 368, 80},   {"MoreLagsThanThereAre", 6, 33, 100}};
 
 class ZAutocorrelationCases : public ::testing::TestWithParam<LagCase> {};
 
@@ -59,10 +62,11 @@ TEST_P(ZAutocorrelationCases, EqualsTheCosineSumItStandsForAndForgetsTheLastSpec
     weights[k] = uniform(engine);
   }
   // A louder spectrum first: the transform overwrites its input, and nothing of it may stay.
-  lags.Transform(loud.data(), ones.data(), c.bins);
-  const float* r = lags.Transform(power.data(), weights.data(), c.bins);
+  lags.Transform(loud.data(), ones.data(), c.bins, c.count);
+  const float* r = lags.Transform(power.data(), weights.data(), c.bins, c.count);
   const std::vector<double> expected = CosineSum(power, weights, c.bins, size);
-  for (uint32_t m = 0; m <= size / 2; ++m) EXPECT_NEAR(r[m], expected[m], 1e-4 * (1.0 + std::fabs(expected[0]))) << m;
+  const uint32_t count = c.count == 0 ? size / 2 + 1 : std::min(c.count, size / 2 + 1);
+  for (uint32_t m = 0; m < count; ++m) EXPECT_NEAR(r[m], expected[m], 1e-4 * (1.0 + std::fabs(expected[0]))) << m;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ZAutocorrelationCases, ::testing::ValuesIn(kLagCases),
