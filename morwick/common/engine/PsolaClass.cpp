@@ -46,7 +46,6 @@ void Release(ZZeroedArray<T>& a) {
   a.Assign(0);
 }
 
-
 // The frame's spectrum is taken as 2^this decimated transforms combined for the bins read
 // (fewer points per transform, no work on the bins above the band), at sizes that allow it.
 const int kSpectrumDecimationLog2 = 2;
