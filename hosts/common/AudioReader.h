@@ -9,9 +9,15 @@
 // 0x7FFFF000 or 0xFFFFFFFF, since they cannot go back to fill it in. It is read to the end of its
 // stream, and its length is then the frames read.
 //
-// An input that cannot seek (the standard input, a FIFO) is read as it comes when it begins as a
-// WAV or AIFF file does; any other (a FLAC stream, whose decoder must seek) is first copied to a
-// temporary file, which is removed from its folder at once and goes when the reader closes it.
+// An input that cannot seek (the standard input, a FIFO) is read as it comes when libsndfile reads
+// it right that way: a WAV or AIFF file whose frames all have one size (integers, floats, A-law,
+// mu-law) and, for AIFF, whose samples follow the sound chunk's header at once (its offset is 0).
+// Any other (a FLAC stream, whose decoder must seek; ADPCM and GSM, whose decoder would read on
+// past the stream's end to the length the header declares; an AIFF whose samples lie after an
+// offset, which libsndfile skips only by seeking) is first copied to a temporary file, which is
+// removed from its folder at once and goes when the reader closes it. What a pipe is is seen in
+// its first bytes, looked at before they are read; a pipe whose header has not all come yet is
+// copied too.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
@@ -74,6 +80,8 @@ class AudioReader {
   size_t fFramesRead = 0;     // frames handed out so far
   bool fAtEnd = false;
   bool fLengthUnknown = false;
+  bool fSeekable = false;     // libsndfile reads a file that can seek, not a pipe as it comes
+  size_t fHeaderFrames = 0;   // the frames the header declares; 0 when it does not say
 };
 
 }  // namespace host
