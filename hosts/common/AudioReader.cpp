@@ -156,6 +156,29 @@ bool ReadableAsItComes(const std::string& head) {
          AiffHeader::Big32(&head[sound + AiffHeader::kChunkHeaderBytes]) == 0;
 }
 
+// For a WAV file that begins with `head` and whose data size is a streaming writer's "unknown":
+// true, with where its samples begin and the raw samples' format, channels and rate, when its
+// frames all have one size. libsndfile reads such a file only as far as that size says (0x7FFFF000
+// bytes: sox's stream of 8-bit mono ends 4,096 frames short of 2^31, one of 16-bit stereo after
+// 3.4 hours at 44.1 kHz); its samples read as raw samples go on to its end.
+bool UnknownLengthSamples(const std::string& head, SF_INFO* raw, size_t* samplesAt) {
+  SF_INFO info;
+  if (head.compare(0, 4, "RIFF") != 0 || !ReadHead(head, &info) || !IsWav(info.format & SF_FORMAT_TYPEMASK))
+    return false;
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  const int frameBytes = BytesPerSample(subtype) * info.channels;
+  const size_t data = WavHeader::FindChunk(head.data(), head.size(), "data");
+  if (frameBytes <= 0 || data == std::string::npos || data + 8 > head.size() ||
+      !WavHeader::IsUnknownDataSize(WavHeader::Little32(&head[data + 4]), uint32_t(frameBytes)))
+    return false;
+  *raw = SF_INFO{};
+  raw->format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+  raw->channels = info.channels;
+  raw->samplerate = info.samplerate;
+  *samplesAt = data + 8;
+  return true;
+}
+
 // What a pipe holds so far, at most `most` bytes, looked at without taking it: tee copies it into
 // another pipe, which is read. Waits for the first byte when the pipe is empty; empty when the pipe
 // cannot be looked into.
@@ -212,11 +235,25 @@ int Spooled(const std::string& path, int descriptor) {
   return spool;
 }
 
-// The descriptor libsndfile reads `path` ("-": the standard input) from, and whether it can seek;
-// see the header.
+// The first bytes of a file that can seek, read without moving its position; empty when it is not
+// at its start.
+std::string HeadOf(int descriptor) {
+  if (lseek(descriptor, 0, SEEK_CUR) != 0) return std::string();
+  std::string head(kPeekBytes, '\0');
+  ssize_t got;
+  do
+    got = pread(descriptor, &head[0], head.size(), 0);
+  while (got < 0 && errno == EINTR);
+  head.resize(got > 0 ? size_t(got) : 0);
+  return head;
+}
+
+// The descriptor `path` ("-": the standard input) is read from, whether it can seek, and its first
+// bytes (at most kPeekBytes); see the header.
 struct Input {
   int descriptor;
   bool seekable;
+  std::string head;
 };
 
 Input OpenInput(const std::string& path) {
@@ -233,30 +270,113 @@ Input OpenInput(const std::string& path) {
     throw Failure(path, "it is a folder");
   }
   if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode) || lseek(given, 0, SEEK_CUR) >= 0)
-    return Input{given, true};
-  if (S_ISFIFO(status.st_mode) && ReadableAsItComes(Peek(given, kPeekBytes))) return Input{given, false};
+    return Input{given, true, HeadOf(given)};
+  if (S_ISFIFO(status.st_mode)) {
+    std::string head = Peek(given, kPeekBytes);
+    if (ReadableAsItComes(head)) return Input{given, false, std::move(head)};
+  }
   try {
     const int spool = Spooled(path, given);
     close(given);
-    return Input{spool, true};
+    return Input{spool, true, HeadOf(spool)};
   } catch (...) {
     close(given);
     throw;
   }
 }
 
+// Takes `count` bytes from a pipe; false when it ends or fails first.
+bool Skip(int descriptor, size_t count) {
+  char buffer[4096];
+  while (count > 0) {
+    const ssize_t got = read(descriptor, buffer, std::min(count, sizeof buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    count -= size_t(got);
+  }
+  return true;
+}
+
 }  // namespace
 
-AudioReader::AudioReader(const std::string& path) : fPath(path) {
-  const Input input = OpenInput(path);
-  fSeekable = input.seekable;
-  fFile = sf_open_fd(input.descriptor, SFM_READ, &fInfo, SF_TRUE);
-  if (!fFile) {
-    close(input.descriptor);
-    throw Failure(path, sf_strerror(nullptr));
+// libsndfile's virtual file on the part of a file that can seek from `offset` to its end: the raw
+// samples of a WAV whose header leaves their length unknown. It owns the descriptor.
+class AudioReader::SamplesFile {
+ public:
+  SamplesFile(int descriptor, off_t offset) : fDescriptor(descriptor), fOffset(offset) {
+    lseek(descriptor, offset, SEEK_SET);
   }
+  ~SamplesFile() { close(fDescriptor); }
+  SamplesFile(const SamplesFile&) = delete;
+  SamplesFile& operator=(const SamplesFile&) = delete;
+
+  static SF_VIRTUAL_IO Calls() { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
+
+ private:
+  static SamplesFile& Of(void* self) { return *static_cast<SamplesFile*>(self); }
+  static sf_count_t Length(void* self) {
+    struct stat status;
+    if (fstat(Of(self).fDescriptor, &status) != 0) return -1;
+    return std::max<sf_count_t>(0, sf_count_t(status.st_size) - Of(self).fOffset);
+  }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
+    SamplesFile& file = Of(self);
+    const off_t at = whence == SEEK_SET ? lseek(file.fDescriptor, file.fOffset + offset, SEEK_SET)
+                                        : lseek(file.fDescriptor, offset, whence);
+    return at < 0 ? -1 : sf_count_t(at - file.fOffset);
+  }
+  static sf_count_t Read(void* to, sf_count_t count, void* self) {
+    char* bytes = static_cast<char*>(to);
+    sf_count_t done = 0;
+    while (done < count) {
+      const ssize_t got = read(Of(self).fDescriptor, bytes + done, size_t(count - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
+  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Tell(void* self) {
+    const off_t at = lseek(Of(self).fDescriptor, 0, SEEK_CUR);
+    return at < 0 ? -1 : sf_count_t(at - Of(self).fOffset);
+  }
+
+  int fDescriptor;
+  off_t fOffset;
+};
+
+AudioReader::AudioReader(const std::string& path) : fPath(path) {
+  Input input = OpenInput(path);
+  fSeekable = input.seekable;
+  SF_INFO raw;
+  size_t samplesAt = 0;
+  if (UnknownLengthSamples(input.head, &raw, &samplesAt)) {
+    // Read as raw samples from where they begin, the header's format kept as the file's.
+    SF_INFO info;
+    ReadHead(input.head, &info);
+    fFormat = AudioFormat{info.format & SF_FORMAT_TYPEMASK, info.format & SF_FORMAT_SUBMASK};
+    fLengthUnknown = true;
+    fInfo = raw;
+    if (!fSeekable) {
+      if (!Skip(input.descriptor, samplesAt)) {
+        close(input.descriptor);
+        throw Failure(path, "it ends inside its header");
+      }
+      fFile = sf_open_fd(input.descriptor, SFM_READ, &fInfo, SF_TRUE);
+      if (!fFile) close(input.descriptor);
+    } else {
+      fSamples.reset(new SamplesFile(input.descriptor, off_t(samplesAt)));
+      SF_VIRTUAL_IO calls = SamplesFile::Calls();
+      fFile = sf_open_virtual(&calls, SFM_READ, &fInfo, fSamples.get());
+    }
+  } else {
+    fFile = sf_open_fd(input.descriptor, SFM_READ, &fInfo, SF_TRUE);
+    if (!fFile) close(input.descriptor);
+    fFormat = AudioFormat{fInfo.format & SF_FORMAT_TYPEMASK, fInfo.format & SF_FORMAT_SUBMASK};
+  }
+  if (!fFile) throw Failure(path, sf_strerror(nullptr));
   fSampleRate = fInfo.samplerate;
-  fFormat = AudioFormat{fInfo.format & SF_FORMAT_TYPEMASK, fInfo.format & SF_FORMAT_SUBMASK};
   std::string problem;
   if (!IsReadableType(fFormat.majorType))
     problem = "not a WAV, AIFF or FLAC file";
@@ -270,6 +390,9 @@ AudioReader::AudioReader(const std::string& path) : fPath(path) {
   }
   fChannels = size_t(fInfo.channels);
   fBlock.resize(kBlockFrames * fChannels);
+  if (fLengthUnknown) return;
+  // Any other WAV whose header leaves its length unknown (coded samples: ADPCM, GSM, always from a
+  // file) is read as libsndfile reads it: to the file's end or to the size that header gives.
   uint32_t length = 0;
   const int frameBytes = BytesPerSample(fFormat.subtype) * fInfo.channels;
   fLengthUnknown = IsWav(fFormat.majorType) && StatedDataLength(fFile, fFormat.majorType, &length) &&

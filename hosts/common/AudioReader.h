@@ -7,7 +7,8 @@
 // tell how many frames the header declared. A WAV written into a pipe by a streaming writer
 // (`sox ... -t wav -`) declares no length: its data size is the "unknown" such writers put in,
 // 0x7FFFF000 or 0xFFFFFFFF, since they cannot go back to fill it in. It is read to the end of its
-// stream, and its length is then the frames read.
+// stream, however far past that size it goes (its samples are read as raw samples from where they
+// begin, libsndfile being told the header's format), and its length is then the frames read.
 //
 // An input that cannot seek (the standard input, a FIFO) is read as it comes when libsndfile reads
 // it right that way: a WAV or AIFF file whose frames all have one size (integers, floats, A-law,
@@ -24,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,13 @@ class AudioReader {
   size_t DeclaredFrames() const;
 
  private:
+  class SamplesFile;
+
   // Refills the interleaved block from the file; false at the end of the data.
   bool Fill();
 
   std::string fPath;
+  std::unique_ptr<SamplesFile> fSamples;  // the raw samples of a file of unknown length; null else
   SNDFILE* fFile = nullptr;   // owned
   SF_INFO fInfo = {};
   size_t fChannels = 0;
