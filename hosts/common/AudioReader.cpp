@@ -430,8 +430,8 @@ size_t AudioReader::Read(float* const* channels, size_t frames) {
 }
 
 int64_t AudioReader::Frames() const {
-  if (fLengthUnknown) return -1;
-  return fInfo.frames > 0 && fInfo.frames < SF_COUNT_MAX ? int64_t(fInfo.frames) : -1;
+  if (fLengthUnknown && !fSeekable) return -1;
+  return fInfo.frames >= 0 && fInfo.frames < SF_COUNT_MAX ? int64_t(fInfo.frames) : -1;
 }
 
 size_t AudioReader::DeclaredFrames() const {

@@ -49,9 +49,10 @@ class AudioReader {
   size_t ChannelCount() const { return fChannels; }
   int SampleRate() const { return fSampleRate; }  // Hz
   const AudioFormat& Format() const { return fFormat; }
-  // The frames libsndfile counts before reading: those there are in a file that can seek, those
-  // the header declares in one read as it comes; -1 when it does not know, and for a WAV whose
-  // header leaves its length unknown.
+  // The frames libsndfile counts before reading: those there are in a file that can seek (a pipe
+  // copied to a temporary file included), whatever its header says; those the header declares in
+  // one read as it comes. -1 when it does not know: a FLAC stream that does not say, and a WAV read
+  // as it comes whose header leaves its length unknown.
   int64_t Frames() const;
   // True for a WAV whose data size is a streaming writer's "unknown" (see above).
   bool LengthUnknown() const { return fLengthUnknown; }

@@ -197,8 +197,10 @@ TEST(AudioReaderTest, AWavOfAStreamingWritersUnknownLengthIsReadToTheEnd) {
       {
         AudioReader reader(path);
         EXPECT_EQ(reader.LengthUnknown(), row.declared < 0);
+        // A file's frames are known whatever its header says; a stream's only from its header (they
+        // used to be -1 from a file too, so that OUT - said "unknown" for an input of known length).
         if (row.declared < 0) {
-          EXPECT_EQ(reader.Frames(), -1);
+          EXPECT_EQ(reader.Frames(), pipe ? -1 : 3000);
         }
         EXPECT_EQ(ReadInPieces(reader, 4096), whole.channels);
         EXPECT_EQ(reader.DeclaredFrames(), row.declared < 0 ? 3000u : size_t(row.declared));
@@ -264,6 +266,7 @@ TEST(AudioReaderTest, APipedCodedWavIsReadToItsEndAsTheFileIs) {
       {
         AudioReader reader(fifo);
         EXPECT_EQ(reader.Format(), written.format);
+        EXPECT_EQ(reader.Frames(), int64_t(expected[0].size()));
         EXPECT_TRUE(ReadAtMost(reader, 4 * expected[0].size()) == expected);
         EXPECT_EQ(reader.DeclaredFrames(), expected[0].size()) << "no shortfall";
         EXPECT_EQ(EntriesBut(folder.Path(), {"coded.wav", "fifo"}), std::set<std::string>{});
