@@ -364,6 +364,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   if (writer.FramesPadded() > 0)
     err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with " << writer.FramesPadded()
         << " frames of silence: its header, sent before IN ended, declared IN's length\n";
+  const std::string clipped = ClipWarning(request.output, writer.SamplesClipped(), format);
+  if (!clipped.empty()) err << "bayrender: warning: " << PrintableText(clipped) << "\n";
   const double audio = double(input.FramesRead()) / rate;
   summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds
           << " s";

@@ -442,6 +442,8 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   if (writer->FramesPadded() > 0)
     err << kProgram << "warning: '" << PrintableText(outPath) << "' ends with " << writer->FramesPadded()
         << " frames of silence: its header, sent before IN ended, declared IN's length\n";
+  const std::string clipped = ClipWarning(outPath, writer->SamplesClipped(), format);
+  if (!clipped.empty()) err << kProgram << "warning: " << PrintableText(clipped) << "\n";
 
   const double rate = double(sampleRate);
   const double audioSeconds = double(report.frames) / rate;

@@ -533,6 +533,36 @@ TEST_F(CantorelHostRenderTest, ARenderThatFailsHalfWayLeavesOutAsItWasAndNoTempo
   }
 }
 
+// A render that went past full scale used to be clipped into an integer OUT without a word. Now a
+// warning says how many samples were clipped: as many as the same render into floats (the same
+// input samples, in a float file) takes past what 16-bit integers hold. The test plug-in's "double"
+// mode takes a tone at 0.7 of full scale past it.
+TEST_F(CantorelHostRenderTest, ARenderPastFullScaleSaysHowManySamplesWereClipped) {
+  ToneSpec spec;
+  spec.sampleRate = 48000;
+  spec.frames = 4800;
+  spec.amplitude = 0.7;
+  AudioFile tone;
+  tone.sampleRate = 48000;
+  tone.format = AudioFormat::Named("wav16");
+  tone.channels = {HarmonicTone(spec)};
+  tone.Write(folder / "in16.wav");
+  AudioFile floats = AudioFile::Read(folder / "in16.wav");
+  floats.format = AudioFormat::Named("wavfloat");
+  floats.Write(folder / "infloat.wav");
+
+  ASSERT_EQ(Run({"render", folder / "infloat.wav", folder / "outfloat.wav", "--set", "Mode=4"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "") << "floats hold what goes past full scale";
+  const AudioFile rendered = AudioFile::Read(folder / "outfloat.wav");
+  size_t past = 0;
+  for (float x : rendered.channels[0])
+    if (x >= 32767.5f / 32768 || x < -32768.5f / 32768) ++past;
+  ASSERT_GT(past, 0u);
+  ASSERT_EQ(Run({"render", folder / "in16.wav", folder / "out16.wav", "--set", "Mode=4"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "cantorel-host: warning: '" + folder / "out16.wav" + "': " + std::to_string(past) +
+                           " samples were clipped: the render went past full scale, the most 16-bit samples hold\n");
+}
+
 // OUT "-" declares IN's length in its header whenever it is known, as a file does (and sox). An
 // empty WAV used to go out with the header of a stream of unknown length, whose readers then saw
 // 1,073,739,776 frames, and so did a file whose header left its length unknown though the file
