@@ -325,7 +325,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   AudioWriter writer(audioOutput, channels, input.SampleRate(), format, input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
-  for (const std::string& line : taken) summary << line << "\n";
+  for (const std::string& line : taken) summary << PrintableText(line) << "\n";
 
   // The readings go to their output a few thousand rows at a time.
   std::ostringstream pitch;
