@@ -158,7 +158,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   // The picture is the window's content as it stands: a script's `size` line may have changed it.
   Rect content{};
   GetWindowBounds(window->GetSysWindow(), kWindowContentRgn, &content);
-  out << host::PrintableText(args[2]) << ": " << content.right - content.left << " x " << content.bottom - content.top << "\n";
+  out << host::PrintableText(args[2]) << ": " << content.right - content.left << " x "
+      << content.bottom - content.top << "\n";
   return 0;
 }
 

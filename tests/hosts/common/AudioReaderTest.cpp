@@ -312,7 +312,8 @@ TEST(AudioReaderTest, AnAiffsSamplesAfterAnOffsetAreReadWithoutAShortfallFromAFi
     const AudioFile whole = AudioFile::Read(folder / "plain.aiff");
     const std::string bytes = WithSoundOffset(TempFolder::Read(folder / "plain.aiff"), row.offset);
     for (bool pipe : {false, true}) {
-      SCOPED_TRACE(std::string(row.format) + ", offset " + std::to_string(row.offset) + (pipe ? ", a pipe" : ", a file"));
+      SCOPED_TRACE(std::string(row.format) + ", offset " + std::to_string(row.offset) +
+                   (pipe ? ", a pipe" : ", a file"));
       const std::string path = pipe ? folder / "fifo" : folder.Write("offset.aiff", bytes);
       std::thread feeder = pipe ? FeedFifo(path, bytes) : std::thread();
       {
