@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "AudioFile.h"
+#include "PrintableText.h"
 #include "SungVoice.h"
 
 namespace {
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
       for (float& sample : phrase.channels[1]) sample *= 0.5f;
     }
     phrase.Write(path);
-    std::fprintf(notes, "%s: %.2f s, %s, %d Hz, 16-bit\n", path, line.Seconds(), stereo ? "stereo" : "mono",
-                 kSampleRate);
+    std::fprintf(notes, "%s: %.2f s, %s, %d Hz, 16-bit\n", tarvo::host::PrintableText(path).c_str(), line.Seconds(),
+                 stereo ? "stereo" : "mono", kSampleRate);
     double start = line.leadIn;
     for (const tarvo::tools::SungNote& note : line.notes) {
       std::fprintf(notes, "  %5.2f s  %-3s %7.2f Hz  sung %+3.0f cents = %7.2f Hz  for %.2f s, vowel /%s/\n", start,
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
       start += note.seconds + note.restAfter;
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarvo-make-example-phrase: %s\n", e.what());
+    std::fprintf(stderr, "tarvo-make-example-phrase: %s\n", tarvo::host::PrintableText(e.what()).c_str());
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "ZSignalCleanup.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
+#include "PrintableText.h"
 #include "ResourceSigner.h"
 
 namespace {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   try {
     files.Check();
   } catch (const tarvo::host::FileClash& clash) {
-    std::cerr << "tarvo-signxml: " << clash.what() << "\n";
+    std::cerr << "tarvo-signxml: " << tarvo::host::PrintableText(clash.what()) << "\n";
     return 2;
   }
   try {
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     output.Write(signedText.data(), signedText.size());
     output.Commit();
   } catch (const std::exception& e) {
-    std::cerr << "tarvo-signxml: " << in << ": " << e.what() << "\n";
+    std::cerr << "tarvo-signxml: " << tarvo::host::PrintableText(in) << ": " << tarvo::host::PrintableText(e.what())
+              << "\n";
     return 1;
   }
   return 0;

@@ -325,7 +325,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   AudioWriter writer(audioOutput, channels, input.SampleRate(), format, input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
-  for (const std::string& line : taken) summary << line << "\n";
+  for (const std::string& line : taken) summary << PrintableText(line) << "\n";
 
   // The readings go to their output a few thousand rows at a time.
   std::ostringstream pitch;
@@ -364,6 +364,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   if (writer.FramesPadded() > 0)
     err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with " << writer.FramesPadded()
         << " frames of silence: its header, sent before IN ended, declared IN's length\n";
+  const std::string clipped = ClipWarning(request.output, writer.SamplesClipped(), format);
+  if (!clipped.empty()) err << "bayrender: warning: " << PrintableText(clipped) << "\n";
   const double audio = double(input.FramesRead()) / rate;
   summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds
           << " s";

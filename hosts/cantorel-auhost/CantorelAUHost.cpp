@@ -319,8 +319,8 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     uint32_t presets = 0, presetsSize = sizeof presets;
     AudioUnitGetProperty(unit, kPresetChangeCount, kAudioUnitScope_Global, 0, &presets, &presetsSize);
     for (const std::string& t : taken)
-      if (!t.empty()) out << "Set       " << t << "\n";
-    for (const std::string& g : gestures.lines) out << "Gesture   " << g << "\n";
+      if (!t.empty()) out << "Set       " << PrintableText(t) << "\n";
+    for (const std::string& g : gestures.lines) out << "Gesture   " << PrintableText(g) << "\n";
     out << "Presets   " << presets << "\n";
   } catch (...) {
     close();

@@ -141,11 +141,11 @@ const double kSettleSeconds = 0.25;
 // Every form of a name list, quoted, longest first.
 std::string QuotedForms(const std::vector<std::string>& forms) {
   std::string text;
-  for (const std::string& form : forms) text += (text.empty() ? "\"" : ", \"") + form + "\"";
+  for (const std::string& form : forms) text += (text.empty() ? "\"" : ", \"") + PrintableText(form) + "\"";
   return text.empty() ? "(none)" : text;
 }
 
-std::string Code(uint32_t code) { return "'" + protools::FourCCString(code) + "'"; }
+std::string Code(uint32_t code) { return "'" + PrintableText(protools::FourCCString(code)) + "'"; }
 
 std::string Number(double value, const char* format = "%g") {
   char text[32];
@@ -231,9 +231,9 @@ std::unique_ptr<PlugInInstance> NewInstance(PlugInBundle& bundle, const EffectTy
 
 void PrintTypes(const PlugInBundle& bundle, std::ostream& out) {
   const GroupInfo& group = bundle.Group();
-  out << "Bundle        " << bundle.Path() << "\n"
-      << "Identifier    " << (bundle.Identifier().empty() ? "(none)" : bundle.Identifier()) << ", version "
-      << (bundle.Version().empty() ? "(none)" : bundle.Version()) << "\n"
+  out << "Bundle        " << PrintableText(bundle.Path()) << "\n"
+      << "Identifier    " << (bundle.Identifier().empty() ? "(none)" : PrintableText(bundle.Identifier()))
+      << ", version " << (bundle.Version().empty() ? "(none)" : PrintableText(bundle.Version())) << "\n"
       << "Manufacturer  " << QuotedForms(protools::NameForms(group.manufacturerNames)) << ", code "
       << Code(group.manufacturerID) << "\n"
       << "Group         " << QuotedForms(protools::NameForms(group.groupNames)) << "\n"
@@ -247,27 +247,28 @@ void PrintTypes(const PlugInBundle& bundle, std::ostream& out) {
         << "  category    " << type.category << "\n"
         << "  channels    input " << StemFormat(type.inputStemFormat) << ", output "
         << StemFormat(type.outputStemFormat) << ", side chain " << StemFormat(type.sideChainStemFormat) << "\n"
-        << "  page table  " << (type.pageTableName.empty() ? "none" : "\"" + type.pageTableName + "\"") << "\n";
+        << "  page table  " << (type.pageTableName.empty() ? "none" : "\"" + PrintableText(type.pageTableName) + "\"")
+        << "\n";
   }
 }
 
 // Two lines a control: its number and names; then its id or element, kind, range and default.
 void PrintControls(const EffectTypeInfo& type, const HostControls& controls, std::ostream& out) {
   const std::vector<std::string> typeNames = protools::NameForms(type.names);
-  out << "Controls of " << Code(type.typeID) << " \"" << (typeNames.empty() ? "" : typeNames.front())
+  out << "Controls of " << Code(type.typeID) << " \"" << PrintableText(typeNames.empty() ? "" : typeNames.front())
       << "\": " << controls.All().size() << "\n";
   for (const HostControls::Control& control : controls.All()) {
     const protools::ControlInfo& info = control.info;
     std::string facts;
     if (info.id != 0) facts += "id " + Code(info.id) + ", ";
-    if (!control.element.empty()) facts += "element " + control.element + ", ";
-    const std::string shownDefault = "\"" + controls.Shown(control, info.defaultValue) + "\"";
+    if (!control.element.empty()) facts += "element " + PrintableText(control.element) + ", ";
+    const std::string shownDefault = "\"" + PrintableText(controls.Shown(control, info.defaultValue)) + "\"";
     if (info.kind == kDAEControl_Continuous) {
       facts += "continuous, " + Number(info.minimum) + " to " + Number(info.maximum) + " in steps of " +
                Number(info.step) + ", default " + Number(info.defaultNative) + " (shown " + shownDefault + ")";
     } else {
       facts += std::string(info.kind == kDAEControl_OnOff ? "on/off" : "discrete") + ", takes " +
-               controls.Takes(control) + ", default " + shownDefault;
+               PrintableText(controls.Takes(control)) + ", default " + shownDefault;
     }
     if (info.isMasterBypass) facts += ", the master bypass";
     out << "\n" << info.number << "  " << QuotedForms(control.names) << "\n   " << facts << "\n";
@@ -349,9 +350,9 @@ TakenSettings ApplySettings(InstanceSettings& settings, const HostCommandLine& l
 
 void PrintTaken(const TakenSettings& taken, std::ostream& summary) {
   for (const InstanceSettings::Assignment& element : taken.elements)
-    summary << "Element   " << element.first << " took " << element.second << "\n";
+    summary << "Element   " << PrintableText(element.first) << " took " << PrintableText(element.second) << "\n";
   for (const InstanceSettings::Assignment& control : taken.controls)
-    summary << "Set       " << control.first << " took " << control.second << "\n";
+    summary << "Set       " << PrintableText(control.first) << " took " << PrintableText(control.second) << "\n";
 }
 
 void RunRender(const HostCommandLine& line, const std::string& defaultBundle, AlertLog& alerts, std::ostream& out,
@@ -442,12 +443,15 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   if (writer->FramesPadded() > 0)
     err << kProgram << "warning: '" << PrintableText(outPath) << "' ends with " << writer->FramesPadded()
         << " frames of silence: its header, sent before IN ended, declared IN's length\n";
+  const std::string clipped = ClipWarning(outPath, writer->SamplesClipped(), format);
+  if (!clipped.empty()) err << kProgram << "warning: " << PrintableText(clipped) << "\n";
 
   const double rate = double(sampleRate);
   const double audioSeconds = double(report.frames) / rate;
   const std::vector<std::string> typeNames = protools::NameForms(type.names);
   const int channels = type.outputChannels;
-  summary << "Type      " << Code(type.typeID) << " \"" << (typeNames.empty() ? "" : typeNames.front()) << "\", "
+  summary << "Type      " << Code(type.typeID) << " \"" << PrintableText(typeNames.empty() ? "" : typeNames.front())
+          << "\", "
       << Kind(type.kind) << ", " << channels << (channels == 1 ? " channel" : " channels")
       << " at " << sampleRate << " Hz, buffer " << line.bufferFrames << "\n"
       << "Latency   " << report.latency << " frames (" << Number(1000.0 * report.latency / rate, "%.1f") << " ms), "
@@ -459,10 +463,10 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   summary << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
       << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
       << " x real time\n"
-      << "Wrote     " << outPath << "\n";
+      << "Wrote     " << PrintableText(outPath) << "\n";
   if (chunkOutput)
-    summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
-           << "\n";
+    summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to "
+            << PrintableText(line.saveChunk) << "\n";
 }
 
 // The editor's type: the one named, else the stereo real-time type, or with a file to play the
@@ -500,7 +504,8 @@ void PrintGestures(const std::vector<protools::ControlEvent>& gestures, PlugInIn
       if (event.control == control) ++counts[event.kind];
     std::string name;
     for (const HostControls::Control& known : controls->All())
-      if (known.info.number == control && !known.names.empty()) name = " \"" + known.names.front() + "\"";
+      if (known.info.number == control && !known.names.empty())
+        name = " \"" + PrintableText(known.names.front()) + "\"";
     summary << "Control   " << control << name << ": " << counts[protools::ControlEvent::kTouched] << " touched, "
             << counts[protools::ControlEvent::kChanged] << " changed, " << counts[protools::ControlEvent::kReleased]
             << " released\n";
@@ -599,7 +604,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   GetWindowBounds(editor->Window(), kWindowContentRgn, &content);
   PrintTaken(taken, summary);
   summary << "Editor    " << Code(type.typeID) << " " << content.right - content.left << " x "
-          << content.bottom - content.top << " written to " << path << "\n";
+          << content.bottom - content.top << " written to " << PrintableText(path) << "\n";
   if (input) {
     const double seconds = double(report.frames) / sampleRate;
     summary << "Rendered  " << report.frames << " frames (" << Number(seconds, "%.2f") << " s) in "
@@ -608,8 +613,8 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   }
   PrintGestures(gestures, *instance, summary);
   if (chunkOutput)
-    summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to " << line.saveChunk
-            << "\n";
+    summary << "Saved     chunk " << Code(settings.ChunkID()) << " (" << chunkBytes << " bytes) to "
+            << PrintableText(line.saveChunk) << "\n";
 }
 
 }  // namespace

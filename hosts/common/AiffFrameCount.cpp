@@ -2,36 +2,23 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "AiffHeader.h"
 
 namespace tarvo {
 namespace host {
+
+using AiffHeader::Big32;
+using AiffHeader::FindChunk;
+using AiffHeader::kChunkHeaderBytes;
+using AiffHeader::kChunksAt;
+using AiffHeader::kSoundHeaderBytes;
+using AiffHeader::PutBig32;
+
 namespace {
-
-constexpr size_t kChunksAt = 12;        // after "FORM", the form's size and "AIFF"
-constexpr size_t kChunkHeaderBytes = 8;  // a chunk's id and its big-endian size
-constexpr size_t kFramesInCommon = 2;    // in "COMM": the channel count (16 bits), then the frames
-constexpr size_t kSoundHeaderBytes = 8;  // in "SSND": the offset and block size before the samples
-
-uint32_t Big32(const char* at) {
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(at);
-  return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
-}
-
-void PutBig32(char* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = char((value >> (24 - 8 * i)) & 0xFF);
-}
-
-// The offset of the first chunk `id` in the `count` bytes of an AIFF header; 0 when there is none.
-size_t FindChunk(const char* bytes, size_t count, const char* id) {
-  for (size_t at = kChunksAt; at + kChunkHeaderBytes <= count;) {
-    if (std::memcmp(bytes + at, id, 4) == 0) return at;
-    const uint64_t size = Big32(bytes + at + 4);
-    at += kChunkHeaderBytes + size + (size & 1);
-  }
-  return 0;
-}
-
+constexpr size_t kFramesInCommon = 2;  // in "COMM": the channel count (16 bits), then the frames
 }  // namespace
 
 bool AiffFrameCount::Needed(int format, int channels) {
@@ -67,8 +54,9 @@ sf_count_t AiffFrameCount::Write(const void* from, sf_count_t count, void* self)
   const size_t sound = FindChunk(bytes, size_t(count), "SSND");
   const size_t framesAt = common + kChunkHeaderBytes + kFramesInCommon;
   const uint32_t frames = uint32_t(handed);
-  if (common == 0 || sound == 0 || framesAt + 4 > size_t(count) || sound + kChunkHeaderBytes > size_t(count) ||
-      Big32(bytes + framesAt) != frames + 1 || Big32(bytes + sound + 4) != frames + 1 + kSoundHeaderBytes)
+  if (common == std::string::npos || sound == std::string::npos || framesAt + 4 > size_t(count) ||
+      sound + kChunkHeaderBytes > size_t(count) || Big32(bytes + framesAt) != frames + 1 ||
+      Big32(bytes + sound + 4) != frames + 1 + kSoundHeaderBytes)
     return file.fInner.write(from, count, file.fInnerData);
   std::vector<char> corrected(bytes, bytes + count);
   PutBig32(&corrected[framesAt], frames);

@@ -89,6 +89,19 @@ std::string ShortfallWarning(const std::string& path, size_t framesRead, size_t 
          std::to_string(declaredFrames) + " frames read";
 }
 
+std::string ClipWarning(const std::string& path, size_t clipped, const AudioFormat& format) {
+  if (clipped == 0) return std::string();
+  std::string bits;
+  switch (format.subtype) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: bits = "8"; break;
+    case SF_FORMAT_PCM_24: bits = "24"; break;
+    case SF_FORMAT_PCM_32: bits = "32"; break;
+    default: bits = "16";
+  }
+  return "'" + path + "': " + std::to_string(clipped) + (clipped == 1 ? " sample was" : " samples were") +
+         " clipped: the render went past full scale, the most " + bits + "-bit samples hold";
+}
+
 std::string ExtensionWarning(const std::string& path, const AudioFormat& format) {
   const std::string extension = ExtensionOf(path);
   const int written = format.majorType == SF_FORMAT_WAVEX ? SF_FORMAT_WAV : format.majorType;

@@ -31,6 +31,10 @@ struct AudioFormat {
 // header declares, a line that says so ("'in.wav' ends inside its data: 749 of 1000 frames
 // read"); otherwise empty.
 std::string ShortfallWarning(const std::string& path, size_t framesRead, size_t declaredFrames);
+// For a file written to `path` in `format` whose samples went past full scale, `clipped` of them,
+// a line that says so ("'out.wav': 1680 samples were clipped: the render went past full scale,
+// the most 16-bit samples hold"); otherwise empty.
+std::string ClipWarning(const std::string& path, size_t clipped, const AudioFormat& format);
 // When `path` has an extension and it is not one of `format`'s ("out.flac", "out.png" for a WAV),
 // a line that says the file is written in `format` all the same; otherwise empty.
 std::string ExtensionWarning(const std::string& path, const AudioFormat& format);

@@ -7,17 +7,25 @@
 // tell how many frames the header declared. A WAV written into a pipe by a streaming writer
 // (`sox ... -t wav -`) declares no length: its data size is the "unknown" such writers put in,
 // 0x7FFFF000 or 0xFFFFFFFF, since they cannot go back to fill it in. It is read to the end of its
-// stream, and its length is then the frames read.
+// stream, however far past that size it goes (its samples are read as raw samples from where they
+// begin, libsndfile being told the header's format), and its length is then the frames read.
 //
-// An input that cannot seek (the standard input, a FIFO) is read as it comes when it begins as a
-// WAV or AIFF file does; any other (a FLAC stream, whose decoder must seek) is first copied to a
-// temporary file, which is removed from its folder at once and goes when the reader closes it.
+// An input that cannot seek (the standard input, a FIFO) is read as it comes when libsndfile reads
+// it right that way: a WAV or AIFF file whose frames all have one size (integers, floats, A-law,
+// mu-law) and, for AIFF, whose samples follow the sound chunk's header at once (its offset is 0).
+// Any other (a FLAC stream, whose decoder must seek; ADPCM and GSM, whose decoder would read on
+// past the stream's end to the length the header declares; an AIFF whose samples lie after an
+// offset, which libsndfile skips only by seeking) is first copied to a temporary file, which is
+// removed from its folder at once and goes when the reader closes it. What a pipe is is seen in
+// its first bytes, looked at before they are read; a pipe whose header has not all come yet is
+// copied too.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +49,10 @@ class AudioReader {
   size_t ChannelCount() const { return fChannels; }
   int SampleRate() const { return fSampleRate; }  // Hz
   const AudioFormat& Format() const { return fFormat; }
-  // The frames libsndfile counts before reading: those there are in a file that can seek, those
-  // the header declares in one read as it comes; -1 when it does not know, and for a WAV whose
-  // header leaves its length unknown.
+  // The frames libsndfile counts before reading: those there are in a file that can seek (a pipe
+  // copied to a temporary file included), whatever its header says; those the header declares in
+  // one read as it comes. -1 when it does not know: a FLAC stream that does not say, and a WAV read
+  // as it comes whose header leaves its length unknown.
   int64_t Frames() const;
   // True for a WAV whose data size is a streaming writer's "unknown" (see above).
   bool LengthUnknown() const { return fLengthUnknown; }
@@ -59,10 +68,13 @@ class AudioReader {
   size_t DeclaredFrames() const;
 
  private:
+  class SamplesFile;
+
   // Refills the interleaved block from the file; false at the end of the data.
   bool Fill();
 
   std::string fPath;
+  std::unique_ptr<SamplesFile> fSamples;  // the raw samples of a file of unknown length; null else
   SNDFILE* fFile = nullptr;   // owned
   SF_INFO fInfo = {};
   size_t fChannels = 0;
@@ -74,6 +86,8 @@ class AudioReader {
   size_t fFramesRead = 0;     // frames handed out so far
   bool fAtEnd = false;
   bool fLengthUnknown = false;
+  bool fSeekable = false;     // libsndfile reads a file that can seek, not a pipe as it comes
+  size_t fHeaderFrames = 0;   // the frames the header declares; 0 when it does not say
 };
 
 }  // namespace host

@@ -1,7 +1,9 @@
 #include "AudioWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -20,6 +22,17 @@ constexpr int64_t kMostStreamedFrames = int64_t(1) << 40;
 std::runtime_error Failure(const std::string& path, std::string reason) {
   std::replace(reason.begin(), reason.end(), '\n', ' ');
   return std::runtime_error("cannot write '" + path + "': " + reason);
+}
+
+// The bits of an integer sample of `subtype`; 0 for the others (floats).
+int IntegerBits(int subtype) {
+  switch (subtype) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: return 8;
+    case SF_FORMAT_PCM_16: return 16;
+    case SF_FORMAT_PCM_24: return 24;
+    case SF_FORMAT_PCM_32: return 32;
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -219,7 +232,17 @@ bool AudioWriter::ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* h
 
 AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format,
                          int64_t frames)
-    : fOutput(output), fChannels(channels) {
+    : fOutput(output),
+      fChannels(channels),
+      fClipAbove(std::numeric_limits<double>::infinity()),
+      fClipBelow(-std::numeric_limits<double>::infinity()) {
+  // Full scale is 2^(bits - 1) integer steps; a sample rounds to the nearest step, and the steps
+  // run from -2^(bits - 1) to 2^(bits - 1) - 1.
+  if (const int bits = IntegerBits(format.subtype)) {
+    const double steps = std::ldexp(1.0, bits - 1);
+    fClipAbove = (steps - 0.5) / steps;
+    fClipBelow = -(steps + 0.5) / steps;
+  }
   if (channels == 0) throw Failure(output.Name(), "there are no channels to write");
   SF_INFO info = {};
   info.samplerate = sampleRate;
@@ -273,7 +296,10 @@ void AudioWriter::Write(const float* const* channels, size_t frames) {
     for (size_t c = 0; c < fChannels; ++c) {
       const float* from = channels[c] + done;
       float* to = fBlock.data() + fBlockFrames * fChannels + c;
-      for (size_t n = 0; n < count; ++n) to[n * fChannels] = from[n];
+      for (size_t n = 0; n < count; ++n) {
+        to[n * fChannels] = from[n];
+        if (from[n] >= fClipAbove || from[n] < fClipBelow) ++fSamplesClipped;
+      }
     }
     fBlockFrames += count;
     done += count;

@@ -60,6 +60,10 @@ class AudioWriter {
   size_t FramesWritten() const { return fFramesWritten; }
   // The frames of silence Finish added to a stream; 0 for a file.
   size_t FramesPadded() const { return fFramesPadded; }
+  // The samples written so far that went past full scale and were clipped: those that, scaled to
+  // the file's integers and rounded, would not fit them (from 32767.5 / 32768 up and below
+  // -32768.5 / 32768 at 16 bits). Counted for integer samples only: floats hold them.
+  size_t SamplesClipped() const { return fSamplesClipped; }
 
  private:
   class Target;
@@ -97,6 +101,11 @@ class AudioWriter {
   size_t fBlockFrames = 0;                       // frames in fBlock
   size_t fFramesWritten = 0;
   size_t fFramesPadded = 0;
+  // A sample at or above fClipAbove, or below fClipBelow, is clipped (full scale +-1); infinite for
+  // floats.
+  double fClipAbove;
+  double fClipBelow;
+  size_t fSamplesClipped = 0;
 };
 
 }  // namespace host

@@ -84,7 +84,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       files.Check();
       return false;
     } catch (const host::FileClash& clash) {
-      err << "tarvo-window: " << clash.what() << "\n";
+      err << "tarvo-window: " << host::PrintableText(clash.what()) << "\n";
       return true;
     }
   };
@@ -98,7 +98,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       unsized.CheckFiles();
     } catch (const host::ScriptFileError& unusable) {
       if (!unusable.Written()) throw;
-      err << "tarvo-window: " << unusable.what() << "\n";
+      err << "tarvo-window: " << host::PrintableText(unusable.what()) << "\n";
       return 2;
     }
   }
@@ -143,7 +143,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     throw;
   } catch (const std::runtime_error& e) {
     // Only a snapshot raises anything else: it could not be written.
-    err << "tarvo-window: script line " << player.Line() << ": " << e.what() << "\n";
+    err << "tarvo-window: script line " << player.Line() << ": " << host::PrintableText(e.what()) << "\n";
     return 2;
   }
   carbon::Update();
@@ -152,13 +152,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     host::EventScriptPlayer::WriteSnapshot(window->GetSysWindow(), args[2]);
   } catch (const std::runtime_error& e) {
-    err << "tarvo-window: " << e.what() << "\n";
+    err << "tarvo-window: " << host::PrintableText(e.what()) << "\n";
     return 2;
   }
   // The picture is the window's content as it stands: a script's `size` line may have changed it.
   Rect content{};
   GetWindowBounds(window->GetSysWindow(), kWindowContentRgn, &content);
-  out << args[2] << ": " << content.right - content.left << " x " << content.bottom - content.top << "\n";
+  out << host::PrintableText(args[2]) << ": " << content.right - content.left << " x "
+      << content.bottom - content.top << "\n";
   return 0;
 }
 
@@ -169,13 +170,13 @@ int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     return Run(args, out, err, addClasses);
   } catch (const Refusal& refusal) {
-    err << "tarvo-window: " << refusal.text << "\n";
+    err << "tarvo-window: " << host::PrintableText(refusal.text) << "\n";
   } catch (const ZException& failure) {
     std::string text = failure.GetMessage().ToStdString();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    err << "tarvo-window: " << text << "\n";
+    err << "tarvo-window: " << host::PrintableText(text) << "\n";
   } catch (const std::exception& failure) {
-    err << "tarvo-window: " << failure.what() << "\n";
+    err << "tarvo-window: " << host::PrintableText(failure.what()) << "\n";
   }
   return 1;
 }

@@ -1,15 +1,21 @@
 // The tools' command lines as a user meets them: --help shows the usage and does nothing else, a
 // missing argument shows it as an error.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "AudioFile.h"
+#include "ChildProcess.h"
 #include "TempFolder.h"
 
 using tarvo::host::AudioFile;
+using tarvo::test::ChildProcess;
 using tarvo::test::TempFolder;
 
 namespace {
@@ -71,6 +77,31 @@ TEST(ToolCommandLineTest, TheStereoPhraseIsTheExampleOnTheLeftAndHalfOfItOnTheRi
   EXPECT_EQ(stereo.channels[0], mono.channels[0]);
   for (size_t i = 0; i < stereo.FrameCount(); i += 997)
     EXPECT_NEAR(stereo.channels[1][i], 0.5f * mono.channels[0][i], 1.0f / 32768) << i;
+}
+
+// The line that names the phrase's file, and an error line, used to print the name as it was, so
+// that an escape sequence in it coloured the terminal. Now a control character shows as "\xNN", as
+// in the host programs' lines.
+TEST(ToolCommandLineTest, TheExamplePhrasesLinesShowTheNameAsATerminalCanShowIt) {
+  TempFolder folder;
+  const struct {
+    std::string name;
+    std::string says;
+  } rows[] = {
+      {folder / "phrase\x1B[31m.wav", folder / "phrase\\x1B[31m.wav: "},
+      {folder / "no\a/phrase.wav", "tarvo-make-example-phrase: cannot write '" + folder / "no\\x07/phrase.wav'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.says);
+    const int out = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess({MAKE_EXAMPLE_PHRASE_PROGRAM, row.name}, -1, out, err).Wait();
+    close(out);
+    close(err);
+    const std::string said = TempFolder::Read(folder / "stdout") + TempFolder::Read(folder / "stderr");
+    EXPECT_EQ(said.find(row.says), 0u) << said;
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char c) { return c != '\n' && uint8_t(c) < 0x20; })) << said;
+  }
 }
 
 }  // namespace

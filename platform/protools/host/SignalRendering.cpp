@@ -10,10 +10,10 @@ namespace protools {
 
 namespace {
 // The common length of the channels, or -1 when they differ.
-long FrameCount(const Signal& signal) {
-  long frames = signal.empty() ? 0 : long(signal[0].size());
+int64_t FrameCount(const Signal& signal) {
+  const int64_t frames = signal.empty() ? 0 : int64_t(signal[0].size());
   for (const auto& channel : signal)
-    if (long(channel.size()) != frames) return -1;
+    if (int64_t(channel.size()) != frames) return -1;
   return frames;
 }
 
@@ -26,14 +26,14 @@ std::vector<float*> Pointers(Signal& buffers) {
 
 Status RenderRealTime(PlugInInstance& instance, const Signal& input, int32_t bufferFrames, Signal* output) {
   const EffectTypeInfo& type = instance.Type();
-  long frames = FrameCount(input);
-  if (!output || bufferFrames < 1 || frames < 0 || long(input.size()) != type.inputChannels) return kDAEErr_Param;
+  const int64_t frames = FrameCount(input);
+  if (!output || bufferFrames < 1 || frames < 0 || int64_t(input.size()) != type.inputChannels) return kDAEErr_Param;
   Signal in(size_t(type.inputChannels), std::vector<float>(size_t(bufferFrames), 0.0f));
   Signal out(size_t(type.outputChannels), std::vector<float>(size_t(bufferFrames), 0.0f));
   std::vector<float*> inPointers = Pointers(in), outPointers = Pointers(out);
   Signal result(size_t(type.outputChannels), std::vector<float>(size_t(frames), 0.0f));
-  for (long start = 0; start < frames; start += bufferFrames) {
-    int32_t n = int32_t(std::min<long>(bufferFrames, frames - start));
+  for (int64_t start = 0; start < frames; start += bufferFrames) {
+    const int32_t n = int32_t(std::min<int64_t>(bufferFrames, frames - start));
     for (size_t c = 0; c < in.size(); ++c) std::copy_n(input[c].begin() + start, n, in[c].begin());
     Status status = instance.Render(inPointers.data(), outPointers.data(), n);
     if (status != kDAENoErr) return status;
@@ -46,11 +46,11 @@ Status RenderRealTime(PlugInInstance& instance, const Signal& input, int32_t buf
 Status RenderAudioSuite(PlugInInstance& instance, const Signal& input, int32_t blockFrames, Signal* output,
                         int32_t processMode) {
   const EffectTypeInfo& type = instance.Type();
-  const long frames = FrameCount(input);
-  if (!output || frames < 0 || long(input.size()) != type.inputChannels) return kDAEErr_Param;
-  long read = 0;
+  const int64_t frames = FrameCount(input);
+  if (!output || frames < 0 || int64_t(input.size()) != type.inputChannels) return kDAEErr_Param;
+  int64_t read = 0;
   const SignalReader reader = [&](float* const* channels, int32_t count) {
-    const long n = std::min<long>(count, frames - read);
+    const long n = long(std::min<int64_t>(count, frames - read));
     for (size_t c = 0; c < input.size(); ++c) std::copy_n(input[c].begin() + read, n, channels[c]);
     read += n;
     return n;
@@ -71,7 +71,7 @@ Status RenderAudioSuite(PlugInInstance& instance, const SignalReader& read, cons
   int32_t latency = 0;
   Status status = instance.GetLatency(&latency);
   if (status != kDAENoErr) return status;
-  const long extraBlocks = std::max(0, latency) / blockFrames + 1;
+  const int64_t extraBlocks = std::max(0, latency) / blockFrames + 1;
 
   Signal in(size_t(type.inputChannels), std::vector<float>(size_t(blockFrames), 0.0f));
   Signal out(size_t(type.outputChannels), std::vector<float>(size_t(blockFrames), 0.0f));
@@ -86,9 +86,10 @@ Status RenderAudioSuite(PlugInInstance& instance, const SignalReader& read, cons
     }
   } ender{&instance};
 
-  // The selection's length is known once the reader runs dry.
-  long frames = -1;
-  long position = 0, produced = 0;
+  // The selection's length is known once the reader runs dry. Frames are counted in 64 bits: a
+  // selection may be longer than 2^31 frames (13.5 h at 44.1 kHz).
+  int64_t frames = -1;
+  int64_t position = 0, produced = 0;
   for (;;) {
     int32_t n = blockFrames;
     for (auto& channel : in) std::fill(channel.begin(), channel.end(), 0.0f);
@@ -100,11 +101,13 @@ Status RenderAudioSuite(PlugInInstance& instance, const SignalReader& read, cons
     const bool inSelection = frames < 0 || position < frames;
     if (!inSelection && (produced >= frames || position >= frames + extraBlocks * blockFrames)) break;
     int32_t made = 0;
-    status = instance.ProcessBlock(inPointers.data(), outPointers.data(), n, blockFrames, int32_t(position), &made);
+    // The library's records hold a 32-bit position: past 2^31 frames its low 32 bits.
+    status = instance.ProcessBlock(inPointers.data(), outPointers.data(), n, blockFrames,
+                                   int32_t(uint32_t(position)), &made);
     if (status != kDAENoErr) return status;
     // What the instance makes past the selection is cut.
-    const long room = frames < 0 ? long(made) : std::max(0L, frames - produced);
-    const int32_t kept = int32_t(std::min<long>(made, room));
+    const int64_t room = frames < 0 ? int64_t(made) : std::max<int64_t>(0, frames - produced);
+    const int32_t kept = int32_t(std::min<int64_t>(made, room));
     if (kept > 0) write(outPointers.data(), kept);
     produced += kept;
     position += n;
@@ -114,7 +117,7 @@ Status RenderAudioSuite(PlugInInstance& instance, const SignalReader& read, cons
   // A selection the run did not fill ends in silence.
   for (auto& channel : out) std::fill(channel.begin(), channel.end(), 0.0f);
   while (produced < frames) {
-    const int32_t n = int32_t(std::min<long>(blockFrames, frames - produced));
+    const int32_t n = int32_t(std::min<int64_t>(blockFrames, frames - produced));
     write(outPointers.data(), n);
     produced += n;
   }

@@ -326,6 +326,39 @@ TEST_F(BayRenderTest, OutDashStreamsTheWavAndWhatIsOddAboutTheFilesIsWarnedOf) {
   EXPECT_EQ(AudioFile::Read(folder / "out.aiff").FrameCount(), 7820u);
 }
 
+// A render that went past full scale used to be clipped into an integer OUT without a word. Now a
+// warning says how many samples were clipped: as many as the same render into floats (the same
+// input samples, in a float file) takes past what 16-bit integers hold. A six-harmonic tone at
+// -0.1 dBFS, corrected at once, goes past.
+TEST_F(BayRenderTest, ARenderPastFullScaleSaysHowManySamplesWereClipped) {
+  ToneSpec spec;
+  spec.frequencyHz = 210.0;
+  spec.sampleRate = kRate;
+  spec.frames = kRate / 2;
+  spec.harmonics = 6;
+  spec.amplitude = std::pow(10.0, -0.1 / 20.0);
+  AudioFile tone;
+  tone.sampleRate = kRate;
+  tone.format = AudioFormat::Named("wav16");
+  tone.channels = {HarmonicTone(spec)};
+  tone.Write(folder / "in16.wav");
+  AudioFile floats = AudioFile::Read(folder / "in16.wav");
+  floats.format = AudioFormat::Named("wavfloat");
+  floats.Write(folder / "infloat.wav");
+  const std::string on = "pitchCorrectionOnOff=On", atOnce = "pitchCorrectionTime=0";
+
+  ASSERT_EQ(Run({folder / "infloat.wav", folder / "outfloat.wav", on, atOnce}), 0) << err.str();
+  EXPECT_EQ(err.str(), "") << "floats hold what goes past full scale";
+  const AudioFile rendered = AudioFile::Read(folder / "outfloat.wav");
+  size_t past = 0;
+  for (float x : rendered.channels[0])
+    if (x >= 32767.5f / 32768 || x < -32768.5f / 32768) ++past;
+  ASSERT_GT(past, 0u);
+  ASSERT_EQ(Run({folder / "in16.wav", folder / "out16.wav", on, atOnce}), 0) << err.str();
+  EXPECT_EQ(err.str(), "bayrender: warning: '" + folder / "out16.wav" + "': " + std::to_string(past) +
+                           " samples were clipped: the render went past full scale, the most 16-bit samples hold\n");
+}
+
 TEST_F(BayRenderTest, TheProgramAnswersItsStatusAndUsage) {
   const std::string program = BAYRENDER_PROGRAM;
   const std::string in = WriteTone("in.wav", 220.0, 0.2, 2, "wav16");

@@ -154,6 +154,48 @@ TEST(CantorelHostProcessTest, APipedWavOfUnknownLengthComesOutAsLongAsItIs) {
   }
 }
 
+// Two inputs that libsndfile cannot read as they come from a pipe (the fixtures were written by
+// libsndfile and their headers then changed): 0.1 s of MS ADPCM stereo whose data size is sox's
+// "unknown", 0x7FFFF000, and 1000 frames of AIFF whose sound chunk puts 16 bytes of 0x7F before
+// its samples. Piped, the first used to render the 2 GB that size stands for (1 s of it wrote
+// 8.5 GB, status 0), and the second began with a full-scale click, lost its last frames and warned
+// that it ended inside its data (so did the file). Now each is copied to a temporary file first and
+// renders from a pipe as from the file, whole and without a warning.
+TEST(CantorelHostProcessTest, APipedCodedWavAndAnAiffWithASoundOffsetRenderAsTheirFilesDo) {
+  const struct {
+    const char* fixture;
+    const char* out;
+    size_t frames;  // whole blocks of ADPCM: 3 of 2036 frames
+  } rows[] = {{"piped-ms-adpcm-stereo.wav", "out.wav", 6108}, {"sound-offset-16bit-mono.aiff", "out.aiff", 1000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    TempFolder folder;
+    const std::string fixture = std::string(TEST_DATA_DIR "/") + row.fixture;
+    const std::string bytes = TempFolder::Read(fixture);
+    std::vector<std::vector<float>> fromFile;
+    for (bool pipe : {false, true}) {
+      SCOPED_TRACE(pipe ? "a pipe" : "a file");
+      Pipe input;
+      const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ChildProcess child(Render(pipe ? "-" : fixture, folder / row.out), pipe ? input.read : -1, -1, errors);
+      close(errors);
+      input.CloseRead();
+      if (pipe) {
+        ASSERT_TRUE(WriteAll(input.write, bytes));
+      }
+      input.CloseWrite();
+      ASSERT_EQ(child.Wait().status, 0) << TempFolder::Read(folder / "stderr");
+      EXPECT_EQ(TempFolder::Read(folder / "stderr").find("warning"), std::string::npos)
+          << TempFolder::Read(folder / "stderr");
+      const AudioFile output = AudioFile::Read(folder / row.out);
+      EXPECT_EQ(output.FrameCount(), row.frames);
+      if (!pipe) fromFile = output.channels;
+      EXPECT_TRUE(output.channels == fromFile);
+      EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{row.out, "stderr"}));
+    }
+  }
+}
+
 // A render to the standard output used to be gathered whole in memory (41 MB a minute of stereo);
 // now it streams, and its peak memory is within 2 MB of a render to a file. A minute of stereo
 // shows it: the old way took 20 MB more. (bench/measure-hosts.sh measures 20 minutes.)

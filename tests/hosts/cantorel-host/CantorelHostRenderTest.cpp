@@ -24,6 +24,7 @@
 #include "HostBundles.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
+#include "WavHeader.h"
 #include "protools/host/PlugInTypes.h"
 
 using tarvo::host::AudioFile;
@@ -529,6 +530,61 @@ TEST_F(CantorelHostRenderTest, ARenderThatFailsHalfWayLeavesOutAsItWasAndNoTempo
     EXPECT_EQ(err.str().substr(0, 29 + in.size()), "cantorel-host: cannot read '" + in + "'") << err.str();
     EXPECT_EQ(TempFolder::Read(outPath), "old");
     EXPECT_EQ(Entries(), (std::set<std::string>{"in.flac", "in.wav", "out.wav"}));
+  }
+}
+
+// A render that went past full scale used to be clipped into an integer OUT without a word. Now a
+// warning says how many samples were clipped: as many as the same render into floats (the same
+// input samples, in a float file) takes past what 16-bit integers hold. The test plug-in's "double"
+// mode takes a tone at 0.7 of full scale past it.
+TEST_F(CantorelHostRenderTest, ARenderPastFullScaleSaysHowManySamplesWereClipped) {
+  ToneSpec spec;
+  spec.sampleRate = 48000;
+  spec.frames = 4800;
+  spec.amplitude = 0.7;
+  AudioFile tone;
+  tone.sampleRate = 48000;
+  tone.format = AudioFormat::Named("wav16");
+  tone.channels = {HarmonicTone(spec)};
+  tone.Write(folder / "in16.wav");
+  AudioFile floats = AudioFile::Read(folder / "in16.wav");
+  floats.format = AudioFormat::Named("wavfloat");
+  floats.Write(folder / "infloat.wav");
+
+  ASSERT_EQ(Run({"render", folder / "infloat.wav", folder / "outfloat.wav", "--set", "Mode=4"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "") << "floats hold what goes past full scale";
+  const AudioFile rendered = AudioFile::Read(folder / "outfloat.wav");
+  size_t past = 0;
+  for (float x : rendered.channels[0])
+    if (x >= 32767.5f / 32768 || x < -32768.5f / 32768) ++past;
+  ASSERT_GT(past, 0u);
+  ASSERT_EQ(Run({"render", folder / "in16.wav", folder / "out16.wav", "--set", "Mode=4"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "cantorel-host: warning: '" + folder / "out16.wav" + "': " + std::to_string(past) +
+                           " samples were clipped: the render went past full scale, the most 16-bit samples hold\n");
+}
+
+// OUT "-" declares IN's length in its header whenever it is known, as a file does (and sox). An
+// empty WAV used to go out with the header of a stream of unknown length, whose readers then saw
+// 1,073,739,776 frames, and so did a file whose header left its length unknown though the file
+// shows it. Only a stream of unknown length still gives a header that says so
+// (CantorelHostProcessTest).
+TEST_F(CantorelHostRenderTest, OutDashDeclaresTheLengthOfEveryInputWhoseLengthIsKnown) {
+  AudioFile empty;
+  empty.format = AudioFormat::Named("wav16");
+  empty.channels.assign(1, std::vector<float>());
+  empty.Write(folder / "empty.wav");
+  const struct {
+    std::string in;
+    uint32_t frames;
+  } rows[] = {{folder / "empty.wav", 0}, {TEST_DATA_DIR "/piped-16bit-mono.wav", 2000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.in);
+    ASSERT_EQ(Run({"render", row.in, "-"}), 0) << err.str();
+    const std::string wav = out.str();
+    const size_t data = tarvo::host::WavHeader::FindChunk(wav.data(), wav.size(), "data");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(tarvo::host::WavHeader::Little32(&wav[data + 4]), 2 * row.frames) << "16-bit mono";
+    EXPECT_EQ(wav.size(), data + 8 + 2 * row.frames);
   }
 }
 

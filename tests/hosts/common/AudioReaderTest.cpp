@@ -1,5 +1,6 @@
-// Audio files read in pieces: the pieces add up to the whole file whatever their size, and a file
-// that stops decoding part of the way through fails there with the file's name.
+// Audio files read in pieces: the pieces add up to the whole file whatever their size, from a file
+// and from a pipe alike, and a file that stops decoding part of the way through fails there with
+// the file's name.
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AiffHeader.h"
 #include "AudioFile.h"
 #include "AudioReader.h"
 #include "DamagedFile.h"
@@ -195,11 +197,130 @@ TEST(AudioReaderTest, AWavOfAStreamingWritersUnknownLengthIsReadToTheEnd) {
       {
         AudioReader reader(path);
         EXPECT_EQ(reader.LengthUnknown(), row.declared < 0);
+        // A file's frames are known whatever its header says; a stream's only from its header (they
+        // used to be -1 from a file too, so that OUT - said "unknown" for an input of known length).
         if (row.declared < 0) {
-          EXPECT_EQ(reader.Frames(), -1);
+          EXPECT_EQ(reader.Frames(), pipe ? -1 : 3000);
         }
         EXPECT_EQ(ReadInPieces(reader, 4096), whole.channels);
         EXPECT_EQ(reader.DeclaredFrames(), row.declared < 0 ? 3000u : size_t(row.declared));
+      }
+      if (feeder.joinable()) feeder.join();
+      unlink((folder / "fifo").c_str());
+    }
+  }
+}
+
+// What the reader gives, in pieces, until it ends or has given `most` frames or a piece more: a
+// reader that ran on past the end of a stream would give gigabytes.
+std::vector<std::vector<float>> ReadAtMost(AudioReader& reader, size_t most) {
+  std::vector<std::vector<float>> channels(reader.ChannelCount());
+  std::vector<std::vector<float>> block(reader.ChannelCount(), std::vector<float>(4096));
+  std::vector<float*> pointers;
+  for (auto& channel : block) pointers.push_back(channel.data());
+  while (channels[0].size() < most) {
+    const size_t got = reader.Read(pointers.data(), 4096);
+    if (got == 0) break;
+    for (size_t c = 0; c < channels.size(); ++c)
+      channels[c].insert(channels[c].end(), block[c].begin(), block[c].begin() + long(got));
+  }
+  return channels;
+}
+
+// libsndfile decodes ADPCM from a stream on to the length its header declares, past the stream's
+// end: a piped MS or IMA ADPCM WAV of unknown length used to give over two thousand million frames
+// (the 1 s of stereo of such a pipe rendered to 8.5 GB), and a piped GSM WAV was refused with
+// "Unspecified internal error". Now a pipe of coded samples is copied to a temporary file first,
+// which leaves nothing behind, and read to its end as the file is: the frames and samples of the
+// file, whatever its header says of its length.
+TEST(AudioReaderTest, APipedCodedWavIsReadToItsEndAsTheFileIs) {
+  TempFolder folder;
+  const struct {
+    const char* name;
+    int subtype;
+    size_t channels;
+    int sampleRate;
+  } codings[] = {
+      {"MS ADPCM", SF_FORMAT_MS_ADPCM, 2, 44100},
+      {"IMA ADPCM", SF_FORMAT_IMA_ADPCM, 2, 44100},
+      {"GSM 6.10", SF_FORMAT_GSM610, 1, 8000},
+  };
+  for (const auto& coding : codings) {
+    AudioFile written;
+    written.sampleRate = coding.sampleRate;
+    written.format = AudioFormat{SF_FORMAT_WAV, coding.subtype};
+    written.channels.assign(coding.channels, WhiteNoise(size_t(coding.sampleRate), 0.5, 9));
+    written.Write(folder / "coded.wav");
+    const std::string bytes = TempFolder::Read(folder / "coded.wav");
+    std::vector<std::vector<float>> expected;
+    {
+      AudioReader file(folder / "coded.wav");
+      expected = ReadInPieces(file, 4096);
+    }
+    ASSERT_GE(expected[0].size(), size_t(coding.sampleRate)) << coding.name << ": whole blocks of the second";
+    for (uint32_t dataSize : {0u, 0x7FFFF000u, 0xFFFFFFFFu}) {  // 0: as written
+      SCOPED_TRACE(std::string(coding.name) + ", data size " + std::to_string(dataSize));
+      const std::string piped = dataSize ? WithDataSize(bytes, dataSize) : bytes;
+      const std::string fifo = folder / "fifo";
+      std::thread feeder = FeedFifo(fifo, piped);
+      {
+        AudioReader reader(fifo);
+        EXPECT_EQ(reader.Format(), written.format);
+        EXPECT_EQ(reader.Frames(), int64_t(expected[0].size()));
+        EXPECT_TRUE(ReadAtMost(reader, 4 * expected[0].size()) == expected);
+        EXPECT_EQ(reader.DeclaredFrames(), expected[0].size()) << "no shortfall";
+        EXPECT_EQ(EntriesBut(folder.Path(), {"coded.wav", "fifo"}), std::set<std::string>{});
+      }
+      feeder.join();
+      unlink(fifo.c_str());
+    }
+  }
+}
+
+// The bytes of an AIFF file with `offset` bytes of 0x7F (a full-scale click, were they read as
+// samples) between its sound chunk's header and its samples, the offset and the sizes set to match.
+std::string WithSoundOffset(std::string bytes, uint32_t offset) {
+  using tarvo::host::AiffHeader::Big32;
+  using tarvo::host::AiffHeader::PutBig32;
+  const size_t sound = tarvo::host::AiffHeader::FindChunk(bytes.data(), bytes.size(), "SSND");
+  EXPECT_NE(sound, std::string::npos);
+  PutBig32(&bytes[sound + 4], Big32(&bytes[sound + 4]) + offset);
+  PutBig32(&bytes[sound + 8], offset);
+  bytes.insert(sound + 16, offset, '\x7F');
+  PutBig32(&bytes[4], uint32_t(bytes.size() - 8));
+  return bytes;
+}
+
+// An AIFF's sound chunk may put an offset before its samples. Read as it came from a pipe, such a
+// file used to give the offset's bytes as its first frames (a full-scale click) and lose as many at
+// its end; from a file it read right, but warned that it ended inside its data (the offset counted
+// as frames). Now a pipe of it is copied to a temporary file first, and the frames the file
+// declares are its common chunk's: the samples, and no shortfall, either way.
+TEST(AudioReaderTest, AnAiffsSamplesAfterAnOffsetAreReadWithoutAShortfallFromAFileAndAPipe) {
+  TempFolder folder;
+  const struct {
+    const char* format;
+    size_t channels;
+    uint32_t offset;
+  } rows[] = {{"aiff16", 1, 16}, {"aiff24", 2, 6}, {"aiff16", 2, 0}};
+  for (const auto& row : rows) {
+    AudioFile written;
+    written.sampleRate = 8000;
+    written.format = AudioFormat::Named(row.format);
+    written.channels.assign(row.channels, WhiteNoise(1000, 0.5, 11));
+    written.Write(folder / "plain.aiff");
+    const AudioFile whole = AudioFile::Read(folder / "plain.aiff");
+    const std::string bytes = WithSoundOffset(TempFolder::Read(folder / "plain.aiff"), row.offset);
+    for (bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(row.format) + ", offset " + std::to_string(row.offset) +
+                   (pipe ? ", a pipe" : ", a file"));
+      const std::string path = pipe ? folder / "fifo" : folder.Write("offset.aiff", bytes);
+      std::thread feeder = pipe ? FeedFifo(path, bytes) : std::thread();
+      {
+        AudioReader reader(path);
+        EXPECT_EQ(ReadInPieces(reader, 4096), whole.channels);
+        EXPECT_EQ(reader.DeclaredFrames(), 1000u);
+        EXPECT_EQ(tarvo::host::ShortfallWarning(path, reader.FramesRead(), reader.DeclaredFrames()), "");
       }
       if (feeder.joinable()) feeder.join();
       unlink((folder / "fifo").c_str());

@@ -419,4 +419,41 @@ TEST(AudioWriterTest, AFormatThatCannotHoldTheChannelsOrRateIsRefusedBeforeAnyth
   }
 }
 
+// An integer sample holds full scale and no more: libsndfile clips what goes past it, and a host
+// program says how many samples it clipped. A sample counts when, scaled to the format's integers
+// and rounded, it would not fit them: 1.0 always (the largest integer is one step short of it),
+// -1.0 never; between, at the half step, the width decides.
+TEST(AudioWriterTest, TheSamplesClippedAreThoseThatRoundPastTheFormatsIntegers) {
+  TempFolder folder;
+  const std::vector<float> samples = {
+      0.5f, 1.0f, -1.0f, 1.5f, -3.0f,
+      32767.5f / 32768,   // the 16-bit half step above the largest integer
+      32767.4f / 32768,   // below it: 32767 at 16 bits, past 127 at 8
+      -32768.6f / 32768,  // below -1 by more than a 16-bit half step, less than an 8-bit one
+      -1.002f,
+  };
+  const struct {
+    AudioFormat format;
+    size_t clipped;  // of `samples`
+  } rows[] = {
+      {AudioFormat{SF_FORMAT_WAV, SF_FORMAT_PCM_U8}, 5}, {AudioFormat::Named("wav16"), 6},
+      {AudioFormat::Named("aiff24"), 5},                 {AudioFormat::Named("wav32"), 5},
+      {AudioFormat::Named("wavfloat"), 0},               {AudioFormat::Named("flac16"), 6},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.format.majorType | row.format.subtype));
+    std::ostringstream standardOutput;
+    OutputFile output(folder / "clipped", standardOutput);
+    AudioWriter writer(output, 2, 44100, row.format);
+    const std::vector<std::vector<float>> channels = {samples, std::vector<float>(samples.rbegin(), samples.rend())};
+    WriteInPieces(writer, channels, 4);
+    EXPECT_EQ(writer.SamplesClipped(), 2 * row.clipped);
+    writer.Finish();
+    output.Commit();
+    const AudioFile back = AudioFile::Read(folder / "clipped");
+    for (size_t n = 0; n < samples.size(); ++n)
+      EXPECT_EQ(back.channels[0][n] > 0.0f, samples[n] > 0.0f) << "clipped, not wrapped round: " << samples[n];
+  }
+}
+
 }  // namespace

@@ -255,6 +255,43 @@ TEST(HostProgramsTest, AWarningShowsTheFileNamesItQuotesAsATerminalCanShowThem) 
   }
 }
 
+// The lines that report what a program did (cantorel-host's "Wrote", "Saved chunk" and "Editor ...
+// written to") and the error lines of tarvo-window and tarvo-signxml used to print the names they
+// quote as they were, where warnings showed control characters as "\xNN". Now they do too: what a
+// program prints holds no control character but its line ends.
+TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
+  TempFolder folder;
+  const std::string in = folder.Write("in.wav", ToneWav(0.2));
+  const struct {
+    std::vector<std::string> command;
+    std::string says;  // on the standard output or the error stream
+  } rows[] = {
+      {{CANTOREL_HOST_PROGRAM, "--bundle", TESTGAIN_BUNDLE, "render", in, folder / "out\x1B[31m.wav", "--chunk", "tgst",
+        "--save-chunk", folder / "chunk\a"},
+       "Wrote     " + folder / "out\\x1B[31m.wav\n"},
+      {{CANTOREL_HOST_PROGRAM, "--bundle", TESTGAIN_BUNDLE, "render", in, folder / "out.wav", "--chunk", "tgst",
+        "--save-chunk", folder / "chunk\a"},
+       "bytes) to " + folder / "chunk\\x07\n"},
+      {{CANTOREL_HOST_PROGRAM, "editor", folder / "editor\x1B[2J.png"},
+       " written to " + folder / "editor\\x1B[2J.png\n"},
+      {{TARVO_WINDOW_PROGRAM, folder / "missing\a.xml", "panel", folder / "window.png"},
+       "tarvo-window: cannot read " + folder / "missing\\x07.xml\n"},
+      {{SIGNXML_PROGRAM, folder / "key.pem", folder / "missing\a.xml", folder / "signed.xml"},
+       "tarvo-signxml: " + folder / "missing\\x07.xml: "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.says);
+    const int out = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess(row.command, -1, out, err).Wait();
+    close(out);
+    close(err);
+    const std::string said = TempFolder::Read(folder / "stdout") + TempFolder::Read(folder / "stderr");
+    EXPECT_NE(said.find(row.says), std::string::npos) << said;
+    EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char c) { return c != '\n' && uint8_t(c) < 0x20; })) << said;
+  }
+}
+
 // The terminal closing (SIGHUP), Ctrl-\ (SIGQUIT), a file-size limit (SIGXFSZ) and the other
 // signals that end a process used to leave the hidden temporary file beside each output (63 MB
 // after a SIGHUP); only SIGINT, SIGTERM and SIGPIPE were cleaned up. Now every signal whose

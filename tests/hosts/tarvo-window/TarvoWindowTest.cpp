@@ -115,6 +115,22 @@ TEST_F(TarvoWindowTest, EachFailureIsOneLineAndStatusOne) {
   EXPECT_EQ(err.str(), "tarvo-window: cannot read " + folder + ": it is a folder\n");
 }
 
+// The line that reports the picture, and the error lines, used to print the names they quote as
+// they were, so that an escape sequence in a name coloured the terminal. Now a control character
+// shows as "\xNN", as in every host program's lines.
+TEST_F(TarvoWindowTest, TheLinesShowTheNamesTheyQuoteAsATerminalCanShowThem) {
+  const std::string resource = Write("quoted.xml", test::SignWithBuildKey(kWindows));
+  const std::string png = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-\x1B[31m.png";
+  const std::string shown = std::string(TARVO_BINARY_DIR) + "/TarvoWindowTest-\\x1B[31m.png";
+  ASSERT_EQ(Run({resource, "panel", png}), 0) << err.str();
+  EXPECT_EQ(out.str(), shown + ": 120 x 80\n");
+  std::remove(png.c_str());
+  EXPECT_EQ(Run({resource, "pa\anel", png}), 1);
+  EXPECT_EQ(err.str(), "tarvo-window: no window type \"pa\\x07nel\" in " + resource + "\n");
+  EXPECT_EQ(Run({resource + "\a", "panel", png}), 1);
+  EXPECT_EQ(err.str(), "tarvo-window: cannot read " + resource + "\\x07\n");
+}
+
 // OUTPUT used to overwrite the resource it was drawn from when they were one file; an output that
 // names an input or another output is refused with status 2 and nothing is written.
 TEST_F(TarvoWindowTest, AnOutputThatIsAnInputOrAnotherOutputIsRefused) {

@@ -1,6 +1,7 @@
 #include "CTemplateProcessAS.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "PluginLogs.h"
@@ -84,7 +85,7 @@ int32_t CTemplateProcessAS::ProcessBlock(bool bypass) {
     ProcessHostBuffer(in, out, kLooperChannels, frames);
     // The first latency frames of a run are the engine's delay, not audio of the selection.
     if (fFramesDone < fLatency && GetProcessMode() != kDAEProcessMode_Preview) {
-      const int32_t skip = std::min(frames, fLatency - fFramesDone);
+      const int32_t skip = int32_t(std::min<int64_t>(frames, fLatency - fFramesDone));
       produced = frames - skip;
       for (int c = 0; c < kLooperChannels; ++c)
         if (IsOutputConnected(c + 1)) {
@@ -109,8 +110,9 @@ int32_t CTemplateProcessAS::GetPosition(int16_t channel, int32_t position, int32
     if (output->position == position) fFramesDone = 0;
     return 0;
   }
-  if (!input || fFramesDone < fLatency || !result) return 0;
-  *result = fFramesDone + input->position;
+  if (!input || fFramesDone < fLatency || !result || fFramesDone > INT32_MAX) return 0;
+  const int64_t answer = fFramesDone + input->position;
+  if (answer >= INT32_MIN && answer <= INT32_MAX) *result = int32_t(answer);
   return 0;
 }
 

@@ -41,7 +41,8 @@ class CTemplateProcessAS : public CEffectProcessAS, public virtual CTemplateProc
   int32_t ProcessBlock(bool bypass) override;
   // For the output position of a channel (from 1): while a preview runs, the position of the
   // output record starts the frames done again; otherwise, once the latency has been dropped,
-  // *result = frames done + the input record's position. 0.
+  // *result = frames done + the input record's position, while both and the sum fit the 32 bits of
+  // the answer (nothing is written past them: the run counts its frames in 64 bits). 0.
   int32_t GetPosition(int16_t channel, int32_t position, int32_t* result) override;
   // The master bypass switched on resets the engine first; then the kit's.
   int32_t SetControlValue(int32_t control, int32_t value) override;
@@ -53,7 +54,8 @@ class CTemplateProcessAS : public CEffectProcessAS, public virtual CTemplateProc
  private:
   void Silence(int32_t frames);
 
-  int32_t fFramesDone;                      // input frames consumed since the run started
+  int64_t fFramesDone;                      // input frames consumed since the run started: a run may
+                                            // pass 2^31 (13.5 h at 44.1 kHz)
   int32_t fBlockFrames;                     // the largest block of the run
   std::unique_ptr<float[]> fZeroBuffer;     // fBlockFrames zeros: the input of an unconnected channel
   std::unique_ptr<float[]> fScratchBuffer;  // fBlockFrames: where an unconnected output's samples go

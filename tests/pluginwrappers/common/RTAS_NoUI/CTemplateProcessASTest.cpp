@@ -82,6 +82,38 @@ TEST_F(CTemplateProcessASTest, BypassCopiesEachBlockWithoutDroppingTheLatency) {
   EXPECT_EQ(instance->EndRun(), kDAENoErr);
 }
 
+// The frames done of a run used to be a 32-bit count: past 2^31 frames (13.5 h at 44.1 kHz, the
+// length of a long pipe) it wrapped below the latency, and the next block's latency removal moved
+// memory from far outside the block (a render through the AudioSuite types crashed). Now the run
+// counts in 64 bits: after 2^31 + 2^20 frames a block comes out whole, and the position, which
+// the kit's 32 bits cannot hold, is not answered.
+TEST_F(CTemplateProcessASTest, ARunPastTwoToThe31FramesGoesOnWithWholeBlocks) {
+  constexpr int32_t kLongBlock = 1 << 20;
+  std::vector<float> longLeft(kLongBlock), longRight(kLongBlock);
+  ASSERT_EQ(instance->BeginRun(kLongBlock), kDAENoErr);
+  // The bypass passes the blocks through in place: the run counts them without touching them.
+  ASSERT_EQ(instance->SetMasterBypass(true), kDAENoErr);
+  float* channels[2] = {longLeft.data(), longRight.data()};
+  int64_t position = 0;
+  for (; position <= (int64_t(1) << 31); position += kLongBlock) {
+    int32_t produced = -1;
+    ASSERT_EQ(instance->ProcessBlock(channels, channels, kLongBlock, kLongBlock, int32_t(uint32_t(position)),
+                                     &produced), kDAENoErr);
+    ASSERT_EQ(produced, kLongBlock);
+  }
+  ASSERT_EQ(instance->SetMasterBypass(false), kDAENoErr);
+  const float* inputs[2] = {left.data(), right.data()};
+  float* outputs[2] = {outLeft.data(), outRight.data()};
+  int32_t produced = -1;
+  ASSERT_EQ(instance->ProcessBlock(inputs, outputs, kBlock, kBlock, int32_t(uint32_t(position)), &produced),
+            kDAENoErr);
+  EXPECT_EQ(produced, kBlock) << "no latency dropped so long after the run's start";
+  int32_t answer = -1;
+  EXPECT_EQ(instance->GetPosition(1, 0, &answer), kDAENoErr);
+  EXPECT_EQ(answer, -1);
+  EXPECT_EQ(instance->EndRun(), kDAENoErr);
+}
+
 TEST_F(CTemplateProcessASTest, ABlockWithoutInputChannel1IsRefusedWith7103) {
   ASSERT_EQ(instance->SetConnections(0x2, 0x3), kDAENoErr);
   ASSERT_EQ(instance->BeginRun(kBlock), kDAENoErr);
