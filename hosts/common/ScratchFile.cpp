@@ -11,8 +11,7 @@
 #include <unistd.h>
 
 #include "OutputFile.h"
-#include "ZException.h"
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
 
 namespace tarvo {
 namespace host {
@@ -23,12 +22,7 @@ ScratchFile::ScratchFile(const std::string& stem) {
   const int descriptor = mkstemp(&pattern[0]);
   if (descriptor < 0) throw std::runtime_error("no temporary file in '" + folder + "': " + std::strerror(errno));
   close(descriptor);
-  try {
-    fCleanup.reset(new ZSignalCleanup(pattern));
-  } catch (const ZException& e) {
-    std::remove(pattern.c_str());
-    throw std::runtime_error("no temporary file in '" + folder + "': " + e.GetMessage().ToStdString());
-  }
+  fCleanup.reset(new SignalCleanup(pattern));
   fPath = pattern;
 }
 

@@ -2,7 +2,7 @@
 // writes to nothing but a path (a window or an editor drawn as PNG). It is made empty and private
 // in the temporary folder (TMPDIR when that is set and not empty, else /tmp) and removed when the
 // ScratchFile goes, however the scope ends; while it exists a signal that ends the program removes
-// it (ZSignalCleanup.h).
+// it (SignalCleanup.h).
 //
 // WriteDrawnPicture is the one use of it the programs share: a picture drawn into a scratch file,
 // then handed to its output whole.
@@ -15,13 +15,10 @@
 #include <string>
 
 namespace tarvo {
-class ZSignalCleanup;
-}
-
-namespace tarvo {
 namespace host {
 
 class OutputFile;
+class SignalCleanup;
 
 class ScratchFile {
  public:
@@ -43,7 +40,7 @@ class ScratchFile {
 
  private:
   std::string fPath;
-  std::unique_ptr<ZSignalCleanup> fCleanup;  // removes the file should a signal end the program
+  std::unique_ptr<SignalCleanup> fCleanup;  // removes the file should a signal end the program
 };
 
 // Runs `draw` with the path of a scratch file, and writes what it drew to `output` and commits it.
