@@ -34,9 +34,13 @@ class ScratchFile {
 
   // The folder scratch and spool files go to: TMPDIR when set and not empty, else /tmp.
   static std::string TemporaryFolder();
-  // Raises what the constructor raises when no scratch file can be made now (one is made and
-  // removed at once): for a check before any work that will need one.
+  // Raises what the constructor raises when no scratch file can be made now, or one with no room
+  // for kPictureRoom bytes ("no temporary file in 'FOLDER': No space left on device"): one is made,
+  // the room reserved in it, and removed at once. For a check before any work that will need one.
   static void CheckFolder();
+  // The room a picture is drawn in: a window's PNG (the editor's, 760 x 548, takes some 75 KB;
+  // this holds the raw pixels of a window of 1024 x 1024).
+  static constexpr long kPictureRoom = 4L << 20;
 
  private:
   std::string fPath;
