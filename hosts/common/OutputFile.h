@@ -23,9 +23,10 @@
 //
 // A replaced file's bytes reach the target only at Commit, so a program that fails half-way, or
 // that a signal ends, leaves it as it was; the new file goes with an OutputFile destroyed without
-// Commit, with a signal the program took (SignalCleanup.h), or else at the next save of the name. A stream holds nothing: its bytes go out as they come, in constant
-// memory, and what went out before a failure stays out (the whole-or-nothing promise is a file's
-// only). Failures raise std::runtime_error "cannot write 'NAME': reason", NAME as the user gave it.
+// Commit, with a signal the program took (SignalCleanup.h), or else at the next save of the name.
+// A stream holds nothing: its bytes go out as they come, in constant memory, and what went out
+// before a failure stays out (the whole-or-nothing promise is a file's only). Failures raise
+// std::runtime_error "cannot write 'NAME': reason", NAME as the user gave it.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once

@@ -174,10 +174,18 @@ bool DefaultAclMode(const std::string& folder, mode_t mode, mode_t* bits) {
     std::memcpy(&entry, acl.data() + at, sizeof entry);
     const int permission = le16toh(entry.e_perm) & 7;
     switch (le16toh(entry.e_tag)) {
-      case ACL_USER_OBJ: owner = permission; break;
-      case ACL_GROUP_OBJ: group = permission; break;
-      case ACL_MASK: mask = permission; break;
-      case ACL_OTHER: other = permission; break;
+      case ACL_USER_OBJ:
+        owner = permission;
+        break;
+      case ACL_GROUP_OBJ:
+        group = permission;
+        break;
+      case ACL_MASK:
+        mask = permission;
+        break;
+      case ACL_OTHER:
+        other = permission;
+        break;
     }
   }
   if (owner < 0 || group < 0 || other < 0) return false;
@@ -191,38 +199,50 @@ bool IsAcl(const char* name) { return std::strcmp(name, kAccessAcl) == 0; }
 // (a security attribute that needs a privilege, a user attribute of a file it may not read).
 bool NotPermitted(int error) { return error == EPERM || error == EACCES; }
 
-// Gives the new file `descriptor` every extended attribute of `earlier`, its ACL included, and
-// only those of its own that the earlier file has too as far as the ACL goes: one taken from the
-// folder's default goes. An attribute the process may not read or set is left out; the ACL never:
-// without it the mode's group bits would give the owning group what the ACL kept from it.
-// False with errno set when one cannot be given.
-bool CopyAttributes(const std::string& earlier, int descriptor) {
+// Reads every extended attribute of the file `path`, its ACL among them, into `attributes`
+// (name and value after each other). One the process may not read is left out; the ACL never:
+// without it the mode's group bits would give the owning group what the ACL kept from it. False
+// with errno set when one cannot be read.
+bool ReadAttributes(const std::string& path, std::vector<std::string>* attributes) {
   std::vector<char> names;
   for (;;) {
-    const ssize_t size = llistxattr(earlier.c_str(), nullptr, 0);
+    const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
     names.resize(size_t(size));
-    const ssize_t got = size ? llistxattr(earlier.c_str(), names.data(), names.size()) : 0;
+    const ssize_t got = size ? llistxattr(path.c_str(), names.data(), names.size()) : 0;
     if (got >= 0) {
       names.resize(size_t(got));
       break;
     }
     if (errno != ERANGE) return false;  // the list grew meanwhile: again
   }
-  bool hasAcl = false;
   std::vector<char> value;
   for (size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
     const char* name = &names[at];
-    ssize_t size = lgetxattr(earlier.c_str(), name, nullptr, 0);
+    ssize_t size = lgetxattr(path.c_str(), name, nullptr, 0);
     if (size >= 0) {
       value.resize(size_t(size));
-      size = size ? lgetxattr(earlier.c_str(), name, value.data(), value.size()) : 0;
+      size = size ? lgetxattr(path.c_str(), name, value.data(), value.size()) : 0;
     }
     if (size < 0) {
       if (errno == ENODATA || (NotPermitted(errno) && !IsAcl(name))) continue;
       return false;
     }
-    if (fsetxattr(descriptor, name, value.data(), size_t(size), 0) != 0) {
+    attributes->push_back(name);
+    attributes->push_back(std::string(value.data(), size_t(size)));
+  }
+  return true;
+}
+
+// Gives the new file `descriptor` the attributes ReadAttributes read, and takes away an ACL the
+// earlier file did not have (the folder's default, which the new file took when it was made). An
+// attribute the process may not set is left out, the ACL never. False with errno set when one
+// cannot be given.
+bool GiveAttributes(int descriptor, const std::vector<std::string>& attributes) {
+  bool hasAcl = false;
+  for (size_t i = 0; i + 1 < attributes.size(); i += 2) {
+    const char* name = attributes[i].c_str();
+    if (fsetxattr(descriptor, name, attributes[i + 1].data(), attributes[i + 1].size(), 0) != 0) {
       if (NotPermitted(errno) && !IsAcl(name)) continue;
       return false;
     }
@@ -300,6 +320,9 @@ bool FileReplacement::Begin(const std::string& path, mode_t newMode) {
     if (status.st_nlink > 1) return Fail(ReplaceError::kOtherNames, 0);
     if (IsMountPoint(fTarget, status, folder)) return Fail(ReplaceError::kMountPoint, EBUSY);
     if (!MayReplaceIn(folder, status)) return Fail(ReplaceError::kStickyFolder, EPERM);
+    // What the new file is to keep, as the earlier file has it now, whatever becomes of it meanwhile.
+    fAttributes.clear();
+    if (!ReadAttributes(fTarget, &fAttributes)) return Fail(ReplaceError::kAttributes, errno);
   }
   RemoveLeftovers(fTarget);
   return MakeTemporary();
@@ -334,14 +357,14 @@ bool FileReplacement::MakeTemporary() {
   }
 }
 
-// The owner and group where the process may give them (else the group alone where it may), the
-// attributes and the ACL, and the mode last: a change of owner clears the set-id bits.
+// The earlier file's owner and group where the process may give them (else the group alone where
+// it may), its attributes and ACL, and its mode last: a change of owner clears the set-id bits.
 bool FileReplacement::GiveEarlierAttributes() {
   if (fchown(fDescriptor, fEarlier.st_uid, fEarlier.st_gid) != 0)
     (void)!fchown(fDescriptor, uid_t(-1), fEarlier.st_gid);
   if (const int injected = Injected(carbon::FileCall::kReplacementAttributes))
     return Fail(ReplaceError::kAttributes, injected);
-  if (!CopyAttributes(fTarget, fDescriptor) || fchmod(fDescriptor, fEarlier.st_mode & 07777) != 0)
+  if (!GiveAttributes(fDescriptor, fAttributes) || fchmod(fDescriptor, fEarlier.st_mode & 07777) != 0)
     return Fail(ReplaceError::kAttributes, errno);
   return true;
 }

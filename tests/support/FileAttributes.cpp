@@ -29,9 +29,8 @@ std::map<std::string, std::string> AttributesOf(const std::string& path) {
 }
 
 std::string AclValue(std::vector<AclEntry> entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) {
-    return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const AclEntry& a, const AclEntry& b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
   posix_acl_xattr_header header{htole32(POSIX_ACL_XATTR_VERSION)};
   std::string value(reinterpret_cast<const char*>(&header), sizeof header);
   for (const AclEntry& entry : entries) {

@@ -18,9 +18,8 @@ std::string Describe(const struct sigaction& action) {
   std::string mask;
   for (int signal = 1; signal < NSIG; ++signal)
     if (sigismember(&action.sa_mask, signal) == 1) mask += " " + std::to_string(signal);
-  std::snprintf(text, sizeof text, "handler %p flags %#x mask {%s }",
-                action.sa_handler == SIG_DFL ? nullptr : handler, unsigned(action.sa_flags & kChosenFlags),
-                mask.c_str());
+  std::snprintf(text, sizeof text, "handler %p flags %#x mask {%s }", action.sa_handler == SIG_DFL ? nullptr : handler,
+                unsigned(action.sa_flags & kChosenFlags), mask.c_str());
   return action.sa_handler == SIG_DFL ? "default" : action.sa_handler == SIG_IGN ? "ignored" : text;
 }
 

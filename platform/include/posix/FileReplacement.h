@@ -40,6 +40,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace posix {
 
@@ -60,13 +61,13 @@ enum class ReplaceError {
   kFolderTakesNoFile,  // the new file cannot be made in the folder (error)
   kChanged,            // the new file was removed or replaced by someone else before it was committed
   kFlush,              // the new file cannot be flushed to the disk (error)
-  kAttributes,         // the earlier file's ACL or an extended attribute cannot be given to the new one (error)
+  kAttributes,         // the earlier file's ACL or an attribute cannot be read or given to the new one (error)
   kReplace,            // the new file cannot take the target's name (error)
 };
 
 struct ReplaceFailure {
   ReplaceError error = ReplaceError::kNone;
-  int number = 0;  // errno, 0 where none
+  int number = 0;             // errno, 0 where none
   bool targetExists = false;  // whether an ordinary file was at the target when the replacement began
   explicit operator bool() const { return error != ReplaceError::kNone; }
 };
@@ -114,11 +115,12 @@ class FileReplacement {
   dev_t fDevice = 0;       // the new file as it was made: a file at its name that is another is not it
   ino_t fInode = 0;
   bool fTargetExists = false;
-  struct stat fEarlier {};  // the ordinary file at the target, when fTargetExists
+  struct stat fEarlier {};               // the ordinary file at the target, when fTargetExists
+  std::vector<std::string> fAttributes;  // its extended attributes, its ACL among them: name, value, ...
   mode_t fNewMode = 0666;
-  bool fInPlace = false;   // a FIFO or a device, written by the caller
+  bool fInPlace = false;  // a FIFO or a device, written by the caller
   bool fCommitted = false;
-  bool fDone = false;      // committed or abandoned: the new file is no longer this replacement's
+  bool fDone = false;  // committed or abandoned: the new file is no longer this replacement's
   ReplaceFailure fFailure;
 };
 

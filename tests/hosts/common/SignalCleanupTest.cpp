@@ -68,7 +68,8 @@ TEST(SignalCleanupTest, ASignalRemovesTheProgramsFilesAndEndsTheProcessAsBefore)
 // its files left as they are. Looking after a file changes no signal.
 TEST(SignalCleanupTest, OnlySignalsAtTheirDefaultWhenInstalledAreTakenAndAFileChangesNone) {
   const int status = StatusOfForkedTest([] {
-    struct sigaction handle {}, ignore {};
+    struct sigaction handle {
+    }, ignore{};
     handle.sa_handler = Count;
     handle.sa_flags = SA_ONSTACK | SA_NODEFER | SA_RESTART;
     sigaddset(&handle.sa_mask, SIGUSR2);

@@ -138,11 +138,12 @@ TEST(FileReplacementTest, WhatCannotBeReplacedIsRefusedBeforeAnythingIsMade) {
   struct Row {
     const char* what;
     std::function<bool(const TempFolder&)> make;  // makes the target "t" (false: cannot here)
-    bool asAnotherUser;                            // the replacement runs as another user
-    ReplaceError error;                            // kNone: allowed
+    bool asAnotherUser;                           // the replacement runs as another user
+    ReplaceError error;                           // kNone: allowed
   };
   const Row rows[] = {
-      {"a folder", [](const TempFolder& f) { return mkdir((f / "t").c_str(), 0755) == 0; }, false, ReplaceError::kFolder},
+      {"a folder", [](const TempFolder& f) { return mkdir((f / "t").c_str(), 0755) == 0; }, false,
+       ReplaceError::kFolder},
       {"a socket",
        [](const TempFolder& f) {
          sockaddr_un address{};
@@ -154,36 +155,48 @@ TEST(FileReplacementTest, WhatCannotBeReplacedIsRefusedBeforeAnythingIsMade) {
          return bound;
        },
        false, ReplaceError::kNotAFile},
-      {"a file with another name", [](const TempFolder& f) {
+      {"a file with another name",
+       [](const TempFolder& f) {
          f.Write("t", "earlier");
          return link((f / "t").c_str(), (f / "second name").c_str()) == 0;
-       }, false, ReplaceError::kOtherNames},
-      {"a file a file is mounted on", [](const TempFolder& f) {
+       },
+       false, ReplaceError::kOtherNames},
+      {"a file a file is mounted on",
+       [](const TempFolder& f) {
          f.Write("t", "earlier");
          f.Write("mounted", "mounted");
          return MountFileOver(f / "mounted", f / "t");
-       }, false, ReplaceError::kMountPoint},
-      {"another user's file in a sticky folder", [](const TempFolder& f) {
+       },
+       false, ReplaceError::kMountPoint},
+      {"another user's file in a sticky folder",
+       [](const TempFolder& f) {
          f.Write("t", "earlier");
          return chmod(f.Path().c_str(), 01777) == 0 && chmod((f / "t").c_str(), 0666) == 0 &&
                 chown((f / "t").c_str(), 4321, 4321) == 0;
-       }, true, ReplaceError::kStickyFolder},
-      {"a file another user may not write", [](const TempFolder& f) {
+       },
+       true, ReplaceError::kStickyFolder},
+      {"a file another user may not write",
+       [](const TempFolder& f) {
          f.Write("t", "earlier");
          return chmod(f.Path().c_str(), 0777) == 0 && chmod((f / "t").c_str(), 0644) == 0;
-       }, true, ReplaceError::kNotWritable},
-      {"a folder that takes no new file", [](const TempFolder& f) {
+       },
+       true, ReplaceError::kNotWritable},
+      {"a folder that takes no new file",
+       [](const TempFolder& f) {
          f.Write("t", "earlier");
          return chmod(f.Path().c_str(), 0755) == 0 && chmod((f / "t").c_str(), 0666) == 0;
-       }, true, ReplaceError::kFolderTakesNoFile},
-      {"a link into a folder that is not there", [](const TempFolder& f) {
-         return symlink((f / "gone/t").c_str(), (f / "t").c_str()) == 0;
-       }, false, ReplaceError::kNoFolder},
+       },
+       true, ReplaceError::kFolderTakesNoFile},
+      {"a link into a folder that is not there",
+       [](const TempFolder& f) { return symlink((f / "gone/t").c_str(), (f / "t").c_str()) == 0; }, false,
+       ReplaceError::kNoFolder},
       // What the sticky folder allows: its owner's replacement of its own file.
-      {"one's own file in a sticky folder", [](const TempFolder& f) {
+      {"one's own file in a sticky folder",
+       [](const TempFolder& f) {
          f.Write("t", "earlier");
          return chmod(f.Path().c_str(), 01777) == 0;
-       }, false, ReplaceError::kNone},
+       },
+       false, ReplaceError::kNone},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -267,10 +280,11 @@ Watcher* Watcher::gWatcher = nullptr;
 TEST(FileReplacementTest, AWatcherNeverReadsThePrivateBytesAtAnyStep) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "a watcher needs another user";
   using carbon::FileCall;
-  const FileCall steps[] = {FileCall::kReplacementCreate, FileCall::kReplacementFlush,
-                            FileCall::kReplacementAttributes, FileCall::kReplacementRename};
+  const FileCall steps[] = {FileCall::kReplacementCreate, FileCall::kReplacementFlush, FileCall::kReplacementAttributes,
+                            FileCall::kReplacementRename};
   const std::string secret = "the private bytes";
-  struct sigaction look {}, saved;
+  struct sigaction look {
+  }, saved;
   look.sa_handler = Watcher::Look;
   ASSERT_EQ(sigaction(SIGUSR1, &look, &saved), 0);
   for (const bool newName : {false, true}) {
@@ -316,9 +330,9 @@ TEST(FileReplacementTest, AReplacedFileKeepsItsAclAndAttributesAndANewNameGetsTh
   };
   // Named user 1234 may read; the owning group may not, though the mask lets a named entry read.
   const std::vector<AclEntry> acl = {{ACL_USER_OBJ, 6, 0}, {ACL_USER, 4, 1234}, {ACL_GROUP_OBJ, 0, 0},
-                                     {ACL_GROUP, 4, 5678}, {ACL_MASK, 4, 0}, {ACL_OTHER, 0, 0}};
-  const std::vector<AclEntry> folderAcl = {{ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, 4321}, {ACL_GROUP_OBJ, 5, 0},
-                                           {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
+                                     {ACL_GROUP, 4, 5678}, {ACL_MASK, 4, 0},    {ACL_OTHER, 0, 0}};
+  const std::vector<AclEntry> folderAcl = {
+      {ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, 4321}, {ACL_GROUP_OBJ, 5, 0}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
   const Row rows[] = {
       {"an ACL", 0640, acl, {}, false},
       {"extended attributes", 0604, {}, {{"user.origin", "take 3"}, {"user.empty", ""}}, false},
@@ -333,7 +347,8 @@ TEST(FileReplacementTest, AReplacedFileKeepsItsAclAndAttributesAndANewNameGetsTh
     ASSERT_EQ(chmod(take.c_str(), row.mode), 0);
     if (!row.acl.empty() && !SetAcl(take, row.acl)) GTEST_SKIP() << "no ACLs here";
     for (const auto& attribute : row.attributes)
-      ASSERT_EQ(setxattr(take.c_str(), attribute.first.c_str(), attribute.second.data(), attribute.second.size(), 0), 0);
+      ASSERT_EQ(setxattr(take.c_str(), attribute.first.c_str(), attribute.second.data(), attribute.second.size(), 0),
+                0);
     const std::map<std::string, std::string> before = AttributesOf(take);
     EXPECT_EQ(before.count("system.posix_acl_access"), row.acl.empty() ? 0u : 1u);
     EXPECT_FALSE(Replace(take, "new"));
