@@ -80,13 +80,12 @@ std::string HiddenStem(const std::string& name) {
   return "." + name.substr(0, keep) + kSuffix;
 }
 
+// Drawn from the system's randomness each time: processes forked from one never draw alike.
 std::string RandomCharacters() {
-  static std::mutex lock;
-  static std::mt19937_64 generator{std::random_device{}()};
+  std::random_device random;
   std::uniform_int_distribution<size_t> pick(0, sizeof kCharacters - 2);
-  std::lock_guard<std::mutex> guard(lock);
   std::string characters;
-  for (size_t i = 0; i < kRandomCharacters; ++i) characters += kCharacters[pick(generator)];
+  for (size_t i = 0; i < kRandomCharacters; ++i) characters += kCharacters[pick(random)];
   return characters;
 }
 
@@ -164,7 +163,9 @@ mode_t Umask() {
 // owner, mask or owning group, and other entries, each limited by the mode, the umask not
 // applied); false when the folder has none.
 bool DefaultAclMode(const std::string& folder, mode_t mode, mode_t* bits) {
-  std::vector<char> acl(4096);
+  const ssize_t room = getxattr(folder.c_str(), kDefaultAcl, nullptr, 0);
+  if (room <= 0) return false;
+  std::vector<char> acl(static_cast<size_t>(room));
   const ssize_t size = getxattr(folder.c_str(), kDefaultAcl, acl.data(), acl.size());
   if (size < ssize_t(sizeof(posix_acl_xattr_header))) return false;
   int owner = -1, group = -1, mask = -1, other = -1;

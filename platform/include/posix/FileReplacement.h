@@ -13,11 +13,14 @@
 //                           for as long as this replacement lives. It is made readable and
 //                           writable by this process's user alone, so that nobody reads the bytes
 //                           the earlier file kept from them. Once written whole it is flushed to
-//                           the disk, given what the earlier file had (its owner and group where
-//                           the process may set them, its extended attributes, its ACL, its mode;
-//                           a new name gets what a new file of the process gets there: the mode
-//                           `newMode` less the umask, or the folder's default ACL) and renamed
-//                           over the target in one step
+//                           the disk, given what the earlier file had when the replacement began
+//                           (its owner and group where the process may set them, its extended
+//                           attributes but those the process may not read or set, its ACL always,
+//                           its mode; a new name gets what a new file of the process gets there:
+//                           the mode `newMode` less the umask, or the folder's default ACL) and
+//                           renamed over the target in one step. An ACL that cannot be kept fails
+//                           the replacement: the mode's group bits alone would give the owning
+//                           group what the ACL kept from it
 //   a FIFO, a character device
 //                           written in place by the caller (a FIFO waits for its reader); never
 //                           replaced

@@ -474,6 +474,8 @@ TEST_F(CantorelHostEditorTest, TheBundleLeavesEverySignalAsItsHostSetItAndCtrlCA
   });
   EXPECT_TRUE(WIFEXITED(chosen) && WEXITSTATUS(chosen) == 0) << chosen;
 
+  // The host saves nothing of its own meanwhile (its picture goes to a device), so that whatever
+  // handles SIGINT during the plug-in's save is the plug-in's or the host's alone.
   const int ctrlC = tarvo::test::StatusOfForkedTest([&] {
     struct sigaction aside;
     std::memset(&aside, 0, sizeof aside);
@@ -481,7 +483,7 @@ TEST_F(CantorelHostEditorTest, TheBundleLeavesEverySignalAsItsHostSetItAndCtrlCA
     aside.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &aside, nullptr);
     carbon::FileFaults::Interrupt(FileCall::kWriteFork, SIGWINCH);  // the plug-in writing its preset
-    if (Run({folder / "editor.png", "--events", script}) != 0) throw std::runtime_error(err.str());
+    if (Run({"/dev/null", "--events", script}) != 0) throw std::runtime_error(err.str());
     sigaction(SIGINT, &gSetAside, nullptr);  // the host's command has ended, the bundle is unloaded
     raise(SIGINT);                           // Ctrl-C
   });
