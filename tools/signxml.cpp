@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  tarvo::ZSignalCleanup::InstallForProcess();
+  tarvo::host::SignalCleanup::InstallForProcess();
   const std::string key = argv[1], in = argv[2], out = argv[3];
   tarvo::host::NamedFiles files;
   files.Input("PRIVATE_KEY", key);

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "BayRender.h"
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
 
 int main(int argc, char** argv) {
-  tarvo::ZSignalCleanup::InstallForProcess();
+  tarvo::host::SignalCleanup::InstallForProcess();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return tarvo::host::RunBayRender(arguments, std::cout, std::cerr);
 }

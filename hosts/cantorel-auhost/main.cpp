@@ -2,7 +2,7 @@
 #include <climits>
 #include <iostream>
 
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "CantorelAUHost.h"
 
 int main(int argc, char** argv) {
-  tarvo::ZSignalCleanup::InstallForProcess();
+  tarvo::host::SignalCleanup::InstallForProcess();
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   const std::string program = length > 0 ? std::string(path, size_t(length)) : std::string(argv[0] ? argv[0] : "");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CantorelHost.h"
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
 
 namespace {
 // The executable's own path, wherever it was started from; argv[0] when the system does not say.
@@ -18,7 +18,7 @@ std::string ProgramPath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tarvo::ZSignalCleanup::InstallForProcess();
+  tarvo::host::SignalCleanup::InstallForProcess();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   return tarvo::host::RunCantorelHost(arguments, tarvo::host::DefaultBundlePath(ProgramPath(argv[0])), std::cout,
                                       std::cerr);

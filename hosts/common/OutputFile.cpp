@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ZException.h"
+#include "SignalCleanup.h"
 #include "ZSafeSave.h"
 #include "corefoundation/CFString.h"
 
@@ -59,11 +60,15 @@ OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
     throw Failure(MessageOf(e));
   }
   fKind = fSave->WritesInPlace() ? kWrittenThrough : kReplaced;
-  // The new file is this output's own and is never made again by its name here.
-  const int flags = fKind == kReplaced ? O_RDWR | O_NOFOLLOW : O_WRONLY;
-  do
-    fDescriptor = open(fSave->WritePath().c_str(), flags | O_CLOEXEC);
-  while (fDescriptor < 0 && errno == EINTR);
+  if (fKind == kReplaced) {
+    fCleanup.reset(new SignalCleanup(fSave->WritePath()));
+    // The new file as the save made it, never opened again by its name.
+    fDescriptor = fcntl(fSave->Descriptor(), F_DUPFD_CLOEXEC, 0);
+  } else {
+    do
+      fDescriptor = open(fSave->WritePath().c_str(), O_WRONLY | O_CLOEXEC);
+    while (fDescriptor < 0 && errno == EINTR);
+  }
   if (fDescriptor < 0) throw Failure(std::strerror(errno));
 }
 

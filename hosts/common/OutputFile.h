@@ -10,19 +10,23 @@
 //   an ordinary file, or nothing yet
 //                           replaced whole: the bytes go to a new file of this output's own in the
 //                           target's folder, which takes the target's place at Commit; an existing
-//                           file keeps its mode (and its owner and group where the program may
-//                           set them), and one the program may not write is refused, as is one
-//                           whose folder takes no new file (the message names the folder)
+//                           file keeps its mode, ACL and extended attributes (and its owner and
+//                           group where the program may set them), and what the save refuses is
+//                           refused here, before anything is written: a file the program may not
+//                           write, one with other hard links, a mount point, another user's file
+//                           in a sticky folder, a name whose folder takes no new file (the message
+//                           names the folder)
 //   a FIFO, a character device
 //                           written through in place as the bytes come: opened now (a FIFO waits
 //                           for its reader)
 //   anything else           refused (a folder, a block device, a socket)
 //
 // A replaced file's bytes reach the target only at Commit, so a program that fails half-way, or
-// that a signal ends (ZSignalCleanup.h), leaves it as it was; an OutputFile destroyed without
-// Commit removes its new file. A stream holds nothing: its bytes go out as they come, in constant
-// memory, and what went out before a failure stays out (the whole-or-nothing promise is a file's
-// only). Failures raise std::runtime_error "cannot write 'NAME': reason", NAME as the user gave it.
+// that a signal ends, leaves it as it was; the new file goes with an OutputFile destroyed without
+// Commit, with a signal the program took (SignalCleanup.h), or else at the next save of the name.
+// A stream holds nothing: its bytes go out as they come, in constant memory, and what went out
+// before a failure stays out (the whole-or-nothing promise is a file's only). Failures raise
+// std::runtime_error "cannot write 'NAME': reason", NAME as the user gave it.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
@@ -39,6 +43,8 @@ class ZSafeSave;
 
 namespace tarvo {
 namespace host {
+
+class SignalCleanup;
 
 class OutputFile {
  public:
@@ -66,8 +72,9 @@ class OutputFile {
 
   std::runtime_error Failure(const std::string& reason) const;
 
-  std::string fName;                 // as the user gave it
-  std::unique_ptr<ZSafeSave> fSave;  // the file's save; null for the standard output
+  std::string fName;                          // as the user gave it
+  std::unique_ptr<SignalCleanup> fCleanup;    // the new file, should a signal end the program
+  std::unique_ptr<ZSafeSave> fSave;           // the file's save; null for the standard output
   Kind fKind = kReplaced;
   int fDescriptor = -1;              // the new file, or the FIFO or device; owned
   std::ostream* fStandardOutput;

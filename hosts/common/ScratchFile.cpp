@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -11,8 +12,7 @@
 #include <unistd.h>
 
 #include "OutputFile.h"
-#include "ZException.h"
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
 
 namespace tarvo {
 namespace host {
@@ -23,12 +23,7 @@ ScratchFile::ScratchFile(const std::string& stem) {
   const int descriptor = mkstemp(&pattern[0]);
   if (descriptor < 0) throw std::runtime_error("no temporary file in '" + folder + "': " + std::strerror(errno));
   close(descriptor);
-  try {
-    fCleanup.reset(new ZSignalCleanup(pattern));
-  } catch (const ZException& e) {
-    std::remove(pattern.c_str());
-    throw std::runtime_error("no temporary file in '" + folder + "': " + e.GetMessage().ToStdString());
-  }
+  fCleanup.reset(new SignalCleanup(pattern));
   fPath = pattern;
 }
 
@@ -42,7 +37,14 @@ std::string ScratchFile::Bytes() const {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void ScratchFile::CheckFolder() { ScratchFile("tarvo-check"); }
+void ScratchFile::CheckFolder() {
+  ScratchFile check("tarvo-check");
+  const int descriptor = open(check.Path().c_str(), O_WRONLY | O_CLOEXEC);
+  const int reserved = descriptor < 0 ? errno : posix_fallocate(descriptor, 0, kPictureRoom);
+  if (descriptor >= 0) close(descriptor);
+  if (reserved != 0)
+    throw std::runtime_error("no temporary file in '" + TemporaryFolder() + "': " + std::strerror(reserved));
+}
 
 std::string ScratchFile::TemporaryFolder() {
   const char* folder = std::getenv("TMPDIR");

@@ -2,7 +2,7 @@
 // writes to nothing but a path (a window or an editor drawn as PNG). It is made empty and private
 // in the temporary folder (TMPDIR when that is set and not empty, else /tmp) and removed when the
 // ScratchFile goes, however the scope ends; while it exists a signal that ends the program removes
-// it (ZSignalCleanup.h).
+// it (SignalCleanup.h).
 //
 // WriteDrawnPicture is the one use of it the programs share: a picture drawn into a scratch file,
 // then handed to its output whole.
@@ -15,13 +15,10 @@
 #include <string>
 
 namespace tarvo {
-class ZSignalCleanup;
-}
-
-namespace tarvo {
 namespace host {
 
 class OutputFile;
+class SignalCleanup;
 
 class ScratchFile {
  public:
@@ -37,13 +34,17 @@ class ScratchFile {
 
   // The folder scratch and spool files go to: TMPDIR when set and not empty, else /tmp.
   static std::string TemporaryFolder();
-  // Raises what the constructor raises when no scratch file can be made now (one is made and
-  // removed at once): for a check before any work that will need one.
+  // Raises what the constructor raises when no scratch file can be made now, or one with no room
+  // for kPictureRoom bytes ("no temporary file in 'FOLDER': No space left on device"): one is made,
+  // the room reserved in it, and removed at once. For a check before any work that will need one.
   static void CheckFolder();
+  // The room a picture is drawn in: a window's PNG (the editor's, 760 x 548, takes some 75 KB;
+  // this holds the raw pixels of a window of 1024 x 1024).
+  static constexpr long kPictureRoom = 4L << 20;
 
  private:
   std::string fPath;
-  std::unique_ptr<ZSignalCleanup> fCleanup;  // removes the file should a signal end the program
+  std::unique_ptr<SignalCleanup> fCleanup;  // removes the file should a signal end the program
 };
 
 // Runs `draw` with the path of a scratch file, and writes what it drew to `output` and commits it.

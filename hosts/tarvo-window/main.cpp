@@ -1,10 +1,10 @@
 #include <iostream>
 
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
 
 #include "TarvoWindow.h"
 
 int main(int argc, char** argv) {
-  tarvo::ZSignalCleanup::InstallForProcess();
+  tarvo::host::SignalCleanup::InstallForProcess();
   return tarvo::RunTarvoWindow(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "carbon/FileFaultPoints.h"
 #include "carbon/FileFaults.h"
 #include "carbon/FilePaths.h"
 #include "corefoundation/MacRoman.h"
@@ -428,6 +429,8 @@ void FileFaults::Clear() {
 }
 
 std::string PathOfFSRef(const FSRef& ref) { return PathOfRef(&ref); }
+
+OSErr InjectedFault(FileCall call) { return Injected(call); }
 
 }  // namespace carbon
 

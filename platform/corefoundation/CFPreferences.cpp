@@ -19,6 +19,7 @@
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/PreferenceFiles.h"
+#include "posix/FileReplacement.h"
 
 const CFStringRef kCFPreferencesCurrentUser = CFSTR("kCFPreferencesCurrentUser");
 const CFStringRef kCFPreferencesAnyUser = CFSTR("kCFPreferencesAnyUser");
@@ -365,19 +366,16 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
   std::string domain = __CFStringToUTF8(applicationID);
   std::string text = "# preferences of " + domain + "\n";
   for (const auto& entry : *store) text += Escape(entry.first) + " " + entry.second + "\n";
-  std::string folder = Folder();
-  if (!MakeFolders(folder)) return false;
-  std::string path = PathOf(domain);
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(name.data(), path.c_str()) == 0;
-  if (!ok) unlink(name.data());
-  return ok;
+  if (!MakeFolders(Folder())) return false;
+  posix::FileReplacement file;
+  if (!file.Begin(PathOf(domain))) return false;
+  if (file.InPlace()) {
+    // A FIFO or a device: a FIFO without its reader is not waited for.
+    const int fd = open(file.WritePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool ok = fd >= 0 && WriteAll(fd, text);
+    return fd >= 0 && close(fd) == 0 && ok;
+  }
+  return WriteAll(file.Descriptor(), text) && file.Commit();
 }
 
 void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID) {

@@ -299,8 +299,9 @@ WindowRef ZAudioDocument::CommandWindow(boost::shared_ptr<ZMessage> message) {
 }
 
 // The preset reaches the chosen file whole or not at all (ZSafeSave): a save that fails (a full
-// disk, a folder that takes no files, a signal) leaves the file as it was, or no file; a link is
-// followed, and a FIFO or a device is written in place, never replaced.
+// disk, a folder that takes no files, a signal) leaves the file as it was, or no file (a new file
+// that a signal left beside it goes at the next save of the name); a link is followed, and a FIFO
+// or a device is written in place, never replaced.
 void ZAudioDocument::SavePresetFile(boost::shared_ptr<ZFile> file) {
   if (!file) ZTHROW(-1, "No file was chosen to save the preset in.");
   XMLPtr container(new ZXMLElement());

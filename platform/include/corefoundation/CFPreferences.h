@@ -2,8 +2,9 @@
 //
 // Values are property lists: strings, numbers, booleans, and arrays and dictionaries of them (with
 // string keys). A value is copied when stored and copied again when read, so neither side sees the
-// other's later changes. Synchronising writes the domain's whole store to its file at once: a new
-// file beside the old one, then renamed over it, so a reader never sees half a store.
+// other's later changes. Synchronising writes the domain's whole store to its file at once,
+// through the system's file replacement (posix/FileReplacement.h): a reader never sees half a
+// store, a link to the file is followed, and the file keeps its mode, owner, ACL and attributes.
 //
 // The files live in the folder named by the setting CANTOREL_PREFERENCES_DIR when that is set,
 // else in "tarvo/Preferences" under $XDG_CONFIG_HOME, else under ~/.config; one file per domain,

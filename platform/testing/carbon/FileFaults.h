@@ -1,5 +1,8 @@
 // Carbon stand-in, test control: failures that tests inject into the File Manager stand-in
-// (carbon/Files.h), so that the framework's error paths run on a healthy disk.
+// (carbon/Files.h) and into the steps of a file replacement (posix/FileReplacement.h), so that the
+// framework's error paths run on a healthy disk. A step of a replacement answers the status as the
+// system error it stands for (permErr: permission denied, dskFulErr: the disk is full, wPrErr: a
+// read-only volume, fBsyErr: busy; any other an input/output error).
 //
 // An armed call lets `skip` calls pass, then answers `status` for the next `count` calls without
 // doing anything; after that it works again. An interrupted call lets `skip` calls pass, then
@@ -26,6 +29,11 @@ enum class FileCall {
   kDeleteObject,
   kRename,
   kExchangeObjects,
+  // The steps of a file replacement.
+  kReplacementCreate,      // making its new file beside the target
+  kReplacementFlush,       // flushing the new file to the disk
+  kReplacementAttributes,  // giving it the earlier file's attributes and mode, or a new name's mode
+  kReplacementRename,      // renaming it over the target
 };
 
 class FileFaults {

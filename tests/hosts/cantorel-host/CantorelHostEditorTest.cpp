@@ -3,7 +3,9 @@
 // the plug-in reported and the picture.
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -21,7 +23,8 @@
 #include "ChildProcess.h"
 #include "HostBundles.h"
 #include "TempFolder.h"
-#include "ZSignalCleanup.h"
+#include "SignalCleanup.h"
+#include "SignalDispositions.h"
 #include "carbon/FileFaults.h"
 
 using tarvo::host::RunCantorelHost;
@@ -391,26 +394,101 @@ TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBefore
 }
 
 // A signal that ended cantorel-host during a script's Save Preset used to leave the plug-in's new
-// file beside the preset: the plug-in, a guest, leaves the signals the program handles alone, and
-// kept its files in a table of its own that the program's handler never saw. Now a program that
-// owns its process lends its table to every copy of the framework it loads: the handler it
-// installed at its start cleans the plug-in's files too, wherever the save had got to.
-TEST_F(CantorelHostEditorTest, ASignalDuringAScriptsSavePresetLeavesTheEarlierPresetAndNothingBesideIt) {
+// file beside the preset for good; then the program lent its signal table to the bundle through an
+// exported symbol. Now the plug-in takes no signal and the program exports nothing: the preset is
+// left as it was, and the next save of its name, by any program, removes the new file left beside
+// it, wherever the save had got to.
+TEST_F(CantorelHostEditorTest, ASignalDuringAScriptsSavePresetLeavesTheEarlierPresetAndTheNextSaveClearsUp) {
   using carbon::FileCall;
   const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
   const std::string script = Write("save.txt", "dialog save " + (folder / "p.xml") + "\nclick " + kSavePreset + "\n");
-  for (const FileCall step : {FileCall::kFlushFork, FileCall::kExchangeObjects}) {
+  for (const FileCall step : {FileCall::kReplacementFlush, FileCall::kReplacementRename}) {
     SCOPED_TRACE(int(step));
     Write("p.xml", earlier);
     const int status = tarvo::test::StatusOfForkedTest([&] {
-      tarvo::ZSignalCleanup::InstallForProcess();
+      tarvo::host::SignalCleanup::InstallForProcess();
       carbon::FileFaults::Interrupt(step, SIGTERM);
       Run({folder / "editor.png", "--events", script});
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_EQ(TempFolder::Read(folder / "p.xml"), earlier);
-    EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"save.txt", "p.xml"}));
+    EXPECT_LE(TempFolder::Entries(folder.Path()).size(), 3u) << "the preset, the script, at most the new file";
+    ASSERT_EQ(Run({folder / "editor.png", "--events", script}), 0) << err.str();
+    EXPECT_EQ(TempFolder::Read(folder / "p.xml").compare(0, 8, "<preset "), 0);
+    EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"save.txt", "p.xml", "editor.png"}));
+    std::remove((folder / "editor.png").c_str());
   }
+}
+
+// What the host's handler of SIGWINCH saw at each step of the plug-in's save.
+const int kMostLooks = 8;
+tarvo::test::SignalDispositions gLooks[kMostLooks];
+std::atomic<int> gLookCount{0};
+void LookAtTheSignals(int) {
+  const int at = gLookCount++;
+  if (at < kMostLooks) tarvo::test::TakeDispositions(&gLooks[at]);
+}
+void TheHostsOwnHandler(int) {}
+// SIGINT as the host found it when it set it aside, as system() does while its command runs.
+struct sigaction gSetAside;
+void SetSigintAside(int) {
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &gSetAside);
+}
+
+// A plug-in that saved a preset while its host had set SIGINT aside (system() does so, and puts it
+// back when its command ends) used to leave its own handler installed: the save took SIGINT, the
+// host set the plug-in's handler aside and put it back after the save had ended, and once the
+// bundle was unloaded, Ctrl-C ended the host with SIGSEGV (status 139) instead of SIGINT (130).
+// Now the bundle touches no signal: in a host that handles, ignores or leaves at its default each
+// signal that ends a process, every disposition is the host's before the save, at each step of
+// it, and after it and the unload; and Ctrl-C after the unload ends the host as Ctrl-C does.
+TEST_F(CantorelHostEditorTest, TheBundleLeavesEverySignalAsItsHostSetItAndCtrlCAfterTheUnloadEndsTheHost) {
+  using carbon::FileCall;
+  const std::string script = Write("save.txt", "dialog save " + (folder / "p.xml") + "\nclick " + kSavePreset + "\n");
+  Write("p.xml", "<preset name=\"earlier\">\n</preset>\n");
+  const int chosen = tarvo::test::StatusOfForkedTest([&] {
+    tarvo::test::SetHostDispositions(TheHostsOwnHandler);
+    struct sigaction look;
+    std::memset(&look, 0, sizeof look);
+    look.sa_handler = LookAtTheSignals;
+    look.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &look, nullptr);
+    tarvo::test::SignalDispositions before, after;
+    tarvo::test::TakeDispositions(&before);
+    for (const FileCall step : {FileCall::kReplacementCreate, FileCall::kWriteFork, FileCall::kReplacementFlush,
+                                FileCall::kReplacementRename})
+      carbon::FileFaults::Interrupt(step, SIGWINCH);
+    if (Run({folder / "editor.png", "--events", script}) != 0) throw std::runtime_error(err.str());
+    tarvo::test::TakeDispositions(&after);  // the bundle unloaded
+    std::string fault = gLookCount.load() == 4 ? std::string() : "steps seen: " + std::to_string(gLookCount.load());
+    for (int at = 0; at < std::min(gLookCount.load(), kMostLooks) && fault.empty(); ++at)
+      fault = tarvo::test::FirstDifference(before, gLooks[at]);
+    if (fault.empty()) fault = tarvo::test::FirstDifference(before, after);
+    if (!fault.empty()) {
+      std::fprintf(stderr, "%s\n", fault.c_str());
+      _exit(1);
+    }
+  });
+  EXPECT_TRUE(WIFEXITED(chosen) && WEXITSTATUS(chosen) == 0) << chosen;
+
+  // The host saves nothing of its own meanwhile (its picture goes to a device), so that whatever
+  // handles SIGINT during the plug-in's save is the plug-in's or the host's alone.
+  const int ctrlC = tarvo::test::StatusOfForkedTest([&] {
+    struct sigaction aside;
+    std::memset(&aside, 0, sizeof aside);
+    aside.sa_handler = SetSigintAside;
+    aside.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &aside, nullptr);
+    carbon::FileFaults::Interrupt(FileCall::kWriteFork, SIGWINCH);  // the plug-in writing its preset
+    if (Run({"/dev/null", "--events", script}) != 0) throw std::runtime_error(err.str());
+    sigaction(SIGINT, &gSetAside, nullptr);  // the host's command has ended, the bundle is unloaded
+    raise(SIGINT);                           // Ctrl-C
+  });
+  EXPECT_TRUE(WIFSIGNALED(ctrlC) && WTERMSIG(ctrlC) == SIGINT) << "status " << ctrlC;
+  EXPECT_EQ(TempFolder::Read(folder / "p.xml").compare(0, 8, "<preset "), 0);
 }
 
 // An `at` line less than the settling time after a click used to play late without a word; it

@@ -1,4 +1,7 @@
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sys/wait.h>
 #include <cstring>
 #include <fstream>
 #include <sys/socket.h>
@@ -15,7 +18,9 @@
 
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
+#include "FileAttributes.h"
 #include "TempFolder.h"
+#include "TestMounts.h"
 #include "carbon/CarbonEventTargets.h"
 #include "carbon/HostSimulator.h"
 #include "carbon/NavScript.h"
@@ -301,6 +306,74 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
             (std::set<std::string>{"song.wav", "old.xml", "empty.xml", "preset.fifo", "dangling.xml", "socket",
                                    haveBlock ? "block" : "song.wav", geteuid() == 0 ? "song.wav" : "locked"}))
       << "the check leaves nothing behind";
+}
+
+// What a save refuses only at its end (another user's file in a sticky folder, a file that is a
+// mount point) and a scratch folder with no room for a picture used to pass the check: a script
+// saved its first presets and then stopped, or played whole and failed on "the window could not be
+// drawn". Each is now refused before the first line, naming its line; the cases that need another
+// user or a mount run where the process may make them.
+TEST_F(EventScriptFiles, WhatTheSaveOrTheScratchFolderWouldRefuseLaterIsRefusedBeforeTheFirstLine) {
+  const std::string preset = folder / "p.xml";
+  const std::string full = folder / "full";
+  ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+  const struct {
+    const char* what;
+    std::function<bool()> make;  // false: not here
+    bool asAnotherUser;
+    std::string script, says;
+    bool fullScratch = false;  // the scratch folder (TMPDIR) is the full one
+  } rows[] = {
+      {"another user's preset in a sticky folder",
+       [&] {
+         folder.Write("p.xml", "<preset>\n</preset>\n");
+         return chmod(folder.Path().c_str(), 01777) == 0 && chmod(preset.c_str(), 0666) == 0;
+       },
+       true, "snapshot " + (folder / "a.png") + "\ndialog save " + preset + "\n",
+       "script line 2: dialog save '" + preset +
+           "': the file is another user's, in a folder that lets only a file's owner replace it"},
+      {"a preset that is a mount point",
+       [&] {
+         folder.Write("p.xml", "<preset>\n</preset>\n");
+         return tarvo::test::MountFileOver(folder.Write("mounted.xml", "<preset>\n</preset>\n"), preset);
+       },
+       false, "dialog save " + preset + "\n",
+       "script line 1: dialog save '" + preset + "': the file is a mount point: nothing can take its place"},
+      {"a full scratch folder", [&] { return tarvo::test::MountFullFolder(full); }, false,
+       "dialog save " + preset + "\n\nsnapshot " + (folder / "a.png") + "\n",
+       "script line 3: snapshot '" + (folder / "a.png") + "': no temporary file in '" + full +
+           "': No space left on device",
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    if ((row.asAnotherUser && !tarvo::test::MayActAsAnotherUser()) || !row.make()) {
+      std::printf("  (not run here: %s)\n", row.what);
+      continue;
+    }
+    if (row.fullScratch) setenv("TMPDIR", full.c_str(), 1);
+    const std::set<std::string> before = TempFolder::Entries(folder.Path());
+    const auto check = [&] {
+      std::string said;
+      try {
+        EventScript::Read(row.script, Window()).CheckFiles();
+      } catch (const tarvo::host::ScriptFileError& e) {
+        said = e.what();
+      }
+      if (said != row.says) throw std::runtime_error(said);
+    };
+    if (row.asAnotherUser) {
+      const int status = tarvo::test::StatusAsAnotherUser(check);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_NO_THROW(check());
+    }
+    setenv("TMPDIR", folder.Path().c_str(), 1);
+    EXPECT_EQ(TempFolder::Entries(folder.Path()), before) << "the check leaves nothing behind";
+    tarvo::test::Unmount(preset);
+    tarvo::test::Unmount(full);
+    chmod(folder.Path().c_str(), 0700);
+  }
 }
 
 // The player against a window of the host simulator: time goes through the hook, answers reach the

@@ -1,6 +1,6 @@
 // What the host programs share, shown through each of them as a whole process, as a user meets it
 // from a shell: --help, the files a command reads and writes (NamedFiles), the format written on
-// the standard output, and the signals that end a render (ZSignalCleanup, OutputFile).
+// the standard output, and the signals that end a render (SignalCleanup, OutputFile).
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>

@@ -1,4 +1,7 @@
 #include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <set>
 #include <sstream>
@@ -12,9 +15,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "FifoReader.h"
+#include "FileAttributes.h"
 #include "OutputFile.h"
 #include "TempFolder.h"
+#include "TestMounts.h"
 
 using tarvo::host::OutputFile;
 using tarvo::test::FifoReader;
@@ -182,6 +188,67 @@ TEST_F(OutputFileTest, AWritableFileInAFolderThatTakesNoNewFileIsRefusedForItsFo
   if (geteuid() != 0) {
     EXPECT_EQ(TempFolder::Read(target), "old");
     chmod(folderPath.c_str(), 0755);
+  }
+}
+
+// An output named in Latin-1 ("caf\xe9.wav") used to be refused with "the file has no place to be
+// saved in": the save's new file took its name through UTF-16. A name is bytes now.
+TEST_F(OutputFileTest, ANameThatIsNotUtf8IsWrittenNewAndOverItself) {
+  const std::string name = folder / "caf\xe9.wav";
+  for (const std::string bytes : {"RIFF", "RIFF again"}) {
+    EXPECT_EQ(TempFolder::Read(Committed(name, bytes, standardOutput)), bytes);
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"caf\xe9.wav"});
+  }
+}
+
+// A file with other names, a file that is a mount point, and another user's file in a sticky
+// folder used to pass every check: a render ran to its end and then failed with "file move
+// operation failed", or broke the link and left the other name the earlier bytes. Each is now
+// refused when the output is opened, saying why, and stays as it was.
+TEST_F(OutputFileTest, WhatTheSaveWouldRefuseAtItsEndIsRefusedWhenOpened) {
+  const std::string target = folder / "out.wav";
+  const struct {
+    const char* what;
+    std::function<bool()> make;  // false: not here (no mount, no other user)
+    bool asAnotherUser;
+    std::string says;
+  } cases[] = {
+      {"a file with another name", [&] { return link(target.c_str(), (folder / "other name.wav").c_str()) == 0; },
+       false, "the file has other names (hard links), which a new file in its place would leave holding the earlier bytes"},
+      {"a mount point", [&] { return MountFileOver(folder.Write("mounted.wav", "mounted"), target); }, false,
+       "the file is a mount point: nothing can take its place"},
+      {"another user's file in a sticky folder",
+       [&] { return chmod(folder.Path().c_str(), 01777) == 0 && chmod(target.c_str(), 0666) == 0; }, true,
+       "the file is another user's, in a folder that lets only a file's owner replace it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder.Write("out.wav", "old");
+    if ((c.asAnotherUser && !tarvo::test::MayActAsAnotherUser()) || !c.make()) {
+      std::printf("  (not run here: %s)\n", c.what);
+      continue;
+    }
+    const std::set<std::string> before = Entries(folder.Path());
+    std::string said;
+    const auto open = [&] {
+      try {
+        OutputFile output(target, standardOutput);
+      } catch (const std::runtime_error& e) {
+        said = e.what();
+      }
+      if (said != "cannot write '" + target + "': " + c.says) throw std::runtime_error(said);
+    };
+    if (c.asAnotherUser) {
+      const int status = tarvo::test::StatusAsAnotherUser(open);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_NO_THROW(open()) << said;
+    }
+    EXPECT_EQ(Entries(folder.Path()), before);
+    tarvo::test::Unmount(target);
+    EXPECT_EQ(TempFolder::Read(target), "old");
+    chmod(folder.Path().c_str(), 0700);
+    for (const char* name : {"other name.wav", "mounted.wav"}) std::remove((folder / name).c_str());
   }
 }
 

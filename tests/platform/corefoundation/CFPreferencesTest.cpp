@@ -1,14 +1,20 @@
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
+#include <linux/posix_acl.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "FileAttributes.h"
 #include "TempFolder.h"
 #include "corefoundation/CoreFoundation.h"
 #include "corefoundation/PreferenceFiles.h"
 
-using tarvo::test::TempFolder;
+using namespace tarvo::test;
 
 namespace {
 
@@ -121,6 +127,34 @@ TEST_F(Preferences, SynchronisingLeavesNoTemporaryFileBehind) {
     closedir(dir);
   }
   EXPECT_EQ(entries, 1);
+}
+
+// The store's file used to be written through a save of the stand-in's own: a link to it became a
+// file of its own, and the file's mode (600, private) became the process's default, its ACL and
+// attributes dropped. Now it goes through the system's file replacement, as every file the tree
+// writes: the link stays and its target is written, with its mode, ACL and attributes.
+TEST_F(Preferences, TheStoresFileIsReplacedAsEveryFileIsThroughALinkWithItsModeAndAttributes) {
+  std::filesystem::create_directories(folder / "prefs");
+  std::filesystem::create_directories(folder / "elsewhere");
+  const std::string real = folder.Write("elsewhere/test.prefs", "# earlier\n");
+  ASSERT_EQ(symlink(real.c_str(), (folder / "prefs/com.tarvo.test.prefs").c_str()), 0);
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  const bool acl = SetAcl(real, {{ACL_USER_OBJ, 6, 0}, {ACL_USER, 4, 1234}, {ACL_GROUP_OBJ, 0, 0}, {ACL_MASK, 4, 0},
+                                 {ACL_OTHER, 0, 0}});
+  ASSERT_EQ(setxattr(real.c_str(), "user.origin", "kept", 4, 0), 0);
+  const std::map<std::string, std::string> attributes = AttributesOf(real);
+  struct stat before;
+  ASSERT_EQ(stat(real.c_str(), &before), 0);
+  Set("k", CFSTR("v"));
+  ASSERT_TRUE(Sync());
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "prefs/com.tarvo.test.prefs"));
+  EXPECT_NE(TempFolder::Read(real).find("k s:v"), std::string::npos) << TempFolder::Read(real);
+  struct stat after;
+  ASSERT_EQ(stat(real.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(AttributesOf(real), attributes);
+  EXPECT_EQ(attributes.count("system.posix_acl_access"), acl ? 1u : 0u);
+  EXPECT_EQ(TempFolder::Entries(folder / "elsewhere"), std::set<std::string>{"test.prefs"});
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ChildProcess.h"
 #include "FifoReader.h"
 #include "FixtureSupport.h"
+#include "SignalDispositions.h"
 #include "ZBuffer.h"
 #include "ZFile.h"
 #include "ZPsolaBay.h"
@@ -447,30 +448,29 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
       // A full disk used to be told as the bare "Error writing data to file".
       {"a full disk", {{FileCall::kWriteFork, dskFulErr, 0, 1}}, "Error writing data to file: the disk is full.",
        true, true},
-      {"a full disk found by the flush", {{FileCall::kFlushFork, dskFulErr, 0, 1}},
+      {"a full disk found by the flush", {{FileCall::kReplacementFlush, dskFulErr, 0, 1}},
        "The file could not be written to the disk: the disk is full.", true, true},
       {"a close that fails", {{FileCall::kCloseFork, ioErr, 0, 1}}, "Unable to close file", true, true},
-      {"a flush to the disk that fails", {{FileCall::kFlushFork, ioErr, 0, 1}},
+      {"a flush to the disk that fails", {{FileCall::kReplacementFlush, ioErr, 0, 1}},
        "The file could not be written to the disk.", true, true},
       {"a new file that cannot be opened", {{FileCall::kOpenFork, ioErr, 0, 1}},
        "The file could not be opened for writing.", true, true},
       // A folder that takes no new file used to be told as "The file could not be opened for
       // writing.", where the host programs named the folder.
-      {"a folder that takes no new file", {{FileCall::kCreateFile, permErr, 0, 1}},
+      {"a folder that takes no new file", {{FileCall::kReplacementCreate, permErr, 0, 1}},
        "The folder '" + folder.Path() + "' takes no new file (permission denied).", true, false},
-      {"a folder that takes no new file beside an earlier one", {{FileCall::kCreateFile, wPrErr, 0, 1}},
+      {"a folder that takes no new file beside an earlier one", {{FileCall::kReplacementCreate, wPrErr, 0, 1}},
        "The folder '" + folder.Path() +
            "' takes no new file (the volume is read-only), and a file is replaced through a new one made beside it.",
        false, true},
-      {"a name that cannot be taken", {{FileCall::kRename, ioErr, 0, 1}}, "Problem changing file name", true, false},
-      {"an exchange that fails", {{FileCall::kExchangeObjects, ioErr, 0, 1}}, "File move operation failed", false,
-       true},
-      {"a volume that cannot exchange and renames nothing",
-       {{FileCall::kExchangeObjects, wrgVolTypErr, 0, 1}, {FileCall::kRename, ioErr, 0, 3}},
-       "Problem changing file name", false, true},
-      {"a volume that cannot exchange and a new file that cannot take the name",
-       {{FileCall::kExchangeObjects, wrgVolTypErr, 0, 1}, {FileCall::kRename, ioErr, 1, 1}},
-       "Problem changing file name", false, true},
+      {"attributes that cannot be given", {{FileCall::kReplacementAttributes, ioErr, 0, 1}},
+       "The earlier file's ACL or attributes could not be given to the new one (Input/output error).", true, true},
+      {"a name that cannot be taken", {{FileCall::kReplacementRename, ioErr, 0, 1}}, "Problem changing file name",
+       true, false},
+      {"a rename over the earlier file that fails", {{FileCall::kReplacementRename, ioErr, 0, 1}},
+       "File move operation failed", false, true},
+      {"a rename over the earlier file that the system refuses", {{FileCall::kReplacementRename, permErr, 0, 1}},
+       "File move operation failed: permission denied.", false, true},
   };
   for (const bool exists : {false, true}) {
     for (const Case& c : cases) {
@@ -493,39 +493,12 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
       EXPECT_EQ(app.log, (std::vector<std::string>{"before", "after"}));
     }
   }
-  // Over an earlier file the preset takes its place whole, also where the file system cannot
-  // exchange two files.
-  for (const bool exchanges : {true, false}) {
-    SCOPED_TRACE(exchanges ? "exchanged" : "moved aside and in");
-    folder.Write("take.xml", earlier);
-    if (!exchanges) carbon::FileFaults::Arm(carbon::FileCall::kExchangeObjects, wrgVolTypErr);
-    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
-    Send(ZPRESETSAVE);
-    carbon::FileFaults::Clear();
-    EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
-    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
-  }
-}
-
-// Where the earlier file, moved aside, can neither be replaced by the new one nor go back, no file
-// is removed: both stay, and the alert says where.
-TEST_F(ZAudioDocumentDialogTest, AnEarlierFileThatCannotGoBackIsKeptBesideTheNewOne) {
-  const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
+  // Over an earlier file the preset takes its place whole.
   folder.Write("take.xml", earlier);
-  carbon::FileFaults::Arm(carbon::FileCall::kExchangeObjects, wrgVolTypErr);
-  carbon::FileFaults::Arm(carbon::FileCall::kRename, ioErr, 1, 2);
   carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
   Send(ZPRESETSAVE);
-  const std::vector<std::string> entries = FolderEntries();
-  ASSERT_EQ(entries.size(), 2u);
-  const std::string aside = entries[0], written = entries[1];  // ".take.xml.old-" sorts first
-  EXPECT_EQ(aside.rfind(".take.xml.old-", 0), 0u) << aside;
-  EXPECT_EQ(written.rfind(".take.xml.saving-", 0), 0u) << written;
-  EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / The new file could not take the earlier "
-                                               "file's name; the earlier file is kept as " + aside +
-                                               " and the new one as " + written + "."});
-  EXPECT_EQ(TempFolder::Read(folder / aside), earlier);
-  EXPECT_EQ(TempFolder::Read(folder / written), PresetText(*document));
+  EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
 }
 
 // A preset saved over a file of mode 600 used to become 644, readable by anyone: the new file beside
@@ -617,9 +590,10 @@ void HostTick(int signal) {
 // handler, its flags and its mask are the program's throughout.
 TEST_F(ZAudioDocumentDialogTest, EverySaveSucceedsUnderTheHostsOwnTimerSignalAndItsActionStaysTheHosts) {
   using carbon::FileCall;
-  const FileCall steps[] = {FileCall::kCreateFile, FileCall::kOpenFork,        FileCall::kWriteFork,
-                            FileCall::kCloseFork,  FileCall::kFlushFork,       FileCall::kExchangeObjects,
-                            FileCall::kDeleteObject};
+  const FileCall steps[] = {FileCall::kReplacementCreate, FileCall::kOpenFork,
+                            FileCall::kWriteFork,         FileCall::kCloseFork,
+                            FileCall::kReplacementFlush,  FileCall::kReplacementAttributes,
+                            FileCall::kReplacementRename};
   struct Case {
     const char* what;
     int signal, timer, flags;
@@ -735,6 +709,10 @@ TEST_F(ZAudioDocumentDialogTest, TwoProcessesSavingOneNameLeaveAWholePresetForEv
     EXPECT_EQ(whole.count(TempFolder::Read(folder / "take.xml")), 1u);
     EXPECT_EQ(unwhole, 0u);
   }
+  // What the killed savers left beside the preset goes at the next save of its name.
+  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+  Send(ZPRESETSAVE);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
 }
 
 // Saving over a symbolic link used to replace the link with a file and leave the file it named as
@@ -751,17 +729,16 @@ TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace
   struct Case {
     const char* what;
     std::function<bool()> make;  // false: this system cannot make it (a device without the right to)
-    bool exchanges;
     const char* fifo;                          // the FIFO that receives the preset, or none
     Described inHere, inThere;                 // the two folders afterwards
     std::string alert;
   };
   const Case cases[] = {
       {"a link to a file beside it",
-       [&] { link("real.xml", here + "/take.xml"); write(here + "/real.xml", earlier); return true; }, true, nullptr,
+       [&] { link("real.xml", here + "/take.xml"); write(here + "/real.xml", earlier); return true; }, nullptr,
        {{"take.xml", "link to real.xml"}, {"real.xml", preset}}, {}, ""},
       {"a link to a file in another folder",
-       [&] { link(there + "/real.xml", here + "/take.xml"); write(there + "/real.xml", earlier); return true; }, true,
+       [&] { link(there + "/real.xml", here + "/take.xml"); write(there + "/real.xml", earlier); return true; },
        nullptr, {{"take.xml", "link to " + there + "/real.xml"}}, {{"real.xml", preset}}, ""},
       {"a link to a link",
        [&] {
@@ -770,25 +747,22 @@ TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace
          write(there + "/real.xml", earlier);
          return true;
        },
-       true, nullptr, {{"take.xml", "link to middle.xml"}, {"middle.xml", "link to " + there + "/real.xml"}},
+       nullptr, {{"take.xml", "link to middle.xml"}, {"middle.xml", "link to " + there + "/real.xml"}},
        {{"real.xml", preset}}, ""},
-      {"a link to no file yet", [&] { link(there + "/new.xml", here + "/take.xml"); return true; }, true, nullptr,
+      {"a link to no file yet", [&] { link(there + "/new.xml", here + "/take.xml"); return true; }, nullptr,
        {{"take.xml", "link to " + there + "/new.xml"}}, {{"new.xml", preset}}, ""},
-      {"a link on a volume that cannot exchange",
-       [&] { link("real.xml", here + "/take.xml"); write(here + "/real.xml", earlier); return true; }, false, nullptr,
-       {{"take.xml", "link to real.xml"}, {"real.xml", preset}}, {}, ""},
       {"a link to a FIFO",
-       [&] { link(there + "/pipe", here + "/take.xml"); fifo(there + "/pipe"); return true; }, true, "pipe",
+       [&] { link(there + "/pipe", here + "/take.xml"); fifo(there + "/pipe"); return true; }, "pipe",
        {{"take.xml", "link to " + there + "/pipe"}}, {{"pipe", "FIFO"}}, ""},
-      {"a FIFO", [&] { fifo(there + "/take.xml"); return true; }, true, "take.xml", {}, {{"take.xml", "FIFO"}}, ""},
+      {"a FIFO", [&] { fifo(there + "/take.xml"); return true; }, "take.xml", {}, {{"take.xml", "FIFO"}}, ""},
       // A null device of the test's own, never the machine's.
       {"a device",
-       [&] { return mknod((there + "/take.xml").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, true, nullptr,
+       [&] { return mknod((there + "/take.xml").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, nullptr,
        {}, {{"take.xml", "device"}}, ""},
-      {"a folder", [&] { return mkdir((there + "/take.xml").c_str(), 0755) == 0; }, true, nullptr, {},
+      {"a folder", [&] { return mkdir((there + "/take.xml").c_str(), 0755) == 0; }, nullptr, {},
        {{"take.xml", "folder"}}, "A folder has that name."},
       {"links that lead round in a loop",
-       [&] { link("a.xml", here + "/take.xml"); link("take.xml", here + "/a.xml"); return true; }, true, nullptr,
+       [&] { link("a.xml", here + "/take.xml"); link("take.xml", here + "/a.xml"); return true; }, nullptr,
        {{"take.xml", "link to a.xml"}, {"a.xml", "link to take.xml"}}, {}, "The file's symbolic links lead round in a loop."},
   };
   for (const Case& c : cases) {
@@ -802,10 +776,8 @@ TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace
     if (!c.make()) continue;
     std::unique_ptr<FifoReader> reader(c.fifo ? new FifoReader(there + "/" + c.fifo) : nullptr);
     carbon::AlertRecorder::Clear();
-    if (!c.exchanges) carbon::FileFaults::Arm(carbon::FileCall::kExchangeObjects, wrgVolTypErr);
     carbon::NavScript::Push(carbon::NavAnswer::Save(direct ? there : here, "take.xml"));
     Send(ZPRESETSAVE);
-    carbon::FileFaults::Clear();
     if (reader) {
       EXPECT_EQ(reader->Finish(), preset);
     }
@@ -816,52 +788,108 @@ TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace
   }
 }
 
-// A SIGTERM or a SIGHUP part way through a save used to leave ".take.xml.saving" behind: the
-// framework never had the file removed on a signal. Now, at whichever step the signal comes, the
-// process ends by it and the folder holds the earlier preset byte for byte or the new one whole,
-// and nothing beside it.
-TEST_F(ZAudioDocumentDialogTest, ASignalAtAnyStepOfASaveLeavesTheEarlierPresetOrTheNewOneAndNothingElse) {
+// A signal part way through a save used to be taken by the framework, which a plug-in's bundle
+// holds: it removed the new file, but its handler outlived the bundle where the host changed the
+// signal meanwhile. Now the save takes no signal: whichever signal ends the process, at whichever
+// step, SIGKILL too, the preset is the earlier one byte for byte or the new one whole (or there is
+// none yet), at most the save's own new file is left beside it, and the next save of that name
+// removes that.
+TEST_F(ZAudioDocumentDialogTest, ASignalAtAnyStepOfASaveLeavesAWholePresetAndTheNextSaveRemovesWhatItLeft) {
   const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
   const std::string preset = PresetText(*document);
   using carbon::FileCall;
   struct Case {
     const char* step;  // the file call before which the signal comes
-    bool overAFile, exchanges;
     FileCall call;
-    int skip, signal;
+    int signal;
     bool newPreset;  // whether the new preset is in place afterwards (else the earlier one, or none)
   };
   const Case cases[] = {
-      {"making the new file", true, true, FileCall::kCreateFile, 0, SIGTERM, false},
-      {"opening it", true, true, FileCall::kOpenFork, 0, SIGHUP, false},
-      {"writing it", true, true, FileCall::kWriteFork, 0, SIGTERM, false},
-      {"flushing it to the disk", true, true, FileCall::kFlushFork, 0, SIGHUP, false},
-      {"closing it", true, true, FileCall::kCloseFork, 0, SIGTERM, false},
-      {"exchanging it with the earlier file", true, true, FileCall::kExchangeObjects, 0, SIGHUP, false},
-      {"removing the earlier contents", true, true, FileCall::kDeleteObject, 0, SIGTERM, true},
-      {"moving the earlier file aside", true, false, FileCall::kRename, 0, SIGHUP, false},
-      {"moving the new file in", true, false, FileCall::kRename, 1, SIGTERM, false},
-      {"removing the earlier file", true, false, FileCall::kDeleteObject, 0, SIGHUP, true},
-      {"giving a new file its name", false, true, FileCall::kRename, 0, SIGTERM, false},
+      {"making the new file", FileCall::kReplacementCreate, SIGTERM, false},
+      {"opening it", FileCall::kOpenFork, SIGHUP, false},
+      {"writing it", FileCall::kWriteFork, SIGKILL, false},
+      {"closing it", FileCall::kCloseFork, SIGTERM, false},
+      {"flushing it to the disk", FileCall::kReplacementFlush, SIGINT, false},
+      {"giving it the earlier file's attributes", FileCall::kReplacementAttributes, SIGKILL, false},
+      {"renaming it over the earlier file", FileCall::kReplacementRename, SIGHUP, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.step) + (c.exchanges ? "" : ", on a volume that cannot exchange"));
-    std::filesystem::remove(folder / "take.xml");
-    if (c.overAFile) folder.Write("take.xml", earlier);
-    const int status = StatusOfForkedTest([&] {
-      if (!c.exchanges) carbon::FileFaults::Arm(FileCall::kExchangeObjects, wrgVolTypErr);
-      carbon::FileFaults::Interrupt(c.call, c.signal, c.skip);
+  for (const bool overAFile : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.step) + (overAFile ? ", over a preset" : ", a new name"));
+      std::filesystem::remove(folder / "take.xml");
+      if (overAFile) folder.Write("take.xml", earlier);
+      const int status = StatusOfForkedTest([&] {
+        carbon::FileFaults::Interrupt(c.call, c.signal);
+        carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+        Send(ZPRESETSAVE);
+      });
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+      const std::vector<std::string> left = FolderEntries();
+      size_t hidden = 0;
+      for (const std::string& name : left) {
+        if (name == "take.xml") continue;
+        EXPECT_EQ(name.rfind(".take.xml.saving-", 0), 0u) << name;
+        ++hidden;
+      }
+      EXPECT_LE(hidden, 1u);
+      if (overAFile || c.newPreset) {
+        EXPECT_EQ(TempFolder::Read(folder / "take.xml"), c.newPreset ? preset : earlier);
+      } else {
+        EXPECT_FALSE(TempFolder::Exists(folder / "take.xml"));
+      }
       carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
       Send(ZPRESETSAVE);
-    });
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-    if (c.newPreset || c.overAFile) {
-      EXPECT_EQ(TempFolder::Read(folder / "take.xml"), c.newPreset ? preset : earlier);
+      EXPECT_EQ(TempFolder::Read(folder / "take.xml"), preset);
       EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
-    } else {
-      EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
     }
   }
+}
+
+// The dispositions a save saw at each of its steps, noted by the host's handler of SIGWINCH.
+const int kMostNoted = 8;
+SignalDispositions gNoted[kMostNoted];
+std::atomic<int> gNotedCount{0};
+void NoteDispositions(int) {
+  const int at = gNotedCount++;
+  if (at < kMostNoted) TakeDispositions(&gNoted[at]);
+}
+void HostHandler(int) {}
+
+// A save used to take every signal still at its default while a file was being saved, and to give
+// it back afterwards: the framework, in a plug-in's bundle, touched its host's signals, and a host
+// that changed one meanwhile kept the framework's handler after the bundle was gone. Now a save
+// touches none: in a host that handles, ignores or leaves at its default each signal that ends a
+// process, every disposition is the host's before the save, at each of its steps, and after it.
+TEST_F(ZAudioDocumentDialogTest, ASaveLeavesEverySignalAsTheHostSetItAtEveryStep) {
+  using carbon::FileCall;
+  const FileCall steps[] = {FileCall::kReplacementCreate, FileCall::kOpenFork,         FileCall::kWriteFork,
+                            FileCall::kCloseFork,         FileCall::kReplacementFlush, FileCall::kReplacementAttributes,
+                            FileCall::kReplacementRename};
+  folder.Write("take.xml", "<preset name=\"earlier\">\n</preset>\n");
+  const int status = StatusOfForkedTest([&] {
+    SetHostDispositions(HostHandler);
+    struct sigaction note {};
+    note.sa_handler = NoteDispositions;
+    note.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &note, nullptr);
+    SignalDispositions before, after;
+    TakeDispositions(&before);
+    for (const FileCall step : steps) carbon::FileFaults::Interrupt(step, SIGWINCH);
+    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+    Send(ZPRESETSAVE);
+    TakeDispositions(&after);
+    std::string fault = Alerts().empty() ? std::string() : "the save failed: " + Alerts()[0];
+    if (gNotedCount.load() != int(sizeof steps / sizeof steps[0])) fault += " steps noted: " + std::to_string(gNotedCount.load());
+    for (int at = 0; at < std::min(gNotedCount.load(), kMostNoted) && fault.empty(); ++at)
+      fault = FirstDifference(before, gNoted[at]);
+    if (fault.empty()) fault = FirstDifference(before, after);
+    if (!fault.empty()) {
+      std::fprintf(stderr, "%s\n", fault.c_str());
+      throw std::runtime_error(fault);
+    }
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
 }
 
 TEST_F(ZAudioDocumentDialogTest, LoadingAFileShowsOnlyWhatItsContentCallsFor) {

@@ -1,0 +1,130 @@
+// The one way the tree replaces a file: bytes written into the file a name leads to, whole or not
+// at all. Not a Mac interface: the system service beneath the stand-ins, which the preferences
+// stand-in, the framework's save (ZSafeSave) and through it every preset, render output and
+// picture use. It lives in the platform library, the system library that a host program and every
+// bundle it loads share, so one copy serves the process and nothing else is shared between them.
+//
+// What the name leads to decides how:
+//   a symbolic link         followed to its end (relative to the link's folder), which is written
+//                           as below; the link stays as it is
+//   an ordinary file, or nothing yet
+//                           the bytes go to a new file beside the target, ".NAME.saving-XXXXXX"
+//                           in the target's folder, made exclusively and held by a lock (flock)
+//                           for as long as this replacement lives. It is made readable and
+//                           writable by this process's user alone, so that nobody reads the bytes
+//                           the earlier file kept from them. Once written whole it is flushed to
+//                           the disk, given what the earlier file had when the replacement began
+//                           (its owner and group where the process may set them, its extended
+//                           attributes but those the process may not read or set, its ACL always,
+//                           its mode; a new name gets what a new file of the process gets there:
+//                           the mode `newMode` less the umask, or the folder's default ACL) and
+//                           renamed over the target in one step. An ACL that cannot be kept fails
+//                           the replacement: the mode's group bits alone would give the owning
+//                           group what the ACL kept from it
+//   a FIFO, a character device
+//                           written in place by the caller (a FIFO waits for its reader); never
+//                           replaced
+// Refused before anything is made: a folder, a socket, a block device; a file the process may not
+// write; an ordinary file with other names (hard links), which a new file would leave holding the
+// earlier bytes; a file that is a mount point, or one in a sticky folder that the process may not
+// rename over (another user's); a name whose folder is missing or takes no new file.
+//
+// Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
+// nobody handles) leaves its new file beside the target. Every replacement of a name first removes
+// the new files of earlier replacements of that name whose lock it can take (their process is
+// gone), and never one whose lock is held (a live replacement's).
+//
+// Names are bytes: any name the system accepts works, whatever its encoding.
+//
+// Thread rule: one thread at a time per object; any number of replacements of one name at once, in
+// any number of threads or processes (the last to commit wins).
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace posix {
+
+// What stopped a replacement, and the system's error number where one is known.
+enum class ReplaceError {
+  kNone,
+  kNoName,             // the path is empty
+  kUnreachable,        // the name cannot be looked up (error)
+  kLinkUnreadable,     // a symbolic link on the way cannot be read (error)
+  kLinkLoop,           // the links lead round in a loop
+  kFolder,             // a folder has the name
+  kNotAFile,           // neither a file, a FIFO nor a character device
+  kNotWritable,        // the file may not be written (error)
+  kOtherNames,         // an ordinary file with other hard links
+  kMountPoint,         // the file is a mount point
+  kStickyFolder,       // another user's file in a sticky folder that lets only its owner replace it
+  kNoFolder,           // the target's folder does not exist
+  kFolderTakesNoFile,  // the new file cannot be made in the folder (error)
+  kChanged,            // the new file was removed or replaced by someone else before it was committed
+  kFlush,              // the new file cannot be flushed to the disk (error)
+  kAttributes,         // the earlier file's ACL or an attribute cannot be read or given to the new one (error)
+  kReplace,            // the new file cannot take the target's name (error)
+};
+
+struct ReplaceFailure {
+  ReplaceError error = ReplaceError::kNone;
+  int number = 0;             // errno, 0 where none
+  bool targetExists = false;  // whether an ordinary file was at the target when the replacement began
+  explicit operator bool() const { return error != ReplaceError::kNone; }
+};
+
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  // Abandon().
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Finds what `path` leads to, checks it as above, removes the leftovers of earlier replacements of
+  // the name and makes the new file (or finds the FIFO or device). `newMode` is the mode a new name
+  // is made with, before the umask. False, with Failure() set, when refused.
+  bool Begin(const std::string& path, mode_t newMode = 0666);
+  // Whether the bytes go straight to the target (a FIFO or a device) instead of a new file.
+  bool InPlace() const { return fInPlace; }
+  // The end of the links.
+  const std::string& Target() const { return fTarget; }
+  // Where the caller writes: the new file (empty, open here for reading and writing) or the FIFO or
+  // device itself (not opened here).
+  const std::string& WritePath() const { return fInPlace ? fTarget : fTemporary; }
+  // The new file, open for reading and writing, locked; -1 for a FIFO or a device. Owned here.
+  int Descriptor() const { return fDescriptor; }
+
+  // Puts the new file, written whole (by any descriptor), in the target's place; nothing for a
+  // FIFO or a device. False, with Failure() set, when it cannot: the target is then as it was, and
+  // the new file is removed when the replacement goes.
+  bool Commit();
+  // Removes the new file unless it was committed; nothing for a FIFO or a device. Idempotent.
+  void Abandon();
+
+  const ReplaceFailure& Failure() const { return fFailure; }
+
+ private:
+  bool Fail(ReplaceError error, int number);
+  bool MakeTemporary();
+  bool GiveEarlierAttributes();
+  bool GiveNewNameMode();
+
+  std::string fTarget;     // the end of any links
+  std::string fTemporary;  // the new file beside it; empty when written in place or not begun
+  int fDescriptor = -1;    // the new file, locked while the replacement lives
+  dev_t fDevice = 0;       // the new file as it was made: a file at its name that is another is not it
+  ino_t fInode = 0;
+  bool fTargetExists = false;
+  struct stat fEarlier {};               // the ordinary file at the target, when fTargetExists
+  std::vector<std::string> fAttributes;  // its extended attributes, its ACL among them: name, value, ...
+  mode_t fNewMode = 0666;
+  bool fInPlace = false;  // a FIFO or a device, written by the caller
+  bool fCommitted = false;
+  bool fDone = false;  // committed or abandoned: the new file is no longer this replacement's
+  ReplaceFailure fFailure;
+};
+
+}  // namespace posix
