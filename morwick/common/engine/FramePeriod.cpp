@@ -46,6 +46,12 @@ const float kRepeatsVoiced = 0.9f;
 const float kTonalAperiodicity = 0.5f;
 // A voice of the range lies no lower than this factor below its lowest pitch.
 const float kHalfSemitoneBelow = 0.97153009f;  // 2^(-1/24)
+// A reading below this factor above the range's lowest pitch is checked against the periods three
+// semitones further down; a pitch found there counts as past the range below this factor of the
+// range's lowest voice, clear of the climb's end at the range's edge.
+const float kSemitoneAbove = 1.0594631f;        // 2^(1/12)
+const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
+const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -110,7 +116,8 @@ FramePeriod::FramePeriod() = default;
 FramePeriod::~FramePeriod() = default;
 
 void FramePeriod::Allocate(int32_t frameCapacity, int log2n) {
-  frameSamples.Assign(size_t(frameCapacity));
+  leadCapacity = frameCapacity / 4 + 1;
+  frameSamples.Assign(size_t(leadCapacity) + size_t(frameCapacity));
   summedFrame.Assign(size_t(frameCapacity));
   summedEnergies.Assign(size_t(frameCapacity) + 1);
   const int log2m = std::min(kLagTransformLog2, log2n);
@@ -127,7 +134,7 @@ void FramePeriod::Free() {
   summedEnergies.Assign(0);
   transform.reset();
   for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(0);
-  lagCount = taperBins = 0;
+  lagCount = taperBins = leadCapacity = lead = 0;
 }
 
 // The window's autocorrelation comes from its power through the transform the frames' take, taper
@@ -152,7 +159,9 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   windowLength = length;
   shortestPeriod = int32_t(rate / highestPitch);
   longestPeriod = int32_t(rate / lowestPitch);
+  this->lowestPitch = lowestPitch;
   lowestVoice = lowestPitch * kHalfSemitoneBelow;
+  lead = std::min(leadCapacity, longestPeriod / 2);
   periodicStride = 1;
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
@@ -269,16 +278,39 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   const int32_t start = int32_t(sampleRate / hertz + 0.5f);
   span = std::min(kSpanLimit, span);
   if (start - span < 2 || start + span + 1 >= windowLength) return Periodicity{hertz, none};
-  // The correlations of the lags from start - span - 2 to start + span + 2, each taken once.
-  float correlations[2 * kSpanLimit + 5];
-  const int32_t first = start - span - 2;
-  std::fill(correlations, correlations + 2 * span + 5, 2.0f);  // 2: not taken yet
+  // The climb goes in stages of a few lags. Every lag a stage and the vertex read compares one run
+  // of the frame with the run that lag later: what the frame holds beyond the stage's longest lag,
+  // up to two periods and at least one, reaching back before the frame where it must, centred on
+  // the frame's middle where the frame holds it. Where each lag took the longest run the frame held
+  // beyond it, the run's end crossed a sharp edge of the wave (the jump of a sawtooth) from one lag
+  // to the next, and a run shorter than a period held another part of the wave at each lag: the
+  // correlation peaked falsely a few lags past the period. A range's bottom note, whose frame holds
+  // two of its periods, read 30 to 36 cents flat in one frame of about twelve, and its output jumped
+  // as sharp for a few periods. A stage that reaches its end still climbing hands on to the next,
+  // whose run is centred anew: one run for the whole span would start a bottom note's comparison
+  // far before the frame's middle, and a voice with a vibrato was read as it sang 3 ms earlier.
+  const int32_t stageSpan = std::min(kStageSpan, span);
+  float correlations[2 * kStageSpan + 5];
+  CorrelationPeak peak{start, 0.0f, 0.0f};
+  int32_t centre = start, first = 0, from = 0, count = 0;
   const auto correlationAt = [&](int32_t lag) {
     float& value = correlations[lag - first];
-    if (value > 1.5f) value = FrameRepeat(lag, RepeatLength(lag));
+    if (value > 1.5f) value = FrameRepeat(from, lag, count);
     return value;
   };
-  const CorrelationPeak peak = ClimbToPeak(start, span, correlationAt);
+  for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
+    const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
+    count = std::max(std::min(RepeatLength(centre), windowLength - reach), std::min(centre, windowLength + lead - reach));
+    from = std::clamp((windowLength - centre - count) / 2, -lead, windowLength - reach - count);
+    first = centre - stageSpan - 2;
+    std::fill(correlations, correlations + 2 * stageSpan + 5, 2.0f);  // 2: not taken yet
+    peak = ClimbToPeak(centre, stageSpan, correlationAt);
+    const bool atTheEnd = std::abs(peak.lag - centre) == stageSpan;
+    if (!atTheEnd || std::abs(peak.lag - start) + stageSpan > span || peak.lag - stageSpan - 2 < 2 ||
+        peak.lag + stageSpan + 3 >= windowLength)
+      break;
+    centre = peak.lag;
+  }
   float offset = peak.offset;
   if (peak.lag - 2 >= 2 && peak.lag + 3 < windowLength) {
     const float v[5] = {correlationAt(peak.lag - 2), correlationAt(peak.lag - 1), peak.value,
@@ -307,9 +339,24 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
     const int32_t count = std::min(windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
     if (count < int32_t(period)) break;
     for (int32_t near = lag - 1; near <= lag + 1; ++near)
-      if (voiced(float(near), FrameRepeat(near, count))) return true;
+      if (voiced(float(near), FrameRepeat((windowLength - near - count) / 2, near, count))) return true;
   }
   return false;
+}
+
+// The bottom of the range is where the band's reading is least sure: a tone a little below the
+// range has the range's lowest candidates as its best, and the frame repeats nearly as well after
+// their periods as after its own, most of all where the frame starts in the silence before the
+// tone. Such a reading is checked against the periods past the range, from three and a half
+// semitones below its lowest pitch up towards it: where the frame repeats there at least as well,
+// the sound lies below the range. A voice on the range's lowest notes repeats best inside the
+// range, and the climb stops at the range's edge.
+bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
+  if (!(repeat.pitch < lowestPitch * kSemitoneAbove) || std::isnan(repeat.correlation)) return false;
+  const float lowest = lowestVoice * kThreeSemitonesBelow;
+  const int32_t span = int32_t(0.5f * (sampleRate / lowest - sampleRate / lowestVoice));
+  const Periodicity past = RepeatNear(sampleRate / (float(span) + sampleRate / lowestVoice) , span);
+  return past.pitch < lowestVoice * kBelowTheEdge && !(past.correlation < repeat.correlation);
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {
@@ -317,8 +364,8 @@ int32_t FramePeriod::RepeatLength(int32_t lag) const {
 }
 
 // The three sums in one pass over both runs, four samples to a vector and two vectors a step.
-float FramePeriod::FrameRepeat(int32_t lag, int32_t count) const {
-  const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
+float FramePeriod::FrameRepeat(int32_t from, int32_t lag, int32_t count) const {
+  const float* x = frameSamples.data() + leadCapacity + from;
   const float* y = x + lag;
   float xy = 0.0f, xx = 0.0f, yy = 0.0f;
   int32_t i = 0;
@@ -359,7 +406,7 @@ float FramePeriod::FrameRepeat(int32_t lag, int32_t count) const {
 void FramePeriod::SumFrame() {
   const int32_t stride = periodicStride;
   const int32_t entries = windowLength / stride;
-  const float* samples = frameSamples.data();
+  const float* samples = frameSamples.data() + leadCapacity;
   float* frame = summedFrame.data();
   if (stride == 2) {  // the default range's frame: the common case, in a form that vectorises
     for (int32_t k = 0; k < entries; ++k) frame[k] = samples[2 * k] + samples[2 * k + 1];

@@ -63,8 +63,10 @@ class FramePeriod {
   // frame's, and the frame's power is tapered to zero at the band's top. Allocates nothing; a no-op
   // before Allocate.
   void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate);
-  // Where the engine puts the frame's samples: frameCapacity entries.
-  float* FrameSamples() { return frameSamples.data(); }
+  // Where the engine puts the frame's samples: frameCapacity entries, and Lead() samples before
+  // them, the input just before the frame.
+  float* FrameSamples() { return frameSamples.data() + leadCapacity; }
+  int32_t Lead() const { return lead; }
   // The frame about to be read: its rate, its length and the range's pitches, Hz. Forgets the
   // last frame's reading.
   void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch);
@@ -74,7 +76,7 @@ class FramePeriod {
   const Reading& Read(const float* power, int32_t bins);
   const Reading& Last() const { return reading; }
 
-  // The frame compared with itself one period later, over RepeatLength samples from its middle:
+  // The frame compared with itself one period later, over one run of its samples for every lag:
   // the pitch at the lag of the best correlation uphill from the period of `hertz`, at most
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
   // not a number where the frame cannot hold the lags.
@@ -86,6 +88,10 @@ class FramePeriod {
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note.
   bool InRange(float pitch) const { return pitch >= lowestVoice; }
+  // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
+  // below the range: the frame repeats at least as well after a lag from half a semitone to three
+  // and a half semitones below the lowest pitch.
+  bool RepeatsBelowTheRange(Periodicity repeat) const;
 
   // The frame summed in runs of Stride() samples, and its normalised correlation with itself
   // `lag` runs later: the low voices' checks need only the harmonics well below the band.
@@ -98,11 +104,13 @@ class FramePeriod {
   // The most lags a search looks at either side of where it starts: a semitone of the longest
   // period the engine meets (20 Hz at 48 kHz is 2400 samples) is 143.
   static constexpr int32_t kSpanLimit = 160;
+  // The lags a stage of the climb looks at either side of where it starts.
+  static constexpr int32_t kStageSpan = 8;
 
  private:
-  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
-  // samples later.
-  float FrameRepeat(int32_t lag, int32_t count) const;
+  // The normalised correlation of `count` samples of the frame from sample `from` with the same
+  // `lag` samples later.
+  float FrameRepeat(int32_t from, int32_t lag, int32_t count) const;
   // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
   // frame holds beyond the lag.
   int32_t RepeatLength(int32_t lag) const;
@@ -116,7 +124,9 @@ class FramePeriod {
   Reading RefineAt(float lag) const;
 
   // --- the frame ---
-  ZZeroedArray<float> frameSamples;     // the analysed frame, not windowed
+  ZZeroedArray<float> frameSamples;     // the analysed frame after leadCapacity samples, not windowed
+  int32_t leadCapacity = 0;             // samples before the frame: a quarter of the largest frame
+  int32_t lead = 0;                     // samples before the frame the engine fills: half a longest period
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame
@@ -124,6 +134,7 @@ class FramePeriod {
   int32_t windowLength = 0;             // samples in the frame
   int32_t shortestPeriod = 0;           // samples: the rate over the range's highest pitch
   int32_t longestPeriod = 0;            // samples: the rate over the range's lowest pitch
+  float lowestPitch = 0.0f;             // Hz: the range's
   float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
 

@@ -109,7 +109,7 @@ PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))
     return Reading{own.pitch, frame.InRange(own.pitch)};
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
-  return Reading{PitchAtThePeriod(chosen, repeat, voicing), frame.VoiceRepeats(repeat)};
+  return Reading{PitchAtThePeriod(chosen, repeat, voicing), frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat)};
 }
 
 // Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /

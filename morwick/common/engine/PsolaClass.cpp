@@ -653,31 +653,35 @@ CandidateGrid PsolaClass::Grid() const {
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
-// kept in the reader's frame samples, times the analysis window.
+// kept in the reader's frame samples after the reader's lead of the samples before them, times
+// the analysis window.
 float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
-  float* frame = fft->GetInput();
   uint16_t channel = uint16_t(analysisChannel);
   if (channel <= 1 && !sounded[channel] && sounded[1 - channel]) channel = uint16_t(1 - channel);
-  for (int32_t k = 0, index = analysisStart; k < n;) {
-    const int32_t run = std::min(n - k, inputRingLength - index);
+  const int32_t lead = reader.FrameLead();
+  float* samples = reader.FrameSamples() - lead;
+  int32_t index = analysisStart - lead;
+  if (index < 0) index += inputRingLength;
+  for (int32_t k = 0; k < lead + n;) {
+    const int32_t run = std::min(lead + n - k, inputRingLength - index);
     const float* left = inputRings[0].data() + index;
     const float* right = inputRings[1].data() + index;
-    const float* window = analysisWindow.data() + k;
-    float* out = frame + k;
-    float* samples = reader.FrameSamples() + k;
     if (channel <= 1) {
       const float* source = channel == 0 ? left : right;
-      std::copy(source, source + run, samples);
+      std::copy(source, source + run, samples + k);
     } else {
-      for (int32_t i = 0; i < run; ++i) samples[i] = left[i] + right[i];
+      for (int32_t i = 0; i < run; ++i) samples[k + i] = left[i] + right[i];
     }
-    for (int32_t i = 0; i < run; ++i) out[i] = window[i] * samples[i];
     k += run;
     index = 0;
   }
+  float* frame = fft->GetInput();
+  const float* window = analysisWindow.data();
+  samples += lead;
+  for (int32_t i = 0; i < n; ++i) frame[i] = window[i] * samples[i];
   return DotProduct(frame, frame, n) / float(n);
 }
 
