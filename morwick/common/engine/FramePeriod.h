@@ -145,7 +145,7 @@ class FramePeriod {
   int32_t taperBins = 0;                // bins up to the band's top, the ones the taper keeps
   ZZeroedArray<float> taper;            // lagCount weights: cos^2 from 1 at bin 0 to 0 at taperBins
   ZZeroedArray<float> windowScale;      // lagCount: 1 / the analysis window's autocorrelation
-  ZZeroedArray<float> lags;             // lagCount: the frame's, normalised (1 at lag 0), -1 to 1
+  ZZeroedArray<float> lags;             // lagCount: the frame's, normalised (1 at lag 0), -1 and up
   ZZeroedArray<float> lagMeans;         // lagCount: the mean of lags 1 to m
   int32_t lagsFilled = 0;               // lags and means taken for this frame, 0 before Read
 };
