@@ -508,10 +508,7 @@ void PsolaClass::Reset() {
 // The rings are silent up to the next input sample.
 void PsolaClass::ForgetTheSound() {
   silentBefore = inputPosition;
-  for (int c = 0; c < 2; ++c) {
-    inSilence[c] = true;
-    sounded[c] = false;
-  }
+  for (int c = 0; c < 2; ++c) inSilence[c] = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -566,7 +563,6 @@ void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
     } else {
       blockSilences[c][slot] = inSilence[c] ? int32_t(sound - in) : 0;
       inSilence[c] = false;
-      sounded[c] = true;
       silentFrames[c] = 0;
     }
   }
@@ -671,8 +667,7 @@ float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
-  uint16_t channel = uint16_t(analysisChannel);
-  if (channel <= 1 && !sounded[channel] && sounded[1 - channel]) channel = uint16_t(1 - channel);
+  const uint16_t channel = uint16_t(analysisChannel);
   const int32_t lead = reader.FrameLead();
   float* samples = reader.FrameSamples() - lead;
   int32_t index = analysisStart - lead;

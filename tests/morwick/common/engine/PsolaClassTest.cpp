@@ -618,30 +618,40 @@ TEST(PsolaClassDetection, AnOctaveGlitchIsReplacedByTheMedianOfTheNineFramesArou
   EXPECT_LT(worstRepairedCents, 100.0f) << "the guard left a frame an octave off";
 }
 
-// The voice is on the left. A right channel that has held nothing but zeros since the engine was
-// set up is no channel (a plug-in's one-channel types feed it silence): there "Right" analysed
-// that silence, and the voice was not corrected. It reads the left now; a right channel that has
-// sounded is analysed whatever it holds.
+// The voice is on the left. The reference names the channel analysed, whatever the other holds or
+// held before: a right channel that had held nothing but zeros while the left sounded was once
+// skipped for the left, so "Right" corrected the left by its own pitch until the right first
+// sounded, and a passage came out differently after other passages. The one-channel form fills
+// both rings with its one channel, which every reference reads.
 TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnalysed) {
+  enum Right { kZeros, kClickFirst, kOneChannel };
   struct Case {
     short channel;
-    bool rightSounded;
+    Right right;
     bool hearsTheVoice;
   };
-  const Case cases[] = {{0, false, true}, {1, false, true}, {2, false, true}, {7, false, true}, {-1, false, true},
-                        {0, true, true},  {1, true, false}, {2, true, true}};
+  const Case cases[] = {{0, kZeros, true},      {1, kZeros, false},      {2, kZeros, true},
+                        {7, kZeros, true},      {-1, kZeros, true},      {0, kClickFirst, true},
+                        {1, kClickFirst, false}, {2, kClickFirst, true}, {0, kOneChannel, true},
+                        {1, kOneChannel, true},  {2, kOneChannel, true}};
   const Floats tone = Tone(220.0, 12 * kBlock);
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", right " << int(c.right));
     Floats right = Silence(tone.size());
-    if (c.rightSounded) right[0] = 0.5f;  // a click at the start, long before the last frame analysed
+    if (c.right == kClickFirst) right[0] = 0.5f;  // long before the last frame analysed
     std::unique_ptr<PsolaClass> engine = NewEngine();
     engine->SetReferenceChannel(c.channel);
-    Feed(*engine, tone, right);
-    EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f)
-        << "channel " << c.channel << (c.rightSounded ? ", the right sounded" : "");
-    if (c.hearsTheVoice) {
-      EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0) << "channel " << c.channel;
+    Floats in[2] = {tone, right}, out[2] = {Floats(kBlock), Floats(kBlock)};
+    for (size_t b = 0; b < tone.size() / kBlock; ++b) {
+      float* inputs[2] = {in[0].data() + b * kBlock, in[1].data() + b * kBlock};
+      float* outputs[2] = {out[0].data(), out[1].data()};
+      if (c.right == kOneChannel)
+        engine->ProcessMono(inputs, outputs, kBlock);
+      else
+        engine->Process(inputs, outputs, kBlock);
     }
+    EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f);
+    if (c.hearsTheVoice) EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0);
   }
 }
 
