@@ -651,7 +651,9 @@ TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnal
         engine->Process(inputs, outputs, kBlock);
     }
     EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f);
-    if (c.hearsTheVoice) EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0);
+    if (c.hearsTheVoice) {
+      EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0);
+    }
   }
 }
 
