@@ -46,6 +46,10 @@ const float kRepeatsVoiced = 0.9f;
 const float kTonalAperiodicity = 0.5f;
 // A voice of the range lies no lower than this factor below its lowest pitch.
 const float kHalfSemitoneBelow = 0.97153009f;  // 2^(-1/24)
+// A voice that goes on from a frame near the range's lowest pitch is the range's down to a semitone
+// below it: the lowest note sung with a vibrato of half a semitone reaches the boundary above at
+// each low point, where frames read on either side of it were corrected and let go by turns.
+const float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
 // A reading below this factor above the range's lowest pitch is checked against the periods three
 // semitones further down; a pitch found there counts as past the range below this factor of the
 // range's lowest voice, clear of the climb's end at the range's edge.
@@ -154,13 +158,13 @@ void FramePeriod::SetWindow(const float* power, int32_t bins, int32_t length, fl
 }
 
 // The stride of the summed frame follows the frame's length, which the pitch range sets.
-void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float highestPitch) {
+void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float highestPitch, bool voiceNearTheBottom) {
   sampleRate = rate;
   windowLength = length;
   shortestPeriod = int32_t(rate / highestPitch);
   longestPeriod = int32_t(rate / lowestPitch);
   this->lowestPitch = lowestPitch;
-  lowestVoice = lowestPitch * kHalfSemitoneBelow;
+  lowestVoice = lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow);
   lead = std::min(leadCapacity, longestPeriod / 2);
   periodicStride = 1;
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;

@@ -67,9 +67,9 @@ class FramePeriod {
   // them, the input just before the frame.
   float* FrameSamples() { return frameSamples.data() + leadCapacity; }
   int32_t Lead() const { return lead; }
-  // The frame about to be read: its rate, its length and the range's pitches, Hz. Forgets the
-  // last frame's reading.
-  void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch);
+  // The frame about to be read: its rate, its length and the range's pitches, Hz, and whether the
+  // frame before held a voice near the range's lowest pitch. Forgets the last frame's reading.
+  void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch, bool voiceNearTheBottom);
 
   // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the
   // frame's Hamming-windowed transform). Also kept for Last.
@@ -86,7 +86,8 @@ class FramePeriod {
   // the lags before (or cannot be compared there at all), and that period lies in the range.
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
-  // pitch, the part of a semitone that the correction takes to the lowest note.
+  // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
+  // below it for a voice that goes on from a frame near the lowest pitch.
   bool InRange(float pitch) const { return pitch >= lowestVoice; }
   // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
   // below the range: the frame repeats at least as well after a lag from half a semitone to three
@@ -135,7 +136,8 @@ class FramePeriod {
   int32_t shortestPeriod = 0;           // samples: the rate over the range's highest pitch
   int32_t longestPeriod = 0;            // samples: the rate over the range's lowest pitch
   float lowestPitch = 0.0f;             // Hz: the range's
-  float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch
+  float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch, or a
+                                        // semitone for a voice that goes on near it
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---

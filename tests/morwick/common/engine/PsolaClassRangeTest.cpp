@@ -294,13 +294,14 @@ std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
   return out;
 }
 
-// How far a corrected output strays from its note, read in windows of three of its periods a
-// hop of 256 samples apart from 0.3 s to the end: frames beyond 3 and 5 cents, and the worst.
+// How far a corrected output strays from its note (or, for a note of 0 Hz, from the nearest note
+// of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` a hop of 256 samples
+// apart from 0.3 s to the end: frames beyond 3 and 5 cents, and the worst.
 struct Steadiness {
   int beyond3 = 0, beyond5 = 0;
   double worst = 0.0;
 };
-Steadiness SteadinessOn(const std::vector<float>& out, double noteHz) {
+Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, bool nearestNote = false) {
   tarvo::test::PitchTrackerSettings settings;
   settings.windowFrames = size_t(3.0 * kRangeRate / noteHz);
   settings.minHz = 2.0 * kRangeRate / double(settings.windowFrames - 70);
@@ -309,7 +310,12 @@ Steadiness SteadinessOn(const std::vector<float>& out, double noteHz) {
   Steadiness s;
   for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(kRangeRate, settings).Track(out)) {
     if (frame.timeSeconds < 0.3) continue;
-    const double cents = frame.estimate.voiced() ? std::fabs(CentsBetween(frame.estimate.frequencyHz, noteHz)) : 1e9;
+    double cents = 1e9;
+    if (frame.estimate.voiced()) {
+      cents = CentsBetween(frame.estimate.frequencyHz, noteHz);
+      if (nearestNote) cents -= 100.0 * std::round(cents / 100.0);
+      cents = std::fabs(cents);
+    }
     s.beyond3 += cents > 3.0;
     s.beyond5 += cents > 5.0;
     s.worst = std::max(s.worst, cents);
@@ -356,5 +362,29 @@ TEST(PsolaClassRanges, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeReachi
         EXPECT_LE(at.worst, below.worst + 6.0) << "under " << row.lower.name << ": " << below.worst;
       }
     }
+  }
+}
+
+// A range's lowest note sung with a vibrato of half a semitone reaches the boundary below which a
+// sound is no voice of the range at each low point. Frames read on either side of it were corrected
+// and let go by turns, and E3 under "Female" came out up to 36 cents from any note there. A voice
+// that goes on from a frame near the lowest pitch is the range's down to a semitone below it: under
+// the range whose lowest note it is, the note comes out as close to the notes as under a range
+// reaching lower.
+TEST(PsolaClassRanges, ALowestNoteWithAVibratoOfHalfASemitoneStaysTheRangesVoice) {
+  const struct {
+    int note;
+    const RangeRow& range;
+    const RangeRow& lower;
+  } rows[] = {{52, kRanges[2], kRanges[0]}, {64, kRanges[4], kRanges[2]}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "note " << row.note << " under " << row.range.name);
+    ToneSpec spec;
+    spec.frequencyHz = MidiHz(row.note);
+    spec.vibratoCents = 50.0;
+    spec.frames = size_t(2.0 * kRangeRate);
+    const Steadiness at = SteadinessOn(CorrectedUnder(row.range, spec), MidiHz(row.note), true);
+    const Steadiness below = SteadinessOn(CorrectedUnder(row.lower, spec), MidiHz(row.note), true);
+    EXPECT_LE(at.worst, below.worst + 3.0) << "under " << row.lower.name << ": " << below.worst;
   }
 }
