@@ -116,6 +116,22 @@ float QuarticVertex(const float* v, float guess) {
 
 }  // namespace
 
+void AnalysedInput::Copy(int32_t index, int32_t count, float* to) const {
+  for (int32_t k = 0; k < count;) {
+    const int32_t run = std::min(count - k, length - index);
+    const float* left = rings[0] + index;
+    const float* right = rings[1] + index;
+    if (channel <= 1) {
+      const float* source = channel == 0 ? left : right;
+      std::copy(source, source + run, to + k);
+    } else {
+      for (int32_t i = 0; i < run; ++i) to[k + i] = left[i] + right[i];
+    }
+    k += run;
+    index = 0;
+  }
+}
+
 FramePeriod::FramePeriod() = default;
 FramePeriod::~FramePeriod() = default;
 
@@ -170,6 +186,13 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   lagsFilled = 0;
+  leadCopied = false;
+}
+
+void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
+  input = from;
+  frameStart = start;
+  leadCopied = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -372,6 +395,12 @@ int32_t FramePeriod::RepeatLength(int32_t lag) const {
 
 // The three sums in one pass over both runs, four samples to a vector and two vectors a step.
 float FramePeriod::FrameRepeat(int32_t from, int32_t lag, int32_t count) const {
+  if (from < 0 && !leadCopied) {
+    int32_t index = frameStart - lead;
+    if (index < 0) index += input.length;
+    input.Copy(index, lead, frameSamples.data() + leadCapacity - lead);
+    leadCopied = true;
+  }
   const float* x = frameSamples.data() + leadCapacity + from;
   const float* y = x + lag;
   float xy = 0.0f, xx = 0.0f, yy = 0.0f;

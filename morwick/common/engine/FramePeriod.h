@@ -31,6 +31,16 @@ namespace tarvo {
 
 class ZAutocorrelation;
 
+// The engine's input as the reading takes it: two rings of `length` samples, and the channel
+// analysed (0 left, 1 right, any other value the sum of both).
+struct AnalysedInput {
+  const float* rings[2];
+  int32_t length;
+  uint16_t channel;
+  // `count` samples of the channel analysed from ring index `index` on (wrapping) into `to`.
+  void Copy(int32_t index, int32_t count, float* to) const;
+};
+
 class FramePeriod {
  public:
   // A pitch, Hz, at the lag of the best correlation near a period, with that correlation.
@@ -63,10 +73,11 @@ class FramePeriod {
   // frame's, and the frame's power is tapered to zero at the band's top. Allocates nothing; a no-op
   // before Allocate.
   void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate);
-  // Where the engine puts the frame's samples: frameCapacity entries, and Lead() samples before
-  // them, the input just before the frame.
+  // Where the engine puts the frame's samples: frameCapacity entries.
   float* FrameSamples() { return frameSamples.data() + leadCapacity; }
-  int32_t Lead() const { return lead; }
+  // The input the frame was taken from, the frame starting at ring index `frameStart`: the input
+  // before the frame is copied from it when a comparison first reaches back before the frame.
+  void SetInput(const AnalysedInput& input, int32_t frameStart);
   // The frame about to be read: its rate, its length and the range's pitches, Hz, and whether the
   // frame before held a voice near the range's lowest pitch. Forgets the last frame's reading.
   void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch, bool voiceNearTheBottom);
@@ -125,9 +136,15 @@ class FramePeriod {
   Reading RefineAt(float lag) const;
 
   // --- the frame ---
-  ZZeroedArray<float> frameSamples;     // the analysed frame after leadCapacity samples, not windowed
+  // The analysed frame after leadCapacity samples, not windowed. The `lead` samples just before
+  // the frame are copied from the input only when a comparison reaches back that far, by readers
+  // that change nothing else.
+  mutable ZZeroedArray<float> frameSamples;
   int32_t leadCapacity = 0;             // samples before the frame: a quarter of the largest frame
-  int32_t lead = 0;                     // samples before the frame the engine fills: half a longest period
+  int32_t lead = 0;                     // samples before the frame a comparison may read: half a longest period
+  AnalysedInput input{};                // where the frame was taken from
+  int32_t frameStart = 0;               // its ring index of the frame's first sample
+  mutable bool leadCopied = false;      // the lead holds this frame's input
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame

@@ -88,10 +88,10 @@ class PitchReader {
   }
   // Takes the view of the grid and frame for the frame about to be read.
   void BeginFrame(const CandidateGrid& view);
-  // Where the engine puts the frame's samples after BeginFrame: frameCapacity entries, and
-  // FrameLead() samples of the input before them.
+  // Where the engine puts the frame's samples after BeginFrame: frameCapacity entries.
   float* FrameSamples() { return frame.FrameSamples(); }
-  int32_t FrameLead() const { return frame.Lead(); }
+  // The input the frame was taken from, from ring index `frameStart` on.
+  void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
   // The frame's own period, read from its linear power over `bins` bins of the engine's FFT, for
   // ReadPitch; answers how periodic the frame is, as tonality, 0 to 1.
   float ReadPeriod(const float* power, int32_t bins);

@@ -661,33 +661,18 @@ CandidateGrid PsolaClass::Grid() const {
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
-// kept in the reader's frame samples after the reader's lead of the samples before them, times
-// the analysis window.
+// kept in the reader's frame samples, times the analysis window. The reader takes the input before
+// the frame from the rings when it needs it.
 float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
-  const uint16_t channel = uint16_t(analysisChannel);
-  const int32_t lead = reader.FrameLead();
-  float* samples = reader.FrameSamples() - lead;
-  int32_t index = analysisStart - lead;
-  if (index < 0) index += inputRingLength;
-  for (int32_t k = 0; k < lead + n;) {
-    const int32_t run = std::min(lead + n - k, inputRingLength - index);
-    const float* left = inputRings[0].data() + index;
-    const float* right = inputRings[1].data() + index;
-    if (channel <= 1) {
-      const float* source = channel == 0 ? left : right;
-      std::copy(source, source + run, samples + k);
-    } else {
-      for (int32_t i = 0; i < run; ++i) samples[k + i] = left[i] + right[i];
-    }
-    k += run;
-    index = 0;
-  }
+  const AnalysedInput input{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, uint16_t(analysisChannel)};
+  float* samples = reader.FrameSamples();
+  input.Copy(analysisStart, n, samples);
+  reader.SetInput(input, analysisStart);
   float* frame = fft->GetInput();
   const float* window = analysisWindow.data();
-  samples += lead;
   for (int32_t i = 0; i < n; ++i) frame[i] = window[i] * samples[i];
   return DotProduct(frame, frame, n) / float(n);
 }
