@@ -22,6 +22,7 @@
 namespace tarvo {
 
 class ZApp;
+class ZSignalBay;
 
 // "Cantorel": the name both applications of an instance carry.
 const char* GetProductName();
@@ -45,5 +46,10 @@ void RegisterCustomScaleMessages();
 void RegisterDocumentClasses(ZApp* app);
 // The view application's product classes, in app's class registry.
 void RegisterViewClasses(ZApp* app);
+// The processing graph's layout: how many of `network`'s inputs, from the first, carry the host's
+// signal, where an instance whose type has fewer inputs feeds the others silence. Its
+// pitch-correction bays then read their one signal whatever their reference channel. Graph
+// thread, before processing starts.
+void SetSignalInputs(ZSignalBay* network, int inputs);
 
 }  // namespace tarvo

@@ -46,6 +46,16 @@ const float kRepeatsVoiced = 0.9f;
 const float kTonalAperiodicity = 0.5f;
 // A voice of the range lies no lower than this factor below its lowest pitch.
 const float kHalfSemitoneBelow = 0.97153009f;  // 2^(-1/24)
+// A voice that goes on from a frame near the range's lowest pitch is the range's down to a semitone
+// below it: the lowest note sung with a vibrato of half a semitone reaches the boundary above at
+// each low point, where frames read on either side of it were corrected and let go by turns.
+const float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
+// A reading below this factor above the range's lowest pitch is checked against the periods three
+// semitones further down; a pitch found there counts as past the range below this factor of the
+// range's lowest voice, clear of the climb's end at the range's edge.
+const float kSemitoneAbove = 1.0594631f;        // 2^(1/12)
+const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
+const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -106,11 +116,28 @@ float QuarticVertex(const float* v, float guess) {
 
 }  // namespace
 
+void AnalysedInput::Copy(int32_t index, int32_t count, float* to) const {
+  for (int32_t k = 0; k < count;) {
+    const int32_t run = std::min(count - k, length - index);
+    const float* left = rings[0] + index;
+    const float* right = rings[1] + index;
+    if (channel <= 1) {
+      const float* source = channel == 0 ? left : right;
+      std::copy(source, source + run, to + k);
+    } else {
+      for (int32_t i = 0; i < run; ++i) to[k + i] = left[i] + right[i];
+    }
+    k += run;
+    index = 0;
+  }
+}
+
 FramePeriod::FramePeriod() = default;
 FramePeriod::~FramePeriod() = default;
 
 void FramePeriod::Allocate(int32_t frameCapacity, int log2n) {
-  frameSamples.Assign(size_t(frameCapacity));
+  leadCapacity = frameCapacity / 4 + 1;
+  frameSamples.Assign(size_t(leadCapacity) + size_t(frameCapacity));
   summedFrame.Assign(size_t(frameCapacity));
   summedEnergies.Assign(size_t(frameCapacity) + 1);
   const int log2m = std::min(kLagTransformLog2, log2n);
@@ -127,7 +154,7 @@ void FramePeriod::Free() {
   summedEnergies.Assign(0);
   transform.reset();
   for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(0);
-  lagCount = taperBins = 0;
+  lagCount = taperBins = leadCapacity = lead = 0;
 }
 
 // The window's autocorrelation comes from its power through the transform the frames' take, taper
@@ -147,16 +174,25 @@ void FramePeriod::SetWindow(const float* power, int32_t bins, int32_t length, fl
 }
 
 // The stride of the summed frame follows the frame's length, which the pitch range sets.
-void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float highestPitch) {
+void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float highestPitch, bool voiceNearTheBottom) {
   sampleRate = rate;
   windowLength = length;
   shortestPeriod = int32_t(rate / highestPitch);
   longestPeriod = int32_t(rate / lowestPitch);
-  lowestVoice = lowestPitch * kHalfSemitoneBelow;
+  this->lowestPitch = lowestPitch;
+  lowestVoice = lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow);
+  lead = std::min(leadCapacity, longestPeriod / 2);
   periodicStride = 1;
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   lagsFilled = 0;
+  leadCopied = false;
+}
+
+void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
+  input = from;
+  frameStart = start;
+  leadCopied = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,8 +252,11 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) 
 }
 
 // The transform's lags are corrected by the window's, so that a frame that repeats exactly reads
-// 1 at its period however far the window has tapered there; what noise the correction lifts past
-// 1 is held to 1.
+// 1 at its period however far the window has tapered there. Near half the frame, where the
+// window's own correlation is small, the correction lifts a lag past 1; the means hold such a lag
+// at 1, and the peaks are found on the lags as they are: held at 1 there, the peak of a period
+// just past the range's longest merged into a run of equal lags and was not found (a tone on a
+// range's bottom note with a vibrato read no period, and no voice, at each low point).
 bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
   const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)), uint32_t(last + 2));
   if (!(r[0] > 0.0f) || !(windowScale[0] > 0.0f)) return false;
@@ -225,8 +264,8 @@ bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
   float sum = 0.0f;
   lags[0] = lagMeans[0] = 1.0f;
   for (int32_t m = 1; m <= last + 1; ++m) {
-    lags[m] = std::clamp(r[m] * windowScale[m] * zero, -1.0f, 1.0f);
-    sum += lags[m];
+    lags[m] = std::max(-1.0f, r[m] * windowScale[m] * zero);
+    sum += std::min(1.0f, lags[m]);
     lagMeans[m] = sum / float(m);
   }
   lagsFilled = last + 2;
@@ -269,16 +308,39 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   const int32_t start = int32_t(sampleRate / hertz + 0.5f);
   span = std::min(kSpanLimit, span);
   if (start - span < 2 || start + span + 1 >= windowLength) return Periodicity{hertz, none};
-  // The correlations of the lags from start - span - 2 to start + span + 2, each taken once.
-  float correlations[2 * kSpanLimit + 5];
-  const int32_t first = start - span - 2;
-  std::fill(correlations, correlations + 2 * span + 5, 2.0f);  // 2: not taken yet
+  // The climb goes in stages of a few lags. Every lag a stage and the vertex read compares one run
+  // of the frame with the run that lag later: what the frame holds beyond the stage's longest lag,
+  // up to two periods and at least one, reaching back before the frame where it must, centred on
+  // the frame's middle where the frame holds it. Where each lag took the longest run the frame held
+  // beyond it, the run's end crossed a sharp edge of the wave (the jump of a sawtooth) from one lag
+  // to the next, and a run shorter than a period held another part of the wave at each lag: the
+  // correlation peaked falsely a few lags past the period. A range's bottom note, whose frame holds
+  // two of its periods, read 30 to 36 cents flat in one frame of about twelve, and its output jumped
+  // as sharp for a few periods. A stage that reaches its end still climbing hands on to the next,
+  // whose run is centred anew: one run for the whole span would start a bottom note's comparison
+  // far before the frame's middle, and a voice with a vibrato was read as it sang 3 ms earlier.
+  const int32_t stageSpan = std::min(kStageSpan, span);
+  float correlations[2 * kStageSpan + 5];
+  CorrelationPeak peak{start, 0.0f, 0.0f};
+  int32_t centre = start, first = 0, from = 0, count = 0;
   const auto correlationAt = [&](int32_t lag) {
     float& value = correlations[lag - first];
-    if (value > 1.5f) value = FrameRepeat(lag, RepeatLength(lag));
+    if (value > 1.5f) value = FrameRepeat(from, lag, count);
     return value;
   };
-  const CorrelationPeak peak = ClimbToPeak(start, span, correlationAt);
+  for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
+    const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
+    count = std::max(std::min(RepeatLength(centre), windowLength - reach), std::min(centre, windowLength + lead - reach));
+    from = std::clamp((windowLength - centre - count) / 2, -lead, windowLength - reach - count);
+    first = centre - stageSpan - 2;
+    std::fill(correlations, correlations + 2 * stageSpan + 5, 2.0f);  // 2: not taken yet
+    peak = ClimbToPeak(centre, stageSpan, correlationAt);
+    const bool atTheEnd = std::abs(peak.lag - centre) == stageSpan;
+    if (!atTheEnd || std::abs(peak.lag - start) + stageSpan > span || peak.lag - stageSpan - 2 < 2 ||
+        peak.lag + stageSpan + 3 >= windowLength)
+      break;
+    centre = peak.lag;
+  }
   float offset = peak.offset;
   if (peak.lag - 2 >= 2 && peak.lag + 3 < windowLength) {
     const float v[5] = {correlationAt(peak.lag - 2), correlationAt(peak.lag - 1), peak.value,
@@ -307,9 +369,24 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
     const int32_t count = std::min(windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
     if (count < int32_t(period)) break;
     for (int32_t near = lag - 1; near <= lag + 1; ++near)
-      if (voiced(float(near), FrameRepeat(near, count))) return true;
+      if (voiced(float(near), FrameRepeat((windowLength - near - count) / 2, near, count))) return true;
   }
   return false;
+}
+
+// The bottom of the range is where the band's reading is least sure: a tone a little below the
+// range has the range's lowest candidates as its best, and the frame repeats nearly as well after
+// their periods as after its own, most of all where the frame starts in the silence before the
+// tone. Such a reading is checked against the periods past the range, from three and a half
+// semitones below its lowest pitch up towards it: where the frame repeats there at least as well,
+// the sound lies below the range. A voice on the range's lowest notes repeats best inside the
+// range, and the climb stops at the range's edge.
+bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
+  if (!(repeat.pitch < lowestPitch * kSemitoneAbove) || std::isnan(repeat.correlation)) return false;
+  const float lowest = lowestVoice * kThreeSemitonesBelow;
+  const int32_t span = int32_t(0.5f * (sampleRate / lowest - sampleRate / lowestVoice));
+  const Periodicity past = RepeatNear(sampleRate / (float(span) + sampleRate / lowestVoice) , span);
+  return past.pitch < lowestVoice * kBelowTheEdge && !(past.correlation < repeat.correlation);
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {
@@ -317,8 +394,14 @@ int32_t FramePeriod::RepeatLength(int32_t lag) const {
 }
 
 // The three sums in one pass over both runs, four samples to a vector and two vectors a step.
-float FramePeriod::FrameRepeat(int32_t lag, int32_t count) const {
-  const float* x = frameSamples.data() + (windowLength - lag - count) / 2;
+float FramePeriod::FrameRepeat(int32_t from, int32_t lag, int32_t count) const {
+  if (from < 0 && !leadCopied) {
+    int32_t index = frameStart - lead;
+    if (index < 0) index += input.length;
+    input.Copy(index, lead, frameSamples.data() + leadCapacity - lead);
+    leadCopied = true;
+  }
+  const float* x = frameSamples.data() + leadCapacity + from;
   const float* y = x + lag;
   float xy = 0.0f, xx = 0.0f, yy = 0.0f;
   int32_t i = 0;
@@ -359,7 +442,7 @@ float FramePeriod::FrameRepeat(int32_t lag, int32_t count) const {
 void FramePeriod::SumFrame() {
   const int32_t stride = periodicStride;
   const int32_t entries = windowLength / stride;
-  const float* samples = frameSamples.data();
+  const float* samples = frameSamples.data() + leadCapacity;
   float* frame = summedFrame.data();
   if (stride == 2) {  // the default range's frame: the common case, in a form that vectorises
     for (int32_t k = 0; k < entries; ++k) frame[k] = samples[2 * k] + samples[2 * k + 1];

@@ -31,6 +31,16 @@ namespace tarvo {
 
 class ZAutocorrelation;
 
+// The engine's input as the reading takes it: two rings of `length` samples, and the channel
+// analysed (0 left, 1 right, any other value the sum of both).
+struct AnalysedInput {
+  const float* rings[2];
+  int32_t length;
+  uint16_t channel;
+  // `count` samples of the channel analysed from ring index `index` on (wrapping) into `to`.
+  void Copy(int32_t index, int32_t count, float* to) const;
+};
+
 class FramePeriod {
  public:
   // A pitch, Hz, at the lag of the best correlation near a period, with that correlation.
@@ -64,17 +74,20 @@ class FramePeriod {
   // before Allocate.
   void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate);
   // Where the engine puts the frame's samples: frameCapacity entries.
-  float* FrameSamples() { return frameSamples.data(); }
-  // The frame about to be read: its rate, its length and the range's pitches, Hz. Forgets the
-  // last frame's reading.
-  void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch);
+  float* FrameSamples() { return frameSamples.data() + leadCapacity; }
+  // The input the frame was taken from, the frame starting at ring index `frameStart`: the input
+  // before the frame is copied from it when a comparison first reaches back before the frame.
+  void SetInput(const AnalysedInput& input, int32_t frameStart);
+  // The frame about to be read: its rate, its length and the range's pitches, Hz, and whether the
+  // frame before held a voice near the range's lowest pitch. Forgets the last frame's reading.
+  void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch, bool voiceNearTheBottom);
 
   // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the
   // frame's Hamming-windowed transform). Also kept for Last.
   const Reading& Read(const float* power, int32_t bins);
   const Reading& Last() const { return reading; }
 
-  // The frame compared with itself one period later, over RepeatLength samples from its middle:
+  // The frame compared with itself one period later, over one run of its samples for every lag:
   // the pitch at the lag of the best correlation uphill from the period of `hertz`, at most
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
   // not a number where the frame cannot hold the lags.
@@ -84,8 +97,13 @@ class FramePeriod {
   // the lags before (or cannot be compared there at all), and that period lies in the range.
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
-  // pitch, the part of a semitone that the correction takes to the lowest note.
+  // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
+  // below it for a voice that goes on from a frame near the lowest pitch.
   bool InRange(float pitch) const { return pitch >= lowestVoice; }
+  // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
+  // below the range: the frame repeats at least as well after a lag from half a semitone to three
+  // and a half semitones below the lowest pitch.
+  bool RepeatsBelowTheRange(Periodicity repeat) const;
 
   // The frame summed in runs of Stride() samples, and its normalised correlation with itself
   // `lag` runs later: the low voices' checks need only the harmonics well below the band.
@@ -98,11 +116,13 @@ class FramePeriod {
   // The most lags a search looks at either side of where it starts: a semitone of the longest
   // period the engine meets (20 Hz at 48 kHz is 2400 samples) is 143.
   static constexpr int32_t kSpanLimit = 160;
+  // The lags a stage of the climb looks at either side of where it starts.
+  static constexpr int32_t kStageSpan = 8;
 
  private:
-  // The normalised correlation of `count` samples from the frame's middle with the same `lag`
-  // samples later.
-  float FrameRepeat(int32_t lag, int32_t count) const;
+  // The normalised correlation of `count` samples of the frame from sample `from` with the same
+  // `lag` samples later.
+  float FrameRepeat(int32_t from, int32_t lag, int32_t count) const;
   // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
   // frame holds beyond the lag.
   int32_t RepeatLength(int32_t lag) const;
@@ -116,7 +136,15 @@ class FramePeriod {
   Reading RefineAt(float lag) const;
 
   // --- the frame ---
-  ZZeroedArray<float> frameSamples;     // the analysed frame, not windowed
+  // The analysed frame after leadCapacity samples, not windowed. The `lead` samples just before
+  // the frame are copied from the input only when a comparison reaches back that far, by readers
+  // that change nothing else.
+  mutable ZZeroedArray<float> frameSamples;
+  int32_t leadCapacity = 0;             // samples before the frame: a quarter of the largest frame
+  int32_t lead = 0;                     // samples before the frame a comparison may read: half a longest period
+  AnalysedInput input{};                // where the frame was taken from
+  int32_t frameStart = 0;               // its ring index of the frame's first sample
+  mutable bool leadCopied = false;      // the lead holds this frame's input
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame
@@ -124,7 +152,9 @@ class FramePeriod {
   int32_t windowLength = 0;             // samples in the frame
   int32_t shortestPeriod = 0;           // samples: the rate over the range's highest pitch
   int32_t longestPeriod = 0;            // samples: the rate over the range's lowest pitch
-  float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch
+  float lowestPitch = 0.0f;             // Hz: the range's
+  float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch, or a
+                                        // semitone for a voice that goes on near it
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---
@@ -134,7 +164,7 @@ class FramePeriod {
   int32_t taperBins = 0;                // bins up to the band's top, the ones the taper keeps
   ZZeroedArray<float> taper;            // lagCount weights: cos^2 from 1 at bin 0 to 0 at taperBins
   ZZeroedArray<float> windowScale;      // lagCount: 1 / the analysis window's autocorrelation
-  ZZeroedArray<float> lags;             // lagCount: the frame's, normalised (1 at lag 0), -1 to 1
+  ZZeroedArray<float> lags;             // lagCount: the frame's, normalised (1 at lag 0), -1 and up
   ZZeroedArray<float> lagMeans;         // lagCount: the mean of lags 1 to m
   int32_t lagsFilled = 0;               // lags and means taken for this frame, 0 before Read
 };

@@ -50,6 +50,9 @@ const float kWholeMultipleSemitones = 0.5f;
 // How far, on the normalised band, those of a bottom pitch's harmonics that are the multiple's
 // must lie above the others, on average, for the multiple to explain the frame.
 const float kMultipleLead = 0.1f;
+// A voice read below this factor above the range's lowest pitch is near its bottom, and the next
+// frame's reads it as the range's a semitone further down (FramePeriod::InRange).
+const float kNearTheBottom = 1.0594631f;  // 2^(1/12)
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 
@@ -89,7 +92,8 @@ void PitchReader::Free() {
 
 void PitchReader::BeginFrame(const CandidateGrid& view) {
   grid = view;
-  frame.Begin(grid.sampleRate, grid.windowLength, grid.lowestPitch, grid.highestPitch);
+  frame.Begin(grid.sampleRate, grid.windowLength, grid.lowestPitch, grid.highestPitch, voiceNearTheBottom);
+  voiceNearTheBottom = false;
 }
 
 float PitchReader::ReadPeriod(const float* power, int32_t bins) { return frame.Read(power, bins).tonality; }
@@ -102,6 +106,12 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins) { return frame.R
 // period, the frame is read on the band. Elsewhere the band reads the pitch, placed at the frame's
 // period near it, and the frame tells a voice from noise.
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
+  const Reading reading = ReadFrame(winner, voicing);
+  voiceNearTheBottom = reading.voiced && reading.pitch < grid.lowestPitch * kNearTheBottom;
+  return reading;
+}
+
+PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
   const FramePeriod::Reading& own = frame.Last();
   const bool consult = !own.clear || AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones);
   if (!consult) return Reading{own.pitch, frame.InRange(own.pitch)};
@@ -109,7 +119,7 @@ PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))
     return Reading{own.pitch, frame.InRange(own.pitch)};
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
-  return Reading{PitchAtThePeriod(chosen, repeat, voicing), frame.VoiceRepeats(repeat)};
+  return Reading{PitchAtThePeriod(chosen, repeat, voicing), frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat)};
 }
 
 // Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /

@@ -90,6 +90,8 @@ class PitchReader {
   void BeginFrame(const CandidateGrid& view);
   // Where the engine puts the frame's samples after BeginFrame: frameCapacity entries.
   float* FrameSamples() { return frame.FrameSamples(); }
+  // The input the frame was taken from, from ring index `frameStart` on.
+  void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
   // The frame's own period, read from its linear power over `bins` bins of the engine's FFT, for
   // ReadPitch; answers how periodic the frame is, as tonality, 0 to 1.
   float ReadPeriod(const float* power, int32_t bins);
@@ -104,6 +106,8 @@ class PitchReader {
   void RememberVoice(float pitch, float voicing);
 
  private:
+  // ReadPitch's reading, before what it leaves for the next frame.
+  Reading ReadFrame(int32_t winner, float voicing);
   // The frame's pitch, Hz, near `winner` or near twice, three times or one and a half times it
   // when only the winner's harmonics at those multiples sound, or a voice a fifth above it does,
   // or a lower voice whose harmonics include it.
@@ -168,6 +172,7 @@ class PitchReader {
   int32_t bandLow = 0;               // first bin of the band last blended
   int32_t bandHigh = 0;              // last bin of the band last blended
   float voicedPitch = 0.0f;          // Hz: pitch of the last clearly voiced frame; 0 before any
+  bool voiceNearTheBottom = false;   // the frame read last held a voice near the range's lowest pitch
 
   // --- the frame ---
   FramePeriod frame;

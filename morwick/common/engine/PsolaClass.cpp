@@ -54,6 +54,11 @@ const int kSpectrumDecimationLog2 = 2;
 // pitch, which is held to the ceiling (Hz): the spectrum is never read above 2250 Hz.
 const float kTopFrequencyFactor = 1.5f;
 const float kHighestPitchCeiling = 1500.0f;
+// A range that starts at or above this pitch (Hz) reads its voices in frames of about two of
+// their periods, and its band reaches no lower than the top of the engine's own default range
+// (1.5 x 1300 Hz).
+const float kShortFrameLowest = 73.0f;
+const float kShortFrameTop = 1950.0f;
 
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
@@ -270,8 +275,15 @@ void PsolaClass::UpdateSmoothingCoefficient() {
   }
 }
 
+// The band reaches 1.5 times the highest pitch. In the short frames of a range that starts at
+// 73 Hz or above, a low voice's harmonics lie too close for the window to part them and its
+// formants stand out; where the band then ends below the default range's (a range up to 494 Hz
+// looks up to 741 Hz), the scores read male voices at the third or fourth harmonic that lies on
+// their first formant, which a band up to 1950 Hz shows to be one harmonic of many. Such a band
+// reaches 1950 Hz. The long frames of a range reaching lower part those harmonics.
 void PsolaClass::UpdateRangeSizes() {
   topFrequency = kTopFrequencyFactor * highestPitch;
+  if (lowestPitch >= kShortFrameLowest) topFrequency = std::max(topFrequency, kShortFrameTop);
   shortestPeriod = int32_t(sampleRate / highestPitch);
   longestPeriod = int32_t(sampleRate / lowestPitch);
   windowLength = int32_t(double(float(longestPeriod) * windowFactor) + 0.5);
@@ -496,10 +508,7 @@ void PsolaClass::Reset() {
 // The rings are silent up to the next input sample.
 void PsolaClass::ForgetTheSound() {
   silentBefore = inputPosition;
-  for (int c = 0; c < 2; ++c) {
-    inSilence[c] = true;
-    sounded[c] = false;
-  }
+  for (int c = 0; c < 2; ++c) inSilence[c] = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -554,7 +563,6 @@ void PsolaClass::WriteInput(float* const* inputs, int channels, int frames) {
     } else {
       blockSilences[c][slot] = inSilence[c] ? int32_t(sound - in) : 0;
       inSilence[c] = false;
-      sounded[c] = true;
       silentFrames[c] = 0;
     }
   }
@@ -653,31 +661,19 @@ CandidateGrid PsolaClass::Grid() const {
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
-// kept in the reader's frame samples, times the analysis window.
+// kept in the reader's frame samples, times the analysis window. The reader takes the input before
+// the frame from the rings when it needs it.
 float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
+  const AnalysedInput input{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, uint16_t(analysisChannel)};
+  float* samples = reader.FrameSamples();
+  input.Copy(analysisStart, n, samples);
+  reader.SetInput(input, analysisStart);
   float* frame = fft->GetInput();
-  uint16_t channel = uint16_t(analysisChannel);
-  if (channel <= 1 && !sounded[channel] && sounded[1 - channel]) channel = uint16_t(1 - channel);
-  for (int32_t k = 0, index = analysisStart; k < n;) {
-    const int32_t run = std::min(n - k, inputRingLength - index);
-    const float* left = inputRings[0].data() + index;
-    const float* right = inputRings[1].data() + index;
-    const float* window = analysisWindow.data() + k;
-    float* out = frame + k;
-    float* samples = reader.FrameSamples() + k;
-    if (channel <= 1) {
-      const float* source = channel == 0 ? left : right;
-      std::copy(source, source + run, samples);
-    } else {
-      for (int32_t i = 0; i < run; ++i) samples[i] = left[i] + right[i];
-    }
-    for (int32_t i = 0; i < run; ++i) out[i] = window[i] * samples[i];
-    k += run;
-    index = 0;
-  }
+  const float* window = analysisWindow.data();
+  for (int32_t i = 0; i < n; ++i) frame[i] = window[i] * samples[i];
   return DotProduct(frame, frame, n) / float(n);
 }
 

@@ -72,6 +72,7 @@ class PsolaClass {
   virtual void ProcessStereo(float** inputs, float** outputs, int frames);
   // The one-channel form: inputs[0] is analysed and resynthesised; the result goes to outputs[0]
   // and is copied to outputs[1]. Process never chooses it: the engine is built for two channels.
+  // Every analysis channel reads that one channel: it fills both input rings.
   virtual void ProcessMono(float** inputs, float** outputs, int frames);
 
   // Transposition and formant shift, octaves, applied only while transposition is enabled. Both
@@ -95,9 +96,7 @@ class PsolaClass {
   virtual void SetPitchRange(float lowHertz, float highHertz);
   // Either value restarts the correction from no correction.
   virtual void SetCorrectionEnabled(bool enabled);
-  // Channel analysed for pitch: 0 left, 1 right, any other value the sum of both. A channel that
-  // has held nothing but zeros since Allocate or Reset, while the other has sounded, is not read:
-  // the other is (a plug-in's one-channel types feed the second channel silence).
+  // Channel analysed for pitch: 0 left, 1 right, any other value the sum of both.
   virtual void SetReferenceChannel(short channel);
   virtual void SetTransposeEnabled(bool enabled);
 
@@ -275,7 +274,7 @@ class PsolaClass {
   float highestPitch;           // Hz
   float pitchShift;             // octaves
   float pitchFactor;            // 2^pitchShift, the frequency ratio of the transposition
-  float topFrequency;           // Hz: 1.5 x highestPitch, the top of the band looked at
+  float topFrequency;           // Hz: the top of the band looked at, 1.5 x highestPitch (at least 1950 for a range from 73 Hz)
   int32_t shortestPeriod;       // samples: rate / highestPitch
   int32_t longestPeriod;        // samples: rate / lowestPitch
   int32_t period20Hz;           // samples: the longest period the engine is sized for
@@ -345,7 +344,6 @@ class PsolaClass {
   std::vector<int32_t> blockSilences[2];
   int64_t silentBefore = 0;     // absolute position: the rings hold silence before it
   bool inSilence[2] = {true, true};  // the channel's last block ended in silence
-  bool sounded[2] = {false, false};  // the channel held a sample other than 0 since Allocate or Reset
   int64_t silenceBeforeSkipping;  // samples of silence after which a channel's rings hold only zeros
   float formantShift;           // octaves
   float formantFactor;          // 2^formantShift, the factor the grains are read at

@@ -687,7 +687,9 @@ void ZPsolaBay::ProcessBlock() {
   }
 
   // One channel goes through the engine's one-channel form, which analyses it as the two-channel
-  // form would analyse it doubled; the copy it makes for the second output goes to scratch.
+  // form would analyse it doubled; the copy it makes for the second output goes to scratch. A
+  // second channel that carries only the silence a host made up goes the same way, so that the
+  // one signal is read whichever channel "pitchReference" names; its output gets the copy.
   float* inputs[kMaxChannels];
   float* outputs[kMaxChannels];
   for (int c = 0; c < kMaxChannels; ++c) {
@@ -697,8 +699,9 @@ void ZPsolaBay::ProcessBlock() {
   }
   PsolaClass* engine = kit->engine.get();
   const uint32_t latency = uint32_t(kit->latency);
+  const bool oneSignal = channels == 1 || signalInputs.load(std::memory_order_relaxed) < 2;
   const auto runEngine = [&] {
-    if (channels == 1)
+    if (oneSignal)
       engine->ProcessMono(inputs, outputs, frames);
     else
       engine->Process(inputs, outputs, frames);

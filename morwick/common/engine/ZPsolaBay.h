@@ -28,6 +28,11 @@
 // defaults; a later preparation keeps the user's values and the new engine is given them all.
 // The bay's own latency is the engine's plus one block (18359 + 512 = 18871 frames at 44.1 kHz).
 //
+// Channels. One channel goes through the engine's one-channel form, which analyses it whatever the
+// "pitchReference"; so does the first of two where the host feeds the second silence for an input
+// it lacks (a plug-in's one-channel types), as the graph's owner says with SetSignalInputs. Two
+// channels go through the two-channel form, which analyses the channel "pitchReference" names.
+//
 // Bypass. With correction and transposition both off the signal passes through a delay line of
 // the engine's latency instead of the engine. A switch either way goes on giving the output of
 // the state being left for ceil(latency / block) blocks (36 at 44.1 kHz) while the other path
@@ -104,6 +109,10 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   // One block through the engine or the delay lines (see the top of this file), then the
   // read-outs. Audio thread, lock-free, allocation-free.
   void ProcessBlock() override;
+  // How many of the bay's inputs, from the first, carry a signal of their own; the others carry
+  // silence the host made up for an input it lacks. All of them until told. Graph thread, before
+  // processing starts.
+  void SetSignalInputs(int32_t count) { signalInputs.store(count, std::memory_order_relaxed); }
 
   // Adds a custom scale: its name to "scale" and "CustomScaleNames", its degrees (0 to 11; others
   // are dropped) to the scale table. Adding the 16th shows an alert that later ones are not saved
@@ -212,6 +221,7 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   ZRenderHandOver<EngineSettings> settingsHandOver;
   std::atomic<bool> resetRequested{false};
   std::atomic<bool> settleRequested{false};  // the kept engine starts again in the settled bypass
+  std::atomic<int32_t> signalInputs{kMaxChannels};  // inputs with a signal of their own
 
   boost::shared_ptr<ZElement> pitchShift;
   boost::shared_ptr<ZElement> formantShift;

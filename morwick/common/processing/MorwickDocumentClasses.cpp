@@ -8,6 +8,12 @@
 
 namespace tarvo {
 
+void SetSignalInputs(ZSignalBay* network, int inputs) {
+  if (!network) return;
+  if (ZPsolaBay* bay = dynamic_cast<ZPsolaBay*>(network)) bay->SetSignalInputs(inputs);
+  for (int i = 0; i < network->CountBays(); ++i) SetSignalInputs(network->GetSignalBay(i).get(), inputs);
+}
+
 void RegisterDocumentClasses(ZApp* app) {
   app->GetClassRegistry()->Register("MorwickDocumentClass", new ZStandardCreator<MorwickDocument>(app));
   app->GetClassRegistry()->Register("ZPsolaBayClass", new ZStandardCreator<ZPsolaBay>(app));

@@ -50,6 +50,8 @@ int32_t CTemplateProcess::EffectInit() {
   if (!IsValid()) return kDAEErr_InstantiationFailed;
   try {
     StartProcessingPlugin();
+    // A one-channel type feeds the graph's second input from the zero buffer.
+    SetPluginSignalInputs(fProcessing, GetNumInputs());
     CreateControls();
     StartViewPlugin();
     fLatency = GetLatency();

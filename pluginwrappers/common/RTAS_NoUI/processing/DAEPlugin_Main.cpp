@@ -190,6 +190,10 @@ void StartViewPluginApp(ZPluginDAEView* app) {
   Start(app);
 }
 
+void SetPluginSignalInputs(ZPlugin* app, int inputs) {
+  if (app) SetSignalInputs(OutputNetworkOf(app).get(), inputs);
+}
+
 bool SetPluginBlockSize(ZPlugin* app, int n) {
   if (!app) return false;
   ZSignalLooper& looper = LooperOf(app);

@@ -60,6 +60,11 @@ tarvo::ZPluginDAEView* NewViewPlugin(tarvo::ZPlugin* processing);
 void StartProcessingPluginApp(tarvo::ZPlugin* app);
 void StartViewPluginApp(tarvo::ZPluginDAEView* app);
 
+// The host's inputs of the instance's type, counted from the first: the output network's bays are
+// told that the others carry only the silence the wrapper feeds an unconnected input. Raises
+// ZException -1 as StartProcessingPluginApp does without a document or network.
+void SetPluginSignalInputs(tarvo::ZPlugin* app, int inputs);
+
 // The host's largest buffer, n frames: the signal looper's block becomes n rounded up to a power
 // of two (1 for n of 1 or less), its driver and FIFOs are configured and its queue drained, and
 // the output network's maximum buffer becomes n frames (at least 1). True when the application

@@ -266,3 +266,125 @@ TEST(PsolaClassRanges, TheRangesLowestNoteIsCorrectedDownToHalfASemitoneBelowIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The output of a tone through an engine set to a range, corrected chromatically at once, from
+// the first sample after the latency.
+std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  PsolaClass engine;
+  if (!engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock)) return {};
+  engine.SetPitchRange(range.lowHz, range.highHz);
+  engine.SetScale(chromatic, 11);
+  engine.SetCorrectionTime(0.0f);
+  engine.SetCorrectionEnabled(true);
+  ToneSpec input = spec;
+  input.frames = size_t(engine.GetLatency()) + spec.frames;
+  std::vector<float> tone = HarmonicTone(input);
+  tone.resize((tone.size() / kRangeBlock + 1) * kRangeBlock, 0.0f);
+  std::vector<float> out(tone.size()), right(kRangeBlock);
+  for (size_t b = 0; b < tone.size() / kRangeBlock; ++b) {
+    float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
+    float* outputs[2] = {out.data() + b * kRangeBlock, right.data()};
+    engine.Process(inputs, outputs, kRangeBlock);
+  }
+  out.erase(out.begin(), out.begin() + engine.GetLatency());
+  out.resize(spec.frames);
+  return out;
+}
+
+// How far a corrected output strays from its note (or, for a note of 0 Hz, from the nearest note
+// of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` a hop of 256 samples
+// apart from 0.3 s to the end: frames beyond 3 and 5 cents, and the worst.
+struct Steadiness {
+  int beyond3 = 0, beyond5 = 0;
+  double worst = 0.0;
+};
+Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, bool nearestNote = false) {
+  tarvo::test::PitchTrackerSettings settings;
+  settings.windowFrames = size_t(3.0 * kRangeRate / noteHz);
+  settings.minHz = 2.0 * kRangeRate / double(settings.windowFrames - 70);
+  settings.maxHz = 4.0 * noteHz;
+  settings.hopFrames = 256;
+  Steadiness s;
+  for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(kRangeRate, settings).Track(out)) {
+    if (frame.timeSeconds < 0.3) continue;
+    double cents = 1e9;
+    if (frame.estimate.voiced()) {
+      cents = CentsBetween(frame.estimate.frequencyHz, noteHz);
+      if (nearestNote) cents -= 100.0 * std::round(cents / 100.0);
+      cents = std::fabs(cents);
+    }
+    s.beyond3 += cents > 3.0;
+    s.beyond5 += cents > 5.0;
+    s.worst = std::max(s.worst, cents);
+  }
+  return s;
+}
+
+}  // namespace
+
+// A range's lowest note lies in a frame of two of its periods. Each lag of the period's climb
+// compared the longest run the frame held beyond it, so a run's end crossed the jump of the wave
+// from one lag to the next, and the lowest note's reading jumped by up to 36 cents in one frame of
+// about twelve: E3 under "Female" came out up to 29 cents sharp for a few periods at a time, E4
+// under "Upper Register" unvoiced in places, D2 under "Male" up to 14 cents off. With a vibrato
+// the low points, a quarter semitone past the range's lowest pitch, read no period at all and were
+// let go of. Each row: the note under the range whose lowest note it is and under a range reaching
+// lower, read in windows of three of its periods 256 samples apart. Held steady, every frame lies
+// within 3 cents of the note under both; with a 30-cent vibrato, corrected at once, neither the
+// frames beyond 5 cents nor the worst frame are many more than under the lower range.
+TEST(PsolaClassRanges, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeReachingLower) {
+  const struct {
+    int note;
+    const RangeRow& range;
+    const RangeRow& lower;
+  } rows[] = {{38, kRanges[1], kRanges[3]},   // D2: "Male", "Lower Register"
+              {38, kRanges[0], kRanges[3]},   // D2: "Normal", "Lower Register"
+              {52, kRanges[2], kRanges[0]},   // E3: "Female", "Normal"
+              {64, kRanges[4], kRanges[2]}};  // E4: "Upper Register", "Female"
+  for (const auto& row : rows) {
+    for (const double vibrato : {0.0, 30.0}) {
+      SCOPED_TRACE(testing::Message() << "note " << row.note << " under " << row.range.name << ", vibrato "
+                                      << vibrato << " cents");
+      ToneSpec spec;
+      spec.frequencyHz = MidiHz(row.note);
+      spec.vibratoCents = vibrato;
+      spec.frames = size_t(3.0 * kRangeRate);
+      const Steadiness at = SteadinessOn(CorrectedUnder(row.range, spec), MidiHz(row.note));
+      const Steadiness below = SteadinessOn(CorrectedUnder(row.lower, spec), MidiHz(row.note));
+      if (vibrato == 0.0) {
+        EXPECT_EQ(at.beyond3, 0) << "worst " << at.worst << " cents";
+        EXPECT_EQ(below.beyond3, 0) << "worst " << below.worst << " cents under " << row.lower.name;
+      } else {
+        EXPECT_LE(at.beyond5, below.beyond5 + 20) << "under " << row.lower.name << ": " << below.beyond5;
+        EXPECT_LE(at.worst, below.worst + 6.0) << "under " << row.lower.name << ": " << below.worst;
+      }
+    }
+  }
+}
+
+// A range's lowest note sung with a vibrato of half a semitone reaches the boundary below which a
+// sound is no voice of the range at each low point. Frames read on either side of it were corrected
+// and let go by turns, and E3 under "Female" came out up to 36 cents from any note there. A voice
+// that goes on from a frame near the lowest pitch is the range's down to a semitone below it: under
+// the range whose lowest note it is, the note comes out as close to the notes as under a range
+// reaching lower.
+TEST(PsolaClassRanges, ALowestNoteWithAVibratoOfHalfASemitoneStaysTheRangesVoice) {
+  const struct {
+    int note;
+    const RangeRow& range;
+    const RangeRow& lower;
+  } rows[] = {{52, kRanges[2], kRanges[0]}, {64, kRanges[4], kRanges[2]}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "note " << row.note << " under " << row.range.name);
+    ToneSpec spec;
+    spec.frequencyHz = MidiHz(row.note);
+    spec.vibratoCents = 50.0;
+    spec.frames = size_t(2.0 * kRangeRate);
+    const Steadiness at = SteadinessOn(CorrectedUnder(row.range, spec), MidiHz(row.note), true);
+    const Steadiness below = SteadinessOn(CorrectedUnder(row.lower, spec), MidiHz(row.note), true);
+    EXPECT_LE(at.worst, below.worst + 3.0) << "under " << row.lower.name << ": " << below.worst;
+  }
+}

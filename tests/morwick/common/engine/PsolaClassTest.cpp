@@ -546,6 +546,34 @@ TEST(PsolaClassDetection, ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLa
   EXPECT_TRUE(high.empty()) << testing::PrintToString(high);
 }
 
+// "Male (D2 - B4)" looked only up to 741 Hz. In its frames of two 73 Hz periods a male voice's
+// harmonics are not parted and its first formant stands out, and on so short a band the scores read
+// the voice at the third harmonic that lies on the formant: in 16 frames of this fixture 255 to
+// 268 Hz where the default range read the voice at 85 to 89 Hz, and the correction was taken from
+// the third. A range from 73 Hz now looks at least as high as the default range, and no frame that
+// both read as a voice reads a multiple of the default range's pitch. The fixture is 1.1 s of an
+// espeak-ng male voice ("-v en+m4 -s 90 -p 35", raw 16-bit little-endian mono at 44.1 kHz).
+TEST(PsolaClassDetection, AMaleVoiceIsReadUnderMaleAtThePitchTheDefaultRangeReads) {
+  const Floats voice = ReadVoice("male-voice-read-at-its-third.s16");
+  std::unique_ptr<PsolaClass> male = NewEngine(), normal = NewEngine();
+  male->SetPitchRange(73.0f, 494.0f);
+  normal->SetPitchRange(73.0f, 1318.0f);
+  Floats in = voice;
+  in.resize((in.size() / kBlock) * kBlock);
+  Floats out[2] = {Floats(kBlock), Floats(kBlock)};
+  std::vector<int> multiples;  // blocks whose frame Male reads at 1.8 times Normal's pitch or above
+  for (size_t b = 0; b < in.size() / kBlock; ++b) {
+    float* inputs[2] = {in.data() + b * kBlock, in.data() + b * kBlock};
+    float* outputs[2] = {out[0].data(), out[1].data()};
+    male->Process(inputs, outputs, kBlock);
+    normal->Process(inputs, outputs, kBlock);
+    if (male->GetFrameVoice(0) > 0.0f && normal->GetFrameVoice(0) > 0.0f &&
+        male->GetDetectedPitch() >= 1.8f * normal->GetDetectedPitch())
+      multiples.push_back(int(b));
+  }
+  EXPECT_TRUE(multiples.empty()) << testing::PrintToString(multiples);
+}
+
 // In the default range (73 to 1318 Hz, the band up to 1977 Hz) a voice above 988 Hz has its
 // fundamental alone in the band, and that one peak spreads the band no more than noise: such
 // voices read unvoiced (voicing 0 in most frames), so after a lower note the detector kept the
@@ -618,29 +646,41 @@ TEST(PsolaClassDetection, AnOctaveGlitchIsReplacedByTheMedianOfTheNineFramesArou
   EXPECT_LT(worstRepairedCents, 100.0f) << "the guard left a frame an octave off";
 }
 
-// The voice is on the left. A right channel that has held nothing but zeros since the engine was
-// set up is no channel (a plug-in's one-channel types feed it silence): there "Right" analysed
-// that silence, and the voice was not corrected. It reads the left now; a right channel that has
-// sounded is analysed whatever it holds.
+// The voice is on the left. The reference names the channel analysed, whatever the other holds or
+// held before: a right channel that had held nothing but zeros while the left sounded was once
+// skipped for the left, so "Right" corrected the left by its own pitch until the right first
+// sounded, and a passage came out differently after other passages. The one-channel form fills
+// both rings with its one channel, which every reference reads.
 TEST(PsolaClassDetection, TheReferenceChannelChoosesTheChannelOrTheSumThatIsAnalysed) {
+  enum Right { kZeros, kClickFirst, kOneChannel };
   struct Case {
     short channel;
-    bool rightSounded;
+    Right right;
     bool hearsTheVoice;
   };
-  const Case cases[] = {{0, false, true}, {1, false, true}, {2, false, true}, {7, false, true}, {-1, false, true},
-                        {0, true, true},  {1, true, false}, {2, true, true}};
+  const Case cases[] = {{0, kZeros, true},      {1, kZeros, false},      {2, kZeros, true},
+                        {7, kZeros, true},      {-1, kZeros, true},      {0, kClickFirst, true},
+                        {1, kClickFirst, false}, {2, kClickFirst, true}, {0, kOneChannel, true},
+                        {1, kOneChannel, true},  {2, kOneChannel, true}};
   const Floats tone = Tone(220.0, 12 * kBlock);
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", right " << int(c.right));
     Floats right = Silence(tone.size());
-    if (c.rightSounded) right[0] = 0.5f;  // a click at the start, long before the last frame analysed
+    if (c.right == kClickFirst) right[0] = 0.5f;  // long before the last frame analysed
     std::unique_ptr<PsolaClass> engine = NewEngine();
     engine->SetReferenceChannel(c.channel);
-    Feed(*engine, tone, right);
-    EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f)
-        << "channel " << c.channel << (c.rightSounded ? ", the right sounded" : "");
+    Floats in[2] = {tone, right}, out[2] = {Floats(kBlock), Floats(kBlock)};
+    for (size_t b = 0; b < tone.size() / kBlock; ++b) {
+      float* inputs[2] = {in[0].data() + b * kBlock, in[1].data() + b * kBlock};
+      float* outputs[2] = {out[0].data(), out[1].data()};
+      if (c.right == kOneChannel)
+        engine->ProcessMono(inputs, outputs, kBlock);
+      else
+        engine->Process(inputs, outputs, kBlock);
+    }
+    EXPECT_EQ(engine->GetFrameRawVoicing(0), c.hearsTheVoice ? 1.0f : 0.0f);
     if (c.hearsTheVoice) {
-      EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0) << "channel " << c.channel;
+      EXPECT_NEAR(CentsBetween(engine->GetDetectedPitch(), 220.0), 0.0, 5.0);
     }
   }
 }

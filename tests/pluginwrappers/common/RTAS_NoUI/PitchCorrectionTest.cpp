@@ -23,12 +23,13 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-// `mono` on each input channel of a new instance of `type` at `rate` with correction switched on
-// at no correction time through the host's controls, as a host renders it: the output with the
-// real-time types' latency taken off (the AudioSuite output is aligned already). `restore`, when
-// given, edits the settings chunk's text, which the host then hands back as a session restores it.
-// Empty when the instance or the render fails.
-Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, const std::vector<float>& mono,
+// `input` (one channel for every input channel of the type, or one for all) through a new instance
+// of `type` at `rate` with correction switched on at no correction time through the host's
+// controls, as a host renders it: the output with the real-time types' latency taken off (the
+// AudioSuite output is aligned already). `restore`, when given, edits the settings chunk's text,
+// which the host then hands back as a session restores it. Empty when the instance or the render
+// fails.
+Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, const Signal& channels,
                         const std::function<std::string(const std::string&)>& restore = nullptr) {
   auto instance = NewCantorel(bundle, type, InstanceSetup{rate, 512});
   if (!instance) return Signal();
@@ -41,7 +42,7 @@ Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, con
   SetControl(*instance, "Correct Pitch", 1);
   SetControl(*instance, "Pitch Correcton Time", 0);
   Tick();
-  const Signal input(size_t(instance->Type().inputChannels), mono);
+  const Signal input = channels.size() == 1 ? Signal(size_t(instance->Type().inputChannels), channels[0]) : channels;
   Signal output;
   int32_t latency = 0;
   if (instance->Type().kind == kDAEKind_RTAS) {
@@ -52,6 +53,20 @@ Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, con
   }
   for (std::vector<float>& channel : output) channel.erase(channel.begin(), channel.begin() + latency);
   return output;
+}
+
+Signal CorrectedThrough(PlugInBundle& bundle, const char* type, double rate, const std::vector<float>& mono,
+                        const std::function<std::string(const std::string&)>& restore = nullptr) {
+  return CorrectedThrough(bundle, type, rate, Signal{mono}, restore);
+}
+
+// The settings chunk's text with "pitchReference" at `index` (0 "Left", 1 "Right", 2 "Stereo").
+std::function<std::string(const std::string&)> WithReference(const char* index) {
+  return [index](const std::string& text) {
+    return Replaced(text, "name=\"pitchReference\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"2\"",
+                    std::string("name=\"pitchReference\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"") +
+                        index + "\"");
+  };
 }
 
 // The product's job, through each effect type as a host runs it: a voice-like tone at 450 Hz, 39
@@ -82,9 +97,9 @@ TEST(PitchCorrection, AToneAt450HzComesOutAt440HzThroughEachEffectType) {
   }
 }
 
-// A mono type feeds the bay's second channel silence, and "Right" as the pitch reference analysed
-// that silence: the tone kept its 452 Hz. The engine reads the channel that sounds where the one
-// named has held nothing but zeros, so each reference lands the tone on A4.
+// A mono type feeds the bay's second input silence, and "Right" as the pitch reference analysed
+// that silence: the tone kept its 452 Hz. The instance tells its graph that its type has one input,
+// and the bay reads that one whichever channel is the reference, so each lands the tone on A4.
 TEST(PitchCorrection, TheMonoTypesCorrectTheirChannelWhicheverChannelIsTheReference) {
   auto bundle = LoadCantorel();
   ToneSpec spec;
@@ -95,14 +110,51 @@ TEST(PitchCorrection, TheMonoTypesCorrectTheirChannelWhicheverChannelIsTheRefere
   for (const char* type : {"pmAS", "pmRT"}) {
     for (const char* reference : {"0", "1", "2"}) {  // "Left", "Right", "Stereo"
       SCOPED_TRACE(testing::Message() << type << ", reference " << reference);
-      const Signal output = CorrectedThrough(*bundle, type, kRate, tone, [reference](const std::string& text) {
-        return Replaced(text, "name=\"pitchReference\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"2\"",
-                        std::string("name=\"pitchReference\" class=\"ZElementClass\" type=\"ZDISCRETE\" int32value=\"") +
-                            reference + "\"");
-      });
+      const Signal output = CorrectedThrough(*bundle, type, kRate, tone, WithReference(reference));
       ASSERT_FALSE(output.empty());
       const double hz = PitchTracker::MedianHz(tracker.Track(output[0]), 0.6, double(output[0].size()) / kRate - 0.1);
       EXPECT_LT(std::fabs(CentsBetween(hz, 440.0)), 5.0) << hz << " Hz";
+    }
+  }
+}
+
+// A stereo type with "Right" as its reference reads the right channel, whatever the right held
+// before. A right that had held only zeros while the left sounded was once skipped for the left, so
+// the left was corrected by its own pitch while the right was digitally silent, not at all under
+// noise 90 dB down, and no longer once the right had sounded and fallen silent: the same passage
+// came out differently after different ones. A silent right holds no voice, so the left comes out
+// as sung in every silent stretch, at the start or after the right's tone; while the right sings,
+// both channels are moved by the right's correction.
+TEST(PitchCorrection, AStereoTypeWithTheRightAsItsReferenceReadsTheRightWhateverItHeldBefore) {
+  auto bundle = LoadCantorel();
+  const size_t second = size_t(kRate);
+  ToneSpec spec;
+  spec.frequencyHz = 452.0;
+  spec.frames = 3 * second;
+  const std::vector<float> left = HarmonicTone(spec);
+  spec.frequencyHz = 300.0;  // corrected to D4, 37 cents down
+  const std::vector<float> tone = HarmonicTone(spec);
+  const std::vector<float> silence(3 * second, 0.0f);
+  const std::vector<float> noise = WhiteNoise(3 * second, 1e-4 * std::sqrt(3.0), 7);  // -90 dBFS
+  std::vector<float> toneLate(3 * second, 0.0f), toneEarly(3 * second, 0.0f);
+  std::copy(tone.begin() + long(second), tone.end(), toneLate.begin() + long(second));
+  std::copy(tone.begin(), tone.begin() + long(second), toneEarly.begin());
+  const struct {
+    const char* right;
+    const std::vector<float>& samples;
+    double silentFrom, silentTo;  // seconds of the output where the right is silent
+  } rows[] = {{"digital silence", silence, 0.3, 2.9},
+              {"noise 90 dB down", noise, 0.3, 2.9},
+              {"silent, then a tone", toneLate, 0.3, 0.9},
+              {"a tone, then silent", toneEarly, 1.5, 2.9}};
+  PitchTracker tracker(kRate);
+  for (const char* type : {"psAS", "psRT"}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(testing::Message() << type << ", right: " << row.right);
+      const Signal output = CorrectedThrough(*bundle, type, kRate, Signal{left, row.samples}, WithReference("1"));
+      ASSERT_EQ(output.size(), 2u);
+      const double hz = PitchTracker::MedianHz(tracker.Track(output[0]), row.silentFrom, row.silentTo);
+      EXPECT_LT(std::fabs(CentsBetween(hz, 452.0)), 1.0) << hz << " Hz";
     }
   }
 }
