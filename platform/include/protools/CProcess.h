@@ -114,7 +114,7 @@ class CProcess {
   CProcessType* GetProcessType() const { return fType; }
 
  private:
-  friend class DAEInstance;
+  friend struct DAEInstance;
 
   std::vector<std::unique_ptr<CPluginControl>> fControls;
   int32_t fMasterBypass = 0;
