@@ -1,6 +1,8 @@
 # Cantorel: set-up, build and test in two commands.
 #   make run    installs what is missing, builds the release configuration and runs the example
 #   make test   installs what is missing, builds the checked configuration and runs every test
+#   make test-release  builds the tests in the release configuration (optimised, no sanitizers, as
+#               users build) beside `make run`'s programs, on the same objects, and runs every test
 #   make bench  builds the release configuration and runs the benchmarks and bench/measure-hosts.sh
 #   make tsan   builds the concurrency tests with ThreadSanitizer and runs them
 #   make measure  renders the pitch measurement set through bayrender and reports how close the
@@ -53,7 +55,7 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test tsan bench measure fuzz clean
+.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test test-release tsan bench measure fuzz clean
 
 all: build-release
 
@@ -70,8 +72,10 @@ fuzz-deps: deps
 configure-check: deps
 	@cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Check >/dev/null
 
+# One release folder for the programs (`make run`, `make bench`) and the release tests: its default
+# target builds the programs alone, "tests/all" the tests on the same objects.
 configure-release: deps
-	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTARVO_TESTS_IN_ALL=OFF >/dev/null
 
 build-check: configure-check
 	cmake --build $(CHECK_DIR) -j $(JOBS)
@@ -81,6 +85,12 @@ build-release: configure-release
 
 test: build-check
 	cd $(CHECK_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Every test, built as users build the code under test: optimised, without sanitizers, whose
+# quarantine of freed memory hides what an allocator that reuses an address at once shows.
+test-release: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tests/all
+	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
 
 tsan: deps
 	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Tsan >/dev/null

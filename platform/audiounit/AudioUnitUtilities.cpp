@@ -1,13 +1,16 @@
 #include "audiounit/AudioUnitUtilities.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "audiounit/ListenerProbe.h"
+#include "corefoundation/SerialHandles.h"
 
-struct AUListenerBase {
+namespace {
+
+struct Listener {
   AUParameterListenerProc parameterProc = nullptr;
   AUEventListenerProc eventProc = nullptr;
   void* refCon = nullptr;
@@ -17,11 +20,11 @@ struct AUListenerBase {
   std::vector<AudioUnitEvent> events;  // event listeners: the registered event types and targets
 };
 
-namespace {
-
 struct Table {
   std::mutex lock;
-  std::map<AUListenerBase*, std::shared_ptr<AUListenerBase>> listeners;
+  // By their references, which are serials: a disposed listener's reference is refused, and is
+  // never taken for a later listener's, even once that one takes its memory.
+  corefoundation::SerialHandles<AUParameterListenerRef, std::shared_ptr<Listener>> listeners;
 };
 
 Table& TheTable() {
@@ -44,39 +47,39 @@ bool SameEvent(const AudioUnitEvent& a, const AudioUnitEvent& b) {
   return SameParameter(a.mArgument.mParameter, b.mArgument.mParameter);
 }
 
-std::shared_ptr<AUListenerBase> Find(AUParameterListenerRef ref) {
+std::shared_ptr<Listener> Find(AUParameterListenerRef ref) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  auto it = t.listeners.find(ref);
-  return it == t.listeners.end() ? nullptr : it->second;
+  const std::shared_ptr<Listener>* found = t.listeners.OwnerOf(ref);
+  return found ? *found : nullptr;
 }
 
-bool StillListening(AUListenerBase* listener) {
+bool StillListening(AUParameterListenerRef ref) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  return t.listeners.count(listener) != 0;
+  return t.listeners.Contains(ref);
 }
 
 // Every listener but the sender that registered the parameter (parameter listeners) or the event
 // (event listeners), taken under the lock and called outside it.
 void Announce(AUParameterListenerRef sender, void* object, const AudioUnitEvent& event, AudioUnitParameterValue value) {
-  std::vector<std::shared_ptr<AUListenerBase>> targets;
+  std::vector<std::pair<AUParameterListenerRef, std::shared_ptr<Listener>>> targets;
   {
     Table& t = TheTable();
     std::lock_guard<std::mutex> hold(t.lock);
-    for (auto& entry : t.listeners) {
-      if (entry.first == sender) continue;
-      const AUListenerBase& l = *entry.second;
+    t.listeners.ForEach([&](AUParameterListenerRef ref, const std::shared_ptr<Listener>& owner) {
+      if (ref == sender) return;
+      const Listener& l = *owner;
       bool wanted = false;
       if (l.parameterProc && event.mEventType == kAudioUnitEvent_ParameterValueChange)
         for (const AudioUnitParameter& p : l.parameters) wanted = wanted || SameParameter(p, event.mArgument.mParameter);
       if (l.eventProc)
         for (const AudioUnitEvent& e : l.events) wanted = wanted || SameEvent(e, event);
-      if (wanted) targets.push_back(entry.second);
-    }
+      if (wanted) targets.emplace_back(ref, owner);
+    });
   }
-  for (auto& l : targets) {
-    if (!StillListening(l.get())) continue;
+  for (auto& [ref, l] : targets) {
+    if (!StillListening(ref)) continue;
     if (l->parameterProc) l->parameterProc(l->refCon, object, &event.mArgument.mParameter, value);
     else l->eventProc(l->refCon, object, &event, 0, value);
   }
@@ -85,7 +88,7 @@ void Announce(AUParameterListenerRef sender, void* object, const AudioUnitEvent&
 OSStatus Create(AUParameterListenerProc parameterProc, AUEventListenerProc eventProc, void* refCon,
                 CFRunLoopRef runLoop, Float32 interval, AUParameterListenerRef* out) {
   if ((!parameterProc && !eventProc) || !out) return paramErr;
-  auto listener = std::make_shared<AUListenerBase>();
+  auto listener = std::make_shared<Listener>();
   listener->parameterProc = parameterProc;
   listener->eventProc = eventProc;
   listener->refCon = refCon;
@@ -93,8 +96,7 @@ OSStatus Create(AUParameterListenerProc parameterProc, AUEventListenerProc event
   listener->interval = interval;
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  t.listeners[listener.get()] = listener;
-  *out = listener.get();
+  *out = t.listeners.Add(listener);
   return noErr;
 }
 
@@ -113,22 +115,22 @@ OSStatus AUEventListenerCreate(AUEventListenerProc proc, void* refCon, CFRunLoop
 OSStatus AUListenerDispose(AUParameterListenerRef listener) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  return t.listeners.erase(listener) ? noErr : paramErr;
+  return t.listeners.Remove(listener) ? noErr : paramErr;
 }
 
 OSStatus AUListenerAddParameter(AUParameterListenerRef listener, void*, const AudioUnitParameter* parameter) {
   if (!parameter) return paramErr;
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  auto it = t.listeners.find(listener);
-  if (it == t.listeners.end()) return paramErr;
-  if (it->second->eventProc) {
+  Listener* l = t.listeners.Find(listener);
+  if (!l) return paramErr;
+  if (l->eventProc) {
     AudioUnitEvent e{};
     e.mEventType = kAudioUnitEvent_ParameterValueChange;
     e.mArgument.mParameter = *parameter;
-    it->second->events.push_back(e);
+    l->events.push_back(e);
   } else {
-    it->second->parameters.push_back(*parameter);
+    l->parameters.push_back(*parameter);
   }
   return noErr;
 }
@@ -137,9 +139,9 @@ OSStatus AUListenerRemoveParameter(AUParameterListenerRef listener, void*, const
   if (!parameter) return paramErr;
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  auto it = t.listeners.find(listener);
-  if (it == t.listeners.end()) return paramErr;
-  auto& ps = it->second->parameters;
+  Listener* l = t.listeners.Find(listener);
+  if (!l) return paramErr;
+  auto& ps = l->parameters;
   for (auto p = ps.begin(); p != ps.end();) p = SameParameter(*p, *parameter) ? ps.erase(p) : p + 1;
   return noErr;
 }
@@ -148,9 +150,9 @@ OSStatus AUEventListenerAddEventType(AUEventListenerRef listener, void*, const A
   if (!event) return paramErr;
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  auto it = t.listeners.find(listener);
-  if (it == t.listeners.end() || !it->second->eventProc) return paramErr;
-  it->second->events.push_back(*event);
+  Listener* l = t.listeners.Find(listener);
+  if (!l || !l->eventProc) return paramErr;
+  l->events.push_back(*event);
   return noErr;
 }
 
@@ -158,9 +160,9 @@ OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void*, cons
   if (!event) return paramErr;
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  auto it = t.listeners.find(listener);
-  if (it == t.listeners.end()) return paramErr;
-  auto& es = it->second->events;
+  Listener* l = t.listeners.Find(listener);
+  if (!l) return paramErr;
+  auto& es = l->events;
   for (auto e = es.begin(); e != es.end();) e = SameEvent(*e, *event) ? es.erase(e) : e + 1;
   return noErr;
 }
@@ -199,7 +201,7 @@ OSStatus AUEventListenerNotify(AUEventListenerRef sendingListener, void* sending
 namespace audiounit {
 
 bool GetListenerSchedule(AUParameterListenerRef listener, CFRunLoopRef* outRunLoop, Float32* outInterval) {
-  std::shared_ptr<AUListenerBase> l = Find(listener);
+  std::shared_ptr<Listener> l = Find(listener);
   if (!l) return false;
   if (outRunLoop) *outRunLoop = l->runLoop;
   if (outInterval) *outInterval = l->interval;
@@ -209,7 +211,7 @@ bool GetListenerSchedule(AUParameterListenerRef listener, CFRunLoopRef* outRunLo
 long CountListeners() {
   Table& t = TheTable();
   std::lock_guard<std::mutex> hold(t.lock);
-  return (long)t.listeners.size();
+  return (long)t.listeners.Size();
 }
 
 }  // namespace audiounit

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +11,7 @@
 #include "audiounit/ComponentParameters.h"
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFString.h"
+#include "corefoundation/SerialHandles.h"
 
 struct ComponentRecord {
   ComponentDescription description;
@@ -20,19 +20,21 @@ struct ComponentRecord {
   bool registered;
 };
 
-struct ComponentInstanceRecord {
+namespace {
+
+struct Instance {
   Component component;
   Handle storage;
 };
-
-namespace {
 
 struct Registry {
   std::mutex lock;
   // Records are never freed while the process runs: an instance of an unregistered component
   // still points at its record, which then refuses it.
   std::list<ComponentRecord> components;
-  std::map<ComponentInstance, std::unique_ptr<ComponentInstanceRecord>> instances;
+  // Open instances by their references, which are serials: a closed instance's reference is
+  // refused even once a later instance takes its memory.
+  corefoundation::SerialHandles<ComponentInstance, std::unique_ptr<Instance>> instances;
 };
 
 Registry& TheRegistry() {
@@ -50,10 +52,10 @@ bool Matches(const ComponentDescription& have, const ComponentDescription& want)
 ComponentRoutineProcPtr EntryOf(ComponentInstance instance, Handle* storage) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> hold(r.lock);
-  auto it = r.instances.find(instance);
-  if (it == r.instances.end() || !it->second->component->registered) return nullptr;
-  if (storage) *storage = it->second->storage;
-  return it->second->component->entry;
+  const Instance* found = r.instances.Find(instance);
+  if (!found || !found->component->registered) return nullptr;
+  if (storage) *storage = found->storage;
+  return found->component->entry;
 }
 
 }  // namespace
@@ -129,15 +131,13 @@ OSErr OpenAComponent(Component component, ComponentInstance* outInstance) {
     bool known = false;
     for (ComponentRecord& c : r.components) known = known || (&c == component && c.registered);
     if (!known) return invalidComponentID;
-    auto record = std::make_unique<ComponentInstanceRecord>(ComponentInstanceRecord{component, nullptr});
-    instance = record.get();
-    r.instances[instance] = std::move(record);
+    instance = r.instances.Add(std::make_unique<Instance>(Instance{component, nullptr}));
   }
   ComponentParameters p = audiounit::MakeParameters(instance);
   ComponentResult result = CallComponent(instance, kComponentOpenSelect, &p);
   if (result != noErr) {
     std::lock_guard<std::mutex> hold(r.lock);
-    r.instances.erase(instance);
+    r.instances.Remove(instance);
     return (OSErr)result;
   }
   *outInstance = instance;
@@ -148,34 +148,33 @@ OSErr CloseComponent(ComponentInstance instance) {
   Registry& r = TheRegistry();
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (!r.instances.count(instance)) return (OSErr)badComponentInstance;
+    if (!r.instances.Contains(instance)) return (OSErr)badComponentInstance;
   }
   ComponentParameters p = audiounit::MakeParameters(instance);
   ComponentResult result = CallComponent(instance, kComponentCloseSelect, &p);
   std::lock_guard<std::mutex> hold(r.lock);
-  r.instances.erase(instance);
+  r.instances.Remove(instance);
   return (OSErr)result;
 }
 
 void SetComponentInstanceStorage(ComponentInstance instance, Handle storage) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> hold(r.lock);
-  auto it = r.instances.find(instance);
-  if (it != r.instances.end()) it->second->storage = storage;
+  if (Instance* found = r.instances.Find(instance)) found->storage = storage;
 }
 
 Handle GetComponentInstanceStorage(ComponentInstance instance) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> hold(r.lock);
-  auto it = r.instances.find(instance);
-  return it == r.instances.end() ? nullptr : it->second->storage;
+  const Instance* found = r.instances.Find(instance);
+  return found ? found->storage : nullptr;
 }
 
 Component GetComponentOfInstance(ComponentInstance instance) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> hold(r.lock);
-  auto it = r.instances.find(instance);
-  return it == r.instances.end() ? nullptr : it->second->component;
+  const Instance* found = r.instances.Find(instance);
+  return found ? found->component : nullptr;
 }
 
 ComponentResult CallComponent(ComponentInstance instance, int16_t what, ComponentParameters* params) {

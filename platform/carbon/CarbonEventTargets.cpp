@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <set>
+#include <memory>
 #include <vector>
 
 #include "carbon/EventTargetProbe.h"
+#include "corefoundation/SerialHandles.h"
 
 struct OpaqueEventRef {
   struct Parameter {
@@ -18,18 +19,6 @@ struct OpaqueEventRef {
   UInt32 kind;
   EventTime when;
   std::map<EventParamName, Parameter> parameters;
-};
-
-struct OpaqueEventHandlerRef {
-  EventTargetRef target;
-  EventHandlerUPP proc;
-  void* userData;
-  std::vector<EventTypeSpec> types;
-
-  bool Takes(UInt32 eventClass, UInt32 kind) const {
-    return std::any_of(types.begin(), types.end(),
-                       [&](const EventTypeSpec& t) { return t.eventClass == eventClass && t.eventKind == kind; });
-  }
 };
 
 struct OpaqueEventTargetRef {
@@ -45,8 +34,27 @@ struct OpaqueEventHandlerCallRef {
 
 namespace {
 
-// Handlers installed and not yet removed: removing one whose target went away answers paramErr.
-std::set<EventHandlerRef> liveHandlers;
+struct Handler {
+  EventTargetRef target;
+  EventHandlerUPP proc;
+  void* userData;
+  std::vector<EventTypeSpec> types;
+
+  bool Takes(UInt32 eventClass, UInt32 kind) const {
+    return std::any_of(types.begin(), types.end(),
+                       [&](const EventTypeSpec& t) { return t.eventClass == eventClass && t.eventKind == kind; });
+  }
+};
+
+// Handlers installed and not yet removed, by their references, which are serials: removing one
+// that is gone (removed, or its target disposed of) answers paramErr even once a later handler
+// takes its memory, and a delivery never runs a later handler in the place of a removed one.
+// Never destroyed, so a target disposed of by a static destructor at exit still finds it.
+typedef corefoundation::SerialHandles<EventHandlerRef, std::unique_ptr<Handler>> HandlerTable;
+HandlerTable& Handlers() {
+  static auto* table = new HandlerTable;
+  return *table;
+}
 
 // Offers the event to the handlers of `target` from `index` on, then to its parents. Handlers may
 // install or remove handlers while they run, so the list is copied first.
@@ -54,9 +62,9 @@ OSStatus Deliver(EventRef event, EventTargetRef target, size_t index) {
   for (; target; target = target->parent, index = 0) {
     const std::vector<EventHandlerRef> handlers = target->handlers;
     for (size_t i = index; i < handlers.size(); ++i) {
-      EventHandlerRef handler = handlers[i];
-      if (std::find(target->handlers.begin(), target->handlers.end(), handler) == target->handlers.end()) continue;
-      if (!handler->Takes(event->eventClass, event->kind)) continue;
+      if (std::find(target->handlers.begin(), target->handlers.end(), handlers[i]) == target->handlers.end()) continue;
+      const Handler* handler = Handlers().Find(handlers[i]);
+      if (!handler || !handler->Takes(event->eventClass, event->kind)) continue;
       OpaqueEventHandlerCallRef next{target, i + 1};
       const OSStatus status = handler->proc(&next, event, handler->userData);
       if (status != eventNotHandledErr) return status;
@@ -74,20 +82,18 @@ void DisposeEventHandlerUPP(EventHandlerUPP) {}
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UInt32 count, const EventTypeSpec* types,
                              void* userData, EventHandlerRef* outRef) {
   if (!target || !handler || (count > 0 && !types)) return paramErr;
-  auto* record = new OpaqueEventHandlerRef{target, handler, userData, std::vector<EventTypeSpec>(types, types + count)};
-  target->handlers.insert(target->handlers.begin(), record);
-  liveHandlers.insert(record);
-  if (outRef) *outRef = record;
+  const EventHandlerRef ref = Handlers().Add(std::unique_ptr<Handler>(
+      new Handler{target, handler, userData, std::vector<EventTypeSpec>(types, types + count)}));
+  target->handlers.insert(target->handlers.begin(), ref);
+  if (outRef) *outRef = ref;
   return noErr;
 }
 
-OSStatus RemoveEventHandler(EventHandlerRef handler) {
-  if (!handler || !liveHandlers.erase(handler)) return paramErr;
+OSStatus RemoveEventHandler(EventHandlerRef ref) {
+  const std::unique_ptr<Handler> handler = Handlers().Remove(ref);
+  if (!handler) return paramErr;
   auto& list = handler->target->handlers;
-  auto found = std::find(list.begin(), list.end(), handler);
-  if (found == list.end()) return paramErr;
-  list.erase(found);
-  delete handler;
+  list.erase(std::remove(list.begin(), list.end(), ref), list.end());
   return noErr;
 }
 
@@ -161,23 +167,22 @@ void SetEventTargetParent(EventTargetRef target, EventTargetRef parent) {
 
 void DisposeEventTarget(EventTargetRef target) {
   if (!target) return;
-  for (EventHandlerRef handler : target->handlers) {
-    liveHandlers.erase(handler);
-    delete handler;
-  }
+  for (EventHandlerRef handler : target->handlers) Handlers().Remove(handler);
   delete target;
 }
 
 int CountEventHandlers(EventTargetRef target, UInt32 eventClass, UInt32 kind) {
   if (!target) return 0;
-  return int(std::count_if(target->handlers.begin(), target->handlers.end(),
-                           [&](EventHandlerRef h) { return h->Takes(eventClass, kind); }));
+  return int(std::count_if(target->handlers.begin(), target->handlers.end(), [&](EventHandlerRef ref) {
+    const Handler* handler = Handlers().Find(ref);
+    return handler && handler->Takes(eventClass, kind);
+  }));
 }
 
 int CountHandlers(EventTargetRef target) { return target ? int(target->handlers.size()) : 0; }
 
 HandlerTypes GetHandlerAt(EventTargetRef target, int index) {
-  EventHandlerRef h = target->handlers.at(size_t(index));
+  const Handler* h = Handlers().Find(target->handlers.at(size_t(index)));
   return HandlerTypes{h->proc, h->userData, int(h->types.size()), h->types.data()};
 }
 

@@ -50,6 +50,8 @@ std::map<NibKey, carbon::NibDescription>& Nibs() {
   return nibs;
 }
 
+// The controls of nib windows by their references. Window and control references are serials,
+// never reused, so a control of a disposed window is never taken for one of a later window.
 std::map<ControlRef, Control>& Controls() {
   static std::map<ControlRef, Control> controls;
   return controls;
@@ -154,10 +156,10 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef windowName, WindowRef* ou
   auto found = Nibs().find(NibKey(nib->bundleIdentifier, nib->name));
   if (found == Nibs().end() || UTF8(windowName) != nib->name) return kIBCarbonRuntimeCantFindObject;
   const carbon::NibDescription& description = found->second;
+  ForgetDisposedWindows();
   WindowRef window = nullptr;
   OSStatus status = CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &description.content, &window);
   if (status != noErr) return status;
-  ForgetDisposedWindows();
   std::shared_ptr<NibWindow> made(new NibWindow);
   made->bundleIdentifier = nib->bundleIdentifier;
   made->nib = nib->name;

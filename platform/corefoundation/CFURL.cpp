@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+__CFURL::~__CFURL() {
+  if (string) CFRelease(string);
+}
+
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle, Boolean isDirectory) {
   if (!path) return nullptr;
   auto* url = new __CFURL;

@@ -3,20 +3,13 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
 
 namespace {
 
-// The strings answered by CFURLGetString, by URL. An entry is made again when its URL's text has
-// changed, which only happens when a destroyed URL's address is reused.
-struct StringCache {
-  std::mutex lock;
-  std::unordered_map<const __CFURL*, std::pair<std::string, CFStringRef>> strings;
-};
-
-StringCache& Cache() {
-  static auto* cache = new StringCache;
-  return *cache;
+// Guards the string each URL makes at the first CFURLGetString, which any thread may call.
+std::mutex& StringLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
 }
 
 bool Unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
@@ -109,18 +102,9 @@ CFStringRef MakeString(const std::string& utf8) {
 
 CFStringRef CFURLGetString(CFURLRef url) {
   if (!url) return nullptr;
-  std::string text = TextOf(url);
-  StringCache& cache = Cache();
-  std::lock_guard<std::mutex> guard(cache.lock);
-  auto it = cache.strings.find(url);
-  if (it != cache.strings.end()) {
-    if (it->second.first == text) return it->second.second;
-    CFRelease(it->second.second);
-    cache.strings.erase(it);
-  }
-  CFStringRef s = MakeString(text);
-  cache.strings.emplace(url, std::make_pair(text, s));
-  return s;
+  std::lock_guard<std::mutex> guard(StringLock());
+  if (!url->string) url->string = MakeString(TextOf(url));
+  return url->string;
 }
 
 CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef text, CFURLRef) {

@@ -34,8 +34,9 @@ int32_t CProcess::GetControlValue(int32_t control) const {
 int32_t CProcess::SetControlValue(int32_t control, int32_t value) {
   CPluginControl* c = GetControl(control);
   if (!c) return kDAEErr_Param;
+  const bool changed = c->GetValue() != value;
   c->SetValue(value);
-  if (control != fHostSetting && fHost.controlChanged) fHost.controlChanged(fHost.context, control, value);
+  if (changed && control != fHostSetting && fHost.controlChanged) fHost.controlChanged(fHost.context, control, value);
   const int32_t result = ControlValueChanged(control);
   ForwardControlUpdate(control, value);
   return result;

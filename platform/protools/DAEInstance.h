@@ -33,7 +33,8 @@ class CEffectProcessRTAS;
 class CEffectType;
 class CPluginControl;
 
-class DAEInstance {
+// A struct, as the binary interface (protools/DAEPlugInInterface.h) declares it for C.
+struct DAEInstance {
  public:
   // Runs the type's process factory. Answers 0 and the new instance, or the refusal's code: the
   // factory's CDAEError, kDAEErr_InstantiationFailed for none, kDAEErr_WrongKind for a process of

@@ -60,6 +60,8 @@ ZApp::~ZApp() {
 
 ZApp* ZApp::GetApp() { return this; }
 
+uint64_t ZApp::GetAppSerial() { return ZAppServices::SerialOf(this); }
+
 // --- strings ---
 
 ZString ZApp::GetTitle() { return title; }

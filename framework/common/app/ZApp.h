@@ -94,6 +94,7 @@ class ZApp : public ZLooper, public ZAppServices {
   ~ZApp() override = 0;
 
   ZApp* GetApp() override;  // the application itself
+  uint64_t GetAppSerial() override;  // its own, while it is in the process-wide list
   // Handles "ZQUIT", "ZDOCUMENTNEW" (to the document manager), ZMENUINIT (items "Handle" and
   // "Position": the menu bar refreshes that menu), "ZABOUT", "ZSHOWDIALOG" and "ZSHOWSYSDIALOG"
   // (to the window manager, when there is one), "ZWINDOWCLOSED" and "ZGOTOURL" (item "URL");

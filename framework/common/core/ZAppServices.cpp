@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "ZStandardAlert.h"
@@ -18,7 +17,13 @@ std::mutex& ProcessLock() {
   return lock;
 }
 
-typedef std::pair<ZApp*, ZAppServices*> LiveApplication;
+struct LiveApplication {
+  ZApp* app;
+  ZAppServices* services;
+  uint64_t serial;
+};
+
+uint64_t lastSerial = 0;  // the serial given last, under the process lock
 
 std::vector<LiveApplication>& LiveApplications() {
   static std::vector<LiveApplication> applications;
@@ -34,7 +39,7 @@ ZString& Identifier() {
 
 ZAppServices::ZAppServices(ZApp* app) {
   std::lock_guard<std::mutex> guard(ProcessLock());
-  LiveApplications().emplace_back(app, this);
+  LiveApplications().push_back(LiveApplication{app, this, ++lastSerial});
 }
 
 ZAppServices::~ZAppServices() { LeaveProcessList(); }
@@ -42,7 +47,7 @@ ZAppServices::~ZAppServices() { LeaveProcessList(); }
 void ZAppServices::LeaveProcessList() {
   std::lock_guard<std::mutex> guard(ProcessLock());
   std::vector<LiveApplication>& live = LiveApplications();
-  live.erase(std::remove_if(live.begin(), live.end(), [this](const LiveApplication& a) { return a.second == this; }),
+  live.erase(std::remove_if(live.begin(), live.end(), [this](const LiveApplication& a) { return a.services == this; }),
              live.end());
 }
 
@@ -50,7 +55,23 @@ ZAppServices* ZAppServices::Of(ZApp* app) {
   if (!app) return nullptr;
   std::lock_guard<std::mutex> guard(ProcessLock());
   for (const LiveApplication& a : LiveApplications())
-    if (a.first == app) return a.second;
+    if (a.app == app) return a.services;
+  return nullptr;
+}
+
+uint64_t ZAppServices::SerialOf(ZApp* app) {
+  if (!app) return 0;
+  std::lock_guard<std::mutex> guard(ProcessLock());
+  for (const LiveApplication& a : LiveApplications())
+    if (a.app == app) return a.serial;
+  return 0;
+}
+
+ZAppServices* ZAppServices::OfSerial(uint64_t serial) {
+  if (!serial) return nullptr;
+  std::lock_guard<std::mutex> guard(ProcessLock());
+  for (const LiveApplication& a : LiveApplications())
+    if (a.serial == serial) return a.services;
   return nullptr;
 }
 
@@ -62,7 +83,7 @@ ZLooper* ZAppServices::LooperOf(ZApp* app) {
 ZApp* ZAppServices::GetCurrentApp() {
   std::lock_guard<std::mutex> guard(ProcessLock());
   const std::vector<LiveApplication>& live = LiveApplications();
-  return live.empty() ? nullptr : live.back().first;
+  return live.empty() ? nullptr : live.back().app;
 }
 
 bool ZAppServices::ShowAlert(int kind, bool fatal, const ZString& message, const ZString& explanation) {
@@ -73,7 +94,7 @@ bool ZAppServices::Alert(int kind, bool fatal, const ZString& message, const ZSt
   ZAppServices* current = nullptr;
   {
     std::lock_guard<std::mutex> guard(ProcessLock());
-    if (!LiveApplications().empty()) current = LiveApplications().back().second;
+    if (!LiveApplications().empty()) current = LiveApplications().back().services;
   }
   if (current) return current->ShowAlert(kind, fatal, message, explanation);
   return ShowStandardAlert(kind, fatal, message, explanation);

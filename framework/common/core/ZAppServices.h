@@ -13,11 +13,13 @@
 //
 // The process-wide list. Every application joins it when constructed and leaves it when
 // destroyed; Of finds an application's services in it, and the most recently constructed
-// application still in it is the current one.
+// application still in it is the current one. Each application gets a serial as it joins, never
+// given again in the process: who must ask about an application later (a looper made for it) keeps
+// its serial, which names that application and never one made later in its memory.
 //
-// Thread rule: the services are called on the application's thread (see ZApp). Of, GetCurrentApp,
-// Alert and the identifier may be called from any thread; the caller keeps the application alive
-// while it uses what they answer.
+// Thread rule: the services are called on the application's thread (see ZApp). Of, SerialOf,
+// OfSerial, GetCurrentApp, Alert and the identifier may be called from any thread; the caller
+// keeps the application alive while it uses what they answer.
 #pragma once
 
 #include <boost/shared_ptr.hpp>
@@ -81,6 +83,10 @@ class ZAppServices {
   static ZAppServices* Of(ZApp* app);
   // `app` as a looper (AsLooper), for the handlers made for it; null when Of finds none.
   static ZLooper* LooperOf(ZApp* app);
+  // The serial of `app`; 0 for null or an application that is not in the list.
+  static uint64_t SerialOf(ZApp* app);
+  // The services of the application with that serial; null once it has left the list, and for 0.
+  static ZAppServices* OfSerial(uint64_t serial);
   // The most recently constructed application still in the list; null when there is none.
   static ZApp* GetCurrentApp();
   // Shows the alert through the current application, or as the standard alert when no

@@ -38,9 +38,12 @@ void ZHandler::ExtractBody(boost::shared_ptr<ZXMLElement>) {}
 
 ZApp* ZHandler::GetApp() { return looper ? looper->GetApp() : nullptr; }
 
-ZAppServices* ZHandler::GetAppServices() { return ZAppServices::Of(GetApp()); }
+ZAppServices* ZHandler::GetAppServices() { return looper ? ZAppServices::OfSerial(looper->GetAppSerial()) : nullptr; }
 
-ZLooper* ZHandler::GetAppLooper() { return ZAppServices::LooperOf(GetApp()); }
+ZLooper* ZHandler::GetAppLooper() {
+  ZAppServices* services = GetAppServices();
+  return services ? services->AsLooper() : nullptr;
+}
 
 void ZHandler::SetLooper(ZLooper* newLooper) {
   if (looper) looper->RemoveHandler(this);

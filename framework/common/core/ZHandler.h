@@ -44,7 +44,8 @@ class ZHandler : public ZObject {
   // The application that owns the looper; null while detached.
   virtual ZApp* GetApp();
   // What this handler may ask of that application (ZAppServices), and the application as the
-  // looper of the handlers it makes; null while detached.
+  // looper of the handlers it makes, found by the serial its looper keeps; null while detached
+  // and once the application has left the process-wide list.
   ZAppServices* GetAppServices();
   ZLooper* GetAppLooper();
   // Leaves the current looper (losing the queued messages, also when `looper` is the same one)

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ZAppServices.h"
 #include "ZTimer.h"
 
 namespace tarvo {
 
-ZLooper::ZLooper(const char* name, ZApp* owner) : ZHandler(name, nullptr), owner(owner) { SetLooper(this); }
+ZLooper::ZLooper(const char* name, ZApp* owner)
+    : ZHandler(name, nullptr), owner(owner), ownerSerial(ZAppServices::SerialOf(owner)) {
+  SetLooper(this);
+}
 
 ZLooper::~ZLooper() {
   if (messageThread) {
@@ -26,6 +30,8 @@ ZLooper::~ZLooper() {
 }
 
 ZApp* ZLooper::GetApp() { return owner; }
+
+uint64_t ZLooper::GetAppSerial() { return ownerSerial; }
 
 void ZLooper::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   if (!message) return;

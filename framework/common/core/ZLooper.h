@@ -55,7 +55,8 @@ class ZTimer;
 
 class ZLooper : public ZHandler {
  public:
-  // `owner` is the application answered by GetApp (null for none). Starts no thread and no timer.
+  // `owner` is the application answered by GetApp (null for none); the looper keeps its serial
+  // too (GetAppSerial). Starts no thread and no timer.
   ZLooper(const char* name, ZApp* owner);
   // Stops the message thread (when there is one) and the timer, detaches every handler and drops
   // every queued record undelivered. A looper that runs a message thread is Quit by its owner
@@ -63,6 +64,10 @@ class ZLooper : public ZHandler {
   ~ZLooper() override = 0;
 
   ZApp* GetApp() override;  // any thread
+  // The serial of the application the looper was made for (ZAppServices::SerialOf), by which its
+  // handlers find that application's services: once it has gone they find nothing, even where a
+  // later application sits in its memory. 0 for none. Any thread.
+  virtual uint64_t GetAppSerial();
   // "ZQUEUECHANGED" drains the queue, "ZLOOPERSTART" runs Startup and then signals "looper
   // active", "ZQUIT" raises ZException -2 (a looper that can quit handles it
   // itself); other messages are ignored. Dispatching thread.
@@ -176,6 +181,7 @@ class ZLooper : public ZHandler {
   ZSemaphore aliveEvent{"looper alive", 0};    // signalled when the message thread's loop ends
 
   ZApp* owner;  // not owned
+  const uint64_t ownerSerial;  // owner's, when the looper was made
   EventLoopTimerRef timerRef = nullptr;
   std::unique_ptr<ZTimer> timer;
   std::unique_ptr<ZThread> messageThread;

@@ -35,8 +35,9 @@ class ZThread {
 
  private:
   std::string name;
-  ZThreadEntry entry;
-  void* argument;
+  // Kept as the thread was made with; the start routine gets its own copy, so nothing reads these.
+  [[maybe_unused]] ZThreadEntry entry;
+  [[maybe_unused]] void* argument;
   ZSemaphore startSemaphore;
   pthread_t thread;
   bool created;

@@ -128,7 +128,7 @@ class ZMenu : public ZObject {
   int32_t menuID;
   MenuRef menuRef;  // not owned
   ZString title;
-  bool popup;
+  [[maybe_unused]] bool popup;  // kept, not read
 };
 
 }  // namespace tarvo

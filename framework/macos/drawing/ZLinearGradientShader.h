@@ -24,7 +24,8 @@ class ZLinearGradientShader : public ZShadingFunction {
 
  private:
   ZColor mStart;
-  ZColor mEnd;
+  // Kept as given; Evaluate reads the start and the coefficients, which hold the end's part.
+  [[maybe_unused]] ZColor mEnd;
   float mQuadratic[4];  // a per component: red, green, blue, alpha
   float mLinear[4];     // b per component
 };

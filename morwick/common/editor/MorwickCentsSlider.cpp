@@ -13,8 +13,6 @@ namespace tarvo {
 namespace {
 
 const ZColor kLabelColour = {51, 51, 51, 255};
-const ZColor kTickDark = {0, 0, 0, 117};
-const ZColor kTickLight = {255, 255, 255, 28};
 
 const char* const kIntervalLabels[MorwickCentsSlider::kLabelledMarks] = {
     "-8VA", "", "", "", "", "P5", "", "", "M3", "", "", "", "0", "", "", "", "M3", "", "", "P5", "", "", "", "", "+8VA"};

@@ -44,6 +44,7 @@ OSStatus AUEventListenerCreate(AUEventListenerProc proc, void* refCon, CFRunLoop
                                Float32 notificationInterval, Float32 valueChangeGranularity,
                                AUEventListenerRef* outListener);
 // Disposes of either kind of listener; paramErr for one that is not (or no longer) known.
+// Listener references are serial numbers, never reused: a disposed one never names a later one.
 OSStatus AUListenerDispose(AUParameterListenerRef listener);
 
 OSStatus AUListenerAddParameter(AUParameterListenerRef listener, void* object, const AudioUnitParameter* parameter);

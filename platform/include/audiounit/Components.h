@@ -71,6 +71,7 @@ long CountComponents(const ComponentDescription* looking);
 // answered, the instance then being gone.
 OSErr OpenAComponent(Component component, ComponentInstance* outInstance);
 // Sends the close selector, then forgets the instance: badComponentInstance for an unknown one.
+// Instances are serial numbers, never reused: a closed instance never names a later one.
 OSErr CloseComponent(ComponentInstance instance);
 
 void SetComponentInstanceStorage(ComponentInstance instance, Handle storage);

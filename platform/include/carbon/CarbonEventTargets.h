@@ -156,7 +156,8 @@ void DisposeEventHandlerUPP(EventHandlerUPP upp);
 // null target or procedure, or types without a list.
 OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UInt32 count, const EventTypeSpec* types,
                              void* userData, EventHandlerRef* outRef);
-// paramErr for null, a handler already removed, or one whose target was disposed of.
+// paramErr for null, a handler already removed, or one whose target was disposed of. Handler
+// references are serial numbers, never reused: a removed handler's never names a later one.
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 OSStatus CallNextEventHandler(EventHandlerCallRef next, EventRef event);
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);

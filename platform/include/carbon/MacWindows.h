@@ -15,7 +15,9 @@
 // for tests (carbon/WindowRecorder.h); showing a hidden window invalidates all of its content. The
 // host simulator (carbon/HostSimulator.h) turns the region into draw events. A window reference
 // that is null or already disposed of is answered errInvalidWindowRef, and the call does nothing.
-// Tests can make a call fail once (carbon/WindowFailures.h).
+// Window and control references are serial numbers, never addresses, and never given twice: the
+// reference of a window or control disposed of names nothing, whatever is made after it. Tests
+// can make a call fail once (carbon/WindowFailures.h).
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once

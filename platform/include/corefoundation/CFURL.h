@@ -9,8 +9,15 @@ typedef CFIndex CFURLPathStyle;
 enum : CFURLPathStyle { kCFURLPOSIXPathStyle = 0 };
 
 struct __CFURL : __CFObject {
+  __CFURL() = default;
+  __CFURL(const __CFURL&) = delete;
+  __CFURL& operator=(const __CFURL&) = delete;
+  ~__CFURL() override;
   std::string path;  // UTF-8 POSIX path
   bool isDirectory = false;
+  // The string CFURLGetString answers (corefoundation/CFURLParts.h): made at its first call,
+  // released with the URL.
+  mutable CFStringRef string = nullptr;
 };
 typedef const __CFURL* CFURLRef;
 

@@ -37,7 +37,7 @@ class CEffectProcess : public CProcess {
   virtual void GetMeters(int32_t* values, char* clips);
 
  private:
-  friend class DAEInstance;
+  friend struct DAEInstance;
 
   int32_t fInputs = 0;
   int32_t fOutputs = 0;

@@ -35,7 +35,7 @@ class CEffectProcessAS : public virtual CEffectProcess {
   int32_t GetProcessMode() const { return fProcessMode; }
 
  private:
-  friend class DAEInstance;
+  friend struct DAEInstance;
 
   DAEAudioBlock fInputBlocks[kMaxChannels] = {};
   DAEAudioBlock fOutputBlocks[kMaxChannels] = {};

@@ -21,7 +21,7 @@ class CEffectProcessRTAS : public virtual CEffectProcess {
   int32_t GetHostBufferSize() const { return fHostBufferSize; }
 
  private:
-  friend class DAEInstance;
+  friend struct DAEInstance;
 
   int32_t fHostBufferSize = 32;
 };

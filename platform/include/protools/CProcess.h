@@ -55,9 +55,11 @@ class CProcess {
 
   // Sets a control's 32-bit value. The host's changes come through here too, so a plug-in that
   // overrides it sees every change; the base stores the value, tells the host when the plug-in
-  // itself made the change (the host records it as automation), and then calls
-  // ControlValueChanged and ForwardControlUpdate. Answers ControlValueChanged's answer, or
-  // kDAEErr_Param for a number that is no control.
+  // itself made the change and the value differs from the one the control held (the host records
+  // it as automation: a plug-in that sets every control to what it holds, as a recall of its
+  // whole state does, changes nothing the host keeps), and then calls ControlValueChanged and
+  // ForwardControlUpdate. Answers ControlValueChanged's answer, or kDAEErr_Param for a number that
+  // is no control.
   virtual int32_t SetControlValue(int32_t control, int32_t value);
   // Told after a control's value changed; answers 0. Empty here.
   virtual int32_t ControlValueChanged(int32_t control);
@@ -112,7 +114,7 @@ class CProcess {
   CProcessType* GetProcessType() const { return fType; }
 
  private:
-  friend class DAEInstance;
+  friend struct DAEInstance;
 
   std::vector<std::unique_ptr<CPluginControl>> fControls;
   int32_t fMasterBypass = 0;

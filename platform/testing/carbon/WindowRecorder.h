@@ -39,8 +39,8 @@ int16_t TitleBarHeight(WindowRef window);
 // Windows front to back, visible or not.
 std::vector<WindowRef> ListWindows();
 bool IsValidWindow(WindowRef window);
-// Every window made gets a serial number, never reused (0 for no window), so that what happened to
-// a window can be told apart from what happens to a later one at the same address.
+// Every window made gets a serial number, never reused (0 for no window or one disposed of), so
+// that what happened to a window can be told apart from what happens to a later one.
 uint64_t WindowSerial(WindowRef window);
 // ShowWindow, HideWindow and DisposeWindow of a valid window, oldest first, since the start.
 struct VisibilityCall {

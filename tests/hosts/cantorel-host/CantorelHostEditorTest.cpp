@@ -110,13 +110,17 @@ TEST_F(CantorelHostEditorTest, ScriptedActionsReachTheInstanceAsAUserWouldMakeTh
        }},
       {"a drag on a published control is one gesture", std::string("drag ") + kSpeedDrag + " 5\n",
        [&] {
-         EXPECT_NE(out.str().find(played + "7 changed, 1 released\n"), std::string::npos) << out.str();
+         // Seven values, the first of them the 50 ms the thumb stood at: six changes.
+         EXPECT_NE(out.str().find(played + "6 changed, 1 released\n"), std::string::npos) << out.str();
          EXPECT_EQ(Element("pitchCorrectionTime").find("floatvalue=\"50\""), std::string::npos) << "it moved";
        }},
-      {"recall B brings back what save to B kept",
+      // Mended: the recall told the host every control as changed, so the summary listed each with
+      // "1 changed"; now only the control whose value the recall changed is told.
+      {"recall B brings back what save to B kept and changes only what differed",
        std::string("click ") + kSaveB + "\ndrag " + kSpeedDrag + "\nclick " + kRecallB + "\n",
        [&] {
          EXPECT_NE(out.str().find(played), std::string::npos) << out.str();
+         EXPECT_EQ(out.str().find("Control   "), out.str().rfind("Control   ")) << "one control: " << out.str();
          EXPECT_NE(Element("pitchCorrectionTime").find("floatvalue=\"50\""), std::string::npos);
        }},
       {"keep scale named Mine adds it and selects it",

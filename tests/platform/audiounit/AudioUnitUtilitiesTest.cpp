@@ -102,6 +102,26 @@ TEST(AUListenerTest, ParameterSetsReachEveryListenerButTheSender) {
   AUListenerDispose(a);
 }
 
+// Mended: a listener's reference was its address; once a later listener took that memory, the
+// disposed reference added parameters to it and disposed of it. Now references are serials.
+TEST(AUListenerTest, ADisposedListenersReferenceNeverNamesALaterListener) {
+  FakeAudioUnitInstance unit;
+  unit->SetParameterInfo(1, MakeParameterInfo("Speed", kAudioUnitParameterUnit_Generic, 0, 10, 2));
+  AudioUnitParameter speed{unit.get(), 1, kAudioUnitScope_Global, 0};
+  Heard heard;
+  AUParameterListenerRef gone = nullptr, later = nullptr;
+  ASSERT_EQ(AUListenerCreate(ParameterHeard, &heard, nullptr, nullptr, 0, &gone), noErr);
+  ASSERT_EQ(AUListenerDispose(gone), noErr);
+  ASSERT_EQ(AUListenerCreate(ParameterHeard, &heard, nullptr, nullptr, 0, &later), noErr);
+  EXPECT_NE(later, gone);
+  EXPECT_EQ(AUListenerAddParameter(gone, nullptr, &speed), paramErr);
+  EXPECT_EQ(AUListenerDispose(gone), paramErr);
+  EXPECT_EQ(AUListenerAddParameter(later, nullptr, &speed), noErr);
+  EXPECT_EQ(AUParameterSet(nullptr, nullptr, &speed, 4, 0), noErr);
+  EXPECT_EQ(heard.calls, std::vector<std::string>{"param 1=4"});
+  EXPECT_EQ(AUListenerDispose(later), noErr);
+}
+
 TEST(AUListenerTest, EventListenersHearTheirEventTypesAndKeepTheirSchedule) {
   FakeAudioUnitInstance unit;
   unit->SetParameterInfo(1, MakeParameterInfo("Speed", kAudioUnitParameterUnit_Generic, 0, 10, 2));

@@ -82,6 +82,23 @@ TEST_F(ComponentsTest, InstanceCallsReachTheEntryWithTheirStorage) {
   EXPECT_EQ(CloseComponent(instance), (OSErr)badComponentInstance);
 }
 
+// Mended: an instance's reference was its record's address; once a later instance took that
+// memory, calls with the closed instance's reference reached the later one, and closing it again
+// closed that one. Now references are serials.
+TEST_F(ComponentsTest, AClosedInstancesReferenceNeverReachesALaterInstance) {
+  ComponentInstance gone = nullptr, later = nullptr;
+  ASSERT_EQ(OpenAComponent(component, &gone), noErr);
+  ASSERT_EQ(CloseComponent(gone), noErr);
+  ASSERT_EQ(OpenAComponent(component, &later), noErr);
+  EXPECT_NE(later, gone);
+  ComponentParameters p = audiounit::MakeParameters(8);
+  EXPECT_EQ(CallComponent(gone, 100, &p), badComponentInstance);
+  EXPECT_EQ(CloseComponent(gone), (OSErr)badComponentInstance);
+  EXPECT_EQ(GetComponentInstanceStorage(gone), nullptr);
+  EXPECT_EQ(CallComponent(later, 100, &p), 50);
+  EXPECT_EQ(CloseComponent(later), noErr);
+}
+
 TEST_F(ComponentsTest, RefusedOpensAndUnregisteredComponentsLeaveNoInstance) {
   gOpenResult = -108;
   ComponentInstance instance = (ComponentInstance)1;

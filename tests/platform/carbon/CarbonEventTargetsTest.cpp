@@ -85,6 +85,19 @@ TEST_F(EventTargetsTest, OnlyHandlersInstalledForTheEventsClassAndKindRunAndARem
   EXPECT_EQ(carbon::CountHandlers(target), 1);
 }
 
+// Mended: a handler's reference was its address; once a later handler took that memory, removing
+// the old reference again removed the later handler. Now references are serials.
+TEST_F(EventTargetsTest, ARemovedHandlersReferenceNeverRemovesALaterHandler) {
+  Handler first{&recorder, "first", noErr}, later{&recorder, "later", noErr};
+  EventHandlerRef gone = Install(target, first);
+  ASSERT_EQ(RemoveEventHandler(gone), noErr);
+  EventHandlerRef kept = Install(target, later);
+  EXPECT_NE(kept, gone);
+  EXPECT_EQ(RemoveEventHandler(gone), paramErr);
+  EXPECT_EQ(SendEventToEventTarget(event, target), noErr);
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"later"});
+}
+
 TEST_F(EventTargetsTest, ParametersAreReadBackOnlyAsTheTypeTheyWereStoredWith) {
   const Point where{20, 10};
   ASSERT_EQ(SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof where, &where), noErr);

@@ -42,6 +42,39 @@ TEST_F(MacWindowsTest, ANullOrDisposedWindowIsAnsweredInvalidAndNothingHappens) 
   EXPECT_TRUE(carbon::TakeInvalidations().empty());
 }
 
+// Mended: window and control references were their addresses, so a disposed window's reference
+// named the next window made in its memory, which an optimised build's allocator does at once,
+// and a disposed pane's the next pane. Now references are serials: a disposed window or control
+// stays unknown, and nothing done with its reference reaches one made later.
+TEST_F(MacWindowsTest, ADisposedWindowsOrControlsReferenceNeverNamesOneMadeLater) {
+  const Rect content{0, 0, 10, 10}, paneBounds{1, 1, 5, 5};
+  WindowRef gone = nullptr;
+  ControlRef gonePane = nullptr;
+  ASSERT_EQ(CreateNewWindow(kPlainWindowClass, 0, &content, &gone), noErr);
+  ASSERT_EQ(CreateUserPaneControl(gone, &paneBounds, 0, &gonePane), noErr);
+  DisposeWindow(gone);
+  std::vector<WindowRef> later;
+  for (int i = 0; i < 4; ++i) {
+    WindowRef made = nullptr;
+    ControlRef pane = nullptr;
+    ASSERT_EQ(CreateNewWindow(kPlainWindowClass, 0, &content, &made), noErr);
+    ASSERT_EQ(CreateUserPaneControl(made, &paneBounds, 0, &pane), noErr);
+    EXPECT_NE(made, gone);
+    EXPECT_NE(pane, gonePane);
+    later.push_back(made);
+  }
+  EXPECT_FALSE(carbon::IsValidWindow(gone));
+  EXPECT_EQ(carbon::WindowSerial(gone), 0u);
+  EXPECT_EQ(GetControlOwner(gonePane), nullptr);
+  DisposeControl(gonePane);
+  DisposeWindow(gone);
+  for (WindowRef made : later) {
+    EXPECT_TRUE(carbon::IsValidWindow(made));
+    EXPECT_EQ(carbon::ListUserPanes(made).size(), 1u);
+    DisposeWindow(made);
+  }
+}
+
 // Mended: every invalidation went to a process-wide list that only tests emptied, so an open
 // editor (24 invalidations a second) grew by 100 MB in a virtual day. Now the list is kept only
 // while a test records; the window's invalid region, which draw events read, is kept either way.

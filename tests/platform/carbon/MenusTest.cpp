@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ std::string ItemText(MenuRef menu, MenuItemIndex item) {
 
 // A length-prefixed Mac OS Roman string.
 std::vector<unsigned char> PascalBytes(const std::string& text) {
-  std::vector<unsigned char> bytes(1, static_cast<unsigned char>(text.size()));
-  bytes.insert(bytes.end(), text.begin(), text.end());
+  std::vector<unsigned char> bytes(text.size() + 1);
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + 1);
   return bytes;
 }
 

@@ -65,6 +65,21 @@ TEST_F(PlugInMidiTest, ValuesAPlugInSetsReachTheHostBetweenTouchAndRelease) {
   EXPECT_EQ(value, INT32_MAX);
 }
 
+// Mended: the host was told of every value the plug-in set, the value a control already held
+// included, so a recall of the whole state told every control as changed. Now the host hears only
+// of a new value; the gesture around it still reaches it.
+TEST_F(PlugInMidiTest, AValueAControlAlreadyHoldsIsNotToldAsAChange) {
+  typedef ControlEvent E;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(instance->DeliverMidi(0, {MidiNoteOn(0, 0, 50, 4)}), kDAENoErr);
+    ASSERT_EQ(instance->Idle(), kDAENoErr);
+  }
+  const std::vector<E> told = instance->TakeControlEvents();
+  ASSERT_EQ(told.size(), 10u);
+  EXPECT_EQ(std::vector<E>(told.begin() + 6, told.end()),
+            (std::vector<E>{{E::kTouched, 2, 0}, {E::kReleased, 2, 0}, {E::kTouched, 3, 0}, {E::kReleased, 3, 0}}));
+}
+
 TEST_F(PlugInMidiTest, TheMidiChunkSavesWhichNodesTakeEvents) {
   std::vector<uint8_t> enabled;
   ASSERT_EQ(instance->GetChunk(FourCC("midi"), &enabled), kDAENoErr);

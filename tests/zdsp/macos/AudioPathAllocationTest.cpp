@@ -18,10 +18,18 @@ namespace {
 using tarvo::ZBuffer;
 using tarvo::test::AudioThreadScope;
 
+// Mended: the block was never used, so an optimising build removed its new and delete (as the
+// language allows) and the counter saw nothing. Now its address goes to a volatile, which the
+// compiler must write, so the allocation stays.
 TEST(AudioPathAllocation, TheCounterSeesAllocationsInsideTheScope) {
+  static float* volatile seen = nullptr;
   AudioThreadScope scope;
   std::unique_ptr<float[]> p(new float[4]);
+  seen = p.get();
   EXPECT_EQ(scope.Allocations(), 1);
+  EXPECT_NE(seen, nullptr);
+  p.reset();
+  EXPECT_EQ(scope.Frees(), 1);
 }
 
 TEST(AudioPathAllocation, TransformsWindowsGainsDetectorsAndDelayLinesAllocateNothingPerBlock) {

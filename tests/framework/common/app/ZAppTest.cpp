@@ -1,6 +1,8 @@
 #include <atomic>
+#include <cstdint>
 #include <boost/shared_ptr.hpp>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,21 +167,48 @@ TEST(ZApp, NoCurrentApplicationRemainsOnceTheLastOneIsGone) {
   EXPECT_EQ(ZApp::GetCurrentApp(), nullptr);
 }
 
-// The layers below the shell find an application's services, and its looper, by the application;
-// an application that has gone is no longer found, and null finds nothing.
+// The layers below the shell find an application's services, and its looper, by the application
+// while it lives or by its serial; an application that has gone is no longer found by its serial,
+// and null finds nothing.
 TEST_F(ZAppTest, TheServicesOfAnApplicationAreFoundWhileItLives) {
   EXPECT_EQ(ZAppServices::Of(&app), static_cast<ZAppServices*>(&app));
   EXPECT_EQ(ZAppServices::LooperOf(&app), static_cast<ZLooper*>(&app));
   EXPECT_EQ(ZAppServices::Of(&app)->GetClassRegistry(), app.GetClassRegistry());
-  ShellApp* gone = nullptr;
+  EXPECT_EQ(ZAppServices::OfSerial(ZAppServices::SerialOf(&app)), static_cast<ZAppServices*>(&app));
+  uint64_t gone = 0;
   {
     ShellApp second;
-    gone = &second;
-    EXPECT_EQ(ZAppServices::Of(gone), static_cast<ZAppServices*>(&second));
+    gone = ZAppServices::SerialOf(&second);
+    EXPECT_NE(gone, 0u);
+    EXPECT_NE(gone, ZAppServices::SerialOf(&app));
+    EXPECT_EQ(ZAppServices::Of(&second), static_cast<ZAppServices*>(&second));
+    EXPECT_EQ(ZAppServices::OfSerial(gone), static_cast<ZAppServices*>(&second));
   }
-  EXPECT_EQ(ZAppServices::Of(gone), nullptr);
-  EXPECT_EQ(ZAppServices::LooperOf(gone), nullptr);
+  EXPECT_EQ(ZAppServices::OfSerial(gone), nullptr);
   EXPECT_EQ(ZAppServices::Of(nullptr), nullptr);
+  EXPECT_EQ(ZAppServices::LooperOf(nullptr), nullptr);
+  EXPECT_EQ(ZAppServices::SerialOf(nullptr), 0u);
+  EXPECT_EQ(ZAppServices::OfSerial(0), nullptr);
+}
+
+// Mended: handlers found their application's services by the application's address, so a looper
+// that outlived its application reached whichever application was made next in that memory (and
+// the test of it asked about a destroyed application's address). Now a looper keeps its
+// application's serial, and its handlers find nothing once that application has gone.
+TEST(ZApp, ALooperThatOutlivesItsApplicationNeverReachesOneMadeInItsMemory) {
+  alignas(ShellApp) unsigned char memory[sizeof(ShellApp)];
+  ShellApp* first = new (memory) ShellApp;
+  RecordingLooper looper("made for the first", nullptr, first);
+  RecordingHandler handler("handler", &looper, nullptr);
+  EXPECT_EQ(handler.GetAppServices(), static_cast<ZAppServices*>(first));
+  EXPECT_EQ(handler.GetAppLooper(), static_cast<ZLooper*>(first));
+  first->~ShellApp();
+  EXPECT_EQ(handler.GetAppServices(), nullptr);
+  ShellApp* second = new (memory) ShellApp;
+  EXPECT_EQ(handler.GetAppServices(), nullptr);
+  EXPECT_EQ(handler.GetAppLooper(), nullptr);
+  EXPECT_EQ(second->GetAppServices(), static_cast<ZAppServices*>(second));
+  second->~ShellApp();
 }
 
 TEST_F(ZAppTest, AccessorsAnswerTheCurrentDocumentAndTheCurrentWindow) {

@@ -3,6 +3,7 @@
 // their settings chunk as text.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -118,8 +119,9 @@ class CantorelInstanceTest : public ::testing::Test {
 
 // A settings chunk holding `text`: `header`'s 56 bytes with the size word of the new length.
 inline std::vector<uint8_t> SettingsChunkOf(const std::vector<uint8_t>& header, const std::string& text) {
-  std::vector<uint8_t> chunk(header.begin(), header.begin() + kChunkHeaderSize);
-  chunk.insert(chunk.end(), text.begin(), text.end());
+  std::vector<uint8_t> chunk(kChunkHeaderSize + text.size());
+  std::copy(header.begin(), header.begin() + kChunkHeaderSize, chunk.begin());
+  std::copy(text.begin(), text.end(), chunk.begin() + kChunkHeaderSize);
   const int32_t size = int32_t(chunk.size());
   std::memcpy(chunk.data(), &size, sizeof size);
   return chunk;
