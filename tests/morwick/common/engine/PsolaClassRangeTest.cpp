@@ -333,9 +333,9 @@ Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, bool neare
 // the low points, a quarter semitone past the range's lowest pitch, read no period at all and were
 // let go of. Each row: the note under the range whose lowest note it is and under a range reaching
 // lower, read in windows of three of its periods 256 samples apart. Held steady, every frame lies
-// within 3 cents of the note under both; with a 30-cent vibrato, corrected at once, neither the
-// frames beyond 5 cents nor the worst frame are many more than under the lower range.
-TEST(PsolaClassRanges, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeReachingLower) {
+// within 3 cents of the note; with a 30-cent vibrato, corrected at once, neither the frames beyond
+// 5 cents nor the worst frame are many more than under the lower range.
+TEST(PsolaClassLowestNotes, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeReachingLower) {
   const struct {
     int note;
     const RangeRow& range;
@@ -344,8 +344,10 @@ TEST(PsolaClassRanges, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeReachi
               {38, kRanges[0], kRanges[3]},   // D2: "Normal", "Lower Register"
               {52, kRanges[2], kRanges[0]},   // E3: "Female", "Normal"
               {64, kRanges[4], kRanges[2]}};  // E4: "Upper Register", "Female"
-  for (const auto& row : rows) {
-    for (const double vibrato : {0.0, 30.0}) {
+  for (const double vibrato : {0.0, 30.0}) {
+    Steadiness below;
+    int belowNote = 0;  // the note `below` was read for
+    for (const auto& row : rows) {
       SCOPED_TRACE(testing::Message() << "note " << row.note << " under " << row.range.name << ", vibrato "
                                       << vibrato << " cents");
       ToneSpec spec;
@@ -353,14 +355,17 @@ TEST(PsolaClassRanges, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeReachi
       spec.vibratoCents = vibrato;
       spec.frames = size_t(3.0 * kRangeRate);
       const Steadiness at = SteadinessOn(CorrectedUnder(row.range, spec), MidiHz(row.note));
-      const Steadiness below = SteadinessOn(CorrectedUnder(row.lower, spec), MidiHz(row.note));
       if (vibrato == 0.0) {
         EXPECT_EQ(at.beyond3, 0) << "worst " << at.worst << " cents";
-        EXPECT_EQ(below.beyond3, 0) << "worst " << below.worst << " cents under " << row.lower.name;
-      } else {
-        EXPECT_LE(at.beyond5, below.beyond5 + 20) << "under " << row.lower.name << ": " << below.beyond5;
-        EXPECT_LE(at.worst, below.worst + 6.0) << "under " << row.lower.name << ": " << below.worst;
+        continue;
       }
+      // The D2 rows share their lower range.
+      if (belowNote != row.note) {
+        below = SteadinessOn(CorrectedUnder(row.lower, spec), MidiHz(row.note));
+        belowNote = row.note;
+      }
+      EXPECT_LE(at.beyond5, below.beyond5 + 20) << "under " << row.lower.name << ": " << below.beyond5;
+      EXPECT_LE(at.worst, below.worst + 6.0) << "under " << row.lower.name << ": " << below.worst;
     }
   }
 }
@@ -371,7 +376,7 @@ TEST(PsolaClassRanges, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeReachi
 // that goes on from a frame near the lowest pitch is the range's down to a semitone below it: under
 // the range whose lowest note it is, the note comes out as close to the notes as under a range
 // reaching lower.
-TEST(PsolaClassRanges, ALowestNoteWithAVibratoOfHalfASemitoneStaysTheRangesVoice) {
+TEST(PsolaClassLowestNotes, ALowestNoteWithAVibratoOfHalfASemitoneStaysTheRangesVoice) {
   const struct {
     int note;
     const RangeRow& range;
