@@ -166,6 +166,17 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   lagsFilled = 0;
+  soundFrom = -lead;
+  soundTo = length;
+}
+
+// Exact zeros at either end of the lead and the frame are the silence before a sound or after it.
+void FramePeriod::FindSound() {
+  const float* x = frameSamples.data() + leadCapacity;
+  soundFrom = -lead;
+  while (soundFrom < windowLength && x[soundFrom] == 0.0f) ++soundFrom;
+  soundTo = windowLength;
+  while (soundTo > soundFrom && x[soundTo - 1] == 0.0f) --soundTo;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -184,6 +195,7 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
 // alike, on average, over the lags before it (the aperiodicity).
 const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
+  FindSound();
   // A voice sung a little outside the range is looked for too.
   const int32_t first = std::max(1, shortestPeriod / lagStep - 1);
   const int32_t last = std::min(lagCount - 2, longestPeriod / lagStep + 2);
@@ -292,6 +304,12 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   // as sharp for a few periods. A stage that reaches its end still climbing hands on to the next,
   // whose run is centred anew: one run for the whole span would start a bottom note's comparison
   // far before the frame's middle, and a voice with a vibrato was read as it sang 3 ms earlier.
+  // The runs stay within the frame's sound (FindSound): where the frame starts in the silence before
+  // a sound or ends in the silence after it, a run that reached into the silence compared the sound
+  // with nothing, the more so the longer the lag, and a tone a little below the range repeated
+  // better after a lag inside the range than after its own period: a near-sine 75 cents below
+  // "Female" was taken for a voice at 176 Hz in its first frame, one 75 cents below "Normal" for a
+  // voice at 74 Hz in its last.
   const int32_t stageSpan = std::min(kStageSpan, span);
   float correlations[2 * kStageSpan + 5];
   CorrelationPeak peak{start, 0.0f, 0.0f};
@@ -303,8 +321,9 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   };
   for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
     const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
-    count = std::max(std::min(RepeatLength(centre), windowLength - reach), std::min(centre, windowLength + lead - reach));
-    from = std::clamp((windowLength - centre - count) / 2, -lead, windowLength - reach - count);
+    const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
+    count = std::max(std::min(RepeatLength(centre), soundTo - std::max(0, soundFrom) - reach), std::min(centre, held));
+    from = std::max(soundFrom, std::min((windowLength - centre - count) / 2, soundTo - reach - count));
     first = centre - stageSpan - 2;
     std::fill(correlations, correlations + 2 * stageSpan + 5, 2.0f);  // 2: not taken yet
     peak = ClimbToPeak(centre, stageSpan, correlationAt);
@@ -325,10 +344,10 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
 
 // A voice repeats after its period or, read an octave or a twelfth above itself (a tone whose
 // fundamental is weak), after two or three of those periods; those are compared over the samples
-// the period read itself takes, or over what the frame holds beyond the lag where that is less,
-// but at least one period read. Noise that the band reads as voiced (breath: a band rising over
-// the high-pass of its hiss spreads like harmonics) does not repeat there, and noise that changes
-// slowly repeats there no better than it stays alike over shorter lags.
+// the period read itself takes, or over what the frame's sound holds beyond the lag where that is
+// less, but at least one period read. Noise that the band reads as voiced (breath: a band rising
+// over the high-pass of its hiss spreads like harmonics) does not repeat there, and noise that
+// changes slowly repeats there no better than it stays alike over shorter lags.
 bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   if (std::isnan(repeat.correlation)) return true;  // the frame cannot tell
   const float period = sampleRate / repeat.pitch;
@@ -339,10 +358,13 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   if (voiced(period, repeat.correlation)) return true;
   for (int32_t multiple = 2; multiple <= 3; ++multiple) {
     const int32_t lag = int32_t(float(multiple) * period + 0.5f);
-    const int32_t count = std::min(windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
+    const int32_t first = std::max(0, soundFrom);
+    const int32_t count = std::min(soundTo - first - lag - 1, RepeatLength(int32_t(period + 0.5f)));
     if (count < int32_t(period)) break;
-    for (int32_t near = lag - 1; near <= lag + 1; ++near)
-      if (voiced(float(near), FrameRepeat((windowLength - near - count) / 2, near, count))) return true;
+    for (int32_t near = lag - 1; near <= lag + 1; ++near) {
+      const int32_t from = std::max(first, std::min((windowLength - near - count) / 2, soundTo - near - count));
+      if (voiced(float(near), FrameRepeat(from, near, count))) return true;
+    }
   }
   return false;
 }

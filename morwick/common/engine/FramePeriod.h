@@ -76,7 +76,7 @@ class FramePeriod {
   const Reading& Read(const float* power, int32_t bins);
   const Reading& Last() const { return reading; }
 
-  // The frame compared with itself one period later, over one run of its samples for every lag:
+  // The frame compared with itself one period later, over one run of its sound for every lag:
   // the pitch at the lag of the best correlation uphill from the period of `hertz`, at most
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
   // not a number where the frame cannot hold the lags.
@@ -122,11 +122,15 @@ class FramePeriod {
   bool FillLags(const float* power, int32_t bins, int32_t last);
   // The reading at a lag where the coarse autocorrelation peaks (samples).
   Reading RefineAt(float lag) const;
+  // Where the frame's sound starts and ends: soundFrom and soundTo.
+  void FindSound();
 
   // --- the frame ---
   ZZeroedArray<float> frameSamples;     // the analysed frame after leadCapacity samples, not windowed
   int32_t leadCapacity = 0;             // samples before the frame: a quarter of the largest frame
   int32_t lead = 0;                     // samples before the frame the engine fills: half a longest period
+  int32_t soundFrom = 0;                // the first sample of sound from the lead's start (-lead up), once Read
+  int32_t soundTo = 0;                  // one past the last sample of sound (windowLength down), once Read
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame

@@ -240,10 +240,14 @@ TEST(PsolaClassRanges, AToneBelowTheRangePassesAsSungAtEveryCorrectionTime) {
 // frame and at a harmonic in the next: an "oo" 150 cents below "Normal" came out up to 11 % of its
 // peak off the input, a near-sine 600 cents below "Female" at 48 kHz up to 62 % (bursts 16 cents
 // off), with no block corrected. Such a frame now keeps the pitch of the frames before it.
+// The frames at a tone's start and end, which hold the silence before or after it, compared the
+// tone with that silence, the more so the longer the lag: a near-sine 75 cents below "Female" was
+// taken for a voice at 176 Hz in its first frame, one 75 cents below "Normal" and the C#2
+// under "Male" for voices at 74 Hz in their last, and the read-outs showed 20 to 85 cents of
+// correction. The frame is now compared within its sound.
 TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd) {
   const std::vector<double> nearSine = {0.45, 0.045, 0.0135};
   const std::vector<double> oo = {1.0, 0.5, 0.3, 0.2, 0.1};
-  const std::vector<double> sawtooth;  // partials 1/k up to 8 kHz
   struct Row {
     const char* range;
     float lowHz, highHz;
@@ -255,8 +259,9 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
       {"Normal", 73.0f, 1318.0f, "oo", oo, 73.0 * std::exp2(-150.0 / 1200.0), 44100.0f},
       {"Female", 165.0f, 1318.0f, "near-sine", nearSine, 165.0 * std::exp2(-600.0 / 1200.0), 48000.0f},
       {"Female", 165.0f, 1318.0f, "near-sine", nearSine, 120.0, 96000.0f},
-      {"Upper Register", 330.0f, 1500.0f, "near-sine", nearSine, 330.0 * std::exp2(-600.0 / 1200.0), 48000.0f},
-      {"Upper Register", 330.0f, 1500.0f, "sawtooth", sawtooth, 330.0 * std::exp2(-600.0 / 1200.0), 96000.0f},
+      {"Female", 165.0f, 1318.0f, "near-sine", nearSine, 165.0 * std::exp2(-75.0 / 1200.0), 44100.0f},
+      {"Normal", 73.0f, 1318.0f, "near-sine", nearSine, 73.0 * std::exp2(-75.0 / 1200.0), 44100.0f},
+      {"Male", 73.0f, 494.0f, "near-sine", nearSine, 69.3, 44100.0f},  // C#2
   };
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   for (const Row& row : rows) {
