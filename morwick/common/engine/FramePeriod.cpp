@@ -259,11 +259,14 @@ bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
 
 // The climb may go a quarter of the lag either way: the coarse lags are corrected least well
 // near half the frame, where the longest periods lie, and a peak there can be found several
-// samples off.
+// samples off. A climb still rising at the end of that span found no period near the coarse peak:
+// in the last frame of an "oo" 75 cents below "Normal", whose sound ends before the frame does, the
+// coarse lags peaked at 89 Hz, and the climb from there stopped at 71.4 Hz, inside the range, still
+// rising towards the tone's 69.9 Hz, and was read as the frame's clear period.
 FramePeriod::Reading FramePeriod::RefineAt(float lag) const {
   const int32_t span = std::min(kSpanLimit, std::max(2 * lagStep, int32_t(lag / 4.0f)));
   const Periodicity repeat = RepeatNear(sampleRate / lag, span);
-  if (!(repeat.correlation > 0.0f)) return Reading{false, 0.0f, 0.0f, 0.0f};
+  if (!(repeat.correlation > 0.0f) || !repeat.peaked) return Reading{false, 0.0f, 0.0f, 0.0f};
   const float aperiodicity = Aperiodicity(sampleRate / repeat.pitch, repeat.correlation);
   float tonality = 0.0f;
   if (aperiodicity <= kTonalAperiodicity)
@@ -309,11 +312,17 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   // with nothing, the more so the longer the lag, and a tone a little below the range repeated
   // better after a lag inside the range than after its own period: a near-sine 75 cents below
   // "Female" was taken for a voice at 176 Hz in its first frame, one 75 cents below "Normal" for a
-  // voice at 74 Hz in its last.
+  // voice at 74 Hz in its last. Where the sound holds less than the lead (half the range's longest
+  // period, the least a whole frame holds beyond any lag) beyond a stage's longest lag, those lags
+  // are not compared: a run of a few samples repeats after any lag (the last 99 samples of a tone
+  // below "Upper Register" at 48 kHz, compared over 5 of them, repeated after 84 samples with a
+  // correlation of 1). The first stage then answers a correlation of 0, and a later stage ends the
+  // climb there, still rising.
   const int32_t stageSpan = std::min(kStageSpan, span);
   float correlations[2 * kStageSpan + 5];
   CorrelationPeak peak{start, 0.0f, 0.0f};
   int32_t centre = start, first = 0, from = 0, count = 0;
+  bool rising = false;  // the last stage's best lag lay at its end: the correlation still rose there
   const auto correlationAt = [&](int32_t lag) {
     float& value = correlations[lag - first];
     if (value > 1.5f) value = FrameRepeat(from, lag, count);
@@ -322,12 +331,17 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
     const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
     const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
+    if (held < lead) {
+      if (stage == 0) return Periodicity{hertz, 0.0f, false};
+      break;
+    }
     count = std::max(std::min(RepeatLength(centre), soundTo - std::max(0, soundFrom) - reach), std::min(centre, held));
     from = std::max(soundFrom, std::min((windowLength - centre - count) / 2, soundTo - reach - count));
     first = centre - stageSpan - 2;
     std::fill(correlations, correlations + 2 * stageSpan + 5, 2.0f);  // 2: not taken yet
     peak = ClimbToPeak(centre, stageSpan, correlationAt);
     const bool atTheEnd = std::abs(peak.lag - centre) == stageSpan;
+    rising = atTheEnd;
     if (!atTheEnd || std::abs(peak.lag - start) + stageSpan > span || peak.lag - stageSpan - 2 < 2 ||
         peak.lag + stageSpan + 3 >= windowLength)
       break;
@@ -339,7 +353,7 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
                         correlationAt(peak.lag + 1), correlationAt(peak.lag + 2)};
     offset = QuarticVertex(v, offset);
   }
-  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value};
+  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value, !rising};
 }
 
 // A voice repeats after its period or, read an octave or a twelfth above itself (a tone whose

@@ -33,10 +33,12 @@ class ZAutocorrelation;
 
 class FramePeriod {
  public:
-  // A pitch, Hz, at the lag of the best correlation near a period, with that correlation.
+  // A pitch, Hz, at the lag of the best correlation near a period, with that correlation, and
+  // whether the correlation peaks there: false where it still rose at the end of the lags looked at.
   struct Periodicity {
     float pitch;
     float correlation;
+    bool peaked = true;
   };
   // The frame's own period, as Read finds it. `clear`: the frame repeats after it with a
   // correlation of kClearRepeat or more and far better than it stays alike over shorter lags.
@@ -79,7 +81,7 @@ class FramePeriod {
   // The frame compared with itself one period later, over one run of its sound for every lag:
   // the pitch at the lag of the best correlation uphill from the period of `hertz`, at most
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
-  // not a number where the frame cannot hold the lags.
+  // not a number where the frame cannot hold the lags, and 0 where its sound cannot.
   Periodicity RepeatNear(float hertz, int32_t span) const;
   // Whether the frame holds a voice of the range by `repeat`, its correlation at the period read:
   // it repeats there, or after two or three of those periods, far better than it stays alike over

@@ -244,10 +244,17 @@ TEST(PsolaClassRanges, AToneBelowTheRangePassesAsSungAtEveryCorrectionTime) {
 // tone with that silence, the more so the longer the lag: a near-sine 75 cents below "Female" was
 // taken for a voice at 176 Hz in its first frame, one 75 cents below "Normal" and the C#2
 // under "Male" for voices at 74 Hz in their last, and the read-outs showed 20 to 85 cents of
-// correction. The frame is now compared within its sound.
+// correction. The frame is now compared within its sound, and a lag only where the sound holds
+// enough beyond it (the last frames of tones below "Upper Register" at 48 and 96 kHz hold a few
+// samples of them), and a climb from the frame's coarse correlation that ends still rising gives no
+// period (the last frame of an "oo" 75 cents below "Normal" was read clearly at 71.4 Hz on its way
+// to 69.9 Hz).
+// The tones last 3 s, as the issue's: where the faults at a tone's end show depends on where in a
+// block the tone ends.
 TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd) {
   const std::vector<double> nearSine = {0.45, 0.045, 0.0135};
   const std::vector<double> oo = {1.0, 0.5, 0.3, 0.2, 0.1};
+  const std::vector<double> sawtooth;  // partials 1/k up to 8 kHz
   struct Row {
     const char* range;
     float lowHz, highHz;
@@ -262,6 +269,9 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
       {"Female", 165.0f, 1318.0f, "near-sine", nearSine, 165.0 * std::exp2(-75.0 / 1200.0), 44100.0f},
       {"Normal", 73.0f, 1318.0f, "near-sine", nearSine, 73.0 * std::exp2(-75.0 / 1200.0), 44100.0f},
       {"Male", 73.0f, 494.0f, "near-sine", nearSine, 69.3, 44100.0f},  // C#2
+      {"Normal", 73.0f, 1318.0f, "oo", oo, 73.0 * std::exp2(-75.0 / 1200.0), 44100.0f},
+      {"Upper Register", 330.0f, 1500.0f, "near-sine", nearSine, 330.0 * std::exp2(-600.0 / 1200.0), 48000.0f},
+      {"Upper Register", 330.0f, 1500.0f, "sawtooth", sawtooth, 330.0 * std::exp2(-600.0 / 1200.0), 96000.0f},
   };
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   for (const Row& row : rows) {
@@ -278,7 +288,7 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
     spec.frequencyHz = row.hz;
     spec.sampleRate = row.rate;
     spec.partialGains = row.partials;
-    spec.frames = size_t(row.rate);
+    spec.frames = size_t(3.0 * row.rate);
     const std::vector<float> tone = HarmonicTone(spec);
     // Silence after the tone, until the grains of its end have come out.
     const size_t latency = size_t(engine.GetLatency());
