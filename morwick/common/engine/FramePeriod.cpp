@@ -357,11 +357,15 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
 }
 
 // A voice repeats after its period or, read an octave or a twelfth above itself (a tone whose
-// fundamental is weak), after two or three of those periods; those are compared over the samples
-// the period read itself takes, or over what the frame's sound holds beyond the lag where that is
-// less, but at least one period read. Noise that the band reads as voiced (breath: a band rising
-// over the high-pass of its hiss spreads like harmonics) does not repeat there, and noise that
-// changes slowly repeats there no better than it stays alike over shorter lags.
+// fundamental is weak), after two or three of those periods: there the frame's correlation peaks,
+// within a lag. Those are compared over the samples the period read itself takes, or over what the
+// frame's sound holds beyond the lag where that is less, but at least one period read. Noise that
+// the band reads as voiced (breath: a band rising over the high-pass of its hiss spreads like
+// harmonics) does not repeat there, and noise that changes slowly repeats there no better than it
+// stays alike over shorter lags. A smooth tone repeats fairly well after any lag near its own
+// period, so the correlation must peak: an "oo" 250 cents below "Upper Register", read near 650 Hz,
+// repeated with a correlation of 0.51 after 137 samples, a lag inside the range, on its rise
+// towards the tone's own period of 154, and was corrected by up to 98 cents.
 bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   if (std::isnan(repeat.correlation)) return true;  // the frame cannot tell
   const float period = sampleRate / repeat.pitch;
@@ -373,12 +377,16 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   for (int32_t multiple = 2; multiple <= 3; ++multiple) {
     const int32_t lag = int32_t(float(multiple) * period + 0.5f);
     const int32_t first = std::max(0, soundFrom);
-    const int32_t count = std::min(soundTo - first - lag - 1, RepeatLength(int32_t(period + 0.5f)));
+    const int32_t count = std::min(soundTo - first - lag - 2, RepeatLength(int32_t(period + 0.5f)));
     if (count < int32_t(period)) break;
-    for (int32_t near = lag - 1; near <= lag + 1; ++near) {
-      const int32_t from = std::max(first, std::min((windowLength - near - count) / 2, soundTo - near - count));
-      if (voiced(float(near), FrameRepeat(from, near, count))) return true;
+    float near[5];  // the correlations at lag - 2 to lag + 2
+    for (int32_t k = 0; k < 5; ++k) {
+      const int32_t at = lag - 2 + k;
+      const int32_t from = std::max(first, std::min((windowLength - at - count) / 2, soundTo - at - count));
+      near[k] = FrameRepeat(from, at, count);
     }
+    for (int32_t k = 1; k <= 3; ++k)
+      if (near[k] >= near[k - 1] && near[k] >= near[k + 1] && voiced(float(lag - 2 + k), near[k])) return true;
   }
   return false;
 }

@@ -84,8 +84,9 @@ class FramePeriod {
   // not a number where the frame cannot hold the lags, and 0 where its sound cannot.
   Periodicity RepeatNear(float hertz, int32_t span) const;
   // Whether the frame holds a voice of the range by `repeat`, its correlation at the period read:
-  // it repeats there, or after two or three of those periods, far better than it stays alike over
-  // the lags before (or cannot be compared there at all), and that period lies in the range.
+  // it repeats there, or where its correlation peaks after two or three of those periods, far
+  // better than it stays alike over the lags before (or cannot be compared there at all), and
+  // that period lies in the range.
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note.

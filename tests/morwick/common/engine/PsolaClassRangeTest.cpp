@@ -248,7 +248,9 @@ TEST(PsolaClassRanges, AToneBelowTheRangePassesAsSungAtEveryCorrectionTime) {
 // enough beyond it (the last frames of tones below "Upper Register" at 48 and 96 kHz hold a few
 // samples of them), and a climb from the frame's coarse correlation that ends still rising gives no
 // period (the last frame of an "oo" 75 cents below "Normal" was read clearly at 71.4 Hz on its way
-// to 69.9 Hz).
+// to 69.9 Hz). A smooth tone repeats fairly well after any lag near its period, and a lag inside
+// the range twice the period read above it counted as the voice's own: an "oo" 250 cents below
+// "Upper Register" was corrected by up to 98 cents. The correlation must now peak there.
 // The tones last 3 s, as the issue's: where the faults at a tone's end show depends on where in a
 // block the tone ends.
 TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd) {
@@ -272,6 +274,7 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
       {"Normal", 73.0f, 1318.0f, "oo", oo, 73.0 * std::exp2(-75.0 / 1200.0), 44100.0f},
       {"Upper Register", 330.0f, 1500.0f, "near-sine", nearSine, 330.0 * std::exp2(-600.0 / 1200.0), 48000.0f},
       {"Upper Register", 330.0f, 1500.0f, "sawtooth", sawtooth, 330.0 * std::exp2(-600.0 / 1200.0), 96000.0f},
+      {"Upper Register", 330.0f, 1500.0f, "oo", oo, 330.0 * std::exp2(-250.0 / 1200.0), 44100.0f},
   };
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   for (const Row& row : rows) {
