@@ -1045,6 +1045,16 @@ void PsolaClass::SynthesizeStereo() {
   Synthesize(channels, count);
 }
 
+// Positions the input ring no longer holds, or not yet, are not asked for: a grain reads only
+// what the ring holds.
+inline bool PsolaClass::SilentAt(int c, int64_t position) const {
+  if (position < silentBefore) return true;
+  if (position >= inputPosition) return inSilence[c];
+  const int64_t block = (position - latency) / blockSize;
+  const int32_t leading = blockSilences[c][size_t(block) % blockSilences[c].size()];
+  return position - latency - block * blockSize < leading;
+}
+
 // Whether a grain of two periods around `mark` starts in a silence, or within a block after one,
 // in every channel listed.
 bool PsolaClass::StartsAtAnOnset(double mark, float period, const int* channels, int count) const {
@@ -1053,16 +1063,6 @@ bool PsolaClass::StartsAtAnOnset(double mark, float period, const int* channels,
   for (int n = 0; n < count && onset; ++n)
     onset = SilentAt(channels[n], start) || SilentAt(channels[n], start - blockSize);
   return onset;
-}
-
-// Positions the input ring no longer holds, or not yet, are not asked for: a grain reads only
-// what the ring holds.
-bool PsolaClass::SilentAt(int c, int64_t position) const {
-  if (position < silentBefore) return true;
-  if (position >= inputPosition) return inSilence[c];
-  const int64_t block = (position - latency) / blockSize;
-  const int32_t leading = blockSilences[c][size_t(block) % blockSilences[c].size()];
-  return position - latency - block * blockSize < leading;
 }
 
 void PsolaClass::SynthesizeMono() {
