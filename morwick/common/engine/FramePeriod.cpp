@@ -187,12 +187,38 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   lagsFilled = 0;
   leadCopied = false;
+  soundFrom = -lead;
+  soundTo = length;
 }
 
 void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
   input = from;
   frameStart = start;
   leadCopied = false;
+}
+
+// Exact zeros at either end of the lead and the frame are the silence before a sound or after it.
+// A frame that starts with sound leaves the sound's start in the lead until the lead is copied.
+void FramePeriod::FindSound() {
+  const float* x = frameSamples.data() + leadCapacity;
+  soundFrom = 0;
+  while (soundFrom < windowLength && x[soundFrom] == 0.0f) ++soundFrom;
+  if (soundFrom == 0) soundFrom = -lead;  // the lead tells where, once copied
+  soundTo = windowLength;
+  while (soundTo > soundFrom && x[soundTo - 1] == 0.0f) --soundTo;
+}
+
+void FramePeriod::CopyLead() const {
+  if (leadCopied) return;
+  int32_t index = frameStart - lead;
+  if (index < 0) index += input.length;
+  float* before = frameSamples.data() + leadCapacity - lead;
+  input.Copy(index, lead, before);
+  leadCopied = true;
+  if (soundFrom < 0) {
+    soundFrom = -lead;
+    while (soundFrom < 0 && before[soundFrom + lead] == 0.0f) ++soundFrom;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -211,6 +237,7 @@ void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
 // alike, on average, over the lags before it (the aperiodicity).
 const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
+  FindSound();
   // A voice sung a little outside the range is looked for too.
   const int32_t first = std::max(1, shortestPeriod / lagStep - 1);
   const int32_t last = std::min(lagCount - 2, longestPeriod / lagStep + 2);
@@ -274,11 +301,14 @@ bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
 
 // The climb may go a quarter of the lag either way: the coarse lags are corrected least well
 // near half the frame, where the longest periods lie, and a peak there can be found several
-// samples off.
+// samples off. A climb still rising at the end of that span found no period near the coarse peak:
+// in the last frame of an "oo" 75 cents below "Normal", whose sound ends before the frame does, the
+// coarse lags peaked at 89 Hz, and the climb from there stopped at 71.4 Hz, inside the range, still
+// rising towards the tone's 69.9 Hz, and was read as the frame's clear period.
 FramePeriod::Reading FramePeriod::RefineAt(float lag) const {
   const int32_t span = std::min(kSpanLimit, std::max(2 * lagStep, int32_t(lag / 4.0f)));
   const Periodicity repeat = RepeatNear(sampleRate / lag, span);
-  if (!(repeat.correlation > 0.0f)) return Reading{false, 0.0f, 0.0f, 0.0f};
+  if (!(repeat.correlation > 0.0f) || !repeat.peaked) return Reading{false, 0.0f, 0.0f, 0.0f};
   const float aperiodicity = Aperiodicity(sampleRate / repeat.pitch, repeat.correlation);
   float tonality = 0.0f;
   if (aperiodicity <= kTonalAperiodicity)
@@ -319,10 +349,22 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   // as sharp for a few periods. A stage that reaches its end still climbing hands on to the next,
   // whose run is centred anew: one run for the whole span would start a bottom note's comparison
   // far before the frame's middle, and a voice with a vibrato was read as it sang 3 ms earlier.
+  // The runs stay within the frame's sound (FindSound): where the frame starts in the silence before
+  // a sound or ends in the silence after it, a run that reached into the silence compared the sound
+  // with nothing, the more so the longer the lag, and a tone a little below the range repeated
+  // better after a lag inside the range than after its own period: a near-sine 75 cents below
+  // "Female" was taken for a voice at 176 Hz in its first frame, one 75 cents below "Normal" for a
+  // voice at 74 Hz in its last. Where the sound holds less than the lead (half the range's longest
+  // period, the least a whole frame holds beyond any lag) beyond a stage's longest lag, those lags
+  // are not compared: a run of a few samples repeats after any lag (the last 99 samples of a tone
+  // below "Upper Register" at 48 kHz, compared over 5 of them, repeated after 84 samples with a
+  // correlation of 1). The first stage then answers a correlation of 0, and a later stage ends the
+  // climb there, still rising.
   const int32_t stageSpan = std::min(kStageSpan, span);
   float correlations[2 * kStageSpan + 5];
   CorrelationPeak peak{start, 0.0f, 0.0f};
   int32_t centre = start, first = 0, from = 0, count = 0;
+  bool rising = false;  // the last stage's best lag lay at its end: the correlation still rose there
   const auto correlationAt = [&](int32_t lag) {
     float& value = correlations[lag - first];
     if (value > 1.5f) value = FrameRepeat(from, lag, count);
@@ -330,12 +372,21 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   };
   for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
     const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
-    count = std::max(std::min(RepeatLength(centre), windowLength - reach), std::min(centre, windowLength + lead - reach));
-    from = std::clamp((windowLength - centre - count) / 2, -lead, windowLength - reach - count);
+    // Only a stage whose lags reach past half the frame, or a frame whose sound ends early,
+    // compares a run that starts before the frame, and needs to know where the sound starts there.
+    if (soundFrom < 0 && (centre + reach > windowLength || soundTo < windowLength)) CopyLead();
+    const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
+    if (held < lead) {
+      if (stage == 0) return Periodicity{hertz, 0.0f, false};
+      break;
+    }
+    count = std::max(std::min(RepeatLength(centre), soundTo - std::max(0, soundFrom) - reach), std::min(centre, held));
+    from = std::max(soundFrom, std::min((windowLength - centre - count) / 2, soundTo - reach - count));
     first = centre - stageSpan - 2;
     std::fill(correlations, correlations + 2 * stageSpan + 5, 2.0f);  // 2: not taken yet
     peak = ClimbToPeak(centre, stageSpan, correlationAt);
     const bool atTheEnd = std::abs(peak.lag - centre) == stageSpan;
+    rising = atTheEnd;
     if (!atTheEnd || std::abs(peak.lag - start) + stageSpan > span || peak.lag - stageSpan - 2 < 2 ||
         peak.lag + stageSpan + 3 >= windowLength)
       break;
@@ -347,15 +398,19 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
                         correlationAt(peak.lag + 1), correlationAt(peak.lag + 2)};
     offset = QuarticVertex(v, offset);
   }
-  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value};
+  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value, !rising};
 }
 
 // A voice repeats after its period or, read an octave or a twelfth above itself (a tone whose
-// fundamental is weak), after two or three of those periods; those are compared over the samples
-// the period read itself takes, or over what the frame holds beyond the lag where that is less,
-// but at least one period read. Noise that the band reads as voiced (breath: a band rising over
-// the high-pass of its hiss spreads like harmonics) does not repeat there, and noise that changes
-// slowly repeats there no better than it stays alike over shorter lags.
+// fundamental is weak), after two or three of those periods: there the frame's correlation peaks,
+// within a lag. Those are compared over the samples the period read itself takes, or over what the
+// frame's sound holds beyond the lag where that is less, but at least one period read. Noise that
+// the band reads as voiced (breath: a band rising over the high-pass of its hiss spreads like
+// harmonics) does not repeat there, and noise that changes slowly repeats there no better than it
+// stays alike over shorter lags. A smooth tone repeats fairly well after any lag near its own
+// period, so the correlation must peak: an "oo" 250 cents below "Upper Register", read near 650 Hz,
+// repeated with a correlation of 0.51 after 137 samples, a lag inside the range, on its rise
+// towards the tone's own period of 154, and was corrected by up to 98 cents.
 bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   if (std::isnan(repeat.correlation)) return true;  // the frame cannot tell
   const float period = sampleRate / repeat.pitch;
@@ -366,10 +421,17 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   if (voiced(period, repeat.correlation)) return true;
   for (int32_t multiple = 2; multiple <= 3; ++multiple) {
     const int32_t lag = int32_t(float(multiple) * period + 0.5f);
-    const int32_t count = std::min(windowLength - lag - 1, RepeatLength(int32_t(period + 0.5f)));
+    const int32_t first = std::max(0, soundFrom);
+    const int32_t count = std::min(soundTo - first - lag - 2, RepeatLength(int32_t(period + 0.5f)));
     if (count < int32_t(period)) break;
-    for (int32_t near = lag - 1; near <= lag + 1; ++near)
-      if (voiced(float(near), FrameRepeat((windowLength - near - count) / 2, near, count))) return true;
+    float near[5];  // the correlations at lag - 2 to lag + 2
+    for (int32_t k = 0; k < 5; ++k) {
+      const int32_t at = lag - 2 + k;
+      const int32_t from = std::max(first, std::min((windowLength - at - count) / 2, soundTo - at - count));
+      near[k] = FrameRepeat(from, at, count);
+    }
+    for (int32_t k = 1; k <= 3; ++k)
+      if (near[k] >= near[k - 1] && near[k] >= near[k + 1] && voiced(float(lag - 2 + k), near[k])) return true;
   }
   return false;
 }
@@ -395,12 +457,7 @@ int32_t FramePeriod::RepeatLength(int32_t lag) const {
 
 // The three sums in one pass over both runs, four samples to a vector and two vectors a step.
 float FramePeriod::FrameRepeat(int32_t from, int32_t lag, int32_t count) const {
-  if (from < 0 && !leadCopied) {
-    int32_t index = frameStart - lead;
-    if (index < 0) index += input.length;
-    input.Copy(index, lead, frameSamples.data() + leadCapacity - lead);
-    leadCopied = true;
-  }
+  if (from < 0) CopyLead();
   const float* x = frameSamples.data() + leadCapacity + from;
   const float* y = x + lag;
   float xy = 0.0f, xx = 0.0f, yy = 0.0f;

@@ -43,10 +43,12 @@ struct AnalysedInput {
 
 class FramePeriod {
  public:
-  // A pitch, Hz, at the lag of the best correlation near a period, with that correlation.
+  // A pitch, Hz, at the lag of the best correlation near a period, with that correlation, and
+  // whether the correlation peaks there: false where it still rose at the end of the lags looked at.
   struct Periodicity {
     float pitch;
     float correlation;
+    bool peaked = true;
   };
   // The frame's own period, as Read finds it. `clear`: the frame repeats after it with a
   // correlation of kClearRepeat or more and far better than it stays alike over shorter lags.
@@ -87,14 +89,15 @@ class FramePeriod {
   const Reading& Read(const float* power, int32_t bins);
   const Reading& Last() const { return reading; }
 
-  // The frame compared with itself one period later, over one run of its samples for every lag:
+  // The frame compared with itself one period later, over one run of its sound for every lag:
   // the pitch at the lag of the best correlation uphill from the period of `hertz`, at most
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
-  // not a number where the frame cannot hold the lags.
+  // not a number where the frame cannot hold the lags, and 0 where its sound cannot.
   Periodicity RepeatNear(float hertz, int32_t span) const;
   // Whether the frame holds a voice of the range by `repeat`, its correlation at the period read:
-  // it repeats there, or after two or three of those periods, far better than it stays alike over
-  // the lags before (or cannot be compared there at all), and that period lies in the range.
+  // it repeats there, or where its correlation peaks after two or three of those periods, far
+  // better than it stays alike over the lags before (or cannot be compared there at all), and
+  // that period lies in the range.
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
@@ -134,6 +137,11 @@ class FramePeriod {
   bool FillLags(const float* power, int32_t bins, int32_t last);
   // The reading at a lag where the coarse autocorrelation peaks (samples).
   Reading RefineAt(float lag) const;
+  // Where the frame's sound starts and ends: soundFrom and soundTo.
+  void FindSound();
+  // Copies the input before the frame into the lead, once a frame, and finds where in it a sound
+  // that goes on into the frame starts.
+  void CopyLead() const;
 
   // --- the frame ---
   // The analysed frame after leadCapacity samples, not windowed. The `lead` samples just before
@@ -145,6 +153,11 @@ class FramePeriod {
   AnalysedInput input{};                // where the frame was taken from
   int32_t frameStart = 0;               // its ring index of the frame's first sample
   mutable bool leadCopied = false;      // the lead holds this frame's input
+  // The frame's sound, once Read: its first sample (-lead up; where the frame starts with sound,
+  // -lead until the lead is copied and tells where in it the sound starts) and one past its last
+  // (windowLength down).
+  mutable int32_t soundFrom = 0;
+  int32_t soundTo = 0;
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame

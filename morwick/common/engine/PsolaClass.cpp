@@ -611,10 +611,10 @@ void PsolaClass::AdvanceBlock(int frames) {
 // harmonics, blended into its old score with the voicing as the weight, so unvoiced and silent
 // frames leave the scores, and the pitch, as they were. The frame's pitch is its own period where
 // the frame clearly repeats after it, and otherwise the best score's, placed on the band and at the
-// frame's period near it; a frame that does not repeat after the period read holds no voice, and
-// the synthesis does not correct it. Those readings (the period, the
-// placement, the octave checks) are the reader's rules (PitchReader); this runs the steps in their
-// order and records the frame.
+// frame's period near it; a frame that does not repeat after the period read holds no voice: the
+// synthesis does not correct it, and it keeps the pitch of the frames before it. Those readings
+// (the period, the placement, the octave checks) are the reader's rules (PitchReader); this runs
+// the steps in their order and records the frame.
 void PsolaClass::AnalyzePitch() {
   reader.BeginFrame(Grid());
   frameEnergy = WindowFrame();
@@ -637,15 +637,23 @@ void PsolaClass::AnalyzePitch() {
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
     if (winner >= 0) {
-      // An unvoiced or silent frame leaves the pitch where the frames before it left it; a tonal frame
-      // that holds no voice (noise that the band reads as tonal) is read all the same, but not
-      // corrected.
+      // An unvoiced or silent frame leaves the pitch where the frames before it left it, and so
+      // does a tonal frame that holds no voice (noise that the band reads as tonal, a tone below the
+      // range): it is not corrected, and the synthesis steps through it at the period it holds. Its
+      // readings are no period of the sound: a tone below the range read near the grid's bottom in
+      // some frames and at a harmonic in others, and the grains, placed at those periods in turn,
+      // overlapped unevenly; a near-sine 600 cents below "Female" at 48 kHz came out with a burst
+      // 16 cents off, with not a frame corrected. The reader remembers what it read all the same.
+      float read = detectedPitch;
       if (tonality > 0.0f) {
         const PitchReader::Reading reading = reader.ReadPitch(winner, tonality);
-        detectedPitch = reading.pitch;
-        if (reading.voiced) voice = tonality;
+        read = reading.pitch;
+        if (reading.voiced) {
+          detectedPitch = reading.pitch;
+          voice = tonality;
+        }
       }
-      reader.RememberVoice(detectedPitch, tonality);
+      reader.RememberVoice(read, tonality);
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
@@ -1037,6 +1045,16 @@ void PsolaClass::SynthesizeStereo() {
   Synthesize(channels, count);
 }
 
+// Positions the input ring no longer holds, or not yet, are not asked for: a grain reads only
+// what the ring holds.
+inline bool PsolaClass::SilentAt(int c, int64_t position) const {
+  if (position < silentBefore) return true;
+  if (position >= inputPosition) return inSilence[c];
+  const int64_t block = (position - latency) / blockSize;
+  const int32_t leading = blockSilences[c][size_t(block) % blockSilences[c].size()];
+  return position - latency - block * blockSize < leading;
+}
+
 // Whether a grain of two periods around `mark` starts in a silence, or within a block after one,
 // in every channel listed.
 bool PsolaClass::StartsAtAnOnset(double mark, float period, const int* channels, int count) const {
@@ -1045,16 +1063,6 @@ bool PsolaClass::StartsAtAnOnset(double mark, float period, const int* channels,
   for (int n = 0; n < count && onset; ++n)
     onset = SilentAt(channels[n], start) || SilentAt(channels[n], start - blockSize);
   return onset;
-}
-
-// Positions the input ring no longer holds, or not yet, are not asked for: a grain reads only
-// what the ring holds.
-bool PsolaClass::SilentAt(int c, int64_t position) const {
-  if (position < silentBefore) return true;
-  if (position >= inputPosition) return inSilence[c];
-  const int64_t block = (position - latency) / blockSize;
-  const int32_t leading = blockSilences[c][size_t(block) % blockSilences[c].size()];
-  return position - latency - block * blockSize < leading;
 }
 
 void PsolaClass::SynthesizeMono() {

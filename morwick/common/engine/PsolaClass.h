@@ -139,7 +139,7 @@ class PsolaClass {
   virtual float CorrectionRatio(float pitch, float voicing);
 
   // Inspection, for meters and tests.
-  float GetDetectedPitch() const { return detectedPitch; }  // Hz; held while frames are unvoiced
+  float GetDetectedPitch() const { return detectedPitch; }  // Hz; held while frames hold no voice
   float GetTonality() const { return tonality; }            // voicing of the last frame, 0 to 1
   float GetSmoothingCoefficient() const { return smoothingCoefficient; }
   float GetLowestPitch() const { return lowestPitch; }

@@ -100,7 +100,7 @@ TEST(PitchCorrection, AToneAt450HzComesOutAt440HzThroughEachEffectType) {
 // A mono type feeds the bay's second input silence, and "Right" as the pitch reference analysed
 // that silence: the tone kept its 452 Hz. The instance tells its graph that its type has one input,
 // and the bay reads that one whichever channel is the reference, so each lands the tone on A4.
-TEST(PitchCorrection, TheMonoTypesCorrectTheirChannelWhicheverChannelIsTheReference) {
+TEST(PitchReference, TheMonoTypesCorrectTheirChannelWhicheverChannelIsTheReference) {
   auto bundle = LoadCantorel();
   ToneSpec spec;
   spec.frequencyHz = 452.0;
@@ -125,7 +125,7 @@ TEST(PitchCorrection, TheMonoTypesCorrectTheirChannelWhicheverChannelIsTheRefere
 // came out differently after different ones. A silent right holds no voice, so the left comes out
 // as sung in every silent stretch, at the start or after the right's tone; while the right sings,
 // both channels are moved by the right's correction.
-TEST(PitchCorrection, AStereoTypeWithTheRightAsItsReferenceReadsTheRightWhateverItHeldBefore) {
+TEST(PitchReference, AStereoTypeWithTheRightAsItsReferenceReadsTheRightWhateverItHeldBefore) {
   auto bundle = LoadCantorel();
   const size_t second = size_t(kRate);
   ToneSpec spec;
