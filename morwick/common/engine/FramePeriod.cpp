@@ -182,19 +182,21 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   this->lowestPitch = lowestPitch;
   lowestVoice = lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow);
   lead = std::min(leadCapacity, longestPeriod / 2);
+  placementLead = std::min(leadCapacity, std::max(longestPeriod, kRepeatSamples));
   periodicStride = 1;
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   lagsFilled = 0;
-  leadCopied = false;
+  leadCopied = 0;
   soundFrom = -lead;
+  placementFrom = -placementLead;
   soundTo = length;
 }
 
 void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
   input = from;
   frameStart = start;
-  leadCopied = false;
+  leadCopied = 0;
 }
 
 // Exact zeros at either end of the lead and the frame are the silence before a sound or after it.
@@ -204,20 +206,32 @@ void FramePeriod::FindSound() {
   soundFrom = 0;
   while (soundFrom < windowLength && x[soundFrom] == 0.0f) ++soundFrom;
   if (soundFrom == 0) soundFrom = -lead;  // the lead tells where, once copied
+  placementFrom = soundFrom < 0 ? -placementLead : soundFrom;
   soundTo = windowLength;
   while (soundTo > soundFrom && x[soundTo - 1] == 0.0f) --soundTo;
 }
 
-void FramePeriod::CopyLead() const {
-  if (leadCopied) return;
-  int32_t index = frameStart - lead;
+// The placement's sound starts where the comparisons' does when that lies inside their lead, and
+// otherwise after the exact zeros at the start of its own.
+void FramePeriod::CopyLead(int32_t samples) const {
+  if (samples <= leadCopied) return;
+  int32_t index = frameStart - samples;
   if (index < 0) index += input.length;
-  float* before = frameSamples.data() + leadCapacity - lead;
-  input.Copy(index, lead, before);
-  leadCopied = true;
-  if (soundFrom < 0) {
+  float* frame = frameSamples.data() + leadCapacity;
+  input.Copy(index, samples - leadCopied, frame - samples);
+  const bool first = leadCopied == 0;
+  leadCopied = samples;
+  if (placementFrom >= 0) return;  // the frame starts in a silence: the lead holds no sound of it
+  if (first) {
     soundFrom = -lead;
-    while (soundFrom < 0 && before[soundFrom + lead] == 0.0f) ++soundFrom;
+    while (soundFrom < 0 && frame[soundFrom] == 0.0f) ++soundFrom;
+  }
+  if (samples < placementLead) return;
+  if (soundFrom > -lead) {
+    placementFrom = soundFrom;
+  } else {
+    placementFrom = -placementLead;
+    while (placementFrom < 0 && frame[placementFrom] == 0.0f) ++placementFrom;
   }
 }
 
@@ -314,7 +328,7 @@ FramePeriod::Reading FramePeriod::RefineAt(float lag) const {
   if (aperiodicity <= kTonalAperiodicity)
     tonality = std::clamp((repeat.correlation - kRepeatsUnvoiced) / (kRepeatsVoiced - kRepeatsUnvoiced), 0.0f, 1.0f);
   const bool clear = repeat.correlation >= kClearRepeat && aperiodicity <= kClearAperiodicity;
-  return Reading{clear, repeat.pitch, repeat.correlation, tonality};
+  return Reading{clear, repeat.pitch, repeat.correlation, tonality, repeat.readAt};
 }
 
 // Where the frame's lags were not taken (no power, or a range the search cannot span), the frame
@@ -374,7 +388,7 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
     const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
     // Only a stage whose lags reach past half the frame, or a frame whose sound ends early,
     // compares a run that starts before the frame, and needs to know where the sound starts there.
-    if (soundFrom < 0 && (centre + reach > windowLength || soundTo < windowLength)) CopyLead();
+    if (soundFrom < 0 && (centre + reach > windowLength || soundTo < windowLength)) CopyLead(lead);
     const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
     if (held < lead) {
       if (stage == 0) return Periodicity{hertz, 0.0f, false};
@@ -393,12 +407,46 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
     centre = peak.lag;
   }
   float offset = peak.offset;
+  float readAt = 0.0f;
   if (peak.lag - 2 >= 2 && peak.lag + 3 < windowLength) {
-    const float v[5] = {correlationAt(peak.lag - 2), correlationAt(peak.lag - 1), peak.value,
-                        correlationAt(peak.lag + 1), correlationAt(peak.lag + 2)};
+    float v[5] = {correlationAt(peak.lag - 2), correlationAt(peak.lag - 1), peak.value, correlationAt(peak.lag + 1),
+                  correlationAt(peak.lag + 2)};
+    if (!rising && PlaceOverALongerRun(peak.lag, v, offset, from, count))
+      readAt = float(from) + 0.5f * float(count + peak.lag) - 0.5f * float(windowLength);
     offset = QuarticVertex(v, offset);
   }
-  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value, !rising};
+  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value, !rising, readAt};
+}
+
+// Near the range's bottom the frame holds fewer than two of a period beside itself, and a run of
+// one period is too short to place it: a sawtooth made sample by sample (as sox and simple
+// synthesisers make it) repeats after 133 and 134 samples by turns where its period is 133.8, and
+// E4 under "Upper Register", compared over one period, was read 1 cent sharp and 4 cents flat by
+// turns from frame to frame, and came out wavering by up to 6 cents. There the vertex is placed
+// over a run of kRepeatSamples (or a period, where that is more) that reaches back before the frame
+// into the input, within a lag of the climb's peak; the climb, and what is read of the
+// correlation, stay the frame's own. The pitch is then read at the middle of that run, up to 4.5 ms
+// before the frame's (readAt), and entered there: entered at the frame's middle, E4 with a 30-cent
+// vibrato came out up to 8 cents off. Where the frame holds two periods, its runs stay its own:
+// reaching back there too, every note of the upper register drew the note before it into its
+// first frames.
+bool FramePeriod::PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int32_t& from, int32_t& count) const {
+  // A frame that starts in a silence has nothing before it to reach back to.
+  if (count >= kRepeatPeriods * lag || placementFrom >= 0) return false;
+  CopyLead(placementLead);
+  const int32_t reach = lag + 4;  // a climb of a lag either way, and the vertex's two beside it
+  const int32_t longer = std::min(std::max(lag, kRepeatSamples), soundTo - placementFrom - reach);
+  if (longer <= count) return false;
+  const int32_t start = soundTo - reach - longer;
+  const auto longerAt = [&](int32_t at) { return FrameRepeat(start, at, longer); };
+  const CorrelationPeak peak = ClimbToPeak(lag, 2, longerAt);
+  if (std::abs(peak.lag - lag) > 1) return false;
+  lag = peak.lag;
+  for (int32_t k = 0; k < 5; ++k) v[k] = longerAt(lag - 2 + k);
+  offset = peak.offset;
+  from = start;
+  count = longer;
+  return true;
 }
 
 // A voice repeats after its period or, read an octave or a twelfth above itself (a tone whose
@@ -457,7 +505,7 @@ int32_t FramePeriod::RepeatLength(int32_t lag) const {
 
 // The three sums in one pass over both runs, four samples to a vector and two vectors a step.
 float FramePeriod::FrameRepeat(int32_t from, int32_t lag, int32_t count) const {
-  if (from < 0) CopyLead();
+  if (from < 0) CopyLead(lead);
   const float* x = frameSamples.data() + leadCapacity + from;
   const float* y = x + lag;
   float xy = 0.0f, xx = 0.0f, yy = 0.0f;

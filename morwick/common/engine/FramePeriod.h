@@ -45,10 +45,13 @@ class FramePeriod {
  public:
   // A pitch, Hz, at the lag of the best correlation near a period, with that correlation, and
   // whether the correlation peaks there: false where it still rose at the end of the lags looked at.
+  // `readAt`: where the pitch was read, samples from the frame's middle: the middle of the samples
+  // that placed it where they reached back before the frame (PlaceOverALongerRun), else 0.
   struct Periodicity {
     float pitch;
     float correlation;
     bool peaked = true;
+    float readAt = 0.0f;
   };
   // The frame's own period, as Read finds it. `clear`: the frame repeats after it with a
   // correlation of kClearRepeat or more and far better than it stays alike over shorter lags.
@@ -58,6 +61,7 @@ class FramePeriod {
     float pitch;        // Hz
     float correlation;  // at the period
     float tonality;
+    float readAt = 0.0f;  // samples from the frame's middle, as Periodicity's
   };
 
   FramePeriod();
@@ -139,25 +143,31 @@ class FramePeriod {
   Reading RefineAt(float lag) const;
   // Where the frame's sound starts and ends: soundFrom and soundTo.
   void FindSound();
-  // Copies the input before the frame into the lead, once a frame, and finds where in it a sound
-  // that goes on into the frame starts.
-  void CopyLead() const;
+  // Copies the `samples` (lead or placementLead) of the input just before the frame into the lead,
+  // once a frame, and finds where in them a sound that goes on into the frame starts.
+  void CopyLead(int32_t samples) const;
+  // Places the period at the climb's peak `lag` (the correlations v at lag - 2 .. lag + 2 and the
+  // parabola's offset, over `count` samples from `from`) anew over a longer run, where that run
+  // held fewer than two of it; false, and nothing changed, where it does not.
+  bool PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int32_t& from, int32_t& count) const;
 
   // --- the frame ---
   // The analysed frame after leadCapacity samples, not windowed. The `lead` samples just before
-  // the frame are copied from the input only when a comparison reaches back that far, by readers
-  // that change nothing else.
+  // the frame (`placementLead` for the placement's longer run) are copied from the input only when
+  // a comparison reaches back that far, by readers that change nothing else.
   mutable ZZeroedArray<float> frameSamples;
   int32_t leadCapacity = 0;             // samples before the frame: a quarter of the largest frame
   int32_t lead = 0;                     // samples before the frame a comparison may read: half a longest period
+  int32_t placementLead = 0;            // the same for the placement: a longest period or kRepeatSamples
   AnalysedInput input{};                // where the frame was taken from
   int32_t frameStart = 0;               // its ring index of the frame's first sample
-  mutable bool leadCopied = false;      // the lead holds this frame's input
+  mutable int32_t leadCopied = 0;       // samples before the frame that hold this frame's input
   // The frame's sound, once Read: its first sample (-lead up; where the frame starts with sound,
   // -lead until the lead is copied and tells where in it the sound starts) and one past its last
   // (windowLength down).
   mutable int32_t soundFrom = 0;
   int32_t soundTo = 0;
+  mutable int32_t placementFrom = 0;    // the sound's first sample as the placement reads it: -placementLead up
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame

@@ -114,12 +114,14 @@ PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
 PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
   const FramePeriod::Reading& own = frame.Last();
   const bool consult = !own.clear || AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones);
-  if (!consult) return Reading{own.pitch, frame.InRange(own.pitch)};
+  if (!consult) return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
   const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
   if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))
-    return Reading{own.pitch, frame.InRange(own.pitch)};
+    return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
-  return Reading{PitchAtThePeriod(chosen, repeat, voicing), frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat)};
+  const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
+  const bool voiced = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
+  return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f};
 }
 
 // Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /

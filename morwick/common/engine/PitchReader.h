@@ -69,10 +69,12 @@ struct CandidateGrid {
 
 class PitchReader {
  public:
-  // The frame's pitch, Hz, and whether the frame holds a voice there.
+  // The frame's pitch, Hz, whether the frame holds a voice there, and where the pitch was read,
+  // samples from the frame's middle (FramePeriod::Periodicity's readAt).
   struct Reading {
     float pitch;
     bool voiced;
+    float readAt = 0.0f;
   };
 
   // Sizes the frame buffers for frames of up to `frameCapacity` samples and the band for `bins`

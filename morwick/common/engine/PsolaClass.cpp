@@ -633,6 +633,7 @@ void PsolaClass::AnalyzePitch() {
   }
   tonality = measured * gate;
   float voice = 0.0f;
+  float readAt = 0.0f;  // samples from the frame's middle
   if (search) {
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
@@ -651,13 +652,14 @@ void PsolaClass::AnalyzePitch() {
         if (reading.voiced) {
           detectedPitch = reading.pitch;
           voice = tonality;
+          readAt = reading.readAt;
         }
       }
       reader.RememberVoice(read, tonality);
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
-  RecordFrame(tonality, voice);
+  RecordFrame(tonality, voice, readAt);
   ApplyMedianGuard();
 }
 
@@ -888,14 +890,14 @@ int32_t PsolaClass::BestCandidate() const {
 }
 
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
-// pitch marks (samples).
-void PsolaClass::RecordFrame(float voicing, float voice) {
+// pitch marks (samples), moved to where its pitch was read where that was not the frame's middle.
+void PsolaClass::RecordFrame(float voicing, float voice, float readAt) {
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
   periodHistory[newestFrame] = detectedPeriod;
   rawVoicingHistory[newestFrame] = voicing;
   voicingHistory[newestFrame] = voicing;
   voiceHistory[newestFrame] = voice;
-  framePositions[newestFrame] = double(ahead) - 0.5 * double(windowLength);
+  framePositions[newestFrame] = double(ahead) - 0.5 * double(windowLength) + double(readAt);
 }
 
 #if defined(__SSE2__)

@@ -229,8 +229,9 @@ class PsolaClass {
   void BlendScores(float voicing, const float* spectrum, Band band);
   // The first candidate of the best score; -1 when no score is a number above -1e6.
   int32_t BestCandidate() const;
-  // Enters the frame's period, voicing and voice in the histories at the newest frame.
-  void RecordFrame(float voicing, float voice);
+  // Enters the frame's period, voicing and voice in the histories at the newest frame, at the
+  // time its pitch was read: `readAt` samples from the frame's middle.
+  void RecordFrame(float voicing, float voice, float readAt);
   void ApplyMedianGuard();
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);

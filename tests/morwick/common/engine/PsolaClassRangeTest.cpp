@@ -357,9 +357,11 @@ TEST(PsolaClassRanges, TheRangesLowestNoteIsCorrectedDownToHalfASemitoneBelowIt)
 
 namespace {
 
-// The output of a tone through an engine set to a range, corrected chromatically at once, from
-// the first sample after the latency.
-std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
+// The output of `frames` samples made by `make` (which is asked for that many and the engine's
+// latency more) through an engine set to a range, corrected chromatically at once, from the first
+// sample after the latency.
+template <typename Make>
+std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Make& make) {
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   PsolaClass engine;
   if (!engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock)) return {};
@@ -367,9 +369,7 @@ std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
   engine.SetScale(chromatic, 11);
   engine.SetCorrectionTime(0.0f);
   engine.SetCorrectionEnabled(true);
-  ToneSpec input = spec;
-  input.frames = size_t(engine.GetLatency()) + spec.frames;
-  std::vector<float> tone = HarmonicTone(input);
+  std::vector<float> tone = make(size_t(engine.GetLatency()) + frames);
   tone.resize((tone.size() / kRangeBlock + 1) * kRangeBlock, 0.0f);
   std::vector<float> out(tone.size()), right(kRangeBlock);
   for (size_t b = 0; b < tone.size() / kRangeBlock; ++b) {
@@ -378,20 +378,42 @@ std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
     engine.Process(inputs, outputs, kRangeBlock);
   }
   out.erase(out.begin(), out.begin() + engine.GetLatency());
-  out.resize(spec.frames);
+  out.resize(frames);
   return out;
 }
 
-// How far a corrected output strays from its note (or, for a note of 0 Hz, from the nearest note
-// of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` a hop of 256 samples
-// apart from 0.3 s to the end: frames beyond 3 and 5 cents, and the worst.
+std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
+  return CorrectedUnder(range, spec.frames, [&spec](size_t frames) {
+    ToneSpec input = spec;
+    input.frames = frames;
+    return HarmonicTone(input);
+  });
+}
+
+// A sawtooth made sample by sample, as sox's synth and simple synthesisers make it: each sample
+// the wave's value at its time, so the jump falls between samples and its partials above half the
+// rate fold back. Its periods are whole numbers of samples, by turns one longer and one shorter.
+std::vector<float> SampledSawtooth(double hertz, size_t frames) {
+  std::vector<float> wave(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const double phase = double(i) * hertz / double(kRangeRate);
+    wave[i] = float(0.3 * (2.0 * (phase - std::floor(phase)) - 1.0));
+  }
+  return wave;
+}
+
+// How far a corrected output strays from its note (or, with `nearestNote`, from the nearest note
+// of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` (or of
+// `windowFrames`) a hop of 256 samples apart from 0.3 s to the end: frames beyond 3 and 5 cents,
+// and the worst.
 struct Steadiness {
   int beyond3 = 0, beyond5 = 0;
   double worst = 0.0;
 };
-Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, bool nearestNote = false) {
+Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, bool nearestNote = false,
+                        size_t windowFrames = 0) {
   tarvo::test::PitchTrackerSettings settings;
-  settings.windowFrames = size_t(3.0 * kRangeRate / noteHz);
+  settings.windowFrames = windowFrames ? windowFrames : size_t(3.0 * kRangeRate / noteHz);
   settings.minHz = 2.0 * kRangeRate / double(settings.windowFrames - 70);
   settings.maxHz = 4.0 * noteHz;
   settings.hopFrames = 256;
@@ -455,6 +477,28 @@ TEST(PsolaClassLowestNotes, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeR
       EXPECT_LE(at.beyond5, below.beyond5 + 25) << "under " << row.lower.name << ": " << below.beyond5;
       EXPECT_LE(at.worst, below.worst + 6.0) << "under " << row.lower.name << ": " << below.worst;
     }
+  }
+}
+
+// A sawtooth made sample by sample on a range's lowest note repeats after one whole number of
+// samples and the next by turns (E4: 133 and 134 samples, for a period of 133.8). A range's frame
+// holds two of its lowest periods, and compared over one of them, the period was read 1 cent sharp
+// and 4 flat by turns: E4 under "Upper Register" came out wavering by up to 8 cents, E3 under
+// "Female" by up to 4. Read in windows of 2048 samples (46 ms, over which the sawtooth itself
+// stays within 2 cents of its note) a hop of 256 samples apart, every frame from 0.3 s lies within
+// 3 cents of the note.
+TEST(PsolaClassLowestNotes, ASampledSawtoothOnARangesLowestNoteIsCorrectedSteadily) {
+  const struct {
+    int note;
+    const RangeRow& range;
+  } rows[] = {{38, kRanges[1]}, {52, kRanges[2]}, {64, kRanges[4]}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "note " << row.note << " under " << row.range.name);
+    const double hertz = MidiHz(row.note);
+    const std::vector<float> out =
+        CorrectedUnder(row.range, size_t(3.0 * kRangeRate), [hertz](size_t n) { return SampledSawtooth(hertz, n); });
+    const Steadiness at = SteadinessOn(out, hertz, false, 2048);
+    EXPECT_EQ(at.beyond3, 0) << "worst " << at.worst << " cents";
   }
 }
 
