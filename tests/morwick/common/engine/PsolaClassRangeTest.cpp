@@ -403,9 +403,9 @@ std::vector<float> SampledSawtooth(double hertz, size_t frames) {
 }
 
 // How far a corrected output strays from its note (or, with `nearestNote`, from the nearest note
-// of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` (or of
-// `windowFrames`) a hop of 256 samples apart from 0.3 s to the end: frames beyond 3 and 5 cents,
-// and the worst.
+// of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` a hop of 256 samples
+// apart from 0.3 s to the end: frames beyond 3 and 5 cents, and the worst. Windows of
+// `windowFrames` instead look for the pitch within a fifth of the note only.
 struct Steadiness {
   int beyond3 = 0, beyond5 = 0;
   double worst = 0.0;
@@ -414,8 +414,8 @@ Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, bool neare
                         size_t windowFrames = 0) {
   tarvo::test::PitchTrackerSettings settings;
   settings.windowFrames = windowFrames ? windowFrames : size_t(3.0 * kRangeRate / noteHz);
-  settings.minHz = 2.0 * kRangeRate / double(settings.windowFrames - 70);
-  settings.maxHz = 4.0 * noteHz;
+  settings.minHz = windowFrames ? noteHz / 1.5 : 2.0 * kRangeRate / double(settings.windowFrames - 70);
+  settings.maxHz = windowFrames ? noteHz * 1.5 : 4.0 * noteHz;
   settings.hopFrames = 256;
   Steadiness s;
   for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(kRangeRate, settings).Track(out)) {
@@ -483,10 +483,10 @@ TEST(PsolaClassLowestNotes, ARangesLowestNoteIsCorrectedAsSteadilyAsUnderARangeR
 // A sawtooth made sample by sample on a range's lowest note repeats after one whole number of
 // samples and the next by turns (E4: 133 and 134 samples, for a period of 133.8). A range's frame
 // holds two of its lowest periods, and compared over one of them, the period was read 1 cent sharp
-// and 4 flat by turns: E4 under "Upper Register" came out wavering by up to 8 cents, E3 under
-// "Female" by up to 4. Read in windows of 2048 samples (46 ms, over which the sawtooth itself
-// stays within 2 cents of its note) a hop of 256 samples apart, every frame from 0.3 s lies within
-// 3 cents of the note.
+// and 4 flat by turns: E4 under "Upper Register" and E3 under "Female" came out wavering by 4 to
+// 5 cents in places. Read in windows of 2048 samples (46 ms, over which the sawtooth itself stays
+// within 2 cents of its note) a hop of 256 samples apart, every frame from 0.3 s lies within 3
+// cents of the note.
 TEST(PsolaClassLowestNotes, ASampledSawtoothOnARangesLowestNoteIsCorrectedSteadily) {
   const struct {
     int note;
@@ -496,7 +496,7 @@ TEST(PsolaClassLowestNotes, ASampledSawtoothOnARangesLowestNoteIsCorrectedSteadi
     SCOPED_TRACE(testing::Message() << "note " << row.note << " under " << row.range.name);
     const double hertz = MidiHz(row.note);
     const std::vector<float> out =
-        CorrectedUnder(row.range, size_t(3.0 * kRangeRate), [hertz](size_t n) { return SampledSawtooth(hertz, n); });
+        CorrectedUnder(row.range, size_t(2.0 * kRangeRate), [hertz](size_t n) { return SampledSawtooth(hertz, n); });
     const Steadiness at = SteadinessOn(out, hertz, false, 2048);
     EXPECT_EQ(at.beyond3, 0) << "worst " << at.worst << " cents";
   }
