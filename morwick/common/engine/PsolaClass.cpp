@@ -890,8 +890,12 @@ int32_t PsolaClass::BestCandidate() const {
 }
 
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
-// pitch marks (samples), moved to where its pitch was read where that was not the frame's middle.
+// pitch marks (samples), moved to where its pitch was read where that was not the frame's middle,
+// by less than half a block, so that the frames' positions still rise from one to the next (at
+// 8 kHz a block is 93 samples, and E4 under "Upper Register" is read 100 samples early).
 void PsolaClass::RecordFrame(float voicing, float voice, float readAt) {
+  const float most = 0.5f * float(blockSize - 1);
+  readAt = std::max(-most, std::min(most, readAt));
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
   periodHistory[newestFrame] = detectedPeriod;
   rawVoicingHistory[newestFrame] = voicing;
@@ -1072,14 +1076,17 @@ void PsolaClass::SynthesizeMono() {
   Synthesize(first, 1);
 }
 
+// The frames' positions rise from the oldest to the newest, and the marks lie nearer the newest:
+// the frames are walked back from it to the last that lies before the position, which is the one
+// before the first that does not, as a walk up from the oldest finds it.
 PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
   if (position >= framePositions[newestFrame]) return HistoryPoint{newestFrame, newestFrame, 0.0f};
   if (position <= framePositions[oldestFrame]) return HistoryPoint{oldestFrame, oldestFrame, 0.0f};
-  int32_t j = oldestFrame;
-  int32_t k = j + 1 == historyLength ? 0 : j + 1;
-  while (framePositions[k] < position) {
-    j = k;
-    k = k + 1 == historyLength ? 0 : k + 1;
+  int32_t k = newestFrame;
+  int32_t j = k == 0 ? historyLength - 1 : k - 1;
+  while (!(framePositions[j] < position)) {
+    k = j;
+    j = j == 0 ? historyLength - 1 : j - 1;
   }
   const double f = (position - framePositions[j]) / (framePositions[k] - framePositions[j]);
   return HistoryPoint{j, k, float(f)};
