@@ -24,6 +24,22 @@ std::runtime_error Failure(const std::string& path, std::string reason) {
   return std::runtime_error("cannot write '" + path + "': " + reason);
 }
 
+// The bytes of a sample of `subtype`; 0 for a coded one.
+int SampleBytes(int subtype) {
+  switch (subtype) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
+// A WAV's and an AIFF's chunks give their sizes in 32 bits: their samples take at most this many
+// bytes, which leaves room for the chunks before them.
+constexpr int64_t kMostChunkedBytes = int64_t(0xFFFFFFFF) - 4096;
+
 // The bits of an integer sample of `subtype`; 0 for the others (floats).
 int IntegerBits(int subtype) {
   switch (subtype) {
@@ -208,6 +224,20 @@ SNDFILE* AudioWriter::OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info
   return sf_open_virtual(&calls, SFM_WRITE, info, data);
 }
 
+int64_t AudioWriter::MostFrames(const AudioFormat& format, size_t channels) {
+  const bool chunked = format.majorType == SF_FORMAT_WAV || format.majorType == SF_FORMAT_WAVEX ||
+                       format.majorType == SF_FORMAT_AIFF;
+  const int64_t frameBytes = int64_t(channels) * SampleBytes(format.subtype);
+  return chunked && frameBytes > 0 ? kMostChunkedBytes / frameBytes : std::numeric_limits<int64_t>::max();
+}
+
+std::runtime_error AudioWriter::TooLong() const {
+  return Failure(fOutput.Name(), "its samples need more than the 4 GiB that the sizes in a " + fFormatName +
+                                     " file's header can hold (" + std::to_string(fMostFrames) +
+                                     " frames of these); write a FLAC file (.flac) instead, or a WAV to the "
+                                     "standard output, whose header leaves the length to the reader");
+}
+
 bool AudioWriter::ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
   HeaderProbe probe;
   const SF_VIRTUAL_IO calls{HeaderProbe::Length, HeaderProbe::Seek, HeaderProbe::Read, HeaderProbe::Write,
@@ -250,9 +280,15 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
   info.format = format.majorType | format.subtype;
   if (sampleRate <= 0 || !sf_format_check(&info))
     throw Failure(output.Name(), "this format, channel count or sample rate cannot be written");
+  const bool wav = format.majorType == SF_FORMAT_WAV || format.majorType == SF_FORMAT_WAVEX;
+  fMostFrames = MostFrames(format, channels);
+  fFormatName = wav ? "WAV" : "AIFF";
+  // A WAV stream longer than its header's sizes can say leaves its length to the reader, as one of
+  // unknown length does; a file that long is refused before anything is written.
+  if (output.IsStream() && wav && frames > fMostFrames) frames = -1;
+  if (frames > fMostFrames) throw TooLong();
   if (output.IsStream()) {
     // The header goes out before the data: the length must be known now, or be a WAV's unknown.
-    const bool wav = format.majorType == SF_FORMAT_WAV || format.majorType == SF_FORMAT_WAVEX;
     if (frames > kMostStreamedFrames || (frames < 0 && !wav))
       throw Failure(output.Name(), "its length is not known before the end (the input does not declare it), and a "
                                    "stream's header comes first; name a file instead");
@@ -291,6 +327,7 @@ void AudioWriter::Write(const float* const* channels, size_t frames) {
   if (fStream && fDeclaredFrames >= 0 && int64_t(fFramesWritten + frames) > fDeclaredFrames)
     throw Failure(fOutput.Name(), "more frames than its header, already sent, declares (" +
                                       std::to_string(fDeclaredFrames) + ")");
+  if (!(fStream && fDeclaredFrames < 0) && int64_t(fFramesWritten + frames) > fMostFrames) throw TooLong();
   for (size_t done = 0; done < frames;) {
     const size_t count = std::min(kBlockFrames - fBlockFrames, frames - done);
     for (size_t c = 0; c < fChannels; ++c) {

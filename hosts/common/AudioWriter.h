@@ -39,9 +39,10 @@ class AudioWriter {
   // Starts a file of `channels` channels at `sampleRate` Hz in `format` (samples past full scale
   // are clipped in integer formats) on `output`, which must outlive the writer. `frames` is the
   // number of frames the file will hold, or -1 when it is not known; a stream other than a WAV
-  // needs it. Throws std::runtime_error naming the output when there are no channels, the format,
-  // channel count or rate cannot be written, such a stream's length is not known, or the file
-  // cannot be started.
+  // needs it, and a WAV stream longer than MostFrames leaves it unknown. Throws std::runtime_error
+  // naming the output when there are no channels, the format, channel count or rate cannot be
+  // written, such a stream's length is not known, a file cannot hold `frames` (MostFrames), or the
+  // file cannot be started.
   AudioWriter(OutputFile& output, size_t channels, int sampleRate, const AudioFormat& format, int64_t frames = -1);
   // An unfinished file is abandoned: nothing of it reaches the output.
   ~AudioWriter();
@@ -50,7 +51,8 @@ class AudioWriter {
 
   // Appends channels[c][0 .. frames) of every channel. The frames reach the file a block at a
   // time, so a failed write throws std::runtime_error naming the output from this call, a later
-  // one or Finish (one line: "cannot write 'NAME': reason").
+  // one or Finish (one line: "cannot write 'NAME': reason"); so do frames past MostFrames, except
+  // on a WAV stream of unknown length.
   void Write(const float* const* channels, size_t frames);
   // Completes the file (its header; a stream whose frames fell short of those its header declared
   // gets silence up to them, one of unknown length nothing); the output is then ready to be
@@ -60,6 +62,10 @@ class AudioWriter {
   size_t FramesWritten() const { return fFramesWritten; }
   // The frames of silence Finish added to a stream; 0 for a file.
   size_t FramesPadded() const { return fFramesPadded; }
+  // The most frames of `channels` channels a file of `format` holds: a WAV's and an AIFF's header
+  // give sizes in 32 bits, so their samples take at most 4 GiB less room for the header; a FLAC's
+  // are not bounded so.
+  static int64_t MostFrames(const AudioFormat& format, size_t channels);
   // The samples written so far that went past full scale and were clipped: those that, scaled to
   // the file's integers and rounded, would not fit them (from 32767.5 / 32768 up and below
   // -32768.5 / 32768 at 16 bits). Counted for integer samples only: floats hold them.
@@ -88,10 +94,14 @@ class AudioWriter {
   // A failed write as one line: the output's own when the output refused the bytes (it names the
   // output), else libsndfile's reason under the output's name.
   std::runtime_error WriteFailure(const std::string& libsndfileReason) const;
+  // The refusal of a file longer than fMostFrames.
+  std::runtime_error TooLong() const;
 
   OutputFile& fOutput;
   size_t fChannels;
   int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares; -1: unknown
+  int64_t fMostFrames = 0;                       // MostFrames of the format and channels
+  std::string fFormatName;                       // "WAV" or "AIFF", for TooLong
   std::unique_ptr<Target> fTarget;               // libsndfile's virtual file on the output
   StreamFile* fStream = nullptr;                 // fTarget, for an output that cannot seek
   HeaderMending fMending;                        // between libsndfile and fTarget

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <streambuf>
@@ -172,6 +173,62 @@ TEST(AudioWriterTest, AWavStreamOfUnknownLengthHoldsTheFramesWrittenAfterAHeader
     EXPECT_EQ(back.format, format);
     EXPECT_TRUE(back.channels == AudioFile::Read(folder / "whole.wav").channels);
   }
+}
+
+// A WAV's and an AIFF's header give their sizes in 32 bits. A render of 13.5 hours from a pipe
+// (2^31 + 2^22 frames of 16-bit mono, 4.3 GB) to a WAV file was written whole after a header whose
+// sizes had wrapped round: readers took it for 95 s, and the render said it had succeeded. A file
+// whose samples need more than 4 GiB is now refused: before anything is written where its length
+// is known, at the frame that would pass it otherwise (the same check). A WAV stream that long
+// leaves its length to the reader, as one of unknown length does; a FLAC holds it.
+TEST(AudioWriterTest, AFileLongerThanItsHeaderCanSayIsRefusedAndAWavStreamLeavesItsLengthOpen) {
+  const struct {
+    const char* format;
+    size_t channels;
+    int64_t most;
+  } rows[] = {{"wav16", 1, 2147481599}, {"wav16", 2, 1073740799}, {"aiff24", 1, 1431654399},
+              {"wavfloat", 2, 536870399}, {"flac16", 2, std::numeric_limits<int64_t>::max()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.format << ", " << row.channels << " channels");
+    EXPECT_EQ(AudioWriter::MostFrames(AudioFormat::Named(row.format), row.channels), row.most);
+  }
+
+  TempFolder folder;
+  const std::string target = folder.Write("out.wav", "old");
+  std::ostringstream standardOutput;
+  for (const char* format : {"wav16", "aiff24"}) {
+    SCOPED_TRACE(format);
+    const int64_t most = AudioWriter::MostFrames(AudioFormat::Named(format), 2);
+    {
+      OutputFile output(target, standardOutput);
+      EXPECT_NO_THROW(AudioWriter(output, 2, 44100, AudioFormat::Named(format), most));
+      try {
+        AudioWriter(output, 2, 44100, AudioFormat::Named(format), most + 1);
+        ADD_FAILURE() << "a file of " << most + 1 << " frames was started";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("4 GiB"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(TempFolder::Read(target), "old");
+    EXPECT_EQ(EntriesOf(folder), std::set<std::string>{"out.wav"});
+  }
+
+  std::ostringstream streamed;
+  OutputFile output("-", streamed);
+  EXPECT_THROW(AudioWriter(output, 2, 44100, AudioFormat::Named("aiff24"),
+                           AudioWriter::MostFrames(AudioFormat::Named("aiff24"), 2) + 1),
+               std::runtime_error);
+  AudioWriter writer(output, 2, 44100, AudioFormat::Named("wav16"),
+                     AudioWriter::MostFrames(AudioFormat::Named("wav16"), 2) + 1);
+  WriteInPieces(writer, {WhiteNoise(3000, 0.5, 1), WhiteNoise(3000, 0.5, 2)}, 512);
+  writer.Finish();
+  output.Commit();
+  EXPECT_EQ(writer.FramesPadded(), 0u);
+  const std::string bytes = streamed.str();
+  const size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  EXPECT_EQ(LittleEndian(bytes, data + 4, 4), 0x7FFFF000u) << "the length left to the reader";
+  EXPECT_EQ(bytes.size(), data + 8 + 3000 * 4) << "just the frames written";
 }
 
 // An 8-bit mono AIFF of an odd number of frames used to declare one frame more than was written,
