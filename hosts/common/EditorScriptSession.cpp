@@ -24,22 +24,24 @@ void CompareFiles(const NamedFiles& files) {
 EditorScriptSession::EditorScriptSession(const std::string& path, NamedFiles files) : fPath(path) {
   files.Input("--events", path);
   CompareFiles(files);  // the command's own, before the script is read
-  if (path.empty()) return;
-  try {
-    fText = EventScript::ReadText(path);
-    fScript = EventScript::Read(fText, EventScript::Options());
-    for (const EventScript::NamedFile& named : fScript.Files()) NameScriptFile(named, &files);
-    CompareFiles(files);
-    fScript.CheckFiles();
-  } catch (const EventScriptError& e) {
-    throw HostFailure(kHostInputError, Named(e.what()));
+  if (!path.empty()) {
+    try {
+      fText = EventScript::ReadText(path);
+      fScript = EventScript::Read(fText, EventScript::Options());
+      for (const EventScript::NamedFile& named : fScript.Files()) NameScriptFile(named, &files);
+      CompareFiles(files);
+      fScript.CheckFiles();
+    } catch (const EventScriptError& e) {
+      throw HostFailure(kHostInputError, Named(e.what()));
+    }
   }
-  // The editor's picture is drawn through a scratch file once the script has played: a script that
-  // saves presets is not to play when the picture cannot be made afterwards.
+  // The editor's picture is drawn through a scratch file at the end: a script that saves presets is
+  // not to play, nor a file to render for minutes, when the picture cannot be made afterwards.
   try {
     ScratchFile::CheckFolder();
   } catch (const std::runtime_error& e) {
-    throw HostFailure(kHostInputError, Named(std::string("the editor's picture cannot be drawn: ") + e.what()));
+    const std::string what = std::string("the editor's picture cannot be drawn: ") + e.what();
+    throw HostFailure(kHostInputError, path.empty() ? what : Named(what));
   }
 }
 

@@ -16,7 +16,8 @@
 // the script, `dialog open` naming OUT) is refused as a clash too, before each of the script's
 // files is checked on its own (EventScript::CheckFiles: kHostInputError), and then the scratch
 // folder the editor's picture is drawn through (ScratchFile::CheckFolder: kHostInputError). An
-// empty path names no script: only the command's files are compared, and Play does nothing.
+// empty path names no script: the command's files are compared and the scratch folder checked, and
+// Play does nothing.
 //
 // Fit reads the script again, its points against the editor's size (before it, they are checked
 // against the coordinate range only). Play plays it with the time a plug-in's editor needs after

@@ -381,20 +381,31 @@ TEST_F(CantorelHostEditorTest, ADialogNoLineAnsweredEndsTheScriptAndWhatEarlierL
 }
 
 // With the scratch folder missing, a script used to play, saving its presets, and the command then
-// failed on the editor's picture, which is drawn through a scratch file. Now the folder is tried
-// before anything is loaded, and nothing is written.
+// failed on the editor's picture, which is drawn through a scratch file; without a script, a file
+// given to --render was rendered to its end first, and the failure said only that "the window
+// could not be drawn". Now the folder is tried before anything is loaded, and nothing is written.
 TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBeforeTheScriptPlays) {
   const std::string preset = folder / "p.xml";
   const std::string script = Write("save.txt", "dialog save " + preset + "\nclick " + kSavePreset + "\n");
   const std::string nowhere = folder / "nowhere";
-  setenv("TMPDIR", nowhere.c_str(), 1);
-  const int status = Run({folder / "editor.png", "--events", script});
-  setenv("TMPDIR", folder.Path().c_str(), 1);
-  EXPECT_EQ(status, 3);
-  EXPECT_EQ(err.str(), "cantorel-host: '" + script + "': the editor's picture cannot be drawn: no temporary file in '" +
-                           nowhere + "': No such file or directory\n");
-  EXPECT_FALSE(TempFolder::Exists(preset));
-  EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
+  const std::string says = "the editor's picture cannot be drawn: no temporary file in '" + nowhere +
+                           "': No such file or directory\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } rows[] = {{{folder / "editor.png", "--events", script}, "cantorel-host: '" + script + "': " + says},
+              {{folder / "editor.png", "--render", kPhrase}, "cantorel-host: " + says}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments.back());
+    err.str("");
+    setenv("TMPDIR", nowhere.c_str(), 1);
+    const int status = Run(row.arguments);
+    setenv("TMPDIR", folder.Path().c_str(), 1);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(err.str(), row.line);
+    EXPECT_FALSE(TempFolder::Exists(preset));
+    EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
+  }
 }
 
 // A signal that ended cantorel-host during a script's Save Preset used to leave the plug-in's new
