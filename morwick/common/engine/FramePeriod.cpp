@@ -25,6 +25,9 @@ const float kPeriodicSpan = 0.06f;
 // percent), taken from the frame's middle, and over what the frame holds where it holds less.
 const int32_t kRepeatPeriods = 2;
 const int32_t kRepeatSamples = 512;
+// A period whose run held fewer than this many of it is placed anew over a longer run
+// (PlaceOverALongerRun).
+const float kPlacementPeriods = 1.5f;
 
 // The coarse autocorrelation is taken over 2^this points (or the FFT's size where that is less):
 // the 8192-point spectrum of the engine at 44.1 kHz gives every eighth lag, finer than the
@@ -418,21 +421,23 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value, !rising, readAt};
 }
 
-// Near the range's bottom the frame holds fewer than two of a period beside itself, and a run of
-// one period is too short to place it: a sawtooth made sample by sample (as sox and simple
+// Near the range's bottom the frame holds a period hardly more than once beside itself, and a run
+// of one period is too short to place it: a sawtooth made sample by sample (as sox and simple
 // synthesisers make it) repeats after 133 and 134 samples by turns where its period is 133.8, and
 // E4 under "Upper Register", compared over one period, was read 1 cent sharp and 4 cents flat by
-// turns from frame to frame, and came out wavering by up to 6 cents. There the vertex is placed
-// over a run of kRepeatSamples (or a period, where that is more) that reaches back before the frame
-// into the input, within a lag of the climb's peak; the climb, and what is read of the
-// correlation, stay the frame's own. The pitch is then read at the middle of that run, up to 4.5 ms
-// before the frame's (readAt), and entered there: entered at the frame's middle, E4 with a 30-cent
-// vibrato came out up to 8 cents off. Where the frame holds two periods, its runs stay its own:
-// reaching back there too, every note of the upper register drew the note before it into its
-// first frames.
+// turns from frame to frame, and came out wavering by up to 6 cents. Where the climb's run held
+// fewer than kPlacementPeriods of the period, the vertex is placed over a run of kRepeatSamples
+// (or a period, where that is more) that reaches back before the frame into the input, within a
+// lag of the climb's peak; the climb, and what is read of the correlation, stay the frame's own.
+// The pitch is then read at the middle of that run, up to 4.5 ms before the frame's (readAt), and
+// entered there: entered at the frame's middle, E4 with a 30-cent vibrato came out up to 8 cents
+// off. Further up the range the runs stay the frame's own: reaching back there too, every note of
+// the upper register drew the note before it into its first frames (the 95th percentile of its
+// tones' distance from their notes 1.2 to 2.8 cents), and up to two periods, the female range's
+// 50-cent vibrato came out further from its notes (4.4 to 4.6, over eight starting points).
 bool FramePeriod::PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int32_t& from, int32_t& count) const {
   // A frame that starts in a silence has nothing before it to reach back to.
-  if (count >= kRepeatPeriods * lag || placementFrom >= 0) return false;
+  if (float(count) >= kPlacementPeriods * float(lag) || placementFrom >= 0) return false;
   CopyLead(placementLead);
   const int32_t reach = lag + 4;  // a climb of a lag either way, and the vertex's two beside it
   const int32_t longer = std::min(std::max(lag, kRepeatSamples), soundTo - placementFrom - reach);

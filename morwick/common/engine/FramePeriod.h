@@ -148,7 +148,7 @@ class FramePeriod {
   void CopyLead(int32_t samples) const;
   // Places the period at the climb's peak `lag` (the correlations v at lag - 2 .. lag + 2 and the
   // parabola's offset, over `count` samples from `from`) anew over a longer run, where that run
-  // held fewer than two of it; false, and nothing changed, where it does not.
+  // held fewer than one and a half of it; false, and nothing changed, where it does not.
   bool PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int32_t& from, int32_t& count) const;
 
   // --- the frame ---
