@@ -48,6 +48,17 @@ const char* TypeName(int majorType) {
 
 }  // namespace
 
+int BytesPerSample(int subtype) {
+  switch (subtype) {
+    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+  }
+}
+
 AudioFormat AudioFormat::Named(const std::string& name) {
   struct Entry {
     const char* name;

@@ -27,6 +27,10 @@ struct AudioFormat {
   bool operator==(const AudioFormat& other) const { return majorType == other.majorType && subtype == other.subtype; }
 };
 
+// Bytes a sample of `subtype` takes in a file's data, for the subtypes of fixed-size samples; 0
+// for the others (coded ones: ADPCM, GSM).
+int BytesPerSample(int subtype);
+
 // For a file read from `path` whose data ended after `framesRead` of the `declaredFrames` its
 // header declares, a line that says so ("'in.wav' ends inside its data: 749 of 1000 frames
 // read"); otherwise empty.

@@ -33,19 +33,6 @@ bool IsReadableType(int majorType) {
          majorType == SF_FORMAT_FLAC;
 }
 
-// Bytes a sample takes in the file's data, for the subtypes a file of fixed-size frames holds;
-// 0 for the others.
-int BytesPerSample(int subtype) {
-  switch (subtype) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
-  }
-}
-
 bool IsWav(int majorType) { return majorType == SF_FORMAT_WAV || majorType == SF_FORMAT_WAVEX; }
 
 // The length of the data chunk (WAV) or sound chunk (AIFF) as the header states it, read from

@@ -24,18 +24,6 @@ std::runtime_error Failure(const std::string& path, std::string reason) {
   return std::runtime_error("cannot write '" + path + "': " + reason);
 }
 
-// The bytes of a sample of `subtype`; 0 for a coded one.
-int SampleBytes(int subtype) {
-  switch (subtype) {
-    case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
-    case SF_FORMAT_PCM_16: return 2;
-    case SF_FORMAT_PCM_24: return 3;
-    case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
-    case SF_FORMAT_DOUBLE: return 8;
-    default: return 0;
-  }
-}
-
 // A WAV's and an AIFF's chunks give their sizes in 32 bits: their samples take at most this many
 // bytes, which leaves room for the chunks before them.
 constexpr int64_t kMostChunkedBytes = int64_t(0xFFFFFFFF) - 4096;
@@ -227,7 +215,7 @@ SNDFILE* AudioWriter::OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info
 int64_t AudioWriter::MostFrames(const AudioFormat& format, size_t channels) {
   const bool chunked = format.majorType == SF_FORMAT_WAV || format.majorType == SF_FORMAT_WAVEX ||
                        format.majorType == SF_FORMAT_AIFF;
-  const int64_t frameBytes = int64_t(channels) * SampleBytes(format.subtype);
+  const int64_t frameBytes = int64_t(channels) * BytesPerSample(format.subtype);
   return chunked && frameBytes > 0 ? kMostChunkedBytes / frameBytes : std::numeric_limits<int64_t>::max();
 }
 
