@@ -3,6 +3,7 @@
 // the file's name.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -36,13 +37,17 @@ AudioFile WriteNoise(const std::string& path, size_t frames, const char* format)
   return AudioFile::Read(path);  // as the format holds it
 }
 
-// Reads the whole file in pieces of `piece` frames.
-std::vector<std::vector<float>> ReadInPieces(AudioReader& reader, size_t piece) {
+// Reads the whole file in pieces of `piece` frames, or stops once it has `most` frames or a piece
+// more: a reader that ran on past the end of a stream would give gigabytes.
+std::vector<std::vector<float>> ReadInPieces(AudioReader& reader, size_t piece,
+                                             size_t most = std::numeric_limits<size_t>::max()) {
   std::vector<std::vector<float>> channels(reader.ChannelCount());
   std::vector<std::vector<float>> block(reader.ChannelCount(), std::vector<float>(piece));
   std::vector<float*> pointers;
   for (auto& channel : block) pointers.push_back(channel.data());
-  while (const size_t got = reader.Read(pointers.data(), piece)) {
+  while (channels[0].size() < most) {
+    const size_t got = reader.Read(pointers.data(), piece);
+    if (got == 0) break;
     for (size_t c = 0; c < channels.size(); ++c)
       channels[c].insert(channels[c].end(), block[c].begin(), block[c].begin() + long(got));
     if (got < piece) {
@@ -211,22 +216,6 @@ TEST(AudioReaderTest, AWavOfAStreamingWritersUnknownLengthIsReadToTheEnd) {
   }
 }
 
-// What the reader gives, in pieces, until it ends or has given `most` frames or a piece more: a
-// reader that ran on past the end of a stream would give gigabytes.
-std::vector<std::vector<float>> ReadAtMost(AudioReader& reader, size_t most) {
-  std::vector<std::vector<float>> channels(reader.ChannelCount());
-  std::vector<std::vector<float>> block(reader.ChannelCount(), std::vector<float>(4096));
-  std::vector<float*> pointers;
-  for (auto& channel : block) pointers.push_back(channel.data());
-  while (channels[0].size() < most) {
-    const size_t got = reader.Read(pointers.data(), 4096);
-    if (got == 0) break;
-    for (size_t c = 0; c < channels.size(); ++c)
-      channels[c].insert(channels[c].end(), block[c].begin(), block[c].begin() + long(got));
-  }
-  return channels;
-}
-
 // libsndfile decodes ADPCM from a stream on to the length its header declares, past the stream's
 // end: a piped MS or IMA ADPCM WAV of unknown length used to give over two thousand million frames
 // (the 1 s of stereo of such a pipe rendered to 8.5 GB), and a piped GSM WAV was refused with
@@ -267,7 +256,7 @@ TEST(AudioReaderTest, APipedCodedWavIsReadToItsEndAsTheFileIs) {
         AudioReader reader(fifo);
         EXPECT_EQ(reader.Format(), written.format);
         EXPECT_EQ(reader.Frames(), int64_t(expected[0].size()));
-        EXPECT_TRUE(ReadAtMost(reader, 4 * expected[0].size()) == expected);
+        EXPECT_TRUE(ReadInPieces(reader, 4096, 4 * expected[0].size()) == expected);
         EXPECT_EQ(reader.DeclaredFrames(), expected[0].size()) << "no shortfall";
         EXPECT_EQ(EntriesBut(folder.Path(), {"coded.wav", "fifo"}), std::set<std::string>{});
       }
