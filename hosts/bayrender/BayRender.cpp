@@ -165,6 +165,11 @@ class Renderer {
     looper.ConfigureDriver();
     looper.BroadcastReset();
     looper.DispatchAll();
+    // The plug-in's start resets every bay of its graph, whose bays are the signal looper's
+    // handlers; these are the application's, so they take the reset here. The engine takes it at
+    // the first block, after the settings given before it: it starts from the middle of the range
+    // they choose, as the plug-in's does.
+    network->Reset();
   }
 
   ~Renderer() { looper.GetOutputBay()->DisconnectAll(); }

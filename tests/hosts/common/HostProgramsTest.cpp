@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -16,10 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include "AudioFile.h"
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "TestSignals.h"
 #include "ToneFile.h"
 
+using namespace tarvo;
 using namespace tarvo::test;
 
 namespace {
@@ -423,6 +427,88 @@ TEST(HostProgramsTest, EveryProgramTakesAnElementValueAsThePlugInDoes) {
       const std::string said = TempFolder::Read(folder / "stdout");
       EXPECT_EQ(Took(said, row.element), row.took) << said;
     }
+  }
+}
+
+// The measurements of the engine are made through bayrender, and speak for the plug-in only where
+// the two give the same samples. bayrender never reset the engine, where the plug-in's start resets
+// every bay of its graph once its settings are in: the plug-in's engine started from the middle of
+// the range chosen, bayrender's from the one it was made with. On a tone from the first sample the
+// two then placed their first grains apart and differed by up to 33060 in 32767 for the whole file,
+// in every range but Female. Now bayrender takes the same reset, and the two agree to the last bit
+// whichever type, rate and host buffer drive the plug-in.
+TEST(HostProgramsTest, BayrenderGivesThePlugInsSamplesWhateverTypeRateAndBufferDriveIt) {
+  struct Range {
+    int index;
+    double bottom;  // Hz: the range's lowest note
+  };
+  const Range ranges[] = {{0, 73.42}, {1, 73.42}, {2, 164.81}, {3, 20.6}, {4, 329.63}};
+  struct Row {
+    Range range;
+    const char* type;
+    int rate;
+    int buffer;
+    double silence;  // seconds before the tone
+  };
+  std::vector<Row> rows;
+  // Every range through every type, on its lowest note sung with a vibrato...
+  for (const Range& range : ranges)
+    for (const char* type : {"pmRT", "pmAS", "psRT", "psAS"}) rows.push_back({range, type, 44100, 512, 0.0});
+  // ... every rate and host buffer through a real-time and an offline type...
+  for (const int rate : {44100, 48000, 96000})
+    for (const int buffer : {64, 512, 4096})
+      for (const char* type : {"pmRT", "psAS"}) rows.push_back({ranges[1], type, rate, buffer, 0.0});
+  // ... and a voice that starts after a silence, as a phrase does.
+  for (const char* type : {"pmRT", "psRT"}) rows.push_back({ranges[0], type, 44100, 512, 0.15});
+
+  TempFolder folder;
+  for (const Row& row : rows) {
+    const bool stereo = row.type[1] == 's';
+    SCOPED_TRACE(testing::Message() << row.type << ", range " << row.range.index << ", " << row.rate << " Hz, buffer "
+                                    << row.buffer << ", silence " << row.silence << " s");
+    ToneSpec spec;
+    spec.frequencyHz = row.range.bottom;
+    spec.sampleRate = row.rate;
+    spec.frames = size_t(0.8 * row.rate);
+    spec.amplitude = 0.4;
+    spec.vibratoCents = 30.0;
+    host::AudioFile in;
+    in.sampleRate = row.rate;
+    in.format = host::AudioFormat::Named("wav16");
+    in.channels.assign(1, Concatenate({Silence(size_t(row.silence * row.rate)), HarmonicTone(spec)}));
+    if (stereo) {
+      in.channels.push_back(in.channels[0]);
+      for (float& x : in.channels[1]) x *= -0.5f;
+    }
+    in.Write(folder / "in.wav");
+    const std::string range = std::to_string(row.range.index);
+    const std::vector<std::vector<std::string>> commands = {
+        {BAYRENDER_PROGRAM, folder / "in.wav", folder / "bay.wav", "pitchCorrectionOnOff=On", "pitchCorrectionTime=0",
+         "key=C", "currentScaleIndex=0", "sourceType=" + range},
+        {CANTOREL_HOST_PROGRAM, "render", folder / "in.wav", folder / "plugin.wav", "--type", row.type, "--buffer",
+         std::to_string(row.buffer), "--set", "CrPi=On", "--set", "CrTm=0", "--set", "key=C", "--set", "PiRa=" + range,
+         "--element", "currentScaleIndex=0"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+      const int out = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const ChildProcess::End end = ChildProcess(command, -1, out).Wait();
+      close(out);
+      ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+          << ProgramName(command.front()) << ": " << end.status << "\n" << TempFolder::Read(folder / "stdout");
+    }
+    const host::AudioFile bay = host::AudioFile::Read(folder / "bay.wav");
+    const host::AudioFile plugin = host::AudioFile::Read(folder / "plugin.wav");
+    ASSERT_EQ(bay.ChannelCount(), in.ChannelCount());
+    ASSERT_EQ(plugin.ChannelCount(), in.ChannelCount());
+    ASSERT_EQ(bay.FrameCount(), plugin.FrameCount());
+    float most = 0.0f, loudest = 0.0f;
+    for (size_t c = 0; c < in.ChannelCount(); ++c)
+      for (size_t k = 0; k < bay.FrameCount(); ++k) {
+        most = std::max(most, std::fabs(bay.channels[c][k] - plugin.channels[c][k]));
+        loudest = std::max(loudest, std::fabs(plugin.channels[c][k]));
+      }
+    EXPECT_LE(most * 32768.0f, 1.0f);  // 16-bit samples, within rounding
+    EXPECT_GT(loudest, 0.2f);           // and the voice came out
   }
 }
 
