@@ -525,6 +525,7 @@ void PsolaClass::ProcessStereo(float** inputs, float** outputs, int frames) {
     for (int c = 0; c < 2; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
     return;
   }
+  oneChannel = false;
   WriteInput(inputs, 2, frames);
   AnalyzePitch();
   SynthesizeStereo();
@@ -538,9 +539,8 @@ void PsolaClass::ProcessMono(float** inputs, float** outputs, int frames) {
     for (int c = 0; c < 2; ++c) std::fill(outputs[c], outputs[c] + frames, 0.0f);
     return;
   }
-  // Both rings get the one channel, so every analysis channel setting sees the voice.
-  float* const mono[2] = {inputs[0], inputs[0]};
-  WriteInput(mono, 2, frames);
+  oneChannel = true;
+  WriteInput(inputs, 1, frames);
   AnalyzePitch();
   SynthesizeMono();
   ReadOutput(outputs, 1, frames);
@@ -677,7 +677,8 @@ float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
-  const AnalysedInput input{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, uint16_t(analysisChannel)};
+  const uint16_t channel = oneChannel ? 0 : uint16_t(analysisChannel);
+  const AnalysedInput input{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, channel};
   float* samples = reader.FrameSamples();
   input.Copy(analysisStart, n, samples);
   reader.SetInput(input, analysisStart);

@@ -72,7 +72,8 @@ class PsolaClass {
   virtual void ProcessStereo(float** inputs, float** outputs, int frames);
   // The one-channel form: inputs[0] is analysed and resynthesised; the result goes to outputs[0]
   // and is copied to outputs[1]. Process never chooses it: the engine is built for two channels.
-  // Every analysis channel reads that one channel: it fills both input rings.
+  // The one channel is read at its own level whatever the analysis channel: as the left, the
+  // right or the sum of the left and a silent right. inputs[1] is never read.
   virtual void ProcessMono(float** inputs, float** outputs, int frames);
 
   // Transposition and formant shift, octaves, applied only while transposition is enabled. Both
@@ -262,6 +263,7 @@ class PsolaClass {
   int32_t outputReadPosition;  // output ring index of the next output sample
   bool allocated;              // Allocate has built everything; Process may run
   bool ringsSilent = true;     // nothing was written to the rings since they were made or cleared
+  bool oneChannel = false;      // the block being processed came through ProcessMono: ring 0 alone
 
   // --- pitch detection ---
   ZZeroedArray<float> analysisWindow;       // windowCapacity entries, the first windowLength filled

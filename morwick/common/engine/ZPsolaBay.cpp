@@ -686,10 +686,10 @@ void ZPsolaBay::ProcessBlock() {
     return;
   }
 
-  // One channel goes through the engine's one-channel form, which analyses it as the two-channel
-  // form would analyse it doubled; the copy it makes for the second output goes to scratch. A
+  // One channel goes through the engine's one-channel form, which analyses it at its own level
+  // whatever "pitchReference" names; the copy it makes for the second output goes to scratch. A
   // second channel that carries only the silence a host made up goes the same way, so that the
-  // one signal is read whichever channel "pitchReference" names; its output gets the copy.
+  // one signal is read as "Left" reads it, for "Right" and "Stereo" too; its output gets the copy.
   float* inputs[kMaxChannels];
   float* outputs[kMaxChannels];
   for (int c = 0; c < kMaxChannels; ++c) {

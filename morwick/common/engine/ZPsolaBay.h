@@ -28,8 +28,8 @@
 // defaults; a later preparation keeps the user's values and the new engine is given them all.
 // The bay's own latency is the engine's plus one block (18359 + 512 = 18871 frames at 44.1 kHz).
 //
-// Channels. One channel goes through the engine's one-channel form, which analyses it whatever the
-// "pitchReference"; so does the first of two where the host feeds the second silence for an input
+// Channels. One channel goes through the engine's one-channel form, which analyses it at its own
+// level whatever the "pitchReference" (as "Left" does); so does the first of two where the host feeds the second silence for an input
 // it lacks (a plug-in's one-channel types), as the graph's owner says with SetSignalInputs. Two
 // channels go through the two-channel form, which analyses the channel "pitchReference" names.
 //

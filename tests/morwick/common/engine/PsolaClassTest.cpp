@@ -1008,32 +1008,39 @@ TEST(PsolaClassSynthesis, ResetSilencesTheOutputUntilNewInputReachesIt) {
 }
 
 // The one-channel form skips the second channel's synthesis; for every analysed channel and
-// switch it must give, sample for sample, what the two-channel form gives with the channel on
-// both inputs. Its second input is never read.
-TEST(PsolaClassSynthesis, ProcessMonoGivesTheTwoChannelOutputOfTheDuplicatedChannelOnBothOutputs) {
+// switch it must give, sample for sample, what the two-channel form gives with the channel beside
+// a silent second one, read as the left ("Right" reads the one channel too). Its second input is
+// never read. It once filled both rings with the channel, so that the sum ("Stereo") read it 6 dB
+// louder than the left: a soft voice was voiced there and left as sung by "Left".
+TEST(PsolaClassSynthesis, ProcessMonoGivesTheTwoChannelOutputOfTheChannelBesideASilentOne) {
   struct Row {
     short referenceChannel;
     bool correction, transposition;
+    float gain;  // of the voice: 46 dB down, its frames lie where their level gates the voicing
   };
+  const float soft = std::pow(10.0f, -46.0f / 20.0f);
   const Row rows[] = {
-      {0, false, false}, {0, true, false}, {1, true, false}, {2, true, false}, {2, true, true}, {2, false, true},
+      {0, false, false, 1.0f}, {0, true, false, 1.0f}, {1, true, false, 1.0f}, {2, true, false, 1.0f},
+      {2, true, true, 1.0f},   {2, false, true, 1.0f}, {2, true, false, soft}, {1, true, false, soft},
   };
   ToneSpec glide;
   glide.frequencyHz = 203.0;
   glide.frames = kLatency + 40 * kBlock;
   glide.vibratoCents = 60.0;
-  const Floats voice = Concatenate({HarmonicTone(glide), Silence(3 * kBlock), Tone(341.0, 20 * kBlock)});
+  const Floats loud = Concatenate({HarmonicTone(glide), Silence(3 * kBlock), Tone(341.0, 20 * kBlock)});
   for (const Row& row : rows) {
+    Floats voice = loud;
+    for (float& x : voice) x *= row.gain;
     std::unique_ptr<PsolaClass> engines[2] = {NewEngine(), NewEngine()};
-    for (std::unique_ptr<PsolaClass>& engine : engines) {
-      engine->SetReferenceChannel(row.referenceChannel);
-      engine->SetCorrectionTime(20.0f);
-      engine->SetCorrectionEnabled(row.correction);
-      engine->SetTransposeEnabled(row.transposition);
-      engine->SetPitchShift(-0.2f);
-      engine->SetFormantShift(0.1f);
+    for (int e = 0; e < 2; ++e) {
+      engines[e]->SetReferenceChannel(e == 0 && row.referenceChannel == 1 ? 0 : row.referenceChannel);
+      engines[e]->SetCorrectionTime(20.0f);
+      engines[e]->SetCorrectionEnabled(row.correction);
+      engines[e]->SetTransposeEnabled(row.transposition);
+      engines[e]->SetPitchShift(-0.2f);
+      engines[e]->SetFormantShift(0.1f);
     }
-    const Stereo expected = Feed(*engines[0], voice);
+    const Stereo expected = Feed(*engines[0], voice, Silence(voice.size()));
     Floats ignored(voice.size(), 0.25f);
     Floats left(voice.size()), right(voice.size());
     for (size_t b = 0; b + kBlock <= voice.size(); b += kBlock) {
@@ -1043,10 +1050,11 @@ TEST(PsolaClassSynthesis, ProcessMonoGivesTheTwoChannelOutputOfTheDuplicatedChan
     }
     const size_t n = voice.size() / kBlock * kBlock;
     const std::string name = "channel " + std::to_string(row.referenceChannel) + ", correction " +
-                             std::to_string(row.correction) + ", transposition " + std::to_string(row.transposition);
+                             std::to_string(row.correction) + ", transposition " + std::to_string(row.transposition) +
+                             ", gain " + std::to_string(row.gain);
     EXPECT_TRUE(std::equal(left.begin(), left.begin() + long(n), expected.left.begin())) << name;
     EXPECT_EQ(left, right) << name;
-    EXPECT_GT(Peak(left, kLatency, n), 0.3f) << name;
+    EXPECT_GT(Peak(left, kLatency, n), 0.3f * row.gain) << name;
   }
 }
 

@@ -100,20 +100,37 @@ TEST(PitchCorrection, AToneAt450HzComesOutAt440HzThroughEachEffectType) {
 // A mono type feeds the bay's second input silence, and "Right" as the pitch reference analysed
 // that silence: the tone kept its 452 Hz. The instance tells its graph that its type has one input,
 // and the bay reads that one whichever channel is the reference, so each lands the tone on A4.
+// "Stereo" is the sum of the channel and that silence: it reads the channel at its own level, as
+// "Left" does. It once read the channel twice over, 6 dB louder, and corrected a soft voice that
+// "Left" leaves as sung (a tone 56 dB down reads below the level where voicing starts). Every
+// reference now gives "Left"'s samples.
 TEST(PitchReference, TheMonoTypesCorrectTheirChannelWhicheverChannelIsTheReference) {
   auto bundle = LoadCantorel();
   ToneSpec spec;
   spec.frequencyHz = 452.0;
   spec.frames = size_t(1.5 * kRate);
   const std::vector<float> tone = HarmonicTone(spec);
+  spec.amplitude = std::pow(10.0, -56.0 / 20.0);
+  const std::vector<float> soft = HarmonicTone(spec);
   PitchTracker tracker(kRate);
   for (const char* type : {"pmAS", "pmRT"}) {
-    for (const char* reference : {"0", "1", "2"}) {  // "Left", "Right", "Stereo"
-      SCOPED_TRACE(testing::Message() << type << ", reference " << reference);
-      const Signal output = CorrectedThrough(*bundle, type, kRate, tone, WithReference(reference));
-      ASSERT_FALSE(output.empty());
-      const double hz = PitchTracker::MedianHz(tracker.Track(output[0]), 0.6, double(output[0].size()) / kRate - 0.1);
-      EXPECT_LT(std::fabs(CentsBetween(hz, 440.0)), 5.0) << hz << " Hz";
+    for (const bool quiet : {false, true}) {
+      Signal left;
+      for (const char* reference : {"0", "1", "2"}) {  // "Left", "Right", "Stereo"
+        SCOPED_TRACE(testing::Message() << type << (quiet ? ", soft" : "") << ", reference " << reference);
+        const Signal output = CorrectedThrough(*bundle, type, kRate, quiet ? soft : tone, WithReference(reference));
+        ASSERT_FALSE(output.empty());
+        if (left.empty()) {
+          left = output;
+          const double end = double(output[0].size()) / kRate - 0.1;
+          std::vector<float> heard = output[0];
+          for (float& x : heard) x /= float(spec.amplitude / 0.5);  // the tracker hears it as loud as the tone
+          const double hz = PitchTracker::MedianHz(tracker.Track(quiet ? heard : output[0]), 0.6, end);
+          EXPECT_LT(std::fabs(CentsBetween(hz, quiet ? 452.0 : 440.0)), quiet ? 1.0 : 5.0) << hz << " Hz";
+        } else {
+          EXPECT_TRUE(output == left);
+        }
+      }
     }
   }
 }
