@@ -95,13 +95,27 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target) 
       return "That name is neither a file, a FIFO nor a character device.";
     case ReplaceError::kNotWritable:
       return "The file may not be written (" + Why(failure.number) + ").";
-    case ReplaceError::kOtherNames:
-      return "The file has other names (hard links), which a new file in its place would leave holding the "
-             "earlier bytes.";
     case ReplaceError::kMountPoint:
       return "The file is a mount point: nothing can take its place.";
     case ReplaceError::kStickyFolder:
       return "The file is another user's, in a folder that lets only a file's owner replace it.";
+    case ReplaceError::kPlantedLink:
+      return "The symbolic link '" + target +
+             "' is another user's, in a sticky folder that anyone may write to; it is not followed.";
+    case ReplaceError::kPlantedFifo:
+      return "The FIFO is another user's, in a sticky folder that others may write to; it is not written.";
+    case ReplaceError::kPlantedFile:
+      return "The file is another user's, in a sticky folder that others may write to; it is not written over.";
+    case ReplaceError::kAppendOnly:
+      return "The file is append-only (chattr +a): nothing can take its place.";
+    case ReplaceError::kImmutable:
+      return "The file is immutable (chattr +i): nothing can take its place.";
+    case ReplaceError::kFolderAppendOnly:
+      return "The folder '" + FolderOf(target) +
+             "' is append-only (chattr +a): a file is saved through a new one made beside it, which could then "
+             "neither take its name nor go again.";
+    case ReplaceError::kFolderImmutable:
+      return "The folder '" + FolderOf(target) + "' is immutable (chattr +i): it takes no new file.";
     case ReplaceError::kNoFolder:
       return "There is no folder '" + FolderOf(target) + "'.";
     case ReplaceError::kFolderTakesNoFile:
