@@ -486,7 +486,7 @@ bool FileReplacement::GiveMode() {
   return true;
 }
 
-bool FileReplacement::Commit() {
+bool FileReplacement::Commit(const std::function<int()>& finish) {
   if (fInPlace || fCommitted) return true;
   if (fDone || fTemporary.empty()) return Fail(fFailure ? fFailure.error : ReplaceError::kChanged, fFailure.number);
   struct stat there;
@@ -499,6 +499,9 @@ bool FileReplacement::Commit() {
   int injected = Injected(carbon::FileCall::kReplacementFlush);
   if (injected || fsync(fDescriptor) != 0) return Fail(ReplaceError::kFlush, injected ? injected : errno);
   if (fTargetExists && !GiveEarlierOwnerAndAttributes()) return false;
+  if (finish) {
+    if (const int error = finish()) return Fail(ReplaceError::kFinish, error);
+  }
   if (!GiveMode()) return false;
   injected = Injected(carbon::FileCall::kReplacementRename);
   if (injected || rename(fTemporary.c_str(), fTarget.c_str()) != 0)

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "ZException.h"
 #include "ZFile.h"
+#include "ZFiletype.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/CFURL.h"
 
@@ -128,11 +130,42 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target) 
              (failure.number == 0 || failure.number == EIO ? "." : "");
     case ReplaceError::kAttributes:
       return "The earlier file's ACL or attributes could not be given to the new one (" + Why(failure.number) + ").";
+    case ReplaceError::kFinish:
+      return "The file's type could not be given to the new file (" + Why(failure.number) + ").";
     case ReplaceError::kReplace:
       return WithReason(failure.targetExists ? "File move operation failed" : "Problem changing file name",
                         failure.number);
   }
   return kNoPlace;
+}
+
+// Gives the new file at `path` the type code of `type` in its Finder information, which it holds
+// as the earlier file had it by now (creator and flags stay), as SetFiletype gives an existing
+// file its type. Answers 0, or the system's error number. A volume that keeps no Finder
+// information (no user attributes) keeps the type in the name's extension alone.
+int GiveType(const std::string& path, const ZFiletype& type) {
+  FSRef ref;
+  FSCatalogInfo info;
+  if (!FileAt(path)->GetFSRef(ref) ||
+      FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+    return ENOENT;
+  const UInt8 code[4] = {UInt8(type.macType >> 24), UInt8(type.macType >> 16), UInt8(type.macType >> 8),
+                         UInt8(type.macType)};
+  if (std::memcmp(info.finderInfo, code, sizeof code) == 0) return 0;
+  std::memcpy(info.finderInfo, code, sizeof code);
+  switch (FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info)) {
+    case noErr:
+    case wrgVolTypErr:
+      return 0;
+    case permErr:
+      return EACCES;
+    case dskFulErr:
+      return ENOSPC;
+    case wPrErr:
+      return EROFS;
+    default:
+      return EIO;
+  }
 }
 
 void WriteWhole(ZFile& file, const void* bytes, UInt32 count) {
@@ -156,9 +189,12 @@ void ZSafeSave::Write(const boost::shared_ptr<ZFile>& file, const void* bytes, U
     WriteWhole(*destination, bytes, count);
     destination->Close();
   }
-  save.Commit();
-  if (save.WritesInPlace()) return;
-  if (boost::shared_ptr<ZFiletype> type = file->GetFiletype()) file->SetFiletype(type);
+  // The chosen type is the new file's before it takes the name: a save whose type cannot be given
+  // leaves the earlier file as it was.
+  const boost::shared_ptr<ZFiletype> type = file->GetFiletype();
+  const std::function<int()> giveType = [&] { return GiveType(save.WritePath(), *type); };
+  if (!save.fReplacement.Commit(type ? giveType : nullptr))
+    ZTHROW(-1, Text(MessageOf(save.fReplacement.Failure(), save.fReplacement.Target())));
 }
 
 std::string ZSafeSave::Refusal(const std::string& path) {

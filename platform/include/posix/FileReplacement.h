@@ -55,6 +55,7 @@
 // any number of threads or processes (the last to commit wins).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -86,6 +87,7 @@ enum class ReplaceError {
   kChanged,            // the new file was removed or replaced by someone else before it was committed
   kFlush,              // the new file cannot be flushed to the disk (error)
   kAttributes,         // the earlier file's ACL or an attribute cannot be read or given to the new one (error)
+  kFinish,             // the caller's own last step on the new file failed (error)
   kReplace,            // the new file cannot take the target's name (error)
 };
 
@@ -119,9 +121,13 @@ class FileReplacement {
   int Descriptor() const { return fDescriptor; }
 
   // Puts the new file, written whole (by any descriptor), in the target's place; nothing for a
-  // FIFO or a device. False, with Failure() set, when it cannot: the target is then as it was, and
-  // the new file is removed when the replacement goes.
-  bool Commit();
+  // FIFO or a device. `finish`, when given, is the caller's own last step on the new file (at
+  // WritePath(), such as a file type kept in an attribute): it runs once the new file holds the
+  // earlier file's owner, group and attributes, before it takes its mode and the name, and answers
+  // 0 or the system's error number. False, with Failure() set, when it cannot (kFinish when
+  // `finish` failed): the target is then as it was, and the new file is removed when the
+  // replacement goes.
+  bool Commit(const std::function<int()>& finish = nullptr);
   // Removes the new file unless it was committed; nothing for a FIFO or a device. Idempotent.
   void Abandon();
 
