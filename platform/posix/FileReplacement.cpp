@@ -292,21 +292,29 @@ bool GiveAttributes(int descriptor, const std::vector<std::string>& attributes) 
   return true;
 }
 
-// Checks every symbolic link on the way to the last component of `path` against the rule for
-// sticky folders (MayFollowIn); false with `failure` set, and `path` the link, for one refused. A
-// component that cannot be looked up is left to the lookups that follow, which say why.
+// Whether the symbolic link `link`, of the status given, may be followed (MayFollowIn of its
+// folder); false with `failure` set when not, or when its folder cannot be looked at.
+bool MayFollow(const std::string& link, const struct stat& status, ReplaceFailure& failure) {
+  struct stat folder;
+  if (stat(FolderOf(link).c_str(), &folder) != 0) {
+    failure = {ReplaceError::kUnreachable, errno};
+    return false;
+  }
+  if (MayFollowIn(folder, status)) return true;
+  failure = {ReplaceError::kPlantedLink, EACCES};
+  return false;
+}
+
+// Checks every symbolic link on the way to the last component of `path` (MayFollow); false with
+// `failure` set, and `path` the link, for one refused. A component that cannot be looked up is
+// left to the lookups that follow, which say why.
 bool MayFollowOnTheWay(std::string& path, ReplaceFailure& failure) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     if (path[slash - 1] == '/') continue;
     const std::string link = path.substr(0, slash);
-    struct stat status, folder;
+    struct stat status;
     if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
-    if (stat(FolderOf(link).c_str(), &folder) != 0) {
-      failure = {ReplaceError::kUnreachable, errno};
-      return false;
-    }
-    if (!MayFollowIn(folder, status)) {
-      failure = {ReplaceError::kPlantedLink, EACCES};
+    if (!MayFollow(link, status, failure)) {
       path = link;
       return false;
     }
@@ -329,15 +337,7 @@ bool FollowLinks(std::string& path, struct stat& status, ReplaceFailure& failure
       return false;
     }
     if (!S_ISLNK(status.st_mode)) return true;
-    struct stat folder;
-    if (stat(FolderOf(path).c_str(), &folder) != 0) {
-      failure = {ReplaceError::kUnreachable, errno};
-      return false;
-    }
-    if (!MayFollowIn(folder, status)) {
-      failure = {ReplaceError::kPlantedLink, EACCES};
-      return false;
-    }
+    if (!MayFollow(path, status, failure)) return false;
     if (links == kMostLinks) {
       failure = {ReplaceError::kLinkLoop, ELOOP};
       return false;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "TempFolder.h"
 
 namespace tarvo {
 namespace test {
@@ -73,6 +74,14 @@ bool SetLockFlags(const std::string& path, bool appendOnly, bool immutable) {
   set = set && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
   close(descriptor);
   return set;
+}
+
+bool MayLockFiles() {
+  TempFolder folder;
+  const std::string probe = folder.Write("probe", "");
+  const bool may = SetLockFlags(probe, true, false);
+  SetLockFlags(probe, false, false);
+  return may;
 }
 
 }  // namespace test

@@ -41,6 +41,8 @@ int StatusAsAnotherUser(const std::function<void()>& body, const std::vector<gid
 // Sets or clears a file's or folder's append-only and immutable flags (chattr +a, +i); false where
 // the file system keeps none or the process may not set them (root may, on most file systems).
 bool SetLockFlags(const std::string& path, bool appendOnly, bool immutable);
+// Whether SetLockFlags works here: tried on a file of the test's own in the temporary folder.
+bool MayLockFiles();
 
 }  // namespace test
 }  // namespace tarvo

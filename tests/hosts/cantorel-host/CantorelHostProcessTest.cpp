@@ -255,9 +255,10 @@ std::string ErrorsIn(const std::string& path) { return TempFolder::Read(path); }
 // root's chunk replaced a root-only file through one; an append-only folder or OUT failed only
 // after the whole input had been read, leaving a full-size new file in the folder for good. Now
 // each is refused with one line and status 3 before the input is read (the bytes piped in are all
-// still in the pipe), and every file is as it was. Rows that need another user or chattr are left
-// out where the test may not make them.
+// still in the pipe), and every file is as it was.
 TEST(CantorelHostProcessTest, AnOutputTheSaveRefusesEndsTheRenderBeforeItsInputIsRead) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "planting needs another user";
+  const bool mayLock = MayLockFiles();  // else the rows of append-only files are left out
   struct Row {
     const char* what;
     std::function<bool(const std::string& folder)> make;  // false: not here
@@ -307,11 +308,11 @@ TEST(CantorelHostProcessTest, AnOutputTheSaveRefusesEndsTheRenderBeforeItsInputI
       ASSERT_EQ(chmod((folder / made.first).c_str(), mode_t(made.second)), 0);
     }
     const std::string secret = folder.Write("private/secret", "private bytes");
-    if (!row.make(folder.Path())) {
+    if (!mayLock && row.says.find("append-only") != std::string::npos) {
       std::printf("  (not run here: %s)\n", row.what);
-      SetLockFlags(folder / "locked", false, false);
       continue;
     }
+    ASSERT_TRUE(row.make(folder.Path()));
     std::map<std::string, std::set<std::string>> before;
     for (const char* sub : {"", "/shared", "/private", "/locked"}) before[sub] = Entries(folder.Path() + sub);
     std::vector<std::string> more = {"--chunk", "tgst"};

@@ -595,8 +595,9 @@ TEST(FileReplacementTest, AGroupTheSaverCannotKeepGetsNoAccessToTheNewFile) {
 // whole render ("file move operation failed: permission denied"); in an append-only folder the new
 // file, which could then neither take the name nor be removed, stayed for good, one per attempt.
 // Now an append-only or immutable file or folder is refused before anything is made, and nothing is
-// left. Where the file system or the process cannot set the flags, the row is left out.
+// left.
 TEST(FileReplacementTest, AnAppendOnlyOrImmutableFileOrFolderIsRefusedBeforeAnythingIsMade) {
+  if (!MayLockFiles()) GTEST_SKIP() << "the file system or the process sets no append-only flag here";
   struct Row {
     const char* what;
     bool earlier;                // a file is there
@@ -618,10 +619,7 @@ TEST(FileReplacementTest, AnAppendOnlyOrImmutableFileOrFolderIsRefusedBeforeAnyt
     const std::string folder = root / "folder", take = folder + "/take.xml";
     if (row.earlier) root.Write("folder/take.xml", "earlier");
     const std::string flagged = row.onFolder ? folder : take;
-    if (!SetLockFlags(flagged, row.appendOnly, row.immutable)) {
-      std::printf("  (not run here: %s)\n", row.what);
-      continue;
-    }
+    ASSERT_TRUE(SetLockFlags(flagged, row.appendOnly, row.immutable));
     const std::set<std::string> before = TempFolder::Entries(folder);
     FileReplacement replacement;
     EXPECT_FALSE(replacement.Begin(take));
