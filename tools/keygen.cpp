@@ -4,12 +4,15 @@
 // KEYDIR/resource_public.pem (the PKCS #1 RSA public-key form, 2048 bits). An existing pair is
 // kept. Writes GENERATED_SOURCE, which compiles the public key into the program as the default
 // verification key; the file is rewritten only when its text changes.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/decoder.h>
 #include <openssl/encoder.h>
@@ -29,14 +32,27 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-bool WriteFile(const std::string& path, const std::string& text, int mode) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (ok) chmod(tmp.c_str(), mode);
-  return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+// Writes `text` to `path` whole through a new file beside it, made with a name of its own and mode
+// 600 (mkstemp): a private key is never readable by others, not even while it is written, and a
+// file someone left or planted at a fixed name is never written into. The new file takes `mode`
+// before it takes the name; it is removed when anything fails.
+bool WriteFile(const std::string& path, const std::string& text, mode_t mode) {
+  std::string temporary = path + ".XXXXXX";
+  const int descriptor = mkstemp(&temporary[0]);
+  if (descriptor < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(descriptor, text.data() + done, text.size() - done);
+    if (n > 0)
+      done += size_t(n);
+    else if (n == 0 || errno != EINTR)
+      ok = false;
+  }
+  ok = fchmod(descriptor, mode) == 0 && ok;
+  ok = close(descriptor) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
 }
 
 std::string Encode(EVP_PKEY* key, int selection, const char* structure) {

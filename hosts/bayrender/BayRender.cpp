@@ -307,6 +307,9 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   files.Output("OUT", request.output);
   if (!request.pitchFile.empty()) files.Output("--pitch", request.pitchFile);
   files.Check();
+  // An output the save refuses is refused before IN is touched (a pipe's first bytes stay unread).
+  CheckWritable(request.output);
+  if (!request.pitchFile.empty()) CheckWritable(request.pitchFile);
   // IN is read as the render goes: only its header now.
   AudioReader input(request.input);
   const size_t channels = input.ChannelCount();
@@ -329,7 +332,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   const AudioFormat format = FormatWritten(input.Format(), audioOutput);
   AudioWriter writer(audioOutput, channels, input.SampleRate(), format, input.Frames());
   // With a file on the standard output, what the program reports goes to the error stream.
-  std::ostream& summary = audioOutput.IsStandardOutput() || (pitchOutput && pitchOutput->IsStandardOutput()) ? err : out;
+  std::ostream& summary =
+      audioOutput.IsOnStandardOutput() || (pitchOutput && pitchOutput->IsOnStandardOutput()) ? err : out;
   for (const std::string& line : taken) summary << PrintableText(line) << "\n";
 
   // The readings go to their output a few thousand rows at a time.

@@ -366,6 +366,12 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   files.Output("OUT", outPath);
   NameSettingsFiles(line, defaultBundle, &files);
   CheckNamedFiles(files);
+  // An output the save refuses is refused before IN is touched (a pipe's first bytes stay unread).
+  Reported([&] {
+    CheckWritable(outPath);
+    if (!line.saveChunk.empty()) CheckWritable(line.saveChunk);
+    return 0;
+  });
   // IN is read as the render goes: only its header now.
   std::unique_ptr<AudioReader> input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath)); });
 
@@ -397,7 +403,8 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, out);
   std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
   // With a file on the standard output, what the program reports goes to the error stream.
-  std::ostream& summary = audioOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
+  std::ostream& summary =
+      audioOutput->IsOnStandardOutput() || (chunkOutput && chunkOutput->IsOnStandardOutput()) ? err : out;
   const AudioFormat format = FormatWritten(input->Format(), *audioOutput);
   std::unique_ptr<AudioWriter> writer = Reported([&] {
     // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown
@@ -598,7 +605,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   alerts.Report();
   // With a file on the standard output, what the program reports goes to the error stream.
   std::ostream& summary =
-      pictureOutput->IsStandardOutput() || (chunkOutput && chunkOutput->IsStandardOutput()) ? err : out;
+      pictureOutput->IsOnStandardOutput() || (chunkOutput && chunkOutput->IsOnStandardOutput()) ? err : out;
   // The picture is the window's content as it stands: a script's `size` line may have changed it.
   Rect content{};
   GetWindowBounds(editor->Window(), kWindowContentRgn, &content);

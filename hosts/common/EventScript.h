@@ -146,8 +146,9 @@ class EventScript {
   // Raises ScriptFileError "script line N: ROLE 'FILE': reason" for the first file that cannot be
   // used: one to read that is missing, unreadable or no ordinary file; one to write that the safe
   // save would refuse (OutputFile's Unwritable: its links followed, a folder, a socket or a block
-  // device, a file it may not write, one with other hard links, a mount point, another user's file
-  // in a sticky folder, a folder missing or taking no new file); a snapshot while no scratch file
+  // device, a file it may not write, a mount point, an append-only or immutable file or folder,
+  // another user's file in a sticky folder, another user's link, FIFO or file in a sticky folder
+  // others may write to, a folder missing or taking no new file); a snapshot while no scratch file
   // with room for a picture can be made (it is drawn through one, ScratchFile.h). A save dialog's file
   // replaces only XML text (the programs' save dialogs write presets) or makes a new file, as a
   // snapshot replaces only a PNG (NamedFiles.h).

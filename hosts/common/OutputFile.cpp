@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ZException.h"
@@ -36,6 +37,12 @@ std::string InLine(std::string sentence) {
   return sentence;
 }
 
+// The line as it is: the programs print it through PrintableText, which shows a line feed in a name
+// as "\x0A", as it shows every other control character.
+std::runtime_error WriteFailure(const std::string& name, const std::string& reason) {
+  return std::runtime_error("cannot write '" + name + "': " + reason);
+}
+
 std::string MessageOf(const ZException& e) {
   return e.GetMessage().GetCFString() ? InLine(__CFStringToUTF8(e.GetMessage().GetCFString())) : std::string();
 }
@@ -45,6 +52,12 @@ std::string MessageOf(const ZException& e) {
 std::string Unwritable(const std::string& name) {
   if (name.empty()) return "no file is named";
   return InLine(ZSafeSave::Refusal(name));
+}
+
+void CheckWritable(const std::string& name) {
+  if (name == "-") return;
+  const std::string reason = Unwritable(name);
+  if (!reason.empty()) throw WriteFailure(name, reason);
 }
 
 OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
@@ -70,18 +83,17 @@ OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
     while (fDescriptor < 0 && errno == EINTR);
   }
   if (fDescriptor < 0) throw Failure(std::strerror(errno));
+  struct stat written, standard;
+  fOnStandardOutput = fKind == kWrittenThrough && fstat(fDescriptor, &written) == 0 &&
+                      fstat(STDOUT_FILENO, &standard) == 0 && written.st_dev == standard.st_dev &&
+                      written.st_ino == standard.st_ino && written.st_rdev == standard.st_rdev;
 }
 
 OutputFile::~OutputFile() {
   if (fDescriptor >= 0) close(fDescriptor);
 }
 
-std::runtime_error OutputFile::Failure(const std::string& reason) const {
-  std::string line = "cannot write '" + fName + "': " + reason;
-  for (char& c : line)
-    if (c == '\n') c = ' ';
-  return std::runtime_error(line);
-}
+std::runtime_error OutputFile::Failure(const std::string& reason) const { return WriteFailure(fName, reason); }
 
 void OutputFile::Write(const void* bytes, size_t count) {
   const char* data = static_cast<const char*>(bytes);

@@ -7,15 +7,17 @@
 //   "-"                     standard output (the stream the program was given), written through
 //                           as the bytes come
 //   a symbolic link         followed to its end: the target is written, the link stays
+//                           (/dev/stdout and /proc/self/fd/N lead to what the program holds open)
 //   an ordinary file, or nothing yet
 //                           replaced whole: the bytes go to a new file of this output's own in the
 //                           target's folder, which takes the target's place at Commit; an existing
 //                           file keeps its mode, ACL and extended attributes (and its owner and
-//                           group where the program may set them), and what the save refuses is
-//                           refused here, before anything is written: a file the program may not
-//                           write, one with other hard links, a mount point, another user's file
-//                           in a sticky folder, a name whose folder takes no new file (the message
-//                           names the folder)
+//                           group where the program may set them; its other names, hard links,
+//                           keep the earlier bytes), and what the save refuses is refused here,
+//                           before anything is written: a file the program may not write, a mount
+//                           point, an append-only or immutable file or folder, another user's file,
+//                           FIFO or link in a sticky folder others may write to (/tmp), a name
+//                           whose folder takes no new file (the message names the folder)
 //   a FIFO, a character device
 //                           written through in place as the bytes come: opened now (a FIFO waits
 //                           for its reader)
@@ -58,6 +60,10 @@ class OutputFile {
   bool IsStandardOutput() const { return fKind == kStandardOutput; }
   // Written through: no seeking, and the bytes come only through Write.
   bool IsStream() const { return fKind != kReplaced; }
+  // Whether the bytes reach the program's standard output (descriptor 1): "-", or a name that
+  // leads to the very pipe, terminal or device it is (/dev/stdout). A program's own lines then go
+  // elsewhere.
+  bool IsOnStandardOutput() const { return fKind == kStandardOutput || fOnStandardOutput; }
   // A replaced target's new file, open for writing and seeking; -1 for a stream.
   int Descriptor() const { return fDescriptor; }
 
@@ -77,12 +83,17 @@ class OutputFile {
   std::unique_ptr<ZSafeSave> fSave;           // the file's save; null for the standard output
   Kind fKind = kReplaced;
   int fDescriptor = -1;              // the new file, or the FIFO or device; owned
+  bool fOnStandardOutput = false;    // the FIFO or device is the one descriptor 1 writes to
   std::ostream* fStandardOutput;
 };
 
 // Why an OutputFile of `name` would be refused, in its words ("there is no folder 'x'"); empty
 // when it would not be. A file of a script's save dialog is saved by the same safe save.
 std::string Unwritable(const std::string& name);
+// Raises what an OutputFile of `name` would raise when the save refuses it ("cannot write 'NAME':
+// reason"), opening nothing and leaving nothing: for a check before any work, the reading of an
+// input included. Nothing for "-".
+void CheckWritable(const std::string& name);
 
 }  // namespace host
 }  // namespace tarvo

@@ -148,6 +148,8 @@ OSErr FromErrno(int error) {
       return tmfoErr;
     case ENAMETOOLONG:
       return bdNamErr;
+    case EOPNOTSUPP:  // what this volume does not keep (Finder information without user attributes)
+      return wrgVolTypErr;
     default:
       return ioErr;
   }
@@ -684,6 +686,7 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
 
 OSErr FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info) {
   if (!info) return paramErr;
+  if (OSErr injected = Injected(carbon::FileCall::kSetCatalogInfo)) return injected;
   std::string path = PathOfRef(ref);
   struct stat st;
   if (!Stat(path, &st)) return fnfErr;

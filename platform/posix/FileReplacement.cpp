@@ -136,6 +136,29 @@ bool MayReplaceIn(const struct stat& folder, const struct stat& file) {
   return file.st_uid == me || folder.st_uid == me || HasCapability(CAP_FOWNER);
 }
 
+// The strict rules for sticky folders that others may write to. A symbolic link there is followed
+// only when it is the process user's or the folder owner's (the folder must be writable by anyone
+// for the rule to hold); an existing FIFO or file there is written only when it is the process
+// user's or the folder owner's (the folder writable by its group or by anyone). The process's
+// privileges change neither: a link or file someone planted in /tmp does not choose root's target.
+bool MayFollowIn(const struct stat& folder, const struct stat& link) {
+  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+  return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+}
+
+bool MayWriteIntoIn(const struct stat& folder, const struct stat& file) {
+  if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & (S_IWGRP | S_IWOTH))) return true;
+  return file.st_uid == geteuid() || file.st_uid == folder.st_uid;
+}
+
+// Of a file's or folder's append-only and immutable flags (chattr +a, +i), those it has; none where
+// the file system keeps none or cannot say.
+unsigned LockFlags(const std::string& path) {
+  struct statx status;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) != 0) return 0;
+  return unsigned(status.stx_attributes & status.stx_attributes_mask & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE));
+}
+
 // Whether `path` is where a file system is mounted (a file bind-mounted over another): nothing
 // can be renamed over it.
 bool IsMountPoint(const std::string& path, const struct stat& file, const struct stat& folder) {
@@ -196,6 +219,22 @@ bool DefaultAclMode(const std::string& folder, mode_t mode, mode_t* bits) {
 
 bool IsAcl(const char* name) { return std::strcmp(name, kAccessAcl) == 0; }
 
+// Takes every permission from the owning group's entry of an ACL (an attribute's value); answers
+// whether the ACL has a mask, which the mode's group bits then stand for.
+bool ClosedToOwningGroup(std::string* acl) {
+  bool masked = false;
+  for (size_t at = sizeof(posix_acl_xattr_header); at + sizeof(posix_acl_xattr_entry) <= acl->size();
+       at += sizeof(posix_acl_xattr_entry)) {
+    posix_acl_xattr_entry entry;
+    std::memcpy(&entry, acl->data() + at, sizeof entry);
+    if (le16toh(entry.e_tag) == ACL_MASK) masked = true;
+    if (le16toh(entry.e_tag) != ACL_GROUP_OBJ) continue;
+    entry.e_perm = 0;
+    std::memcpy(&(*acl)[at], &entry, sizeof entry);
+  }
+  return masked;
+}
+
 // A refusal the process meets for an attribute that is not the ACL: one it may not read or set
 // (a security attribute that needs a privilege, a user attribute of a file it may not read).
 bool NotPermitted(int error) { return error == EPERM || error == EACCES; }
@@ -253,17 +292,52 @@ bool GiveAttributes(int descriptor, const std::vector<std::string>& attributes) 
   return true;
 }
 
+// Whether the symbolic link `link`, of the status given, may be followed (MayFollowIn of its
+// folder); false with `failure` set when not, or when its folder cannot be looked at.
+bool MayFollow(const std::string& link, const struct stat& status, ReplaceFailure& failure) {
+  struct stat folder;
+  if (stat(FolderOf(link).c_str(), &folder) != 0) {
+    failure = {ReplaceError::kUnreachable, errno};
+    return false;
+  }
+  if (MayFollowIn(folder, status)) return true;
+  failure = {ReplaceError::kPlantedLink, EACCES};
+  return false;
+}
+
+// Checks every symbolic link on the way to the last component of `path` (MayFollow); false with
+// `failure` set, and `path` the link, for one refused. A component that cannot be looked up is
+// left to the lookups that follow, which say why.
+bool MayFollowOnTheWay(std::string& path, ReplaceFailure& failure) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    if (path[slash - 1] == '/') continue;
+    const std::string link = path.substr(0, slash);
+    struct stat status;
+    if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
+    if (!MayFollow(link, status, failure)) {
+      path = link;
+      return false;
+    }
+  }
+  return true;
+}
+
 // Follows `path` through symbolic links to their end and describes what lies there (links not
 // followed); false with `failure` clear when nothing does, false with it set when it cannot be
-// found out.
+// found out or a link is refused (`path` is then that link). A link whose text names no path, as
+// /proc/self/fd/N of a pipe says "pipe:[N]", but which leads to a FIFO or a device all the same
+// (the system's own links to what a process holds open) ends the way: `path` stays that link,
+// through which the FIFO or device is opened.
 bool FollowLinks(std::string& path, struct stat& status, ReplaceFailure& failure) {
   for (int links = 0;; ++links) {
+    if (!MayFollowOnTheWay(path, failure)) return false;
     if (lstat(path.c_str(), &status) != 0) {
       // A missing file, or a missing folder on the way: the folder is named when the file is made.
       if (errno != ENOENT && errno != ENOTDIR) failure = {ReplaceError::kUnreachable, errno};
       return false;
     }
     if (!S_ISLNK(status.st_mode)) return true;
+    if (!MayFollow(path, status, failure)) return false;
     if (links == kMostLinks) {
       failure = {ReplaceError::kLinkLoop, ELOOP};
       return false;
@@ -275,7 +349,14 @@ bool FollowLinks(std::string& path, struct stat& status, ReplaceFailure& failure
       return false;
     }
     const std::string points(target.data(), size_t(length));
-    path = points[0] == '/' ? points : Beside(path, points);
+    const std::string next = points[0] == '/' ? points : Beside(path, points);
+    struct stat named, reached;
+    if (lstat(next.c_str(), &named) != 0 && errno == ENOENT && stat(path.c_str(), &reached) == 0 &&
+        (S_ISFIFO(reached.st_mode) || S_ISCHR(reached.st_mode))) {
+      status = reached;
+      return true;
+    }
+    path = next;
   }
 }
 
@@ -306,6 +387,13 @@ bool FileReplacement::Begin(const std::string& path, mode_t newMode) {
   if (fTargetExists && S_ISDIR(status.st_mode)) return Fail(ReplaceError::kFolder, EISDIR);
   if (fTargetExists && !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
     return Fail(ReplaceError::kNotAFile, 0);
+  struct stat folder;
+  const bool hasFolder = stat(FolderOf(fTarget).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+  const int folderError = hasFolder ? 0 : errno;
+  if (fTargetExists && hasFolder && !S_ISCHR(status.st_mode) && !MayWriteIntoIn(folder, status))
+    return Fail(S_ISFIFO(status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
+  const unsigned flags = fTargetExists && S_ISREG(status.st_mode) ? LockFlags(fTarget) : 0;
+  if (flags & STATX_ATTR_IMMUTABLE) return Fail(ReplaceError::kImmutable, EPERM);
   if (fTargetExists && faccessat(AT_FDCWD, fTarget.c_str(), W_OK, AT_EACCESS) != 0)
     return Fail(ReplaceError::kNotWritable, errno);
   if (fTargetExists && !S_ISREG(status.st_mode)) {
@@ -313,12 +401,15 @@ bool FileReplacement::Begin(const std::string& path, mode_t newMode) {
     fInPlace = true;
     return true;
   }
-  struct stat folder;
-  if (stat(FolderOf(fTarget).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
-    return Fail(ReplaceError::kNoFolder, errno);
+  if (!hasFolder) return Fail(ReplaceError::kNoFolder, folderError);
+  // Checked before anything is made: a new file in an append-only folder could neither take the
+  // name nor be removed again, by this replacement or a later one.
+  const unsigned folderFlags = LockFlags(FolderOf(fTarget));
+  if (folderFlags & STATX_ATTR_IMMUTABLE) return Fail(ReplaceError::kFolderImmutable, EPERM);
+  if (folderFlags & STATX_ATTR_APPEND) return Fail(ReplaceError::kFolderAppendOnly, EPERM);
   if (fTargetExists) {
     fEarlier = status;
-    if (status.st_nlink > 1) return Fail(ReplaceError::kOtherNames, 0);
+    if (flags & STATX_ATTR_APPEND) return Fail(ReplaceError::kAppendOnly, EPERM);
     if (IsMountPoint(fTarget, status, folder)) return Fail(ReplaceError::kMountPoint, EBUSY);
     if (!MayReplaceIn(folder, status)) return Fail(ReplaceError::kStickyFolder, EPERM);
     // What the new file is to keep, as the earlier file has it now, whatever becomes of it meanwhile.
@@ -359,29 +450,43 @@ bool FileReplacement::MakeTemporary() {
 }
 
 // The earlier file's owner and group where the process may give them (else the group alone where
-// it may), its attributes and ACL, and its mode last: a change of owner clears the set-id bits.
-bool FileReplacement::GiveEarlierAttributes() {
+// it may), and its attributes and ACL; the mode is given last (GiveMode): a change of owner clears
+// the set-id bits. A group that cannot be kept gets nothing: the group bits go, and so does the
+// ACL's entry for the owning group (the mask stays, which named users and groups keep).
+bool FileReplacement::GiveEarlierOwnerAndAttributes() {
   if (fchown(fDescriptor, fEarlier.st_uid, fEarlier.st_gid) != 0)
     (void)!fchown(fDescriptor, uid_t(-1), fEarlier.st_gid);
   if (const int injected = Injected(carbon::FileCall::kReplacementAttributes))
     return Fail(ReplaceError::kAttributes, injected);
-  if (!GiveAttributes(fDescriptor, fAttributes) || fchmod(fDescriptor, fEarlier.st_mode & 07777) != 0)
-    return Fail(ReplaceError::kAttributes, errno);
+  struct stat made;
+  if (fstat(fDescriptor, &made) != 0) return Fail(ReplaceError::kAttributes, errno);
+  fMode = fEarlier.st_mode & 07777;
+  std::vector<std::string> attributes = fAttributes;
+  if (made.st_gid != fEarlier.st_gid) {
+    bool masked = false;
+    for (size_t i = 0; i + 1 < attributes.size(); i += 2)
+      if (IsAcl(attributes[i].c_str())) masked = ClosedToOwningGroup(&attributes[i + 1]);
+    // Without an ACL's mask the group bits are the owning group's own.
+    fMode &= masked ? mode_t(~S_ISGID) : mode_t(~(S_ISGID | S_IRWXG));
+  }
+  if (!GiveAttributes(fDescriptor, attributes)) return Fail(ReplaceError::kAttributes, errno);
   return true;
 }
 
-// What a file the process makes under a new name gets: the mode asked for, less the umask, or as
-// the folder's default ACL gives it (the new file took the ACL itself when it was made).
-bool FileReplacement::GiveNewNameMode() {
-  if (const int injected = Injected(carbon::FileCall::kReplacementAttributes))
-    return Fail(ReplaceError::kAttributes, injected);
-  mode_t mode;
-  if (!DefaultAclMode(FolderOf(fTarget), fNewMode, &mode)) mode = fNewMode & ~Umask() & 0777;
-  if (fchmod(fDescriptor, mode) != 0) return Fail(ReplaceError::kAttributes, errno);
+// The mode last: the earlier file's (GiveEarlierOwnerAndAttributes), or for a new name what a file
+// the process makes there gets: the mode asked for, less the umask, or as the folder's default ACL
+// gives it (the new file took the ACL itself when it was made).
+bool FileReplacement::GiveMode() {
+  if (!fTargetExists) {
+    if (const int injected = Injected(carbon::FileCall::kReplacementAttributes))
+      return Fail(ReplaceError::kAttributes, injected);
+    if (!DefaultAclMode(FolderOf(fTarget), fNewMode, &fMode)) fMode = fNewMode & ~Umask() & 0777;
+  }
+  if (fchmod(fDescriptor, fMode) != 0) return Fail(ReplaceError::kAttributes, errno);
   return true;
 }
 
-bool FileReplacement::Commit() {
+bool FileReplacement::Commit(const std::function<int()>& finish) {
   if (fInPlace || fCommitted) return true;
   if (fDone || fTemporary.empty()) return Fail(fFailure ? fFailure.error : ReplaceError::kChanged, fFailure.number);
   struct stat there;
@@ -393,7 +498,11 @@ bool FileReplacement::Commit() {
   }
   int injected = Injected(carbon::FileCall::kReplacementFlush);
   if (injected || fsync(fDescriptor) != 0) return Fail(ReplaceError::kFlush, injected ? injected : errno);
-  if (!(fTargetExists ? GiveEarlierAttributes() : GiveNewNameMode())) return false;
+  if (fTargetExists && !GiveEarlierOwnerAndAttributes()) return false;
+  if (finish) {
+    if (const int error = finish()) return Fail(ReplaceError::kFinish, error);
+  }
+  if (!GiveMode()) return false;
   injected = Injected(carbon::FileCall::kReplacementRename);
   if (injected || rename(fTemporary.c_str(), fTarget.c_str()) != 0)
     return Fail(ReplaceError::kReplace, injected ? injected : errno);

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cstring>
 #include <endian.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "ChildProcess.h"
+#include "TempFolder.h"
 
 namespace tarvo {
 namespace test {
@@ -50,13 +54,34 @@ bool SetAcl(const std::string& path, const std::vector<AclEntry>& entries, bool 
 
 bool MayActAsAnotherUser() { return geteuid() == 0; }
 
-int StatusAsAnotherUser(const std::function<void()>& body) {
+int StatusAsAnotherUser(const std::function<void()>& body, const std::vector<gid_t>& moreGroups) {
   return StatusOfForkedTest([&] {
-    const gid_t groups[] = {kOtherGroup};
-    if (setgroups(1, groups) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0)
+    std::vector<gid_t> groups = {kOtherGroup};
+    groups.insert(groups.end(), moreGroups.begin(), moreGroups.end());
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0)
       throw std::runtime_error("cannot become another user");
     body();
   });
+}
+
+bool SetLockFlags(const std::string& path, bool appendOnly, bool immutable) {
+  const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  int flags = 0;
+  bool set = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = (flags & ~(FS_APPEND_FL | FS_IMMUTABLE_FL)) | (appendOnly ? FS_APPEND_FL : 0) |
+          (immutable ? FS_IMMUTABLE_FL : 0);
+  set = set && ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+  close(descriptor);
+  return set;
+}
+
+bool MayLockFiles() {
+  TempFolder folder;
+  const std::string probe = folder.Write("probe", "");
+  const bool may = SetLockFlags(probe, true, false);
+  SetLockFlags(probe, false, false);
+  return may;
 }
 
 }  // namespace test

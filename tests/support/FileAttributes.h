@@ -35,8 +35,14 @@ const gid_t kOtherGroup = 65534;
 // Whether the process may act as another user (root).
 bool MayActAsAnotherUser();
 // Runs `body` in a copy of the test process (StatusOfForkedTest) that has become kOtherUser of
-// kOtherGroup alone; its end as waitpid gives it. Only where MayActAsAnotherUser.
-int StatusAsAnotherUser(const std::function<void()>& body);
+// kOtherGroup and `moreGroups`; its end as waitpid gives it. Only where MayActAsAnotherUser.
+int StatusAsAnotherUser(const std::function<void()>& body, const std::vector<gid_t>& moreGroups = {});
+
+// Sets or clears a file's or folder's append-only and immutable flags (chattr +a, +i); false where
+// the file system keeps none or the process may not set them (root may, on most file systems).
+bool SetLockFlags(const std::string& path, bool appendOnly, bool immutable);
+// Whether SetLockFlags works here: tried on a file of the test's own in the temporary folder.
+bool MayLockFiles();
 
 }  // namespace test
 }  // namespace tarvo

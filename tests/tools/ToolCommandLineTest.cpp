@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "AudioFile.h"
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "TestMounts.h"
 
 using tarvo::host::AudioFile;
 using tarvo::test::ChildProcess;
@@ -62,6 +66,38 @@ TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) 
     EXPECT_EQ(complained.rfind("usage: ", 0) == 0, row.usageOnError) << complained;
     for (const char* made : {"--help", "-h", "a.wav", "b.wav"}) EXPECT_FALSE(TempFolder::Exists(folder / made)) << made;
   }
+}
+
+// The private signing key used to be made readable by others (the process's default mode) and
+// narrowed by a chmod only once written, and a write that failed left it so: in a full key folder a
+// world-readable resource_private.pem.tmp stayed. Now each file is made private from the start
+// under a name of its own and removed when it cannot be written whole: a full key folder ends with
+// status 1 and holds nothing new, and a key folder with room ends with the private key of mode 600
+// and nothing else beside the keys.
+TEST(ToolCommandLineTest, TheKeyGeneratorLeavesNoKeyThatOthersMayReadNotEvenInAFullFolder) {
+  TempFolder folder;
+  const std::string full = folder / "full", keys = folder / "keys";
+  ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+  const auto generate = [&](const std::string& into) {
+    const std::string command = std::string("umask 022 && ") + KEYGEN_PROGRAM + " " + into + " " +
+                                (folder / "source.cpp") + " 2>" + (folder / "stderr");
+    return std::system(command.c_str());
+  };
+  if (tarvo::test::MountFullFolder(full)) {
+    const int status = generate(full);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(TempFolder::Entries(full), std::set<std::string>{"filler"});
+    tarvo::test::Unmount(full);
+  } else {
+    std::printf("  (not run here: a full key folder)\n");
+  }
+  ASSERT_EQ(generate(keys), 0) << TempFolder::Read(folder / "stderr");
+  EXPECT_EQ(TempFolder::Entries(keys), (std::set<std::string>{"resource_private.pem", "resource_public.pem"}));
+  struct stat status;
+  ASSERT_EQ(stat((keys + "/resource_private.pem").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((keys + "/resource_public.pem").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
 // The example's stereo form, for the stereo types: the mono phrase on the left (the bundled

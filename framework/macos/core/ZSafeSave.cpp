@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "ZException.h"
 #include "ZFile.h"
+#include "ZFiletype.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/CFURL.h"
 
@@ -95,13 +97,27 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target) 
       return "That name is neither a file, a FIFO nor a character device.";
     case ReplaceError::kNotWritable:
       return "The file may not be written (" + Why(failure.number) + ").";
-    case ReplaceError::kOtherNames:
-      return "The file has other names (hard links), which a new file in its place would leave holding the "
-             "earlier bytes.";
     case ReplaceError::kMountPoint:
       return "The file is a mount point: nothing can take its place.";
     case ReplaceError::kStickyFolder:
       return "The file is another user's, in a folder that lets only a file's owner replace it.";
+    case ReplaceError::kPlantedLink:
+      return "The symbolic link '" + target +
+             "' is another user's, in a sticky folder that anyone may write to; it is not followed.";
+    case ReplaceError::kPlantedFifo:
+      return "The FIFO is another user's, in a sticky folder that others may write to; it is not written.";
+    case ReplaceError::kPlantedFile:
+      return "The file is another user's, in a sticky folder that others may write to; it is not written over.";
+    case ReplaceError::kAppendOnly:
+      return "The file is append-only (chattr +a): nothing can take its place.";
+    case ReplaceError::kImmutable:
+      return "The file is immutable (chattr +i): nothing can take its place.";
+    case ReplaceError::kFolderAppendOnly:
+      return "The folder '" + FolderOf(target) +
+             "' is append-only (chattr +a): a file is saved through a new one made beside it, which could then "
+             "neither take its name nor go again.";
+    case ReplaceError::kFolderImmutable:
+      return "The folder '" + FolderOf(target) + "' is immutable (chattr +i): it takes no new file.";
     case ReplaceError::kNoFolder:
       return "There is no folder '" + FolderOf(target) + "'.";
     case ReplaceError::kFolderTakesNoFile:
@@ -114,11 +130,42 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target) 
              (failure.number == 0 || failure.number == EIO ? "." : "");
     case ReplaceError::kAttributes:
       return "The earlier file's ACL or attributes could not be given to the new one (" + Why(failure.number) + ").";
+    case ReplaceError::kFinish:
+      return "The file's type could not be given to the new file (" + Why(failure.number) + ").";
     case ReplaceError::kReplace:
       return WithReason(failure.targetExists ? "File move operation failed" : "Problem changing file name",
                         failure.number);
   }
   return kNoPlace;
+}
+
+// Gives the new file at `path` the type code of `type` in its Finder information, which it holds
+// as the earlier file had it by now (creator and flags stay), as SetFiletype gives an existing
+// file its type. Answers 0, or the system's error number. A volume that keeps no Finder
+// information (no user attributes) keeps the type in the name's extension alone.
+int GiveType(const std::string& path, const ZFiletype& type) {
+  FSRef ref;
+  FSCatalogInfo info;
+  if (!FileAt(path)->GetFSRef(ref) ||
+      FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+    return ENOENT;
+  const UInt8 code[4] = {UInt8(type.macType >> 24), UInt8(type.macType >> 16), UInt8(type.macType >> 8),
+                         UInt8(type.macType)};
+  if (std::memcmp(info.finderInfo, code, sizeof code) == 0) return 0;
+  std::memcpy(info.finderInfo, code, sizeof code);
+  switch (FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info)) {
+    case noErr:
+    case wrgVolTypErr:
+      return 0;
+    case permErr:
+      return EACCES;
+    case dskFulErr:
+      return ENOSPC;
+    case wPrErr:
+      return EROFS;
+    default:
+      return EIO;
+  }
 }
 
 void WriteWhole(ZFile& file, const void* bytes, UInt32 count) {
@@ -142,9 +189,12 @@ void ZSafeSave::Write(const boost::shared_ptr<ZFile>& file, const void* bytes, U
     WriteWhole(*destination, bytes, count);
     destination->Close();
   }
-  save.Commit();
-  if (save.WritesInPlace()) return;
-  if (boost::shared_ptr<ZFiletype> type = file->GetFiletype()) file->SetFiletype(type);
+  // The chosen type is the new file's before it takes the name: a save whose type cannot be given
+  // leaves the earlier file as it was.
+  const boost::shared_ptr<ZFiletype> type = file->GetFiletype();
+  const std::function<int()> giveType = [&] { return GiveType(save.WritePath(), *type); };
+  if (!save.fReplacement.Commit(type ? giveType : nullptr))
+    ZTHROW(-1, Text(MessageOf(save.fReplacement.Failure(), save.fReplacement.Target())));
 }
 
 std::string ZSafeSave::Refusal(const std::string& path) {

@@ -38,7 +38,9 @@ class ZFile;
 class ZSafeSave {
  public:
   // Writes `count` bytes into what `file` names, as above. `file` is closed first; an ordinary
-  // file written gets the chosen file's type (ZFile::GetFiletype), when it has one.
+  // file written gets the chosen file's type (ZFile::GetFiletype), when it has one, before it takes
+  // the name: a type that cannot be given fails the save ("The file's type could not be given to
+  // the new file (...)"), and the earlier file stays.
   static void Write(const boost::shared_ptr<ZFile>& file, const void* bytes, UInt32 count);
 
   // Why a save to `path` would be refused before a byte is written (the links followed, what lies

@@ -9,7 +9,8 @@
 // Forks: only data forks exist. A fork reference (1 to 32767; 0 means none) stands for a POSIX
 // descriptor opened with the permission asked. The Finder information (type, creator, flags,
 // location) lives in the user extended attribute "user.finderinfo" as 16 big-endian bytes; a file
-// without it reads as type 0 and creator 0.
+// without it reads as type 0 and creator 0. Setting it on a volume that keeps no user attributes
+// answers wrgVolTypErr.
 //
 // FSExchangeObjects swaps the two files' contents and catalog information atomically with the
 // kernel's exchanging rename; across volumes it answers diffVolErr, and on a file system that

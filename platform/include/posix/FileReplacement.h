@@ -6,7 +6,9 @@
 //
 // What the name leads to decides how:
 //   a symbolic link         followed to its end (relative to the link's folder), which is written
-//                           as below; the link stays as it is
+//                           as below; the link stays as it is. A link of the system's that names
+//                           no path (/dev/stdout, /proc/self/fd/N of a pipe) leads to what it
+//                           stands for, which is written through it
 //   an ordinary file, or nothing yet
 //                           the bytes go to a new file beside the target, ".NAME.saving-XXXXXX"
 //                           in the target's folder, made exclusively and held by a lock (flock)
@@ -20,14 +22,27 @@
 //                           the mode `newMode` less the umask, or the folder's default ACL) and
 //                           renamed over the target in one step. An ACL that cannot be kept fails
 //                           the replacement: the mode's group bits alone would give the owning
-//                           group what the ACL kept from it
+//                           group what the ACL kept from it. A group that cannot be kept (the
+//                           process's user is not in it) gets nothing: the new file's group is
+//                           then the process's, which the earlier file's group bits (or its ACL's
+//                           entry for the owning group) would let in. The name gets the new file;
+//                           other names (hard links) of the earlier file keep the earlier bytes
 //   a FIFO, a character device
 //                           written in place by the caller (a FIFO waits for its reader); never
 //                           replaced
 // Refused before anything is made: a folder, a socket, a block device; a file the process may not
-// write; an ordinary file with other names (hard links), which a new file would leave holding the
-// earlier bytes; a file that is a mount point, or one in a sticky folder that the process may not
-// rename over (another user's); a name whose folder is missing or takes no new file.
+// write; a file that is a mount point, or one in a sticky folder that the process may not rename
+// over (another user's); a file that is append-only or immutable, or one in a folder that is (an
+// append-only folder takes a new file but lets none take a name, nor go again); a name whose
+// folder is missing or takes no new file.
+//
+// Sticky folders that others may write to (/tmp): what someone else planted there leads no save
+// to a file of their choosing. Whatever the system's own settings (fs.protected_symlinks,
+// protected_fifos, protected_regular), their strict rules hold here: a symbolic link in a sticky
+// folder that anyone may write to is followed, anywhere on the way, only when it is the process
+// user's or the folder owner's; an existing FIFO or file in a sticky folder that its group or
+// anyone may write to is written only when it is the process user's or the folder owner's. Root
+// is held to them too. Others are refused before anything is made.
 //
 // Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
 // nobody handles) leaves its new file beside the target. Every replacement of a name first removes
@@ -40,6 +55,7 @@
 // any number of threads or processes (the last to commit wins).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -57,14 +73,21 @@ enum class ReplaceError {
   kFolder,             // a folder has the name
   kNotAFile,           // neither a file, a FIFO nor a character device
   kNotWritable,        // the file may not be written (error)
-  kOtherNames,         // an ordinary file with other hard links
   kMountPoint,         // the file is a mount point
   kStickyFolder,       // another user's file in a sticky folder that lets only its owner replace it
+  kPlantedLink,        // another user's link in a sticky folder anyone may write to (Target(): the link)
+  kPlantedFifo,        // another user's FIFO in a sticky folder others may write to
+  kPlantedFile,        // another user's file in a sticky folder others may write to
+  kAppendOnly,         // the file is append-only: nothing can take its name
+  kImmutable,          // the file is immutable
+  kFolderAppendOnly,   // the target's folder is append-only: no name in it can be replaced
+  kFolderImmutable,    // the target's folder is immutable
   kNoFolder,           // the target's folder does not exist
   kFolderTakesNoFile,  // the new file cannot be made in the folder (error)
   kChanged,            // the new file was removed or replaced by someone else before it was committed
   kFlush,              // the new file cannot be flushed to the disk (error)
   kAttributes,         // the earlier file's ACL or an attribute cannot be read or given to the new one (error)
+  kFinish,             // the caller's own last step on the new file failed (error)
   kReplace,            // the new file cannot take the target's name (error)
 };
 
@@ -89,7 +112,7 @@ class FileReplacement {
   bool Begin(const std::string& path, mode_t newMode = 0666);
   // Whether the bytes go straight to the target (a FIFO or a device) instead of a new file.
   bool InPlace() const { return fInPlace; }
-  // The end of the links.
+  // The end of the links; after a refused link (kPlantedLink), that link.
   const std::string& Target() const { return fTarget; }
   // Where the caller writes: the new file (empty, open here for reading and writing) or the FIFO or
   // device itself (not opened here).
@@ -98,9 +121,13 @@ class FileReplacement {
   int Descriptor() const { return fDescriptor; }
 
   // Puts the new file, written whole (by any descriptor), in the target's place; nothing for a
-  // FIFO or a device. False, with Failure() set, when it cannot: the target is then as it was, and
-  // the new file is removed when the replacement goes.
-  bool Commit();
+  // FIFO or a device. `finish`, when given, is the caller's own last step on the new file (at
+  // WritePath(), such as a file type kept in an attribute): it runs once the new file holds the
+  // earlier file's owner, group and attributes, before it takes its mode and the name, and answers
+  // 0 or the system's error number. False, with Failure() set, when it cannot (kFinish when
+  // `finish` failed): the target is then as it was, and the new file is removed when the
+  // replacement goes.
+  bool Commit(const std::function<int()>& finish = nullptr);
   // Removes the new file unless it was committed; nothing for a FIFO or a device. Idempotent.
   void Abandon();
 
@@ -109,8 +136,8 @@ class FileReplacement {
  private:
   bool Fail(ReplaceError error, int number);
   bool MakeTemporary();
-  bool GiveEarlierAttributes();
-  bool GiveNewNameMode();
+  bool GiveEarlierOwnerAndAttributes();
+  bool GiveMode();
 
   std::string fTarget;     // the end of any links
   std::string fTemporary;  // the new file beside it; empty when written in place or not begun
@@ -121,6 +148,7 @@ class FileReplacement {
   struct stat fEarlier {};               // the ordinary file at the target, when fTargetExists
   std::vector<std::string> fAttributes;  // its extended attributes, its ACL among them: name, value, ...
   mode_t fNewMode = 0666;
+  mode_t fMode = 0;       // what the new file takes last, once its owner and attributes are given
   bool fInPlace = false;  // a FIFO or a device, written by the caller
   bool fCommitted = false;
   bool fDone = false;  // committed or abandoned: the new file is no longer this replacement's

@@ -29,6 +29,7 @@ enum class FileCall {
   kDeleteObject,
   kRename,
   kExchangeObjects,
+  kSetCatalogInfo,  // writing the Finder information (FSSetCatalogInfo)
   // The steps of a file replacement.
   kReplacementCreate,      // making its new file beside the target
   kReplacementFlush,       // flushing the new file to the disk

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 #include "AudioFile.h"
 #include "AudioReader.h"
 #include "ChildProcess.h"
+#include "FileAttributes.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
 #include "ToneFile.h"
@@ -241,6 +245,125 @@ TEST(CantorelHostProcessTest, ALongWaitWithTheEditorOpenEndsWithTheMemoryOfAShor
   else
     unsetenv("ASAN_OPTIONS");
   EXPECT_LT(longWait, shortWait + 2048) << longWait << " kB after two hours, " << shortWait << " kB after 10 s";
+}
+
+// What the process wrote to an error stream that went to `path`.
+std::string ErrorsIn(const std::string& path) { return TempFolder::Read(path); }
+
+// An OUT or chunk that another user planted in a sticky folder anyone may write to (/tmp) used to
+// choose the file the render replaced: a link there to a user's private file took the render, and
+// root's chunk replaced a root-only file through one; an append-only folder or OUT failed only
+// after the whole input had been read, leaving a full-size new file in the folder for good. Now
+// each is refused with one line and status 3 before the input is read (the bytes piped in are all
+// still in the pipe), and every file is as it was.
+TEST(CantorelHostProcessTest, AnOutputTheSaveRefusesEndsTheRenderBeforeItsInputIsRead) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "planting needs another user";
+  const bool mayLock = MayLockFiles();  // else the rows of append-only files are left out
+  struct Row {
+    const char* what;
+    std::function<bool(const std::string& folder)> make;  // false: not here
+    std::string out, chunk;                                // relative to the folder
+    std::string says;                                      // after "cannot write 'FOLDER/"
+  };
+  const auto planted = [](const std::string& to, const std::string& at) {
+    return symlink(to.c_str(), at.c_str()) == 0 && lchown(at.c_str(), 4321, 4321) == 0;
+  };
+  const Row rows[] = {
+      {"another user's link as OUT", [&](const std::string& f) { return planted(f + "/private/secret", f + "/shared/out.wav"); },
+       "shared/out.wav", "",
+       "shared/out.wav': the symbolic link '{}/shared/out.wav' is another user's, in a sticky folder that anyone may "
+       "write to; it is not followed"},
+      {"another user's link as the chunk",
+       [&](const std::string& f) { return planted(f + "/private/secret", f + "/shared/c.chunk"); }, "out.wav",
+       "shared/c.chunk",
+       "shared/c.chunk': the symbolic link '{}/shared/c.chunk' is another user's, in a sticky folder that anyone may "
+       "write to; it is not followed"},
+      {"another user's FIFO as OUT",
+       [&](const std::string& f) {
+         const std::string fifo = f + "/shared/take.wav";
+         return mkfifo(fifo.c_str(), 0666) == 0 && chown(fifo.c_str(), 4321, 4321) == 0;
+       },
+       "shared/take.wav", "",
+       "shared/take.wav': the FIFO is another user's, in a sticky folder that others may write to; it is not written"},
+      {"OUT in an append-only folder", [&](const std::string& f) { return SetLockFlags(f + "/locked", true, false); },
+       "locked/out.wav", "",
+       "locked/out.wav': the folder '{}/locked' is append-only (chattr +a): a file is saved through a new one made "
+       "beside it, which could then neither take its name nor go again"},
+      {"an append-only OUT",
+       [&](const std::string& f) {
+         std::ofstream(f + "/locked/old.wav") << "old";
+         return SetLockFlags(f + "/locked/old.wav", true, false);
+       },
+       "locked/old.wav", "", "locked/old.wav': the file is append-only (chattr +a): nothing can take its place"},
+  };
+  TempFolder tone;
+  ToneFile(0.1, 1).Write(tone / "tone.wav");
+  const std::string wav = TempFolder::Read(tone / "tone.wav");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    for (const auto& made : {std::make_pair("shared", 01777), std::make_pair("private", 0700), std::make_pair("locked", 0755)}) {
+      ASSERT_EQ(mkdir((folder / made.first).c_str(), mode_t(made.second)), 0);
+      ASSERT_EQ(chmod((folder / made.first).c_str(), mode_t(made.second)), 0);
+    }
+    const std::string secret = folder.Write("private/secret", "private bytes");
+    if (!mayLock && row.says.find("append-only") != std::string::npos) {
+      std::printf("  (not run here: %s)\n", row.what);
+      continue;
+    }
+    ASSERT_TRUE(row.make(folder.Path()));
+    std::map<std::string, std::set<std::string>> before;
+    for (const char* sub : {"", "/shared", "/private", "/locked"}) before[sub] = Entries(folder.Path() + sub);
+    std::vector<std::string> more = {"--chunk", "tgst"};
+    if (!row.chunk.empty()) more.insert(more.end(), {"--save-chunk", folder / row.chunk});
+    Pipe input;
+    ASSERT_TRUE(WriteAll(input.write, wav));  // a tenth of a second fits in the pipe
+    input.CloseWrite();
+    const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess child(Render("-", folder / row.out, more), input.read, -1, errors);
+    close(errors);
+    const int status = child.Wait().status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    std::string says = "cantorel-host: cannot write '" + folder.Path() + "/" + row.says + "\n";
+    for (size_t at; (at = says.find("{}")) != std::string::npos;) says.replace(at, 2, folder.Path());
+    EXPECT_EQ(ErrorsIn(folder / "stderr"), says);
+    std::string unread(wav.size() + 1, '\0');
+    EXPECT_EQ(::read(input.read, &unread[0], unread.size()), ssize_t(wav.size())) << "the input was read";
+    EXPECT_EQ(TempFolder::Read(secret), "private bytes");
+    std::remove((folder / "stderr").c_str());
+    for (const char* sub : {"", "/shared", "/private", "/locked"}) EXPECT_EQ(Entries(folder.Path() + sub), before[sub]) << sub;
+    SetLockFlags(folder / "locked/old.wav", false, false);
+    SetLockFlags(folder / "locked", false, false);
+  }
+}
+
+// OUT /dev/stdout, /dev/fd/1 or /proc/self/fd/1, on a pipe as a shell's `| player` or `>(...)`
+// gives it, used to be refused ("the folder '/proc/self/fd' takes no new file"). Now it is written
+// through as the render goes, as OUT "-" is, in IN's format, and the summary goes to the error
+// stream, where it does not mix with the audio.
+TEST(CantorelHostProcessTest, AnOutThatLeadsToTheStandardOutputsPipeIsWrittenThroughIt) {
+  TempFolder folder;
+  ToneFile(0.2, 1).Write(folder / "in.wav");
+  ChildProcess fromFile(Render(folder / "in.wav", folder / "file.wav"));
+  ASSERT_EQ(fromFile.Wait().status, 0);
+  const AudioFile expected = AudioFile::Read(folder / "file.wav");
+  for (const char* out : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(out);
+    Pipe output;
+    const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess child(Render(folder / "in.wav", out), -1, output.write, errors);
+    close(errors);
+    output.CloseWrite();
+    std::string bytes;
+    char block[4096];
+    for (ssize_t n; (n = ::read(output.read, block, sizeof block)) > 0;) bytes.append(block, size_t(n));
+    ASSERT_EQ(child.Wait().status, 0) << ErrorsIn(folder / "stderr");
+    EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+    EXPECT_EQ(AudioFile::Read(folder.Write("piped.wav", bytes)).channels, expected.channels);
+    EXPECT_NE(ErrorsIn(folder / "stderr").find("Rendered"), std::string::npos) << ErrorsIn(folder / "stderr");
+  }
+  EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"in.wav", "file.wav", "stderr", "piped.wav"}));
 }
 
 }  // namespace

@@ -319,6 +319,27 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
   EXPECT_EQ(Run({"render", in, folder / "no/out.wav"}), 3);
   EXPECT_EQ(err.str().substr(0, 40), ("cantorel-host: cannot write '" + folder / "no/out.wav").substr(0, 40));
   EXPECT_FALSE(TempFolder::Exists(folder / "no"));
+  // A line feed in a folder's name used to be shown as a space in a "cannot write" line; it is
+  // "\x0A" there as in every other line.
+  EXPECT_EQ(Run({"render", in, folder / "new\nline/out.wav"}), 3);
+  EXPECT_EQ(err.str(), "cantorel-host: cannot write '" + folder / "new\\x0Aline/out.wav" + "': there is no folder '" +
+                           folder / "new\\x0Aline" + "'\n");
+}
+
+// An OUT or a chunk with another name (a hard link) used to be refused after the render's checks,
+// though a save replaces the name. Now the names given get the render and the chunk, and the other
+// names keep their earlier bytes.
+TEST_F(CantorelHostRenderTest, AnOutAndAChunkWithOtherNamesAreSavedUnderTheNamesGiven) {
+  const std::string in = WriteInput(1);
+  const std::string outPath = folder.Write("out.wav", "old"), chunk = folder.Write("c.chunk", "old chunk");
+  ASSERT_EQ(link(outPath.c_str(), (folder / "other.wav").c_str()), 0);
+  ASSERT_EQ(link(chunk.c_str(), (folder / "other.chunk").c_str()), 0);
+  ASSERT_EQ(Run({"render", in, outPath, "--chunk", "tgst", "--save-chunk", chunk}), 0) << err.str();
+  EXPECT_EQ(AudioFile::Read(outPath).FrameCount(), input.FrameCount());
+  EXPECT_EQ(TempFolder::Read(chunk).substr(56, 6), "level=");
+  EXPECT_EQ(TempFolder::Read(folder / "other.wav"), "old");
+  EXPECT_EQ(TempFolder::Read(folder / "other.chunk"), "old chunk");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"in.wav", "out.wav", "c.chunk", "other.wav", "other.chunk"}));
 }
 
 // A value from the command line follows the plug-in's own rule: a continuous control's value is

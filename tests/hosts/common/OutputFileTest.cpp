@@ -201,42 +201,58 @@ TEST_F(OutputFileTest, ANameThatIsNotUtf8IsWrittenNewAndOverItself) {
   }
 }
 
-// A file with other names, a file that is a mount point, and another user's file in a sticky
-// folder used to pass every check: a render ran to its end and then failed with "file move
-// operation failed", or broke the link and left the other name the earlier bytes. Each is now
-// refused when the output is opened, saying why, and stays as it was.
+// A file that is a mount point, another user's file in a sticky folder and an append-only file
+// used to pass every check: a render ran to its end and then failed with "file move operation
+// failed"; another user's link in a sticky folder anyone may write to used to choose the file
+// replaced. Each is now refused when the output is opened, saying why, and stays as it was.
 TEST_F(OutputFileTest, WhatTheSaveWouldRefuseAtItsEndIsRefusedWhenOpened) {
   const std::string target = folder / "out.wav";
+  const std::string planted = folder / "shared/out.wav";
   const struct {
     const char* what;
-    std::function<bool()> make;  // false: not here (no mount, no other user)
+    std::function<bool()> make;  // false: not here (no mount, no other user, no flags)
     bool asAnotherUser;
+    std::string name;  // the output's name: the target when empty
     std::string says;
   } cases[] = {
-      {"a file with another name", [&] { return link(target.c_str(), (folder / "other name.wav").c_str()) == 0; },
-       false, "the file has other names (hard links), which a new file in its place would leave holding the earlier bytes"},
-      {"a mount point", [&] { return MountFileOver(folder.Write("mounted.wav", "mounted"), target); }, false,
+      {"a mount point", [&] { return MountFileOver(folder.Write("mounted.wav", "mounted"), target); }, false, "",
        "the file is a mount point: nothing can take its place"},
       {"another user's file in a sticky folder",
-       [&] { return chmod(folder.Path().c_str(), 01777) == 0 && chmod(target.c_str(), 0666) == 0; }, true,
+       [&] { return chmod(folder.Path().c_str(), 01777) == 0 && chmod(target.c_str(), 0666) == 0; }, true, "",
        "the file is another user's, in a folder that lets only a file's owner replace it"},
+      {"another user's link in a sticky folder anyone may write to",
+       [&] {
+         return mkdir((folder / "shared").c_str(), 01777) == 0 && chmod((folder / "shared").c_str(), 01777) == 0 &&
+                symlink(target.c_str(), planted.c_str()) == 0 && lchown(planted.c_str(), 4321, 4321) == 0;
+       },
+       false, planted,
+       "the symbolic link '" + planted + "' is another user's, in a sticky folder that anyone may write to; it is "
+       "not followed"},
+      {"an append-only file", [&] { return tarvo::test::SetLockFlags(target, true, false); }, false, "",
+       "the file is append-only (chattr +a): nothing can take its place"},
+      {"a file in an append-only folder", [&] { return tarvo::test::SetLockFlags(folder.Path(), true, false); }, false,
+       "",
+       "the folder '" + folder.Path() + "' is append-only (chattr +a): a file is saved through a new one made beside "
+       "it, which could then neither take its name nor go again"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     folder.Write("out.wav", "old");
     if ((c.asAnotherUser && !tarvo::test::MayActAsAnotherUser()) || !c.make()) {
       std::printf("  (not run here: %s)\n", c.what);
+      std::remove(planted.c_str());
       continue;
     }
+    const std::string name = c.name.empty() ? target : c.name;
     const std::set<std::string> before = Entries(folder.Path());
     std::string said;
     const auto open = [&] {
       try {
-        OutputFile output(target, standardOutput);
+        OutputFile output(name, standardOutput);
       } catch (const std::runtime_error& e) {
         said = e.what();
       }
-      if (said != "cannot write '" + target + "': " + c.says) throw std::runtime_error(said);
+      if (said != "cannot write '" + name + "': " + c.says) throw std::runtime_error(said);
     };
     if (c.asAnotherUser) {
       const int status = tarvo::test::StatusAsAnotherUser(open);
@@ -246,10 +262,63 @@ TEST_F(OutputFileTest, WhatTheSaveWouldRefuseAtItsEndIsRefusedWhenOpened) {
     }
     EXPECT_EQ(Entries(folder.Path()), before);
     tarvo::test::Unmount(target);
+    tarvo::test::SetLockFlags(target, false, false);
+    tarvo::test::SetLockFlags(folder.Path(), false, false);
     EXPECT_EQ(TempFolder::Read(target), "old");
     chmod(folder.Path().c_str(), 0700);
-    for (const char* name : {"other name.wav", "mounted.wav"}) std::remove((folder / name).c_str());
+    for (const std::string& left : {folder / "mounted.wav", planted, folder / "shared"}) std::remove(left.c_str());
   }
+}
+
+// An output with other names (hard links) used to be refused, where a save replaces the name. Now
+// the name gets the new file and the other name keeps the earlier bytes.
+TEST_F(OutputFileTest, AFileWithOtherNamesIsWrittenUnderTheNameGivenAndTheOtherKeepsItsBytes) {
+  const std::string target = folder.Write("out.wav", "old");
+  ASSERT_EQ(link(target.c_str(), (folder / "other name.wav").c_str()), 0);
+  Committed(target, "new", standardOutput);
+  EXPECT_EQ(TempFolder::Read(target), "new");
+  EXPECT_EQ(TempFolder::Read(folder / "other name.wav"), "old");
+  EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"out.wav", "other name.wav"}));
+}
+
+// /dev/stdout, /dev/fd/N and a shell's >(...) (/proc/self/fd/N) of a pipe used to be refused ("the
+// folder '/proc/self/fd' takes no new file"): the link's text, "pipe:[N]", names no file. Now a
+// name that leads to a pipe or a device is written through it as the bytes come, as "-" is, and the
+// output knows when that is the standard output itself.
+TEST_F(OutputFileTest, ALinkOfTheSystemsToAPipeTheProgramHoldsIsWrittenThroughIt) {
+  tarvo::test::Pipe pipe;
+  for (const std::string& name :
+       {"/proc/self/fd/" + std::to_string(pipe.write), "/dev/fd/" + std::to_string(pipe.write)}) {
+    SCOPED_TRACE(name);
+    {
+      OutputFile output(name, standardOutput);
+      EXPECT_TRUE(output.IsStream());
+      EXPECT_FALSE(output.IsStandardOutput());
+      EXPECT_FALSE(output.IsOnStandardOutput());
+      output.Write("RIFF", 4);
+      output.Commit();
+    }
+    char bytes[4] = {};
+    ASSERT_EQ(::read(pipe.read, bytes, 4), 4);
+    EXPECT_EQ(std::string(bytes, 4), "RIFF");
+  }
+  // The standard output itself, whatever it is here: the test's own.
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_EQ(dup2(pipe.write, STDOUT_FILENO), STDOUT_FILENO);
+  bool onStandardOutput = false;
+  {
+    OutputFile output("/dev/stdout", standardOutput);
+    onStandardOutput = output.IsOnStandardOutput();
+    output.Write("WAVE", 4);
+    output.Commit();
+  }
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_TRUE(onStandardOutput);
+  char bytes[4] = {};
+  ASSERT_EQ(::read(pipe.read, bytes, 4), 4);
+  EXPECT_EQ(std::string(bytes, 4), "WAVE");
+  EXPECT_EQ(standardOutput.str(), "");
 }
 
 }  // namespace

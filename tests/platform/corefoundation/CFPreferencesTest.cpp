@@ -157,4 +157,17 @@ TEST_F(Preferences, TheStoresFileIsReplacedAsEveryFileIsThroughALinkWithItsModeA
   EXPECT_EQ(TempFolder::Entries(folder / "elsewhere"), std::set<std::string>{"test.prefs"});
 }
 
+// A store's file with a second name (a hard link) used to make every synchronisation fail without a
+// word: the replacement refused such files. Now the store's name gets the new file, and the other
+// name keeps what it held.
+TEST_F(Preferences, AStoresFileWithAnotherNameIsSavedUnderItsOwnName) {
+  std::filesystem::create_directories(folder / "prefs");
+  const std::string store = folder.Write("prefs/com.tarvo.test.prefs", "# earlier\n");
+  ASSERT_EQ(link(store.c_str(), (folder / "second name").c_str()), 0);
+  Set("k", CFSTR("v"));
+  ASSERT_TRUE(Sync());
+  EXPECT_NE(TempFolder::Read(store).find("k s:v"), std::string::npos) << TempFolder::Read(store);
+  EXPECT_EQ(TempFolder::Read(folder / "second name"), "# earlier\n");
+}
+
 }  // namespace

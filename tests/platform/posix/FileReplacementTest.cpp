@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <grp.h>
 #include <linux/posix_acl.h>
 #include <set>
@@ -131,9 +132,9 @@ TEST(FileReplacementTest, AKilledReplacementsNewFileGoesAtTheNextReplacementOfIt
 
 // Refused before anything is made, so that a check before the work says what the replacement
 // would say at its end: a render used to run to its end and then fail with "File move operation
-// failed" over a mount point or another user's file in a sticky folder, and replacing a file with
-// other names used to leave them the earlier bytes. The earlier file stays as it was, and nothing
-// is left beside it. The rows that need another user or a mount are run where the process may.
+// failed" over a mount point or another user's file in a sticky folder. The earlier file stays as
+// it was, and nothing is left beside it. The rows that need another user or a mount are run where
+// the process may.
 TEST(FileReplacementTest, WhatCannotBeReplacedIsRefusedBeforeAnythingIsMade) {
   struct Row {
     const char* what;
@@ -155,12 +156,6 @@ TEST(FileReplacementTest, WhatCannotBeReplacedIsRefusedBeforeAnythingIsMade) {
          return bound;
        },
        false, ReplaceError::kNotAFile},
-      {"a file with another name",
-       [](const TempFolder& f) {
-         f.Write("t", "earlier");
-         return link((f / "t").c_str(), (f / "second name").c_str()) == 0;
-       },
-       false, ReplaceError::kOtherNames},
       {"a file a file is mounted on",
        [](const TempFolder& f) {
          f.Write("t", "earlier");
@@ -168,11 +163,10 @@ TEST(FileReplacementTest, WhatCannotBeReplacedIsRefusedBeforeAnythingIsMade) {
          return MountFileOver(f / "mounted", f / "t");
        },
        false, ReplaceError::kMountPoint},
-      {"another user's file in a sticky folder",
+      {"the folder owner's file in a sticky folder",
        [](const TempFolder& f) {
          f.Write("t", "earlier");
-         return chmod(f.Path().c_str(), 01777) == 0 && chmod((f / "t").c_str(), 0666) == 0 &&
-                chown((f / "t").c_str(), 4321, 4321) == 0;
+         return chmod(f.Path().c_str(), 01777) == 0 && chmod((f / "t").c_str(), 0666) == 0;
        },
        true, ReplaceError::kStickyFolder},
       {"a file another user may not write",
@@ -384,6 +378,259 @@ TEST(FileReplacementTest, AnyNameTheSystemTakesIsMadeAndReplaced) {
       EXPECT_EQ(TempFolder::Read(folder / name), bytes);
       EXPECT_EQ(TempFolder::Entries(folder.Path()), std::set<std::string>{name});
     }
+  }
+}
+
+// A file with other names (hard links) used to be refused, and a preferences file so linked was
+// never saved again. Now the name is replaced as a save replaces a name: it gets the new file, with
+// the earlier file's mode, and the other names keep the earlier bytes; nothing is lost.
+TEST(FileReplacementTest, AFileWithOtherNamesIsReplacedUnderItsNameAndTheOthersKeepTheEarlierBytes) {
+  TempFolder folder;
+  const std::string take = folder.Write("take.xml", "earlier");
+  ASSERT_EQ(chmod(take.c_str(), 0640), 0);
+  ASSERT_EQ(link(take.c_str(), (folder / "second name.xml").c_str()), 0);
+  ASSERT_EQ(symlink("take.xml", (folder / "link.xml").c_str()), 0);
+  EXPECT_FALSE(Replace(take, "new"));
+  EXPECT_EQ(TempFolder::Read(take), "new");
+  EXPECT_EQ(TempFolder::Read(folder / "second name.xml"), "earlier");
+  EXPECT_EQ(StatusOf(take).st_mode & 07777, 0640u);
+  EXPECT_EQ(StatusOf(take).st_nlink, 1u);
+  // Through a link too: the name the link leads to is the one replaced.
+  ASSERT_EQ(link(take.c_str(), (folder / "third name.xml").c_str()), 0);
+  EXPECT_FALSE(Replace(folder / "link.xml", "again"));
+  EXPECT_EQ(TempFolder::Read(take), "again");
+  EXPECT_EQ(TempFolder::Read(folder / "third name.xml"), "new");
+  EXPECT_EQ(TempFolder::Entries(folder.Path()),
+            (std::set<std::string>{"take.xml", "second name.xml", "third name.xml", "link.xml"}));
+}
+
+// A sticky folder that anyone may write to, as the system's temporary folder, with a private
+// folder beside it that holds the saver's private file.
+struct StickyScene {
+  StickyScene() {
+    chmod(root.Path().c_str(), 0755);
+    mkdir(shared.c_str(), 01777);
+    chmod(shared.c_str(), 01777);
+    mkdir(privateFolder.c_str(), 0700);
+    secret = root.Write("private/secret", "private bytes");
+    chmod(secret.c_str(), 0600);
+  }
+  // Makes `path` and gives it to `owner`, a link without following it.
+  static bool Own(const std::string& path, uid_t owner) { return lchown(path.c_str(), owner, owner) == 0; }
+  TempFolder root;
+  const std::string shared = root / "shared";
+  const std::string privateFolder = root / "private";
+  std::string secret;
+};
+
+// A user planter who is neither the saver nor the folder's owner.
+const uid_t kPlanter = 4321;
+
+// A link or FIFO that another user planted in a sticky folder anyone may write to (/tmp) used to
+// choose what a save replaced: the replacement followed links itself, so the system's rule for such
+// folders never applied, and a user's private file took another user's render, a root-only file
+// root's chunk, and another user's FIFO a render made under umask 077. Now the strict rules hold
+// whatever the system's settings: such a folder's links are followed, anywhere on the way, only
+// when they are the saver's or the folder owner's, and its FIFOs and files are written only when
+// they are the saver's or the folder owner's. Root is held to them too. A refused save makes
+// nothing and changes nothing; what the rules allow is saved as before.
+TEST(FileReplacementTest, WhatAnotherUserPlantedInAStickyFolderLeadsNoSaveAnywhere) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "planting needs another user";
+  struct Row {
+    const char* what;
+    // Plants what the save meets and answers the name saved to (empty: cannot here).
+    std::function<std::string(StickyScene&)> plant;
+    bool asAnotherUser;  // the saver is kOtherUser, whose the private file then is; else root
+    ReplaceError error;  // kNone: allowed, and the private file takes the bytes
+  };
+  const auto plantedLink = [](const std::string& to, const std::string& at, uid_t owner) {
+    return symlink(to.c_str(), at.c_str()) == 0 && StickyScene::Own(at, owner) ? at : std::string();
+  };
+  const Row rows[] = {
+      {"another user's link to the saver's private file",
+       [&](StickyScene& s) { return plantedLink(s.secret, s.shared + "/out.wav", kPlanter); }, false,
+       ReplaceError::kPlantedLink},
+      {"the same, the saver another user than root",
+       [&](StickyScene& s) { return plantedLink(s.secret, s.shared + "/out.wav", kPlanter); }, true,
+       ReplaceError::kPlantedLink},
+      {"another user's link to a private folder, on the way",
+       [&](StickyScene& s) {
+         return plantedLink(s.privateFolder, s.shared + "/folder", kPlanter).empty() ? "" : s.shared + "/folder/secret";
+       },
+       false, ReplaceError::kPlantedLink},
+      {"the saver's own link to another user's link",
+       [&](StickyScene& s) {
+         const bool planted = !plantedLink(s.secret, s.shared + "/theirs", kPlanter).empty();
+         return planted ? plantedLink("theirs", s.shared + "/mine", geteuid()) : std::string();
+       },
+       false, ReplaceError::kPlantedLink},
+      {"another user's FIFO",
+       [&](StickyScene& s) {
+         const std::string fifo = s.shared + "/take.wav";
+         return mkfifo(fifo.c_str(), 0666) == 0 && StickyScene::Own(fifo, kPlanter) ? fifo : "";
+       },
+       false, ReplaceError::kPlantedFifo},
+      {"another user's file",
+       [&](StickyScene& s) {
+         const std::string file = s.root.Write("shared/out.wav", "planted");
+         return chmod(file.c_str(), 0666) == 0 && StickyScene::Own(file, kPlanter) ? file : "";
+       },
+       false, ReplaceError::kPlantedFile},
+      {"another user's file in a sticky folder its group may write to",
+       [&](StickyScene& s) {
+         const std::string file = s.root.Write("shared/out.wav", "planted");
+         return chmod(s.shared.c_str(), 01770) == 0 && StickyScene::Own(file, kPlanter) ? file : "";
+       },
+       false, ReplaceError::kPlantedFile},
+      // What the rules allow.
+      {"the saver's own link",
+       [&](StickyScene& s) { return plantedLink(s.secret, s.shared + "/out.wav", geteuid()); }, false,
+       ReplaceError::kNone},
+      {"a link of the folder's owner",
+       [&](StickyScene& s) {
+         return StickyScene::Own(s.shared, kPlanter) ? plantedLink(s.secret, s.shared + "/out.wav", kPlanter) : "";
+       },
+       false, ReplaceError::kNone},
+      {"another user's link in a sticky folder only its owner may write to",
+       [&](StickyScene& s) {
+         return chmod(s.shared.c_str(), 01755) == 0 ? plantedLink(s.secret, s.shared + "/out.wav", kPlanter) : "";
+       },
+       false, ReplaceError::kNone},
+      {"another user's link in a folder anyone may write to that is not sticky",
+       [&](StickyScene& s) {
+         return chmod(s.shared.c_str(), 0777) == 0 ? plantedLink(s.secret, s.shared + "/out.wav", kPlanter) : "";
+       },
+       false, ReplaceError::kNone},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    StickyScene scene;
+    if (row.asAnotherUser) {
+      ASSERT_EQ(chown(scene.privateFolder.c_str(), kOtherUser, kOtherGroup), 0);
+      ASSERT_EQ(chown(scene.secret.c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    const std::string saved = row.plant(scene);
+    ASSERT_FALSE(saved.empty());
+    const std::set<std::string> before = TempFolder::Entries(scene.shared);
+    const std::string plantedBytes = S_ISREG(StatusOf(saved).st_mode) ? TempFolder::Read(saved) : "";
+    const auto attempt = [&] {
+      FileReplacement replacement;
+      const bool begun = replacement.Begin(saved);
+      if (begun != (row.error == ReplaceError::kNone) || replacement.Failure().error != row.error)
+        throw std::runtime_error("answered " + std::to_string(int(replacement.Failure().error)));
+      if (begun && !(WriteAll(replacement.Descriptor(), "new") && replacement.Commit()))
+        throw std::runtime_error("not saved");
+    };
+    if (row.asAnotherUser) {
+      const int status = StatusAsAnotherUser(attempt);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_NO_THROW(attempt());
+    }
+    EXPECT_EQ(TempFolder::Read(scene.secret), row.error == ReplaceError::kNone ? "new" : "private bytes");
+    EXPECT_EQ(TempFolder::Entries(scene.shared), before);
+    EXPECT_EQ(TempFolder::Entries(scene.privateFolder), std::set<std::string>{"secret"});
+    if (!plantedBytes.empty()) {
+      EXPECT_EQ(TempFolder::Read(saved), plantedBytes);
+    }
+  }
+}
+
+// Saving over a file of group 3000, mode 640, by a user who is not in that group used to give the
+// new file the user's own group with the earlier group bits: that group's members could then read
+// it. Now a group the saver cannot keep gets nothing: the group bits go (and with an ACL, its entry
+// for the owning group, while named users and groups keep theirs). A group the saver is in is kept
+// with its bits.
+TEST(FileReplacementTest, AGroupTheSaverCannotKeepGetsNoAccessToTheNewFile) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "the saver is another user";
+  const gid_t kEarlierGroup = 3000;
+  struct Row {
+    const char* what;
+    mode_t mode;
+    std::vector<AclEntry> acl;  // empty: none
+    std::vector<gid_t> saversGroups;
+    gid_t group;                  // the new file's
+    mode_t after;
+    std::vector<AclEntry> aclAfter;
+  };
+  const Row rows[] = {
+      {"mode 640", 0640, {}, {}, kOtherGroup, 0600, {}},
+      {"mode 2664", 02664, {}, {}, kOtherGroup, 0604, {}},
+      {"mode 640, the saver in the group", 0640, {}, {kEarlierGroup}, kEarlierGroup, 0640, {}},
+      {"an ACL",
+       0640,
+       {{ACL_USER_OBJ, 6, 0}, {ACL_USER, 4, 1234}, {ACL_GROUP_OBJ, 4, 0}, {ACL_MASK, 4, 0}, {ACL_OTHER, 0, 0}},
+       {},
+       kOtherGroup,
+       0640,
+       {{ACL_USER_OBJ, 6, 0}, {ACL_USER, 4, 1234}, {ACL_GROUP_OBJ, 0, 0}, {ACL_MASK, 4, 0}, {ACL_OTHER, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+    const std::string take = folder.Write("take.xml", "earlier");
+    ASSERT_EQ(chown(take.c_str(), kOtherUser, kEarlierGroup), 0);
+    ASSERT_EQ(chmod(take.c_str(), row.mode), 0);
+    if (!row.acl.empty() && !SetAcl(take, row.acl)) GTEST_SKIP() << "no ACLs here";
+    const int status = StatusAsAnotherUser(
+        [&] {
+          if (Replace(take, "new")) throw std::runtime_error("not saved");
+        },
+        row.saversGroups);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(TempFolder::Read(take), "new");
+    EXPECT_EQ(StatusOf(take).st_gid, row.group);
+    EXPECT_EQ(StatusOf(take).st_mode & 07777, row.after);
+    const std::map<std::string, std::string> attributes = AttributesOf(take);
+    if (row.aclAfter.empty()) {
+      EXPECT_EQ(attributes.count("system.posix_acl_access"), 0u);
+    } else {
+      EXPECT_EQ(attributes.at("system.posix_acl_access"), AclValue(row.aclAfter));
+    }
+  }
+}
+
+// An append-only file (chattr +a) used to pass every check and fail only at the rename, after the
+// whole render ("file move operation failed: permission denied"); in an append-only folder the new
+// file, which could then neither take the name nor be removed, stayed for good, one per attempt.
+// Now an append-only or immutable file or folder is refused before anything is made, and nothing is
+// left.
+TEST(FileReplacementTest, AnAppendOnlyOrImmutableFileOrFolderIsRefusedBeforeAnythingIsMade) {
+  if (!MayLockFiles()) GTEST_SKIP() << "the file system or the process sets no append-only flag here";
+  struct Row {
+    const char* what;
+    bool earlier;                // a file is there
+    bool onFolder;               // the flag is the folder's, else the file's
+    bool appendOnly, immutable;  // which
+    ReplaceError error;
+  };
+  const Row rows[] = {
+      {"an append-only file", true, false, true, false, ReplaceError::kAppendOnly},
+      {"an immutable file", true, false, false, true, ReplaceError::kImmutable},
+      {"a file in an append-only folder", true, true, true, false, ReplaceError::kFolderAppendOnly},
+      {"a new name in an append-only folder", false, true, true, false, ReplaceError::kFolderAppendOnly},
+      {"a new name in an immutable folder", false, true, false, true, ReplaceError::kFolderImmutable},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder root;
+    ASSERT_EQ(mkdir((root / "folder").c_str(), 0755), 0);
+    const std::string folder = root / "folder", take = folder + "/take.xml";
+    if (row.earlier) root.Write("folder/take.xml", "earlier");
+    const std::string flagged = row.onFolder ? folder : take;
+    ASSERT_TRUE(SetLockFlags(flagged, row.appendOnly, row.immutable));
+    const std::set<std::string> before = TempFolder::Entries(folder);
+    FileReplacement replacement;
+    EXPECT_FALSE(replacement.Begin(take));
+    EXPECT_EQ(replacement.Failure().error, row.error);
+    replacement.Abandon();
+    EXPECT_EQ(Replace(take, "new").error, row.error);
+    EXPECT_EQ(TempFolder::Entries(folder), before);
+    if (row.earlier) {
+      EXPECT_EQ(TempFolder::Read(take), "earlier");
+    }
+    SetLockFlags(flagged, false, false);
   }
 }
 

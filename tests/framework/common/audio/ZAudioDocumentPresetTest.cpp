@@ -719,6 +719,8 @@ TEST_F(ZAudioDocumentDialogTest, TwoProcessesSavingOneNameLeaveAWholePresetForEv
 // it was; saving over a FIFO or a device replaced it with a file. Now a link is followed to the
 // file it names, which is replaced or made, and a FIFO or a device is written in place: each stays
 // what it was, and nothing is left beside any of them. What is no file, FIFO or device is refused.
+// A file with another name (a hard link) used to be refused ("The file has other names"); now the
+// chosen name gets the preset and the other name keeps its earlier bytes.
 TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace) {
   const std::string earlier = "<preset name=\"earlier\">\n</preset>\n";
   const std::string preset = PresetText(*document);
@@ -749,6 +751,12 @@ TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace
        },
        nullptr, {{"take.xml", "link to middle.xml"}, {"middle.xml", "link to " + there + "/real.xml"}},
        {{"real.xml", preset}}, ""},
+      {"a file with another name",
+       [&] {
+         write(there + "/real.xml", earlier);
+         return ::link((there + "/real.xml").c_str(), (here + "/take.xml").c_str()) == 0;
+       },
+       nullptr, {{"take.xml", preset}}, {{"real.xml", earlier}}, ""},
       {"a link to no file yet", [&] { link(there + "/new.xml", here + "/take.xml"); return true; }, nullptr,
        {{"take.xml", "link to " + there + "/new.xml"}}, {{"new.xml", preset}}, ""},
       {"a link to a FIFO",
