@@ -78,6 +78,17 @@ TEST(CantorelAUHostTest, RecallingACompareSlotIsOnePresetChange) {
   EXPECT_EQ(run.out, "Presets   1\n");
 }
 
+// The same save dialog as cantorel-host's: a preset named in Latin-1 used to end with status 3,
+// "No file was chosen to save the preset in."; now it is saved under that name.
+TEST(CantorelAUHostTest, APresetNamedInLatin1IsSavedUnderThatName) {
+  TempFolder folder;
+  const std::string preset = folder / "caf\xE9-p.xml";
+  std::string events = folder.Write("save.txt", "dialog save " + preset + "\nclick 684 38  # Save Preset\n");
+  HostRun run = Host({"editor", folder / "editor.png", "--events", events});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(TempFolder::Read(preset).find("<element name=\"currentScaleIndex\""), std::string::npos);
+}
+
 TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   TempFolder folder;
   std::string badEvents = folder.Write("bad.txt", "click 10 10\nhover 1 2\n");

@@ -328,6 +328,20 @@ TEST_F(CantorelHostEditorTest, APresetSavedAtOnceHoldsWhatTheEditorShows) {
       << "the kept scale chosen";
 }
 
+// A preset named in Latin-1 passed the script's checks and then was not saved: the save dialog
+// lost the name, and the script ended with status 3, "No file was chosen to save the preset in.".
+// Now a name in any encoding is saved under its own bytes, and loads again.
+TEST_F(CantorelHostEditorTest, APresetNamedInAnyEncodingIsSavedUnderThatName) {
+  for (const std::string name : {"caf\xE9-p.xml", "caf\xC3\xA9-p.xml"}) {
+    SCOPED_TRACE(name);
+    const std::string preset = folder / name;
+    const std::string script = Write("save.txt", "dialog save " + preset + "\nclick " + kSavePreset + "\n");
+    ASSERT_EQ(Run({folder / "editor.png", "--events", script}), 0) << err.str();
+    EXPECT_NE(TempFolder::Read(preset).find("<element name=\"currentScaleIndex\""), std::string::npos);
+    EXPECT_EQ(Run({folder / "loaded.png", "--preset", preset}), 0) << err.str();
+  }
+}
+
 // On a full disk Save Preset used to leave the preset it replaced empty, show an alert and end
 // with status 0; later it did not say the disk was full. Now the preset stays byte for byte, the
 // script ends at the line that saved, with status 3 and nothing after it written, and the alert
