@@ -221,10 +221,12 @@ int64_t AudioWriter::MostFrames(const AudioFormat& format, size_t channels) {
 }
 
 std::runtime_error AudioWriter::TooLong() const {
+  // OUT takes IN's format whatever its name says: a FLAC name gets the same file.
   return Failure(fOutput.Name(), "its samples need more than the 4 GiB that the sizes in a " + fFormatName +
                                      " file's header can hold (" + std::to_string(fMostFrames) +
-                                     " frames of these); write a FLAC file (.flac) instead, or a WAV to the "
-                                     "standard output, whose header leaves the length to the reader");
+                                     " frames of these); OUT takes IN's format, so give IN as a FLAC file (OUT is "
+                                     "then FLAC, which holds it), or write OUT to the standard output ('-'): a WAV "
+                                     "whose header leaves the length to the reader");
 }
 
 bool AudioWriter::MarkLengthUnknown(std::vector<char>* header, const AudioFormat& format, size_t channels) {

@@ -194,6 +194,56 @@ TEST(CantorelHostProcessTest, APipedAiffThatDeclaresMoreThanItHoldsComesOutAsLon
   }
 }
 
+// An OUT whose samples need more than the 4 GiB a WAV's sizes hold is refused before the render
+// where IN's length is known: here a piped mu-law WAV whose header declares 3,000,000,000 frames,
+// 16-bit in OUT. The refusal used to advise a FLAC file (.flac), but OUT takes IN's format: a .flac
+// name was refused the same. Now it says what works, and what it says does: OUT - takes the
+// render, its header leaving the length to the reader.
+TEST(CantorelHostProcessTest, AnOutTooLongForItsHeaderIsRefusedWithAdviceThatWorks) {
+  TempFolder folder;
+  AudioFile mulaw;
+  mulaw.sampleRate = 44100;
+  mulaw.format = tarvo::host::AudioFormat{SF_FORMAT_WAV, SF_FORMAT_ULAW};
+  mulaw.channels = {WhiteNoise(1000, 0.25, 5)};
+  mulaw.Write(folder / "mulaw.wav");
+  std::string bytes = TempFolder::Read(folder / "mulaw.wav");
+  const size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  const uint32_t declared = 3000000000u;  // one byte a frame
+  for (int i = 0; i < 4; ++i) {
+    bytes[data + 4 + size_t(i)] = char(declared >> (8 * i));
+    bytes[4 + size_t(i)] = char((declared + data) >> (8 * i));
+  }
+  const auto render = [&](const std::string& out) {
+    Pipe input;
+    const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess child(Render("-", out), input.read, standardOutput, errors);
+    close(standardOutput);
+    close(errors);
+    input.CloseRead();
+    EXPECT_TRUE(WriteAll(input.write, bytes));
+    input.CloseWrite();
+    return child.Wait().status;
+  };
+  for (const char* name : {"out.wav", "out.flac"}) {
+    SCOPED_TRACE(name);
+    const std::string out = folder.Write(name, "old");
+    EXPECT_NE(render(out), 0);
+    const std::string errors = TempFolder::Read(folder / "stderr");
+    EXPECT_NE(errors.find("cannot write '" + out + "': its samples need more than the 4 GiB that the sizes in a WAV "
+                          "file's header can hold (2147481599 frames of these); OUT takes IN's format, so give IN as "
+                          "a FLAC file (OUT is then FLAC, which holds it), or write OUT to the standard output ('-')"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(TempFolder::Read(out), "old");
+  }
+  ASSERT_EQ(render("-"), 0) << TempFolder::Read(folder / "stderr");
+  const AudioFile streamed = AudioFile::Read(folder / "stdout.wav");
+  EXPECT_EQ(streamed.FrameCount(), 1000u);
+  EXPECT_TRUE(AudioReader(folder / "stdout.wav").LengthUnknown());
+}
+
 // Two inputs that libsndfile cannot read as they come from a pipe (the fixtures were written by
 // libsndfile and their headers then changed): 0.1 s of MS ADPCM stereo whose data size is sox's
 // "unknown", 0x7FFFF000, and 1000 frames of AIFF whose sound chunk puts 16 bytes of 0x7F before
