@@ -306,8 +306,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   AudioReader input(request.input);
   const size_t channels = input.ChannelCount();
   if (channels < 1 || channels > 2)
-    throw std::runtime_error("'" + request.input + "' has " + std::to_string(channels) +
-                             " channels; the bay takes 1 or 2");
+    throw std::runtime_error("'" + request.input + "' has " + Counted(channels, "channel") + "; the bay takes 1 or 2");
   // Everything else is checked before an output is opened: a FIFO waits there for its reader.
   Renderer renderer(int(channels), float(input.SampleRate()));
   std::vector<std::string> taken;
@@ -341,8 +340,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
 
   const int32_t latency = renderer.Latency();
   const double rate = input.SampleRate();
-  summary << "latency: " << latency << " frames (" << std::fixed << std::setprecision(1) << 1000.0 * latency / rate
-          << " ms)\n";
+  summary << "latency: " << Counted(latency, "frame") << " (" << std::fixed << std::setprecision(1)
+          << 1000.0 * latency / rate << " ms)\n";
   const auto started = std::chrono::steady_clock::now();
   renderer.Render(input, writer, [&](size_t frames) {
     if (!pitchOutput) return;
@@ -362,13 +361,14 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   audioOutput.Commit();
   if (pitchOutput) pitchOutput->Commit();
   if (writer.FramesPadded() > 0)
-    err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with " << writer.FramesPadded()
-        << " frames of silence: its header, sent before IN ended, declared IN's length\n";
+    err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with "
+        << Counted(writer.FramesPadded(), "frame")
+        << " of silence: its header, sent before IN ended, declared IN's length\n";
   const std::string clipped = ClipWarning(request.output, writer.SamplesClipped(), format);
   if (!clipped.empty()) err << "bayrender: warning: " << PrintableText(clipped) << "\n";
   const double audio = double(input.FramesRead()) / rate;
-  summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds
-          << " s";
+  summary << std::setprecision(3) << "rendered " << Counted(input.FramesRead(), "frame") << " (" << audio << " s) in "
+          << seconds << " s";
   if (seconds > 0.0) summary << " (" << std::setprecision(1) << audio / seconds << " x real time)";
   summary << "\n";
   return kRenderDone;

@@ -148,7 +148,9 @@ TEST_F(BayRenderTest, InputsOfEveryLengthComeOutWholeAndInTimeWithBothSwitchesOf
     input.channels = {WhiteNoise(frames, 0.5, 7), WhiteNoise(frames, 0.5, 8)};
     input.Write(folder / "in.wav");
     ASSERT_EQ(Run({folder / "in.wav", folder / "out.wav"}), 0) << err.str();
-    EXPECT_NE(out.str().find("rendered " + std::to_string(frames) + " frames"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("rendered " + std::to_string(frames) + (frames == 1 ? " frame (" : " frames (")),
+              std::string::npos)
+        << out.str();
     EXPECT_TRUE(AudioFile::Read(folder / "out.wav").channels == input.channels);
   }
 }
