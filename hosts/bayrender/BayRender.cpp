@@ -1,5 +1,6 @@
 #include "BayRender.h"
 
+#include <algorithm>
 #include <boost/shared_ptr.hpp>
 #include <cerrno>
 #include <chrono>
@@ -222,7 +223,8 @@ class Renderer {
              (held >= 0 && held < count ? element->GetDiscreteString(held)->ToStdString() : std::to_string(held));
     }
     if (element->GetType() == ZFLOAT) {
-      if (reading != CommandLineValue::kNumber) throw UsageError("'" + name + "' takes a number, not '" + value + "'");
+      if (reading != CommandLineValue::kNumber)
+        throw UsageError("'" + name + "' takes a number, not '" + value + "'" + ScaleHint(name, value));
       element->SetZFloat(float(CommandLineValue::InElementRange(number, element->Min(), element->Max())), false);
       Settle();
       const float held = element->GetZFloat();
@@ -231,6 +233,18 @@ class Renderer {
       return name + "=" + value + " took " + CommandLineValue::Text(held);
     }
     throw UsageError("'" + name + "' holds more than one value and cannot be set here");
+  }
+
+  // After the refusal of a name given to the scale index: the numbers of the scales, those of the
+  // element "scale", which takes the names themselves. Empty for another element.
+  std::string ScaleHint(const std::string& name, const std::string& value) {
+    boost::shared_ptr<ZElement> scale = Find("scale");
+    if (name != "currentScaleIndex" || !scale) return std::string();
+    std::vector<std::string> names;
+    for (int i = 0; i < scale->CountDiscreteValues(); ++i) names.push_back(scale->GetDiscreteString(i)->ToStdString());
+    const bool named = std::find(names.begin(), names.end(), value) != names.end();
+    return ": " + CommandLineValue::ScaleNumbers(names, value, name, '"') +
+           (named ? ", as scale=" + value + " does" : "");
   }
 
   std::string ElementNames() {

@@ -257,6 +257,11 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
       {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
       {{in, out, "pitchCorrectionTime=fast"}, 2, "bayrender: 'pitchCorrectionTime' takes a number, not 'fast'" + help},
+      // A scale's name given to its number used to be refused with "takes a number" alone.
+      {{in, out, "currentScaleIndex=Minor"},
+       2,
+       "bayrender: 'currentScaleIndex' takes a number, not 'Minor': the number of a scale, 0 \"Chromatic\", 1 "
+       "\"Major\", 2 \"Minor\", 3 \"Blues\"; currentScaleIndex=2 chooses \"Minor\", as scale=Minor does" + help},
       {{in, out, "detune=nan"}, 2, "detune=nan: NaN and infinities are no value"},
       {{in, out, "key=-inf"}, 2, "key=-inf: NaN and infinities are no value"},
       {{in, out, "detune=-1e400"}, 2, "detune=-1e400: it is beyond the range of a number (at most 1.79769e+308 either way)"},
