@@ -1,5 +1,6 @@
 #include "BayRender.h"
 
+#include <algorithm>
 #include <boost/shared_ptr.hpp>
 #include <cerrno>
 #include <chrono>
@@ -227,7 +228,8 @@ class Renderer {
              (held >= 0 && held < count ? element->GetDiscreteString(held)->ToStdString() : std::to_string(held));
     }
     if (element->GetType() == ZFLOAT) {
-      if (reading != CommandLineValue::kNumber) throw UsageError("'" + name + "' takes a number, not '" + value + "'");
+      if (reading != CommandLineValue::kNumber)
+        throw UsageError("'" + name + "' takes a number, not '" + value + "'" + ScaleHint(name, value));
       element->SetZFloat(float(CommandLineValue::InElementRange(number, element->Min(), element->Max())), false);
       Settle();
       const float held = element->GetZFloat();
@@ -236,6 +238,18 @@ class Renderer {
       return name + "=" + value + " took " + CommandLineValue::Text(held);
     }
     throw UsageError("'" + name + "' holds more than one value and cannot be set here");
+  }
+
+  // After the refusal of a name given to the scale index: the numbers of the scales, those of the
+  // element "scale", which takes the names themselves. Empty for another element.
+  std::string ScaleHint(const std::string& name, const std::string& value) {
+    boost::shared_ptr<ZElement> scale = Find("scale");
+    if (name != "currentScaleIndex" || !scale) return std::string();
+    std::vector<std::string> names;
+    for (int i = 0; i < scale->CountDiscreteValues(); ++i) names.push_back(scale->GetDiscreteString(i)->ToStdString());
+    const bool named = std::find(names.begin(), names.end(), value) != names.end();
+    return ": " + CommandLineValue::ScaleNumbers(names, value, name, '"') +
+           (named ? ", as scale=" + value + " does" : "");
   }
 
   std::string ElementNames() {
@@ -314,8 +328,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   AudioReader input(request.input);
   const size_t channels = input.ChannelCount();
   if (channels < 1 || channels > 2)
-    throw std::runtime_error("'" + request.input + "' has " + std::to_string(channels) +
-                             " channels; the bay takes 1 or 2");
+    throw std::runtime_error("'" + request.input + "' has " + Counted(channels, "channel") + "; the bay takes 1 or 2");
   // Everything else is checked before an output is opened: a FIFO waits there for its reader.
   Renderer renderer(int(channels), float(input.SampleRate()));
   std::vector<std::string> taken;
@@ -350,8 +363,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
 
   const int32_t latency = renderer.Latency();
   const double rate = input.SampleRate();
-  summary << "latency: " << latency << " frames (" << std::fixed << std::setprecision(1) << 1000.0 * latency / rate
-          << " ms)\n";
+  summary << "latency: " << Counted(latency, "frame") << " (" << std::fixed << std::setprecision(1)
+          << 1000.0 * latency / rate << " ms)\n";
   const auto started = std::chrono::steady_clock::now();
   renderer.Render(input, writer, [&](size_t frames) {
     if (!pitchOutput) return;
@@ -371,13 +384,14 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   audioOutput.Commit();
   if (pitchOutput) pitchOutput->Commit();
   if (writer.FramesPadded() > 0)
-    err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with " << writer.FramesPadded()
-        << " frames of silence: its header, sent before IN ended, declared IN's length\n";
+    err << "bayrender: warning: '" << PrintableText(request.output) << "' ends with "
+        << Counted(writer.FramesPadded(), "frame")
+        << " of silence: its header, sent before IN ended, declared IN's length\n";
   const std::string clipped = ClipWarning(request.output, writer.SamplesClipped(), format);
   if (!clipped.empty()) err << "bayrender: warning: " << PrintableText(clipped) << "\n";
   const double audio = double(input.FramesRead()) / rate;
-  summary << std::setprecision(3) << "rendered " << input.FramesRead() << " frames (" << audio << " s) in " << seconds
-          << " s";
+  summary << std::setprecision(3) << "rendered " << Counted(input.FramesRead(), "frame") << " (" << audio << " s) in "
+          << seconds << " s";
   if (seconds > 0.0) summary << " (" << std::setprecision(1) << audio / seconds << " x real time)";
   summary << "\n";
   return kRenderDone;

@@ -104,6 +104,13 @@ std::string BundleOfThisBuild(const std::string& programPath, const char* fromPr
   return (std::filesystem::path(programPath).parent_path() / fromProgram).lexically_normal().string();
 }
 
+// A 4-character code as the host programs quote it ('aufx').
+std::string Code(OSType code) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) text += char((code >> shift) & 0xFF);
+  return "'" + PrintableText(text) + "'";
+}
+
 CommandLine Parse(const std::vector<std::string>& args, const std::string& programPath) {
   CommandLine line;
   line.unitPath = BundleOfThisBuild(programPath, CANTOREL_AU_BUNDLE_FROM_PROGRAM);
@@ -132,7 +139,7 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
                       "--set " + setting + ": " + CommandLineValue::NotFiniteReason(setting.substr(eq + 1)));
       line.settings.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
     } else if (!editor && a == "editor") editor = true;
-    else if (editor && line.out.empty() && (a.empty() || a[0] != '-')) line.out = a;
+    else if (editor && line.out.empty() && (a == "-" || a.empty() || a[0] != '-')) line.out = a;
     else throw MisshapenCommandLine("unexpected '" + a + "'");
   }
   if (!editor) throw MisshapenCommandLine("no command: editor is the one command");
@@ -318,10 +325,19 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     uint32_t presets = 0, presetsSize = sizeof presets;
     AudioUnitGetProperty(unit, kPresetChangeCount, kAudioUnitScope_Global, 0, &presets, &presetsSize);
+    // With the picture on the standard output, what the program reports goes to the error stream.
+    std::ostream& summary = line.out == "-" ? err : out;
     for (const std::string& t : taken)
-      if (!t.empty()) out << "Set       " << PrintableText(t) << "\n";
-    for (const std::string& g : gestures.lines) out << "Gesture   " << PrintableText(g) << "\n";
-    out << "Presets   " << presets << "\n";
+      if (!t.empty()) summary << "Set       " << PrintableText(t) << "\n";
+    // The picture is the window's content as it stands: a script's `size` line may have changed it.
+    Rect content{};
+    GetWindowBounds(host.window, kWindowContentRgn, &content);
+    ComponentDescription unitDescription{};
+    GetComponentInfo(unitComponent, &unitDescription);
+    summary << "Editor    " << Code(unitDescription.componentSubType) << " " << content.right - content.left << " x "
+            << content.bottom - content.top << " written to " << PrintableText(line.out) << "\n";
+    for (const std::string& g : gestures.lines) summary << "Gesture   " << PrintableText(g) << "\n";
+    summary << "Presets   " << presets << "\n";
   } catch (...) {
     close();
     throw;

@@ -208,8 +208,8 @@ const EffectTypeInfo& TypeWithID(const PlugInBundle& bundle, uint32_t typeID) {
 const EffectTypeInfo& DefaultType(const PlugInBundle& bundle, size_t channels, const std::string& file) {
   for (const EffectTypeInfo& type : bundle.Types())
     if (type.kind == kDAEKind_AudioSuite && size_t(type.inputChannels) == channels) return type;
-  throw HostFailure(kHostInputError, "'" + file + "' has " + std::to_string(channels) +
-                                         " channels, and no AudioSuite type of the bundle takes that many");
+  throw HostFailure(kHostInputError, "'" + file + "' has " + Counted(channels, "channel") +
+                                         ", and no AudioSuite type of the bundle takes that many");
 }
 
 std::unique_ptr<PlugInInstance> NewInstance(PlugInBundle& bundle, const EffectTypeInfo& type, double sampleRate,
@@ -379,8 +379,9 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   const EffectTypeInfo& type =
       line.type ? TypeWithID(*bundle, line.type) : DefaultType(*bundle, input->ChannelCount(), inPath);
   if (size_t(type.inputChannels) != input->ChannelCount())
-    throw HostFailure(kHostInputError, "type " + Code(type.typeID) + " takes " + std::to_string(type.inputChannels) +
-                                           " channels, '" + inPath + "' has " + std::to_string(input->ChannelCount()));
+    throw HostFailure(kHostInputError, "type " + Code(type.typeID) + " takes " +
+                                           Counted(type.inputChannels, "channel") + ", '" + inPath + "' has " +
+                                           std::to_string(input->ChannelCount()));
   if (!line.notes.empty() && type.kind != kDAEKind_RTAS)
     throw HostFailure(kHostUsageError,
                       "--midi needs a real-time type; " + Code(type.typeID) + " is " + Kind(type.kind));
@@ -448,8 +449,9 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
     return 0;
   });
   if (writer->FramesPadded() > 0)
-    err << kProgram << "warning: '" << PrintableText(outPath) << "' ends with " << writer->FramesPadded()
-        << " frames of silence: its header, sent before IN ended, declared IN's length\n";
+    err << kProgram << "warning: '" << PrintableText(outPath) << "' ends with "
+        << Counted(writer->FramesPadded(), "frame")
+        << " of silence: its header, sent before IN ended, declared IN's length\n";
   const std::string clipped = ClipWarning(outPath, writer->SamplesClipped(), format);
   if (!clipped.empty()) err << kProgram << "warning: " << PrintableText(clipped) << "\n";
 
@@ -459,15 +461,16 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   const int channels = type.outputChannels;
   summary << "Type      " << Code(type.typeID) << " \"" << PrintableText(typeNames.empty() ? "" : typeNames.front())
           << "\", "
-      << Kind(type.kind) << ", " << channels << (channels == 1 ? " channel" : " channels")
+      << Kind(type.kind) << ", " << Counted(channels, "channel")
       << " at " << sampleRate << " Hz, buffer " << line.bufferFrames << "\n"
-      << "Latency   " << report.latency << " frames (" << Number(1000.0 * report.latency / rate, "%.1f") << " ms), "
+      << "Latency   " << Counted(report.latency, "frame") << " (" << Number(1000.0 * report.latency / rate, "%.1f")
+      << " ms), "
       << (type.kind != kDAEKind_RTAS ? "removed by the plug-in"
           : line.align               ? "removed by the host"
                                      : "kept in the output")
       << "\n";
   PrintTaken(taken, summary);
-  summary << "Rendered  " << report.frames << " frames (" << Number(audioSeconds, "%.2f") << " s) in "
+  summary << "Rendered  " << Counted(report.frames, "frame") << " (" << Number(audioSeconds, "%.2f") << " s) in "
       << Number(report.seconds, "%.3f") << " s, " << Number(audioSeconds / std::max(report.seconds, 1e-6), "%.1f")
       << " x real time\n"
       << "Wrote     " << PrintableText(outPath) << "\n";
@@ -483,8 +486,8 @@ const EffectTypeInfo& EditorType(const PlugInBundle& bundle, const HostCommandLi
   for (const EffectTypeInfo& type : bundle.Types())
     if (type.kind == kDAEKind_RTAS && size_t(type.inputChannels) == (input ? input->ChannelCount() : 2)) return type;
   if (input)
-    throw HostFailure(kHostInputError, "'" + line.renderInput + "' has " + std::to_string(input->ChannelCount()) +
-                                           " channels, and no real-time type of the bundle takes that many");
+    throw HostFailure(kHostInputError, "'" + line.renderInput + "' has " + Counted(input->ChannelCount(), "channel") +
+                                           ", and no real-time type of the bundle takes that many");
   return bundle.Types().front();
 }
 
@@ -542,8 +545,8 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   const EffectTypeInfo& type = EditorType(*bundle, line, input.get());
   if (input && (type.kind != kDAEKind_RTAS || size_t(type.inputChannels) != input->ChannelCount()))
     throw HostFailure(kHostInputError, "--render needs a real-time type of '" + line.renderInput + "''s " +
-                                           std::to_string(input->ChannelCount()) + " channels; " +
-                                           Code(type.typeID) + " is not one");
+                                           Counted(input->ChannelCount(), "channel") + "; " + Code(type.typeID) +
+                                           " is not one");
   const double sampleRate = input ? double(input->SampleRate()) : 44100.0;
   std::unique_ptr<PlugInInstance> instance = NewInstance(*bundle, type, sampleRate, line.bufferFrames);
   GiveTime(*instance, kSettleSeconds);
@@ -614,7 +617,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
           << content.bottom - content.top << " written to " << PrintableText(path) << "\n";
   if (input) {
     const double seconds = double(report.frames) / sampleRate;
-    summary << "Rendered  " << report.frames << " frames (" << Number(seconds, "%.2f") << " s) in "
+    summary << "Rendered  " << Counted(report.frames, "frame") << " (" << Number(seconds, "%.2f") << " s) in "
             << Number(report.seconds, "%.3f") << " s, "
             << Number(seconds / std::max(report.seconds, 1e-6), "%.1f") << " x real time, editor open\n";
   }

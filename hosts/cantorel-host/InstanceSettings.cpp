@@ -1,12 +1,14 @@
 #include "InstanceSettings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "CommandLineValue.h"
 #include "HostFailure.h"
+#include "MorwickScales.h"
 #include "PrintableText.h"
 #include "protools/host/PlugInTypes.h"
 
@@ -25,6 +27,34 @@ std::string Quoted(const std::vector<std::string>& texts) {
   std::string list;
   for (const std::string& text : texts) list += (list.empty() ? "\"" : ", \"") + text + "\"";
   return list;
+}
+
+// The element the settings chunk stores the scale in, by number (MorwickScales.h).
+const char* const kScaleIndex = "currentScaleIndex";
+
+// True for a name a user gives the scale by: the editor's "Scale", the bay's "scale", or the
+// scale index given as a control.
+bool NamesTheScale(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return lower == "scale" || name == kScaleIndex;
+}
+
+// The scales in the order of their numbers: the built-in ones, then the custom ones the chunk
+// stores.
+std::vector<std::string> ScaleNames(const SettingsText& text) {
+  std::vector<std::string> names(kMorwickBuiltInScaleNames, kMorwickBuiltInScaleNames + kMorwickBuiltInScales);
+  if (const SettingsText::State* custom = text.Find("CustomScaleNames"))
+    names.insert(names.end(), custom->valueNames.begin(), custom->valueNames.end());
+  return names;
+}
+
+// What follows a refusal of a setting named after the scale, where the chunk stores the scale
+// index: how to give it. Empty otherwise.
+std::string ScaleHint(const SettingsText& text, const std::string& name, const std::string& value) {
+  if (!NamesTheScale(name) || !text.Find(kScaleIndex)) return std::string();
+  return std::string("; the scale is the element ") + kScaleIndex + ", " +
+         CommandLineValue::ScaleNumbers(ScaleNames(text), value, std::string("--element ") + kScaleIndex, '"');
 }
 
 // Stored values are numbers written by the plug-in ("%g" for floats) or by the program.
@@ -121,8 +151,10 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetElements(const st
   std::vector<std::string> given;  // each value given, as a number: an index for a value name
   for (const Assignment& element : elements) {
     const SettingsText::State* state = text.Find(element.first);
-    if (!state) throw HostFailure(kHostInputError, source + " stores no element \"" + element.first + "\"");
-    stored.push_back({element.first, StoredValue(*state, element.second)});
+    if (!state)
+      throw HostFailure(kHostInputError, source + " stores no element \"" + element.first + "\"" +
+                                             ScaleHint(text, element.first, element.second));
+    stored.push_back({element.first, StoredValue(text, *state, element.second)});
     double number = 0.0;
     given.push_back(ParseNumber(element.second, &number) ? element.second : stored.back().second);
     text = text.WithValue(stored.back().first, stored.back().second);
@@ -141,7 +173,8 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetElements(const st
   return changed;
 }
 
-std::string InstanceSettings::StoredValue(const SettingsText::State& state, const std::string& value) {
+std::string InstanceSettings::StoredValue(const SettingsText& text, const SettingsText::State& state,
+                                          const std::string& value) {
   const std::string element = "element \"" + state.name + "\"";
   if (state.type == "ZDISCRETE") {
     std::vector<std::string> names = state.valueNames;
@@ -169,7 +202,12 @@ std::string InstanceSettings::StoredValue(const SettingsText::State& state, cons
   double number = 0.0;
   if (state.type == "ZFLOAT") {
     if (!ParseNumber(value, &number))
-      throw HostFailure(kHostInputError, element + " takes a number, not \"" + value + "\"");
+      throw HostFailure(kHostInputError,
+                        element + " takes a number, not \"" + value + "\"" +
+                            (state.name == kScaleIndex
+                                 ? ": " + CommandLineValue::ScaleNumbers(ScaleNames(text), value,
+                                                                         std::string("--element ") + kScaleIndex, '"')
+                                 : std::string()));
     // Into the range the plug-in limits the element to: its control's, or the range it stores
     // with the element, unless that is the one an element without a range of its own keeps: such
     // a value is handed over as given, and the plug-in's reading of it read back.
@@ -201,11 +239,20 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetControls(const st
   std::vector<Assignment> adjusted;
   for (const Assignment& setting : controls) {
     const HostControls::Control* control = fControls->Find(setting.first);
-    if (!control)
+    if (!control) {
+      std::string hint;
+      try {
+        if (NamesTheScale(setting.first))
+          hint = ScaleHint(Text(Current(fChunkID, "read"), "chunk " + Code(fChunkID)), setting.first, setting.second);
+      } catch (const HostFailure&) {
+        // No chunk to read the scales from: the refusal says what it can.
+      }
       throw HostFailure(kHostInputError, TypeName() + " has no control named \"" + setting.first +
                                              "\", nor one that sets an element of that name; cantorel-host "
                                              "controls lists them, and --element sets any element the settings "
-                                             "chunk stores");
+                                             "chunk stores" +
+                                             hint);
+    }
     const HostControls::Value value = fControls->ValueFor(*control, setting.second);
     const protools::Status status = fInstance.SetControlValue(control->info.number, value.value);
     if (status != kDAENoErr)

@@ -69,7 +69,8 @@ class InstanceSettings {
   SettingsChunk Current(uint32_t chunkID, const std::string& purpose);
   SettingsText Text(const SettingsChunk& chunk, const std::string& source);
   void Restore(const SettingsChunk& chunk, const std::string& source);
-  std::string StoredValue(const SettingsText::State& state, const std::string& value);
+  // The value to store for `state`, an element of `text`.
+  std::string StoredValue(const SettingsText& text, const SettingsText::State& state, const std::string& value);
   std::string TypeName() const;
 
   protools::PlugInInstance& fInstance;

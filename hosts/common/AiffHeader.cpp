@@ -27,6 +27,24 @@ size_t FindChunk(const char* bytes, size_t count, const char* id) {
   return std::string::npos;
 }
 
+bool MarkLengthUnknown(std::vector<char>* header, uint32_t frames, uint32_t frameBytes) {
+  std::vector<char>& h = *header;
+  const size_t common = FindChunk(h.data(), h.size(), "COMM");
+  const size_t sound = FindChunk(h.data(), h.size(), "SSND");
+  const size_t framesAt = common + kChunkHeaderBytes + 2;  // after the channel count
+  if (common == std::string::npos || sound == std::string::npos || framesAt + 4 > sound ||
+      sound + kChunkHeaderBytes + kSoundHeaderBytes != h.size() || Big32(&h[sound + kChunkHeaderBytes]) != 0 ||
+      uint64_t(Big32(&h[sound + 4])) != kSoundHeaderBytes + uint64_t(Big32(&h[framesAt])) * frameBytes)
+    return false;
+  const uint64_t soundBytes = uint64_t(frames) * frameBytes;
+  const uint64_t formSize = h.size() - kChunkHeaderBytes + soundBytes;
+  if (frameBytes == 0 || soundBytes % 2 != 0 || formSize > UINT32_MAX) return false;
+  PutBig32(&h[framesAt], frames);
+  PutBig32(&h[sound + 4], uint32_t(kSoundHeaderBytes + soundBytes));
+  PutBig32(&h[4], uint32_t(formSize));
+  return true;
+}
+
 }  // namespace AiffHeader
 }  // namespace host
 }  // namespace tarvo

@@ -7,6 +7,7 @@
 
 #include "AudioReader.h"
 #include "AudioWriter.h"
+#include "PrintableText.h"
 
 namespace tarvo {
 namespace host {
@@ -97,7 +98,7 @@ AudioFile AudioFile::Read(const std::string& path) {
 std::string ShortfallWarning(const std::string& path, size_t framesRead, size_t declaredFrames) {
   if (declaredFrames <= framesRead) return std::string();
   return "'" + path + "' ends inside its data: " + std::to_string(framesRead) + " of " +
-         std::to_string(declaredFrames) + " frames read";
+         Counted(declaredFrames, "frame") + " read";
 }
 
 std::string ClipWarning(const std::string& path, size_t clipped, const AudioFormat& format) {

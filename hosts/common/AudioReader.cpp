@@ -235,11 +235,13 @@ std::string HeadOf(int descriptor) {
   return head;
 }
 
-// The descriptor `path` ("-": the standard input) is read from, whether it can seek, and its first
-// bytes (at most kPeekBytes); see the header.
+// The descriptor `path` ("-": the standard input) is read from, whether it can seek, whether it
+// came through a pipe (read as it comes or copied), and its first bytes (at most kPeekBytes); see
+// the header.
 struct Input {
   int descriptor;
   bool seekable;
+  bool piped;
   std::string head;
 };
 
@@ -257,15 +259,15 @@ Input OpenInput(const std::string& path) {
     throw Failure(path, "it is a folder");
   }
   if (S_ISREG(status.st_mode) || S_ISBLK(status.st_mode) || lseek(given, 0, SEEK_CUR) >= 0)
-    return Input{given, true, HeadOf(given)};
+    return Input{given, true, false, HeadOf(given)};
   if (S_ISFIFO(status.st_mode)) {
     std::string head = Peek(given, kPeekBytes);
-    if (ReadableAsItComes(head)) return Input{given, false, std::move(head)};
+    if (ReadableAsItComes(head)) return Input{given, false, true, std::move(head)};
   }
   try {
     const int spool = Spooled(path, given);
     close(given);
-    return Input{spool, true, HeadOf(spool)};
+    return Input{spool, true, true, HeadOf(spool)};
   } catch (...) {
     close(given);
     throw;
@@ -379,11 +381,14 @@ AudioReader::AudioReader(const std::string& path) : fPath(path) {
   fBlock.resize(kBlockFrames * fChannels);
   if (fLengthUnknown) return;
   // Any other WAV whose header leaves its length unknown (coded samples: ADPCM, GSM, always from a
-  // file) is read as libsndfile reads it: to the file's end or to the size that header gives.
+  // file) is read as libsndfile reads it: to the file's end or to the size that header gives. A
+  // piped AIFF's header is a promise the stream may not keep (see the header): it is read to the
+  // stream's end, and its length is the frames read.
   uint32_t length = 0;
   const int frameBytes = BytesPerSample(fFormat.subtype) * fInfo.channels;
-  fLengthUnknown = IsWav(fFormat.majorType) && StatedDataLength(fFile, fFormat.majorType, &length) &&
-                   WavHeader::IsUnknownDataSize(length, uint32_t(frameBytes));
+  fLengthUnknown = (IsWav(fFormat.majorType) && StatedDataLength(fFile, fFormat.majorType, &length) &&
+                    WavHeader::IsUnknownDataSize(length, uint32_t(frameBytes))) ||
+                   (input.piped && fFormat.majorType == SF_FORMAT_AIFF);
   // Before any frame is read: a file's header is read again for it.
   fHeaderFrames = HeaderFrames(fFile, fInfo, fSeekable);
 }

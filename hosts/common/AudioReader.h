@@ -8,7 +8,10 @@
 // (`sox ... -t wav -`) declares no length: its data size is the "unknown" such writers put in,
 // 0x7FFFF000 or 0xFFFFFFFF, since they cannot go back to fill it in. It is read to the end of its
 // stream, however far past that size it goes (its samples are read as raw samples from where they
-// begin, libsndfile being told the header's format), and its length is then the frames read.
+// begin, libsndfile being told the header's format), and its length is then the frames read. An
+// AIFF or AIFF-C that came through a pipe is not taken at its header's word either: a streaming
+// writer declares more frames than it may send (`sox ... -t aiff -` declares 0x7F000000 bytes of
+// them), so its length is the frames the stream holds.
 //
 // An input that cannot seek (the standard input, a FIFO) is read as it comes when libsndfile reads
 // it right that way: a WAV or AIFF file whose frames all have one size (integers, floats, A-law,
@@ -51,10 +54,11 @@ class AudioReader {
   const AudioFormat& Format() const { return fFormat; }
   // The frames libsndfile counts before reading: those there are in a file that can seek (a pipe
   // copied to a temporary file included), whatever its header says; those the header declares in
-  // one read as it comes. -1 when it does not know: a FLAC stream that does not say, and a WAV read
-  // as it comes whose header leaves its length unknown.
+  // one read as it comes. -1 when it does not know: a FLAC stream that does not say, a WAV read as
+  // it comes whose header leaves its length unknown, and an AIFF read as it comes.
   int64_t Frames() const;
-  // True for a WAV whose data size is a streaming writer's "unknown" (see above).
+  // True for a WAV whose data size is a streaming writer's "unknown", and for an AIFF from a pipe
+  // (see above): its length is the frames read.
   bool LengthUnknown() const { return fLengthUnknown; }
 
   // Reads up to `frames` frames into channels[c][0 .. frames) for every channel and answers how

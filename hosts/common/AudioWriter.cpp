@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AiffHeader.h"
 #include "WavHeader.h"
 
 namespace tarvo {
@@ -220,10 +221,21 @@ int64_t AudioWriter::MostFrames(const AudioFormat& format, size_t channels) {
 }
 
 std::runtime_error AudioWriter::TooLong() const {
+  // OUT takes IN's format whatever its name says: a FLAC name gets the same file.
   return Failure(fOutput.Name(), "its samples need more than the 4 GiB that the sizes in a " + fFormatName +
                                      " file's header can hold (" + std::to_string(fMostFrames) +
-                                     " frames of these); write a FLAC file (.flac) instead, or a WAV to the "
-                                     "standard output, whose header leaves the length to the reader");
+                                     " frames of these); OUT takes IN's format, so give IN as a FLAC file (OUT is "
+                                     "then FLAC, which holds it), or write OUT to the standard output ('-'): a WAV "
+                                     "whose header leaves the length to the reader");
+}
+
+bool AudioWriter::MarkLengthUnknown(std::vector<char>* header, const AudioFormat& format, size_t channels) {
+  if (format.majorType != SF_FORMAT_AIFF) return WavHeader::MarkLengthUnknown(header);
+  // An AIFF reader reads a stream no further than its header says: the header says the most
+  // frames a file holds, in an even number of bytes, so that no pad byte is due after them.
+  const uint32_t frameBytes = uint32_t(channels) * uint32_t(BytesPerSample(format.subtype));
+  const int64_t most = MostFrames(format, channels);
+  return AiffHeader::MarkLengthUnknown(header, uint32_t(frameBytes % 2 != 0 ? most & ~int64_t(1) : most), frameBytes);
 }
 
 bool AudioWriter::ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length) {
@@ -276,16 +288,22 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
   if (output.IsStream() && wav && frames > fMostFrames) frames = -1;
   if (frames > fMostFrames) throw TooLong();
   if (output.IsStream()) {
-    // The header goes out before the data: the length must be known now, or be a WAV's unknown.
-    if (frames > kMostStreamedFrames || (frames < 0 && !wav))
+    // The header goes out before the data: the length must be known now, or be left unknown in a
+    // WAV's or an AIFF's header.
+    if (frames > kMostStreamedFrames || (frames < 0 && format.majorType == SF_FORMAT_FLAC))
       throw Failure(output.Name(), "its length is not known before the end (the input does not declare it), and a "
                                    "stream's header comes first; name a file instead");
     fDeclaredFrames = frames;
+    // A WAV stream of unknown length holds any number of frames; an AIFF one those its header says.
+    fLengthOpen = frames < 0 && wav;
     std::vector<char> header;
     sf_count_t length = -1;
     if (format.majorType != SF_FORMAT_FLAC) {
-      if (!ProbeHeader(info, std::max<int64_t>(frames, 0), &header, &length) ||
-          (frames < 0 && !WavHeader::MarkLengthUnknown(&header)))
+      // A stream of unknown length takes the header of a file of a few frames, its sizes then
+      // made those of the unknown: libsndfile's header of an empty float AIFF-C is not the one it
+      // writes before samples.
+      const int64_t probed = frames >= 0 ? frames : wav ? 0 : 2;
+      if (!ProbeHeader(info, probed, &header, &length) || (frames < 0 && !MarkLengthUnknown(&header, format, channels)))
         throw Failure(output.Name(), "this format cannot be written as a stream");
       if (frames < 0) length = -1;
     }
@@ -315,7 +333,7 @@ void AudioWriter::Write(const float* const* channels, size_t frames) {
   if (fStream && fDeclaredFrames >= 0 && int64_t(fFramesWritten + frames) > fDeclaredFrames)
     throw Failure(fOutput.Name(), "more frames than its header, already sent, declares (" +
                                       std::to_string(fDeclaredFrames) + ")");
-  if (!(fStream && fDeclaredFrames < 0) && int64_t(fFramesWritten + frames) > fMostFrames) throw TooLong();
+  if (!fLengthOpen && int64_t(fFramesWritten + frames) > fMostFrames) throw TooLong();
   for (size_t done = 0; done < frames;) {
     const size_t count = std::min(kBlockFrames - fBlockFrames, frames - done);
     for (size_t c = 0; c < fChannels; ++c) {

@@ -5,10 +5,12 @@
 // FIFO) is streamed in constant memory too: its header goes out first, so the writer must be told
 // how many frames the file will hold; the header then declares them, and the bytes are those of
 // the same file written to a disk (for FLAC, a stream's header leaves the sample count and the
-// checksum unset, which FLAC allows). A WAV stream may be of unknown length (its input declared
-// none): its header then says so as streaming writers do, with the data size 0x7FFFF000 in whole
-// frames (and the RIFF size and a fact chunk's frame count to match), and the stream holds just
-// the frames written. AudioFile::Write writes through it.
+// checksum unset, which FLAC allows). A WAV or AIFF stream may be of unknown length (its input
+// declared none): its header then says so as streaming writers do, and the stream holds just the
+// frames written. A WAV's has the data size 0x7FFFF000 in whole frames (and the RIFF size and a
+// fact chunk's frame count to match); an AIFF's, since its readers read no further than its
+// header says, declares the most frames an AIFF file holds (MostFrames). AudioFile::Write writes
+// through it.
 //
 // A float WAV file gets the format chunk and the fact chunk that such files carry
 // (WidenedFormatChunk.h), and an 8-bit mono AIFF of an odd number of frames declares those frames
@@ -38,8 +40,8 @@ class AudioWriter {
  public:
   // Starts a file of `channels` channels at `sampleRate` Hz in `format` (samples past full scale
   // are clipped in integer formats) on `output`, which must outlive the writer. `frames` is the
-  // number of frames the file will hold, or -1 when it is not known; a stream other than a WAV
-  // needs it, and a WAV stream longer than MostFrames leaves it unknown. Throws std::runtime_error
+  // number of frames the file will hold, or -1 when it is not known; a FLAC stream needs it, and a
+  // WAV stream longer than MostFrames leaves it unknown. Throws std::runtime_error
   // naming the output when there are no channels, the format, channel count or rate cannot be
   // written, such a stream's length is not known, a file cannot hold `frames` (MostFrames), or the
   // file cannot be started.
@@ -85,6 +87,9 @@ class AudioWriter {
   // mending (kept in `mending`) its format needs; `framesHanded` counts the frames written to it.
   static SNDFILE* OpenWriting(SF_VIRTUAL_IO calls, void* data, SF_INFO* info, const sf_count_t* framesHanded,
                               HeaderMending* mending);
+  // Makes the header of a file without data that of a stream of unknown length (a WAV's or an
+  // AIFF's); false when it cannot.
+  static bool MarkLengthUnknown(std::vector<char>* header, const AudioFormat& format, size_t channels);
   // The final header of a file of `frames` frames and the file's whole length, from a file written
   // to a HeaderProbe; false when libsndfile cannot write it.
   static bool ProbeHeader(SF_INFO info, int64_t frames, std::vector<char>* header, sf_count_t* length);
@@ -101,6 +106,7 @@ class AudioWriter {
   size_t fChannels;
   int64_t fDeclaredFrames = -1;                  // a stream: the frames its header declares; -1: unknown
   int64_t fMostFrames = 0;                       // MostFrames of the format and channels
+  bool fLengthOpen = false;                      // a WAV stream of unknown length: fMostFrames not held
   std::string fFormatName;                       // "WAV" or "AIFF", for TooLong
   std::unique_ptr<Target> fTarget;               // libsndfile's virtual file on the output
   StreamFile* fStream = nullptr;                 // fTarget, for an output that cannot seek

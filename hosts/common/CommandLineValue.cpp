@@ -120,6 +120,18 @@ std::string Text(double value) {
   return text;
 }
 
+std::string ScaleNumbers(const std::vector<std::string>& scales, const std::string& value, const std::string& setting,
+                         char quote) {
+  std::string text = "the number of a scale";
+  std::string choice;
+  for (size_t k = 0; k < scales.size(); ++k) {
+    text += ", " + std::to_string(k) + " " + quote + scales[k] + quote;
+    if (choice.empty() && scales[k] == value)
+      choice = "; " + setting + "=" + std::to_string(k) + " chooses " + quote + value + quote;
+  }
+  return text + choice;
+}
+
 }  // namespace CommandLineValue
 }  // namespace host
 }  // namespace tarvo

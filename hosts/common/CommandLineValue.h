@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarvo {
 namespace host {
@@ -49,6 +50,12 @@ double InElementRange(double value, double minimum, double maximum);
 long NearestIndex(double value, long count);
 // A number as the programs print it ("%g").
 std::string Text(double value);
+// What a scale index takes, for a line that refuses a scale given by its name: "the number of a
+// scale, 0 "Chromatic", 1 "Major", ..." over `scales` in the order of their numbers, each name
+// within `quote`, and when `value` is one of them "; SETTING=2 chooses "Minor"" for `setting`,
+// the command line's way to choose it.
+std::string ScaleNumbers(const std::vector<std::string>& scales, const std::string& value, const std::string& setting,
+                         char quote);
 
 }  // namespace CommandLineValue
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "PrintableText.h"
 
 #include <cstdio>
+#include <string>
 
 namespace tarvo {
 namespace host {
@@ -59,6 +60,10 @@ std::string PrintableText(const std::string& text) {
 std::string PrintableExcerpt(const std::string& text, size_t most) {
   if (text.size() <= most) return PrintableText(text);
   return PrintableText(text.substr(0, most)) + "...";
+}
+
+std::string Counted(long long count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 }  // namespace host

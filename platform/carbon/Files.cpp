@@ -157,9 +157,12 @@ OSErr FromErrno(int error) {
 
 // ---- names ----
 
-std::string UTF8Of(const UniChar* name, UniCharCount length) {
+// The bytes a name stands for, as the file system's representation of it (a name that is not
+// UTF-8 keeps its bytes); empty for a name that stands for none.
+std::string BytesOfName(const UniChar* name, UniCharCount length) {
   CFStringRef s = CFStringCreateWithCharacters(nullptr, name, CFIndex(length));
-  std::string out = __CFStringToUTF8(s);
+  std::string out;
+  __CFStringToFileSystem(s, out);
   if (s) CFRelease(s);
   return out;
 }
@@ -615,7 +618,7 @@ OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const
   if (!Stat(folder, &st)) return dirNFErr;
   if (!S_ISDIR(st.st_mode)) return dirNFErr;
   if (!name) return bdNamErr;
-  std::string leaf = UTF8Of(name, nameLength);
+  std::string leaf = BytesOfName(name, nameLength);
   if (!ValidName(leaf)) return bdNamErr;
   std::string path = folder == "/" ? "/" + leaf : folder + "/" + leaf;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -638,7 +641,7 @@ OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const 
   struct stat st;
   if (!Stat(folder, &st) || !S_ISDIR(st.st_mode)) return dirNFErr;
   if (!name) return bdNamErr;
-  std::string leaf = UTF8Of(name, nameLength);
+  std::string leaf = BytesOfName(name, nameLength);
   if (!ValidName(leaf)) return bdNamErr;
   std::string path = folder == "/" ? "/" + leaf : folder + "/" + leaf;
   if (!Stat(path, &st)) return FromErrno(errno);
@@ -662,8 +665,7 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
     if (whichInfo & kFSCatInfoDataSizes) info->dataLogicalSize = UInt64(st.st_size);
   }
   if (outName) {
-    CFStringRef s = CFStringCreateWithBytes(nullptr, reinterpret_cast<const uint8_t*>(LastComponent(path).data()),
-                                            CFIndex(LastComponent(path).size()), kCFStringEncodingUTF8, false);
+    CFStringRef s = CFStringCreateWithFileSystemRepresentation(nullptr, LastComponent(path).c_str());
     outName->length = 0;
     if (s) {
       size_t n = std::min<size_t>(s->text.size(), 255);
@@ -701,7 +703,7 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
   struct stat st;
   if (!Stat(path, &st)) return fnfErr;
   if (!name) return bdNamErr;
-  std::string leaf = UTF8Of(name, nameLength);
+  std::string leaf = BytesOfName(name, nameLength);
   if (!ValidName(leaf)) return bdNamErr;
   std::string folder = Parent(path);
   std::string target = folder == "/" ? "/" + leaf : folder + "/" + leaf;

@@ -42,6 +42,18 @@ CFStringRef MakeString(const std::string& utf8) {
   return CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
 }
 
+// A file name is bytes, in any encoding: the name field holds them as the file system's
+// representation, so that a name that is not UTF-8 (Latin-1 "caf\xE9") is saved as typed.
+std::string NameBytes(CFStringRef s) {
+  std::string bytes;
+  __CFStringToFileSystem(s, bytes);
+  return bytes;
+}
+
+CFStringRef MakeName(const std::string& bytes) {
+  return CFStringCreateWithFileSystemRepresentation(nullptr, bytes.c_str());
+}
+
 void SetNameField(NavDialogRef dialog, CFStringRef name) {
   if (dialog->nameField) CFRelease(dialog->nameField);
   dialog->nameField = name;
@@ -172,12 +184,12 @@ OSStatus NavDialogRun(NavDialogRef dialog) {
   dialog->hasReply = false;
   dialog->action = kNavUserActionNone;
   carbon::NavRecord& r = dialog->record;
-  r.proposedName = UTF8(dialog->nameField);
+  r.proposedName = NameBytes(dialog->nameField);
   Notify(dialog, kNavCBStart, nullptr);
   if (!answer.browse.empty()) Browse(dialog, answer.browse);
   // The user types the name first and then picks the format, which may rewrite it.
   if (dialog->save && answer.kind == carbon::NavAnswer::kSave && !answer.name.empty())
-    SetNameField(dialog, MakeString(answer.name));
+    SetNameField(dialog, MakeName(answer.name));
   if (dialog->save && answer.kind == carbon::NavAnswer::kSave && answer.format >= 0 &&
       size_t(answer.format) < dialog->formats.size()) {
     NavMenuItemSpec item{};
@@ -192,7 +204,7 @@ OSStatus NavDialogRun(NavDialogRef dialog) {
   }
   if (dialog->save && answer.kind == carbon::NavAnswer::kSave) {
     dialog->folder = answer.folder;
-    dialog->savedName = UTF8(dialog->nameField);
+    dialog->savedName = NameBytes(dialog->nameField);
     dialog->action = kNavUserActionSaveAs;
     dialog->hasReply = true;
   } else if (!dialog->save && answer.kind == carbon::NavAnswer::kChoose) {
@@ -202,7 +214,7 @@ OSStatus NavDialogRun(NavDialogRef dialog) {
   } else {
     dialog->action = kNavUserActionCancel;
   }
-  r.finalName = UTF8(dialog->nameField);
+  r.finalName = NameBytes(dialog->nameField);
   r.action = dialog->action;
   Notify(dialog, kNavCBUserAction, nullptr);
   Notify(dialog, kNavCBTerminate, nullptr);
@@ -219,7 +231,7 @@ OSStatus NavDialogGetReply(NavDialogRef dialog, NavReplyRecord* reply) {
   AECreateList(nullptr, 0, false, &reply->selection);
   if (dialog->save) {
     PutPath(&reply->selection, dialog->folder);
-    reply->saveFileName = MakeString(dialog->savedName);
+    reply->saveFileName = MakeName(dialog->savedName);
     struct stat st;
     std::string target = dialog->folder + "/" + dialog->savedName;
     reply->replacing = stat(target.c_str(), &st) == 0;

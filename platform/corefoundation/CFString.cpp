@@ -11,44 +11,75 @@
 
 namespace {
 
-// Decodes UTF-8; false for malformed input (overlong forms, bad continuation bytes, surrogates).
+// The unpaired surrogate that stands for a byte of a file name that is not UTF-8, less the byte.
+const uint32_t kEscapedByte = 0xDC00;
+
+// Decodes the UTF-8 sequence at the start of `s` into `c`; its length in bytes, or 0 for a malformed
+// one (overlong forms, bad or missing continuation bytes, surrogates).
+size_t DecodeOneUTF8(const uint8_t* s, size_t n, uint32_t& c) {
+  c = s[0];
+  int extra = 0;
+  if (c < 0x80) {
+    extra = 0;
+  } else if ((c & 0xE0) == 0xC0) {
+    c &= 0x1F;
+    extra = 1;
+  } else if ((c & 0xF0) == 0xE0) {
+    c &= 0x0F;
+    extra = 2;
+  } else if ((c & 0xF8) == 0xF0) {
+    c &= 0x07;
+    extra = 3;
+  } else {
+    return 0;
+  }
+  if (size_t(extra) >= n) return 0;
+  for (int k = 1; k <= extra; ++k) {
+    uint8_t b = s[k];
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return size_t(extra) + 1;
+}
+
+void AppendUTF16(uint32_t c, std::u16string& out) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out.push_back(char16_t(0xD800 + (c >> 10)));
+    out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+  } else {
+    out.push_back(char16_t(c));
+  }
+}
+
+// Decodes UTF-8; false for malformed input.
 bool DecodeUTF8(const uint8_t* s, size_t n, std::u16string& out) {
-  size_t i = 0;
-  while (i < n) {
-    uint32_t c = s[i];
-    int extra = 0;
-    if (c < 0x80) {
-      extra = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      c &= 0x1F;
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      c &= 0x0F;
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      c &= 0x07;
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + size_t(extra) >= n) return false;
-    for (int k = 1; k <= extra; ++k) {
-      uint8_t b = s[i + k];
-      if ((b & 0xC0) != 0x80) return false;
-      c = (c << 6) | (b & 0x3F);
-    }
-    static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(char16_t(0xD800 + (c >> 10)));
-      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(char16_t(c));
-    }
-    i += extra + 1;
+  for (size_t i = 0; i < n;) {
+    uint32_t c;
+    size_t length = DecodeOneUTF8(s + i, n - i, c);
+    if (!length) return false;
+    AppendUTF16(c, out);
+    i += length;
   }
   return true;
+}
+
+// A file name is bytes: what is UTF-8 gives its characters, and each other byte B gives the
+// unpaired surrogate U+DC00 + B, which EncodeFileSystem turns back into B.
+void DecodeFileSystem(const uint8_t* s, size_t n, std::u16string& out) {
+  for (size_t i = 0; i < n;) {
+    uint32_t c;
+    size_t length = DecodeOneUTF8(s + i, n - i, c);
+    if (length) {
+      AppendUTF16(c, out);
+      i += length;
+    } else {
+      out.push_back(char16_t(kEscapedByte + s[i]));
+      ++i;
+    }
+  }
 }
 
 void AppendUTF8(uint32_t c, std::string& out) {
@@ -119,6 +150,25 @@ bool Encode(const std::u16string& text, CFStringEncoding encoding, std::string& 
     default:
       return false;
   }
+}
+
+// The bytes of a file name: UTF-8, with each escaped byte (DecodeFileSystem) as itself. False for
+// a NUL or an unpaired surrogate that stands for no byte.
+bool EncodeFileSystem(const std::u16string& text, std::string& out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF) {
+      out.push_back(char(c - kEscapedByte));
+      continue;
+    } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0) {
+      return false;
+    }
+    AppendUTF8(c, out);
+  }
+  return true;
 }
 
 CFMutableStringRef Make(std::u16string text) {
@@ -221,6 +271,29 @@ Boolean CFStringGetPascalString(CFStringRef text, unsigned char* buffer, CFIndex
   buffer[0] = static_cast<unsigned char>(bytes.size());
   std::memcpy(buffer + 1, bytes.data(), bytes.size());
   return true;
+}
+
+CFStringRef CFStringCreateWithFileSystemRepresentation(CFAllocatorRef, const char* buffer) {
+  if (!buffer) return nullptr;
+  std::u16string out;
+  DecodeFileSystem(reinterpret_cast<const uint8_t*>(buffer), std::strlen(buffer), out);
+  return Make(std::move(out));
+}
+
+Boolean CFStringGetFileSystemRepresentation(CFStringRef text, char* buffer, CFIndex maxBufLen) {
+  if (!text || !buffer || maxBufLen <= 0) return false;
+  std::string bytes;
+  if (!EncodeFileSystem(text->text, bytes) || CFIndex(bytes.size()) + 1 > maxBufLen) return false;
+  std::memcpy(buffer, bytes.data(), bytes.size());
+  buffer[bytes.size()] = '\0';
+  return true;
+}
+
+bool __CFStringToFileSystem(CFStringRef text, std::string& bytes) {
+  bytes.clear();
+  if (text && EncodeFileSystem(text->text, bytes)) return true;
+  bytes.clear();
+  return false;
 }
 
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options) {

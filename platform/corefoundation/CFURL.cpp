@@ -7,9 +7,10 @@ __CFURL::~__CFURL() {
 }
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle, Boolean isDirectory) {
-  if (!path) return nullptr;
+  std::string bytes;
+  if (!__CFStringToFileSystem(path, bytes)) return nullptr;
   auto* url = new __CFURL;
-  url->path = __CFStringToUTF8(path);
+  url->path = bytes;
   url->isDirectory = isDirectory;
   return url;
 }
@@ -30,7 +31,7 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, uint8_t* buffer,
 }
 
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle) {
-  return url ? CFStringCreateWithCString(nullptr, url->path.c_str(), kCFStringEncodingUTF8) : nullptr;
+  return url ? CFStringCreateWithFileSystemRepresentation(nullptr, url->path.c_str()) : nullptr;
 }
 
 CFStringRef CFURLCopyLastPathComponent(CFURLRef url) {
@@ -39,5 +40,5 @@ CFStringRef CFURLCopyLastPathComponent(CFURLRef url) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   size_t slash = p.rfind('/');
   std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
-  return CFStringCreateWithCString(nullptr, last.c_str(), kCFStringEncodingUTF8);
+  return CFStringCreateWithFileSystemRepresentation(nullptr, last.c_str());
 }

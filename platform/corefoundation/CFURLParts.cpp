@@ -150,8 +150,8 @@ CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef, CFURLRef url) 
 CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFStringRef component,
                                                Boolean isDirectory) {
   if (!url || url->path.empty() || !component) return nullptr;
-  std::string name = __CFStringToUTF8(component);
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+  std::string name;
+  if (!__CFStringToFileSystem(component, name) || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos)
     return nullptr;
   std::string folder = url->path;

@@ -35,9 +35,37 @@ boost::shared_ptr<T> CreateAs(ZClassRegistry* registry, const char* className, b
 
 }  // namespace
 
+class ZApp::Services final : public ZAppServices {
+ public:
+  explicit Services(ZApp& app) : ZAppServices(&app), app(app) {}
+  void Leave() { LeaveProcessList(); }
+
+  ZClassRegistry* GetClassRegistry() override { return app.GetClassRegistry(); }
+  ZLooper* AsLooper() override { return &app; }
+  boost::shared_ptr<ZResource> LoadResource(const ZString& name) override { return app.LoadResource(name); }
+  bool GetLocalizedString(int key, ZString& text) override { return app.GetLocalizedString(key, text); }
+  bool RunOpenFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                         const FiletypeList& types, WindowRef parent) override {
+    return app.RunOpenFileDialog(file, title, prompt, types, parent);
+  }
+  bool RunSaveFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                         const FiletypeList& types, boost::shared_ptr<ZFiletype> type, WindowRef parent) override {
+    return app.RunSaveFileDialog(file, title, prompt, types, type, parent);
+  }
+  ZCommandList* GetCommandManager() override { return app.GetCommandManager(); }
+  ZPreferenceManager* GetPreferenceManager() override { return app.GetPreferenceManager(); }
+  ZMidiManager* GetMidiManager() override { return app.GetMidiManager(); }
+  ZAudioManager* GetAudioManager() override { return app.GetAudioManager(); }
+  bool ReadIntPreference(const ZString& key, int32_t& value) override { return app.ReadIntPreference(key, value); }
+
+ private:
+  ZApp& app;
+};
+
 ZApp::ZApp()
-    : ZLooper("app looper", nullptr), ZAppServices(this), quitOnLastWindowClose(true), inHost(false),
+    : ZLooper("app looper", nullptr), services(new Services(*this)), quitOnLastWindowClose(true), inHost(false),
       startFailed(false) {
+  SetAppSerial(ZAppServices::SerialOf(this));
   classRegistry.reset(new ZClassRegistry(this));
   classRegistry->RegisterFrameworkClasses();
   classRegistry->RegisterDefault("ZMenuClass", new ZStandardCreator<ZMenu>(this));
@@ -46,7 +74,7 @@ ZApp::ZApp()
 }
 
 ZApp::~ZApp() {
-  LeaveProcessList();
+  services->Leave();
   audioManager.reset();
   classRegistry.reset();
   windowManager.reset();
@@ -59,8 +87,6 @@ ZApp::~ZApp() {
 }
 
 ZApp* ZApp::GetApp() { return this; }
-
-uint64_t ZApp::GetAppSerial() { return ZAppServices::SerialOf(this); }
 
 // --- strings ---
 
@@ -163,10 +189,6 @@ void ZApp::AddPreferenceManager(boost::shared_ptr<ZXMLElement> xml) {
 // --- life cycle ---
 
 void ZApp::ShowAbout() {}
-
-void ZApp::BeginParameterGesture(ZElement*) {}
-
-void ZApp::EndParameterGesture(ZElement*) {}
 
 // The resource's bytes are checked and parsed as read, one buffer of known length for all three.
 // A failure ends a stand-alone application (after the alert) but never a host: an application

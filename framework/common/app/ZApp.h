@@ -82,8 +82,10 @@ class ZWindow;
 class ZWindowManager;
 class ZXMLElement;
 
-class ZApp : public ZLooper, public ZAppServices {
+class ZApp : public ZLooper {
  public:
+  typedef ZAppServices::FiletypeList FiletypeList;
+
   // A looper named "app looper" without owner, renamed "ZApp" once its registry is filled; it
   // becomes the current application. No managers, quit flag set, stand-alone, not built.
   ZApp();
@@ -93,8 +95,11 @@ class ZApp : public ZLooper, public ZAppServices {
   // preference manager, in this order, and releases the menu bar and the toolbar manager.
   ~ZApp() override = 0;
 
+  // The virtual operations below hold their places in the table after the looper's, in the order
+  // declared: derived applications rely on each one's place. What the layers below reach through
+  // ZAppServices is answered by a separate object, so those services add no entry here.
+
   ZApp* GetApp() override;  // the application itself
-  uint64_t GetAppSerial() override;  // its own, while it is in the process-wide list
   // Handles "ZQUIT", "ZDOCUMENTNEW" (to the document manager), ZMENUINIT (items "Handle" and
   // "Position": the menu bar refreshes that menu), "ZABOUT", "ZSHOWDIALOG" and "ZSHOWSYSDIALOG"
   // (to the window manager, when there is one), "ZWINDOWCLOSED" and "ZGOTOURL" (item "URL");
@@ -102,6 +107,13 @@ class ZApp : public ZLooper, public ZAppServices {
   // changes. Caller's thread: the dispatcher, or a window handing it
   // "ZWINDOWCLOSED" or ZMENUINIT directly.
   void HandleZMessage(boost::shared_ptr<ZMessage> message) override;
+  // Stand-alone run: starts the looper timer, runs MessageLoop and, once the event loop has been
+  // quit, marks the loop ended (WaitUntilAlive and Quit then pass); 0. The start-up's ZException
+  // passes when the quit flag is clear. Main thread.
+  int Run() override;
+  // Posts "ZLOOPERSTART" to the application, delivers the queue (the start-up runs here) and runs
+  // the application event loop until it is quit. Main thread.
+  void MessageLoop() override;
   // Attaches the application to itself, installs the event handlers, reads the application XML
   // and marks the application built. A ZException of these steps leaves Startup; waiters are then
   // released with the failure.
@@ -114,6 +126,9 @@ class ZApp : public ZLooper, public ZAppServices {
   virtual void SetInfoString1(const ZString& text);
   virtual void SetInfoString2(const ZString& text);
   virtual void SetInfoString3(const ZString& text);
+  // The CFBundleVersion of the bundle registered under the application identifier; empty text
+  // when there is no such bundle or version.
+  virtual ZString GetVersion();
   // Builders of the managers from the children of the application XML. Each checks the tag,
   // deletes the manager of its kind before it builds the new one, and builds it with this
   // application as its looper. Wrong tags raise ZException -1 with these texts (note the blanks):
@@ -131,6 +146,17 @@ class ZApp : public ZLooper, public ZAppServices {
   virtual void AddPasteDataManager(boost::shared_ptr<ZXMLElement> xml);
   virtual void AddPreferenceManager(boost::shared_ptr<ZXMLElement> xml);
   virtual void ShowAbout();  // run on "ZABOUT"; empty here
+  // Not provided: raises ZException -2.
+  virtual void MainWindow();
+  // Runs the open dialog over `types` once (title, prompt and parent are not shown); true with
+  // the chosen file in `file`, false when cancelled.
+  virtual bool RunOpenFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                                 const FiletypeList& types, WindowRef parent);
+  // Runs the save dialog once with `title` as its window title, proposing "Save File." plus the
+  // extension of `type`; true with the new file in `file`, false when cancelled. The prompt is not
+  // shown.
+  virtual bool RunSaveFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
+                                 const FiletypeList& types, boost::shared_ptr<ZFiletype> type, WindowRef parent);
   // Reads the application XML (above) and builds what it names. Failures raise ZException with
   // the text "Failed to load resource.": -1 for a missing resource file or no `app` element, 4
   // for a text that does not begin with the XML declaration, 5 for a signature that does not
@@ -150,51 +176,19 @@ class ZApp : public ZLooper, public ZAppServices {
   // ZException (the fill then stays stopped).
   virtual bool CloseAllDocuments();
   virtual void SetQuitOnLastWindowClose(bool quit);
-  // The string table behind labels with a numeric key. It has no entries: it answers false and
-  // leaves `text` as it is.
-  bool GetLocalizedString(int key, ZString& text) override;
-  // The holder of the menu bar, empty until one is built; callers read and set it through it.
-  virtual boost::shared_ptr<ZMenu>& GetMenuBar();
-  // The application has no MIDI manager: always raises ZException -1.
-  ZMidiManager* GetMidiManager() override;
-  // Installs HandleAppleEvent, with this application as its reference, for the open-application,
-  // open-documents and quit events, in this order; the first failing status stops the sequence
-  // and is answered, else 0. A plug-in installs none.
-  virtual int32_t InstallAppleEventHandlers();
-  // Hands the URL to the system to open; text that is no URL does nothing.
-  virtual void OpenURL(const ZString& url);
-
-  // --- platform services ---
-
-  // Stand-alone run: starts the looper timer, runs MessageLoop and, once the event loop has been
-  // quit, marks the loop ended (WaitUntilAlive and Quit then pass); 0. The start-up's ZException
-  // passes when the quit flag is clear. Main thread.
-  int Run() override;
-  // Posts "ZLOOPERSTART" to the application, delivers the queue (the start-up runs here) and runs
-  // the application event loop until it is quit. Main thread.
-  void MessageLoop() override;
-  // The CFBundleVersion of the bundle registered under the application identifier; empty text
-  // when there is no such bundle or version.
-  virtual ZString GetVersion();
-  // Not provided: raises ZException -2.
-  virtual void MainWindow();
-  // Runs the open dialog over `types` once (title, prompt and parent are not shown); true with
-  // the chosen file in `file`, false when cancelled.
-  bool RunOpenFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
-                         const FiletypeList& types, WindowRef parent) override;
-  // Runs the save dialog once with `title` as its window title, proposing "Save File." plus the
-  // extension of `type`; true with the new file in `file`, false when cancelled. The prompt is not
-  // shown.
-  bool RunSaveFileDialog(boost::shared_ptr<ZFile>& file, const ZString& title, const ZString& prompt,
-                         const FiletypeList& types, boost::shared_ptr<ZFiletype> type, WindowRef parent) override;
   // The whole data fork of the resource file `name`, from the bundle registered under the
   // application identifier, else from the main bundle; empty on any failure, never raises.
-  boost::shared_ptr<ZResource> LoadResource(const ZString& name) override;
+  virtual boost::shared_ptr<ZResource> LoadResource(const ZString& name);
   // Activates the fonts of the resource file `name` (looked up as LoadResource does) for this
   // process only; the container, 0 on failure. The fonts stay active until DeactivateFont.
   virtual ATSFontContainerRef ActivateFont(const ZString& name);
   // The platform's status.
   virtual OSStatus DeactivateFont(ATSFontContainerRef container);
+  // The string table behind labels with a numeric key. It has no entries: it answers false and
+  // leaves `text` as it is.
+  virtual bool GetLocalizedString(int key, ZString& text);
+  // The holder of the menu bar, empty until one is built; callers read and set it through it.
+  virtual boost::shared_ptr<ZMenu>& GetMenuBar();
   // Stores the message's text items (a ZString or a shared pointer to one) as one dictionary of
   // texts under the key its item "PrefName" holds, and writes the preferences at once; items that
   // hold no text are left out. Without a text "PrefName" raises ZException -1 and stores nothing. The domain is the
@@ -207,7 +201,16 @@ class ZApp : public ZLooper, public ZAppServices {
   // True, with the number in `value`, when a number is stored under `key` and fits 32 bits
   // exactly. A number that does not fit is converted all the same and answers false; nothing
   // stored, or a value that is no number, answers false with `value` as it was.
-  bool ReadIntPreference(const ZString& key, int32_t& value) override;
+  virtual bool ReadIntPreference(const ZString& key, int32_t& value);
+  // The application has no MIDI manager: always raises ZException -1.
+  virtual ZMidiManager* GetMidiManager();
+  // Installs HandleAppleEvent, with this application as its reference, for the open-application,
+  // open-documents and quit events, in this order; the first failing status stops the sequence
+  // and is answered, else 0. A plug-in installs none.
+  virtual int32_t InstallAppleEventHandlers();
+
+  // Hands the URL to the system to open; text that is no URL does nothing.
+  void OpenURL(const ZString& url);
   // Replaces the menu bar with an empty one and adds one menu per `menuitem` child of `menubar`
   // that has a `submenus` child, in document order: made through the class registry as
   // "ZMenuClass" from the `submenus` element, titled with the item's `name` without its "&"s and
@@ -223,17 +226,22 @@ class ZApp : public ZLooper, public ZAppServices {
   // the caller, and answered as errAEEventNotHandled.
   static OSErr HandleAppleEvent(const AppleEvent* event, AppleEvent* reply, SRefCon reference);
 
+  // The process-wide state (ZAppServices): the application identifier and the current
+  // application. Any thread.
+  static void SetIdentifier(const ZString& identifier) { ZAppServices::SetIdentifier(identifier); }
+  static ZString GetApplicationIdentifier() { return ZAppServices::GetApplicationIdentifier(); }
+  static ZApp* GetCurrentApp() { return ZAppServices::GetCurrentApp(); }
+
   // Never null while the application lives.
-  ZClassRegistry* GetClassRegistry() override { return classRegistry.get(); }
-  ZLooper* AsLooper() override { return this; }
+  ZClassRegistry* GetClassRegistry() { return classRegistry.get(); }
   // The managers. The document manager, the command list and the preference manager raise
   // ZException -1 (ZCommandManager,
   // ZPreferenceManager) when absent; the window and audio managers answer null.
   ZDocumentManager* GetDocumentManager();
   ZWindowManager* GetWindowManager() { return windowManager ? windowManager->AsWindowManager() : nullptr; }
-  ZAudioManager* GetAudioManager() override { return audioManager ? audioManager->AsAudioManager() : nullptr; }
-  ZCommandList* GetCommandManager() override;
-  ZPreferenceManager* GetPreferenceManager() override;
+  ZAudioManager* GetAudioManager() { return audioManager ? audioManager->AsAudioManager() : nullptr; }
+  ZCommandList* GetCommandManager();
+  ZPreferenceManager* GetPreferenceManager();
   // The window and audio managers as the shell sees them; null when there is none.
   ZWindowManagerRole* GetWindowManagerRole() { return windowManager.get(); }
   ZAudioManagerRole* GetAudioManagerRole() { return audioManager.get(); }
@@ -253,10 +261,6 @@ class ZApp : public ZLooper, public ZAppServices {
   bool GetQuitOnLastWindowClose() const { return quitOnLastWindowClose; }
   // True for an application inside a host, which never ends the host's event loop or process.
   bool IsInHost() const { return inHost; }
-  // A user's gesture on an element begins and ends (the drag of a control): a plug-in reports
-  // them to its host, which groups the automation of one gesture; here they do nothing.
-  virtual void BeginParameterGesture(ZElement* element);
-  virtual void EndParameterGesture(ZElement* element);
 
  protected:
   // Set by the constructor of an application that lives inside a host.
@@ -278,6 +282,10 @@ class ZApp : public ZLooper, public ZAppServices {
   void BuildFromXML(boost::shared_ptr<ZXMLElement> app);
   void RunStartupItems(boost::shared_ptr<ZXMLElement> startup);
 
+  // What the layers below ask of this application (ZAppServices), answered by forwarding to it.
+  // Made first, so the application is in the process-wide list while the rest is built.
+  class Services;
+  std::unique_ptr<Services> services;
   ZString title;
   ZString infoString1;
   ZString infoString2;

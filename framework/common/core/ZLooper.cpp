@@ -9,7 +9,7 @@
 namespace tarvo {
 
 ZLooper::ZLooper(const char* name, ZApp* owner)
-    : ZHandler(name, nullptr), owner(owner), ownerSerial(ZAppServices::SerialOf(owner)) {
+    : ZHandler(name, nullptr), owner(owner), appSerial(ZAppServices::SerialOf(owner)) {
   SetLooper(this);
 }
 
@@ -30,8 +30,6 @@ ZLooper::~ZLooper() {
 }
 
 ZApp* ZLooper::GetApp() { return owner; }
-
-uint64_t ZLooper::GetAppSerial() { return ownerSerial; }
 
 void ZLooper::HandleZMessage(boost::shared_ptr<ZMessage> message) {
   if (!message) return;

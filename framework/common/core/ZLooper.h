@@ -64,10 +64,6 @@ class ZLooper : public ZHandler {
   ~ZLooper() override = 0;
 
   ZApp* GetApp() override;  // any thread
-  // The serial of the application the looper was made for (ZAppServices::SerialOf), by which its
-  // handlers find that application's services: once it has gone they find nothing, even where a
-  // later application sits in its memory. 0 for none. Any thread.
-  virtual uint64_t GetAppSerial();
   // "ZQUEUECHANGED" drains the queue, "ZLOOPERSTART" runs Startup and then signals "looper
   // active", "ZQUIT" raises ZException -2 (a looper that can quit handles it
   // itself); other messages are ignored. Dispatching thread.
@@ -143,6 +139,13 @@ class ZLooper : public ZHandler {
   // Records delivered by the audio side and not yet freed. Any thread.
   int CountSpent() const { return static_cast<int>(spentCount.load()); }
 
+  // The serial of the application the looper was made for (ZAppServices::SerialOf), or of the
+  // application that is this looper, by which its handlers find that application's services:
+  // once it has gone they find nothing, even where a later application sits in its memory. 0 for
+  // none. Not virtual: the table of virtual operations is the looper's interface, and an entry
+  // added here would move every entry after it. Any thread.
+  uint64_t GetAppSerial() const { return appSerial; }
+
   // The looper timer's procedure: drains the queue of the looper given as user data. An
   // exception from a handler ends the tick and is dropped; the rest waits for the next tick.
   static void TimerCallback(EventLoopTimerRef timer, void* looper);
@@ -150,6 +153,10 @@ class ZLooper : public ZHandler {
  protected:
   // The queue lock, for a derived looper or a test that must hold the queue across a step.
   ZSemaphore& GetQueueLock() { return queueLock; }
+
+  // For a looper that is itself an application: its own serial, once it has one. The application's
+  // constructor, before the looper is shared with another thread.
+  void SetAppSerial(uint64_t serial) { appSerial = serial; }
 
   // For a looper whose message loop ran on the owner's thread (a stand-alone application's Run):
   // marks the loop ended, as the message thread does when its loop returns, and takes back the
@@ -181,7 +188,7 @@ class ZLooper : public ZHandler {
   ZSemaphore aliveEvent{"looper alive", 0};    // signalled when the message thread's loop ends
 
   ZApp* owner;  // not owned
-  const uint64_t ownerSerial;  // owner's, when the looper was made
+  uint64_t appSerial;  // the owner's when the looper was made, or the application's own
   EventLoopTimerRef timerRef = nullptr;
   std::unique_ptr<ZTimer> timer;
   std::unique_ptr<ZThread> messageThread;

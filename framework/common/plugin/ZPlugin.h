@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "ZApp.h"
+#include "ZParameterGestures.h"
 #include "ZElementBinding.h"
 #include "ZString.h"
 #include "corefoundation/CFRunLoop.h"
@@ -46,7 +47,7 @@ namespace tarvo {
 class ZElement;
 class ZSetParameterFn;
 
-class ZPlugin : public ZApp {
+class ZPlugin : public ZApp, public ZParameterGestures {
  public:
   // Interval of the queue timer: 1/24 s as single precision, widened.
   static const CFTimeInterval kTimerInterval;
@@ -95,7 +96,8 @@ class ZPlugin : public ZApp {
   // Empty outside 0 .. count - 1.
   virtual boost::shared_ptr<ZElement> GetParameter(int32_t index);
   // The callback's BeginGesture (EndGesture) with each number of the element; nothing for an
-  // element that is not published or without a callback.
+  // element that is not published or without a callback. The windows call them through
+  // ZParameterGestures; their places in the table are ZPlugin's own, among the parameters'.
   void BeginParameterGesture(ZElement* element) override;
   void EndParameterGesture(ZElement* element) override;
   // 0.0 for an element that is not published.

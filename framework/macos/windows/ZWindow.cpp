@@ -15,6 +15,7 @@
 #include "ZFileDocumentManager.h"
 #include "ZMessage.h"
 #include "ZMouseMods.h"
+#include "ZParameterGestures.h"
 #include "ZSystemVersion.h"
 #include "ZTimer.h"
 #include "ZView.h"
@@ -492,16 +493,17 @@ void ZWindow::SetTrackingView(bool on, ZView* view, bool capture) {
   ReportGesture(on, view);
 }
 
-// A plug-in's host groups the automation of one drag between the two calls.
+// A plug-in's host groups the automation of one drag between the two calls; an application that
+// is no plug-in is not told.
 void ZWindow::ReportGesture(bool begin, ZView* view) {
-  ZApp* app = GetApp();
-  if (!app || !view) return;
+  ZParameterGestures* gestures = dynamic_cast<ZParameterGestures*>(GetApp());
+  if (!gestures || !view) return;
   boost::shared_ptr<ZElement> element = view->GetElement();
   if (!element) return;
   if (begin)
-    app->BeginParameterGesture(element.get());
+    gestures->BeginParameterGesture(element.get());
   else
-    app->EndParameterGesture(element.get());
+    gestures->EndParameterGesture(element.get());
 }
 
 }  // namespace tarvo

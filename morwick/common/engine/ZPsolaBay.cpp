@@ -38,7 +38,6 @@ enum : uint32_t {
 const char* const kOnOff[] = {"Bypass", "On"};
 const char* const kNoYes[] = {"No", "Yes"};
 const char* const kKeys[] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
-const char* const kBuiltInScaleNames[] = {"Chromatic", "Major", "Minor", "Blues"};
 const char* const kIntonationNames[] = {"Equal",   "Classic Just", "Harmonic",     "Indian Raga", "Arabic",
                                         "Bali/Java", "Tibetan",    "Carlos Alpha", "Pythagorean", "Mean"};
 const char* const kSourceTypes[] = {"Normal (D2 - E6)", "Male (D2 - B4)", "Female (E3 - E6)",
@@ -158,8 +157,8 @@ void ZPsolaBay::CreateElements() {
       {&ZPsolaBay::key, "key", ZDISCRETE, 0, false, 0, 0, kKeys, 12, {"Key", nullptr, nullptr}, true, true, true},
       {&ZPsolaBay::scale, "scale", ZDISCRETE, 0, false, 0, 0, nullptr, 0, {nullptr, nullptr, nullptr}, false, false,
        true},
-      {&ZPsolaBay::builtInScaleNames, "BuiltInScaleNames", ZDISCRETE, 0, false, 0, 0, kBuiltInScaleNames, 4,
-       {"Scale", nullptr, "Scal"}, false, false, true},
+      {&ZPsolaBay::builtInScaleNames, "BuiltInScaleNames", ZDISCRETE, 0, false, 0, 0, kMorwickBuiltInScaleNames,
+       kBuiltInScales, {"Scale", nullptr, "Scal"}, false, false, true},
       {&ZPsolaBay::customScaleNames, "CustomScaleNames", ZDISCRETE, 0, false, 0, 0, nullptr, 0,
        {nullptr, nullptr, nullptr}, true, false, true},
       {&ZPsolaBay::intonation, "intonation", ZDISCRETE, 0, false, 0, 0, kIntonationNames, kIntonations,

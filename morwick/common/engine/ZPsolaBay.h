@@ -55,6 +55,7 @@
 #include <vector>
 
 #include "MorwickCustomScales.h"
+#include "MorwickScales.h"
 #include "PsolaClass.h"
 #include "ZBlockProcessingBay.h"
 #include "ZMessage.h"
@@ -69,7 +70,7 @@ class ZElement;
 
 class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
  public:
-  static constexpr int kBuiltInScales = 4;    // "Chromatic", "Major", "Minor", "Blues"
+  static constexpr int kBuiltInScales = kMorwickBuiltInScales;  // "Chromatic", "Major", "Minor", "Blues"
   static constexpr int kIntonations = 10;     // "Equal" ... "Mean"
   static constexpr int kSavedCustomScales = 16;  // rows of "customScaleTones"
   static constexpr int kNotes = 12;           // semitones of an octave

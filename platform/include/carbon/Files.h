@@ -12,6 +12,10 @@
 // without it reads as type 0 and creator 0. Setting it on a volume that keeps no user attributes
 // answers wrgVolTypErr.
 //
+// Unicode names (the calls ending in "Unicode", and the name FSGetCatalogInfo answers) stand for a
+// POSIX name's bytes as the file system's representation of them
+// (CFStringGetFileSystemRepresentation): a name that is not UTF-8 keeps its bytes.
+//
 // FSExchangeObjects swaps the two files' contents and catalog information atomically with the
 // kernel's exchanging rename; across volumes it answers diffVolErr, and on a file system that
 // cannot exchange it answers wrgVolTypErr, so that callers take their copying path.

@@ -49,6 +49,14 @@ Boolean CFStringGetCString(CFStringRef text, char* buffer, CFIndex bufferSize, C
 Boolean CFStringGetPascalString(CFStringRef text, unsigned char* buffer, CFIndex bufferSize,
                                 CFStringEncoding encoding);
 
+// A file name's bytes as a string, and back. A name is any bytes but NUL: what is UTF-8 gives its
+// characters, and a byte B that is not gives the unpaired surrogate U+DC00 + B, so that every name
+// comes back with the bytes it had (a Latin-1 "caf\xE9" as well as a UTF-8 one). Getting the
+// bytes is false for a NUL, another unpaired surrogate or a buffer that is too small; nothing is
+// written then.
+CFStringRef CFStringCreateWithFileSystemRepresentation(CFAllocatorRef alloc, const char* buffer);
+Boolean CFStringGetFileSystemRepresentation(CFStringRef text, char* buffer, CFIndex maxBufLen);
+
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options);
 Boolean CFStringFindWithOptions(CFStringRef text, CFStringRef what, CFRange range,
                                 CFOptionFlags options, CFRange* result);
@@ -59,3 +67,6 @@ void CFStringUppercase(CFMutableStringRef text, CFLocaleRef locale);
 
 // UTF-8 form of a string (unpaired surrogates become U+FFFD); used by the other stand-ins.
 std::string __CFStringToUTF8(CFStringRef text);
+// The file name's bytes of a string, as CFStringGetFileSystemRepresentation gives them, of any
+// length; false (and `bytes` empty) where that fails. Used by the other stand-ins.
+bool __CFStringToFileSystem(CFStringRef text, std::string& bytes);

@@ -13,7 +13,7 @@ struct __CFURL : __CFObject {
   __CFURL(const __CFURL&) = delete;
   __CFURL& operator=(const __CFURL&) = delete;
   ~__CFURL() override;
-  std::string path;  // UTF-8 POSIX path
+  std::string path;  // POSIX path: bytes, UTF-8 or not
   bool isDirectory = false;
   // The string CFURLGetString answers (corefoundation/CFURLParts.h): made at its first call,
   // released with the URL.
@@ -21,6 +21,9 @@ struct __CFURL : __CFObject {
 };
 typedef const __CFURL* CFURLRef;
 
+// A path or a name as a string is the file system's representation of its bytes
+// (CFStringCreateWithFileSystemRepresentation), so a name that is not UTF-8 keeps its bytes; a
+// string that stands for no bytes makes no URL (null).
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef alloc, CFStringRef path, CFURLPathStyle style,
                                        Boolean isDirectory);
 CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef alloc, const uint8_t* buffer,

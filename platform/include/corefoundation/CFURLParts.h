@@ -28,7 +28,8 @@ CFStringRef CFURLCopyScheme(CFURLRef url);
 CFStringRef CFURLCopyPathExtension(CFURLRef url);
 // The folder that holds the URL's object, as a directory URL ("/" for "/"; "." for a bare name).
 CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef alloc, CFURLRef url);
-// The URL of `component` inside the URL's folder. A component that is empty, "." or "..", or holds
-// "/" or a NUL, is refused (null): an appended name never leaves the folder.
+// The URL of `component` inside the URL's folder, the component's bytes being its file system
+// representation (CFStringGetFileSystemRepresentation). A component that is empty, "." or "..",
+// or holds "/" or a NUL, is refused (null): an appended name never leaves the folder.
 CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef alloc, CFURLRef url, CFStringRef component,
                                                Boolean isDirectory);

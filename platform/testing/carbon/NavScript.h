@@ -26,8 +26,8 @@ struct NavAnswer {
                                    // item that is no file reference
   std::string browse;  // open dialogs: a folder whose entries are offered to the filter first
   std::string folder;  // kSave: the folder to save in
-  std::string name;    // kSave: the name typed before any format is picked; empty keeps the
-                       // name field as it stands
+  std::string name;    // kSave: the name typed before any format is picked, as the file name's
+                       // bytes (any encoding); empty keeps the name field as it stands
   int format = -1;     // kSave: the popup entry picked before confirming; -1 picks none
 
   static NavAnswer Cancel();
@@ -44,8 +44,8 @@ struct NavRecord {
   std::vector<std::string> formats;  // the format popup's entries
   int selectedFormat = -1;           // the entry the client selected when the dialog started
   int chosenFormat = -1;             // the entry the answer picked
-  std::string proposedName;          // the name field when the dialog opened
-  std::string finalName;             // the name field (or the typed name) when it closed
+  std::string proposedName;          // the name field when the dialog opened (a file name's bytes)
+  std::string finalName;             // the name field (or the typed name) when it closed, so
   OSType fileType = 0;
   OSType fileCreator = 0;
   NavDialogOptionFlags optionFlags = 0;

@@ -2,10 +2,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,7 +148,9 @@ TEST_F(BayRenderTest, InputsOfEveryLengthComeOutWholeAndInTimeWithBothSwitchesOf
     input.channels = {WhiteNoise(frames, 0.5, 7), WhiteNoise(frames, 0.5, 8)};
     input.Write(folder / "in.wav");
     ASSERT_EQ(Run({folder / "in.wav", folder / "out.wav"}), 0) << err.str();
-    EXPECT_NE(out.str().find("rendered " + std::to_string(frames) + " frames"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("rendered " + std::to_string(frames) + (frames == 1 ? " frame (" : " frames (")),
+              std::string::npos)
+        << out.str();
     EXPECT_TRUE(AudioFile::Read(folder / "out.wav").channels == input.channels);
   }
 }
@@ -251,6 +257,11 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
       {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
       {{in, out, "pitchCorrectionTime=fast"}, 2, "bayrender: 'pitchCorrectionTime' takes a number, not 'fast'" + help},
+      // A scale's name given to its number used to be refused with "takes a number" alone.
+      {{in, out, "currentScaleIndex=Minor"},
+       2,
+       "bayrender: 'currentScaleIndex' takes a number, not 'Minor': the number of a scale, 0 \"Chromatic\", 1 "
+       "\"Major\", 2 \"Minor\", 3 \"Blues\"; currentScaleIndex=2 chooses \"Minor\", as scale=Minor does" + help},
       {{in, out, "detune=nan"}, 2, "detune=nan: NaN and infinities are no value"},
       {{in, out, "key=-inf"}, 2, "key=-inf: NaN and infinities are no value"},
       {{in, out, "detune=-1e400"}, 2, "detune=-1e400: it is beyond the range of a number (at most 1.79769e+308 either way)"},
@@ -324,6 +335,38 @@ TEST_F(BayRenderTest, OutDashStreamsTheWavAndWhatIsOddAboutTheFilesIsWarnedOf) {
                            "bayrender: warning: '" + folder / "out.aiff" +
                            "' is written as WAV, the format of the input, though its name ends in .aiff\n");
   EXPECT_EQ(AudioFile::Read(folder / "out.aiff").FrameCount(), 7820u);
+}
+
+// A piped AIFF from a streaming writer (`sox -n -t aiff - synth 1 sine 440 | bayrender - -`)
+// declares more frames than it sends; its render used to come out as long as its header said, 2.1
+// GB of it silence, with a warning that IN ended inside its data. Now it is as long as the stream,
+// without a warning, to the standard output and to a file alike. The input is cantorel-host's
+// fixture of sox's stream, through a FIFO.
+TEST_F(BayRenderTest, APipedAiffThatDeclaresMoreThanItHoldsComesOutAsLongAsItIs) {
+  const std::string bytes = TempFolder::Read(TARVO_SOURCE_DIR "/tests/hosts/cantorel-host/data/piped-16bit-mono.aiff");
+  const std::string fifo = folder / "in.fifo";
+  for (const std::string& output : {std::string("-"), folder / "out.aiff"}) {
+    SCOPED_TRACE(output);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread feeder([&] {
+      const int descriptor = open(fifo.c_str(), O_WRONLY);
+      for (size_t done = 0; descriptor >= 0 && done < bytes.size();) {
+        const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+      }
+      if (descriptor >= 0) close(descriptor);
+    });
+    const int status = Run({fifo, output});
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a feeder still waiting for its reader
+    feeder.join();
+    close(release);
+    unlink(fifo.c_str());
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_EQ(err.str().find("warning"), std::string::npos) << err.str();
+    const std::string written = output == "-" ? folder.Write("streamed.wav", out.str()) : output;
+    EXPECT_EQ(AudioFile::Read(written).FrameCount(), 2000u);
+  }
 }
 
 // A render that went past full scale used to be clipped into an integer OUT without a word. Now a

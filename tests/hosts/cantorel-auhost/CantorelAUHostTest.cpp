@@ -38,6 +38,8 @@ std::pair<uint32_t, uint32_t> PNGSize(const std::string& bytes) {
 // the detune slider's, an element the unit shares, none. With or without compositing the editor
 // sits where cantorel-host puts its own, at the content's top-left (it used to sit at (10, 10)
 // without compositing, so a script made for cantorel-host missed its controls); --at moves it.
+// The line that names the picture written, which cantorel-host editor prints, was missing here;
+// now it comes first, with the unit's subtype and the picture's size.
 TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
   TempFolder folder;
   const std::string speedGesture = "Gesture   begin pitchCorrectionTime\nGesture   end pitchCorrectionTime\n";
@@ -62,7 +64,8 @@ TEST(CantorelAUHostTest, WritesTheUnitsEditorAndPrintsTheGesturesOfADrag) {
     if (row.inset) args.insert(args.end(), {"--at", std::to_string(row.inset) + "," + std::to_string(row.inset)});
     HostRun run = Host(args);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, row.gestures + "Presets   0\n");
+    EXPECT_EQ(run.out, "Editor    'cntl' " + std::to_string(760 + row.inset) + " x " + std::to_string(548 + row.inset) +
+                           " written to " + (folder / "editor.png") + "\n" + row.gestures + "Presets   0\n");
     EXPECT_EQ(PNGSize(TempFolder::Read(folder / "editor.png")),
               std::make_pair(760u + row.inset, 548u + row.inset));
   }
@@ -75,7 +78,18 @@ TEST(CantorelAUHostTest, RecallingACompareSlotIsOnePresetChange) {
   std::string events = folder.Write("compare.txt", "click 456 16  # Save B\nclick 456 38  # Recall B\n");
   HostRun run = Host({"editor", folder / "editor.png", "--events", events, "--compositing"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Presets   1\n");
+  EXPECT_EQ(run.out, "Editor    'cntl' 760 x 548 written to " + (folder / "editor.png") + "\nPresets   1\n");
+}
+
+// The same save dialog as cantorel-host's: a preset named in Latin-1 used to end with status 3,
+// "No file was chosen to save the preset in."; now it is saved under that name.
+TEST(CantorelAUHostTest, APresetNamedInLatin1IsSavedUnderThatName) {
+  TempFolder folder;
+  const std::string preset = folder / "caf\xE9-p.xml";
+  std::string events = folder.Write("save.txt", "dialog save " + preset + "\nclick 684 38  # Save Preset\n");
+  HostRun run = Host({"editor", folder / "editor.png", "--events", events});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(TempFolder::Read(preset).find("<element name=\"currentScaleIndex\""), std::string::npos);
 }
 
 TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
@@ -169,7 +183,8 @@ TEST(CantorelAUHostTest, ValuesAreTakenAsTheUnitNormalisesThemAndPrinted) {
                       "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=1e-400"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Set       pitchCorrectionTime=-50 took 0\nSet       key=99 took G#\nSet       key=2.6 took C\n"
-                     "Set       pitchCorrectionTime=1e-400 took 0\nPresets   0\n");
+                     "Set       pitchCorrectionTime=1e-400 took 0\nEditor    'cntl' 760 x 548 written to " +
+                         (folder / "a.png") + "\nPresets   0\n");
 }
 
 }  // namespace

@@ -328,6 +328,59 @@ TEST_F(CantorelHostEditorTest, APresetSavedAtOnceHoldsWhatTheEditorShows) {
       << "the kept scale chosen";
 }
 
+// The scale is no host control and the chunk stores it as its number, "currentScaleIndex": `--set
+// scale=Minor` and `--element scale=Minor` used to be refused without naming that element or its
+// numbers, and `--element currentScaleIndex=Minor` with "takes a number" alone. Now each refusal
+// lists the numbers of the scales, the custom ones the settings hold included, and names the
+// number of the scale given.
+TEST_F(CantorelHostEditorTest, AScaleGivenByItsNameIsRefusedWithTheNumbersOfTheScales) {
+  const std::string scales = "the number of a scale, 0 \"Chromatic\", 1 \"Major\", 2 \"Minor\", 3 \"Blues\"";
+  const std::string noControl =
+      "type 'psRT' has no control named \"scale\", nor one that sets an element of that name; cantorel-host controls "
+      "lists them, and --element sets any element the settings chunk stores; the scale is the element "
+      "currentScaleIndex, ";
+  const std::string keep =
+      Write("keep.txt", std::string("click ") + kKeyD + "\ndialog ok Mine\nclick " + kKeepScale + "\n");
+  ASSERT_EQ(Run({folder / "kept.png", "--events", keep, "--save-chunk", folder / "kept.chunk"}), 0) << err.str();
+  const struct {
+    std::vector<std::string> options;
+    std::string line;
+  } rows[] = {
+      {{"--set", "scale=Minor"}, noControl + scales + "; --element currentScaleIndex=2 chooses \"Minor\""},
+      {{"--element", "scale=Minor"},
+       "chunk 'xmlC' of type 'psRT' stores no element \"scale\"; the scale is the element currentScaleIndex, " +
+           scales + "; --element currentScaleIndex=2 chooses \"Minor\""},
+      {{"--element", "currentScaleIndex=Minor"},
+       "element \"currentScaleIndex\" takes a number, not \"Minor\": " + scales +
+           "; --element currentScaleIndex=2 chooses \"Minor\""},
+      {{"--element", "currentScaleIndex=Dorian"},
+       "element \"currentScaleIndex\" takes a number, not \"Dorian\": " + scales},
+      {{"--load-chunk", folder / "kept.chunk", "--set", "scale=Mine"},
+       noControl + scales + ", 4 \"Mine\"; --element currentScaleIndex=4 chooses \"Mine\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.options.back());
+    std::vector<std::string> arguments{folder / "editor.png"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    EXPECT_EQ(Run(arguments), 3);
+    EXPECT_EQ(err.str(), "cantorel-host: " + row.line + "\n");
+  }
+}
+
+// A preset named in Latin-1 passed the script's checks and then was not saved: the save dialog
+// lost the name, and the script ended with status 3, "No file was chosen to save the preset in.".
+// Now a name in any encoding is saved under its own bytes, and loads again.
+TEST_F(CantorelHostEditorTest, APresetNamedInAnyEncodingIsSavedUnderThatName) {
+  for (const std::string name : {"caf\xE9-p.xml", "caf\xC3\xA9-p.xml"}) {
+    SCOPED_TRACE(name);
+    const std::string preset = folder / name;
+    const std::string script = Write("save.txt", "dialog save " + preset + "\nclick " + kSavePreset + "\n");
+    ASSERT_EQ(Run({folder / "editor.png", "--events", script}), 0) << err.str();
+    EXPECT_NE(TempFolder::Read(preset).find("<element name=\"currentScaleIndex\""), std::string::npos);
+    EXPECT_EQ(Run({folder / "loaded.png", "--preset", preset}), 0) << err.str();
+  }
+}
+
 // On a full disk Save Preset used to leave the preset it replaced empty, show an alert and end
 // with status 0; later it did not say the disk was full. Now the preset stays byte for byte, the
 // script ends at the line that saved, with status 3 and nothing after it written, and the alert

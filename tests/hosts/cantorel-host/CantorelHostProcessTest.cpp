@@ -158,6 +158,96 @@ TEST(CantorelHostProcessTest, APipedWavOfUnknownLengthComesOutAsLongAsItIs) {
   }
 }
 
+// An AIFF or AIFF-C written into a pipe by a streaming writer declares more than it sends: sox (the
+// fixtures, from `sox ... -t aiff - | cat` and `-t aifc`) declares 0x7F000000 bytes of frames.
+// `sox -n -t aiff - synth 1 sine 440 | cantorel-host render - - > o.wav` used to write 2.1 GB, all
+// but 1 s silence, with a warning that IN ended inside its data. Now such an input is as long as
+// the stream, without a warning: a file OUT declares just the frames read, and OUT - holds as
+// many, after a header that leaves the length unknown.
+TEST(CantorelHostProcessTest, APipedAiffThatDeclaresMoreThanItHoldsComesOutAsLongAsItIs) {
+  TempFolder folder;
+  const struct {
+    const char* fixture;
+    size_t frames;
+  } rows[] = {{"piped-16bit-mono.aiff", 2000}, {"piped-float-stereo.aifc", 800}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fixture);
+    const std::string bytes = TempFolder::Read(std::string(TEST_DATA_DIR "/") + row.fixture);
+    for (const std::string& out : {folder / "out.aiff", std::string("-")}) {
+      SCOPED_TRACE(out);
+      Pipe input;
+      const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ChildProcess child(Render("-", out), input.read, standardOutput, errors);
+      close(standardOutput);
+      close(errors);
+      input.CloseRead();
+      ASSERT_TRUE(WriteAll(input.write, bytes));
+      input.CloseWrite();
+      ASSERT_EQ(child.Wait().status, 0) << TempFolder::Read(folder / "stderr");
+      EXPECT_EQ(TempFolder::Read(folder / "stderr").find("warning"), std::string::npos)
+          << TempFolder::Read(folder / "stderr");
+      const std::string written = out == "-" ? folder / "stdout.wav" : out;
+      EXPECT_LT(TempFolder::Read(written).size(), bytes.size() * 2) << "no silence after the frames";
+      AudioReader reader(written);
+      const AudioFile output = AudioFile::Read(written);
+      EXPECT_EQ(output.FrameCount(), row.frames);
+      EXPECT_EQ(output.declaredFrames, row.frames) << "OUT declares the frames it holds";
+      EXPECT_EQ(reader.LengthUnknown(), out == "-") << "the header of OUT -";
+    }
+  }
+}
+
+// An OUT whose samples need more than the 4 GiB a WAV's sizes hold is refused before the render
+// where IN's length is known: here a piped mu-law WAV whose header declares 3,000,000,000 frames,
+// 16-bit in OUT. The refusal used to advise a FLAC file (.flac), but OUT takes IN's format: a .flac
+// name was refused the same. Now it says what works, and what it says does: OUT - takes the
+// render, its header leaving the length to the reader.
+TEST(CantorelHostProcessTest, AnOutTooLongForItsHeaderIsRefusedWithAdviceThatWorks) {
+  TempFolder folder;
+  AudioFile mulaw;
+  mulaw.sampleRate = 44100;
+  mulaw.format = tarvo::host::AudioFormat{SF_FORMAT_WAV, SF_FORMAT_ULAW};
+  mulaw.channels = {WhiteNoise(1000, 0.25, 5)};
+  mulaw.Write(folder / "mulaw.wav");
+  std::string bytes = TempFolder::Read(folder / "mulaw.wav");
+  const size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string::npos);
+  const uint32_t declared = 3000000000u;  // one byte a frame
+  for (int i = 0; i < 4; ++i) {
+    bytes[data + 4 + size_t(i)] = char(declared >> (8 * i));
+    bytes[4 + size_t(i)] = char((declared + data) >> (8 * i));
+  }
+  const auto render = [&](const std::string& out) {
+    Pipe input;
+    const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess child(Render("-", out), input.read, standardOutput, errors);
+    close(standardOutput);
+    close(errors);
+    input.CloseRead();
+    EXPECT_TRUE(WriteAll(input.write, bytes));
+    input.CloseWrite();
+    return child.Wait().status;
+  };
+  for (const char* name : {"out.wav", "out.flac"}) {
+    SCOPED_TRACE(name);
+    const std::string out = folder.Write(name, "old");
+    EXPECT_NE(render(out), 0);
+    const std::string errors = TempFolder::Read(folder / "stderr");
+    EXPECT_NE(errors.find("cannot write '" + out + "': its samples need more than the 4 GiB that the sizes in a WAV "
+                          "file's header can hold (2147481599 frames of these); OUT takes IN's format, so give IN as "
+                          "a FLAC file (OUT is then FLAC, which holds it), or write OUT to the standard output ('-')"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(TempFolder::Read(out), "old");
+  }
+  ASSERT_EQ(render("-"), 0) << TempFolder::Read(folder / "stderr");
+  const AudioFile streamed = AudioFile::Read(folder / "stdout.wav");
+  EXPECT_EQ(streamed.FrameCount(), 1000u);
+  EXPECT_TRUE(AudioReader(folder / "stdout.wav").LengthUnknown());
+}
+
 // Two inputs that libsndfile cannot read as they come from a pipe (the fixtures were written by
 // libsndfile and their headers then changed): 0.1 s of MS ADPCM stereo whose data size is sox's
 // "unknown", 0x7FFFF000, and 1000 frames of AIFF whose sound chunk puts 16 bytes of 0x7F before

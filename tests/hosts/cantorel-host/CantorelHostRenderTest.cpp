@@ -200,6 +200,7 @@ TEST_F(CantorelHostRenderTest, AChunkIsSavedWholeAfterTheRenderAndStartsTheNextR
 
 // The output, when there is one already, stays as it was; the error stream holds one line.
 TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOutputAsItWas) {
+  const std::string stereo = folder.Write("stereo.wav", TempFolder::Read(WriteInput(2)));
   const std::string in = WriteInput(1);
   const std::string outPath = folder.Write("out.wav", "old");
   const std::string text = folder.Write("text.wav", "not audio");
@@ -235,6 +236,8 @@ TEST_F(CantorelHostRenderTest, AFailureEndsWithOneLineAndItsStatusAndLeavesTheOu
        in},
       {{"--type", "zzzz"}, 3, "the bundle has no type 'zzzz'; cantorel-host types lists them", kTestGain, in},
       {{"--type", "tsAS"}, 3, "type 'tsAS' takes 2 channels, '" + in + "' has 1", kTestGain, in},
+      // A count of one used to be said as "takes 1 channels".
+      {{"--type", "tmAS"}, 3, "type 'tmAS' takes 1 channel, '" + stereo + "' has 2", kTestGain, stereo},
       {{"--set", "Volume=1"},
        3,
        "type 'tmAS' has no control named \"Volume\", nor one that sets an element of that name; cantorel-host "

@@ -317,4 +317,65 @@ TEST(AudioReaderTest, AnAiffsSamplesAfterAnOffsetAreReadWithoutAShortfallFromAFi
   }
 }
 
+// The bytes of an AIFF file whose common chunk declares `frames` frames of `frameBytes` bytes, and
+// whose sound chunk and form sizes say as much, as a streaming writer's header does: the samples
+// that follow stay as they were.
+std::string DeclaringFrames(std::string bytes, uint32_t frames, uint32_t frameBytes) {
+  using tarvo::host::AiffHeader::Big32;
+  using tarvo::host::AiffHeader::PutBig32;
+  const size_t common = tarvo::host::AiffHeader::FindChunk(bytes.data(), bytes.size(), "COMM");
+  const size_t sound = tarvo::host::AiffHeader::FindChunk(bytes.data(), bytes.size(), "SSND");
+  EXPECT_NE(common, std::string::npos);
+  EXPECT_NE(sound, std::string::npos);
+  const uint32_t size = 8 + Big32(&bytes[sound + 8]) + frames * frameBytes;  // after the offset
+  PutBig32(&bytes[4], Big32(&bytes[4]) - Big32(&bytes[sound + 4]) + size);
+  PutBig32(&bytes[sound + 4], size);
+  PutBig32(&bytes[common + 10], frames);
+  return bytes;
+}
+
+// A streaming writer's AIFF or AIFF-C (`sox ... -t aiff -`) declares more frames than it may send
+// (sox: 0x7F000000 bytes of them), since it cannot go back to fill in its length. Piped, such a
+// file used to be read to its end and then taken for one cut short: the 1 s of a render of it
+// came out 2.1 GB long, all but 1 s silence, with a warning that IN ended inside its data. Now a
+// piped AIFF's header is not taken at its word: its length is the frames the stream holds, with
+// no shortfall, whether read as it comes (its length then unknown before the end) or copied first
+// (a sound offset). The same bytes from a file declare what they declare, and are reported short.
+TEST(AudioReaderTest, APipedAiffThatDeclaresMoreThanItHoldsIsReadAsItsTrueLength) {
+  TempFolder folder;
+  const struct {
+    const char* format;
+    size_t channels;
+    uint32_t offset;
+    bool copied;
+  } rows[] = {{"aiff16", 1, 0, false}, {"aifffloat", 2, 0, false}, {"aiff24", 2, 6, true}};
+  for (const auto& row : rows) {
+    AudioFile written;
+    written.sampleRate = 8000;
+    written.format = AudioFormat::Named(row.format);
+    written.channels.assign(row.channels, WhiteNoise(1000, 0.5, 13));
+    written.Write(folder / "plain.aiff");
+    const AudioFile whole = AudioFile::Read(folder / "plain.aiff");
+    const uint32_t frameBytes = uint32_t(row.channels * tarvo::host::BytesPerSample(written.format.subtype));
+    const uint32_t declared = 0x7F000000u / frameBytes;
+    const std::string bytes =
+        DeclaringFrames(WithSoundOffset(TempFolder::Read(folder / "plain.aiff"), row.offset), declared, frameBytes);
+    for (bool pipe : {false, true}) {
+      SCOPED_TRACE(std::string(row.format) + ", offset " + std::to_string(row.offset) +
+                   (pipe ? ", a pipe" : ", a file"));
+      const std::string path = pipe ? folder / "fifo" : folder.Write("streamed.aiff", bytes);
+      std::thread feeder = pipe ? FeedFifo(path, bytes) : std::thread();
+      {
+        AudioReader reader(path);
+        EXPECT_EQ(reader.Frames(), pipe && !row.copied ? -1 : 1000);
+        EXPECT_TRUE(ReadInPieces(reader, 4096, 4000) == whole.channels);
+        EXPECT_EQ(reader.DeclaredFrames(), pipe ? 1000u : size_t(declared));
+        EXPECT_EQ(tarvo::host::ShortfallWarning(path, reader.FramesRead(), reader.DeclaredFrames()).empty(), pipe);
+      }
+      if (feeder.joinable()) feeder.join();
+      unlink((folder / "fifo").c_str());
+    }
+  }
+}
+
 }  // namespace

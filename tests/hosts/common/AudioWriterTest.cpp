@@ -69,8 +69,8 @@ TEST(AudioWriterTest, PiecesOfAnySizeMakeTheFileWrittenWholeOnAFileAndOnAStream)
 
 // A stream's header goes out first and declares the frames the writer was told of: a stream that
 // gets fewer ends with silence up to them (and says how much), one that would get more refuses the
-// frames beyond, and one whose length is unknown is refused before anything goes out, unless it
-// is a WAV (next test).
+// frames beyond, and a FLAC one whose length is unknown is refused before anything goes out (a WAV
+// or an AIFF one says so in its header: tests below).
 TEST(AudioWriterTest, AStreamHoldsTheFramesItsHeaderDeclares) {
   TempFolder folder;
   const std::vector<std::vector<float>> channels = {WhiteNoise(3000, 0.5, 1), WhiteNoise(3000, 0.5, 2)};
@@ -97,7 +97,7 @@ TEST(AudioWriterTest, AStreamHoldsTheFramesItsHeaderDeclares) {
     OutputFile output("-", shortOutput);
     AudioWriter writer(output, 2, 44100, AudioFormat::Named(format), 1000);
     EXPECT_THROW(WriteInPieces(writer, channels, 512), std::runtime_error);
-    if (std::string(format) != "wav16") {
+    if (std::string(format) == "flac16") {
       EXPECT_THROW(AudioWriter(output, 2, 44100, AudioFormat::Named(format)), std::runtime_error)
           << "a stream of unknown length";
     }
@@ -107,6 +107,13 @@ TEST(AudioWriterTest, AStreamHoldsTheFramesItsHeaderDeclares) {
 uint32_t LittleEndian(const std::string& bytes, size_t at, size_t count) {
   uint32_t value = 0;
   for (size_t i = count; i-- > 0;) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+// The big-endian 32-bit number at `at`, as an AIFF header holds its sizes.
+uint64_t BigEndian(const std::string& bytes, size_t at) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + i]);
   return value;
 }
 
@@ -172,6 +179,55 @@ TEST(AudioWriterTest, AWavStreamOfUnknownLengthHoldsTheFramesWrittenAfterAHeader
     const AudioFile back = AudioFile::Read(folder.Write("streamed.wav", bytes));
     EXPECT_EQ(back.format, format);
     EXPECT_TRUE(back.channels == AudioFile::Read(folder / "whole.wav").channels);
+  }
+}
+
+// An AIFF stream whose input declared no length (a piped AIFF, whose header may declare more than
+// it holds) used to be refused, and one told that header's length came out that long, padded with
+// silence. Now it holds just the frames written, after a header that declares the most frames an
+// AIFF file holds (in an even number of bytes), as a streaming writer declares more than it may
+// send: its readers read such a stream no further than its header says.
+TEST(AudioWriterTest, AnAiffStreamOfUnknownLengthHoldsTheFramesWrittenAfterAHeaderThatDeclaresTheMost) {
+  TempFolder folder;
+  const struct {
+    const char* name;
+    AudioFormat format;
+    size_t channels;
+    uint32_t frames;  // in the header
+  } rows[] = {{"16-bit stereo", {SF_FORMAT_AIFF, SF_FORMAT_PCM_16}, 2, 0x3FFFFBFFu},
+              {"float mono, AIFF-C", {SF_FORMAT_AIFF, SF_FORMAT_FLOAT}, 1, 0x3FFFFBFFu},
+              {"8-bit mono", {SF_FORMAT_AIFF, SF_FORMAT_PCM_S8}, 1, 0xFFFFEFFEu}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::vector<float>> channels(row.channels, WhiteNoise(3000, 0.5, 8));
+    std::ostringstream standardOutput;
+    OutputFile output("-", standardOutput);
+    AudioWriter writer(output, row.channels, 44100, row.format);
+    for (size_t start = 0; start < 3000; start += 700) {
+      const size_t count = std::min<size_t>(700, 3000 - start);
+      const float* pointers[2] = {channels[0].data() + start, channels.back().data() + start};
+      writer.Write(pointers, count);
+    }
+    writer.Finish();
+    output.Commit();
+    EXPECT_EQ(writer.FramesPadded(), 0u);
+    const std::string bytes = standardOutput.str();
+    const size_t common = bytes.find("COMM"), sound = bytes.find("SSND");
+    ASSERT_NE(common, std::string::npos);
+    ASSERT_NE(sound, std::string::npos);
+    const uint32_t frameBytes = uint32_t(row.channels * tarvo::host::BytesPerSample(row.format.subtype));
+    EXPECT_EQ(bytes.size(), sound + 16 + 3000 * frameBytes) << "just the frames written";
+    EXPECT_EQ(BigEndian(bytes, common + 10), row.frames);
+    EXPECT_EQ(BigEndian(bytes, sound + 4), 8 + uint64_t(row.frames) * frameBytes);
+    EXPECT_EQ(BigEndian(bytes, 4), sound + 8 + uint64_t(row.frames) * frameBytes) << "the form's size";
+    AudioFile whole;
+    whole.sampleRate = 44100;
+    whole.format = row.format;
+    whole.channels = channels;
+    whole.Write(folder / "whole.aiff");
+    const AudioFile back = AudioFile::Read(folder.Write("streamed.aiff", bytes));
+    EXPECT_EQ(back.format, row.format);
+    EXPECT_TRUE(back.channels == AudioFile::Read(folder / "whole.aiff").channels);
   }
 }
 

@@ -87,6 +87,31 @@ TEST(CFURLParts, AppendingANameNeverLeavesTheFolder) {
   for (CFURLRef u : {folder, file, parent}) CFRelease(u);
 }
 
+// A name appended to a folder, and the name and path read back, used to go through UTF-8 alone:
+// a Latin-1 name made no URL, and a path holding one read back as no string. Now each keeps the
+// name's bytes.
+TEST(CFURLParts, ANameThatIsNotUTF8KeepsItsBytesThereAndBack) {
+  CFURLRef folder = PathURL("/tmp/dir", true);
+  for (const std::string name : {"caf\xE9-p.xml", "caf\xC3\xA9-p.xml"}) {
+    SCOPED_TRACE(name);
+    CFStringRef component = CFStringCreateWithFileSystemRepresentation(nullptr, name.c_str());
+    CFURLRef file = CFURLCreateCopyAppendingPathComponent(nullptr, folder, component, false);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->path, "/tmp/dir/" + name);
+    CFStringRef last = CFURLCopyLastPathComponent(file);
+    CFStringRef path = CFURLCopyFileSystemPath(file, kCFURLPOSIXPathStyle);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(CFStringCompare(last, component, 0), kCFCompareEqualTo);
+    CFURLRef again = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->path, file->path);
+    for (CFTypeRef made : {CFTypeRef(component), CFTypeRef(file), CFTypeRef(last), CFTypeRef(path), CFTypeRef(again)})
+      CFRelease(made);
+  }
+  CFRelease(folder);
+}
+
 TEST(CFNumber, ConversionsAnswerWhetherTheyAreExact) {
   struct Case {
     double value;

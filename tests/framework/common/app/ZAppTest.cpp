@@ -171,18 +171,21 @@ TEST(ZApp, NoCurrentApplicationRemainsOnceTheLastOneIsGone) {
 // while it lives or by its serial; an application that has gone is no longer found by its serial,
 // and null finds nothing.
 TEST_F(ZAppTest, TheServicesOfAnApplicationAreFoundWhileItLives) {
-  EXPECT_EQ(ZAppServices::Of(&app), static_cast<ZAppServices*>(&app));
+  ASSERT_NE(ZAppServices::Of(&app), nullptr);
+  EXPECT_EQ(ZAppServices::Of(&app)->AsLooper(), static_cast<ZLooper*>(&app));
   EXPECT_EQ(ZAppServices::LooperOf(&app), static_cast<ZLooper*>(&app));
   EXPECT_EQ(ZAppServices::Of(&app)->GetClassRegistry(), app.GetClassRegistry());
-  EXPECT_EQ(ZAppServices::OfSerial(ZAppServices::SerialOf(&app)), static_cast<ZAppServices*>(&app));
+  EXPECT_EQ(ZAppServices::OfSerial(ZAppServices::SerialOf(&app)), ZAppServices::Of(&app));
   uint64_t gone = 0;
   {
     ShellApp second;
     gone = ZAppServices::SerialOf(&second);
     EXPECT_NE(gone, 0u);
     EXPECT_NE(gone, ZAppServices::SerialOf(&app));
-    EXPECT_EQ(ZAppServices::Of(&second), static_cast<ZAppServices*>(&second));
-    EXPECT_EQ(ZAppServices::OfSerial(gone), static_cast<ZAppServices*>(&second));
+    ASSERT_NE(ZAppServices::Of(&second), nullptr);
+    EXPECT_NE(ZAppServices::Of(&second), ZAppServices::Of(&app));
+    EXPECT_EQ(ZAppServices::Of(&second)->AsLooper(), static_cast<ZLooper*>(&second));
+    EXPECT_EQ(ZAppServices::OfSerial(gone), ZAppServices::Of(&second));
   }
   EXPECT_EQ(ZAppServices::OfSerial(gone), nullptr);
   EXPECT_EQ(ZAppServices::Of(nullptr), nullptr);
@@ -200,14 +203,16 @@ TEST(ZApp, ALooperThatOutlivesItsApplicationNeverReachesOneMadeInItsMemory) {
   ShellApp* first = new (memory) ShellApp;
   RecordingLooper looper("made for the first", nullptr, first);
   RecordingHandler handler("handler", &looper, nullptr);
-  EXPECT_EQ(handler.GetAppServices(), static_cast<ZAppServices*>(first));
+  EXPECT_NE(handler.GetAppServices(), nullptr);
+  EXPECT_EQ(handler.GetAppServices(), ZAppServices::Of(first));
   EXPECT_EQ(handler.GetAppLooper(), static_cast<ZLooper*>(first));
   first->~ShellApp();
   EXPECT_EQ(handler.GetAppServices(), nullptr);
   ShellApp* second = new (memory) ShellApp;
   EXPECT_EQ(handler.GetAppServices(), nullptr);
   EXPECT_EQ(handler.GetAppLooper(), nullptr);
-  EXPECT_EQ(second->GetAppServices(), static_cast<ZAppServices*>(second));
+  EXPECT_NE(second->GetAppServices(), nullptr);
+  EXPECT_EQ(second->GetAppServices(), ZAppServices::Of(second));
   second->~ShellApp();
 }
 

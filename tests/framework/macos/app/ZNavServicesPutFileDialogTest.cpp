@@ -127,6 +127,25 @@ TEST_F(PutFileDialog, SavingGivesTheChosenFileUntouched) {
   EXPECT_EQ(TempFolder::Read(folder / "old.xml"), "old contents that stay until replaced");
 }
 
+// A name typed in the dialog is a file name's bytes. A Latin-1 one used to be lost in the name
+// field, so the dialog answered a save with no file; now the file has the name as typed.
+TEST_F(PutFileDialog, ANameInAnyEncodingGivesTheFileOfThatName) {
+  for (const std::string name : {"caf\xE9-p.xml", "caf\xC3\xA9-p.xml", "\xFF\xFE.xml"}) {
+    SCOPED_TRACE(name);
+    boost::shared_ptr<ZFile> file;
+    bool result = false;
+    const carbon::NavRecord record = Run("x", NavAnswer::Save(folder.Path(), name), file, &result);
+    EXPECT_TRUE(result);
+    EXPECT_EQ(record.finalName, name);
+    ASSERT_TRUE(file);
+    CFURLRef url = nullptr;
+    ASSERT_TRUE(file->GetURL(url));
+    UInt8 path[1024];
+    ASSERT_TRUE(CFURLGetFileSystemRepresentation(url, true, path, sizeof path));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)), folder / name);
+  }
+}
+
 TEST_F(PutFileDialog, CancelOrANameThatLeavesTheFolderGivesNoFile) {
   boost::shared_ptr<ZFile> before(new ZFile);
   boost::shared_ptr<ZFile> file = before;
