@@ -1,11 +1,15 @@
 // Arithmetic that the engine's reading takes in more than one place: a sum of products in lanes,
-// and the peak between three samples of a curve.
+// how well one run of samples repeats another, and the peak between three samples of a curve.
 //
 // Thread rule: pure functions of their arguments; any thread.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarvo {
 
@@ -24,6 +28,90 @@ inline float DotProduct(const float* x, const float* y, int32_t count) {
   return sum;
 }
 
+// The normalised correlation of `count` samples of x with those of y: 2 sum xy / (sum x^2 + sum y^2),
+// 1 where y repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for
+// silence. The three sums in one pass over both runs, four samples to a vector and two vectors a
+// step.
+inline float NormalisedRepeat(const float* x, const float* y, int32_t count) {
+  float xy = 0.0f, xx = 0.0f, yy = 0.0f;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  __m128 xy0 = _mm_setzero_ps(), xy1 = _mm_setzero_ps(), xx0 = _mm_setzero_ps(), xx1 = _mm_setzero_ps();
+  __m128 yy0 = _mm_setzero_ps(), yy1 = _mm_setzero_ps();
+  for (; i + 8 <= count; i += 8) {
+    const __m128 a0 = _mm_loadu_ps(x + i), a1 = _mm_loadu_ps(x + i + 4);
+    const __m128 b0 = _mm_loadu_ps(y + i), b1 = _mm_loadu_ps(y + i + 4);
+    xy0 = _mm_add_ps(xy0, _mm_mul_ps(a0, b0));
+    xy1 = _mm_add_ps(xy1, _mm_mul_ps(a1, b1));
+    xx0 = _mm_add_ps(xx0, _mm_mul_ps(a0, a0));
+    xx1 = _mm_add_ps(xx1, _mm_mul_ps(a1, a1));
+    yy0 = _mm_add_ps(yy0, _mm_mul_ps(b0, b0));
+    yy1 = _mm_add_ps(yy1, _mm_mul_ps(b1, b1));
+  }
+  alignas(16) float lanes[12];
+  _mm_store_ps(lanes, _mm_add_ps(xy0, xy1));
+  _mm_store_ps(lanes + 4, _mm_add_ps(xx0, xx1));
+  _mm_store_ps(lanes + 8, _mm_add_ps(yy0, yy1));
+  xy = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  xx = (lanes[4] + lanes[5]) + (lanes[6] + lanes[7]);
+  yy = (lanes[8] + lanes[9]) + (lanes[10] + lanes[11]);
+#endif
+  for (; i < count; ++i) {
+    xy += x[i] * y[i];
+    xx += x[i] * x[i];
+    yy += y[i] * y[i];
+  }
+  const double energies = double(xx) + double(yy);
+  return energies > 0.0 ? float(2.0 * double(xy) / energies) : 0.0f;
+}
+
+// How well `count` samples of x repeat after each of five lags, `lag` - 2 to `lag` + 2: the
+// normalised correlation of x with x that lag later, into `repeats` (as NormalisedRepeat gives
+// each), in one pass over the samples. x must hold count + lag + 2 samples. The energies of the
+// later runs follow from the first's by the samples that enter and leave.
+inline void RepeatsNear(const float* x, int32_t count, int32_t lag, float* repeats) {
+  const float* y = x + lag - 2;
+  float xy[5] = {}, xx = 0.0f, yy = 0.0f;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  __m128 p0 = _mm_setzero_ps(), p1 = _mm_setzero_ps(), p2 = _mm_setzero_ps(), p3 = _mm_setzero_ps();
+  __m128 p4 = _mm_setzero_ps(), e = _mm_setzero_ps(), f = _mm_setzero_ps();
+  for (; i + 4 <= count; i += 4) {
+    const __m128 a = _mm_loadu_ps(x + i);
+    const __m128 b0 = _mm_loadu_ps(y + i);
+    p0 = _mm_add_ps(p0, _mm_mul_ps(a, b0));
+    p1 = _mm_add_ps(p1, _mm_mul_ps(a, _mm_loadu_ps(y + i + 1)));
+    p2 = _mm_add_ps(p2, _mm_mul_ps(a, _mm_loadu_ps(y + i + 2)));
+    p3 = _mm_add_ps(p3, _mm_mul_ps(a, _mm_loadu_ps(y + i + 3)));
+    p4 = _mm_add_ps(p4, _mm_mul_ps(a, _mm_loadu_ps(y + i + 4)));
+    e = _mm_add_ps(e, _mm_mul_ps(a, a));
+    f = _mm_add_ps(f, _mm_mul_ps(b0, b0));
+  }
+  alignas(16) float lanes[28];
+  _mm_store_ps(lanes, p0);
+  _mm_store_ps(lanes + 4, p1);
+  _mm_store_ps(lanes + 8, p2);
+  _mm_store_ps(lanes + 12, p3);
+  _mm_store_ps(lanes + 16, p4);
+  _mm_store_ps(lanes + 20, e);
+  _mm_store_ps(lanes + 24, f);
+  for (int k = 0; k < 5; ++k) xy[k] = (lanes[4 * k] + lanes[4 * k + 1]) + (lanes[4 * k + 2] + lanes[4 * k + 3]);
+  xx = (lanes[20] + lanes[21]) + (lanes[22] + lanes[23]);
+  yy = (lanes[24] + lanes[25]) + (lanes[26] + lanes[27]);
+#endif
+  for (; i < count; ++i) {
+    for (int k = 0; k < 5; ++k) xy[k] += x[i] * y[i + k];
+    xx += x[i] * x[i];
+    yy += y[i] * y[i];
+  }
+  double energy = double(yy);
+  for (int k = 0; k < 5; ++k) {
+    const double energies = double(xx) + energy;
+    repeats[k] = energies > 0.0 ? float(2.0 * double(xy[k]) / energies) : 0.0f;
+    energy += double(y[count + k]) * y[count + k] - double(y[k]) * y[k];
+  }
+}
+
 // The vertex of the parabola through three values a step apart, the middle one `here`: its offset
 // from the middle in steps, held to -limit to limit (0 where the three bend no peak), and its height.
 struct ParabolaVertex {
@@ -35,6 +123,26 @@ inline ParabolaVertex VertexThrough(float below, float here, float above, float 
   if (!(curve < 0.0f)) return ParabolaVertex{0.0f, here};
   const float offset = std::clamp(0.5f * (below - above) / curve, -limit, limit);
   return ParabolaVertex{offset, here - 0.125f * (below - above) * (below - above) / curve};
+}
+
+// The vertex of the quartic through five values at -2 .. 2 (the middle one the largest of the
+// middle three), between -0.5 and 0.5, by Newton's steps from `guess`; the guess where they leave
+// that span. A correlation's peak sampled a lag apart is no parabola once a voice's upper
+// harmonics make it narrow: a C6 with harmonics to 8 kHz was placed 0.3 cents flat by the
+// parabola; the quartic follows it to a twentieth of that.
+inline float QuarticVertex(const float* v, float guess) {
+  const double c1 = (double(v[0]) - 8.0 * v[1] + 8.0 * v[3] - v[4]) / 12.0;
+  const double c2 = (-double(v[0]) + 16.0 * v[1] - 30.0 * v[2] + 16.0 * v[3] - v[4]) / 24.0;
+  const double c3 = (-double(v[0]) + 2.0 * v[1] - 2.0 * v[3] + v[4]) / 12.0;
+  const double c4 = (double(v[0]) - 4.0 * v[1] + 6.0 * v[2] - 4.0 * v[3] + v[4]) / 24.0;
+  double x = guess;
+  for (int step = 0; step < 4; ++step) {
+    const double slope = c1 + x * (2.0 * c2 + x * (3.0 * c3 + x * 4.0 * c4));
+    const double curve = 2.0 * c2 + x * (6.0 * c3 + x * 12.0 * c4);
+    if (!(curve < 0.0)) return guess;
+    x -= slope / curve;
+  }
+  return x >= -0.5 && x <= 0.5 ? float(x) : guess;
 }
 
 }  // namespace tarvo

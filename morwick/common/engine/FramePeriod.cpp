@@ -4,10 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "EngineArithmetic.h"
 #include "ZAutocorrelation.h"
 
@@ -95,26 +91,6 @@ CorrelationPeak ClimbToPeak(int32_t start, int32_t span, const Correlation& corr
     }
   }
   return CorrelationPeak{lag, here, VertexThrough(correlationAt(lag - 1), here, correlationAt(lag + 1), 0.5f).offset};
-}
-
-// The vertex of the quartic through five values at -2 .. 2 (the middle one the largest of the
-// middle three), between -0.5 and 0.5, by Newton's steps from `guess`; the guess where they leave
-// that span. A correlation's peak sampled a lag apart is no parabola once a voice's upper
-// harmonics make it narrow: a C6 with harmonics to 8 kHz was placed 0.3 cents flat by the
-// parabola; the quartic follows it to a twentieth of that.
-float QuarticVertex(const float* v, float guess) {
-  const double c1 = (double(v[0]) - 8.0 * v[1] + 8.0 * v[3] - v[4]) / 12.0;
-  const double c2 = (-double(v[0]) + 16.0 * v[1] - 30.0 * v[2] + 16.0 * v[3] - v[4]) / 24.0;
-  const double c3 = (-double(v[0]) + 2.0 * v[1] - 2.0 * v[3] + v[4]) / 12.0;
-  const double c4 = (double(v[0]) - 4.0 * v[1] + 6.0 * v[2] - 4.0 * v[3] + v[4]) / 24.0;
-  double x = guess;
-  for (int step = 0; step < 4; ++step) {
-    const double slope = c1 + x * (2.0 * c2 + x * (3.0 * c3 + x * 4.0 * c4));
-    const double curve = 2.0 * c2 + x * (6.0 * c3 + x * 12.0 * c4);
-    if (!(curve < 0.0)) return guess;
-    x -= slope / curve;
-  }
-  return x >= -0.5 && x <= 0.5 ? float(x) : guess;
 }
 
 }  // namespace
@@ -508,40 +484,10 @@ int32_t FramePeriod::RepeatLength(int32_t lag) const {
   return std::min(windowLength - lag, std::max(kRepeatPeriods * lag, kRepeatSamples));
 }
 
-// The three sums in one pass over both runs, four samples to a vector and two vectors a step.
 float FramePeriod::FrameRepeat(int32_t from, int32_t lag, int32_t count) const {
   if (from < 0) CopyLead(lead);
   const float* x = frameSamples.data() + leadCapacity + from;
-  const float* y = x + lag;
-  float xy = 0.0f, xx = 0.0f, yy = 0.0f;
-  int32_t i = 0;
-#if defined(__SSE2__)
-  __m128 xy0 = _mm_setzero_ps(), xy1 = _mm_setzero_ps(), xx0 = _mm_setzero_ps(), xx1 = _mm_setzero_ps();
-  __m128 yy0 = _mm_setzero_ps(), yy1 = _mm_setzero_ps();
-  for (; i + 8 <= count; i += 8) {
-    const __m128 a0 = _mm_loadu_ps(x + i), a1 = _mm_loadu_ps(x + i + 4);
-    const __m128 b0 = _mm_loadu_ps(y + i), b1 = _mm_loadu_ps(y + i + 4);
-    xy0 = _mm_add_ps(xy0, _mm_mul_ps(a0, b0));
-    xy1 = _mm_add_ps(xy1, _mm_mul_ps(a1, b1));
-    xx0 = _mm_add_ps(xx0, _mm_mul_ps(a0, a0));
-    xx1 = _mm_add_ps(xx1, _mm_mul_ps(a1, a1));
-    yy0 = _mm_add_ps(yy0, _mm_mul_ps(b0, b0));
-    yy1 = _mm_add_ps(yy1, _mm_mul_ps(b1, b1));
-  }
-  alignas(16) float lanes[12];
-  _mm_store_ps(lanes, _mm_add_ps(xy0, xy1));
-  _mm_store_ps(lanes + 4, _mm_add_ps(xx0, xx1));
-  _mm_store_ps(lanes + 8, _mm_add_ps(yy0, yy1));
-  xy = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-  xx = (lanes[4] + lanes[5]) + (lanes[6] + lanes[7]);
-  yy = (lanes[8] + lanes[9]) + (lanes[10] + lanes[11]);
-#endif
-  for (; i < count; ++i) {
-    xy += x[i] * y[i];
-    xx += x[i] * x[i];
-    yy += y[i] * y[i];
-  }
-  return NormalisedCorrelation(xy, double(xx) + double(yy));
+  return NormalisedRepeat(x, x + lag, count);
 }
 
 // ---------------------------------------------------------------------------------------------
