@@ -865,12 +865,24 @@ int32_t PsolaClass::BestCandidate() const {
   float bests[kSumLanes];
   std::fill(bests, bests + kSumLanes, -1000000.0f);
   int32_t c = 0;
+#if defined(__SSE2__)
+  // max(score, best) answers the best where the score is not a number, as the comparison below.
+  static_assert(kSumLanes == 8, "two vectors of four lanes");
+  __m128 low = _mm_loadu_ps(bests), high = _mm_loadu_ps(bests + 4);
+  for (; c + kSumLanes <= gridSize; c += kSumLanes) {
+    low = _mm_max_ps(_mm_loadu_ps(scores + c), low);
+    high = _mm_max_ps(_mm_loadu_ps(scores + c + 4), high);
+  }
+  _mm_storeu_ps(bests, low);
+  _mm_storeu_ps(bests + 4, high);
+#else
   for (; c + kSumLanes <= gridSize; c += kSumLanes) {
     for (int j = 0; j < kSumLanes; ++j) {
       const float score = scores[c + j];
       bests[j] = score > bests[j] ? score : bests[j];
     }
   }
+#endif
   for (; c < gridSize; ++c) bests[0] = scores[c] > bests[0] ? scores[c] : bests[0];
   float best = bests[0];
   for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
