@@ -1,0 +1,124 @@
+// The engine under each pitch range of the product, for the tests that correct tones there: the
+// ranges as the bay hands them over, a tone corrected chromatically at once under one of them, and
+// how steadily an output keeps to its note. Only the engine's tests include this header.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "PitchTracker.h"
+#include "PsolaClass.h"
+#include "TestSignals.h"
+
+namespace tarvo {
+namespace test {
+namespace ranges {
+
+inline const float kRangeRate = 44100.0f;
+inline const int kRangeBlock = 512;
+
+inline double MidiHz(int note) { return 440.0 * std::exp2((note - 69) / 12.0); }
+
+inline double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+struct RangeRow {
+  const char* name;
+  float lowHz, highHz;  // as the bay hands the range over
+  int bottom, top;      // notes, MIDI numbers
+  double tolerance;     // cents: the median detected pitch
+};
+
+// The bay's ranges, each from its bottom note to its top note. The upper register is held to
+// 1500 Hz by the engine, so its top note is F#6.
+inline const RangeRow kRanges[] = {
+    {"Normal (D2 - E6)", 73.0f, 1318.0f, 38, 88, 2.0},
+    {"Male (D2 - B4)", 73.0f, 494.0f, 38, 71, 2.0},
+    {"Female (E3 - E6)", 165.0f, 1318.0f, 52, 88, 2.0},
+    {"Lower Register (E0 - E4)", 20.0f, 330.0f, 16, 64, 2.0},
+    {"Upper Register (E4 - D#7)", 330.0f, 1500.0f, 64, 90, 2.0},
+};
+
+// The output of `frames` samples made by `make` (which is asked for that many and the engine's
+// latency more) through an engine set to a range, corrected chromatically at once, from the first
+// sample after the latency.
+template <typename Make>
+std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Make& make) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  PsolaClass engine;
+  if (!engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock)) return {};
+  engine.SetPitchRange(range.lowHz, range.highHz);
+  engine.SetScale(chromatic, 11);
+  engine.SetCorrectionTime(0.0f);
+  engine.SetCorrectionEnabled(true);
+  std::vector<float> tone = make(size_t(engine.GetLatency()) + frames);
+  tone.resize((tone.size() / kRangeBlock + 1) * kRangeBlock, 0.0f);
+  std::vector<float> out(tone.size()), right(kRangeBlock);
+  for (size_t b = 0; b < tone.size() / kRangeBlock; ++b) {
+    float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
+    float* outputs[2] = {out.data() + b * kRangeBlock, right.data()};
+    engine.Process(inputs, outputs, kRangeBlock);
+  }
+  out.erase(out.begin(), out.begin() + engine.GetLatency());
+  out.resize(frames);
+  return out;
+}
+
+inline std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
+  return CorrectedUnder(range, spec.frames, [&spec](size_t frames) {
+    ToneSpec input = spec;
+    input.frames = frames;
+    return HarmonicTone(input);
+  });
+}
+
+// A sawtooth made sample by sample, as sox's synth and simple synthesisers make it: each sample
+// the wave's value at its time, so the jump falls between samples and its partials above half the
+// rate fold back. Its periods are whole numbers of samples, by turns one longer and one shorter.
+inline std::vector<float> SampledSawtooth(double hertz, size_t frames) {
+  std::vector<float> wave(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const double phase = double(i) * hertz / double(kRangeRate);
+    wave[i] = float(0.3 * (2.0 * (phase - std::floor(phase)) - 1.0));
+  }
+  return wave;
+}
+
+// How far a corrected output strays from its note (or, with `nearestNote`, from the nearest note
+// of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` a hop of 256 samples
+// apart from 0.3 s to the end: frames beyond 3 and 5 cents, and the worst. Windows of
+// `windowFrames` instead look for the pitch within a fifth of the note only.
+struct Steadiness {
+  int beyond3 = 0, beyond5 = 0;
+  double worst = 0.0;
+};
+inline Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, bool nearestNote = false,
+                        size_t windowFrames = 0) {
+  tarvo::test::PitchTrackerSettings settings;
+  settings.windowFrames = windowFrames ? windowFrames : size_t(3.0 * kRangeRate / noteHz);
+  settings.minHz = windowFrames ? noteHz / 1.5 : 2.0 * kRangeRate / double(settings.windowFrames - 70);
+  settings.maxHz = windowFrames ? noteHz * 1.5 : 4.0 * noteHz;
+  settings.hopFrames = 256;
+  Steadiness s;
+  for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(kRangeRate, settings).Track(out)) {
+    if (frame.timeSeconds < 0.3) continue;
+    double cents = 1e9;
+    if (frame.estimate.voiced()) {
+      cents = CentsBetween(frame.estimate.frequencyHz, noteHz);
+      if (nearestNote) cents -= 100.0 * std::round(cents / 100.0);
+      cents = std::fabs(cents);
+    }
+    s.beyond3 += cents > 3.0;
+    s.beyond5 += cents > 5.0;
+    s.worst = std::max(s.worst, cents);
+  }
+  return s;
+}
+
+
+}  // namespace ranges
+}  // namespace test
+}  // namespace tarvo
