@@ -231,9 +231,12 @@ void FramePeriod::CopyLead(int32_t samples) const {
 const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   FindSound();
-  // A voice sung a little outside the range is looked for too.
+  // A voice sung a little outside the range is looked for too, down to the lowest a voice of the
+  // range may sing: a range's bottom note sung with a vibrato of half a semitone reaches below the
+  // range at each low point, where a search that stopped two coarse lags past the range's longest
+  // period found no peak, and a near-sine on D2 under "Male" went uncorrected there, 35 cents flat.
   const int32_t first = std::max(1, shortestPeriod / lagStep - 1);
-  const int32_t last = std::min(lagCount - 2, longestPeriod / lagStep + 2);
+  const int32_t last = std::min(lagCount - 2, int32_t(sampleRate / lowestVoice) / lagStep + 2);
   if (!transform || first >= last || !FillLags(power, bins, last)) return reading;
 
   // The local maxima, each with its height and place between the coarse lags by the parabola
