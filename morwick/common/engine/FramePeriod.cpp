@@ -45,6 +45,10 @@ const float kRepeatsVoiced = 0.9f;
 const float kTonalAperiodicity = 0.5f;
 // A voice of the range lies no lower than this factor below its lowest pitch.
 const float kHalfSemitoneBelow = 0.97153009f;  // 2^(-1/24)
+// No voice lies below 20 Hz, the longest period the engine is sized for. The lowest range starts
+// there, half a semitone below its bottom note E0; half a semitone further down, tones 75 cents
+// below E0 were taken for its voices and corrected.
+const float kLowestVoice = 20.0f;
 // A voice that goes on from a frame near the range's lowest pitch is the range's down to a semitone
 // below it: the lowest note sung with a vibrato of half a semitone reaches the boundary above at
 // each low point, where frames read on either side of it were corrected and let go by turns.
@@ -159,7 +163,7 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   shortestPeriod = int32_t(rate / highestPitch);
   longestPeriod = int32_t(rate / lowestPitch);
   this->lowestPitch = lowestPitch;
-  lowestVoice = lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow);
+  lowestVoice = std::max(kLowestVoice, lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow));
   lead = std::min(leadCapacity, longestPeriod / 2);
   placementLead = std::min(leadCapacity, std::max(longestPeriod, kRepeatSamples));
   periodicStride = 1;

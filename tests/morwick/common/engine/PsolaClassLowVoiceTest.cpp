@@ -40,3 +40,38 @@ TEST(PsolaClassLowVoices, ANearSineOnARangesBottomNoteWithAVibratoIsCorrectedAsU
     EXPECT_LE(at.worst, below.worst + 3.0) << "under Lower Register: " << below.worst;
   }
 }
+
+// The lowest range starts at 20 Hz, half a semitone below its bottom note E0, and a voice of a
+// range could lie half a semitone below the range's lowest pitch: tones 75 cents below E0 were
+// taken for the range's voices and corrected by 25 cents, in every frame. No voice lies below
+// 20 Hz, the longest period the engine is sized for: those tones pass, and no block's read-outs
+// show anything read.
+TEST(PsolaClassLowVoices, AToneBelowTheLowestRangesBottomNoteIsNoVoiceOfIt) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  const RangeRow& lower = kRanges[3];
+  const std::vector<double> sawtooth;  // partials 1/k up to 8 kHz
+  const std::vector<double> oo = {1.0, 0.5, 0.3, 0.2, 0.1};
+  for (const std::vector<double>* partials : {&sawtooth, &oo}) {
+    SCOPED_TRACE(partials == &oo ? "oo" : "sawtooth");
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+    engine.SetPitchRange(lower.lowHz, lower.highHz);
+    engine.SetScale(chromatic, 11);
+    engine.SetCorrectionTime(0.0f);
+    engine.SetCorrectionEnabled(true);
+    ToneSpec spec;
+    spec.frequencyHz = MidiHz(16) * std::exp2(-75.0 / 1200.0);
+    spec.partialGains = *partials;
+    spec.frames = size_t(engine.GetLatency()) + size_t(1.5 * kRangeRate);
+    std::vector<float> tone = HarmonicTone(spec);
+    std::vector<float> left(kRangeBlock), right(kRangeBlock);
+    int read = 0;
+    for (size_t b = 0; b < tone.size() / kRangeBlock; ++b) {
+      float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kRangeBlock);
+      read += engine.GetCorrectionCents() != 0.0f || engine.GetInputPitch() != 700.0f;
+    }
+    EXPECT_EQ(read, 0) << "blocks whose read-outs show a voice";
+  }
+}
