@@ -60,6 +60,19 @@ const float kHighestPitchCeiling = 1500.0f;
 const float kShortFrameLowest = 73.0f;
 const float kShortFrameTop = 1950.0f;
 
+// A voice's analysis marks step by the interval after which it repeats, looked for this share of
+// the period read either side of it (about half a semitone), and compared over a period or, for
+// short periods, this many samples.
+const float kIntervalSpan = 0.03f;
+const int32_t kIntervalSamples = 32;
+// The correlation below which the input around a mark is taken not to repeat.
+const float kIntervalRepeats = 0.5f;
+// A voice's edge is its analysis marks' anchor where it is this narrow beside the period: the
+// spread of where the two cycles change together, as a share of the period.
+const float kEdgeSpread = 0.035f;
+// How far, as a share of the period, a voice's mark moves towards its edge at one step.
+const double kEdgeStep = 0.25;
+
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
     (PsolaClass::kCandidateCount + PsolaClass::kSearchLanes - 1) / PsolaClass::kSearchLanes;
@@ -214,7 +227,10 @@ void PsolaClass::SetCorrectionEnabled(bool enabled) {
   correctionEnabled = enabled;
 }
 
-void PsolaClass::SetReferenceChannel(short channel) { analysisChannel = channel; }
+void PsolaClass::SetReferenceChannel(short channel) {
+  analysisChannel = channel;
+  lastStepMark = -1.0;
+}
 
 void PsolaClass::SetTransposeEnabled(bool enabled) { transposeEnabled = enabled; }
 
@@ -465,6 +481,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   analysisWindow.Assign(size_t(windowCapacity));
   grainWindow.Assign(size_t(grainCapacity));
   for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
+  markSamples.Assign(size_t(grainCapacity));
 
   const size_t history = size_t(float(inputRingLength) / float(blockSize)) + 1;
   // A slot for every block the input ring can hold a sample of.
@@ -507,6 +524,7 @@ void PsolaClass::Reset() {
 
 // The rings are silent up to the next input sample.
 void PsolaClass::ForgetTheSound() {
+  lastStepMark = -1.0;
   silentBefore = inputPosition;
   for (int c = 0; c < 2; ++c) inSilence[c] = true;
 }
@@ -1115,6 +1133,24 @@ float PsolaClass::ValueAt(const std::vector<float>& history, const HistoryPoint&
 // it, and a two-period grain cut around that mark is added into the output centred on the
 // synthesis mark. Every grain whose synthesis mark lies before the sample clock is placed now:
 // its samples all lie after the last output sample emitted and before the newest input sample.
+//
+// A voice's marks are pitch-synchronous. The output repeats each grain's cycle at the spacing of
+// the synthesis marks, so it is heard at that spacing only where the analysis marks step through
+// the input by whole cycles of the voice; a step longer or shorter than the cycle shifts the
+// output's pitch by as much. The periods read from the frames are means over a frame, a block
+// apart, and a voice with a vibrato changes its cycle within one: at E0 with a 30-cent vibrato
+// the period read missed the cycle a mark stepped over by up to 16 cents, and the output wandered
+// as far from its note, more or less by where the tone's first grain fell. So a voice's mark steps
+// by the interval after which the input around it repeats (VoiceInterval), and moves towards the
+// voice's sharpest edge where it has one (SharpestEdgeNear), where a cycle's length is the same
+// whichever cycle a mark starts in. Both it and the synthesis marks' spacing follow the period
+// read halfway along the step, the pitch the correction aims from: the interval is looked for
+// around it, and the spacing is that period over the ratio, which lands the output on its note
+// whatever that reading's error. Read in two places, a reading an octave off in one of them (a
+// voice with a weak fundamental) set the grains a cycle apart and the marks half of one, and the
+// output was heard an octave off. Where nothing is corrected, the interval over the ratio keeps
+// the voice's own cycles. Where the input holds no voice the marks step by the period read, as the
+// synthesis marks do.
 void PsolaClass::Synthesize(const int* channels, int count) {
   const float transposition = transposeEnabled ? pitchFactor : 1.0f;
   const float formantReading = transposeEnabled ? formantFactor : 1.0f;
@@ -1122,13 +1158,7 @@ void PsolaClass::Synthesize(const int* channels, int count) {
 
   if (clock > synthesisMark) {
     while (synthesisMark < clock) {
-      HistoryPoint at = Locate(analysisMark);
-      float period = ValueAt(periodHistory, at);
-      while (std::fabs(analysisMark + period - synthesisMark) < std::fabs(analysisMark - synthesisMark)) {
-        analysisMark += period;
-        at = Locate(analysisMark);
-        period = ValueAt(periodHistory, at);
-      }
+      MarkStep step = MoveAnalysisMark();
       // A grain that starts, on either side, in a silence or in the first block of the sound after
       // it is cut where it is placed: a sound that starts from silence comes out in time and in
       // shape with its input for its first block, and the correction's grains take over from
@@ -1137,48 +1167,166 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       // the first block); with the marks as far apart as the silence before had left them, or
       // a grain's input a few samples from its place, the output jumped there, by up to ten times
       // the input's steps around it.
-      if (StartsAtAnOnset(std::min(analysisMark, synthesisMark), period, channels, count)) {
+      if (StartsAtAnOnset(std::min(analysisMark, synthesisMark), step.period, channels, count)) {
         analysisMark = synthesisMark;
-        at = Locate(analysisMark);
-        period = ValueAt(periodHistory, at);
+        step = StepFrom(analysisMark);
       }
-      const float voicing = ValueAt(voicingHistory, at);
-      const bool voice = ValueAt(voiceHistory, at) > 0.0f;
+      const float voicing = ValueAt(voicingHistory, step.at);
       // The correction compares the note with the pitch the grains hold. The next grain's input
       // lies a period on, so the voice between the two marks, halfway along the step, sets the
       // pitch the output is heard at. A frame is entered one block before its centre, so the
       // history holds that pitch a block earlier. Read at the mark itself, the correction ran a
-      // block ahead of a gliding voice (10 ms: 6 cents at 600 cents/s). The marks' own steps keep
-      // the reading at the mark: they are ratios of two periods read alike.
-      const double heldAt = analysisMark + 0.5 * double(period) - double(blockSize);
-      const float inputPitch = 1.0f / (ValueAt(periodHistory, Locate(heldAt)) / sampleRate);
+      // block ahead of a gliding voice (10 ms: 6 cents at 600 cents/s).
+      const float heldPeriod = step.held;
+      const float inputPitch = 1.0f / (heldPeriod / sampleRate);
       // Where the input holds no voice (noise, silence) the correction aims at no correction, as it
       // does for voicing 0: the held voicing of a breath or a pause was moved to its note like a
       // voice (silence before a phrase by 90 cents, to the note of the period the histories start
       // with). The input read-out holds the pitch of the last mark that held a voice (before the
       // first, the value the engine was made or reset with), and the output read-out is that pitch
       // times the ratio applied at this mark.
-      const float ratio = correctionEnabled ? transposition * CorrectionRatio(inputPitch, voice ? voicing : 0.0f)
-                                            : transposition;
-      if (voice) inputPitchMeter = inputPitch;
+      const float ratio = correctionEnabled
+                              ? transposition * CorrectionRatio(inputPitch, step.voice ? voicing : 0.0f)
+                              : transposition;
+      if (step.voice) inputPitchMeter = inputPitch;
       outputPitchMeter = inputPitchMeter * ratio;
 
-      if (count > 0) PlaceGrain(channels, count, ratio, period, formantReading);
+      if (count > 0) PlaceGrain(channels, count, ratio, step.period, formantReading);
 
       // The next mark; a step below one sample (only a broken ratio could give one) still moves
       // on, so the loop always ends.
-      float step = ValueAt(periodHistory, Locate(synthesisMark)) / ratio;
-      if (!(step >= 1.0f)) step = 1.0f;
-      synthesisMark += step;
+      float length = ValueAt(periodHistory, Locate(synthesisMark));
+      if (step.voice) length = correctionEnabled ? heldPeriod : float(step.interval);
+      float next = length / ratio;
+      if (!(next >= 1.0f)) next = 1.0f;
+      synthesisMark += next;
     }
   }
 
   // Keep the analysis mark at the period boundary nearest the synthesis mark between blocks.
-  float period = ValueAt(periodHistory, Locate(analysisMark));
-  while (std::fabs(analysisMark + period - synthesisMark) < std::fabs(analysisMark - synthesisMark)) {
-    analysisMark += period;
-    period = ValueAt(periodHistory, Locate(analysisMark));
+  MoveAnalysisMark();
+}
+
+// The analysis mark moves forward only, by whole steps, to the one nearest the synthesis mark; on
+// a tie it stays.
+PsolaClass::MarkStep PsolaClass::MoveAnalysisMark() {
+  MarkStep step = StepFrom(analysisMark);
+  while (std::fabs(analysisMark + step.interval - synthesisMark) < std::fabs(analysisMark - synthesisMark)) {
+    const double next = analysisMark + step.interval;
+    analysisMark = step.repeats ? SharpestEdgeNear(next, step.interval, step.period) : next;
+    step = StepFrom(analysisMark);
   }
+  return step;
+}
+
+// A mark's step is asked for again where the synthesis takes up the mark the last block's catch-up
+// left: the histories and the input it reads no longer change there, so the step is kept.
+PsolaClass::MarkStep PsolaClass::StepFrom(double mark) {
+  if (mark == lastStepMark) return lastStep;
+  MarkStep step;
+  step.at = Locate(mark);
+  step.period = ValueAt(periodHistory, step.at);
+  step.voice = ValueAt(voiceHistory, step.at) > 0.0f;
+  step.held = ValueAt(periodHistory, Locate(mark + 0.5 * double(step.period) - double(blockSize)));
+  step.interval = step.voice ? VoiceInterval(mark, step.held) : 0.0;
+  step.repeats = step.interval > 0.0;
+  if (!step.repeats) step.interval = double(step.voice ? step.held : step.period);
+  lastStepMark = mark;
+  lastStep = step;
+  return step;
+}
+
+const float* PsolaClass::AnalysedSamples(int64_t from, int32_t count) {
+  count = std::min(count, int32_t(markSamples.size()));
+  const uint16_t channel = oneChannel ? 0 : uint16_t(analysisChannel);
+  const int32_t index = RingIndex(double(from), inputRingLength);
+  if (channel <= 1 && index + count <= inputRingLength) return inputRings[channel].data() + index;
+  const AnalysedInput input{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, channel};
+  input.Copy(index, count, markSamples.data());
+  return markSamples.data();
+}
+
+// The correlation of a period of the voice around the mark with the same a lag later, climbed to
+// from `period`, and placed between lags by the quartic through its peak: a sampled sawtooth's
+// peak is narrow, and placed by the parabola its cycles stepped 0.2 samples short.
+double PsolaClass::VoiceInterval(double mark, float period) {
+  const int32_t lag0 = int32_t(period + 0.5f);
+  const int32_t count = std::max(kIntervalSamples, lag0);
+  const int32_t span = std::max(2, int32_t(kIntervalSpan * period));
+  const float* x = AnalysedSamples(int64_t(mark) - count / 2, count + lag0 + span + 6);
+  // Five lags at a time, about the best so far, until the best lies inside them.
+  float v[5];
+  int32_t lag = lag0;
+  RepeatsNear(x, count, lag, v);
+  for (;;) {
+    const int best = int(std::max_element(v, v + 5) - v);
+    if (best >= 1 && best <= 3) {
+      lag += best - 2;
+      if (best != 2) RepeatsNear(x, count, lag, v);
+      break;
+    }
+    lag += best < 2 ? -3 : 3;
+    if (std::abs(lag - lag0) > span) return 0.0;
+    RepeatsNear(x, count, lag, v);
+  }
+  if (!(v[2] >= kIntervalRepeats)) return 0.0;
+  return double(lag) + double(QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset));
+}
+
+// The products of the sample-to-sample changes of the cycle around `mark` and of the one an
+// interval before it: their centre is where the voice changes fastest, cycle after cycle. A voice
+// with a sharp edge has them in a few samples; a smooth one, or noise, across the period.
+double PsolaClass::SharpestEdgeNear(double mark, double interval, float period) {
+  const int32_t lag = int32_t(interval + 0.5);
+  const int32_t count = std::max(kIntervalSamples, int32_t(period + 0.5f));
+  const int64_t from = int64_t(mark) - count / 2;
+  const float* y = AnalysedSamples(from - lag, count + lag + 1) + lag;  // the cycle around `mark`
+  const float* x = y - lag;                                             // the cycle before it
+  // The products' sum, and their first and second moments about the run's middle.
+  const float middle = 0.5f * float(count);
+  float weight = 0.0f, moment = 0.0f, square = 0.0f;
+  int32_t k = 0;
+#if defined(__SSE2__)
+  __m128 w4 = _mm_setzero_ps(), m4 = _mm_setzero_ps(), s4 = _mm_setzero_ps();
+  __m128 place = _mm_setr_ps(0.5f - middle, 1.5f - middle, 2.5f - middle, 3.5f - middle);
+  const __m128 four = _mm_set1_ps(4.0f), zero = _mm_setzero_ps();
+  for (; k + 4 <= count; k += 4) {
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + k + 1), _mm_loadu_ps(x + k));
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + k + 1), _mm_loadu_ps(y + k));
+    const __m128 change = _mm_max_ps(_mm_mul_ps(dx, dy), zero);
+    const __m128 spread = _mm_mul_ps(change, place);
+    w4 = _mm_add_ps(w4, change);
+    m4 = _mm_add_ps(m4, spread);
+    s4 = _mm_add_ps(s4, _mm_mul_ps(spread, place));
+    place = _mm_add_ps(place, four);
+  }
+  alignas(16) float lanes[12];
+  _mm_store_ps(lanes, w4);
+  _mm_store_ps(lanes + 4, m4);
+  _mm_store_ps(lanes + 8, s4);
+  weight = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  moment = (lanes[4] + lanes[5]) + (lanes[6] + lanes[7]);
+  square = (lanes[8] + lanes[9]) + (lanes[10] + lanes[11]);
+#endif
+  for (; k < count; ++k) {
+    const float change = std::max(0.0f, (x[k + 1] - x[k]) * (y[k + 1] - y[k]));
+    const float place = float(k) + 0.5f - middle;
+    weight += change;
+    moment += change * place;
+    square += change * place * place;
+  }
+  if (!(weight > 0.0f)) return mark;
+  const double centre = double(moment) / double(weight);
+  const double spread = std::sqrt(std::max(0.0, double(square) / double(weight) - centre * centre));
+  if (spread > kEdgeSpread * double(period)) return mark;
+  const double edge = double(from) + double(middle) + centre;
+  // The mark moves towards the edge by a quarter period at most: a whole move at a note's change,
+  // where the edge found lies a cycle of the new note away from the step of the old one, put the
+  // mark half a period ahead, the next grain took the same cycle again, and an "E0 - E4" tone
+  // jumping a semitone came out at two thirds of its pitch for a moment.
+  if (!(std::fabs(edge - mark) <= 0.5 * double(period))) return mark;
+  const double most = kEdgeStep * double(period);
+  return mark + std::max(-most, std::min(most, edge - mark));
 }
 
 // One grain: Lg input samples around the analysis mark, windowed, then read at the formant factor

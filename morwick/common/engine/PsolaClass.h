@@ -239,10 +239,34 @@ class PsolaClass {
   // Places the grains for the `count` channels listed (none: the marks and the correction still
   // move on).
   void Synthesize(const int* channels, int count);
+  // Where the analysis mark's next step leads (see Synthesize): the history at the mark, whether
+  // it holds a voice, and the interval to the next mark.
+  struct MarkStep {
+    HistoryPoint at;
+    float period;     // samples: read at the mark
+    float held;       // samples: read halfway along the step, the period the grains hold
+    bool voice;
+    bool repeats;     // the voice around the mark repeats after `interval`, found on the input
+    double interval;  // samples: that, or `held` for a voice that does not repeat, or `period`
+  };
+  // Moves the analysis mark forward by whole steps to the one nearest the synthesis mark, and
+  // answers the step from there.
+  MarkStep MoveAnalysisMark();
+  MarkStep StepFrom(double mark);
   void PlaceGrain(const int* channels, int count, float ratio, float period, float formantReading);
   // The first `length` grain window weights for a grain whose mark lies `phi` past a sample.
   void FillGrainWindow(int32_t length, float phi);
   HistoryPoint Locate(double position) const;
+  // The interval after which the voice around `mark` repeats: the lag, within kIntervalSpan of
+  // `period` and between samples, at which a period of the analysed channel around the mark
+  // correlates best with the same that lag later; 0 where nothing there repeats (samples).
+  double VoiceInterval(double mark, float period);
+  // `mark`, moved towards the voice's sharpest edge where it has one (the jump of a sawtooth, a
+  // glottal pulse) within half a period: where the cycles around `mark` and `interval` before it
+  // change fastest together, when that is narrow beside the period (absolute position).
+  double SharpestEdgeNear(double mark, double interval, float period);
+  // `count` samples of the analysed channel from absolute position `from`, in markSamples.
+  const float* AnalysedSamples(int64_t from, int32_t count);
   static float ValueAt(const std::vector<float>& history, const HistoryPoint& point);
   int32_t FrameIndex(int framesBack) const;
   size_t BinIndex(int32_t candidate, int32_t harmonic) const {
@@ -334,6 +358,10 @@ class PsolaClass {
   ZZeroedArray<float> grainWindow;  // grainCapacity weights of the current grain
   int32_t grainCapacity;        // samples in the longest grain: 4 x period20Hz + 2
   ZZeroedArray<float> grains[2];    // grainCapacity windowed input samples per channel
+  ZZeroedArray<float> markSamples;  // grainCapacity: the analysed channel around an analysis mark,
+                                    // summed or across the ring's end, for its interval and edge
+  MarkStep lastStep{};              // the step StepFrom found last
+  double lastStepMark = -1.0;       // the mark it was found for; none below 0
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples

@@ -22,6 +22,31 @@ using namespace tarvo::test::ranges;
 
 }  // namespace
 
+// A voice's period changes within a frame where it sings a vibrato, and the more so the lower it
+// is: the periods read a block apart missed the cycle a mark stepped over by up to 16 cents at E0
+// with a 30-cent vibrato, and the output, heard at the synthesis marks' spacing only where the
+// analysis marks step through whole cycles of the input, wandered as far from its note. Where it
+// wandered depended on where the tone's first grain fell: 0 to 330 frames of 520 beyond 5 cents
+// with the silence before the tone. A voice's marks now step by the interval after which it
+// repeats, from its sharpest edge, and the output keeps to its note whatever the silence before.
+TEST(PsolaClassLowVoices, ALowVoiceWithAVibratoIsCorrectedOntoItsNoteWhereverItsFirstGrainFalls) {
+  const RangeRow& lower = kRanges[3];
+  for (const size_t silence : {0, 163, 485, 1014}) {
+    SCOPED_TRACE(testing::Message() << silence << " samples of silence before the tone");
+    ToneSpec spec;
+    spec.frequencyHz = MidiHz(16);  // E0
+    spec.vibratoCents = 30.0;
+    const std::vector<float> out = CorrectedUnder(lower, size_t(2.5 * kRangeRate), [&](size_t frames) {
+      spec.frames = frames - silence;
+      return Concatenate({Silence(silence), HarmonicTone(spec)});
+    });
+    const std::vector<float> tone(out.begin() + long(silence), out.end());
+    const Steadiness at = SteadinessOn(tone, MidiHz(16));
+    EXPECT_EQ(at.beyond5, 0) << "worst " << at.worst << " cents";
+    EXPECT_LE(at.worst, 3.0);
+  }
+}
+
 // A range's bottom note sung with a vibrato of half a semitone reaches below the range at each low
 // point. The frame's own period was looked for only two coarse lags past the range's longest, so
 // there it found none, and a near-sine on D2 under "Male" and "Normal" was let go at each low
