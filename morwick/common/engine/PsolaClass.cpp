@@ -54,11 +54,10 @@ const int kSpectrumDecimationLog2 = 2;
 // pitch, which is held to the ceiling (Hz): the spectrum is never read above 2250 Hz.
 const float kTopFrequencyFactor = 1.5f;
 const float kHighestPitchCeiling = 1500.0f;
-// A range that starts at or above this pitch (Hz) reads its voices in frames of about two of
-// their periods, and its band reaches no lower than the top of the engine's own default range
-// (1.5 x 1300 Hz).
-const float kShortFrameLowest = 73.0f;
-const float kShortFrameTop = 1950.0f;
+// The band holds at least this many harmonics of the range's lowest pitch, as far as the top of the
+// engine's own default range (1.5 x 1300 Hz), as the default range's band does (1950 / 73).
+const float kLowestHarmonics = 26.7f;
+const float kDefaultTop = 1950.0f;
 
 // A voice's analysis marks step by the interval after which it repeats, looked for this share of
 // the period read either side of it (about half a semitone), and compared over a period or, for
@@ -291,15 +290,14 @@ void PsolaClass::UpdateSmoothingCoefficient() {
   }
 }
 
-// The band reaches 1.5 times the highest pitch. In the short frames of a range that starts at
-// 73 Hz or above, a low voice's harmonics lie too close for the window to part them and its
-// formants stand out; where the band then ends below the default range's (a range up to 494 Hz
-// looks up to 741 Hz), the scores read male voices at the third or fourth harmonic that lies on
-// their first formant, which a band up to 1950 Hz shows to be one harmonic of many. Such a band
-// reaches 1950 Hz. The long frames of a range reaching lower part those harmonics.
+// The band reaches 1.5 times the highest pitch, and holds as many harmonics of the lowest pitch as
+// the default range's does, up to its top. A low voice's frames hold two or three of its periods:
+// its harmonics lie too close for the window to part them and its formants stand out, and on a
+// band that holds few of them (a range up to 494 Hz looks up to 741 Hz, ten harmonics of 73 Hz)
+// the scores read male voices at the harmonic that lies on their first formant, four to seven
+// times their pitch into a creak, where a band up to 1950 Hz shows it to be one harmonic of many.
 void PsolaClass::UpdateRangeSizes() {
-  topFrequency = kTopFrequencyFactor * highestPitch;
-  if (lowestPitch >= kShortFrameLowest) topFrequency = std::max(topFrequency, kShortFrameTop);
+  topFrequency = std::max(kTopFrequencyFactor * highestPitch, std::min(kDefaultTop, kLowestHarmonics * lowestPitch));
   shortestPeriod = int32_t(sampleRate / highestPitch);
   longestPeriod = int32_t(sampleRate / lowestPitch);
   windowLength = int32_t(double(float(longestPeriod) * windowFactor) + 0.5);

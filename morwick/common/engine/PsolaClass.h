@@ -301,7 +301,7 @@ class PsolaClass {
   float highestPitch;           // Hz
   float pitchShift;             // octaves
   float pitchFactor;            // 2^pitchShift, the frequency ratio of the transposition
-  float topFrequency;           // Hz: the top of the band looked at, 1.5 x highestPitch (at least 1950 for a range from 73 Hz)
+  float topFrequency;           // Hz: the top of the band looked at (UpdateRangeSizes)
   int32_t shortestPeriod;       // samples: rate / highestPitch
   int32_t longestPeriod;        // samples: rate / lowestPitch
   int32_t period20Hz;           // samples: the longest period the engine is sized for

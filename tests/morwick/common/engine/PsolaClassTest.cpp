@@ -548,30 +548,45 @@ TEST(PsolaClassDetection, ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLa
 
 // "Male (D2 - B4)" looked only up to 741 Hz. In its frames of two 73 Hz periods a male voice's
 // harmonics are not parted and its first formant stands out, and on so short a band the scores read
-// the voice at the third harmonic that lies on the formant: in 16 frames of this fixture 255 to
+// the voice at the third harmonic that lies on the formant: in 16 frames of the first fixture 255 to
 // 268 Hz where the default range read the voice at 85 to 89 Hz, and the correction was taken from
-// the third. A range from 73 Hz now looks at least as high as the default range, and no frame that
-// both read as a voice reads a multiple of the default range's pitch. The fixture is 1.1 s of an
-// espeak-ng male voice ("-v en+m4 -s 90 -p 35", raw 16-bit little-endian mono at 44.1 kHz).
+// the third. A range's band now holds as many harmonics of its lowest pitch as the default range's
+// does (up to its top), and no frame that both read as a voice reads a multiple of the default
+// range's pitch: under the preset, and under a range between the presets, where a band of 1.5
+// times 400 Hz read a voice going into a creak at a harmonic on its formant. The first fixture is
+// 1.1 s of an espeak-ng male voice ("-v en+m4 -s 90 -p 35", raw 16-bit little-endian mono at
+// 44.1 kHz); the second is the one falling into creak above.
 TEST(PsolaClassDetection, AMaleVoiceIsReadUnderMaleAtThePitchTheDefaultRangeReads) {
-  const Floats voice = ReadVoice("male-voice-read-at-its-third.s16");
-  std::unique_ptr<PsolaClass> male = NewEngine(), normal = NewEngine();
-  male->SetPitchRange(73.0f, 494.0f);
-  normal->SetPitchRange(73.0f, 1318.0f);
-  Floats in = voice;
-  in.resize((in.size() / kBlock) * kBlock);
-  Floats out[2] = {Floats(kBlock), Floats(kBlock)};
-  std::vector<int> multiples;  // blocks whose frame Male reads at 1.8 times Normal's pitch or above
-  for (size_t b = 0; b < in.size() / kBlock; ++b) {
-    float* inputs[2] = {in.data() + b * kBlock, in.data() + b * kBlock};
-    float* outputs[2] = {out[0].data(), out[1].data()};
-    male->Process(inputs, outputs, kBlock);
-    normal->Process(inputs, outputs, kBlock);
-    if (male->GetFrameVoice(0) > 0.0f && normal->GetFrameVoice(0) > 0.0f &&
-        male->GetDetectedPitch() >= 1.8f * normal->GetDetectedPitch())
-      multiples.push_back(int(b));
+  const struct {
+    const char* fixture;
+    float lowHz, highHz;
+  } rows[] = {
+      {"male-voice-read-at-its-third.s16", 73.0f, 494.0f},
+      {"male-voice-into-creak.s16", 73.0f, 494.0f},
+      {"male-voice-read-at-its-third.s16", 80.0f, 400.0f},
+      {"male-voice-into-creak.s16", 80.0f, 400.0f},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.fixture << " under " << row.lowHz << " to " << row.highHz << " Hz");
+    const Floats voice = ReadVoice(row.fixture);
+    std::unique_ptr<PsolaClass> male = NewEngine(), normal = NewEngine();
+    male->SetPitchRange(row.lowHz, row.highHz);
+    normal->SetPitchRange(73.0f, 1318.0f);
+    Floats in = voice;
+    in.resize((in.size() / kBlock) * kBlock);
+    Floats out[2] = {Floats(kBlock), Floats(kBlock)};
+    std::vector<int> multiples;  // blocks whose frame Male reads at 1.8 times Normal's pitch or above
+    for (size_t b = 0; b < in.size() / kBlock; ++b) {
+      float* inputs[2] = {in.data() + b * kBlock, in.data() + b * kBlock};
+      float* outputs[2] = {out[0].data(), out[1].data()};
+      male->Process(inputs, outputs, kBlock);
+      normal->Process(inputs, outputs, kBlock);
+      if (male->GetFrameVoice(0) > 0.0f && normal->GetFrameVoice(0) > 0.0f &&
+          male->GetDetectedPitch() >= 1.8f * normal->GetDetectedPitch())
+        multiples.push_back(int(b));
+    }
+    EXPECT_TRUE(multiples.empty()) << testing::PrintToString(multiples);
   }
-  EXPECT_TRUE(multiples.empty()) << testing::PrintToString(multiples);
 }
 
 // In the default range (73 to 1318 Hz, the band up to 1977 Hz) a voice above 988 Hz has its
