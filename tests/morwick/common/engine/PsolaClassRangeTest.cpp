@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -317,6 +318,39 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
       }
     }
     EXPECT_LT(worst, 0.03 * spec.amplitude) << "at " << double(at) / row.rate << " s";
+  }
+}
+
+// A frame at a tone's onset holds the silence before it, and compared within its sound it can
+// repeat after a lag just inside the range about as well as after the tone's own period below it:
+// a near-sine 75 cents below "Male" (and "Normal") after silence was read as a voice at 75 Hz in
+// its onset frame. A reading within a semitone above the range's bottom is checked against the
+// periods below the range, and no frame of the tone, at any of these onsets, is read as a voice.
+TEST(PsolaClassRanges, AToneJustBelowTheRangeIsNoVoiceAtItsOnsetAfterSilence) {
+  const double hz = 73.0 * std::exp2(-75.0 / 1200.0);
+  for (const RangeRow& range : {kRanges[1], kRanges[0]}) {
+    for (const double silence : {0.1, 0.137, 0.2, 0.3}) {
+      SCOPED_TRACE(testing::Message() << range.name << ", " << silence << " s of silence before");
+      PsolaClass engine;
+      ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+      engine.SetPitchRange(range.lowHz, range.highHz);
+      ToneSpec spec;
+      spec.frequencyHz = hz;
+      spec.partialGains = {1.0, 0.1, 0.03};
+      spec.frames = size_t(0.6 * kRangeRate);
+      std::vector<float> input(size_t(silence * kRangeRate), 0.0f);
+      const std::vector<float> tone = HarmonicTone(spec);
+      input.insert(input.end(), tone.begin(), tone.end());
+      std::vector<float> left(kRangeBlock), right(kRangeBlock);
+      std::vector<std::pair<size_t, float>> voiced;  // blocks whose frame was read as a voice, and its pitch
+      for (size_t b = 0; b < input.size() / kRangeBlock; ++b) {
+        float* inputs[2] = {input.data() + b * kRangeBlock, input.data() + b * kRangeBlock};
+        float* outputs[2] = {left.data(), right.data()};
+        engine.Process(inputs, outputs, kRangeBlock);
+        if (engine.GetFrameVoice(0) > 0.0f) voiced.emplace_back(b, engine.GetDetectedPitch());
+      }
+      EXPECT_TRUE(voiced.empty()) << "blocks " << testing::PrintToString(voiced);
+    }
   }
 }
 
