@@ -14,6 +14,7 @@
 #include "FixtureSupport.h"
 #include "PitchTracker.h"
 #include "PsolaClass.h"
+#include "SungVoice.h"
 #include "TestSignals.h"
 #include "ZBuffer.h"
 
@@ -1005,6 +1006,30 @@ TEST(PsolaClassSynthesis, ResetSilencesTheOutputUntilNewInputReachesIt) {
   // Grains reach about one period (here 200 samples) before their mark.
   EXPECT_EQ(Peak(out.left, 0, kLatency - 512), 0.0f);
   EXPECT_GT(Peak(out.left, kLatency, out.left.size()), 0.4f);
+}
+
+// A host resets the plug-in when play starts, and a region can start in the middle of a note: the
+// rings are cleared, so what follows the Reset follows silence. Reset did not count as one, and the
+// grains of the note's first block were placed where the marks of the sound before the Reset had
+// left them, so the output jumped where the engine took over (by up to 2.6 times the input's
+// largest step near it). Now every step of the first 100 ms after the latency stays within 1.5
+// times the input's largest within 2 ms, as at any onset.
+TEST(PsolaClassSynthesis, ANoteGoingOnAfterAResetStartsWithoutAJump) {
+  const Floats phrase = tarvo::tools::Sing(tarvo::tools::ExamplePhrase(), int(kRate));
+  for (const double seconds : {0.45, 1.0, 1.55, 2.8, 4.3}) {  // within notes
+    SCOPED_TRACE(testing::Message() << "reset at " << seconds << " s");
+    const size_t cut = size_t(seconds * kRate);
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetPitchRange(73.0f, 1318.0f);
+    engine->SetCorrectionTime(0.0f);
+    engine->SetCorrectionEnabled(true);
+    Feed(*engine, Floats(phrase.begin() + long(cut - 24 * kBlock), phrase.begin() + long(cut)));
+    engine->Reset();
+    const Floats after(phrase.begin() + long(cut), phrase.begin() + long(cut + kLatency + 12 * kBlock));
+    const Stereo out = Feed(*engine, after);
+    EXPECT_LE(tarvo::test::LargestStepOverTheInputs(after, Floats(out.left.begin() + kLatency, out.left.end()), kRate),
+              1.5);
+  }
 }
 
 // The one-channel form skips the second channel's synthesis; for every analysed channel and
