@@ -321,6 +321,41 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
   }
 }
 
+// Over breath noise a voice's frame does not repeat clearly, and its pitch is placed on the band.
+// The placement climbed only within the candidate grid, so a voice sung a little outside the range
+// was placed at the grid's end: tones 20 cents past the ends of "Male" and the top of "Normal", with
+// breath noise peaking 4 dB below them, were read 20 to 24 cents off. The climb now goes half a
+// semitone past either end, and each is read within 3 cents (the median of its frames).
+TEST(PsolaClassRanges, AVoiceJustOutsideTheRangeIsPlacedOnTheBandNotAtTheGridsEnd) {
+  const struct {
+    const RangeRow& range;
+    double hz;
+  } rows[] = {{kRanges[1], 73.0 * std::exp2(-20.0 / 1200.0)},
+              {kRanges[1], 494.0 * std::exp2(20.0 / 1200.0)},
+              {kRanges[0], 1318.0 * std::exp2(20.0 / 1200.0)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.hz << " Hz under " << row.range.name);
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+    engine.SetPitchRange(row.range.lowHz, row.range.highHz);
+    ToneSpec spec;
+    spec.frequencyHz = row.hz;
+    spec.frames = size_t(0.5 * kRangeRate);
+    std::vector<float> input = HarmonicTone(spec);
+    const std::vector<float> breath = tarvo::test::BreathNoise(input.size(), 0.3, 5);
+    for (size_t k = 0; k < input.size(); ++k) input[k] += breath[k];
+    std::vector<float> left(kRangeBlock), right(kRangeBlock);
+    std::vector<double> detected;  // cents off the tone, once the frame holds it whole
+    for (size_t b = 0; b < input.size() / kRangeBlock; ++b) {
+      float* inputs[2] = {input.data() + b * kRangeBlock, input.data() + b * kRangeBlock};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kRangeBlock);
+      if (b >= 4) detected.push_back(CentsBetween(engine.GetDetectedPitch(), row.hz));
+    }
+    EXPECT_NEAR(Median(detected), 0.0, 3.0);
+  }
+}
+
 // A frame at a tone's onset holds the silence before it, and compared within its sound it can
 // repeat after a lag just inside the range about as well as after the tone's own period below it:
 // a near-sine 75 cents below "Male" (and "Normal") after silence was read as a voice at 75 Hz in
