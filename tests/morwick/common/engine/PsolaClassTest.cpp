@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -805,6 +806,26 @@ TEST(PsolaClassNoVoice, TheReadOutsStartAt700HzAndFollowTheMarksThroughBreath) {
   EXPECT_NEAR(CentsBetween(engine->GetInputPitch(), 225.0), 0.0, 1.0) << "the voice's last reading";
   EXPECT_EQ(engine->GetCorrectionCents(), 0.0f);
   EXPECT_EQ(engine->GetOutputPitch(), engine->GetInputPitch());
+}
+
+// The marks just before a voice read periods on their way from the one held before (or the one the
+// histories start with) to the voice's. Shown at every mark, the input read-out passed through
+// pitches that no voice had: 373 Hz before a voice at 300 Hz, 186 Hz between it and one at 130 Hz.
+// It holds the pitch of the last mark that held a voice: every block's read-out is 700 Hz, before
+// the first voice, or a voice's pitch.
+TEST(PsolaClassNoVoice, BetweenVoicesTheInputReadOutHoldsTheLastVoicesPitch) {
+  std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
+  const Floats line = Concatenate({Silence(20 * kBlock), Tone(300.0, 40 * kBlock), Silence(40 * kBlock),
+                                   Tone(130.0, 40 * kBlock), Silence(kLatency + 8 * kBlock)});
+  int block = 0;
+  std::vector<std::pair<int, float>> between;  // blocks whose read-out is no voice's pitch
+  Feed(*engine, line, line, kBlock, [&] {
+    ++block;
+    const float read = engine->GetInputPitch();
+    if (read != 700.0f && std::fabs(CentsBetween(read, 300.0)) > 2.0 && std::fabs(CentsBetween(read, 130.0)) > 2.0)
+      between.emplace_back(block, read);
+  });
+  EXPECT_TRUE(between.empty()) << testing::PrintToString(between);
 }
 
 // Before any voice the input read-out holds its value and the output read-out is it times the ratio
