@@ -26,11 +26,6 @@ const float kWeakFundamental[2] = {0.1f, 0.25f};
 // harmonic away on either side when they are peaks of their own, so that the candidate is the voice.
 const float kRisingHarmonics = 0.35f;
 
-// How far, on the normalised band, the odd harmonics of a voice a fifth above a pitch (at 3/2,
-// 9/2, ... of it) stand above the band at the pitch's harmonics beside them, on average, when that
-// voice explains the frame.
-const float kFifthAbove = 0.05f;
-
 // How far, on the normalised band, a harmonic stands above the band half a harmonic away on
 // either side when it is a peak, and the share of a candidate's harmonics between a higher
 // pitch's own that must be peaks for the candidate to be the voice.
@@ -226,17 +221,14 @@ float PitchReader::PitchNear(int32_t winner) const {
 // a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
 // while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
 // the multiple counts up to the top of the grid, also one that has only its fundamental in the
-// table. Low voices whose harmonics the window does not resolve into peaks and valleys can
-// instead be read at two thirds of their pitch; a voice a fifth above the pitch is then looked
-// for the same way (FifthAboveSounds). A pitch that none of these moves, whose harmonics are only
-// some of a lower voice's, is brought down to that voice (LowestVoiceBelow). The grid, the scores
-// and the placement are left as they are.
+// table. A pitch that none of these moves, whose harmonics are only some of a lower voice's, is
+// brought down to that voice (LowestVoiceBelow). The grid, the scores and the placement are left as
+// they are.
 float PitchReader::ChooseOctave(int32_t winner) const {
   const float pitch = PitchNear(winner);
   int32_t higher = -1;
   for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
     if (OnlyMultiplesSound(pitch, multiple)) higher = BestNear(float(multiple) * pitch);
-  if (higher < 0 && FifthAboveSounds(pitch)) higher = BestNear(1.5f * pitch);
   return higher >= 0 ? PitchNear(higher) : LowestVoiceBelow(pitch, kGuardLow * pitch);
 }
 
@@ -359,31 +351,6 @@ int32_t PitchReader::BestNear(float hertz) const {
   for (int32_t c = from; c <= to; ++c)
     if (best < 0 || grid.scores[c] > grid.scores[best]) best = c;
   return best;
-}
-
-// A voice a fifth above the pitch shares only its even harmonics with the pitch (at multiples of 3
-// of the pitch); its odd harmonics, at 3/2, 9/2, 15/2, ... of the pitch, lie halfway between the
-// pitch's own. Where half the pitch lies inside the window's main lobe (two bins of
-// sampleRate / windowLength either side; low voices in the long-period frames of a wide range) the
-// harmonics are not resolved into peaks and valleys, so OnlyMultiplesSound cannot tell such a voice
-// (its check of peaks of their own is left out there), and near the grid's bottom the candidate at
-// two thirds of a voice can win: an espeak-ng male voice at 110 to 120 Hz was read at 71 to 77 Hz
-// in about a tenth of its voiced frames, the voice's half lying below the grid. Such a voice is
-// looked for by the band at its odd harmonics against the band half a pitch away on either side,
-// at the pitch's own harmonics, which lie on the voice's flanks: on average they stand above them
-// by more than kFifthAbove. For a voice at the pitch those points lie in its valleys, below.
-bool PitchReader::FifthAboveSounds(float pitch) const {
-  if (ResolvedByTheWindow(pitch)) return false;
-  const float bin = pitch * grid.binsPerHertz;
-  float rise = 0.0f, weight = 0.0f;
-  for (int32_t k = 1; k <= CandidateGrid::kHarmonicLimit && 1.5f * float(k + 1) * pitch <= grid.topFrequency; k += 2) {
-    const float h = 1.5f * float(k);  // k/2 harmonics of the pitch up: halfway between two of its own
-    const float between = 0.5f * (BandAt((h - 0.5f) * bin) + BandAt((h + 0.5f) * bin));
-    rise += grid.harmonicWeights[k - 1] * (BandAt(h * bin) - between);
-    weight += grid.harmonicWeights[k - 1];
-  }
-  if (!(weight > 0.0f)) return false;
-  return rise / weight > kFifthAbove;
 }
 
 // Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of

@@ -530,9 +530,8 @@ TEST(PsolaClassDetection, AFemaleVoiceIsNotReadAnOctaveBelowItself) {
 // second, below the default range. In its long frames the band can read a frame of the creak a
 // fifth below a voice that the smoothed band still holds, at 77 Hz, and the frame repeated well
 // enough there to be taken for a voice, so the grains were placed at that period and the output
-// jumped four semitones for a block. With the voice a fifth above the reading looked for, no frame
-// of the creak is taken for a voice at 75 Hz or above. The fixture is 1.3 s of an espeak-ng male
-// voice (raw 16-bit little-endian mono at 44.1 kHz).
+// jumped four semitones for a block. Now no frame of the creak is taken for a voice at 75 Hz or
+// above. The fixture is 1.3 s of an espeak-ng male voice (raw 16-bit little-endian mono at 44.1 kHz).
 TEST(PsolaClassDetection, ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLast) {
   const Floats voice = ReadVoice("male-voice-into-creak.s16");
   std::unique_ptr<PsolaClass> engine = NewEngine();
