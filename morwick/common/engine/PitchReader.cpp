@@ -10,7 +10,8 @@ namespace tarvo {
 
 namespace {
 
-// Candidates on either side of the best score among which the note is chosen (50 cents).
+// Candidates on either side of a pitch among which the best score is looked for (50 cents); the
+// placement climbs up to four times as far from the best score, and this far past the grid's ends.
 constexpr int32_t kRefineCandidates = 10;
 // The largest divisor of a pitch at which a lower voice is looked for.
 constexpr int32_t kLowerDivisors = 8;
@@ -146,27 +147,14 @@ void PitchReader::BlendBand(float voicing, const float* spectrum, int32_t low, i
 // The pitch of the frame, near the candidate of the best score. That score, a sum over the
 // candidate's harmonics, decides the octave: the candidate an octave up reaches only every second
 // harmonic of the voice. It cannot decide the note: a lower candidate has more harmonic weight
-// below the top frequency, so the sums lean flat. Among the candidates within 50 cents, the
-// score per unit of harmonic weight picks the note to start from. The scores read each harmonic
-// at its nearest bin, so they step as the harmonics cross bins (a bin is 28 cents wide at the
-// fundamental of 330 Hz); the placement instead reads the smoothed band between the bins, always
-// with the starting note's harmonics and weights, so that its score is smooth in the frequency
-// and has its peak at the voice's pitch. It climbs the grid to the step whose placement score is
-// at least both neighbours', and the vertex of the parabola through the three puts the pitch
-// between the steps.
+// below the top frequency, so the sums lean flat, and they read each harmonic at its nearest bin,
+// so they step as the harmonics cross bins (a bin is 28 cents wide at the fundamental of 330 Hz).
+// The placement instead reads the smoothed band between the bins, always with the winner's
+// harmonics and weights, so that its score is smooth in the frequency and has its peak at the
+// voice's pitch. It climbs the grid to the step whose placement score is at least both
+// neighbours', and the vertex of the parabola through the three puts the pitch between the steps.
 float PitchReader::PitchNear(int32_t winner) const {
-  const int32_t from = std::max(0, winner - kRefineCandidates);
-  const int32_t to = std::min(grid.size - 1, winner + kRefineCandidates);
-  float bestMean = -1000000.0f;
-  int32_t note = winner;
-  for (int32_t c = from; c <= to; ++c) {
-    const float mean = grid.scores[c] / grid.weightTotals[c];
-    if (mean > bestMean) {
-      note = c;
-      bestMean = mean;
-    }
-  }
-  // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
+  // From the winner uphill along the grid, scoring its harmonics, with its weights, on the
   // smoothed band, to the step whose score is at least both its neighbours'.
   // The climb may go two semitones either side of the winner, and half a semitone past either
   // end of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
@@ -182,8 +170,8 @@ float PitchReader::PitchNear(int32_t winner) const {
       return grid.frequencies[grid.size - 1] * std::pow(CandidateGrid::kStep, float(c - grid.size + 1));
     return grid.frequencies[c];
   };
-  const int32_t count = grid.harmonicCounts[note];
-  const float topWeight = grid.topWeights[note];
+  const int32_t count = grid.harmonicCounts[winner];
+  const float topWeight = grid.topWeights[winner];
   const float none = -std::numeric_limits<float>::infinity();
   const auto scoreAt = [&](int32_t c) {
     if (c < lowest || c > highest) return none;
@@ -192,6 +180,7 @@ float PitchReader::PitchNear(int32_t winner) const {
     for (int32_t h = count - 1; h >= 1; --h) sum += grid.harmonicWeights[h - 1] * BandAt(float(h) * bin);
     return sum;
   };
+  int32_t note = winner;
   float here = scoreAt(note), below = scoreAt(note - 1), above = scoreAt(note + 1);
   for (;;) {
     if (above > here && above >= below) {

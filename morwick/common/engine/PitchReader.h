@@ -56,7 +56,6 @@ struct CandidateGrid {
   const float* sums;             // each candidate's weighted sum over its harmonics in this frame
   const int32_t* harmonicCounts;  // harmonics of each candidate
   const float* harmonicWeights;  // 0.8^h, the weight of harmonic h + 1, kHarmonicLimit entries
-  const float* weightTotals;     // the weights of each candidate's harmonics, summed
   const float* topWeights;       // the weight of each candidate's top harmonic (faded)
   int32_t size;                  // candidates of the grid
   float lowestPitch;             // Hz: the range's ends
