@@ -137,6 +137,53 @@ TEST(PsolaClassRanges, AToneWithoutItsFundamentalIsReadAtItsOwnPitchInEveryFrame
   }
 }
 
+// Tones without their fundamental one after another, each 0.6 s and a semitone above the last, as
+// the measurement set plays them. On the band a pitch an octave up explains every second harmonic
+// of such a tone, and the scores can favour it; where the harmonics between that pitch's own are
+// peaks of their own, the lower voice is read. Without that, every note after the first of these
+// lines (F#2 to A2 under "Normal" and "Male", G#0 to B0 under "Lower Register") was read an octave
+// up, or taken for no voice, in nearly all its frames, where each alone from silence reads right.
+// Every frame that holds one note whole reads it within 2 cents.
+TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches) {
+  const struct {
+    const RangeRow& range;
+    int first, last;  // notes
+  } rows[] = {{kRanges[0], 42, 45}, {kRanges[1], 42, 45}, {kRanges[3], 20, 23}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.range.name);
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+    engine.SetPitchRange(row.range.lowHz, row.range.highHz);
+    const size_t noteFrames = size_t(0.6 * kRangeRate);
+    std::vector<float> line;
+    for (int note = row.first; note <= row.last; ++note) {
+      ToneSpec spec;
+      spec.frequencyHz = MidiHz(note);
+      spec.partialGains.push_back(0.0);  // no fundamental, the partials 1/k above it
+      for (int k = 2; k * spec.frequencyHz <= 8000.0; ++k) spec.partialGains.push_back(1.0 / k);
+      spec.frames = noteFrames;
+      const std::vector<float> tone = HarmonicTone(spec);
+      line.insert(line.end(), tone.begin(), tone.end());
+    }
+    const size_t frame = size_t(2 * int(kRangeRate / row.range.lowHz));  // samples analysed
+    std::vector<float> left(kRangeBlock), right(kRangeBlock);
+    std::vector<std::pair<size_t, double>> off;  // blocks unvoiced (NaN) or read beyond 2 cents, and the cents
+    for (size_t b = 0; b < line.size() / kRangeBlock; ++b) {
+      float* inputs[2] = {line.data() + b * kRangeBlock, line.data() + b * kRangeBlock};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kRangeBlock);
+      const size_t end = (b + 1) * kRangeBlock, note = (end - 1) / noteFrames;
+      if (end < note * noteFrames + frame) continue;  // the frame still holds the note before
+      const double cents = CentsBetween(engine.GetDetectedPitch(), MidiHz(row.first + int(note)));
+      if (engine.GetFrameVoice(0) <= 0.0f)
+        off.emplace_back(b, std::nan(""));
+      else if (std::fabs(cents) > 2.0)
+        off.emplace_back(b, cents);
+    }
+    EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
+  }
+}
+
 // A voice whose fundamental is weak has few peaks in the top range's short frames, and its
 // placement on the band strays: C6 20 cents flat with its fundamental 20 dB down, under "Upper
 // Register", was read 5 cents off. A clearly voiced frame is placed at its own period near the
