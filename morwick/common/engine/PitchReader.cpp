@@ -10,7 +10,8 @@ namespace tarvo {
 
 namespace {
 
-// Candidates on either side of the best score among which the note is chosen (50 cents).
+// Candidates on either side of a pitch among which the best score is looked for (50 cents); the
+// placement climbs up to four times as far from the best score, and this far past the grid's ends.
 constexpr int32_t kRefineCandidates = 10;
 // The largest divisor of a pitch at which a lower voice is looked for.
 constexpr int32_t kLowerDivisors = 8;
@@ -25,11 +26,6 @@ const float kWeakFundamental[2] = {0.1f, 0.25f};
 // How far, on average, the harmonics between a candidate's multiples stand above the band half a
 // harmonic away on either side when they are peaks of their own, so that the candidate is the voice.
 const float kRisingHarmonics = 0.35f;
-
-// How far, on the normalised band, the odd harmonics of a voice a fifth above a pitch (at 3/2,
-// 9/2, ... of it) stand above the band at the pitch's harmonics beside them, on average, when that
-// voice explains the frame.
-const float kFifthAbove = 0.05f;
 
 // How far, on the normalised band, a harmonic stands above the band half a harmonic away on
 // either side when it is a peak, and the share of a candidate's harmonics between a higher
@@ -151,27 +147,14 @@ void PitchReader::BlendBand(float voicing, const float* spectrum, int32_t low, i
 // The pitch of the frame, near the candidate of the best score. That score, a sum over the
 // candidate's harmonics, decides the octave: the candidate an octave up reaches only every second
 // harmonic of the voice. It cannot decide the note: a lower candidate has more harmonic weight
-// below the top frequency, so the sums lean flat. Among the candidates within 50 cents, the
-// score per unit of harmonic weight picks the note to start from. The scores read each harmonic
-// at its nearest bin, so they step as the harmonics cross bins (a bin is 28 cents wide at the
-// fundamental of 330 Hz); the placement instead reads the smoothed band between the bins, always
-// with the starting note's harmonics and weights, so that its score is smooth in the frequency
-// and has its peak at the voice's pitch. It climbs the grid to the step whose placement score is
-// at least both neighbours', and the vertex of the parabola through the three puts the pitch
-// between the steps.
+// below the top frequency, so the sums lean flat, and they read each harmonic at its nearest bin,
+// so they step as the harmonics cross bins (a bin is 28 cents wide at the fundamental of 330 Hz).
+// The placement instead reads the smoothed band between the bins, always with the winner's
+// harmonics and weights, so that its score is smooth in the frequency and has its peak at the
+// voice's pitch. It climbs the grid to the step whose placement score is at least both
+// neighbours', and the vertex of the parabola through the three puts the pitch between the steps.
 float PitchReader::PitchNear(int32_t winner) const {
-  const int32_t from = std::max(0, winner - kRefineCandidates);
-  const int32_t to = std::min(grid.size - 1, winner + kRefineCandidates);
-  float bestMean = -1000000.0f;
-  int32_t note = winner;
-  for (int32_t c = from; c <= to; ++c) {
-    const float mean = grid.scores[c] / grid.weightTotals[c];
-    if (mean > bestMean) {
-      note = c;
-      bestMean = mean;
-    }
-  }
-  // From there uphill along the grid, scoring the note's harmonics, with its weights, on the
+  // From the winner uphill along the grid, scoring its harmonics, with its weights, on the
   // smoothed band, to the step whose score is at least both its neighbours'.
   // The climb may go two semitones either side of the winner, and half a semitone past either
   // end of the grid, where the steps go on at the grid's own ratio: the candidate sums are pulled
@@ -187,8 +170,8 @@ float PitchReader::PitchNear(int32_t winner) const {
       return grid.frequencies[grid.size - 1] * std::pow(CandidateGrid::kStep, float(c - grid.size + 1));
     return grid.frequencies[c];
   };
-  const int32_t count = grid.harmonicCounts[note];
-  const float topWeight = grid.topWeights[note];
+  const int32_t count = grid.harmonicCounts[winner];
+  const float topWeight = grid.topWeights[winner];
   const float none = -std::numeric_limits<float>::infinity();
   const auto scoreAt = [&](int32_t c) {
     if (c < lowest || c > highest) return none;
@@ -197,6 +180,7 @@ float PitchReader::PitchNear(int32_t winner) const {
     for (int32_t h = count - 1; h >= 1; --h) sum += grid.harmonicWeights[h - 1] * BandAt(float(h) * bin);
     return sum;
   };
+  int32_t note = winner;
   float here = scoreAt(note), below = scoreAt(note - 1), above = scoreAt(note + 1);
   for (;;) {
     if (above > here && above >= below) {
@@ -226,17 +210,14 @@ float PitchReader::PitchNear(int32_t winner) const {
 // a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
 // while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
 // the multiple counts up to the top of the grid, also one that has only its fundamental in the
-// table. Low voices whose harmonics the window does not resolve into peaks and valleys can
-// instead be read at two thirds of their pitch; a voice a fifth above the pitch is then looked
-// for the same way (FifthAboveSounds). A pitch that none of these moves, whose harmonics are only
-// some of a lower voice's, is brought down to that voice (LowestVoiceBelow). The grid, the scores
-// and the placement are left as they are.
+// table. A pitch that none of these moves, whose harmonics are only some of a lower voice's, is
+// brought down to that voice (LowestVoiceBelow). The grid, the scores and the placement are left as
+// they are.
 float PitchReader::ChooseOctave(int32_t winner) const {
   const float pitch = PitchNear(winner);
   int32_t higher = -1;
   for (int32_t multiple = 2; multiple <= 3 && higher < 0; ++multiple)
     if (OnlyMultiplesSound(pitch, multiple)) higher = BestNear(float(multiple) * pitch);
-  if (higher < 0 && FifthAboveSounds(pitch)) higher = BestNear(1.5f * pitch);
   return higher >= 0 ? PitchNear(higher) : LowestVoiceBelow(pitch, kGuardLow * pitch);
 }
 
@@ -359,31 +340,6 @@ int32_t PitchReader::BestNear(float hertz) const {
   for (int32_t c = from; c <= to; ++c)
     if (best < 0 || grid.scores[c] > grid.scores[best]) best = c;
   return best;
-}
-
-// A voice a fifth above the pitch shares only its even harmonics with the pitch (at multiples of 3
-// of the pitch); its odd harmonics, at 3/2, 9/2, 15/2, ... of the pitch, lie halfway between the
-// pitch's own. Where half the pitch lies inside the window's main lobe (two bins of
-// sampleRate / windowLength either side; low voices in the long-period frames of a wide range) the
-// harmonics are not resolved into peaks and valleys, so OnlyMultiplesSound cannot tell such a voice
-// (its check of peaks of their own is left out there), and near the grid's bottom the candidate at
-// two thirds of a voice can win: an espeak-ng male voice at 110 to 120 Hz was read at 71 to 77 Hz
-// in about a tenth of its voiced frames, the voice's half lying below the grid. Such a voice is
-// looked for by the band at its odd harmonics against the band half a pitch away on either side,
-// at the pitch's own harmonics, which lie on the voice's flanks: on average they stand above them
-// by more than kFifthAbove. For a voice at the pitch those points lie in its valleys, below.
-bool PitchReader::FifthAboveSounds(float pitch) const {
-  if (ResolvedByTheWindow(pitch)) return false;
-  const float bin = pitch * grid.binsPerHertz;
-  float rise = 0.0f, weight = 0.0f;
-  for (int32_t k = 1; k <= CandidateGrid::kHarmonicLimit && 1.5f * float(k + 1) * pitch <= grid.topFrequency; k += 2) {
-    const float h = 1.5f * float(k);  // k/2 harmonics of the pitch up: halfway between two of its own
-    const float between = 0.5f * (BandAt((h - 0.5f) * bin) + BandAt((h + 0.5f) * bin));
-    rise += grid.harmonicWeights[k - 1] * (BandAt(h * bin) - between);
-    weight += grid.harmonicWeights[k - 1];
-  }
-  if (!(weight > 0.0f)) return false;
-  return rise / weight > kFifthAbove;
 }
 
 // Whether the harmonics 2, 3, ... of `pitch` (Hz) up to the top frequency that are not multiples of

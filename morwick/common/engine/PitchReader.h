@@ -56,7 +56,6 @@ struct CandidateGrid {
   const float* sums;             // each candidate's weighted sum over its harmonics in this frame
   const int32_t* harmonicCounts;  // harmonics of each candidate
   const float* harmonicWeights;  // 0.8^h, the weight of harmonic h + 1, kHarmonicLimit entries
-  const float* weightTotals;     // the weights of each candidate's harmonics, summed
   const float* topWeights;       // the weight of each candidate's top harmonic (faded)
   int32_t size;                  // candidates of the grid
   float lowestPitch;             // Hz: the range's ends
@@ -110,9 +109,8 @@ class PitchReader {
  private:
   // ReadPitch's reading, before what it leaves for the next frame.
   Reading ReadFrame(int32_t winner, float voicing);
-  // The frame's pitch, Hz, near `winner` or near twice, three times or one and a half times it
-  // when only the winner's harmonics at those multiples sound, or a voice a fifth above it does,
-  // or a lower voice whose harmonics include it.
+  // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
+  // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;
   // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
   // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
@@ -154,9 +152,6 @@ class PitchReader {
   bool BetweenHarmonicsArePeaks(float lower, int32_t divisor) const;
   // Whether the analysis window resolves the harmonics of `pitch` (Hz) into peaks and valleys.
   bool ResolvedByTheWindow(float pitch) const;
-  // Whether the smoothed band holds a voice a fifth above `pitch` (Hz), checked only where half
-  // the pitch lies inside the window's main lobe.
-  bool FifthAboveSounds(float pitch) const;
   // The candidate of the best score within 50 cents of `hertz`, on the grid; -1 when none is.
   int32_t BestNear(float hertz) const;
   // How far the smoothed band at the harmonic `harmonic` of a pitch of `bin` FFT bins stands above

@@ -143,7 +143,6 @@ PsolaClass::PsolaClass()
   candidateScores.assign(candidates, 0.0f);
   candidateFrequencies.assign(candidates, 0.0f);
   harmonicCounts.assign(candidates, 0);
-  harmonicWeightTotals.assign(candidates, 0.0f);
   // The two largest are zeroed pages that stay untouched until the tables of a pitch range use
   // them: a grid fills them from the front, each group as many harmonics as it has. A setter that
   // widens the range may touch new pages between blocks on the audio thread: a page fault, no
@@ -343,9 +342,6 @@ void PsolaClass::BuildCandidateTables() {
     harmonicCounts[c] = count;
     topHarmonicBins[c] = std::min(int32_t(float(count) * f * binsPerHertz + 0.5f), lastBin);
     topHarmonicWeights[c] = harmonicWeights[count - 1] * fade;
-    float total = topHarmonicWeights[c];
-    for (int32_t h = 0; h < count - 1; ++h) total += harmonicWeights[h];
-    harmonicWeightTotals[c] = total;
     f = f * kCandidateStep;
   }
   gridSize = c;
@@ -681,9 +677,8 @@ void PsolaClass::AnalyzePitch() {
 
 CandidateGrid PsolaClass::Grid() const {
   return CandidateGrid{candidateFrequencies.data(), candidateScores.data(), harmonicSums.data(),
-                       harmonicCounts.data(), harmonicWeights.data(), harmonicWeightTotals.data(),
-                       topHarmonicWeights.data(), gridSize, lowestPitch, highestPitch, binsPerHertz, sampleRate,
-                       windowLength, topFrequency};
+                       harmonicCounts.data(), harmonicWeights.data(), topHarmonicWeights.data(), gridSize,
+                       lowestPitch, highestPitch, binsPerHertz, sampleRate, windowLength, topFrequency};
 }
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),

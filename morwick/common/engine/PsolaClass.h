@@ -345,7 +345,6 @@ class PsolaClass {
   std::vector<int32_t> topHarmonicBins;   // the FFT bin of each candidate's top harmonic
   std::vector<float> topHarmonicWeights;  // the weight of each candidate's top harmonic
   std::vector<float> harmonicSums;        // each candidate's weighted sum over its harmonics
-  std::vector<float> harmonicWeightTotals;  // kCandidateCount: the weights of each candidate's harmonics, summed
   int32_t highestHarmonicBin;   // the highest bin the candidate tables name
   std::array<float, kHarmonicLimit> harmonicWeights;  // 0.8^h
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,53 @@ TEST(PsolaClassRanges, AToneWithoutItsFundamentalIsReadAtItsOwnPitchInEveryFrame
       if (b >= whole) worst = std::max(worst, std::fabs(CentsBetween(engine.GetDetectedPitch(), hz)));
     }
     EXPECT_LT(worst, 2.0);
+  }
+}
+
+// Tones without their fundamental one after another, each 0.6 s and a semitone above the last, as
+// the measurement set plays them. On the band a pitch an octave up explains every second harmonic
+// of such a tone, and the scores can favour it; where the harmonics between that pitch's own are
+// peaks of their own, the lower voice is read. Without that, every note after the first of these
+// lines (F#2 to A2 under "Normal" and "Male", G#0 to B0 under "Lower Register") was read an octave
+// up, or taken for no voice, in nearly all its frames, where each alone from silence reads right.
+// Every frame that holds one note whole reads it within 2 cents.
+TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches) {
+  const struct {
+    const RangeRow& range;
+    int first, last;  // notes
+  } rows[] = {{kRanges[0], 42, 45}, {kRanges[1], 42, 45}, {kRanges[3], 20, 23}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.range.name);
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+    engine.SetPitchRange(row.range.lowHz, row.range.highHz);
+    const size_t noteFrames = size_t(0.6 * kRangeRate);
+    std::vector<float> line;
+    for (int note = row.first; note <= row.last; ++note) {
+      ToneSpec spec;
+      spec.frequencyHz = MidiHz(note);
+      spec.partialGains.push_back(0.0);  // no fundamental, the partials 1/k above it
+      for (int k = 2; k * spec.frequencyHz <= 8000.0; ++k) spec.partialGains.push_back(1.0 / k);
+      spec.frames = noteFrames;
+      const std::vector<float> tone = HarmonicTone(spec);
+      line.insert(line.end(), tone.begin(), tone.end());
+    }
+    const size_t frame = size_t(2 * int(kRangeRate / row.range.lowHz));  // samples analysed
+    std::vector<float> left(kRangeBlock), right(kRangeBlock);
+    std::vector<std::pair<size_t, double>> off;  // blocks unvoiced (NaN) or read beyond 2 cents, and the cents
+    for (size_t b = 0; b < line.size() / kRangeBlock; ++b) {
+      float* inputs[2] = {line.data() + b * kRangeBlock, line.data() + b * kRangeBlock};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kRangeBlock);
+      const size_t end = (b + 1) * kRangeBlock, note = (end - 1) / noteFrames;
+      if (end < note * noteFrames + frame) continue;  // the frame still holds the note before
+      const double cents = CentsBetween(engine.GetDetectedPitch(), MidiHz(row.first + int(note)));
+      if (engine.GetFrameVoice(0) <= 0.0f)
+        off.emplace_back(b, std::nan(""));
+      else if (std::fabs(cents) > 2.0)
+        off.emplace_back(b, cents);
+    }
+    EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
   }
 }
 
@@ -292,6 +340,74 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
       }
     }
     EXPECT_LT(worst, 0.03 * spec.amplitude) << "at " << double(at) / row.rate << " s";
+  }
+}
+
+// Over breath noise a voice's frame does not repeat clearly, and its pitch is placed on the band.
+// The placement climbed only within the candidate grid, so a voice sung a little outside the range
+// was placed at the grid's end: tones 20 cents past the ends of "Male" and the top of "Normal", with
+// breath noise peaking 4 dB below them, were read 20 to 24 cents off. The climb now goes half a
+// semitone past either end, and each is read within 3 cents (the median of its frames).
+TEST(PsolaClassRanges, AVoiceJustOutsideTheRangeIsPlacedOnTheBandNotAtTheGridsEnd) {
+  const struct {
+    const RangeRow& range;
+    double hz;
+  } rows[] = {{kRanges[1], 73.0 * std::exp2(-20.0 / 1200.0)},
+              {kRanges[1], 494.0 * std::exp2(20.0 / 1200.0)},
+              {kRanges[0], 1318.0 * std::exp2(20.0 / 1200.0)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.hz << " Hz under " << row.range.name);
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+    engine.SetPitchRange(row.range.lowHz, row.range.highHz);
+    ToneSpec spec;
+    spec.frequencyHz = row.hz;
+    spec.frames = size_t(0.5 * kRangeRate);
+    std::vector<float> input = HarmonicTone(spec);
+    const std::vector<float> breath = tarvo::test::BreathNoise(input.size(), 0.3, 5);
+    for (size_t k = 0; k < input.size(); ++k) input[k] += breath[k];
+    std::vector<float> left(kRangeBlock), right(kRangeBlock);
+    std::vector<double> detected;  // cents off the tone, once the frame holds it whole
+    for (size_t b = 0; b < input.size() / kRangeBlock; ++b) {
+      float* inputs[2] = {input.data() + b * kRangeBlock, input.data() + b * kRangeBlock};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kRangeBlock);
+      if (b >= 4) detected.push_back(CentsBetween(engine.GetDetectedPitch(), row.hz));
+    }
+    EXPECT_NEAR(Median(detected), 0.0, 3.0);
+  }
+}
+
+// A frame at a tone's onset holds the silence before it, and compared within its sound it can
+// repeat after a lag just inside the range about as well as after the tone's own period below it:
+// a near-sine 75 cents below "Male" (and "Normal") after silence was read as a voice at 75 Hz in
+// its onset frame. A reading within a semitone above the range's bottom is checked against the
+// periods below the range, and no frame of the tone, at any of these onsets, is read as a voice.
+TEST(PsolaClassRanges, AToneJustBelowTheRangeIsNoVoiceAtItsOnsetAfterSilence) {
+  const double hz = 73.0 * std::exp2(-75.0 / 1200.0);
+  for (const RangeRow& range : {kRanges[1], kRanges[0]}) {
+    for (const double silence : {0.1, 0.137, 0.2, 0.3}) {
+      SCOPED_TRACE(testing::Message() << range.name << ", " << silence << " s of silence before");
+      PsolaClass engine;
+      ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+      engine.SetPitchRange(range.lowHz, range.highHz);
+      ToneSpec spec;
+      spec.frequencyHz = hz;
+      spec.partialGains = {1.0, 0.1, 0.03};
+      spec.frames = size_t(0.6 * kRangeRate);
+      std::vector<float> input(size_t(silence * kRangeRate), 0.0f);
+      const std::vector<float> tone = HarmonicTone(spec);
+      input.insert(input.end(), tone.begin(), tone.end());
+      std::vector<float> left(kRangeBlock), right(kRangeBlock);
+      std::vector<std::pair<size_t, float>> voiced;  // blocks whose frame was read as a voice, and its pitch
+      for (size_t b = 0; b < input.size() / kRangeBlock; ++b) {
+        float* inputs[2] = {input.data() + b * kRangeBlock, input.data() + b * kRangeBlock};
+        float* outputs[2] = {left.data(), right.data()};
+        engine.Process(inputs, outputs, kRangeBlock);
+        if (engine.GetFrameVoice(0) > 0.0f) voiced.emplace_back(b, engine.GetDetectedPitch());
+      }
+      EXPECT_TRUE(voiced.empty()) << "blocks " << testing::PrintToString(voiced);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "FixtureSupport.h"
 #include "PitchTracker.h"
 #include "PsolaClass.h"
+#include "SungVoice.h"
 #include "TestSignals.h"
 #include "ZBuffer.h"
 
@@ -528,9 +530,8 @@ TEST(PsolaClassDetection, AFemaleVoiceIsNotReadAnOctaveBelowItself) {
 // second, below the default range. In its long frames the band can read a frame of the creak a
 // fifth below a voice that the smoothed band still holds, at 77 Hz, and the frame repeated well
 // enough there to be taken for a voice, so the grains were placed at that period and the output
-// jumped four semitones for a block. With the voice a fifth above the reading looked for, no frame
-// of the creak is taken for a voice at 75 Hz or above. The fixture is 1.3 s of an espeak-ng male
-// voice (raw 16-bit little-endian mono at 44.1 kHz).
+// jumped four semitones for a block. Now no frame of the creak is taken for a voice at 75 Hz or
+// above. The fixture is 1.3 s of an espeak-ng male voice (raw 16-bit little-endian mono at 44.1 kHz).
 TEST(PsolaClassDetection, ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLast) {
   const Floats voice = ReadVoice("male-voice-into-creak.s16");
   std::unique_ptr<PsolaClass> engine = NewEngine();
@@ -821,6 +822,26 @@ TEST(PsolaClassNoVoice, TheReadOutsStartAt700HzAndFollowTheMarksThroughBreath) {
   EXPECT_EQ(engine->GetOutputPitch(), engine->GetInputPitch());
 }
 
+// The marks just before a voice read periods on their way from the one held before (or the one the
+// histories start with) to the voice's. Shown at every mark, the input read-out passed through
+// pitches that no voice had: 373 Hz before a voice at 300 Hz, 186 Hz between it and one at 130 Hz.
+// It holds the pitch of the last mark that held a voice: every block's read-out is 700 Hz, before
+// the first voice, or a voice's pitch.
+TEST(PsolaClassNoVoice, BetweenVoicesTheInputReadOutHoldsTheLastVoicesPitch) {
+  std::unique_ptr<PsolaClass> engine = CorrectingInCMajor();
+  const Floats line = Concatenate({Silence(20 * kBlock), Tone(300.0, 40 * kBlock), Silence(40 * kBlock),
+                                   Tone(130.0, 40 * kBlock), Silence(kLatency + 8 * kBlock)});
+  int block = 0;
+  std::vector<std::pair<int, float>> between;  // blocks whose read-out is no voice's pitch
+  Feed(*engine, line, line, kBlock, [&] {
+    ++block;
+    const float read = engine->GetInputPitch();
+    if (read != 700.0f && std::fabs(CentsBetween(read, 300.0)) > 2.0 && std::fabs(CentsBetween(read, 130.0)) > 2.0)
+      between.emplace_back(block, read);
+  });
+  EXPECT_TRUE(between.empty()) << testing::PrintToString(between);
+}
+
 // Before any voice the input read-out holds its value and the output read-out is it times the ratio
 // applied at the marks; a range change and a new rate leave both, and only Reset puts them at the
 // range's middle. With a transposition of an octave on, the output read twice the input only once a
@@ -1020,6 +1041,30 @@ TEST(PsolaClassSynthesis, ResetSilencesTheOutputUntilNewInputReachesIt) {
   // Grains reach about one period (here 200 samples) before their mark.
   EXPECT_EQ(Peak(out.left, 0, kLatency - 512), 0.0f);
   EXPECT_GT(Peak(out.left, kLatency, out.left.size()), 0.4f);
+}
+
+// A host resets the plug-in when play starts, and a region can start in the middle of a note: the
+// rings are cleared, so what follows the Reset follows silence. Reset did not count as one, and the
+// grains of the note's first block were placed where the marks of the sound before the Reset had
+// left them, so the output jumped where the engine took over (by up to 2.6 times the input's
+// largest step near it). Now every step of the first 100 ms after the latency stays within 1.5
+// times the input's largest within 2 ms, as at any onset.
+TEST(PsolaClassSynthesis, ANoteGoingOnAfterAResetStartsWithoutAJump) {
+  const Floats phrase = tarvo::tools::Sing(tarvo::tools::ExamplePhrase(), int(kRate));
+  for (const double seconds : {0.45, 1.0, 1.55, 2.8, 4.3}) {  // within notes
+    SCOPED_TRACE(testing::Message() << "reset at " << seconds << " s");
+    const size_t cut = size_t(seconds * kRate);
+    std::unique_ptr<PsolaClass> engine = NewEngine();
+    engine->SetPitchRange(73.0f, 1318.0f);
+    engine->SetCorrectionTime(0.0f);
+    engine->SetCorrectionEnabled(true);
+    Feed(*engine, Floats(phrase.begin() + long(cut - 24 * kBlock), phrase.begin() + long(cut)));
+    engine->Reset();
+    const Floats after(phrase.begin() + long(cut), phrase.begin() + long(cut + kLatency + 12 * kBlock));
+    const Stereo out = Feed(*engine, after);
+    EXPECT_LE(tarvo::test::LargestStepOverTheInputs(after, Floats(out.left.begin() + kLatency, out.left.end()), kRate),
+              1.5);
+  }
 }
 
 // The one-channel form skips the second channel's synthesis; for every analysed channel and

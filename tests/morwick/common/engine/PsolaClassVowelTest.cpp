@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,64 @@ TEST(PsolaClassVowels, ASungVowelIsReadAtItsPitchOnceItsGlideIsOver) {
     EXPECT_EQ(unvoiced, 0) << "of " << frames << " frames";
     EXPECT_GE(near, frames * 9 / 10) << "of " << frames << " frames within 10 cents";
     EXPECT_EQ(far, 0) << "of " << frames << " frames; the worst " << worst << " cents";
+  }
+}
+
+// A voice that leaps down an octave or more after a short rest, onto the range's bottom note: its
+// frames clearly repeat after its new period, while the voice last remembered lies at a multiple
+// of it, so the band is asked whether that voice goes on. The band read it off any whole multiple
+// of the period, and that reading was taken: /u/ from E5 or B5 down to E4 under "Upper Register"
+// was read about a semitone sharp (343 to 381 Hz where 322 to 331 Hz was sung) in up to 16 of its
+// 29 frames, and corrected onto F4.
+// The frame's own period stands unless the band reads a whole multiple of it: once its scoop is
+// over, every frame of the lower note reads voiced and within 10 cents of the pitch sung.
+TEST(PsolaClassVowels, AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch) {
+  const struct {
+    const SungVowel* vowel;
+    int from, to;       // MIDI numbers
+    double detune;      // cents, of the lower note
+    double rest;        // seconds between the notes
+    float lowHz, highHz;
+  } rows[] = {{&tarvo::tools::kVowelU, 76, 64, -15.0, 0.25, 330.0f, 1500.0f},
+              {&tarvo::tools::kVowelU, 83, 64, -15.0, 0.25, 330.0f, 1500.0f},
+              {&tarvo::tools::kVowelI, 83, 64, 0.0, 0.25, 330.0f, 1500.0f},
+              {&tarvo::tools::kVowelI, 71, 52, -15.0, 0.25, 165.0f, 1318.0f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "/" << row.vowel->name << "/ from MIDI " << row.from << " to " << row.to << " "
+                                    << row.detune << " cents, after " << row.rest << " s, range from " << row.lowHz);
+    SungLine line;
+    line.leadIn = 0.05;
+    line.tail = 0.05;
+    line.notes = {{"high", row.from, 10.0, 0.5, row.rest, row.vowel, 5.5, 25.0},
+                  {"low", row.to, row.detune, 0.5, 0.0, row.vowel, 5.5, 25.0}};
+    std::vector<double> sung;
+    const std::vector<float> voice = tarvo::tools::Sing(line, kVowelRate, &sung);
+    const double noteStart = line.NoteStarts()[1];
+    const size_t from = size_t((noteStart + tarvo::tools::kSungGlideSeconds) * kVowelRate);
+    const size_t to = size_t((noteStart + 0.5 - 0.09) * kVowelRate);
+
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(float(kVowelRate), kVowelBlock));
+    engine.SetPitchRange(row.lowHz, row.highHz);
+    const size_t frame = size_t(2 * int(float(kVowelRate) / row.lowHz));
+    std::vector<float> block(kVowelBlock), left(kVowelBlock), right(kVowelBlock);
+    int frames = 0;
+    std::vector<std::pair<size_t, double>> off;  // blocks unvoiced (NaN) or read beyond 10 cents, and the cents
+    for (size_t end = kVowelBlock; end <= voice.size(); end += kVowelBlock) {
+      std::copy(voice.begin() + long(end - kVowelBlock), voice.begin() + long(end), block.begin());
+      float* inputs[2] = {block.data(), block.data()};
+      float* outputs[2] = {left.data(), right.data()};
+      engine.Process(inputs, outputs, kVowelBlock);
+      if (end < frame + from || end > to) continue;
+      ++frames;
+      const double cents = CentsBetween(engine.GetDetectedPitch(), sung[end - frame / 2]);
+      if (engine.GetFrameVoice(0) <= 0.0f)
+        off.emplace_back(end / kVowelBlock, std::nan(""));
+      else if (std::fabs(cents) > 10.0)
+        off.emplace_back(end / kVowelBlock, cents);
+    }
+    ASSERT_GE(frames, 20);
+    EXPECT_TRUE(off.empty()) << testing::PrintToString(off) << " of " << frames << " frames";
   }
 }
 
