@@ -72,9 +72,10 @@ bool ZNavServicesPutFileDialog::Run(boost::shared_ptr<ZFile>& file) {
   if (url) {
     file.reset(new ZFile(url));
     CFRelease(url);
-    // A file of that name that the user agreed to replace keeps its contents until the caller has
-    // written the new ones whole: a save that fails half way must not have destroyed it.
-    file->SetFiletype(ChosenType());
+    // A file of that name that the user agreed to replace keeps its contents, and its type, until
+    // the caller has written the new file whole and given it the type: a save that fails half way
+    // must not have changed it.
+    file->KeepFiletype(ChosenType());
   }
   return true;
 }

@@ -84,6 +84,8 @@ class ZFile {
   // Keeps the type; an existing file also gets its type code in the Finder information.
   virtual void SetFiletype(boost::shared_ptr<ZFiletype> type);
   virtual boost::shared_ptr<ZFiletype> GetFiletype();
+  // Keeps the type for the file a save will make, leaving an existing file of the name as it is.
+  void KeepFiletype(boost::shared_ptr<ZFiletype> type) { fileType = type; }
 
   // Copies the data fork and the Finder information into the destination, which ends exactly as
   // long as this file. False, with the destination untouched, when this file does not exist;

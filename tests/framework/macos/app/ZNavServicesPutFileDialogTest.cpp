@@ -8,6 +8,7 @@
 #include "ZFile.h"
 #include "ZFiletype.h"
 #include "ZNavServicesPutFileDialog.h"
+#include "carbon/Files.h"
 #include "carbon/NavScript.h"
 
 using carbon::NavAnswer;
@@ -26,6 +27,16 @@ boost::shared_ptr<ZFiletype> Type(const char* extension, const char* code, const
   type->SetDescription(description);
   type->macType = ZFiletype::TypeCode(code);
   return type;
+}
+
+// A file's Finder type and creator codes, as its catalog information holds them.
+std::string FinderInfoOf(const std::string& path) {
+  FSRef ref;
+  FSCatalogInfo info;
+  if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr ||
+      FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+    return "no information";
+  return std::string(reinterpret_cast<const char*>(info.finderInfo), 8);
 }
 
 class PutFileDialog : public ::testing::Test {
@@ -105,9 +116,12 @@ TEST_F(PutFileDialog, PickingAnotherFormatReplacesTheExtension) {
 
 // The dialog used to delete a file of the chosen name and hand over a new, empty one, so a save
 // that then failed (a full disk) had already destroyed it. Now the chosen file is handed over
-// untouched, with its type, for the caller to replace whole; a new name makes no file.
+// untouched, with its type, for the caller to replace whole; a new name makes no file. The dialog
+// then wrote the chosen type into the old file's Finder information (and so into every other name
+// of it) before any save; the type is now the file object's alone.
 TEST_F(PutFileDialog, SavingGivesTheChosenFileUntouched) {
   folder.Write("old.xml", "old contents that stay until replaced");
+  const std::string before = FinderInfoOf(folder / "old.xml");
   const struct {
     const char* name;
     bool exists;
@@ -125,6 +139,7 @@ TEST_F(PutFileDialog, SavingGivesTheChosenFileUntouched) {
     EXPECT_EQ(TempFolder::Exists(folder / (std::string(row.name) + ".xml")), row.exists);
   }
   EXPECT_EQ(TempFolder::Read(folder / "old.xml"), "old contents that stay until replaced");
+  EXPECT_EQ(FinderInfoOf(folder / "old.xml"), before);
 }
 
 // A name typed in the dialog is a file name's bytes. A Latin-1 one used to be lost in the name
