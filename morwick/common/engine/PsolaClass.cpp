@@ -54,9 +54,10 @@ const int kSpectrumDecimationLog2 = 2;
 // pitch, which is held to the ceiling (Hz): the spectrum is never read above 2250 Hz.
 const float kTopFrequencyFactor = 1.5f;
 const float kHighestPitchCeiling = 1500.0f;
-// The band holds at least this many harmonics of the range's lowest pitch, as far as the top of the
-// engine's own default range (1.5 x 1300 Hz), as the default range's band does (1950 / 73).
-const float kLowestHarmonics = 26.7f;
+// The band holds at least this many harmonics of the range's lowest pitch, as the lowest range's
+// band does of its own (1.5 x 330 / 20 Hz), as far as the top of the engine's own default range
+// (1.5 x 1300 Hz).
+const float kLowestHarmonics = 24.75f;
 const float kDefaultTop = 1950.0f;
 
 // A voice's analysis marks step by the interval after which it repeats, looked for this share of
@@ -290,7 +291,7 @@ void PsolaClass::UpdateSmoothingCoefficient() {
 }
 
 // The band reaches 1.5 times the highest pitch, and holds as many harmonics of the lowest pitch as
-// the default range's does, up to its top. A low voice's frames hold two or three of its periods:
+// the lowest range's does, up to the default range's top. A low voice's frames hold two or three of its periods:
 // its harmonics lie too close for the window to part them and its formants stand out, and on a
 // band that holds few of them (a range up to 494 Hz looks up to 741 Hz, ten harmonics of 73 Hz)
 // the scores read male voices at the harmonic that lies on their first formant, four to seven

@@ -551,8 +551,8 @@ TEST(PsolaClassDetection, ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLa
 // harmonics are not parted and its first formant stands out, and on so short a band the scores read
 // the voice at the third harmonic that lies on the formant: in 16 frames of the first fixture 255 to
 // 268 Hz where the default range read the voice at 85 to 89 Hz, and the correction was taken from
-// the third. A range's band now holds as many harmonics of its lowest pitch as the default range's
-// does (up to its top), and no frame that both read as a voice reads a multiple of the default
+// the third. A range's band now holds as many harmonics of its lowest pitch as the lowest range's
+// does (up to the default range's top), and no frame that both read as a voice reads a multiple of the default
 // range's pitch: under the preset, and under a range between the presets, where a band of 1.5
 // times 400 Hz read a voice going into a creak at a harmonic on its formant. The first fixture is
 // 1.1 s of an espeak-ng male voice ("-v en+m4 -s 90 -p 35", raw 16-bit little-endian mono at
