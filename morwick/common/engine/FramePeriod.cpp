@@ -297,10 +297,10 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) 
 
 // The transform's lags are corrected by the window's, so that a frame that repeats exactly reads
 // 1 at its period however far the window has tapered there. Near half the frame, where the
-// window's own correlation is small, the correction lifts a lag past 1; the means hold such a lag
-// at 1, and the peaks are found on the lags as they are: held at 1 there, the peak of a period
-// just past the range's longest merged into a run of equal lags and was not found (a tone on a
-// range's bottom note with a vibrato read no period, and no voice, at each low point).
+// window's own correlation is small, the correction lifts a lag past 1, and the peaks are found on
+// the lags as they are: held at 1 there, the peak of a period just past the range's longest merged
+// into a run of equal lags and was not found (a tone on a range's bottom note with a vibrato read
+// no period, and no voice, at each low point).
 bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
   const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)), uint32_t(last + 2));
   if (!(r[0] > 0.0f) || !(windowScale[0] > 0.0f)) return false;
@@ -309,7 +309,7 @@ bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
   lags[0] = lagMeans[0] = 1.0f;
   for (int32_t m = 1; m <= last + 1; ++m) {
     lags[m] = std::max(-1.0f, r[m] * windowScale[m] * zero);
-    sum += std::min(1.0f, lags[m]);
+    sum += lags[m];
     lagMeans[m] = sum / float(m);
   }
   lagsFilled = last + 2;
