@@ -465,7 +465,6 @@ bool FramePeriod::PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int
 // repeated with a correlation of 0.51 after 137 samples, a lag inside the range, on its rise
 // towards the tone's own period of 154, and was corrected by up to 98 cents.
 bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
-  if (std::isnan(repeat.correlation)) return true;  // the frame cannot tell
   const float period = sampleRate / repeat.pitch;
   const auto voiced = [&](float lag, float correlation) {
     return InRange(sampleRate / lag) && correlation >= kVoiceRepeats &&

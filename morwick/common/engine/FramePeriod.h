@@ -98,10 +98,10 @@ class FramePeriod {
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
   // not a number where the frame cannot hold the lags, and 0 where its sound cannot.
   Periodicity RepeatNear(float hertz, int32_t span) const;
-  // Whether the frame holds a voice of the range by `repeat`, its correlation at the period read:
-  // it repeats there, or where its correlation peaks after two or three of those periods, far
-  // better than it stays alike over the lags before (or cannot be compared there at all), and
-  // that period lies in the range.
+  // Whether the frame holds a voice of the range by `repeat`, RepeatNear's answer for a pitch of
+  // the range: it repeats at the period read, or where its correlation peaks after two or three of
+  // those periods, far better than it stays alike over the lags before, and that period lies in the
+  // range. A frame too short for the period holds no voice.
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
