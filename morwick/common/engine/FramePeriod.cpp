@@ -202,40 +202,24 @@ void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
   leadCopied = 0;
 }
 
-// Exact zeros at either end of the lead and the frame are the silence before a sound or after it.
-// A frame that starts with sound leaves the sound's start in the lead until the lead is copied.
+// Exact zeros at either end of the frame are the silence before a sound or after it. A frame that
+// starts with sound holds a sound that goes on from before it, through the lead.
 void FramePeriod::FindSound() {
   const float* x = frameSamples.data() + leadCapacity;
   soundFrom = 0;
   while (soundFrom < windowLength && x[soundFrom] == 0.0f) ++soundFrom;
-  if (soundFrom == 0) soundFrom = -lead;  // the lead tells where, once copied
+  if (soundFrom == 0) soundFrom = -lead;
   placementFrom = soundFrom < 0 ? -placementLead : soundFrom;
   soundTo = windowLength;
   while (soundTo > soundFrom && x[soundTo - 1] == 0.0f) --soundTo;
 }
 
-// The placement's sound starts where the comparisons' does when that lies inside their lead, and
-// otherwise after the exact zeros at the start of its own.
 void FramePeriod::CopyLead(int32_t samples) const {
   if (samples <= leadCopied) return;
   int32_t index = frameStart - samples;
   if (index < 0) index += input.length;
-  float* frame = frameSamples.data() + leadCapacity;
-  input.Copy(index, samples - leadCopied, frame - samples);
-  const bool first = leadCopied == 0;
+  input.Copy(index, samples - leadCopied, frameSamples.data() + leadCapacity - samples);
   leadCopied = samples;
-  if (placementFrom >= 0) return;  // the frame starts in a silence: the lead holds no sound of it
-  if (first) {
-    soundFrom = -lead;
-    while (soundFrom < 0 && frame[soundFrom] == 0.0f) ++soundFrom;
-  }
-  if (samples < placementLead) return;
-  if (soundFrom > -lead) {
-    placementFrom = soundFrom;
-  } else {
-    placementFrom = -placementLead;
-    while (placementFrom < 0 && frame[placementFrom] == 0.0f) ++placementFrom;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,9 +373,6 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   };
   for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
     const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
-    // Only a stage whose lags reach past half the frame, or a frame whose sound ends early,
-    // compares a run that starts before the frame, and needs to know where the sound starts there.
-    if (soundFrom < 0 && (centre + reach > windowLength || soundTo < windowLength)) CopyLead(lead);
     const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
     if (held < lead) {
       if (stage == 0) return Periodicity{hertz, 0.0f, false};

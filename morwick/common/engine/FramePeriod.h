@@ -144,7 +144,7 @@ class FramePeriod {
   // Where the frame's sound starts and ends: soundFrom and soundTo.
   void FindSound();
   // Copies the `samples` (lead or placementLead) of the input just before the frame into the lead,
-  // once a frame, and finds where in them a sound that goes on into the frame starts.
+  // once a frame.
   void CopyLead(int32_t samples) const;
   // Places the period at the climb's peak `lag` (the correlations v at lag - 2 .. lag + 2 and the
   // parabola's offset, over `count` samples from `from`) anew over a longer run, where that run
@@ -162,12 +162,12 @@ class FramePeriod {
   AnalysedInput input{};                // where the frame was taken from
   int32_t frameStart = 0;               // its ring index of the frame's first sample
   mutable int32_t leadCopied = 0;       // samples before the frame that hold this frame's input
-  // The frame's sound, once Read: its first sample (-lead up; where the frame starts with sound,
-  // -lead until the lead is copied and tells where in it the sound starts) and one past its last
-  // (windowLength down).
-  mutable int32_t soundFrom = 0;
+  // The frame's sound, once Read: its first sample (-lead where the frame starts with sound) and one
+  // past its last (windowLength down).
+  int32_t soundFrom = 0;
   int32_t soundTo = 0;
-  mutable int32_t placementFrom = 0;    // the sound's first sample as the placement reads it: -placementLead up
+  int32_t placementFrom = 0;            // the sound's first sample as the placement reads it: -placementLead
+                                        // where the frame starts with sound
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame
