@@ -34,7 +34,8 @@ const float kPlacementPeriods = 1.5f;
 // shortest period of a band whose top is tapered to 0 (1977 Hz in the default range: 22 samples).
 const int kLagTransformLog2 = 10;
 // The peaks of the coarse autocorrelation looked at: those within kPeakShortfall of the tallest,
-// at most kPeaksTried of them, in the order of their lags.
+// at most kPeaksTried of them, in the order of their lags. The cap bounds a frame's work (noise
+// holds many such peaks, each a climb on the frame); a voice repeats after one of its first.
 const float kPeakShortfall = 0.2f;
 const int kPeaksTried = 3;
 const int kPeakLimit = 64;
