@@ -30,7 +30,8 @@ const float kPlacementPeriods = 1.5f;
 // shortest period of a band whose top is tapered to 0 (1977 Hz in the default range: 22 samples).
 const int kLagTransformLog2 = 10;
 // The peaks of the coarse autocorrelation looked at: those within kPeakShortfall of the tallest,
-// at most kPeaksTried of them, in the order of their lags.
+// at most kPeaksTried of them, in the order of their lags. The cap bounds a frame's work (noise
+// holds many such peaks, each a climb on the frame); a voice repeats after one of its first.
 const float kPeakShortfall = 0.2f;
 const int kPeaksTried = 3;
 const int kPeakLimit = 64;
@@ -182,40 +183,24 @@ void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
   leadCopied = 0;
 }
 
-// Exact zeros at either end of the lead and the frame are the silence before a sound or after it.
-// A frame that starts with sound leaves the sound's start in the lead until the lead is copied.
+// Exact zeros at either end of the frame are the silence before a sound or after it. A frame that
+// starts with sound holds a sound that goes on from before it, through the lead.
 void FramePeriod::FindSound() {
   const float* x = frameSamples.data() + leadCapacity;
   soundFrom = 0;
   while (soundFrom < windowLength && x[soundFrom] == 0.0f) ++soundFrom;
-  if (soundFrom == 0) soundFrom = -lead;  // the lead tells where, once copied
+  if (soundFrom == 0) soundFrom = -lead;
   placementFrom = soundFrom < 0 ? -placementLead : soundFrom;
   soundTo = windowLength;
   while (soundTo > soundFrom && x[soundTo - 1] == 0.0f) --soundTo;
 }
 
-// The placement's sound starts where the comparisons' does when that lies inside their lead, and
-// otherwise after the exact zeros at the start of its own.
 void FramePeriod::CopyLead(int32_t samples) const {
   if (samples <= leadCopied) return;
   int32_t index = frameStart - samples;
   if (index < 0) index += input.length;
-  float* frame = frameSamples.data() + leadCapacity;
-  input.Copy(index, samples - leadCopied, frame - samples);
-  const bool first = leadCopied == 0;
+  input.Copy(index, samples - leadCopied, frameSamples.data() + leadCapacity - samples);
   leadCopied = samples;
-  if (placementFrom >= 0) return;  // the frame starts in a silence: the lead holds no sound of it
-  if (first) {
-    soundFrom = -lead;
-    while (soundFrom < 0 && frame[soundFrom] == 0.0f) ++soundFrom;
-  }
-  if (samples < placementLead) return;
-  if (soundFrom > -lead) {
-    placementFrom = soundFrom;
-  } else {
-    placementFrom = -placementLead;
-    while (placementFrom < 0 && frame[placementFrom] == 0.0f) ++placementFrom;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,10 +265,10 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) 
 
 // The transform's lags are corrected by the window's, so that a frame that repeats exactly reads
 // 1 at its period however far the window has tapered there. Near half the frame, where the
-// window's own correlation is small, the correction lifts a lag past 1; the means hold such a lag
-// at 1, and the peaks are found on the lags as they are: held at 1 there, the peak of a period
-// just past the range's longest merged into a run of equal lags and was not found (a tone on a
-// range's bottom note with a vibrato read no period, and no voice, at each low point).
+// window's own correlation is small, the correction lifts a lag past 1, and the peaks are found on
+// the lags as they are: held at 1 there, the peak of a period just past the range's longest merged
+// into a run of equal lags and was not found (a tone on a range's bottom note with a vibrato read
+// no period, and no voice, at each low point).
 bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
   const float* r = transform->Transform(power, taper.data(), uint32_t(std::min(bins, taperBins)), uint32_t(last + 2));
   if (!(r[0] > 0.0f) || !(windowScale[0] > 0.0f)) return false;
@@ -292,7 +277,7 @@ bool FramePeriod::FillLags(const float* power, int32_t bins, int32_t last) {
   lags[0] = lagMeans[0] = 1.0f;
   for (int32_t m = 1; m <= last + 1; ++m) {
     lags[m] = std::max(-1.0f, r[m] * windowScale[m] * zero);
-    sum += std::min(1.0f, lags[m]);
+    sum += lags[m];
     lagMeans[m] = sum / float(m);
   }
   lagsFilled = last + 2;
@@ -372,9 +357,6 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   };
   for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
     const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
-    // Only a stage whose lags reach past half the frame, or a frame whose sound ends early,
-    // compares a run that starts before the frame, and needs to know where the sound starts there.
-    if (soundFrom < 0 && (centre + reach > windowLength || soundTo < windowLength)) CopyLead(lead);
     const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
     if (held < lead) {
       if (stage == 0) return Periodicity{hertz, 0.0f, false};
@@ -448,7 +430,6 @@ bool FramePeriod::PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int
 // repeated with a correlation of 0.51 after 137 samples, a lag inside the range, on its rise
 // towards the tone's own period of 154, and was corrected by up to 98 cents.
 bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
-  if (std::isnan(repeat.correlation)) return true;  // the frame cannot tell
   const float period = sampleRate / repeat.pitch;
   const auto voiced = [&](float lag, float correlation) {
     return InRange(sampleRate / lag) && correlation >= kVoiceRepeats &&

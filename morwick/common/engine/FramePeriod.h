@@ -98,10 +98,10 @@ class FramePeriod {
   // `span` lags from it (and kSpanLimit), between lags, with that correlation; the correlation is
   // not a number where the frame cannot hold the lags, and 0 where its sound cannot.
   Periodicity RepeatNear(float hertz, int32_t span) const;
-  // Whether the frame holds a voice of the range by `repeat`, its correlation at the period read:
-  // it repeats there, or where its correlation peaks after two or three of those periods, far
-  // better than it stays alike over the lags before (or cannot be compared there at all), and
-  // that period lies in the range.
+  // Whether the frame holds a voice of the range by `repeat`, RepeatNear's answer for a pitch of
+  // the range: it repeats at the period read, or where its correlation peaks after two or three of
+  // those periods, far better than it stays alike over the lags before, and that period lies in the
+  // range. A frame too short for the period holds no voice.
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
@@ -144,7 +144,7 @@ class FramePeriod {
   // Where the frame's sound starts and ends: soundFrom and soundTo.
   void FindSound();
   // Copies the `samples` (lead or placementLead) of the input just before the frame into the lead,
-  // once a frame, and finds where in them a sound that goes on into the frame starts.
+  // once a frame.
   void CopyLead(int32_t samples) const;
   // Places the period at the climb's peak `lag` (the correlations v at lag - 2 .. lag + 2 and the
   // parabola's offset, over `count` samples from `from`) anew over a longer run, where that run
@@ -162,12 +162,12 @@ class FramePeriod {
   AnalysedInput input{};                // where the frame was taken from
   int32_t frameStart = 0;               // its ring index of the frame's first sample
   mutable int32_t leadCopied = 0;       // samples before the frame that hold this frame's input
-  // The frame's sound, once Read: its first sample (-lead up; where the frame starts with sound,
-  // -lead until the lead is copied and tells where in it the sound starts) and one past its last
-  // (windowLength down).
-  mutable int32_t soundFrom = 0;
+  // The frame's sound, once Read: its first sample (-lead where the frame starts with sound) and one
+  // past its last (windowLength down).
+  int32_t soundFrom = 0;
   int32_t soundTo = 0;
-  mutable int32_t placementFrom = 0;    // the sound's first sample as the placement reads it: -placementLead up
+  int32_t placementFrom = 0;            // the sound's first sample as the placement reads it: -placementLead
+                                        // where the frame starts with sound
   ZZeroedArray<float> summedFrame;      // frameSamples summed in runs of periodicStride
   ZZeroedArray<double> summedEnergies;  // running sums of summedFrame's squares, one more entry
   int32_t periodicStride = 1;           // samples summed into each entry of summedFrame
