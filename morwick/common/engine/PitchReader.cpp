@@ -99,7 +99,8 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins) { return frame.R
 // The band is asked only where the last clear voice lies at a multiple of that pitch: a voice
 // joined by a sound a third or an octave below it repeats after that sound's period too, and the
 // band tells which of the two is the voice; where it reads the voice at a whole multiple of the
-// period, the frame is read on the band. Elsewhere the band reads the pitch, placed at the frame's
+// period, the frame is read on the band. A weak fundamental is read an octave up on the band,
+// where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band reads the pitch, placed at the frame's
 // period near it, and the frame tells a voice from noise.
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   const Reading reading = ReadFrame(winner, voicing);
@@ -117,6 +118,8 @@ PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
   const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
   const bool voiced = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
+  if (!voiced && own.clear && std::round(chosen / own.pitch) == 2.0f)
+    return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
   return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f};
 }
 

@@ -189,6 +189,46 @@ TEST(PsolaClassRanges, AWeakFundamentalIsPlacedAtTheFramesOwnPeriod) {
   EXPECT_NEAR(Median(detected), 0.0, 1.0);
 }
 
+// The band reads a weak fundamental an octave up, where the frame hardly repeats; the frame
+// itself repeats clearly after the tone's period. Once such an octave reading had been held, every
+// later frame was read on the band and came out unvoiced: under "Female", notes a little above
+// the range's bottom with their fundamental 20 dB down, 20 cents flat, were left flat for whole
+// notes, depending on where in a block the tone started. Where the band's reading does not repeat,
+// the frame's own clear period is the voice, at every onset.
+TEST(PsolaClassRanges, AWeakFundamentalTheBandReadsAnOctaveUpIsCorrectedAtEveryOnset) {
+  const RangeRow& female = kRanges[2];
+  const size_t noteFrames = size_t(0.6 * kRangeRate);
+  const int first = female.bottom, last = female.bottom + 4;
+  for (size_t onset : {0, 128, 333, 511}) {
+    SCOPED_TRACE(testing::Message() << "onset " << onset);
+    const size_t frames = onset + size_t(last - first + 1) * noteFrames;
+    const std::vector<float> out = CorrectedUnder(female, frames, [&](size_t total) {
+      std::vector<float> tone(onset, 0.0f);
+      double phase = 0.0;
+      for (int note = first; note <= last; ++note) {
+        ToneSpec spec;
+        spec.frequencyHz = MidiHz(note) * std::exp2(-20.0 / 1200.0);
+        spec.frames = noteFrames;
+        spec.startPhase = phase;
+        spec.partialGains.push_back(0.1);
+        for (int k = 2; k * spec.frequencyHz <= 8000.0; ++k) spec.partialGains.push_back(1.0 / k);
+        const std::vector<float> part = HarmonicTone(spec);
+        tone.insert(tone.end(), part.begin(), part.end());
+        phase = std::fmod(phase + 2.0 * M_PI * spec.frequencyHz * double(noteFrames) / kRangeRate, 2.0 * M_PI);
+      }
+      tone.resize(total, 0.0f);
+      return tone;
+    });
+    for (int note = first + 1; note <= last; ++note) {
+      // From a quarter second into the note (Steadiness reads from 0.3 s of what it is given).
+      const size_t start = onset + size_t(note - first) * noteFrames + size_t(0.25 * kRangeRate) -
+                           size_t(0.3 * kRangeRate);
+      const std::vector<float> held(out.begin() + long(start), out.begin() + long(start + size_t(0.6 * kRangeRate)));
+      EXPECT_EQ(SteadinessOn(held, MidiHz(note), false, 2048).beyond3, 0) << "note " << note;
+    }
+  }
+}
+
 // A tone below the chosen range is no voice of the range: it passes as sung. The detector read
 // such tones near the grid's bottom, or at a harmonic inside the range, and took the frame for a
 // voice where it repeated after a lag near that reading, or after two or three of its periods, or
