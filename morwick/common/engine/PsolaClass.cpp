@@ -1122,6 +1122,14 @@ float PsolaClass::ValueAt(const std::vector<float>& history, const HistoryPoint&
   return history[point.j] + point.f * (history[point.k] - history[point.j]);
 }
 
+// A silence's period is no voice's, and a mark just after a sound's onset read the pitch between
+// the two (E0 after a quarter block of silence: 88 Hz on the input read-out).
+float PsolaClass::VoicePeriodAt(const HistoryPoint& point) const {
+  if (!(voiceHistory[point.j] > 0.0f)) return periodHistory[point.k];
+  if (!(voiceHistory[point.k] > 0.0f)) return periodHistory[point.j];
+  return ValueAt(periodHistory, point);
+}
+
 // Output pitch marks (synthesis marks) follow each other at the local period divided by the
 // pitch ratio; each takes the input pitch mark (analysis mark, moved in whole periods) nearest to
 // it, and a two-period grain cut around that mark is added into the output centred on the
@@ -1221,7 +1229,8 @@ PsolaClass::MarkStep PsolaClass::StepFrom(double mark) {
   step.at = Locate(mark);
   step.period = ValueAt(periodHistory, step.at);
   step.voice = ValueAt(voiceHistory, step.at) > 0.0f;
-  step.held = ValueAt(periodHistory, Locate(mark + 0.5 * double(step.period) - double(blockSize)));
+  const HistoryPoint heldAt = Locate(mark + 0.5 * double(step.period) - double(blockSize));
+  step.held = step.voice ? VoicePeriodAt(heldAt) : ValueAt(periodHistory, heldAt);
   step.interval = step.voice ? VoiceInterval(mark, step.held) : 0.0;
   step.repeats = step.interval > 0.0;
   if (!step.repeats) step.interval = double(step.voice ? step.held : step.period);

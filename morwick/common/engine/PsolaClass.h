@@ -268,6 +268,9 @@ class PsolaClass {
   // `count` samples of the analysed channel from absolute position `from`, in markSamples.
   const float* AnalysedSamples(int64_t from, int32_t count);
   static float ValueAt(const std::vector<float>& history, const HistoryPoint& point);
+  // The period at `point` as the frames that hold a voice read it: between a frame without a voice
+  // and one with it, the voice's (samples).
+  float VoicePeriodAt(const HistoryPoint& point) const;
   int32_t FrameIndex(int framesBack) const;
   size_t BinIndex(int32_t candidate, int32_t harmonic) const {
     return (size_t(groupStarts[size_t(candidate / kSearchLanes)]) + size_t(harmonic)) * kSearchLanes +
