@@ -69,6 +69,9 @@ const float kVoiceAperiodicity = 0.6f;
 // small to trust.
 const float kMeanLagShare = 0.25f;
 
+// A correlation not taken yet: past the range of any.
+const float kNotTaken = 2.0f;
+
 // The normalised correlation of two runs of samples from their product and their energies: 1
 // where y repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for silence.
 float NormalisedCorrelation(double product, double energies) {
@@ -171,16 +174,15 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   while (windowLength / (2 * periodicStride) >= kPeriodicFrame) periodicStride *= 2;
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   lagsFilled = 0;
-  leadCopied = 0;
   soundFrom = -lead;
   placementFrom = -placementLead;
   soundTo = length;
 }
 
 void FramePeriod::SetInput(const AnalysedInput& from, int32_t start) {
-  input = from;
-  frameStart = start;
-  leadCopied = 0;
+  int32_t index = start - placementLead;
+  if (index < 0) index += from.length;
+  from.Copy(index, placementLead, frameSamples.data() + leadCapacity - placementLead);
 }
 
 // Exact zeros at either end of the frame are the silence before a sound or after it. A frame that
@@ -193,14 +195,6 @@ void FramePeriod::FindSound() {
   placementFrom = soundFrom < 0 ? -placementLead : soundFrom;
   soundTo = windowLength;
   while (soundTo > soundFrom && x[soundTo - 1] == 0.0f) --soundTo;
-}
-
-void FramePeriod::CopyLead(int32_t samples) const {
-  if (samples <= leadCopied) return;
-  int32_t index = frameStart - samples;
-  if (index < 0) index += input.length;
-  input.Copy(index, samples - leadCopied, frameSamples.data() + leadCapacity - samples);
-  leadCopied = samples;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -316,6 +310,15 @@ float FramePeriod::Aperiodicity(float lag, float correlation) const {
 // ---------------------------------------------------------------------------------------------
 // The frame against itself
 
+// The climb goes in stages of a few lags, each comparing every lag over one run of the frame: the
+// sound beyond the stage's longest lag, up to two periods and at least one, centred on the frame's
+// middle where the frame holds it. One run for all of a stage's lags keeps the run's ends on the
+// same part of the wave from lag to lag, so a sharp edge crossing an end does not make a false peak;
+// a stage still rising at its end hands on to one centred anew, so the run stays near the frame's
+// middle and the pitch is read where the frame is. The runs stay within the frame's sound: compared
+// with a silence, a tone below the range repeats better after a shorter lag than after its own
+// period. Lags beyond which the sound holds less than the lead are not compared at all: a run of
+// a few samples repeats after any lag.
 FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) const {
   const float none = std::numeric_limits<float>::quiet_NaN();
   // A period the frame cannot hold (or no pitch at all) has no correlation.
@@ -323,87 +326,72 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   const int32_t start = int32_t(sampleRate / hertz + 0.5f);
   span = std::min(kSpanLimit, span);
   if (start - span < 2 || start + span + 1 >= windowLength) return Periodicity{hertz, none};
-  // The climb goes in stages of a few lags. Every lag a stage and the vertex read compares one run
-  // of the frame with the run that lag later: what the frame holds beyond the stage's longest lag,
-  // up to two periods and at least one, reaching back before the frame where it must, centred on
-  // the frame's middle where the frame holds it. Where each lag took the longest run the frame held
-  // beyond it, the run's end crossed a sharp edge of the wave (the jump of a sawtooth) from one lag
-  // to the next, and a run shorter than a period held another part of the wave at each lag: the
-  // correlation peaked falsely a few lags past the period. A range's bottom note, whose frame holds
-  // two of its periods, read 30 to 36 cents flat in one frame of about twelve, and its output jumped
-  // as sharp for a few periods. A stage that reaches its end still climbing hands on to the next,
-  // whose run is centred anew: one run for the whole span would start a bottom note's comparison
-  // far before the frame's middle, and a voice with a vibrato was read as it sang 3 ms earlier.
-  // The runs stay within the frame's sound (FindSound): where the frame starts in the silence before
-  // a sound or ends in the silence after it, a run that reached into the silence compared the sound
-  // with nothing, the more so the longer the lag, and a tone a little below the range repeated
-  // better after a lag inside the range than after its own period: a near-sine 75 cents below
-  // "Female" was taken for a voice at 176 Hz in its first frame, one 75 cents below "Normal" for a
-  // voice at 74 Hz in its last. Where the sound holds less than the lead (half the range's longest
-  // period, the least a whole frame holds beyond any lag) beyond a stage's longest lag, those lags
-  // are not compared: a run of a few samples repeats after any lag (the last 99 samples of a tone
-  // below "Upper Register" at 48 kHz, compared over 5 of them, repeated after 84 samples with a
-  // correlation of 1). The first stage then answers a correlation of 0, and a later stage ends the
-  // climb there, still rising.
+  Climb climb;
+  if (!ClimbFrom(start, span, climb)) return Periodicity{hertz, 0.0f, false};
+  return PeakOf(climb);
+}
+
+bool FramePeriod::ClimbFrom(int32_t start, int32_t span, Climb& climb) const {
   const int32_t stageSpan = std::min(kStageSpan, span);
-  float correlations[2 * kStageSpan + 5];
-  CorrelationPeak peak{start, 0.0f, 0.0f};
-  int32_t centre = start, first = 0, from = 0, count = 0;
-  bool rising = false;  // the last stage's best lag lay at its end: the correlation still rose there
-  const auto correlationAt = [&](int32_t lag) {
-    float& value = correlations[lag - first];
-    if (value > 1.5f) value = FrameRepeat(from, lag, count);
-    return value;
-  };
+  const auto correlationAt = [&](int32_t lag) { return CorrelationAt(climb, lag); };
+  int32_t centre = start;
   for (int stage = 0; stage <= span / stageSpan + 1; ++stage) {
-    const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
-    const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
-    if (held < lead) {
-      if (stage == 0) return Periodicity{hertz, 0.0f, false};
-      break;
-    }
-    count = std::max(std::min(RepeatLength(centre), soundTo - std::max(0, soundFrom) - reach), std::min(centre, held));
-    from = std::max(soundFrom, std::min((windowLength - centre - count) / 2, soundTo - reach - count));
-    first = centre - stageSpan - 2;
-    std::fill(correlations, correlations + 2 * stageSpan + 5, 2.0f);  // 2: not taken yet
-    peak = ClimbToPeak(centre, stageSpan, correlationAt);
-    const bool atTheEnd = std::abs(peak.lag - centre) == stageSpan;
-    rising = atTheEnd;
-    if (!atTheEnd || std::abs(peak.lag - start) + stageSpan > span || peak.lag - stageSpan - 2 < 2 ||
+    if (!StageAbout(centre, stageSpan, climb)) return stage > 0;
+    const CorrelationPeak peak = ClimbToPeak(centre, stageSpan, correlationAt);
+    climb.lag = peak.lag;
+    climb.value = peak.value;
+    climb.offset = peak.offset;
+    climb.rising = std::abs(peak.lag - centre) == stageSpan;
+    if (!climb.rising || std::abs(peak.lag - start) + stageSpan > span || peak.lag - stageSpan - 2 < 2 ||
         peak.lag + stageSpan + 3 >= windowLength)
       break;
     centre = peak.lag;
   }
-  float offset = peak.offset;
-  float readAt = 0.0f;
-  if (peak.lag - 2 >= 2 && peak.lag + 3 < windowLength) {
-    float v[5] = {correlationAt(peak.lag - 2), correlationAt(peak.lag - 1), peak.value, correlationAt(peak.lag + 1),
-                  correlationAt(peak.lag + 2)};
-    if (!rising && PlaceOverALongerRun(peak.lag, v, offset, from, count))
-      readAt = float(from) + 0.5f * float(count + peak.lag) - 0.5f * float(windowLength);
-    offset = QuarticVertex(v, offset);
-  }
-  return Periodicity{sampleRate / (float(peak.lag) + offset), peak.value, !rising, readAt};
+  return true;
 }
 
-// Near the range's bottom the frame holds a period hardly more than once beside itself, and a run
-// of one period is too short to place it: a sawtooth made sample by sample (as sox and simple
-// synthesisers make it) repeats after 133 and 134 samples by turns where its period is 133.8, and
-// E4 under "Upper Register", compared over one period, was read 1 cent sharp and 4 cents flat by
-// turns from frame to frame, and came out wavering by up to 6 cents. Where the climb's run held
-// fewer than kPlacementPeriods of the period, the vertex is placed over a run of kRepeatSamples
-// (or a period, where that is more) that reaches back before the frame into the input, within a
-// lag of the climb's peak; the climb, and what is read of the correlation, stay the frame's own.
-// The pitch is then read at the middle of that run, up to 4.5 ms before the frame's (readAt), and
-// entered there: entered at the frame's middle, E4 with a 30-cent vibrato came out up to 8 cents
-// off. Further up the range the runs stay the frame's own: reaching back there too, every note of
-// the upper register drew the note before it into its first frames (the 95th percentile of its
-// tones' distance from their notes 1.2 to 2.8 cents), and up to two periods, the female range's
-// 50-cent vibrato came out further from its notes (4.4 to 4.6, over eight starting points).
+bool FramePeriod::StageAbout(int32_t centre, int32_t stageSpan, Climb& climb) const {
+  const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
+  const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
+  if (held < lead) return false;
+  climb.count = std::max(std::min(RepeatLength(centre), soundTo - std::max(0, soundFrom) - reach), std::min(centre, held));
+  climb.from = std::max(soundFrom, std::min((windowLength - centre - climb.count) / 2, soundTo - reach - climb.count));
+  climb.first = centre - stageSpan - 2;
+  std::fill(climb.correlations, climb.correlations + 2 * stageSpan + 5, kNotTaken);
+  return true;
+}
+
+float FramePeriod::CorrelationAt(Climb& climb, int32_t lag) const {
+  float& value = climb.correlations[lag - climb.first];
+  if (value == kNotTaken) value = FrameRepeat(climb.from, lag, climb.count);
+  return value;
+}
+
+// The vertex of the quartic through the peak and two lags either side; a peak still rising is no
+// period, and keeps the run it was climbed on.
+FramePeriod::Periodicity FramePeriod::PeakOf(Climb& climb) const {
+  int32_t lag = climb.lag;
+  float offset = climb.offset;
+  float readAt = 0.0f;
+  if (lag - 2 >= 2 && lag + 3 < windowLength) {
+    float v[5] = {CorrelationAt(climb, lag - 2), CorrelationAt(climb, lag - 1), climb.value,
+                  CorrelationAt(climb, lag + 1), CorrelationAt(climb, lag + 2)};
+    if (!climb.rising && PlaceOverALongerRun(lag, v, offset, climb.from, climb.count))
+      readAt = float(climb.from) + 0.5f * float(climb.count + lag) - 0.5f * float(windowLength);
+    offset = QuarticVertex(v, offset);
+  }
+  return Periodicity{sampleRate / (float(lag) + offset), climb.value, !climb.rising, readAt};
+}
+
+// Near the range's bottom the frame holds a period hardly more than once beside itself, too short
+// a run to place it between samples (a sampled sawtooth repeats after 133 and 134 samples by turns
+// where its period is 133.8). Where the climb's run held fewer than kPlacementPeriods of the
+// period, the vertex is placed over a longer run that reaches back before the frame, within a lag
+// of the climb's peak, and the pitch is read at that run's middle (readAt). Higher up the runs stay
+// the frame's own, so that a note does not draw the one before it into its first frames.
 bool FramePeriod::PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int32_t& from, int32_t& count) const {
   // A frame that starts in a silence has nothing before it to reach back to.
   if (float(count) >= kPlacementPeriods * float(lag) || placementFrom >= 0) return false;
-  CopyLead(placementLead);
   const int32_t reach = lag + 4;  // a climb of a lag either way, and the vertex's two beside it
   const int32_t longer = std::min(std::max(lag, kRepeatSamples), soundTo - placementFrom - reach);
   if (longer <= count) return false;
@@ -473,7 +461,6 @@ int32_t FramePeriod::RepeatLength(int32_t lag) const {
 }
 
 float FramePeriod::FrameRepeat(int32_t from, int32_t lag, int32_t count) const {
-  if (from < 0) CopyLead(lead);
   const float* x = frameSamples.data() + leadCapacity + from;
   return NormalisedRepeat(x, x + lag, count);
 }

@@ -11,8 +11,8 @@
 // samples); correlations normalised, -1 to 1; tonality 0 to 1.
 //
 // Set-up: the engine calls Allocate (sized for its largest frame and its FFT), SetWindow whenever
-// it fills its analysis window, Begin before each frame, then Read once the frame's power is
-// known; Free gives everything back. Nothing is allocated per frame.
+// it fills its analysis window, Begin before each frame, SetInput once the frame's samples are in
+// place, then Read once the frame's power is known; Free gives everything back. Nothing is allocated per frame.
 //
 // Thread rule: owned by one PitchReader and called only from the engine's methods, under its
 // rules: no lock, one thread at a time; Allocate and Free at set-up only; SetWindow allocates
@@ -81,8 +81,8 @@ class FramePeriod {
   void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate);
   // Where the engine puts the frame's samples: frameCapacity entries.
   float* FrameSamples() { return frameSamples.data() + leadCapacity; }
-  // The input the frame was taken from, the frame starting at ring index `frameStart`: the input
-  // before the frame is copied from it when a comparison first reaches back before the frame.
+  // The input the frame was taken from, the frame starting at ring index `frameStart`, after
+  // Begin: the lead before the frame is copied from it.
   void SetInput(const AnalysedInput& input, int32_t frameStart);
   // The frame about to be read: its rate, its length and the range's pitches, Hz, and whether the
   // frame before held a voice near the range's lowest pitch. Forgets the last frame's reading.
@@ -143,25 +143,42 @@ class FramePeriod {
   Reading RefineAt(float lag) const;
   // Where the frame's sound starts and ends: soundFrom and soundTo.
   void FindSound();
-  // Copies the `samples` (lead or placementLead) of the input just before the frame into the lead,
-  // once a frame.
-  void CopyLead(int32_t samples) const;
+  // The climb to the best correlation near a period, in stages (RepeatNear): the run of the
+  // frame the last stage compares its lags over, the correlations it has taken (lag `first` up),
+  // and where the climb ended: the peak's lag, correlation and offset between lags, and whether
+  // the correlation still rose there.
+  struct Climb {
+    int32_t first = 0;
+    int32_t from = 0;
+    int32_t count = 0;
+    float correlations[2 * kStageSpan + 5];
+    int32_t lag = 0;
+    float value = 0.0f;
+    float offset = 0.0f;
+    bool rising = false;
+  };
+  // Climbs from the lag `start`, at most `span` lags from it; false where the sound holds too
+  // little beyond the first stage's lags to compare them.
+  bool ClimbFrom(int32_t start, int32_t span, Climb& climb) const;
+  // Sets the run of the stage `stageSpan` lags either side of `centre`; false, and nothing
+  // changed, where the sound holds less than the lead beyond its longest lag.
+  bool StageAbout(int32_t centre, int32_t stageSpan, Climb& climb) const;
+  // The correlation at `lag` over the stage's run, taken once.
+  float CorrelationAt(Climb& climb, int32_t lag) const;
+  // The period at the climb's peak, placed between lags.
+  Periodicity PeakOf(Climb& climb) const;
   // Places the period at the climb's peak `lag` (the correlations v at lag - 2 .. lag + 2 and the
   // parabola's offset, over `count` samples from `from`) anew over a longer run, where that run
   // held fewer than one and a half of it; false, and nothing changed, where it does not.
   bool PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int32_t& from, int32_t& count) const;
 
   // --- the frame ---
-  // The analysed frame after leadCapacity samples, not windowed. The `lead` samples just before
-  // the frame (`placementLead` for the placement's longer run) are copied from the input only when
-  // a comparison reaches back that far, by readers that change nothing else.
-  mutable ZZeroedArray<float> frameSamples;
+  // The analysed frame after leadCapacity samples, not windowed, and before it the input's
+  // `placementLead` samples before the frame.
+  ZZeroedArray<float> frameSamples;
   int32_t leadCapacity = 0;             // samples before the frame: a quarter of the largest frame
   int32_t lead = 0;                     // samples before the frame a comparison may read: half a longest period
   int32_t placementLead = 0;            // the same for the placement: a longest period or kRepeatSamples
-  AnalysedInput input{};                // where the frame was taken from
-  int32_t frameStart = 0;               // its ring index of the frame's first sample
-  mutable int32_t leadCopied = 0;       // samples before the frame that hold this frame's input
   // The frame's sound, once Read: its first sample (-lead where the frame starts with sound) and one
   // past its last (windowLength down).
   int32_t soundFrom = 0;

@@ -91,7 +91,8 @@ class PitchReader {
   void BeginFrame(const CandidateGrid& view);
   // Where the engine puts the frame's samples after BeginFrame: frameCapacity entries.
   float* FrameSamples() { return frame.FrameSamples(); }
-  // The input the frame was taken from, from ring index `frameStart` on.
+  // The input the frame was taken from, from ring index `frameStart` on: the samples before the
+  // frame that its comparisons may reach back to are copied from it.
   void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
   // The frame's own period, read from its linear power over `bins` bins of the engine's FFT, for
   // ReadPitch; answers how periodic the frame is, as tonality, 0 to 1.

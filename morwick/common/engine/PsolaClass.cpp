@@ -684,7 +684,7 @@ CandidateGrid PsolaClass::Grid() const {
 
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
 // kept in the reader's frame samples, times the analysis window. The reader takes the input before
-// the frame from the rings when it needs it.
+// the frame from the rings.
 float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
