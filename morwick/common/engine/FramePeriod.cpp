@@ -423,7 +423,10 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
     return InRange(sampleRate / lag) && correlation >= kVoiceRepeats &&
            Aperiodicity(lag, correlation) <= kVoiceAperiodicity;
   };
-  if (repeat.peaked && voiced(period, repeat.correlation)) return true;
+  // A climb still rising at the end of its span found no period near the reading, and its
+  // multiples are no voice's either.
+  if (!repeat.peaked) return false;
+  if (voiced(period, repeat.correlation)) return true;
   for (int32_t multiple = 2; multiple <= 3; ++multiple) {
     const int32_t lag = int32_t(float(multiple) * period + 0.5f);
     const int32_t first = std::max(0, soundFrom);

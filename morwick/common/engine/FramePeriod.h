@@ -101,7 +101,8 @@ class FramePeriod {
   // Whether the frame holds a voice of the range by `repeat`, RepeatNear's answer for a pitch of
   // the range: it repeats at the period read, or where its correlation peaks after two or three of
   // those periods, far better than it stays alike over the lags before, and that period lies in the
-  // range. A frame too short for the period holds no voice.
+  // range. A frame too short for the period holds no voice, nor one whose climb still rose at the
+  // end of its span.
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone

@@ -314,8 +314,12 @@ TEST(PsolaClassRanges, AToneBelowTheRangePassesAsSungAtEveryCorrectionTime) {
 // to 69.9 Hz). A smooth tone repeats fairly well after any lag near its period, and a lag inside
 // the range twice the period read above it counted as the voice's own: an "oo" 250 cents below
 // "Upper Register" was corrected by up to 98 cents. The correlation must now peak there.
-// The tones last 3 s, as the issue's: where the faults at a tone's end show depends on where in a
-// block the tone ends.
+// A near-sine half an octave below "Lower Register" at 96 kHz was read on the band near 257 Hz,
+// where the frame's correlation only rose to the end of the climb's span, and it was taken for a
+// voice after two of those lags, where the slow sine's correlation, flat to within its noise,
+// "peaked": blocks were corrected by 31 cents. A climb still rising there is no voice at all.
+// The tones last 3 s: where the faults at a tone's end show depends on where in a block the tone
+// ends.
 TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd) {
   const std::vector<double> nearSine = {0.45, 0.045, 0.0135};
   const std::vector<double> oo = {1.0, 0.5, 0.3, 0.2, 0.1};
@@ -338,6 +342,7 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
       {"Upper Register", 330.0f, 1500.0f, "near-sine", nearSine, 330.0 * std::exp2(-600.0 / 1200.0), 48000.0f},
       {"Upper Register", 330.0f, 1500.0f, "sawtooth", sawtooth, 330.0 * std::exp2(-600.0 / 1200.0), 96000.0f},
       {"Upper Register", 330.0f, 1500.0f, "oo", oo, 330.0 * std::exp2(-250.0 / 1200.0), 44100.0f},
+      {"Lower Register", 20.0f, 330.0f, "near-sine", nearSine, MidiHz(16) * std::exp2(-600.0 / 1200.0), 96000.0f},
   };
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   for (const Row& row : rows) {
