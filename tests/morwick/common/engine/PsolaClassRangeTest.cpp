@@ -318,6 +318,8 @@ TEST(PsolaClassRanges, AToneBelowTheRangePassesAsSungAtEveryCorrectionTime) {
 // where the frame's correlation only rose to the end of the climb's span, and it was taken for a
 // voice after two of those lags, where the slow sine's correlation, flat to within its noise,
 // "peaked": blocks were corrected by 31 cents. A climb still rising there is no voice at all.
+// Sawtooths 120 and 180 cents below "Normal" and "Male" read a few frames near 71 Hz, inside the
+// range, until a reading just above the range's bottom was checked against the periods below it.
 // The tones last 3 s: where the faults at a tone's end show depends on where in a block the tone
 // ends.
 TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd) {
@@ -343,6 +345,10 @@ TEST(PsolaClassRanges, AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd)
       {"Upper Register", 330.0f, 1500.0f, "sawtooth", sawtooth, 330.0 * std::exp2(-600.0 / 1200.0), 96000.0f},
       {"Upper Register", 330.0f, 1500.0f, "oo", oo, 330.0 * std::exp2(-250.0 / 1200.0), 44100.0f},
       {"Lower Register", 20.0f, 330.0f, "near-sine", nearSine, MidiHz(16) * std::exp2(-600.0 / 1200.0), 96000.0f},
+      {"Normal", 73.0f, 1318.0f, "sawtooth", sawtooth, 73.0 * std::exp2(-120.0 / 1200.0), 44100.0f},
+      {"Male", 73.0f, 494.0f, "sawtooth", sawtooth, 73.0 * std::exp2(-120.0 / 1200.0), 44100.0f},
+      {"Normal", 73.0f, 1318.0f, "sawtooth", sawtooth, 73.0 * std::exp2(-180.0 / 1200.0), 44100.0f},
+      {"Male", 73.0f, 494.0f, "sawtooth", sawtooth, 73.0 * std::exp2(-180.0 / 1200.0), 44100.0f},
   };
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   for (const Row& row : rows) {
