@@ -70,8 +70,6 @@ const float kIntervalRepeats = 0.5f;
 // A voice's edge is its analysis marks' anchor where it is this narrow beside the period: the
 // spread of where the two cycles change together, as a share of the period.
 const float kEdgeSpread = 0.035f;
-// How far, as a share of the period, a voice's mark moves towards its edge at one step.
-const double kEdgeStep = 0.25;
 
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
@@ -915,12 +913,8 @@ int32_t PsolaClass::BestCandidate() const {
 }
 
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
-// pitch marks (samples), moved to where its pitch was read where that was not the frame's middle,
-// by less than half a block, so that the frames' positions still rise from one to the next (at
-// 8 kHz a block is 93 samples, and E4 under "Upper Register" is read 100 samples early).
+// pitch marks (samples), moved to where its pitch was read where that was not the frame's middle.
 void PsolaClass::RecordFrame(float voicing, float voice, float readAt) {
-  const float most = 0.5f * float(blockSize - 1);
-  readAt = std::max(-most, std::min(most, readAt));
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
   periodHistory[newestFrame] = detectedPeriod;
   rawVoicingHistory[newestFrame] = voicing;
@@ -1101,9 +1095,9 @@ void PsolaClass::SynthesizeMono() {
   Synthesize(first, 1);
 }
 
-// The frames' positions rise from the oldest to the newest, and the marks lie nearer the newest:
-// the frames are walked back from it to the last that lies before the position, which is the one
-// before the first that does not, as a walk up from the oldest finds it.
+// The frames' positions rise from the oldest to the newest, but for a frame read more than a block
+// early (at 8 kHz), and the marks lie nearer the newest: the frames are walked back from it to the
+// first that lies before the position, and the position lies between that frame and the one after.
 PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
   if (position >= framePositions[newestFrame]) return HistoryPoint{newestFrame, newestFrame, 0.0f};
   if (position <= framePositions[oldestFrame]) return HistoryPoint{oldestFrame, oldestFrame, 0.0f};
@@ -1323,13 +1317,8 @@ double PsolaClass::SharpestEdgeNear(double mark, double interval, float period) 
   const double spread = std::sqrt(std::max(0.0, double(square) / double(weight) - centre * centre));
   if (spread > kEdgeSpread * double(period)) return mark;
   const double edge = double(from) + double(middle) + centre;
-  // The mark moves towards the edge by a quarter period at most: a whole move at a note's change,
-  // where the edge found lies a cycle of the new note away from the step of the old one, put the
-  // mark half a period ahead, the next grain took the same cycle again, and an "E0 - E4" tone
-  // jumping a semitone came out at two thirds of its pitch for a moment.
   if (!(std::fabs(edge - mark) <= 0.5 * double(period))) return mark;
-  const double most = kEdgeStep * double(period);
-  return mark + std::max(-most, std::min(most, edge - mark));
+  return edge;
 }
 
 // One grain: Lg input samples around the analysis mark, windowed, then read at the formant factor

@@ -100,3 +100,50 @@ TEST(PsolaClassLowVoices, AToneBelowTheLowestRangesBottomNoteIsNoVoiceOfIt) {
     EXPECT_EQ(read, 0) << "blocks whose read-outs show a voice";
   }
 }
+
+// At 8 kHz a block is 93 samples and the upper register's frames hold little more than two of
+// its lowest periods: E4 is placed over a run reaching back before the frame and read about 100
+// samples early, further back than the frame before it was entered. E4 with a vibrato of 30
+// cents, corrected at once at 8 kHz, keeps within 5 cents of its note.
+TEST(PsolaClassLowVoices, ABottomNoteAtEightKilohertzIsEnteredInOrderAndCorrected) {
+  const float rate = 8000.0f;
+  const int block = int(rate * 0.0116f + 0.5f);  // the bay's
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  PsolaClass engine;
+  ASSERT_TRUE(engine.SetSampleRateAndBlockSize(rate, block));
+  engine.SetPitchRange(330.0f, 1500.0f);
+  engine.SetScale(chromatic, 11);
+  engine.SetCorrectionTime(0.0f);
+  engine.SetCorrectionEnabled(true);
+  ToneSpec spec;
+  spec.frequencyHz = MidiHz(64);
+  spec.sampleRate = rate;
+  spec.vibratoCents = 30.0;
+  spec.frames = size_t(engine.GetLatency()) + size_t(2.0 * rate);
+  std::vector<float> tone = HarmonicTone(spec);
+  tone.resize(tone.size() / size_t(block) * size_t(block));
+  std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
+  for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
+    float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
+    float* outputs[2] = {out.data() + b * size_t(block), right.data()};
+    engine.Process(inputs, outputs, block);
+  }
+  out.erase(out.begin(), out.begin() + engine.GetLatency());
+  tarvo::test::PitchTrackerSettings settings;
+  settings.minHz = 200.0;
+  settings.maxHz = 600.0;
+  settings.lowpassHz = 2000.0;
+  settings.windowFrames = 256;
+  settings.hopFrames = 64;
+  int frames = 0, beyond = 0;
+  double worst = 0.0;
+  for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(rate, settings).Track(out)) {
+    if (frame.timeSeconds < 0.3) continue;
+    ++frames;
+    const double cents = frame.estimate.voiced() ? std::fabs(CentsBetween(frame.estimate.frequencyHz, MidiHz(64))) : 1e9;
+    beyond += cents > 5.0;
+    worst = std::max(worst, cents);
+  }
+  EXPECT_GT(frames, 100);
+  EXPECT_EQ(beyond, 0) << "worst " << worst << " cents";
+}
