@@ -118,12 +118,19 @@ TEST(PsolaClassRanges, AToneWithoutItsFundamentalIsReadAtItsOwnPitchInEveryFrame
 // peaks of their own, the lower voice is read. Without that, every note after the first of these
 // lines (F#2 to A2 under "Normal" and "Male", G#0 to B0 under "Lower Register") was read an octave
 // up, or taken for no voice, in nearly all its frames, where each alone from silence reads right.
-// Every frame that holds one note whole reads it within 2 cents.
+// Every frame that holds one note whole reads it within 2 cents. Higher up, where a frame repeats
+// clearly after two or three periods of such a tone, that reading held where the band's did not
+// repeat took B5 at a third of its pitch (E4, 2 cents off B5's own tuning); it holds only where the
+// band read its octave.
 TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches) {
   const struct {
     const RangeRow& range;
     int first, last;  // notes
-  } rows[] = {{kRanges[0], 42, 45}, {kRanges[1], 42, 45}, {kRanges[3], 20, 23}};
+    // Notes whose second partial lies at the band's top (1977 Hz under "Normal"): the octave cannot
+    // be told there, and a frame reads no voice or the note in some octave, never another note.
+    bool aboveTheBand;
+  } rows[] = {{kRanges[0], 42, 45, false}, {kRanges[1], 42, 45, false}, {kRanges[3], 20, 23, false},
+              {kRanges[0], 81, 88, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.range.name);
     PsolaClass engine;
@@ -149,11 +156,13 @@ TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheir
       engine.Process(inputs, outputs, kRangeBlock);
       const size_t end = (b + 1) * kRangeBlock, note = (end - 1) / noteFrames;
       if (end < note * noteFrames + frame) continue;  // the frame still holds the note before
-      const double cents = CentsBetween(engine.GetDetectedPitch(), MidiHz(row.first + int(note)));
-      if (engine.GetFrameVoice(0) <= 0.0f)
-        off.emplace_back(b, std::nan(""));
-      else if (std::fabs(cents) > 2.0)
+      double cents = CentsBetween(engine.GetDetectedPitch(), MidiHz(row.first + int(note)));
+      if (row.aboveTheBand) cents -= 1200.0 * std::round(cents / 1200.0);
+      if (engine.GetFrameVoice(0) <= 0.0f) {
+        if (!row.aboveTheBand) off.emplace_back(b, std::nan(""));
+      } else if (std::fabs(cents) > 2.0) {
         off.emplace_back(b, cents);
+      }
     }
     EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
   }
