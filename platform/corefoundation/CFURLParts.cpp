@@ -151,8 +151,8 @@ CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFS
                                                Boolean isDirectory) {
   if (!url || url->path.empty() || !component) return nullptr;
   std::string name;
-  if (!__CFStringToFileSystem(component, name) || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-      name.find('\0') != std::string::npos)
+  if (!__CFStringToFileSystem(component, name) || name.empty() || name == "." || name == ".." ||
+      name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
     return nullptr;
   std::string folder = url->path;
   if (folder.back() != '/') folder += "/";

@@ -354,7 +354,8 @@ bool FramePeriod::StageAbout(int32_t centre, int32_t stageSpan, Climb& climb) co
   const int32_t reach = std::min(windowLength - 1, centre + stageSpan + 2);
   const int32_t held = soundTo - soundFrom - reach;  // what the sound holds beyond the longest lag
   if (held < lead) return false;
-  climb.count = std::max(std::min(RepeatLength(centre), soundTo - std::max(0, soundFrom) - reach), std::min(centre, held));
+  climb.count =
+      std::max(std::min(RepeatLength(centre), soundTo - std::max(0, soundFrom) - reach), std::min(centre, held));
   climb.from = std::max(soundFrom, std::min((windowLength - centre - climb.count) / 2, soundTo - reach - climb.count));
   climb.first = centre - stageSpan - 2;
   std::fill(climb.correlations, climb.correlations + 2 * stageSpan + 5, kNotTaken);

@@ -12,7 +12,8 @@
 //
 // Set-up: the engine calls Allocate (sized for its largest frame and its FFT), SetWindow whenever
 // it fills its analysis window, Begin before each frame, SetInput once the frame's samples are in
-// place, then Read once the frame's power is known; Free gives everything back. Nothing is allocated per frame.
+// place, then Read once the frame's power is known; Free gives everything back. Nothing is
+// allocated per frame.
 //
 // Thread rule: owned by one PitchReader and called only from the engine's methods, under its
 // rules: no lock, one thread at a time; Allocate and Free at set-up only; SetWindow allocates

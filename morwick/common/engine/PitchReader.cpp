@@ -100,8 +100,8 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins) { return frame.R
 // joined by a sound a third or an octave below it repeats after that sound's period too, and the
 // band tells which of the two is the voice; where it reads the voice at a whole multiple of the
 // period, the frame is read on the band. A weak fundamental is read an octave up on the band,
-// where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band reads the pitch, placed at the frame's
-// period near it, and the frame tells a voice from noise.
+// where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band
+// reads the pitch, placed at the frame's period near it, and the frame tells a voice from noise.
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   const Reading reading = ReadFrame(winner, voicing);
   voiceNearTheBottom = reading.voiced && reading.pitch < grid.lowestPitch * kNearTheBottom;

@@ -680,6 +680,12 @@ CandidateGrid PsolaClass::Grid() const {
                        lowestPitch, highestPitch, binsPerHertz, sampleRate, windowLength, topFrequency};
 }
 
+// The one-channel form fills only the first ring and analyses it whatever the reference names.
+AnalysedInput PsolaClass::Analysed() const {
+  const uint16_t channel = oneChannel ? 0 : uint16_t(analysisChannel);
+  return AnalysedInput{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, channel};
+}
+
 // The frame is the newest windowLength samples of the analysis channel (or of the sum of both),
 // kept in the reader's frame samples, times the analysis window. The reader takes the input before
 // the frame from the rings.
@@ -687,8 +693,7 @@ float PsolaClass::WindowFrame() {
   const int32_t n = windowLength;
   analysisStart = inputWritePosition - n;
   if (analysisStart < 0) analysisStart += inputRingLength;
-  const uint16_t channel = oneChannel ? 0 : uint16_t(analysisChannel);
-  const AnalysedInput input{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, channel};
+  const AnalysedInput input = Analysed();
   float* samples = reader.FrameSamples();
   input.Copy(analysisStart, n, samples);
   reader.SetInput(input, analysisStart);
@@ -1235,10 +1240,9 @@ PsolaClass::MarkStep PsolaClass::StepFrom(double mark) {
 
 const float* PsolaClass::AnalysedSamples(int64_t from, int32_t count) {
   count = std::min(count, int32_t(markSamples.size()));
-  const uint16_t channel = oneChannel ? 0 : uint16_t(analysisChannel);
+  const AnalysedInput input = Analysed();
   const int32_t index = RingIndex(double(from), inputRingLength);
-  if (channel <= 1 && index + count <= inputRingLength) return inputRings[channel].data() + index;
-  const AnalysedInput input{{inputRings[0].data(), inputRings[1].data()}, inputRingLength, channel};
+  if (input.channel <= 1 && index + count <= inputRingLength) return input.rings[input.channel] + index;
   input.Copy(index, count, markSamples.data());
   return markSamples.data();
 }

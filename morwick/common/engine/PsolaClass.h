@@ -265,6 +265,8 @@ class PsolaClass {
   // glottal pulse) within half a period: where the cycles around `mark` and `interval` before it
   // change fastest together, when that is narrow beside the period (absolute position).
   double SharpestEdgeNear(double mark, double interval, float period);
+  // The input rings as the reading takes them, with the channel analysed.
+  AnalysedInput Analysed() const;
   // `count` samples of the analysed channel from absolute position `from`, in markSamples.
   const float* AnalysedSamples(int64_t from, int32_t count);
   static float ValueAt(const std::vector<float>& history, const HistoryPoint& point);

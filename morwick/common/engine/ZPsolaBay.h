@@ -29,9 +29,10 @@
 // The bay's own latency is the engine's plus one block (18359 + 512 = 18871 frames at 44.1 kHz).
 //
 // Channels. One channel goes through the engine's one-channel form, which analyses it at its own
-// level whatever the "pitchReference" (as "Left" does); so does the first of two where the host feeds the second silence for an input
-// it lacks (a plug-in's one-channel types), as the graph's owner says with SetSignalInputs. Two
-// channels go through the two-channel form, which analyses the channel "pitchReference" names.
+// level whatever the "pitchReference" (as "Left" does); so does the first of two where the host
+// feeds the second silence for an input it lacks (a plug-in's one-channel types), as the graph's
+// owner says with SetSignalInputs. Two channels go through the two-channel form, which analyses
+// the channel "pitchReference" names.
 //
 // Bypass. With correction and transposition both off the signal passes through a delay line of
 // the engine's latency instead of the engine. A switch either way goes on giving the output of

@@ -140,7 +140,8 @@ TEST(PsolaClassLowVoices, ABottomNoteAtEightKilohertzIsEnteredInOrderAndCorrecte
   for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(rate, settings).Track(out)) {
     if (frame.timeSeconds < 0.3) continue;
     ++frames;
-    const double cents = frame.estimate.voiced() ? std::fabs(CentsBetween(frame.estimate.frequencyHz, MidiHz(64))) : 1e9;
+    const double cents =
+        frame.estimate.voiced() ? std::fabs(CentsBetween(frame.estimate.frequencyHz, MidiHz(64))) : 1e9;
     beyond += cents > 5.0;
     worst = std::max(worst, cents);
   }
