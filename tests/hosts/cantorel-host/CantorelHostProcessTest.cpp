@@ -44,6 +44,21 @@ std::vector<std::string> Render(const std::string& in, const std::string& out,
   return arguments;
 }
 
+// Renders `bytes` fed through a pipe as IN to `out`; the program's standard output goes to
+// stdout.wav and its errors to stderr in `folder`. Answers the exit status.
+int RenderFromAPipe(const TempFolder& folder, const std::string& bytes, const std::string& out) {
+  Pipe input;
+  const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ChildProcess child(Render("-", out), input.read, standardOutput, errors);
+  close(standardOutput);
+  close(errors);
+  input.CloseRead();
+  EXPECT_TRUE(WriteAll(input.write, bytes));
+  input.CloseWrite();
+  return child.Wait().status;
+}
+
 // Ctrl-C (SIGINT) or SIGTERM during a render used to leave the hidden partial file beside OUT.
 // Now the temporary files are removed, OUT and the chunk keep what they held, and the process
 // ends by the signal, so that a shell reports 130 or 143. The input comes through a FIFO: once a
@@ -137,16 +152,7 @@ TEST(CantorelHostProcessTest, APipedWavOfUnknownLengthComesOutAsLongAsItIs) {
     ASSERT_EQ(expected.FrameCount(), row.frames);
     for (const std::string& out : {folder / "out.wav", std::string("-")}) {
       SCOPED_TRACE(out);
-      Pipe input;
-      const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ChildProcess child(Render("-", out), input.read, standardOutput, errors);
-      close(standardOutput);
-      close(errors);
-      input.CloseRead();
-      ASSERT_TRUE(WriteAll(input.write, row.bytes));
-      input.CloseWrite();
-      ASSERT_EQ(child.Wait().status, 0) << TempFolder::Read(folder / "stderr");
+      ASSERT_EQ(RenderFromAPipe(folder, row.bytes, out), 0) << TempFolder::Read(folder / "stderr");
       EXPECT_EQ(TempFolder::Read(folder / "stderr").find("warning"), std::string::npos)
           << TempFolder::Read(folder / "stderr");
       const std::string written = out == "-" ? folder / "stdout.wav" : out;
@@ -175,16 +181,7 @@ TEST(CantorelHostProcessTest, APipedAiffThatDeclaresMoreThanItHoldsComesOutAsLon
     const std::string bytes = TempFolder::Read(std::string(TEST_DATA_DIR "/") + row.fixture);
     for (const std::string& out : {folder / "out.aiff", std::string("-")}) {
       SCOPED_TRACE(out);
-      Pipe input;
-      const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ChildProcess child(Render("-", out), input.read, standardOutput, errors);
-      close(standardOutput);
-      close(errors);
-      input.CloseRead();
-      ASSERT_TRUE(WriteAll(input.write, bytes));
-      input.CloseWrite();
-      ASSERT_EQ(child.Wait().status, 0) << TempFolder::Read(folder / "stderr");
+      ASSERT_EQ(RenderFromAPipe(folder, bytes, out), 0) << TempFolder::Read(folder / "stderr");
       EXPECT_EQ(TempFolder::Read(folder / "stderr").find("warning"), std::string::npos)
           << TempFolder::Read(folder / "stderr");
       const std::string written = out == "-" ? folder / "stdout.wav" : out;
@@ -218,18 +215,8 @@ TEST(CantorelHostProcessTest, AnOutTooLongForItsHeaderIsRefusedWithAdviceThatWor
     bytes[data + 4 + size_t(i)] = char(declared >> (8 * i));
     bytes[4 + size_t(i)] = char((declared + data) >> (8 * i));
   }
-  const auto render = [&](const std::string& out) {
-    Pipe input;
-    const int standardOutput = open((folder / "stdout.wav").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int errors = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ChildProcess child(Render("-", out), input.read, standardOutput, errors);
-    close(standardOutput);
-    close(errors);
-    input.CloseRead();
-    EXPECT_TRUE(WriteAll(input.write, bytes));
-    input.CloseWrite();
-    return child.Wait().status;
-  };
+  const auto render = [&](const std::string& out) { return RenderFromAPipe(folder, bytes, out); };
+
   for (const char* name : {"out.wav", "out.flac"}) {
     SCOPED_TRACE(name);
     const std::string out = folder.Write(name, "old");
