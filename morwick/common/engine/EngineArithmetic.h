@@ -1,5 +1,7 @@
-// Arithmetic that the engine's reading takes in more than one place: a sum of products in lanes,
-// how well one run of samples repeats another, and the peak between three samples of a curve.
+// The engine's arithmetic kernels, pure functions over runs of samples, vectorised where the
+// processor allows and then equal to their scalar form but for float rounding: a sum of products in
+// lanes, the first largest value, how well one run of samples repeats another, where two runs change
+// fastest together, a grain read about its centre, and the peak between samples of a curve.
 //
 // Thread rule: pure functions of their arguments; any thread.
 #pragma once
@@ -26,6 +28,51 @@ inline float DotProduct(const float* x, const float* y, int32_t count) {
   float sum = 0.0f;
   for (int j = 0; j < kSumLanes; ++j) sum += sums[j];
   return sum;
+}
+
+// The index of the first of `count` values that holds their largest, where that is above `floor`;
+// -1 where none is. The largest is found in kSumLanes lanes (a maximum does not depend on the
+// order it is taken in) and the first that holds it as a single pass taking only a strictly
+// greater value would find. Values that are not numbers are never the largest.
+inline int32_t FirstLargest(const float* values, int32_t count, float floor) {
+  float bests[kSumLanes];
+  std::fill(bests, bests + kSumLanes, floor);
+  int32_t c = 0;
+#if defined(__SSE2__)
+  // max(value, best) answers the best where the value is not a number, as the comparison below.
+  static_assert(kSumLanes == 8, "two vectors of four lanes");
+  __m128 low = _mm_loadu_ps(bests), high = _mm_loadu_ps(bests + 4);
+  for (; c + kSumLanes <= count; c += kSumLanes) {
+    low = _mm_max_ps(_mm_loadu_ps(values + c), low);
+    high = _mm_max_ps(_mm_loadu_ps(values + c + 4), high);
+  }
+  _mm_storeu_ps(bests, low);
+  _mm_storeu_ps(bests + 4, high);
+#else
+  for (; c + kSumLanes <= count; c += kSumLanes) {
+    for (int j = 0; j < kSumLanes; ++j) {
+      const float value = values[c + j];
+      bests[j] = value > bests[j] ? value : bests[j];
+    }
+  }
+#endif
+  for (; c < count; ++c) bests[0] = values[c] > bests[0] ? values[c] : bests[0];
+  float best = bests[0];
+  for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
+  if (!(best > floor)) return -1;
+  int32_t first = 0;
+#if defined(__SSE2__)
+  // Four values compared at a time; the lowest lane that holds the best decides.
+  const __m128 bests4 = _mm_set1_ps(best);
+  for (; first + 4 <= count; first += 4) {
+    const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(values + first), bests4));
+    if (mask != 0) {
+      first += __builtin_ctz(unsigned(mask));
+      break;
+    }
+  }
+#endif
+  return int32_t(std::find(values + first, values + count, best) - values);
 }
 
 // The normalised correlation of `count` samples of x with those of y: 2 sum xy / (sum x^2 + sum y^2),
@@ -109,6 +156,90 @@ inline void RepeatsNear(const float* x, int32_t count, int32_t lag, float* repea
     const double energies = double(xx) + energy;
     repeats[k] = energies > 0.0 ? float(2.0 * double(xy[k]) / energies) : 0.0f;
     energy += double(y[count + k]) * y[count + k] - double(y[k]) * y[k];
+  }
+}
+
+// The products of the sample-to-sample changes of two runs, where both change the same way (the
+// products below 0 count as 0), and their first and second moments about `middle`: change k lies
+// at k + 0.5 - middle. Their centre is where the two runs change fastest together. Four changes to
+// a vector, the tail one at a time.
+struct ChangeMoments {
+  float weight;  // the products' sum
+  float moment;  // sum of product x place
+  float square;  // sum of product x place^2
+};
+inline ChangeMoments JointChangeMoments(const float* x, const float* y, int32_t count, float middle) {
+  float weight = 0.0f, moment = 0.0f, square = 0.0f;
+  int32_t k = 0;
+#if defined(__SSE2__)
+  __m128 w4 = _mm_setzero_ps(), m4 = _mm_setzero_ps(), s4 = _mm_setzero_ps();
+  __m128 place = _mm_setr_ps(0.5f - middle, 1.5f - middle, 2.5f - middle, 3.5f - middle);
+  const __m128 four = _mm_set1_ps(4.0f), zero = _mm_setzero_ps();
+  for (; k + 4 <= count; k += 4) {
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + k + 1), _mm_loadu_ps(x + k));
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + k + 1), _mm_loadu_ps(y + k));
+    const __m128 change = _mm_max_ps(_mm_mul_ps(dx, dy), zero);
+    const __m128 spread = _mm_mul_ps(change, place);
+    w4 = _mm_add_ps(w4, change);
+    m4 = _mm_add_ps(m4, spread);
+    s4 = _mm_add_ps(s4, _mm_mul_ps(spread, place));
+    place = _mm_add_ps(place, four);
+  }
+  alignas(16) float lanes[12];
+  _mm_store_ps(lanes, w4);
+  _mm_store_ps(lanes + 4, m4);
+  _mm_store_ps(lanes + 8, s4);
+  weight = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  moment = (lanes[4] + lanes[5]) + (lanes[6] + lanes[7]);
+  square = (lanes[8] + lanes[9]) + (lanes[10] + lanes[11]);
+#endif
+  for (; k < count; ++k) {
+    const float change = std::max(0.0f, (x[k + 1] - x[k]) * (y[k + 1] - y[k]));
+    const float place = float(k) + 0.5f - middle;
+    weight += change;
+    moment += change * place;
+    square += change * place * place;
+  }
+  return ChangeMoments{weight, moment, square};
+}
+
+// Grain samples `from` to `to` - 1 of a grain read about its centre, each added into `out` (which
+// holds the sample of `from` first): sample k reads the grain at x = (k - half) x reading + centre -
+// fraction, between grain[trunc(x)] and the sample after it. Four samples at a time, each lane
+// taking the scalar steps in their order; with a reading of 1 the four read neighbouring grain
+// samples (but for rounding at a sample's edge), which two loads fetch.
+inline void AddResampled(const float* grain, float* out, int32_t from, int32_t to, float half, float reading,
+                         float centre, float fraction) {
+  int32_t k = from;
+#if defined(__SSE2__)
+  const __m128 halves = _mm_set1_ps(half), readings = _mm_set1_ps(reading);
+  const __m128 centres = _mm_set1_ps(centre), fractions = _mm_set1_ps(fraction);
+  __m128i positions = _mm_add_epi32(_mm_set1_epi32(k), _mm_setr_epi32(0, 1, 2, 3));
+  for (; k + 4 <= to; k += 4) {
+    const __m128 x = _mm_sub_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(positions), halves), readings), centres), fractions);
+    const __m128i indices = _mm_cvttps_epi32(x);
+    const __m128 a = _mm_sub_ps(x, _mm_cvtepi32_ps(indices));
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), indices);
+    __m128 here, after;
+    if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3) {
+      here = _mm_loadu_ps(grain + i[0]);
+      after = _mm_loadu_ps(grain + i[0] + 1);
+    } else {
+      here = _mm_setr_ps(grain[i[0]], grain[i[1]], grain[i[2]], grain[i[3]]);
+      after = _mm_setr_ps(grain[i[0] + 1], grain[i[1] + 1], grain[i[2] + 1], grain[i[3] + 1]);
+    }
+    const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(after, here), a));
+    _mm_storeu_ps(out + (k - from), _mm_add_ps(_mm_loadu_ps(out + (k - from)), value));
+    positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
+  }
+#endif
+  for (; k < to; ++k) {
+    const float x = (float(k) - half) * reading + centre - fraction;
+    const int32_t i = int32_t(x);
+    const float a = x - float(i);
+    out[k - from] = out[k - from] + (grain[i] + (grain[i + 1] - grain[i]) * a);
   }
 }
 

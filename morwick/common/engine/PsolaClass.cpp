@@ -60,17 +60,6 @@ const float kHighestPitchCeiling = 1500.0f;
 const float kLowestHarmonics = 24.75f;
 const float kDefaultTop = 1950.0f;
 
-// A voice's analysis marks step by the interval after which it repeats, looked for this share of
-// the period read either side of it (about half a semitone), and compared over a period or, for
-// short periods, this many samples.
-const float kIntervalSpan = 0.03f;
-const int32_t kIntervalSamples = 32;
-// The correlation below which the input around a mark is taken not to repeat.
-const float kIntervalRepeats = 0.5f;
-// A voice's edge is its analysis marks' anchor where it is this narrow beside the period: the
-// spread of where the two cycles change together, as a share of the period.
-const float kEdgeSpread = 0.035f;
-
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
     (PsolaClass::kCandidateCount + PsolaClass::kSearchLanes - 1) / PsolaClass::kSearchLanes;
@@ -175,6 +164,7 @@ void PsolaClass::FreeBuffers() {
   }
   Release(analysisWindow);
   reader.Free();
+  marks.Free();
   Release(harmonicPairs);
   Release(grainWindow);
   Release(periodHistory);
@@ -474,7 +464,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   analysisWindow.Assign(size_t(windowCapacity));
   grainWindow.Assign(size_t(grainCapacity));
   for (int c = 0; c < 2; ++c) grains[c].Assign(size_t(grainCapacity));
-  markSamples.Assign(size_t(grainCapacity));
+  marks.Allocate(grainCapacity);
 
   const size_t history = size_t(float(inputRingLength) / float(blockSize)) + 1;
   // A slot for every block the input ring can hold a sample of.
@@ -871,51 +861,9 @@ void PsolaClass::BlendScores(float voicing, const float* spectrum, Band band) {
   reader.BlendBand(voicing, spectrum, band.low, band.high);
 }
 
-// The best score is found in lanes (a maximum does not depend on the order it is taken in) and
-// the winner is the first candidate that holds it, as a single pass taking only a strictly
-// greater score would find: on equal scores the lower candidate wins. Scores that are not
-// numbers never win, and none wins below -1e6.
-int32_t PsolaClass::BestCandidate() const {
-  const float* scores = candidateScores.data();
-  float bests[kSumLanes];
-  std::fill(bests, bests + kSumLanes, -1000000.0f);
-  int32_t c = 0;
-#if defined(__SSE2__)
-  // max(score, best) answers the best where the score is not a number, as the comparison below.
-  static_assert(kSumLanes == 8, "two vectors of four lanes");
-  __m128 low = _mm_loadu_ps(bests), high = _mm_loadu_ps(bests + 4);
-  for (; c + kSumLanes <= gridSize; c += kSumLanes) {
-    low = _mm_max_ps(_mm_loadu_ps(scores + c), low);
-    high = _mm_max_ps(_mm_loadu_ps(scores + c + 4), high);
-  }
-  _mm_storeu_ps(bests, low);
-  _mm_storeu_ps(bests + 4, high);
-#else
-  for (; c + kSumLanes <= gridSize; c += kSumLanes) {
-    for (int j = 0; j < kSumLanes; ++j) {
-      const float score = scores[c + j];
-      bests[j] = score > bests[j] ? score : bests[j];
-    }
-  }
-#endif
-  for (; c < gridSize; ++c) bests[0] = scores[c] > bests[0] ? scores[c] : bests[0];
-  float best = bests[0];
-  for (int j = 1; j < kSumLanes; ++j) best = bests[j] > best ? bests[j] : best;
-  if (!(best > -1000000.0f)) return -1;
-  int32_t winner = 0;
-#if defined(__SSE2__)
-  // Four scores compared at a time; the lowest lane that holds the best decides.
-  const __m128 bests4 = _mm_set1_ps(best);
-  for (; winner + 4 <= gridSize; winner += 4) {
-    const int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(scores + winner), bests4));
-    if (mask != 0) {
-      winner += __builtin_ctz(unsigned(mask));
-      break;
-    }
-  }
-#endif
-  return int32_t(std::find(scores + winner, scores + gridSize, best) - scores);
-}
+// On equal scores the lower candidate wins; scores that are not numbers never win, and none wins
+// below -1e6.
+int32_t PsolaClass::BestCandidate() const { return FirstLargest(candidateScores.data(), gridSize, -1000000.0f); }
 
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
 // pitch marks (samples), moved to where its pitch was read where that was not the frame's middle.
@@ -1209,12 +1157,14 @@ void PsolaClass::Synthesize(const int* channels, int count) {
 }
 
 // The analysis mark moves forward only, by whole steps, to the one nearest the synthesis mark; on
-// a tie it stays.
+// a tie it stays. A move to an edge that would not leave the mark behind is not taken, so every
+// step gains at least a sample and the walk ends within the distance to the synthesis mark.
 PsolaClass::MarkStep PsolaClass::MoveAnalysisMark() {
   MarkStep step = StepFrom(analysisMark);
   while (std::fabs(analysisMark + step.interval - synthesisMark) < std::fabs(analysisMark - synthesisMark)) {
     const double next = analysisMark + step.interval;
-    analysisMark = step.repeats ? SharpestEdgeNear(next, step.interval, step.period) : next;
+    const double edge = step.repeats ? marks.SharpestEdgeNear(Analysed(), next, step.interval, step.period) : next;
+    analysisMark = edge >= analysisMark + 1.0 ? edge : next;
     step = StepFrom(analysisMark);
   }
   return step;
@@ -1230,99 +1180,12 @@ PsolaClass::MarkStep PsolaClass::StepFrom(double mark) {
   step.voice = ValueAt(voiceHistory, step.at) > 0.0f;
   const HistoryPoint heldAt = Locate(mark + 0.5 * double(step.period) - double(blockSize));
   step.held = step.voice ? VoicePeriodAt(heldAt) : ValueAt(periodHistory, heldAt);
-  step.interval = step.voice ? VoiceInterval(mark, step.held) : 0.0;
+  step.interval = step.voice ? marks.VoiceInterval(Analysed(), mark, step.held) : 0.0;
   step.repeats = step.interval > 0.0;
   if (!step.repeats) step.interval = double(step.voice ? step.held : step.period);
   lastStepMark = mark;
   lastStep = step;
   return step;
-}
-
-const float* PsolaClass::AnalysedSamples(int64_t from, int32_t count) {
-  count = std::min(count, int32_t(markSamples.size()));
-  const AnalysedInput input = Analysed();
-  const int32_t index = RingIndex(double(from), inputRingLength);
-  if (input.channel <= 1 && index + count <= inputRingLength) return input.rings[input.channel] + index;
-  input.Copy(index, count, markSamples.data());
-  return markSamples.data();
-}
-
-// The correlation of a period of the voice around the mark with the same a lag later, climbed to
-// from `period`, and placed between lags by the quartic through its peak: a sampled sawtooth's
-// peak is narrow, and placed by the parabola its cycles stepped 0.2 samples short.
-double PsolaClass::VoiceInterval(double mark, float period) {
-  const int32_t lag0 = int32_t(period + 0.5f);
-  const int32_t count = std::max(kIntervalSamples, lag0);
-  const int32_t span = std::max(2, int32_t(kIntervalSpan * period));
-  const float* x = AnalysedSamples(int64_t(mark) - count / 2, count + lag0 + span + 6);
-  // Five lags at a time, about the best so far, until the best lies inside them.
-  float v[5];
-  int32_t lag = lag0;
-  RepeatsNear(x, count, lag, v);
-  for (;;) {
-    const int best = int(std::max_element(v, v + 5) - v);
-    if (best >= 1 && best <= 3) {
-      lag += best - 2;
-      if (best != 2) RepeatsNear(x, count, lag, v);
-      break;
-    }
-    lag += best < 2 ? -3 : 3;
-    if (std::abs(lag - lag0) > span) return 0.0;
-    RepeatsNear(x, count, lag, v);
-  }
-  if (!(v[2] >= kIntervalRepeats)) return 0.0;
-  return double(lag) + double(QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset));
-}
-
-// The products of the sample-to-sample changes of the cycle around `mark` and of the one an
-// interval before it: their centre is where the voice changes fastest, cycle after cycle. A voice
-// with a sharp edge has them in a few samples; a smooth one, or noise, across the period.
-double PsolaClass::SharpestEdgeNear(double mark, double interval, float period) {
-  const int32_t lag = int32_t(interval + 0.5);
-  const int32_t count = std::max(kIntervalSamples, int32_t(period + 0.5f));
-  const int64_t from = int64_t(mark) - count / 2;
-  const float* y = AnalysedSamples(from - lag, count + lag + 1) + lag;  // the cycle around `mark`
-  const float* x = y - lag;                                             // the cycle before it
-  // The products' sum, and their first and second moments about the run's middle.
-  const float middle = 0.5f * float(count);
-  float weight = 0.0f, moment = 0.0f, square = 0.0f;
-  int32_t k = 0;
-#if defined(__SSE2__)
-  __m128 w4 = _mm_setzero_ps(), m4 = _mm_setzero_ps(), s4 = _mm_setzero_ps();
-  __m128 place = _mm_setr_ps(0.5f - middle, 1.5f - middle, 2.5f - middle, 3.5f - middle);
-  const __m128 four = _mm_set1_ps(4.0f), zero = _mm_setzero_ps();
-  for (; k + 4 <= count; k += 4) {
-    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(x + k + 1), _mm_loadu_ps(x + k));
-    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(y + k + 1), _mm_loadu_ps(y + k));
-    const __m128 change = _mm_max_ps(_mm_mul_ps(dx, dy), zero);
-    const __m128 spread = _mm_mul_ps(change, place);
-    w4 = _mm_add_ps(w4, change);
-    m4 = _mm_add_ps(m4, spread);
-    s4 = _mm_add_ps(s4, _mm_mul_ps(spread, place));
-    place = _mm_add_ps(place, four);
-  }
-  alignas(16) float lanes[12];
-  _mm_store_ps(lanes, w4);
-  _mm_store_ps(lanes + 4, m4);
-  _mm_store_ps(lanes + 8, s4);
-  weight = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
-  moment = (lanes[4] + lanes[5]) + (lanes[6] + lanes[7]);
-  square = (lanes[8] + lanes[9]) + (lanes[10] + lanes[11]);
-#endif
-  for (; k < count; ++k) {
-    const float change = std::max(0.0f, (x[k + 1] - x[k]) * (y[k + 1] - y[k]));
-    const float place = float(k) + 0.5f - middle;
-    weight += change;
-    moment += change * place;
-    square += change * place * place;
-  }
-  if (!(weight > 0.0f)) return mark;
-  const double centre = double(moment) / double(weight);
-  const double spread = std::sqrt(std::max(0.0, double(square) / double(weight) - centre * centre));
-  if (spread > kEdgeSpread * double(period)) return mark;
-  const double edge = double(from) + double(middle) + centre;
-  if (!(std::fabs(edge - mark) <= 0.5 * double(period))) return mark;
-  return edge;
 }
 
 // One grain: Lg input samples around the analysis mark, windowed, then read at the formant factor
@@ -1376,41 +1239,9 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
     const float* grain = grains[channels[n]].data();
     float* ring = outputRings[channels[n]].data();
     for (int32_t k = 0, index = startOut; k < outputLength;) {
-      const int32_t start = k, end = k + std::min(outputLength - k, outputRingLength - index);
-      float* out = ring + index;  // the ring sample of grain sample start
-#if defined(__SSE2__)
-      // Four samples at a time, each lane taking the scalar steps below in their order. Without a
-      // formant shift the four read neighbouring grain samples (but for rounding at a sample's
-      // edge), which two loads fetch.
-      const __m128 halves = _mm_set1_ps(half), reading = _mm_set1_ps(formantReading);
-      const __m128 centres = _mm_set1_ps(centre), fractions = _mm_set1_ps(psi);
-      __m128i positions = _mm_add_epi32(_mm_set1_epi32(k), _mm_setr_epi32(0, 1, 2, 3));
-      for (; k + 4 <= end; k += 4) {
-        const __m128 x = _mm_sub_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(positions), halves), reading), centres), fractions);
-        const __m128i indices = _mm_cvttps_epi32(x);
-        const __m128 a = _mm_sub_ps(x, _mm_cvtepi32_ps(indices));
-        alignas(16) int32_t i[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(i), indices);
-        __m128 here, after;
-        if (i[1] == i[0] + 1 && i[2] == i[0] + 2 && i[3] == i[0] + 3) {
-          here = _mm_loadu_ps(grain + i[0]);
-          after = _mm_loadu_ps(grain + i[0] + 1);
-        } else {
-          here = _mm_setr_ps(grain[i[0]], grain[i[1]], grain[i[2]], grain[i[3]]);
-          after = _mm_setr_ps(grain[i[0] + 1], grain[i[1] + 1], grain[i[2] + 1], grain[i[3] + 1]);
-        }
-        const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(after, here), a));
-        _mm_storeu_ps(out + (k - start), _mm_add_ps(_mm_loadu_ps(out + (k - start)), value));
-        positions = _mm_add_epi32(positions, _mm_set1_epi32(4));
-      }
-#endif
-      for (; k < end; ++k) {
-        const float x = (float(k) - half) * formantReading + centre - psi;
-        const int32_t i = int32_t(x);
-        const float a = x - float(i);
-        out[k - start] = out[k - start] + (grain[i] + (grain[i + 1] - grain[i]) * a);
-      }
+      const int32_t end = k + std::min(outputLength - k, outputRingLength - index);
+      AddResampled(grain, ring + index, k, end, half, formantReading, centre, psi);
+      k = end;
       index = 0;
     }
   }

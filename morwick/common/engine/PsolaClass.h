@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "MarkPlacement.h"
 #include "PitchReader.h"
 #include "ZZeroedArray.h"
 
@@ -257,18 +258,8 @@ class PsolaClass {
   // The first `length` grain window weights for a grain whose mark lies `phi` past a sample.
   void FillGrainWindow(int32_t length, float phi);
   HistoryPoint Locate(double position) const;
-  // The interval after which the voice around `mark` repeats: the lag, within kIntervalSpan of
-  // `period` and between samples, at which a period of the analysed channel around the mark
-  // correlates best with the same that lag later; 0 where nothing there repeats (samples).
-  double VoiceInterval(double mark, float period);
-  // `mark`, moved towards the voice's sharpest edge where it has one (the jump of a sawtooth, a
-  // glottal pulse) within half a period: where the cycles around `mark` and `interval` before it
-  // change fastest together, when that is narrow beside the period (absolute position).
-  double SharpestEdgeNear(double mark, double interval, float period);
   // The input rings as the reading takes them, with the channel analysed.
   AnalysedInput Analysed() const;
-  // `count` samples of the analysed channel from absolute position `from`, in markSamples.
-  const float* AnalysedSamples(int64_t from, int32_t count);
   static float ValueAt(const std::vector<float>& history, const HistoryPoint& point);
   // The period at `point` as the frames that hold a voice read it: between a frame without a voice
   // and one with it, the voice's (samples).
@@ -362,8 +353,7 @@ class PsolaClass {
   ZZeroedArray<float> grainWindow;  // grainCapacity weights of the current grain
   int32_t grainCapacity;        // samples in the longest grain: 4 x period20Hz + 2
   ZZeroedArray<float> grains[2];    // grainCapacity windowed input samples per channel
-  ZZeroedArray<float> markSamples;  // grainCapacity: the analysed channel around an analysis mark,
-                                    // summed or across the ring's end, for its interval and edge
+  MarkPlacement marks;              // where a voice's analysis marks fall
   MarkStep lastStep{};              // the step StepFrom found last
   double lastStepMark = -1.0;       // the mark it was found for; none below 0
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
