@@ -40,22 +40,7 @@ const char kAccessAcl[] = "system.posix_acl_access";
 const char kDefaultAcl[] = "system.posix_acl_default";
 
 // The system error an injected status stands for (carbon/FileFaults.h); 0 when none is armed.
-int Injected(carbon::FileCall call) {
-  switch (carbon::InjectedFault(call)) {
-    case noErr:
-      return 0;
-    case permErr:
-      return EACCES;
-    case dskFulErr:
-      return ENOSPC;
-    case wPrErr:
-      return EROFS;
-    case fBsyErr:
-      return EBUSY;
-    default:
-      return EIO;
-  }
-}
+int Injected(carbon::FileCall call) { return carbon::SystemErrorOf(carbon::InjectedFault(call)); }
 
 // The folder part of a path, without its last slash: "." for a bare name, "/" at the top.
 std::string FolderOf(const std::string& path) {
