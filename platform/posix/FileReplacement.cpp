@@ -387,8 +387,13 @@ bool FileReplacement::RefuseWhatCannotBeReplaced(const PathEnd& end) {
 }
 
 // What the new file is to keep, as the earlier file has it now, whatever becomes of it meanwhile.
+// A file with other names in a sticky folder others may write to keeps nothing: any of its names
+// may be someone else's link to a file they were given, and its mode and ACL would give them the
+// new bytes; it is replaced as a new name is made.
 bool FileReplacement::ReadWhatTheNewFileKeeps(const PathEnd& end) {
-  fKeepsEarlier = true;
+  struct stat folder;
+  if (fstat(fFolder, &folder) != 0) return Fail(ReplaceError::kUnreachable, errno);
+  fKeepsEarlier = !(IsShared(folder) && end.status.st_nlink > 1);
   fAttributes.clear();
   if (fKeepsEarlier && !ReadAttributes(end.file.Get(), fTarget, &fAttributes))
     return Fail(ReplaceError::kAttributes, errno);

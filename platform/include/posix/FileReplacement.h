@@ -30,7 +30,10 @@
 //                           process's user is not in it) gets nothing: the new file's group is
 //                           then the process's, which the earlier file's group bits (or its ACL's
 //                           entry for the owning group) would let in. The name gets the new file;
-//                           other names (hard links) of the earlier file keep the earlier bytes
+//                           other names (hard links) of the earlier file keep the earlier bytes.
+//                           In a sticky folder that others may write to, a file with other names
+//                           keeps nothing of the earlier file: one of its names may be another
+//                           user's link to a file shared with them, so it gets what a new name gets
 //   a FIFO, a character device
 //                           written in place by the caller (a FIFO waits for its reader); never
 //                           replaced
@@ -42,12 +45,12 @@
 //
 // Sticky folders that others may write to (/tmp): what someone else planted there leads no save
 // to a file of their choosing. Whatever the system's own settings (fs.protected_symlinks,
-// protected_fifos, protected_regular), their strict rules hold here: a
+// protected_fifos, protected_regular, protected_hardlinks), their strict rules hold here: a
 // symbolic link in a sticky folder that anyone may write to is followed, wherever the walk meets
 // it, only when it is the process user's or the folder owner's (refused, Target() names it); an
 // existing FIFO or file in a sticky folder that its group or anyone may write to is written only
-// when it is the process user's or the folder owner's. Root is held to them too. Others are
-// refused before anything is made.
+// when it is the process user's or the folder owner's, and its earlier mode and ACL are kept only
+// when it has no other name. Root is held to them too. Others are refused before anything is made.
 //
 // Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
 // nobody handles) leaves its new file beside the target. Every replacement of a name first removes

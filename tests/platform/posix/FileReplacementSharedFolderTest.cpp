@@ -1,12 +1,13 @@
 // The system's replacement of a file (posix/FileReplacement.h) where others may put things in its
 // way: links planted in a sticky folder that anyone may write to, reached through the saver's own
-// links however deep; links that never end. Each case
+// links however deep; hard links to a shared file planted there; links that never end. Each case
 // runs with the saver root (a second user plants) and with the saver another user (a third
 // plants), at each level of the kernel's own protections for sticky folders that the test can set.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <linux/posix_acl.h>
 #include <map>
 #include <set>
 #include <string>
@@ -284,6 +285,59 @@ TEST(FileReplacementSharedFolderTest, LinksBeyondTheSystemsBoundAreRefusedAsALoo
     EXPECT_EQ(TempFolder::Entries(folder.Path()), before);
     EXPECT_EQ(TempFolder::Entries(folder / "files"), std::set<std::string>{"end.wav"});
   }
+}
+
+// A user shares "pub/shared.wav" (mode 600) with another through an ACL entry (user:OTHER:rw-); the
+// other links it into the sticky temporary folder as "tmp/out.wav", which the system allows them
+// since they may read and write it. A save to "tmp/out.wav" used to keep the file's mode and ACL,
+// so the other user read and wrote what the saver put there under umask 077. Now a file with other
+// names in a sticky folder that others may write to is replaced as a new name is made: the mode
+// from the umask, no ACL of the earlier file; the shared file keeps its bytes, mode and ACL. A file
+// with other names elsewhere is replaced as before, keeping its mode and ACL.
+TEST(FileReplacementSharedFolderTest, AHardLinkInAStickyFolderGivesTheSaveOnlyWhatANewFileGets) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: linking needs the test to act as another user";
+  ForEachCastAndLevel([&](const Cast& cast) {
+    for (const bool sticky : {true, false}) {
+      SCOPED_TRACE(sticky ? "the other user's hard link in the sticky folder"
+                          : "the saver's hard link beside the file");
+      SharedScene scene(cast);
+      scene.MakeFolder(scene.root / "pub", 0755, cast.saver);
+      const std::string shared = scene.root.Write("pub/shared.wav", "shared bytes");
+      ASSERT_EQ(chown(shared.c_str(), cast.saver, cast.saversGroup), 0);
+      ASSERT_EQ(chmod(shared.c_str(), 0600), 0);
+      if (!SetAcl(shared, {{ACL_USER_OBJ, 6, 0},
+                           {ACL_USER, 6, cast.other},
+                           {ACL_GROUP_OBJ, 0, 0},
+                           {ACL_MASK, 6, 0},
+                           {ACL_OTHER, 0, 0}}))
+        GTEST_SKIP() << "no ACLs here";
+      const std::string out = sticky ? scene.tmp + "/out.wav" : scene.root / "pub/second name.wav";
+      const uid_t linker = sticky ? cast.other : cast.saver;
+      const std::string linked = AnswerAsUser(linker, linker == cast.saver ? cast.saversGroup : cast.othersGroup, [&] {
+        return link(shared.c_str(), out.c_str()) == 0 ? std::string("linked") : std::string(std::strerror(errno));
+      });
+      ASSERT_EQ(linked, "linked");
+      const Kept before = KeptOf(shared);
+
+      EXPECT_EQ(SaveAs(cast, out, "new"), "saved");
+      EXPECT_EQ(TempFolder::Read(out), "new");
+      EXPECT_EQ(KeptOf(shared).bytes, "shared bytes");
+      EXPECT_EQ(KeptOf(shared).attributes, before.attributes);
+      EXPECT_EQ(KeptOf(shared).mode, before.mode);
+      struct stat status {};
+      ASSERT_EQ(lstat(out.c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, cast.saver);
+      EXPECT_EQ(status.st_nlink, 1u);
+      if (sticky) {
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << "what umask 077 gives a new file";
+        EXPECT_EQ(AttributesOf(out).count("system.posix_acl_access"), 0u);
+        EXPECT_FALSE(Opens(cast.other, cast.othersGroup, out)) << "the other user reaches the save";
+      } else {
+        EXPECT_EQ(AttributesOf(out), before.attributes);
+        EXPECT_TRUE(Opens(cast.other, cast.othersGroup, out)) << "the file's own ACL is kept where none plants";
+      }
+    }
+  });
 }
 
 }  // namespace
