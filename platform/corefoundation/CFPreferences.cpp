@@ -310,17 +310,6 @@ Store* StoreLocked(CFStringRef applicationID) {
   return &store;
 }
 
-bool MakeFolders(const std::string& folder) {
-  for (size_t i = 1; i <= folder.size(); ++i) {
-    if (i == folder.size() || folder[i] == '/') {
-      std::string part = folder.substr(0, i);
-      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-  }
-  struct stat st;
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -366,7 +355,7 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
   std::string domain = __CFStringToUTF8(applicationID);
   std::string text = "# preferences of " + domain + "\n";
   for (const auto& entry : *store) text += Escape(entry.first) + " " + entry.second + "\n";
-  if (!MakeFolders(Folder())) return false;
+  if (!posix::MakeFolders(Folder(), 0700)) return false;
   posix::FileReplacement file;
   if (!file.Begin(PathOf(domain))) return false;
   if (file.InPlace()) {

@@ -21,13 +21,12 @@
 #include <vector>
 
 #include "carbon/FileFaultPoints.h"
+#include "posix/PathWalk.h"
 
 namespace posix {
 
 namespace {
 
-// Links followed before the name counts as a loop, as the system's own limit.
-const int kMostLinks = 40;
 // The new file beside a target: "." + its name + this suffix + random characters.
 const char kSuffix[] = ".saving-";
 const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -40,34 +39,16 @@ const char kAccessAcl[] = "system.posix_acl_access";
 const char kDefaultAcl[] = "system.posix_acl_default";
 
 // The system error an injected status stands for (carbon/FileFaults.h); 0 when none is armed.
-int Injected(carbon::FileCall call) {
-  switch (carbon::InjectedFault(call)) {
-    case noErr:
-      return 0;
-    case permErr:
-      return EACCES;
-    case dskFulErr:
-      return ENOSPC;
-    case wPrErr:
-      return EROFS;
-    case fBsyErr:
-      return EBUSY;
-    default:
-      return EIO;
-  }
-}
+int Injected(carbon::FileCall call) { return carbon::SystemErrorOf(carbon::InjectedFault(call)); }
 
-// The folder part of a path, without its last slash: "." for a bare name, "/" at the top.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string Beside(const std::string& target, const std::string& name) {
-  const std::string folder = FolderOf(target);
-  return (folder == "/" ? folder : folder + "/") + name;
+// A path for the calls that take no descriptor (the attribute calls) to the file or folder that
+// `descriptor` (O_PATH) stands for: the system's own link to it, which the kernel follows without
+// walking any name, and `follow` true; where the system shows no such links, `path`, with
+// `follow` false (the calls must not follow its last name).
+std::string Through(int descriptor, const std::string& path, bool* follow) {
+  static const bool shown = access("/proc/self/fd", X_OK) == 0;
+  *follow = shown;
+  return shown ? "/proc/self/fd/" + std::to_string(descriptor) : path;
 }
 
 // The start of every new file's name beside a target named `name`. A name too long to take the
@@ -95,28 +76,35 @@ bool IsNewFileOf(const std::string& entry, const std::string& stem) {
                      [](char c) { return std::strchr(kCharacters, c) != nullptr && c != '\0'; });
 }
 
-bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// Whether the name `name` in `folder` holds the ordinary file of `device` and `inode` (a link not
+// followed).
+bool Holds(int folder, const std::string& name, dev_t device, ino_t inode) {
+  struct stat there;
+  return fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(there.st_mode) &&
+         there.st_dev == device && there.st_ino == inode;
+}
 
-// Removes the new files that earlier replacements of the name left beside `target` and whose lock
-// can be taken: their process ended without committing or abandoning. A live replacement holds its
-// lock; a file that is no longer at its name once locked was removed by another such sweep.
-void RemoveLeftovers(const std::string& target) {
-  const std::string stem = HiddenStem(NameOf(target));
+// Removes the new files that earlier replacements of the name `target` in `folder` left there and
+// whose lock can be taken: their process ended without committing or abandoning. A live
+// replacement holds its lock; a file that is no longer at its name once locked was removed by
+// another such sweep.
+void RemoveLeftovers(int folder, const std::string& target) {
+  const std::string stem = HiddenStem(target);
   std::vector<std::string> names;
-  if (DIR* folder = opendir(FolderOf(target).c_str())) {
-    while (const dirent* entry = readdir(folder))
+  const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DIR* entries = listed >= 0 ? fdopendir(listed) : nullptr) {
+    while (const dirent* entry = readdir(entries))
       if (IsNewFileOf(entry->d_name, stem)) names.push_back(entry->d_name);
-    closedir(folder);
+    closedir(entries);
+  } else if (listed >= 0) {
+    close(listed);
   }
   for (const std::string& name : names) {
-    const std::string path = Beside(target, name);
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) continue;
-    struct stat held, there;
-    if (fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-        lstat(path.c_str(), &there) == 0 && Same(held, there))
-      unlink(path.c_str());
-    close(descriptor);
+    const Descriptor held(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status;
+    if (held && fstat(held.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        flock(held.Get(), LOCK_EX | LOCK_NB) == 0 && Holds(folder, name, status.st_dev, status.st_ino))
+      unlinkat(folder, name.c_str(), 0);
   }
 }
 
@@ -136,37 +124,35 @@ bool MayReplaceIn(const struct stat& folder, const struct stat& file) {
   return file.st_uid == me || folder.st_uid == me || HasCapability(CAP_FOWNER);
 }
 
-// The strict rules for sticky folders that others may write to. A symbolic link there is followed
-// only when it is the process user's or the folder owner's (the folder must be writable by anyone
-// for the rule to hold); an existing FIFO or file there is written only when it is the process
-// user's or the folder owner's (the folder writable by its group or by anyone). The process's
-// privileges change neither: a link or file someone planted in /tmp does not choose root's target.
-bool MayFollowIn(const struct stat& folder, const struct stat& link) {
-  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
-  return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+// A sticky folder that others than its owner may write to (/tmp): what is in it may have been put
+// there by anyone, though only its owner may rename or remove it. An existing FIFO or file there is
+// written only when it is the process user's or the folder owner's, whatever the process's
+// privileges: one planted there does not choose root's target either (links: MayFollowIn).
+bool IsShared(const struct stat& folder) {
+  return (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 bool MayWriteIntoIn(const struct stat& folder, const struct stat& file) {
-  if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & (S_IWGRP | S_IWOTH))) return true;
-  return file.st_uid == geteuid() || file.st_uid == folder.st_uid;
+  return !IsShared(folder) || file.st_uid == geteuid() || file.st_uid == folder.st_uid;
 }
 
-// Of a file's or folder's append-only and immutable flags (chattr +a, +i), those it has; none where
-// the file system keeps none or cannot say.
-unsigned LockFlags(const std::string& path) {
+// Of the append-only and immutable flags (chattr +a, +i) of the name `name` in `folder`, or of the
+// folder itself for an empty name, those it has; none where the file system keeps none or cannot say.
+unsigned LockFlags(int folder, const std::string& name) {
   struct statx status;
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) != 0) return 0;
+  const int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
+  if (statx(folder, name.c_str(), flags, 0, &status) != 0) return 0;
   return unsigned(status.stx_attributes & status.stx_attributes_mask & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE));
 }
 
-// Whether `path` is where a file system is mounted (a file bind-mounted over another): nothing
-// can be renamed over it.
-bool IsMountPoint(const std::string& path, const struct stat& file, const struct stat& folder) {
+// Whether the name `name` in `folder` is where a file system is mounted (a file bind-mounted over
+// another): nothing can be renamed over it.
+bool IsMountPoint(int folder, const std::string& name, const struct stat& file, const struct stat& folderStatus) {
   struct statx status;
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) == 0 &&
+  if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &status) == 0 &&
       (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
     return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-  return file.st_dev != folder.st_dev;  // a system that cannot say: a mount of another volume
+  return file.st_dev != folderStatus.st_dev;  // a system that cannot say: a mount of another volume
 }
 
 // The process's umask, read without changing it where the system says it.
@@ -184,12 +170,14 @@ mode_t Umask() {
 
 // The permission bits a file made with `mode` in a folder with a default ACL gets (the ACL's
 // owner, mask or owning group, and other entries, each limited by the mode, the umask not
-// applied); false when the folder has none.
-bool DefaultAclMode(const std::string& folder, mode_t mode, mode_t* bits) {
-  const ssize_t room = getxattr(folder.c_str(), kDefaultAcl, nullptr, 0);
+// applied); false when the folder (a descriptor, O_PATH; `fallback` its path) has none.
+bool DefaultAclMode(int folder, const std::string& fallback, mode_t mode, mode_t* bits) {
+  bool follow;
+  const std::string path = Through(folder, fallback, &follow);
+  const ssize_t room = getxattr(path.c_str(), kDefaultAcl, nullptr, 0);
   if (room <= 0) return false;
   std::vector<char> acl(static_cast<size_t>(room));
-  const ssize_t size = getxattr(folder.c_str(), kDefaultAcl, acl.data(), acl.size());
+  const ssize_t size = getxattr(path.c_str(), kDefaultAcl, acl.data(), acl.size());
   if (size < ssize_t(sizeof(posix_acl_xattr_header))) return false;
   int owner = -1, group = -1, mask = -1, other = -1;
   for (size_t at = sizeof(posix_acl_xattr_header); at + sizeof(posix_acl_xattr_entry) <= size_t(size);
@@ -239,17 +227,21 @@ bool ClosedToOwningGroup(std::string* acl) {
 // (a security attribute that needs a privilege, a user attribute of a file it may not read).
 bool NotPermitted(int error) { return error == EPERM || error == EACCES; }
 
-// Reads every extended attribute of the file `path`, its ACL among them, into `attributes`
-// (name and value after each other). One the process may not read is left out; the ACL never:
-// without it the mode's group bits would give the owning group what the ACL kept from it. False
-// with errno set when one cannot be read.
-bool ReadAttributes(const std::string& path, std::vector<std::string>* attributes) {
+// Reads every extended attribute of the file `file` (a descriptor, O_PATH; `fallback` its path), its
+// ACL among them, into `attributes` (name and value after each other). One the process may not
+// read is left out; the ACL never: without it the mode's group bits would give the owning group
+// what the ACL kept from it. False with errno set when one cannot be read.
+bool ReadAttributes(int file, const std::string& fallback, std::vector<std::string>* attributes) {
+  bool follow;
+  const std::string path = Through(file, fallback, &follow);
+  const auto list = follow ? listxattr : llistxattr;
+  const auto get = follow ? getxattr : lgetxattr;
   std::vector<char> names;
   for (;;) {
-    const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
+    const ssize_t size = list(path.c_str(), nullptr, 0);
     if (size < 0) return errno == ENOTSUP;
     names.resize(size_t(size));
-    const ssize_t got = size ? llistxattr(path.c_str(), names.data(), names.size()) : 0;
+    const ssize_t got = size ? list(path.c_str(), names.data(), names.size()) : 0;
     if (got >= 0) {
       names.resize(size_t(got));
       break;
@@ -259,10 +251,10 @@ bool ReadAttributes(const std::string& path, std::vector<std::string>* attribute
   std::vector<char> value;
   for (size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
     const char* name = &names[at];
-    ssize_t size = lgetxattr(path.c_str(), name, nullptr, 0);
+    ssize_t size = get(path.c_str(), name, nullptr, 0);
     if (size >= 0) {
       value.resize(size_t(size));
-      size = size ? lgetxattr(path.c_str(), name, value.data(), value.size()) : 0;
+      size = size ? get(path.c_str(), name, value.data(), value.size()) : 0;
     }
     if (size < 0) {
       if (errno == ENODATA || (NotPermitted(errno) && !IsAcl(name))) continue;
@@ -292,74 +284,6 @@ bool GiveAttributes(int descriptor, const std::vector<std::string>& attributes) 
   return true;
 }
 
-// Whether the symbolic link `link`, of the status given, may be followed (MayFollowIn of its
-// folder); false with `failure` set when not, or when its folder cannot be looked at.
-bool MayFollow(const std::string& link, const struct stat& status, ReplaceFailure& failure) {
-  struct stat folder;
-  if (stat(FolderOf(link).c_str(), &folder) != 0) {
-    failure = {ReplaceError::kUnreachable, errno};
-    return false;
-  }
-  if (MayFollowIn(folder, status)) return true;
-  failure = {ReplaceError::kPlantedLink, EACCES};
-  return false;
-}
-
-// Checks every symbolic link on the way to the last component of `path` (MayFollow); false with
-// `failure` set, and `path` the link, for one refused. A component that cannot be looked up is
-// left to the lookups that follow, which say why.
-bool MayFollowOnTheWay(std::string& path, ReplaceFailure& failure) {
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    if (path[slash - 1] == '/') continue;
-    const std::string link = path.substr(0, slash);
-    struct stat status;
-    if (lstat(link.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
-    if (!MayFollow(link, status, failure)) {
-      path = link;
-      return false;
-    }
-  }
-  return true;
-}
-
-// Follows `path` through symbolic links to their end and describes what lies there (links not
-// followed); false with `failure` clear when nothing does, false with it set when it cannot be
-// found out or a link is refused (`path` is then that link). A link whose text names no path, as
-// /proc/self/fd/N of a pipe says "pipe:[N]", but which leads to a FIFO or a device all the same
-// (the system's own links to what a process holds open) ends the way: `path` stays that link,
-// through which the FIFO or device is opened.
-bool FollowLinks(std::string& path, struct stat& status, ReplaceFailure& failure) {
-  for (int links = 0;; ++links) {
-    if (!MayFollowOnTheWay(path, failure)) return false;
-    if (lstat(path.c_str(), &status) != 0) {
-      // A missing file, or a missing folder on the way: the folder is named when the file is made.
-      if (errno != ENOENT && errno != ENOTDIR) failure = {ReplaceError::kUnreachable, errno};
-      return false;
-    }
-    if (!S_ISLNK(status.st_mode)) return true;
-    if (!MayFollow(path, status, failure)) return false;
-    if (links == kMostLinks) {
-      failure = {ReplaceError::kLinkLoop, ELOOP};
-      return false;
-    }
-    std::vector<char> target(PATH_MAX);
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0) {
-      failure = {ReplaceError::kLinkUnreadable, length < 0 ? errno : ENOENT};
-      return false;
-    }
-    const std::string points(target.data(), size_t(length));
-    const std::string next = points[0] == '/' ? points : Beside(path, points);
-    struct stat named, reached;
-    if (lstat(next.c_str(), &named) != 0 && errno == ENOENT && stat(path.c_str(), &reached) == 0 &&
-        (S_ISFIFO(reached.st_mode) || S_ISCHR(reached.st_mode))) {
-      status = reached;
-      return true;
-    }
-    path = next;
-  }
-}
-
 }  // namespace
 
 FileReplacement::~FileReplacement() { Abandon(); }
@@ -371,74 +295,131 @@ bool FileReplacement::Fail(ReplaceError error, int number) {
   return false;
 }
 
+// Each check answers false with Failure() set when it refuses; they run in this order, so that
+// what is refused is refused before anything is made.
 bool FileReplacement::Begin(const std::string& path, mode_t newMode) {
   Abandon();
-  fTarget = path;
+  Reset(newMode);
+  if (path.empty()) return Fail(ReplaceError::kNoName, 0);
+  PathEnd end;
+  if (!Walk(path, end)) return false;
+  if (fTargetExists) {
+    if (!RefuseWhatIsNoFile(end) || !RefuseWhatOthersPlanted(end) || !RefuseWhatMayNotBeWritten(end)) return false;
+    if (!S_ISREG(end.status.st_mode)) return BeginInPlace();
+  }
+  if (!RefuseLockedFolder()) return false;
+  if (fTargetExists && (!RefuseWhatCannotBeReplaced(end) || !ReadWhatTheNewFileKeeps(end))) return false;
+  RemoveLeftovers(fFolder, fName);
+  return MakeTemporary();
+}
+
+void FileReplacement::Reset(mode_t newMode) {
+  fTarget.clear();
+  fFolderPath.clear();
+  fName.clear();
   fTemporary.clear();
-  fInPlace = false;
-  fCommitted = false;
-  fDone = false;
+  fTemporaryName.clear();
+  fTargetExists = fKeepsEarlier = fInPlace = fCommitted = fDone = false;
   fFailure = ReplaceFailure();
   fNewMode = newMode;
-  if (path.empty()) return Fail(ReplaceError::kNoName, 0);
-  struct stat status;
-  fTargetExists = FollowLinks(fTarget, status, fFailure);
-  if (fFailure) return Fail(fFailure.error, fFailure.number);
-  if (fTargetExists && S_ISDIR(status.st_mode)) return Fail(ReplaceError::kFolder, EISDIR);
-  if (fTargetExists && !S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
-    return Fail(ReplaceError::kNotAFile, 0);
+}
+
+// Finds where the path leads (PathWalk.h) and holds the folder of its end; a refused link is then
+// the target (Target()), and a missing folder named by the path that needs it.
+bool FileReplacement::Walk(const std::string& path, PathEnd& end) {
+  const bool walked = WalkPath(path, end, fFailure);
+  fTarget = end.path;
+  if (!walked) return Fail(fFailure.error, fFailure.number);
+  fFolder = end.folder.Release();
+  fFolderPath = end.folderPath;
+  fName = end.name;
+  fTargetExists = end.exists;
+  if (fTargetExists) fEarlier = end.status;
+  return true;
+}
+
+bool FileReplacement::RefuseWhatIsNoFile(const PathEnd& end) {
+  const mode_t type = end.status.st_mode;
+  if (S_ISDIR(type)) return Fail(ReplaceError::kFolder, EISDIR);
+  if (!S_ISREG(type) && !S_ISFIFO(type) && !S_ISCHR(type)) return Fail(ReplaceError::kNotAFile, 0);
+  return true;
+}
+
+// Another user's FIFO or file in a sticky folder others may write to (MayWriteIntoIn).
+bool FileReplacement::RefuseWhatOthersPlanted(const PathEnd& end) {
   struct stat folder;
-  const bool hasFolder = stat(FolderOf(fTarget).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
-  const int folderError = hasFolder ? 0 : errno;
-  if (fTargetExists && hasFolder && !S_ISCHR(status.st_mode) && !MayWriteIntoIn(folder, status))
-    return Fail(S_ISFIFO(status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
-  const unsigned flags = fTargetExists && S_ISREG(status.st_mode) ? LockFlags(fTarget) : 0;
-  if (flags & STATX_ATTR_IMMUTABLE) return Fail(ReplaceError::kImmutable, EPERM);
-  if (fTargetExists && faccessat(AT_FDCWD, fTarget.c_str(), W_OK, AT_EACCESS) != 0)
-    return Fail(ReplaceError::kNotWritable, errno);
-  if (fTargetExists && !S_ISREG(status.st_mode)) {
-    fTargetExists = false;  // written in place: nothing of it to keep
-    fInPlace = true;
+  if (end.systemLink || S_ISCHR(end.status.st_mode) || fstat(fFolder, &folder) != 0 ||
+      MayWriteIntoIn(folder, end.status))
     return true;
-  }
-  if (!hasFolder) return Fail(ReplaceError::kNoFolder, folderError);
-  // Checked before anything is made: a new file in an append-only folder could neither take the
-  // name nor be removed again, by this replacement or a later one.
-  const unsigned folderFlags = LockFlags(FolderOf(fTarget));
-  if (folderFlags & STATX_ATTR_IMMUTABLE) return Fail(ReplaceError::kFolderImmutable, EPERM);
-  if (folderFlags & STATX_ATTR_APPEND) return Fail(ReplaceError::kFolderAppendOnly, EPERM);
-  if (fTargetExists) {
-    fEarlier = status;
-    if (flags & STATX_ATTR_APPEND) return Fail(ReplaceError::kAppendOnly, EPERM);
-    if (IsMountPoint(fTarget, status, folder)) return Fail(ReplaceError::kMountPoint, EBUSY);
-    if (!MayReplaceIn(folder, status)) return Fail(ReplaceError::kStickyFolder, EPERM);
-    // What the new file is to keep, as the earlier file has it now, whatever becomes of it meanwhile.
-    fAttributes.clear();
-    if (!ReadAttributes(fTarget, &fAttributes)) return Fail(ReplaceError::kAttributes, errno);
-  }
-  RemoveLeftovers(fTarget);
-  return MakeTemporary();
+  return Fail(S_ISFIFO(end.status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
+}
+
+bool FileReplacement::RefuseWhatMayNotBeWritten(const PathEnd& end) {
+  if (S_ISREG(end.status.st_mode) && (LockFlags(fFolder, fName) & STATX_ATTR_IMMUTABLE))
+    return Fail(ReplaceError::kImmutable, EPERM);
+  if (faccessat(fFolder, fName.c_str(), W_OK, AT_EACCESS) != 0) return Fail(ReplaceError::kNotWritable, errno);
+  return true;
+}
+
+// A FIFO or a device: written in place by the caller, nothing of it to keep.
+bool FileReplacement::BeginInPlace() {
+  fTargetExists = false;
+  fInPlace = true;
+  return true;
+}
+
+// Checked before anything is made: a new file in an append-only folder could neither take the name
+// nor be removed again, by this replacement or a later one.
+bool FileReplacement::RefuseLockedFolder() {
+  const unsigned flags = LockFlags(fFolder, "");
+  if (flags & STATX_ATTR_IMMUTABLE) return Fail(ReplaceError::kFolderImmutable, EPERM);
+  if (flags & STATX_ATTR_APPEND) return Fail(ReplaceError::kFolderAppendOnly, EPERM);
+  return true;
+}
+
+bool FileReplacement::RefuseWhatCannotBeReplaced(const PathEnd& end) {
+  struct stat folder;
+  if (fstat(fFolder, &folder) != 0) return Fail(ReplaceError::kUnreachable, errno);
+  if (LockFlags(fFolder, fName) & STATX_ATTR_APPEND) return Fail(ReplaceError::kAppendOnly, EPERM);
+  if (IsMountPoint(fFolder, fName, end.status, folder)) return Fail(ReplaceError::kMountPoint, EBUSY);
+  if (!MayReplaceIn(folder, end.status)) return Fail(ReplaceError::kStickyFolder, EPERM);
+  return true;
+}
+
+// What the new file is to keep, as the earlier file has it now, whatever becomes of it meanwhile.
+// A file with other names in a sticky folder others may write to keeps nothing: any of its names
+// may be someone else's link to a file they were given, and its mode and ACL would give them the
+// new bytes; it is replaced as a new name is made.
+bool FileReplacement::ReadWhatTheNewFileKeeps(const PathEnd& end) {
+  struct stat folder;
+  if (fstat(fFolder, &folder) != 0) return Fail(ReplaceError::kUnreachable, errno);
+  fKeepsEarlier = !(IsShared(folder) && end.status.st_nlink > 1);
+  fAttributes.clear();
+  if (fKeepsEarlier && !ReadAttributes(end.file.Get(), fTarget, &fAttributes))
+    return Fail(ReplaceError::kAttributes, errno);
+  return true;
 }
 
 // The new file, made exclusively under a name of its own, readable and writable by this process's
 // user alone, and locked before anything else may take it for a leftover. A sweep that took the
 // lock between the making and the locking has removed the file or is about to: another name then.
 bool FileReplacement::MakeTemporary() {
-  const std::string stem = HiddenStem(NameOf(fTarget));
+  const std::string stem = HiddenStem(fName);
   for (int tries = 1;; ++tries) {
     if (const int injected = Injected(carbon::FileCall::kReplacementCreate))
       return Fail(ReplaceError::kFolderTakesNoFile, injected);
-    const std::string path = Beside(fTarget, stem + RandomCharacters());
-    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string name = stem + RandomCharacters();
+    const int descriptor = openat(fFolder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) {
       if ((errno == EEXIST || errno == EINTR) && tries < kMostTries) continue;
       return Fail(ReplaceError::kFolderTakesNoFile, errno);
     }
-    struct stat made, there;
+    struct stat made;
     // A system without locks: no sweep can take one either.
     const bool taken = flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (!taken && fstat(descriptor, &made) == 0 && lstat(path.c_str(), &there) == 0 && Same(made, there)) {
-      fTemporary = path;
+    if (!taken && fstat(descriptor, &made) == 0 && Holds(fFolder, name, made.st_dev, made.st_ino)) {
+      fTemporaryName = name;
+      fTemporary = Join(fFolderPath, name);
       fDescriptor = descriptor;
       fDevice = made.st_dev;
       fInode = made.st_ino;
@@ -473,14 +454,15 @@ bool FileReplacement::GiveEarlierOwnerAndAttributes() {
   return true;
 }
 
-// The mode last: the earlier file's (GiveEarlierOwnerAndAttributes), or for a new name what a file
-// the process makes there gets: the mode asked for, less the umask, or as the folder's default ACL
-// gives it (the new file took the ACL itself when it was made).
+// The mode last: the earlier file's (GiveEarlierOwnerAndAttributes), or what a file the process
+// makes there gets: the mode asked for, less the umask, or as the folder's default ACL gives it
+// (the new file took the ACL itself when it was made).
 bool FileReplacement::GiveMode() {
-  if (!fTargetExists) {
+  if (!fKeepsEarlier) {
     if (const int injected = Injected(carbon::FileCall::kReplacementAttributes))
       return Fail(ReplaceError::kAttributes, injected);
-    if (!DefaultAclMode(FolderOf(fTarget), fNewMode, &fMode)) fMode = fNewMode & ~Umask() & 0777;
+    if (!DefaultAclMode(fFolder, fFolderPath.empty() ? "." : fFolderPath, fNewMode, &fMode))
+      fMode = fNewMode & ~Umask() & 0777;
   }
   if (fchmod(fDescriptor, fMode) != 0) return Fail(ReplaceError::kAttributes, errno);
   return true;
@@ -489,22 +471,20 @@ bool FileReplacement::GiveMode() {
 bool FileReplacement::Commit(const std::function<int()>& finish) {
   if (fInPlace || fCommitted) return true;
   if (fDone || fTemporary.empty()) return Fail(fFailure ? fFailure.error : ReplaceError::kChanged, fFailure.number);
-  struct stat there;
-  if (lstat(fTemporary.c_str(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_dev != fDevice ||
-      there.st_ino != fInode) {
+  if (!Holds(fFolder, fTemporaryName, fDevice, fInode)) {
     fTemporary.clear();  // what is at the name now is not this replacement's to remove
     fDone = true;
     return Fail(ReplaceError::kChanged, 0);
   }
   int injected = Injected(carbon::FileCall::kReplacementFlush);
   if (injected || fsync(fDescriptor) != 0) return Fail(ReplaceError::kFlush, injected ? injected : errno);
-  if (fTargetExists && !GiveEarlierOwnerAndAttributes()) return false;
+  if (fKeepsEarlier && !GiveEarlierOwnerAndAttributes()) return false;
   if (finish) {
     if (const int error = finish()) return Fail(ReplaceError::kFinish, error);
   }
   if (!GiveMode()) return false;
   injected = Injected(carbon::FileCall::kReplacementRename);
-  if (injected || rename(fTemporary.c_str(), fTarget.c_str()) != 0)
+  if (injected || renameat(fFolder, fTemporaryName.c_str(), fFolder, fName.c_str()) != 0)
     return Fail(ReplaceError::kReplace, injected ? injected : errno);
   fDone = fCommitted = true;
   close(fDescriptor);  // the lock goes with it, once the new file's own name is gone
@@ -513,14 +493,13 @@ bool FileReplacement::Commit(const std::function<int()>& finish) {
 }
 
 void FileReplacement::Abandon() {
-  if (!fDone && !fTemporary.empty()) {
-    struct stat there;
-    if (lstat(fTemporary.c_str(), &there) == 0 && there.st_dev == fDevice && there.st_ino == fInode)
-      unlink(fTemporary.c_str());
-  }
+  if (!fDone && !fTemporaryName.empty() && Holds(fFolder, fTemporaryName, fDevice, fInode))
+    unlinkat(fFolder, fTemporaryName.c_str(), 0);
   fDone = true;
   if (fDescriptor >= 0) close(fDescriptor);
   fDescriptor = -1;
+  if (fFolder >= 0) close(fFolder);
+  fFolder = -1;
 }
 
 }  // namespace posix

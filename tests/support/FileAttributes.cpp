@@ -1,7 +1,9 @@
 #include "FileAttributes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <endian.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -62,6 +64,59 @@ int StatusAsAnotherUser(const std::function<void()>& body, const std::vector<gid
       throw std::runtime_error("cannot become another user");
     body();
   });
+}
+
+std::string AnswerAsUser(uid_t user, gid_t group, const std::function<std::string()>& body) {
+  Pipe answer;
+  const pid_t child = StartForkedTest([&] {
+    answer.CloseRead();
+    std::string said;
+    try {
+      if (user != geteuid() && (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0))
+        throw std::runtime_error("cannot become user " + std::to_string(user));
+      said = body();
+    } catch (const std::exception& e) {
+      said = std::string("(threw: ") + e.what() + ")";
+    }
+    if (!WriteAll(answer.write, said)) _exit(2);
+  });
+  answer.CloseWrite();
+  std::string said;
+  char bytes[512];
+  for (ssize_t n; (n = ::read(answer.read, bytes, sizeof bytes)) != 0;) {
+    if (n > 0)
+      said.append(bytes, size_t(n));
+    else if (errno != EINTR)
+      break;
+  }
+  const int status = WaitForForkedTest(child);
+  return status == 0 ? said : "(ended: " + std::to_string(status) + ") " + said;
+}
+
+KernelProtections::KernelProtections(int level) {
+  const std::pair<const char*, int> settings[] = {{"protected_symlinks", std::min(level, 1)},
+                                                  {"protected_hardlinks", std::min(level, 1)},
+                                                  {"protected_fifos", level},
+                                                  {"protected_regular", level}};
+  for (const auto& setting : settings) {
+    const std::string file = std::string("/proc/sys/fs/") + setting.first;
+    std::string earlier;
+    if (!std::getline(std::ifstream(file), earlier)) {
+      fWhyNot = file + " cannot be read here";
+      return;
+    }
+    if (earlier == std::to_string(setting.second)) continue;
+    std::ofstream written(file);
+    if (!(written << setting.second << std::flush)) {
+      fWhyNot = file + " cannot be written here: " + std::strerror(errno);
+      return;
+    }
+    fSaved.emplace_back(file, earlier);
+  }
+}
+
+KernelProtections::~KernelProtections() {
+  for (auto it = fSaved.rbegin(); it != fSaved.rend(); ++it) std::ofstream(it->first) << it->second << std::flush;
 }
 
 bool SetLockFlags(const std::string& path, bool appendOnly, bool immutable) {

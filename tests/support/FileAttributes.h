@@ -32,11 +32,36 @@ bool SetAcl(const std::string& path, const std::vector<AclEntry>& entries, bool 
 // A user and a group that are not this process's, for the tests that need another user: nobody's.
 const uid_t kOtherUser = 65534;
 const gid_t kOtherGroup = 65534;
+// A third user and group, for the tests that need one more: a number no account has (the system
+// takes any number for a process's user).
+const uid_t kThirdUser = 4321;
+const gid_t kThirdGroup = 4321;
 // Whether the process may act as another user (root).
 bool MayActAsAnotherUser();
 // Runs `body` in a copy of the test process (StatusOfForkedTest) that has become kOtherUser of
 // kOtherGroup and `moreGroups`; its end as waitpid gives it. Only where MayActAsAnotherUser.
 int StatusAsAnotherUser(const std::function<void()>& body, const std::vector<gid_t>& moreGroups = {});
+// Runs `body` in a copy of the test process that has become `user` of `group` (none changed when
+// `user` is the process's own) and answers what `body` answered; "(ended: STATUS)" or "(threw:
+// WHAT)" when it gave no answer. Only where MayActAsAnotherUser, for another user.
+std::string AnswerAsUser(uid_t user, gid_t group, const std::function<std::string()>& body);
+
+// The kernel's protections for what is planted in sticky folders, all at one level while the
+// object lives, and as they were when it goes: fs.protected_symlinks and protected_hardlinks at
+// the level or 1 (their highest), protected_fifos and protected_regular at the level (0, 1 or 2).
+class KernelProtections {
+ public:
+  explicit KernelProtections(int level);
+  ~KernelProtections();
+  KernelProtections(const KernelProtections&) = delete;
+  KernelProtections& operator=(const KernelProtections&) = delete;
+  // Empty when the level holds, else why not (the settings cannot be written here).
+  const std::string& WhyNot() const { return fWhyNot; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fSaved;  // file, its earlier text
+  std::string fWhyNot;
+};
 
 // Sets or clears a file's or folder's append-only and immutable flags (chattr +a, +i); false where
 // the file system keeps none or the process may not set them (root may, on most file systems).

@@ -153,19 +153,8 @@ int GiveType(const std::string& path, const ZFiletype& type) {
                          UInt8(type.macType)};
   if (std::memcmp(info.finderInfo, code, sizeof code) == 0) return 0;
   std::memcpy(info.finderInfo, code, sizeof code);
-  switch (FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info)) {
-    case noErr:
-    case wrgVolTypErr:
-      return 0;
-    case permErr:
-      return EACCES;
-    case dskFulErr:
-      return ENOSPC;
-    case wPrErr:
-      return EROFS;
-    default:
-      return EIO;
-  }
+  const OSErr status = FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info);
+  return status == wrgVolTypErr ? 0 : carbon::SystemErrorOf(status);
 }
 
 void WriteWhole(ZFile& file, const void* bytes, UInt32 count) {

@@ -251,3 +251,12 @@ OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias)
 // Core Foundation's bridge to file-system references, kept beside FSRef.
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef);
+
+namespace carbon {
+
+// Not a Mac interface: the system error a File Manager status stands for, for the code beneath
+// and beside the stand-in that answers in the system's terms (posix/FileReplacement.h). noErr is
+// 0, permErr EACCES, dskFulErr ENOSPC, wPrErr EROFS, fBsyErr EBUSY, any other EIO.
+int SystemErrorOf(OSErr status);
+
+}  // namespace carbon

@@ -4,11 +4,15 @@
 // picture use. It lives in the platform library, the system library that a host program and every
 // bundle it loads share, so one copy serves the process and nothing else is shared between them.
 //
-// What the name leads to decides how:
+// What the name leads to decides how. The path is walked one name at a time and every symbolic
+// link met is read and followed here, never by the system, however it was reached (a name of the
+// path, its last name, a link inside the target of another link); what the walk ends at is then
+// reached through its folder's descriptor, never by its path again:
 //   a symbolic link         followed to its end (relative to the link's folder), which is written
 //                           as below; the link stays as it is. A link of the system's that names
 //                           no path (/dev/stdout, /proc/self/fd/N of a pipe) leads to what it
-//                           stands for, which is written through it
+//                           stands for, which is written through it. More than 40 links on the
+//                           way, as the system's own bound, are taken for a loop and refused
 //   an ordinary file, or nothing yet
 //                           the bytes go to a new file beside the target, ".NAME.saving-XXXXXX"
 //                           in the target's folder, made exclusively and held by a lock (flock)
@@ -26,7 +30,10 @@
 //                           process's user is not in it) gets nothing: the new file's group is
 //                           then the process's, which the earlier file's group bits (or its ACL's
 //                           entry for the owning group) would let in. The name gets the new file;
-//                           other names (hard links) of the earlier file keep the earlier bytes
+//                           other names (hard links) of the earlier file keep the earlier bytes.
+//                           In a sticky folder that others may write to, a file with other names
+//                           keeps nothing of the earlier file: one of its names may be another
+//                           user's link to a file shared with them, so it gets what a new name gets
 //   a FIFO, a character device
 //                           written in place by the caller (a FIFO waits for its reader); never
 //                           replaced
@@ -38,11 +45,12 @@
 //
 // Sticky folders that others may write to (/tmp): what someone else planted there leads no save
 // to a file of their choosing. Whatever the system's own settings (fs.protected_symlinks,
-// protected_fifos, protected_regular), their strict rules hold here: a symbolic link in a sticky
-// folder that anyone may write to is followed, anywhere on the way, only when it is the process
-// user's or the folder owner's; an existing FIFO or file in a sticky folder that its group or
-// anyone may write to is written only when it is the process user's or the folder owner's. Root
-// is held to them too. Others are refused before anything is made.
+// protected_fifos, protected_regular, protected_hardlinks), their strict rules hold here: a
+// symbolic link in a sticky folder that anyone may write to is followed, wherever the walk meets
+// it, only when it is the process user's or the folder owner's (refused, Target() names it); an
+// existing FIFO or file in a sticky folder that its group or anyone may write to is written only
+// when it is the process user's or the folder owner's, and its earlier mode and ACL are kept only
+// when it has no other name. Root is held to them too. Others are refused before anything is made.
 //
 // Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
 // nobody handles) leaves its new file beside the target. Every replacement of a name first removes
@@ -98,6 +106,8 @@ struct ReplaceFailure {
   explicit operator bool() const { return error != ReplaceError::kNone; }
 };
 
+struct PathEnd;
+
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -112,7 +122,8 @@ class FileReplacement {
   bool Begin(const std::string& path, mode_t newMode = 0666);
   // Whether the bytes go straight to the target (a FIFO or a device) instead of a new file.
   bool InPlace() const { return fInPlace; }
-  // The end of the links; after a refused link (kPlantedLink), that link.
+  // The end of the links, a path with no symbolic link in it; after a refused link (kPlantedLink),
+  // that link; after a missing folder (kNoFolder), a path in it.
   const std::string& Target() const { return fTarget; }
   // Where the caller writes: the new file (empty, open here for reading and writing) or the FIFO or
   // device itself (not opened here).
@@ -135,17 +146,33 @@ class FileReplacement {
 
  private:
   bool Fail(ReplaceError error, int number);
+  void Reset(mode_t newMode);
+  // The steps of Begin, in its order.
+  bool Walk(const std::string& path, PathEnd& end);
+  bool RefuseWhatIsNoFile(const PathEnd& end);
+  bool RefuseWhatOthersPlanted(const PathEnd& end);
+  bool RefuseWhatMayNotBeWritten(const PathEnd& end);
+  bool BeginInPlace();
+  bool RefuseLockedFolder();
+  bool RefuseWhatCannotBeReplaced(const PathEnd& end);
+  bool ReadWhatTheNewFileKeeps(const PathEnd& end);
   bool MakeTemporary();
+  // The steps of Commit.
   bool GiveEarlierOwnerAndAttributes();
   bool GiveMode();
 
-  std::string fTarget;     // the end of any links
-  std::string fTemporary;  // the new file beside it; empty when written in place or not begun
-  int fDescriptor = -1;    // the new file, locked while the replacement lives
-  dev_t fDevice = 0;       // the new file as it was made: a file at its name that is another is not it
+  std::string fTarget;         // the end of any links: a path with no symbolic link in it
+  int fFolder = -1;            // the target's folder (O_PATH), through which it and the new file are reached
+  std::string fFolderPath;     // its path; "" the current folder
+  std::string fName;           // the target's name in it
+  std::string fTemporary;      // the new file's path; empty when written in place or not begun
+  std::string fTemporaryName;  // its name in the folder
+  int fDescriptor = -1;        // the new file, locked while the replacement lives
+  dev_t fDevice = 0;           // the new file as it was made: a file at its name that is another is not it
   ino_t fInode = 0;
   bool fTargetExists = false;
   struct stat fEarlier {};               // the ordinary file at the target, when fTargetExists
+  bool fKeepsEarlier = false;            // the new file takes the earlier file's owner, attributes and mode
   std::vector<std::string> fAttributes;  // its extended attributes, its ACL among them: name, value, ...
   mode_t fNewMode = 0666;
   mode_t fMode = 0;       // what the new file takes last, once its owner and attributes are given
@@ -154,5 +181,11 @@ class FileReplacement {
   bool fDone = false;  // committed or abandoned: the new file is no longer this replacement's
   ReplaceFailure fFailure;
 };
+
+// Makes the folder `path` and every folder above it that is missing (mode `mode` less the umask),
+// walking the path as a replacement does, so that no link planted on the way leads a folder
+// elsewhere. False, with errno set, when a link on the way is refused (EACCES), something else has
+// one of the names (ENOTDIR) or a folder cannot be made.
+bool MakeFolders(const std::string& path, mode_t mode);
 
 }  // namespace posix

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <grp.h>
@@ -634,4 +635,52 @@ TEST(FileReplacementTest, AnAppendOnlyOrImmutableFileOrFolderIsRefusedBeforeAnyt
   }
 }
 
+// The commit puts in place only the new file this replacement made. One removed, or replaced at its
+// name by another file or a link, before the commit is not the replacement's own: without the check
+// at the commit the rename would put whatever had its name in the target's place (another user's
+// bytes, or a link chosen by whoever could write to the folder). The commit is refused, the target
+// keeps the earlier bytes, and what has the new file's name stays: it is not this replacement's to
+// remove.
+TEST(FileReplacementTest, ANewFileRemovedOrReplacedBeforeTheCommitNeverTakesTheTargetsPlace) {
+  struct Row {
+    const char* what;
+    std::function<void(const std::string& newFile, const TempFolder& folder)> change;
+    const char* left;  // what reading the new file's name gives afterwards; empty: nothing there
+  };
+  const Row rows[] = {
+      {"removed", [](const std::string& newFile, const TempFolder&) { unlink(newFile.c_str()); }, ""},
+      {"replaced by another file",
+       [](const std::string& newFile, const TempFolder&) {
+         unlink(newFile.c_str());
+         std::ofstream(newFile) << "impostor";
+       },
+       "impostor"},
+      {"replaced by a link to another file",
+       [](const std::string& newFile, const TempFolder& folder) {
+         unlink(newFile.c_str());
+         ASSERT_EQ(symlink((folder / "other").c_str(), newFile.c_str()), 0);
+       },
+       "other"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    const std::string take = folder.Write("take.xml", "earlier");
+    folder.Write("other", "other");
+    FileReplacement replacement;
+    ASSERT_TRUE(replacement.Begin(take));
+    ASSERT_TRUE(WriteAll(replacement.Descriptor(), "new"));
+    const std::string newFile = replacement.WritePath();
+    row.change(newFile, folder);
+    EXPECT_FALSE(replacement.Commit());
+    EXPECT_EQ(replacement.Failure().error, ReplaceError::kChanged);
+    replacement.Abandon();
+    EXPECT_EQ(TempFolder::Read(take), "earlier");
+    EXPECT_EQ(TempFolder::Read(folder / "other"), "other");
+    EXPECT_EQ(TempFolder::Read(newFile), row.left);
+    EXPECT_EQ(TempFolder::Entries(folder.Path()).size(), *row.left ? 3u : 2u);
+  }
+}
+
 }  // namespace
+

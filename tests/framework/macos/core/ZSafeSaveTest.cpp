@@ -1,17 +1,25 @@
 // The framework's save (ZSafeSave.h) as far as the system's replacement beneath it does not say:
-// the chosen file's type.
+// the chosen file's type, and that every writer refuses what the replacement refuses, in words that
+// name it.
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+#include "FileAttributes.h"
 #include "TempFolder.h"
 #include "ZException.h"
 #include "ZFile.h"
 #include "ZFiletype.h"
 #include "ZSafeSave.h"
 #include "carbon/FileFaults.h"
+#include "corefoundation/CFPreferences.h"
 
 namespace {
 
@@ -75,4 +83,81 @@ TEST(ZSafeSaveTest, TheChosenTypeIsTheNewFilesBeforeItTakesTheNameAndOneThatCann
   EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"take.xml", "fresh.xml"}));
 }
 
+// A user's scratch space "~/scratch -> TMP/scratch" in a sticky folder anyone may write to, where
+// another user planted "TMP/scratch" as a link to the user's private folder, used to lead every
+// writer there: a preset, a render, a chunk or a picture saved as "~/scratch/victim.wav" replaced
+// the private file, and preferences kept in "~/scratch" made their file beside it. Now each writer
+// refuses, as root and as another user, with a message that names the planted link; the private
+// folder is as it was.
+TEST(ZSafeSaveTest, EveryWriterRefusesALinkPlantedBeyondTheSaversOwnLinkAndNamesIt) {
+  if (!tarvo::test::MayActAsAnotherUser())
+    GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  using tarvo::test::AnswerAsUser;
+  const auto said = [](const std::function<void()>& save) {
+    try {
+      save();
+    } catch (const tarvo::ZException& e) {
+      return e.GetMessage().ToStdString();
+    }
+    return std::string("saved");
+  };
+  struct Writer {
+    const char* what;
+    std::function<std::string(const std::string& scratch)> save;  // what the writer says
+  };
+  const Writer writers[] = {
+      {"a preset (the whole save at once)",
+       [&](const std::string& scratch) {
+         return said([&] { tarvo::ZSafeSave::Write(tarvo::test::FileAt(scratch + "/victim.wav"), "new", 3); });
+       }},
+      {"a render, a chunk or a picture (the save streamed)",
+       [&](const std::string& scratch) { return said([&] { tarvo::ZSafeSave save(scratch + "/victim.wav"); }); }},
+      {"the check before a render's work",
+       [](const std::string& scratch) { return tarvo::ZSafeSave::Refusal(scratch + "/victim.wav"); }},
+      {"preferences kept in the scratch space",
+       [](const std::string& scratch) {
+         setenv("CANTOREL_PREFERENCES_DIR", scratch.c_str(), 1);
+         CFPreferencesSetAppValue(CFSTR("volume"), CFSTR("11"), CFSTR("com.example.saves"));
+         return std::string(CFPreferencesAppSynchronize(CFSTR("com.example.saves")) ? "saved" : "not saved");
+       }},
+  };
+  const struct {
+    uid_t saver, planter;
+  } casts[] = {{0, tarvo::test::kOtherUser}, {tarvo::test::kOtherUser, tarvo::test::kThirdUser}};
+  for (const auto& cast : casts) {
+    for (const Writer& writer : writers) {
+      SCOPED_TRACE(std::string(writer.what) + (cast.saver == 0 ? ", as root" : ", as another user"));
+      TempFolder root;
+      ASSERT_EQ(chmod(root.Path().c_str(), 0755), 0);
+      for (const auto& made :
+           {std::make_pair("tmp", 01777), std::make_pair("home", 0700), std::make_pair("private", 0700)}) {
+        const std::string folder = root / made.first;
+        ASSERT_EQ(mkdir(folder.c_str(), mode_t(made.second)), 0);
+        ASSERT_EQ(chmod(folder.c_str(), mode_t(made.second)), 0);
+        const uid_t owner = made.first == std::string("tmp") ? 0 : cast.saver;
+        ASSERT_EQ(chown(folder.c_str(), owner, owner), 0);
+      }
+      const std::string victim = root.Write("private/victim.wav", "private bytes");
+      ASSERT_EQ(chown(victim.c_str(), cast.saver, cast.saver), 0);
+      ASSERT_EQ(symlink((root / "tmp/scratch").c_str(), (root / "home/scratch").c_str()), 0);
+      ASSERT_EQ(lchown((root / "home/scratch").c_str(), cast.saver, cast.saver), 0);
+      ASSERT_EQ(symlink((root / "private").c_str(), (root / "tmp/scratch").c_str()), 0);
+      ASSERT_EQ(lchown((root / "tmp/scratch").c_str(), cast.planter, cast.planter), 0);
+
+      const std::string answer =
+          AnswerAsUser(cast.saver, cast.saver, [&] { return writer.save(root / "home/scratch"); });
+      if (std::string(writer.what).compare(0, 11, "preferences") == 0) {
+        EXPECT_EQ(answer, "not saved");
+      } else {
+        EXPECT_EQ(answer, "The symbolic link '" + (root / "tmp/scratch") +
+                              "' is another user's, in a sticky folder that anyone may write to; it is not followed.");
+      }
+      EXPECT_EQ(TempFolder::Read(victim), "private bytes");
+      EXPECT_EQ(TempFolder::Entries(root / "private"), std::set<std::string>{"victim.wav"});
+      EXPECT_EQ(TempFolder::Entries(root / "tmp"), std::set<std::string>{"scratch"});
+    }
+  }
+}
+
 }  // namespace
+
