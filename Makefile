@@ -111,12 +111,17 @@ bench: build-release
 	done; ./bench/measure-hosts.sh --build $(RELEASE_DIR) || status=1; exit $$status
 
 # The measured test set of the pitch detector (tools/measure/measure-pitch.py); the signals and
-# renders stay in $(MEASURE_DIR).
+# renders stay in $(MEASURE_DIR). The tone files are rendered after each of MEASURE_OFFSETS samples
+# of silence: eight onsets spread over one 512-sample engine block. MEASURE_ARGS passes more
+# options, e.g. MEASURE_ARGS="--only upper".
 MEASURE_DIR ?= build/measure
+MEASURE_OFFSETS ?= 0,64,128,192,256,320,384,448
+MEASURE_ARGS ?=
 measure: configure-release
 	@$(call install_missing,$(MEASURE_PACKAGES))
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target bayrender
-	$(MEASURE_PYTHON) tools/measure/measure-pitch.py --bayrender $(RELEASE_DIR)/hosts/bayrender/bayrender --work $(MEASURE_DIR)
+	$(MEASURE_PYTHON) tools/measure/measure-pitch.py --bayrender $(RELEASE_DIR)/hosts/bayrender/bayrender --work $(MEASURE_DIR) \
+	    --offsets $(MEASURE_OFFSETS) $(MEASURE_ARGS)
 
 # The fuzz harnesses under libFuzzer, each for FUZZ_SECONDS; not part of `make test`, which runs
 # them once over their seeds and regression inputs.
