@@ -392,6 +392,15 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
       {{"--set", "detune=10"},
        "type 'pmAS' has no control named \"detune\", nor one that sets an element of that name; cantorel-host "
        "controls lists them, and --element sets any element the settings chunk stores"},
+      // A control's name spelt as its element spells it used to be refused with no more than that:
+      // the control's own spelling ("Correcton") is offered now, with the element it sets.
+      {{"--set", "Pitch Correction Time=0"},
+       "type 'pmAS' has no control named \"Pitch Correction Time\", nor one that sets an element of that name: the "
+       "nearest is the control \"Pitch Correcton Time\" (element pitchCorrectionTime); cantorel-host controls lists "
+       "them, and --element sets any element the settings chunk stores\n"},
+      {{"--set", "Transpos=On"},
+       "type 'pmAS' has no control named \"Transpos\", nor one that sets an element of that name: the nearest is the "
+       "control \"Transpose\" (element transposeOnOff); "},
       {{"--set", "key=H"}, "control \"Key\" takes "},
       {{"--element", "nothing=1"}, "chunk 'xmlC' of type 'pmAS' stores no element \"nothing\""},
       {{"--element", "ignoredNotes=1"},
