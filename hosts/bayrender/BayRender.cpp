@@ -40,9 +40,9 @@ namespace host {
 
 const char* const kBayRenderUsage =
     "usage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\n"
-    "Renders the audio file IN (1 or 2 channels) through the pitch-correction bay and writes OUT\n"
-    "in the same rate and format (a WAV on the standard output), aligned with IN (the latency\n"
-    "removed).\n"
+    "Renders the audio file IN (1 or 2 channels, at a rate from 3389 Hz up, the lowest the engine\n"
+    "processes) through the pitch-correction bay and writes OUT in the same rate and format (a WAV\n"
+    "on the standard output), aligned with IN (the latency removed).\n"
     "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
     "                    by number (pitchCorrectionTime=0). A value is taken as the plug-in takes\n"
@@ -67,7 +67,8 @@ const char* const kBayRenderShortUsage =
 const size_t kPitchFlushBytes = 64 * 1024;  // readings held before they go to their output
 
 // Frames per host buffer: one engine block, so that each buffer runs the engine once and the
-// read-outs after it are that block's; 512 where the rate gives no block (the bay is silent).
+// read-outs after it are that block's; 512 where the rate gives no block (the bay is silent; a
+// file at such a rate is refused before).
 uint32_t HostFrames(float rate) {
   const int32_t block = ZPsolaBay::BlockSizeForRate(rate);
   return block > 0 ? uint32_t(block) : 512u;
@@ -329,6 +330,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   const size_t channels = input.ChannelCount();
   if (channels < 1 || channels > 2)
     throw std::runtime_error("'" + request.input + "' has " + Counted(channels, "channel") + "; the bay takes 1 or 2");
+  if (input.SampleRate() < kMorwickLowestSampleRate)
+    throw std::runtime_error(LowSampleRateRefusal(request.input, input.SampleRate()));
   // Everything else is checked before an output is opened: a FIFO waits there for its reader.
   Renderer renderer(int(channels), float(input.SampleRate()));
   std::vector<std::string> taken;

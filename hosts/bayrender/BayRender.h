@@ -2,8 +2,7 @@
 // working on the engine. It builds what the plug-in runs: a signal looper whose input bay feeds an
 // output network holding the bay "PsolaBay" (as many channels as the file has, 1 or 2) and whose
 // output bay is drained in host buffers of one engine block (512 frames at 44.1 kHz, the rate
-// times 0.0116 at others; 512 at rates below about 43 Hz, where no engine runs and the bay
-// outputs silence with no latency); sets the bay's elements from the command line; renders the
+// times 0.0116 at others); sets the bay's elements from the command line; renders the
 // file offline, reading IN and writing OUT a host buffer at a time so that its memory does not
 // grow with the file; and writes the result with the graph's latency removed, so that output
 // frame k lines up with input frame k. The output has the input's rate and format.
@@ -23,7 +22,8 @@
 // then goes to the error stream). Everything else is checked before the outputs are opened (a FIFO
 // waits there for its reader); they are opened before the render (OutputFile.h) and appear whole
 // or not at all, the readings only once OUT has: bad arguments or an unknown element or value
-// (status 2), an input that cannot be used or an output that cannot be written (status 1) end
+// (status 2), an input that cannot be used (one at a rate below the lowest the engine processes,
+// kMorwickLowestSampleRate, among them) or an output that cannot be written (status 1) end
 // with a line on the error stream and leave nothing (a command line of the wrong shape with the
 // usage's first line after it).
 #pragma once

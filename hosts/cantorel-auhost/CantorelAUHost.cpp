@@ -16,6 +16,7 @@
 #include "EventScriptPlayer.h"
 #include "HostFailure.h"
 #include "NamedFiles.h"
+#include "NearNames.h"
 #include "PrintableText.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "audiounit/ComponentBundles.h"
@@ -32,16 +33,21 @@ const char kProgram[] = "cantorel-auhost: ";
 const char kShortUsage[] =
     "usage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png [--set NAME=VALUE]... [--events FILE] "
     "[--compositing | --at X,Y]\n"
+    "       cantorel-auhost [--unit PATH] parameters\n"
     "cantorel-auhost --help lists the options.\n";
 const char kUsage[] =
     "usage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png [--set NAME=VALUE]... [--events FILE]\n"
     "                       [--compositing | --at X,Y]\n"
+    "       cantorel-auhost [--unit PATH] parameters\n"
     "\n"
     "Opens the test Audio Unit and its Carbon view through the Component Manager, as an Audio Unit\n"
     "host does, creates the view in a host window fitted to the editor, sets parameters, plays a\n"
     "script of user actions and writes the window as a PNG to OUT.png (\"-\": the standard output).\n"
     "Prints each parameter value taken that differs from the one given, each gesture the view\n"
     "reported (\"Gesture   begin NAME\", \"end NAME\") and the number of presets the unit heard of.\n"
+    "\n"
+    "parameters lists each parameter of the unit by the name --set takes, with the values it takes and\n"
+    "its default.\n"
     "\n"
     "options:\n"
     "  --unit PATH      the unit's bundle (default: CantorelAU.bundle of this build)\n"
@@ -50,7 +56,8 @@ const char kUsage[] =
     "                   one takes one of its value names (key=D, pitchCorrectionOnOff=On) or an\n"
     "                   index, any other a number; a value is taken as cantorel-host takes it (into\n"
     "                   the range, the nearest item of a list) and the value taken is printed when it\n"
-    "                   differs\n"
+    "                   differs. The test unit takes pitchCorrectionOnOff, transposeOnOff, key,\n"
+    "                   sourceType, pitchCorrectionTime, pitchTranspose and formantTranspose\n"
     "  --events FILE    user actions, one a line, in the script format all the host programs read\n"
     "                   (README, \"Scripts of user actions\"); points in the window's content\n"
     "  --compositing    a compositing host window, the view at the content's top-left\n"
@@ -80,6 +87,7 @@ struct MisshapenCommandLine : Failure {
 };
 
 struct CommandLine {
+  bool listParameters = false;  // the command is parameters, not editor
   std::string unitPath, viewPath, out, events;
   std::vector<std::pair<std::string, std::string>> settings;  // NAME and VALUE as given
   bool compositing = false;
@@ -138,11 +146,17 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
         throw Failure(kUsageError,
                       "--set " + setting + ": " + CommandLineValue::NotFiniteReason(setting.substr(eq + 1)));
       line.settings.push_back({setting.substr(0, eq), setting.substr(eq + 1)});
-    } else if (!editor && a == "editor") editor = true;
+    } else if (!editor && !line.listParameters && a == "editor") editor = true;
+    else if (!editor && !line.listParameters && a == "parameters") line.listParameters = true;
     else if (editor && line.out.empty() && (a == "-" || a.empty() || a[0] != '-')) line.out = a;
     else throw MisshapenCommandLine("unexpected '" + a + "'");
   }
-  if (!editor) throw MisshapenCommandLine("no command: editor is the one command");
+  if (line.listParameters) {
+    if (!line.settings.empty() || !line.events.empty() || line.compositing || line.placed)
+      throw MisshapenCommandLine("parameters takes none of --set, --events, --compositing and --at");
+    return line;
+  }
+  if (!editor) throw MisshapenCommandLine("no command: editor or parameters");
   if (line.out.empty()) throw MisshapenCommandLine("editor needs OUT");
   // A compositing window puts the view at the content's top-left: --at would do nothing.
   if (line.compositing && line.placed)
@@ -158,9 +172,11 @@ Component Register(const std::string& path) {
   return c;
 }
 
-// The unit's parameters by the names the view binds them under.
-std::map<std::string, AudioUnitParameterID> ParameterNames(AudioUnit unit) {
-  std::map<std::string, AudioUnitParameterID> names;
+// The unit's parameters by the names the view binds them under, in the unit's order.
+typedef std::vector<std::pair<std::string, AudioUnitParameterID>> ParameterNameList;
+
+ParameterNameList ParameterList(AudioUnit unit) {
+  ParameterNameList names;
   uint32_t size = 0;
   if (AudioUnitGetPropertyInfo(unit, kParameterIDs, kAudioUnitScope_Global, 0, &size, nullptr)) return names;
   std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
@@ -172,10 +188,21 @@ std::map<std::string, AudioUnitParameterID> ParameterNames(AudioUnit unit) {
     } entry{id, nullptr};
     uint32_t entrySize = sizeof entry;
     if (AudioUnitGetProperty(unit, kParameterName, kAudioUnitScope_Global, 0, &entry, &entrySize) || !entry.name) continue;
-    names[__CFStringToUTF8(entry.name)] = id;
+    names.emplace_back(__CFStringToUTF8(entry.name), id);
     CFRelease(entry.name);
   }
   return names;
+}
+
+// The refusal of a name no parameter has: the nearest names, then every name the unit takes.
+std::string NoParameterNamed(const std::string& name, const ParameterNameList& list) {
+  std::vector<std::string> names;
+  for (const auto& entry : list) names.push_back(entry.first);
+  const std::vector<std::string> nearest = NearNames::Nearest(name, names);
+  std::string line = "the unit has no parameter named '" + name + "'";
+  if (!nearest.empty()) line += ": the nearest is " + NearNames::Listed(nearest, '\'');
+  if (names.empty()) return line + "; it has none";
+  return line + "; it takes " + NearNames::Listed(names, '\'') + " (cantorel-auhost parameters lists their values)";
 }
 
 // The value strings of an indexed parameter, in order; empty for any other.
@@ -235,6 +262,43 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
   return name + "=" + text + " took " + CommandLineValue::Text(held);
 }
 
+// What a parameter takes and its default, as `parameters` lists them: "takes \"Bypass\", \"On\" or an
+// index from 0 to 1, default \"Bypass\"", or "takes a number from 0 to 400, default 50".
+std::string Takes(const CAAUParameter& parameter) {
+  const AudioUnitParameterInfo& info = parameter.ParamInfo();
+  const std::vector<std::string> names = ValueNames(parameter);
+  if (names.empty())
+    return "takes a number from " + CommandLineValue::Text(info.minValue) + " to " +
+           CommandLineValue::Text(info.maxValue) + ", default " + CommandLineValue::Text(info.defaultValue);
+  std::string quoted;
+  for (const std::string& item : names) quoted += (quoted.empty() ? "\"" : ", \"") + item + "\"";
+  const double index = std::round(double(info.defaultValue) - info.minValue);
+  const std::string byDefault = index >= 0 && index < double(names.size()) ? "\"" + names[size_t(index)] + "\""
+                                                                          : CommandLineValue::Text(info.defaultValue);
+  return "takes " + quoted + " or an index from 0 to " + std::to_string(names.size() - 1) + ", default " + byDefault;
+}
+
+// Each parameter of the unit, by the name --set takes, in the unit's order.
+void ListParameters(const CommandLine& line, std::ostream& out) {
+  Component unitComponent = Register(line.unitPath);
+  AudioUnit unit = nullptr;
+  if (OpenAComponent(unitComponent, &unit)) throw Failure(kComponentError, "the unit did not open");
+  try {
+    ComponentDescription description{};
+    GetComponentInfo(unitComponent, &description);
+    const ParameterNameList list = ParameterList(unit);
+    out << "Parameters of " << Code(description.componentSubType) << ": " << list.size() << "\n";
+    for (const auto& entry : list) {
+      const CAAUParameter parameter(unit, entry.second, kAudioUnitScope_Global, 0);
+      out << "\n" << PrintableText(entry.first) << "\n   " << PrintableText(Takes(parameter)) << "\n";
+    }
+  } catch (...) {
+    CloseComponent(unit);
+    throw;
+  }
+  CloseComponent(unit);
+}
+
 struct Gestures {
   std::map<AudioUnitParameterID, std::string> names;
   std::vector<std::string> lines;
@@ -291,7 +355,8 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     DisposeWindow(host.window);
   };
   try {
-    std::map<std::string, AudioUnitParameterID> names = ParameterNames(unit);
+    const ParameterNameList list = ParameterList(unit);
+    std::map<std::string, AudioUnitParameterID> names(list.begin(), list.end());
     for (const auto& n : names) gestures.names[n.second] = n.first;
     ControlRef root = nullptr;
     if (GetRootControl(host.window, &root) != noErr) CreateRootControl(host.window, &root);
@@ -304,7 +369,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::vector<std::string> taken;
     for (const auto& setting : line.settings) {
       auto it = names.find(setting.first);
-      if (it == names.end()) throw Failure(kInputError, "the unit has no parameter named '" + setting.first + "'");
+      if (it == names.end()) throw Failure(kInputError, NoParameterNamed(setting.first, list));
       taken.push_back(SetParameter(unit, it->second, setting.first, setting.second));
     }
     FitWindowToPane(host.window, pane);
@@ -356,7 +421,11 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     }
   try {
     corefoundation::Clock::UseVirtualTime(0.0);
-    RunEditor(Parse(args, programPath), out, err);
+    const CommandLine line = Parse(args, programPath);
+    if (line.listParameters)
+      ListParameters(line, out);
+    else
+      RunEditor(line, out, err);
     return kDone;
   } catch (const MisshapenCommandLine& failure) {
     err << kProgram << PrintableText(failure.what()) << "\n" << kShortUsage;

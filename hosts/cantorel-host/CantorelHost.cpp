@@ -21,6 +21,7 @@
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
+#include "MorwickSampleRates.h"
 #include "carbon/MacWindows.h"
 #include "corefoundation/Clock.h"
 #include "protools/host/HostError.h"
@@ -50,11 +51,12 @@ const char* const kCantorelHostUsage =
     "                  categories and page tables\n"
     "  controls        the host controls of a type (default: the first): number, every form of\n"
     "                  the name, id, the element it sets, kind, range and default\n"
-    "  render IN OUT   plays IN (WAV, AIFF or FLAC, mono or stereo, at its own rate) through one\n"
-    "                  effect type and writes OUT in IN's format; prints the latency, the frames\n"
-    "                  rendered and the speed as a multiple of real time. IN \"-\" is the standard\n"
-    "                  input, OUT \"-\" the standard output, always as a WAV (what is printed\n"
-    "                  then goes to the error stream)\n"
+    "  render IN OUT   plays IN (WAV, AIFF or FLAC, mono or stereo, at its own rate, from 3389 Hz\n"
+    "                  up, the lowest the engine processes) through one effect type and writes\n"
+    "                  OUT in IN's format; prints the latency, the frames rendered and the\n"
+    "                  speed as a multiple of real time. IN \"-\" is the standard input, OUT \"-\"\n"
+    "                  the standard output, always as a WAV (what is printed then goes to the\n"
+    "                  error stream)\n"
     "  editor OUT.png  opens the editor of one type (default psRT) in a host window after the\n"
     "                  settings (--load-chunk or --preset, --element, --set), optionally plays a\n"
     "                  file through it and a script of user actions against it, and writes the\n"
@@ -210,6 +212,13 @@ const EffectTypeInfo& DefaultType(const PlugInBundle& bundle, size_t channels, c
     if (type.kind == kDAEKind_AudioSuite && size_t(type.inputChannels) == channels) return type;
   throw HostFailure(kHostInputError, "'" + file + "' has " + Counted(channels, "channel") +
                                          ", and no AudioSuite type of the bundle takes that many");
+}
+
+// A file at a rate the engine does not process: the plug-in would give silence. Refused before
+// the bundle is loaded.
+void CheckSampleRate(const AudioReader& input, const std::string& name) {
+  if (input.SampleRate() < kMorwickLowestSampleRate)
+    throw HostFailure(kHostInputError, LowSampleRateRefusal(name, input.SampleRate()));
 }
 
 std::unique_ptr<PlugInInstance> NewInstance(PlugInBundle& bundle, const EffectTypeInfo& type, double sampleRate,
@@ -374,6 +383,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   });
   // IN is read as the render goes: only its header now.
   std::unique_ptr<AudioReader> input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath)); });
+  CheckSampleRate(*input, inPath);
 
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   const EffectTypeInfo& type =
@@ -537,8 +547,10 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   files.Input("--render", line.renderInput);
   EditorScriptSession session(line.events, files);
   std::unique_ptr<AudioReader> input;
-  if (!line.renderInput.empty())
+  if (!line.renderInput.empty()) {
     input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput)); });
+    CheckSampleRate(*input, line.renderInput);
+  }
 
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
   if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");

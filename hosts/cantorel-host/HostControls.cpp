@@ -1,7 +1,6 @@
 #include "HostControls.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "CommandLineValue.h"
 #include "HostFailure.h"
+#include "NearNames.h"
 #include "SettingsChunk.h"
 #include "SettingsText.h"
 
@@ -123,17 +123,27 @@ const HostControls::Control* HostControls::FindByElement(const std::string& elem
   return nullptr;
 }
 
+std::vector<const HostControls::Control*> HostControls::Near(const std::string& name) const {
+  std::vector<const Control*> nearest;
+  size_t fewest = 0;
+  for (const Control& control : fControls) {
+    std::vector<std::string> names = control.names;
+    if (!control.element.empty()) names.push_back(control.element);
+    size_t edits = std::string::npos;
+    for (const std::string& form : names) edits = std::min(edits, NearNames::Edits(name, form));
+    if (!NearNames::IsNear(name, edits) || (!nearest.empty() && edits > fewest)) continue;
+    if (nearest.empty() || edits < fewest) nearest.clear();
+    fewest = edits;
+    nearest.push_back(&control);
+  }
+  return nearest;
+}
+
 void HostControls::LearnElements(uint32_t chunkID) { LearnElements(chunkID, std::vector<std::string>{std::string()}); }
 
 namespace {
 
-// Letters and digits, lower case: how a name and an element's name are compared.
-std::string Folded(const std::string& text) {
-  std::string folded;
-  for (char c : text)
-    if (std::isalnum(static_cast<unsigned char>(c))) folded += char(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
+using NearNames::Folded;
 
 // How like the element's name a control's name is: the words of the name found in the element's
 // name ("Correct Pitch" in "pitchCorrectionOnOff": 2), then how many characters the two share from

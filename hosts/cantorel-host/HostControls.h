@@ -42,6 +42,10 @@ class HostControls {
   // The control that one of whose names, or whose element, is `name`; null when none is.
   const Control* Find(const std::string& name) const;
   const Control* FindByElement(const std::string& element) const;
+  // The controls one of whose names, or whose element, is nearest `name` and near it, as a refusal
+  // offers them (NearNames.h): "Pitch Correction Time" finds "Pitch Correcton Time", whose element
+  // is pitchCorrectionTime. Only elements already learnt count.
+  std::vector<const Control*> Near(const std::string& name) const;
 
   // Finds the element of each control but the master bypass in the settings chunk `chunkID` (see
   // the top of this file); nothing when the instance offers no such chunk or it holds no element

@@ -57,6 +57,19 @@ std::string ScaleHint(const SettingsText& text, const std::string& name, const s
          CommandLineValue::ScaleNumbers(ScaleNames(text), value, std::string("--element ") + kScaleIndex, '"');
 }
 
+// What follows a refusal of a control's name that is near the names of `controls`: their own
+// spelling, and the element each sets. Empty for none.
+std::string NearControls(const std::vector<const HostControls::Control*>& controls) {
+  std::string list;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (i > 0) list += i + 1 == controls.size() ? " and " : ", ";
+    list += "\"" + controls[i]->names.front() + "\"";
+    if (!controls[i]->element.empty()) list += " (element " + controls[i]->element + ")";
+  }
+  if (list.empty()) return list;
+  return std::string(": the nearest ") + (controls.size() == 1 ? "is the control " : "are the controls ") + list;
+}
+
 // Stored values are numbers written by the plug-in ("%g" for floats) or by the program.
 bool SameNumber(const std::string& stored, const std::string& wanted) {
   double a = 0.0, b = 0.0;
@@ -248,9 +261,10 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetControls(const st
         // No chunk to read the scales from: the refusal says what it can.
       }
       throw HostFailure(kHostInputError, TypeName() + " has no control named \"" + setting.first +
-                                             "\", nor one that sets an element of that name; cantorel-host "
-                                             "controls lists them, and --element sets any element the settings "
-                                             "chunk stores" +
+                                             "\", nor one that sets an element of that name" +
+                                             NearControls(fControls->Near(setting.first)) +
+                                             "; cantorel-host controls lists them, and --element sets any element "
+                                             "the settings chunk stores" +
                                              hint);
     }
     const HostControls::Value value = fControls->ValueFor(*control, setting.second);

@@ -94,13 +94,6 @@ std::string ToUTF8(const std::u16string& text) {
   return result;
 }
 
-std::u16string FromUTF8(const std::string& text) {
-  CFStringRef made = CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
-  const std::u16string result = FromCF(made);
-  if (made) CFRelease(made);
-  return result;
-}
-
 void Remove(std::vector<MenuRef>& list, MenuRef menu) { list.erase(std::remove(list.begin(), list.end(), menu), list.end()); }
 
 bool Contains(const std::vector<MenuRef>& list, MenuRef menu) {
@@ -465,7 +458,9 @@ void PopUpScript::Choose(MenuItemIndex item) {
 
 void PopUpScript::ChooseText(const std::string& text) {
   std::lock_guard<std::mutex> guard(gLock);
-  gPopUpChoices.push_back(PopUpChoice{0, true, FromUTF8(text)});
+  CFStringRef typed = __CFStringCreateWithText(text);
+  gPopUpChoices.push_back(PopUpChoice{0, true, FromCF(typed)});
+  CFRelease(typed);
 }
 
 void PopUpScript::Dismiss() {

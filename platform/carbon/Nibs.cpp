@@ -204,7 +204,7 @@ OSStatus SetControlData(ControlRef control, SInt16, OSType tag, size_t size, con
   if (!found) return errUnknownControl;
   if (tag != kControlStaticTextCFStringTag) return errControlPropertyNotFound;
   if (size != sizeof(CFStringRef) || !data) return paramErr;
-  found->Record().text = UTF8(*static_cast<const CFStringRef*>(data));
+  found->Record().text = __CFStringToUTF8(*static_cast<const CFStringRef*>(data));
   return noErr;
 }
 
@@ -214,8 +214,9 @@ OSStatus GetControlData(ControlRef control, SInt16, OSType tag, size_t size, voi
   if (tag != kControlStaticTextCFStringTag) return errControlPropertyNotFound;
   if (actualSize) *actualSize = sizeof(CFStringRef);
   if (size != sizeof(CFStringRef) || !data) return paramErr;
-  *static_cast<CFStringRef*>(data) =
-      CFStringCreateWithCString(nullptr, found->Record().text.c_str(), kCFStringEncodingUTF8);
+  // A field holds what was set on it as UTF-8 and what was typed into it as typed: bytes that are
+  // not UTF-8 are read as the person's Mac OS Roman characters, never lost.
+  *static_cast<CFStringRef*>(data) = __CFStringCreateWithText(found->Record().text);
   return noErr;
 }
 

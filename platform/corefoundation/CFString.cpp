@@ -196,14 +196,23 @@ std::string __CFStringToUTF8(CFStringRef text) {
   return out;
 }
 
+CFStringRef __CFStringCreateWithText(const std::string& bytes) {
+  std::u16string out;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  if (!DecodeUTF8(data, bytes.size(), out)) {
+    out.clear();
+    Decode(data, bytes.size(), kCFStringEncodingMacRoman, out);
+  }
+  return Make(std::move(out));
+}
+
 CFStringRef __CFStringMakeConstantString(const char* text) {
   static std::mutex lock;
   static std::map<std::string, CFStringRef>* constants = new std::map<std::string, CFStringRef>;
   std::lock_guard<std::mutex> guard(lock);
   auto it = constants->find(text);
   if (it != constants->end()) return it->second;
-  CFStringRef s = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
-  if (!s) s = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman);
+  CFStringRef s = __CFStringCreateWithText(text);
   constants->emplace(text, s);
   return s;
 }

@@ -483,9 +483,11 @@ void ZPsolaBay::RebuildCustomScales() {
 // --- preparation ---
 
 int32_t ZPsolaBay::BlockSizeForRate(float hertz) {
+  // A rate the engine does not process gives no block, so no engine is made for it.
+  if (!(hertz >= float(kMorwickLowestSampleRate))) return 0;
   const float frames = hertz * 0.0116f + 0.5f;
-  // Not a number, no block, or more frames than any buffer holds.
-  if (!(frames >= 1.0f) || frames > float(1 << 24)) return 0;
+  // More frames than any buffer holds.
+  if (frames > float(1 << 24)) return 0;
   return int32_t(frames);
 }
 
@@ -557,8 +559,8 @@ void ZPsolaBay::OnSampleRateChanged() {
   std::unique_ptr<EngineKit> fresh = MakeKit();
   if (!fresh) {
     // Blocks of the running engine's size keep it running; blocks of another size (none at all
-    // at rates below about 43 Hz) wait for an engine made for them, and the silence the bay
-    // outputs meanwhile has no latency.
+    // at rates the engine does not process) wait for an engine made for them, and the silence the
+    // bay outputs meanwhile has no latency.
     if (GetBlockSize() == engineBlockSize) {
       SetLatency(engineLatency);
     } else {

@@ -7,7 +7,9 @@
 // others (carbon/NibWindows.h). CreateWindowFromNib makes a hidden movable modal window with a
 // user pane for each control; a control keeps its 'cfst' text, its 32-bit maximum and its value
 // (pinned to 0 ... maximum, as a Carbon control does). An edit text control can take the keyboard
-// focus (AdvanceKeyboardFocus) and gives its text back (GetControlData). Every window made from a
+// focus (AdvanceKeyboardFocus) and gives its text back (GetControlData): a text typed by a script
+// that is not UTF-8 as one Mac OS Roman character per byte (a Latin-1 "caf\xE9" keeps its bytes in
+// the string's C string, as "caf\xE9" spelt in CFSTR does). Every window made from a
 // nib is recorded, its controls and its showing and hiding with it, and the record outlives the
 // window (carbon/NibWindows.h).
 //

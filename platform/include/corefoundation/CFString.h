@@ -67,6 +67,11 @@ void CFStringUppercase(CFMutableStringRef text, CFLocaleRef locale);
 
 // UTF-8 form of a string (unpaired surrogates become U+FFFD); used by the other stand-ins.
 std::string __CFStringToUTF8(CFStringRef text);
+// A text given as bytes, as a script types it or a literal spells it: the characters of the whole
+// text where it is UTF-8, otherwise one Mac OS Roman character per byte, the encoding of the
+// framework's C strings, so that the string's Mac OS Roman form is those bytes again (a Latin-1
+// "caf\xE9" keeps its bytes). Never null; the caller releases it. Used by the other stand-ins.
+CFStringRef __CFStringCreateWithText(const std::string& bytes);
 // The file name's bytes of a string, as CFStringGetFileSystemRepresentation gives them, of any
 // length; false (and `bytes` empty) where that fails. Used by the other stand-ins.
 bool __CFStringToFileSystem(CFStringRef text, std::string& bytes);

@@ -22,7 +22,8 @@ void RegisterNib(const NibDescription& nib);
 // Forgets every nib; windows already made keep their controls until disposed of.
 void ClearNibs();
 
-// What a control shows: its 'cfst' text as UTF-8, and every value it was set to, pinned, in order.
+// What a control shows: its 'cfst' text (as UTF-8 when set through SetControlData, as typed when a
+// dialog script typed it), and every value it was set to, pinned, in order.
 std::string ControlText(ControlRef control);
 std::vector<SInt32> ControlValues(ControlRef control);
 
@@ -30,7 +31,7 @@ std::vector<SInt32> ControlValues(ControlRef control);
 struct NibControlRecord {
   OSType signature = 0;
   SInt32 id = 0;
-  std::string text;  // 'cfst', UTF-8
+  std::string text;  // 'cfst': UTF-8 when set, the bytes typed when typed
   SInt32 maximum = 100;
   std::vector<SInt32> values;  // every value set, pinned, in order
 };

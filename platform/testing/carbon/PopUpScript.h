@@ -35,8 +35,9 @@ class PopUpScript {
 
   // The next popup ends with `item` chosen (a number from 1).
   static void Choose(MenuItemIndex item);
-  // The next popup ends with the first enabled item whose text is `text` (UTF-8) chosen; it is
-  // dismissed when it has none.
+  // The next popup ends with the first enabled item whose text is `text` chosen (UTF-8; a text
+  // that is not UTF-8 is read as Mac OS Roman, as a dialog's typed text is); it is dismissed when
+  // it has none.
   static void ChooseText(const std::string& text);
   // The next popup ends with a click outside it.
   static void Dismiss();

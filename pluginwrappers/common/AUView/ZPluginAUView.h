@@ -13,16 +13,19 @@ namespace tarvo {
 class ZPluginAUView : public virtual ZPlugin {
  public:
   ZPluginAUView();
-  ~ZPluginAUView() override;
 
-  // Raises ZException -1 for another
-  // tag. Otherwise replaces the audio manager held (without an alert) with a new
-  // ZAUViewAudioManager, whose engine is built for 44100 Hz, 2 channels and 16 bits each way.
+  // The virtual operations below are declared in the order of their slots in the class's own
+  // table, the destructor's two last.
+
+  // The application XML's "audiomanager" child; raises ZException -1 for another tag. Otherwise
+  // replaces the audio manager held (without an alert) with a new ZAUViewAudioManager, whose
+  // engine is built for 44100 Hz, 2 channels and 16 bits each way.
   void AddAudioManager(boost::shared_ptr<ZXMLElement> xml) override;
   // The begin (end) gesture of the element's parameter when the current document is an Audio
   // Unit view document whose element map holds this very element as a parameter element.
   void BeginParameterGesture(ZElement* element) override;
   void EndParameterGesture(ZElement* element) override;
+  ~ZPluginAUView() override;
 };
 
 }  // namespace tarvo

@@ -17,10 +17,12 @@
 #include "AudioFile.h"
 #include "BayRender.h"
 #include "DamagedFile.h"
+#include "MorwickSampleRates.h"
 #include "PitchTracker.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
 
+using tarvo::kMorwickLowestSampleRate;
 using tarvo::host::AudioFile;
 using tarvo::host::AudioFormat;
 using tarvo::host::RunBayRender;
@@ -200,31 +202,26 @@ TEST_F(BayRenderTest, ThePitchFileHasOneRowPerBlockWithTheReadOuts) {
 }
 
 // The pitch file used to have a row every 512 frames whatever the rate, which is one per engine
-// block only at 44.1 kHz. Now every row is one engine block at its end's time; and below about
-// 43 Hz, where no engine runs and the output is silence, the latency printed is 0, no longer the
-// last engine's.
+// block only at 44.1 kHz. Now every row is one engine block at its end's time, down to the lowest
+// rate the engine processes (39 frames at 3389 Hz; below it a file is refused).
 TEST_F(BayRenderTest, ThePitchFileHasOneRowPerEngineBlockAtEveryRate) {
   struct Case {
     int rate;
-    size_t block;  // frames per engine block; 0 where none runs
+    size_t block;  // frames per engine block
   };
-  const Case cases[] = {{22050, 256}, {44100, 512}, {48000, 557}, {96000, 1114}, {40, 0}};
+  const Case cases[] = {{22050, 256}, {44100, 512}, {48000, 557}, {96000, 1114}, {kMorwickLowestSampleRate, 39}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
-    const std::string in = WriteTone("tone.wav", c.rate > 1000 ? 300.0 : 5.0, 0.5, 1, "wavfloat", c.rate);
+    const std::string in = WriteTone("tone.wav", 300.0, 0.5, 1, "wavfloat", c.rate);
     ASSERT_EQ(Run({in, folder / "out.wav", "--pitch", folder / "pitch.csv", "pitchCorrectionOnOff=1"}), 0) << err.str();
     long latency = -1;
     ASSERT_EQ(std::sscanf(out.str().c_str(), "latency: %ld frames", &latency), 1) << out.str();
+    EXPECT_GT(latency, 0);
     std::istringstream csv(TempFolder::Read(folder / "pitch.csv"));
     std::string line;
     std::vector<double> times;
     std::getline(csv, line);
     while (std::getline(csv, line)) times.push_back(std::atof(line.c_str()));
-    if (c.block == 0) {
-      EXPECT_EQ(latency, 0);
-      EXPECT_EQ(AudioFile::Read(folder / "out.wav").channels[0], std::vector<float>(size_t(c.rate / 2), 0.0f));
-      continue;
-    }
     const size_t frames = size_t(c.rate / 2) + size_t(latency);
     ASSERT_EQ(times.size(), (frames + c.block - 1) / c.block);
     for (size_t k = 0; k < times.size(); ++k)
@@ -235,6 +232,8 @@ TEST_F(BayRenderTest, ThePitchFileHasOneRowPerEngineBlockAtEveryRate) {
 TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothing) {
   const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
   const std::string three = WriteTone("three.wav", 220.0, 0.1, 3, "wav16");
+  const std::string low = WriteTone("low.wav", 220.0, 0.5, 1, "wav16", kMorwickLowestSampleRate - 1);
+  const std::string slowest = WriteTone("slowest.wav", 5.0, 0.5, 1, "wav16", 40);
   const std::string out = folder / "out.wav";
   // A command line of the wrong shape is followed by the usage's first line; a bad element or
   // value, which used to be followed by the whole usage (17 lines), is one line that names it and
@@ -268,6 +267,10 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
       // A file the bay cannot take is a file error: it used to answer 2, as a bad command line.
       {{three, out}, 1, "has 3 channels; the bay takes 1 or 2"},
+      // A file at a rate the engine does not process used to render silence (or, from about
+      // 200 Hz, an engine that read outside its buffers) with status 0.
+      {{low, out}, 1, "bayrender: '" + low + "' is at 3388 Hz: the engine processes sample rates from 3389 Hz up\n"},
+      {{slowest, out}, 1, "'" + slowest + "' is at 40 Hz: the engine processes sample rates from 3389 Hz up"},
       {{folder / "missing.wav", out}, 1, "cannot read"},
       {{in, folder / "no folder/out.wav"}, 1, "cannot write"},
       {{in, out, "--pitch", folder / "no folder/pitch.csv"}, 1, "cannot write"},

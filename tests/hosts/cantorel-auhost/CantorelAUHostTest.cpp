@@ -11,6 +11,11 @@ using tarvo::test::TempFolder;
 
 namespace {
 
+// What a refusal of a parameter's name ends with: every name the test unit takes.
+const std::string kEveryName =
+    "; it takes 'pitchCorrectionOnOff', 'transposeOnOff', 'key', 'sourceType', 'pitchCorrectionTime', "
+    "'pitchTranspose' or 'formantTranspose' (cantorel-auhost parameters lists their values)\n";
+
 struct HostRun {
   int status;
   std::string out, err;
@@ -112,8 +117,11 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
       // one line.
       {{"editor"}, 2,
        "cantorel-auhost: editor needs OUT\nusage: cantorel-auhost [--unit PATH] [--view PATH] editor OUT.png "
-       "[--set NAME=VALUE]... [--events FILE] [--compositing | --at X,Y]\ncantorel-auhost --help lists the options.\n"},
-      {{"editor", folder / "a.png", "--set", "nowhere=1"}, 3, "cantorel-auhost: the unit has no parameter named 'nowhere'\n"},
+       "[--set NAME=VALUE]... [--events FILE] [--compositing | --at X,Y]\n       cantorel-auhost [--unit PATH] "
+       "parameters\ncantorel-auhost --help lists the options.\n"},
+      {{"editor", folder / "a.png", "--set", "nowhere=1"},
+       3,
+       "cantorel-auhost: the unit has no parameter named 'nowhere'" + kEveryName},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=fast"}, 3,
        "cantorel-auhost: 'pitchCorrectionTime' takes a number, not 'fast'\n"},
       {{"editor", folder / "a.png", "--set", "key=H"}, 3,
@@ -168,6 +176,58 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   EXPECT_EQ(tarvo::host::RunCantorelAUHost({"editor", inside}, CANTOREL_AUHOST_PROGRAM, out, err), 2);
   EXPECT_EQ(err.str(), "cantorel-auhost: OUT '" + inside + "' lies inside the unit's bundle '" CANTOREL_AU_BUNDLE
                        "', which the command reads\n");
+}
+
+// A name the unit has no parameter of used to be refused with nothing more: the user had to guess
+// the names, which neither --help nor anything else listed. Now the refusal offers the nearest
+// names and lists every name the unit takes, --help names them, and `parameters` lists each with
+// the values it takes and its default, as cantorel-host controls lists its controls.
+TEST(CantorelAUHostTest, TheNamesTheUnitTakesAreListedAndTheNearestOfferedForAWrongOne) {
+  TempFolder folder;
+  const struct {
+    const char* name;
+    std::string line;
+  } rows[] = {
+      {"pitchcorrectiontime", ": the nearest is 'pitchCorrectionTime'"},
+      {"Pitch Correction Time", ": the nearest is 'pitchCorrectionTime'"},
+      {"transposeOnOf", ": the nearest is 'transposeOnOff'"},
+      {"foo", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    HostRun run = Host({"editor", folder / "a.png", "--set", std::string(row.name) + "=1"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "cantorel-auhost: the unit has no parameter named '" + std::string(row.name) + "'" + row.line +
+                           kEveryName);
+    EXPECT_FALSE(TempFolder::Exists(folder / "a.png"));
+  }
+
+  HostRun listed = Host({"parameters"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out.substr(0, listed.out.find("\npitchTranspose\n")),
+            "Parameters of 'cntl': 7\n\n"
+            "pitchCorrectionOnOff\n   takes \"Bypass\", \"On\" or an index from 0 to 1, default \"Bypass\"\n\n"
+            "transposeOnOff\n   takes \"Bypass\", \"On\" or an index from 0 to 1, default \"Bypass\"\n\n"
+            "key\n   takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", "
+            "\"G#\" or an index from 0 to 11, default \"C\"\n\n"
+            "sourceType\n   takes \"Normal (D2 - E6)\", \"Male (D2 - B4)\", \"Female (E3 - E6)\", "
+            "\"Lower Register (E0 - E4)\", \"Upper Register (E4 - D#7)\" or an index from 0 to 4, default "
+            "\"Normal (D2 - E6)\"\n\n"
+            "pitchCorrectionTime\n   takes a number from 0 to 400, default 50\n");
+  for (const char* name : {"\nformantTranspose\n   takes \"Smallest\"", ", default \"Natural\"\n"})
+    EXPECT_NE(listed.out.find(name), std::string::npos) << name;
+
+  std::ostringstream out, err;
+  EXPECT_EQ(tarvo::host::RunCantorelAUHost({"--help"}, CANTOREL_AUHOST_PROGRAM, out, err), 0);
+  EXPECT_NE(out.str().find("The test unit takes pitchCorrectionOnOff, transposeOnOff, key,\n"
+                           "                   sourceType, pitchCorrectionTime, pitchTranspose and formantTranspose\n"),
+            std::string::npos)
+      << out.str();
+  HostRun misused = Host({"parameters", "--set", "key=D"});
+  EXPECT_EQ(misused.status, 2);
+  EXPECT_EQ(misused.err.substr(0, misused.err.find('\n')),
+            "cantorel-auhost: parameters takes none of --set, --events, --compositing and --at");
 }
 
 // A value out of the parameter's range or list used to be taken as given (a speed of -50 drew the

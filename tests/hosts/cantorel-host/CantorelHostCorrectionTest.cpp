@@ -329,20 +329,47 @@ TEST_F(CantorelHostCorrectionTest, ElementValuesThePlugInNormalisesAreTakenAndPr
   }
 }
 
-// Below about 43 Hz the engine cannot be built and the plug-in outputs silence; its latency used
-// to stay the last engine's, so the real-time output was moved back by 18871 frames of nothing.
-// Now the latency is that of the silence, 0, in every type.
-TEST_F(CantorelHostCorrectionTest, AtARateTooLowForTheEngineTheLatencyIsNone) {
-  input = AudioFile();
-  input.sampleRate = 40;
-  input.format = AudioFormat::Named("wavfloat");
-  input.channels.assign(1, std::vector<float>(200, 0.25f));
-  input.Write(folder / "in.wav");
+// A file at a rate the engine does not process used to render with status 0: below about 43 Hz
+// silence, from 44 Hz to about 560 Hz silence with a latency reported (from about 200 Hz an engine
+// that read outside its buffers), and up to 3388 Hz an engine that divided by zero in the upper
+// register. Now render and the editor's --render refuse it in one line that names the lowest rate
+// the engine processes, before the bundle is loaded; that rate renders with a latency and sound.
+TEST_F(CantorelHostCorrectionTest, AFileAtARateTheEngineDoesNotProcessIsRefusedNamingTheLowestRate) {
+  const auto write = [&](int rate) {
+    ToneSpec spec;
+    spec.frequencyHz = 300.0;
+    spec.sampleRate = rate;
+    spec.frames = size_t(rate);
+    spec.amplitude = 0.4;
+    input = AudioFile();
+    input.sampleRate = rate;
+    input.format = AudioFormat::Named("wavfloat");
+    input.channels.assign(1, HarmonicTone(spec));
+    input.Write(folder / "in.wav");
+    return folder / "in.wav";
+  };
+  for (int rate : {40, 550, 3388}) {
+    SCOPED_TRACE(rate);
+    const std::string in = write(rate);
+    const std::string line = "cantorel-host: '" + in + "' is at " + std::to_string(rate) +
+                             " Hz: the engine processes sample rates from 3389 Hz up\n";
+    for (const char* type : {"pmAS", "pmRT"}) {
+      EXPECT_EQ(Run({"render", in, folder / "out.wav", "--type", type, "--set", "pitchCorrectionOnOff=On"}), 3);
+      EXPECT_EQ(err.str(), line);
+    }
+    EXPECT_EQ(Run({"editor", folder / "editor.png", "--type", "pmRT", "--render", in}), 3);
+    EXPECT_EQ(err.str(), line);
+    EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
+    EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
+  }
+  write(3389);
   for (const char* type : {"pmAS", "pmRT"}) {
     SCOPED_TRACE(type);
     const AudioFile output = Render({"--type", type, "--set", "pitchCorrectionOnOff=On"});
-    EXPECT_NE(out.str().find("\nLatency   0 frames"), std::string::npos) << out.str();
-    EXPECT_EQ(output.channels[0], std::vector<float>(200, 0.0f));
+    EXPECT_EQ(out.str().find("\nLatency   0 frames"), std::string::npos) << out.str();
+    float loudest = 0.0f;
+    for (float x : output.channels[0]) loudest = std::max(loudest, std::fabs(x));
+    EXPECT_GT(loudest, 0.1f);
   }
 }
 
@@ -365,6 +392,15 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
       {{"--set", "detune=10"},
        "type 'pmAS' has no control named \"detune\", nor one that sets an element of that name; cantorel-host "
        "controls lists them, and --element sets any element the settings chunk stores"},
+      // A control's name spelt as its element spells it used to be refused with no more than that:
+      // the control's own spelling ("Correcton") is offered now, with the element it sets.
+      {{"--set", "Pitch Correction Time=0"},
+       "type 'pmAS' has no control named \"Pitch Correction Time\", nor one that sets an element of that name: the "
+       "nearest is the control \"Pitch Correcton Time\" (element pitchCorrectionTime); cantorel-host controls lists "
+       "them, and --element sets any element the settings chunk stores\n"},
+      {{"--set", "Transpos=On"},
+       "type 'pmAS' has no control named \"Transpos\", nor one that sets an element of that name: the nearest is the "
+       "control \"Transpose\" (element transposeOnOff); "},
       {{"--set", "key=H"}, "control \"Key\" takes "},
       {{"--element", "nothing=1"}, "chunk 'xmlC' of type 'pmAS' stores no element \"nothing\""},
       {{"--element", "ignoredNotes=1"},

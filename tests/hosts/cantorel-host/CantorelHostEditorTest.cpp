@@ -381,6 +381,21 @@ TEST_F(CantorelHostEditorTest, APresetNamedInAnyEncodingIsSavedUnderThatName) {
   }
 }
 
+// A scale name typed in Latin-1 in the naming dialog used to be dropped for "Major (copy)", with
+// status 0 and no word. Now it keeps its bytes, in the settings as in the Scale popup, where the
+// same bytes choose it again.
+TEST_F(CantorelHostEditorTest, AScaleNamedInLatin1KeepsItsBytesAndIsChosenByThem) {
+  const std::string name = "caf\xE9 one";
+  const std::string script = Write("keep.txt", std::string("click ") + kKeyD + "\ndialog ok " + name + "\nclick " +
+                                                   kKeepScale + "\nchoose " + kScaleMenu + " Major\nchoose " +
+                                                   kScaleMenu + " " + name + "\n");
+  ASSERT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 0)
+      << err.str();
+  EXPECT_NE(ElementBody("CustomScaleNames").find("<discrete name=\"" + name + "\""), std::string::npos)
+      << ElementBody("CustomScaleNames");
+  EXPECT_NE(Element("currentScaleIndex").find("floatvalue=\"4\""), std::string::npos) << "chosen again";
+}
+
 // On a full disk Save Preset used to leave the preset it replaced empty, show an alert and end
 // with status 0; later it did not say the disk was full. Now the preset stays byte for byte, the
 // script ends at the line that saved, with status 3 and nothing after it written, and the alert

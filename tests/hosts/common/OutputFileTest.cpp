@@ -23,8 +23,7 @@
 #include "TestMounts.h"
 
 using tarvo::host::OutputFile;
-using tarvo::test::FifoReader;
-using tarvo::test::TempFolder;
+using namespace tarvo::test;
 
 namespace {
 

@@ -229,22 +229,26 @@ TEST_F(MenusTest, APopUpChoiceByTextTakesTheItemOfThatTextAndTheRecordIsBounded)
     AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
   DisableMenuItem(menu, 2);
   AppendMenuItemTextWithCFString(menu, CFSTR("Minor"), 0, 0, nullptr);
+  // A text that is not UTF-8 names the item of its Mac OS Roman characters, as a dialog's typed
+  // text is read: "Caf\xE9" in Latin-1 is the item a dialog named with it.
+  AppendMenuItemTextWithCFString(menu, CFSTR("Caf\u00C8"), 0, 0, nullptr);
   struct Row {
     const char* text;
     long result;
-  } rows[] = {{"Major", 0x00420001L}, {"Minor", 0x00420004L}, {"Caf\xC3\xA9", 0x00420003L}, {"Blues", 0L}, {"", 0L}};
+  } rows[] = {{"Major", 0x00420001L}, {"Minor", 0x00420004L}, {"Caf\xC3\xA9", 0x00420003L},
+              {"Caf\xE9", 0x00420005L}, {"Blues", 0L},          {"", 0L}};
   for (const Row& row : rows) {
     carbon::PopUpScript::ChooseText(row.text);
     EXPECT_EQ(PopUpMenuSelect(menu, 1, 2, 1), row.result) << row.text;
     EXPECT_EQ(carbon::PopUpScript::Openings().back().chosen, MenuItemIndex(row.result & 0xFFFF)) << row.text;
   }
   EXPECT_EQ(carbon::PopUpScript::Openings().back().items,
-            (std::vector<std::string>{"Major", "Minor", "Caf\xC3\xA9", "Minor"}));
+            (std::vector<std::string>{"Major", "Minor", "Caf\xC3\xA9", "Minor", "Caf\xC3\x88"}));
   const size_t more = carbon::PopUpScript::kMostOpenings + 10;
   for (size_t i = 0; i < more; ++i) PopUpMenuSelect(menu, short(i), 0, 1);
   EXPECT_EQ(carbon::PopUpScript::Openings().size(), carbon::PopUpScript::kMostOpenings);
   EXPECT_EQ(carbon::PopUpScript::Openings().back().top, short(more - 1));
-  EXPECT_EQ(carbon::PopUpScript::CountOpenings(), uint64_t(5 + more));
+  EXPECT_EQ(carbon::PopUpScript::CountOpenings(), uint64_t(6 + more));
   carbon::PopUpScript::Choose(1);
   carbon::PopUpScript::ClearPending();
   EXPECT_EQ(carbon::PopUpScript::CountPending(), 0);

@@ -72,4 +72,42 @@ TEST(CFStringFileSystem, AStringThatStandsForNoBytesOrTooManyIsRefused) {
   CFRelease(name);
 }
 
+// The C string of a string in Mac OS Roman, as the framework's strings give it, or "<refused>".
+std::string MacRomanBytes(CFStringRef s) {
+  char buffer[512];
+  return CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingMacRoman) ? std::string(buffer) : "<refused>";
+}
+
+// A text a script types is bytes: UTF-8 gives its characters, and any other text one Mac OS Roman
+// character a byte, so that the framework's C string of it is the bytes typed. A Latin-1 text used
+// to give no string at all, and a dialog that took it kept what it had offered instead.
+TEST(CFStringText, ATypedTextThatIsNotUTF8KeepsItsBytesInItsMacRomanForm) {
+  std::string everyHighByte;
+  for (int b = 0x80; b <= 0xFF; ++b) everyHighByte += char(b);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* characters;  // UTF-8 of the string made; null: not looked at
+    std::string macRoman;    // its Mac OS Roman C string
+  } rows[] = {
+      {"ASCII", "Mine", "Mine", "Mine"},
+      {"empty", "", "", ""},
+      {"UTF-8", "caf\xC3\xA9 one", "caf\xC3\xA9 one", "caf\x8E one"},
+      {"Latin-1", "caf\xE9 one", "caf\xC3\x88 one", "caf\xE9 one"},
+      {"UTF-8 and a byte that is not", "caf\xC3\xA9\xE9",
+       "caf\xE2\x88\x9A\xC2\xA9\xC3\x88", "caf\xC3\xA9\xE9"},
+      {"every byte from 0x80", everyHighByte, nullptr, everyHighByte},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CFStringRef text = __CFStringCreateWithText(row.bytes);
+    ASSERT_NE(text, nullptr);
+    if (row.characters) {
+      EXPECT_EQ(__CFStringToUTF8(text), row.characters);
+    }
+    EXPECT_EQ(MacRomanBytes(text), row.macRoman);
+    CFRelease(text);
+  }
+}
+
 }  // namespace

@@ -24,7 +24,9 @@ class ZDAEViewDocument;
 class ZPluginDAEView : public virtual ZPlugin {
  public:
   ZPluginDAEView();
-  ~ZPluginDAEView() override;
+
+  // The virtual operations below are declared in the order of their slots in the class's own
+  // table, the destructor's two last: the Pro Tools wrapper is called through that table.
 
   // The callback's BeginGesture / EndGesture with the proxy's index.
   void BeginParameterGesture(ZElement* element) override;
@@ -37,6 +39,7 @@ class ZPluginDAEView : public virtual ZPlugin {
   float GetParameterValue(const ZElement* element) override;
   // Asks the host to set the proxy's parameter, through the callback.
   void SetParameterValue(ZElement* element, float value) override;
+  ~ZPluginDAEView() override;
 
   // The current document as a view document; empty before it is made.
   boost::shared_ptr<ZDAEViewDocument> GetViewDocument();

@@ -96,6 +96,30 @@ TEST_F(MorwickCustomScaleTest, TheSavedDegreesAreTheEntriesThatAreExactlyOne) {
   }
 }
 
+// A name typed in Latin-1 used to be dropped for the name offered, "Major (copy)", without a word.
+// Now a name that is not UTF-8 keeps its bytes: they are the name's C string, which the settings
+// store (a UTF-8 name keeps its characters, stored as Mac OS Roman).
+TEST_F(MorwickCustomScaleTest, ANameTypedInAnyEncodingIsKeptWithItsBytes) {
+  const struct {
+    const char* what;
+    std::string typed;
+    std::string kept;  // the name's C string
+  } rows[] = {
+      {"Latin-1", "caf\xE9 one", "caf\xE9 one"},
+      {"UTF-8", "caf\xC3\xA9 one", "caf\x8E one"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Script::Push(Answer::Confirm(row.typed));
+    Done();
+    ASSERT_FALSE(Script::Runs().empty());
+    EXPECT_EQ(Script::Runs().back().entered, row.typed);
+    EXPECT_EQ(Items("CustomScaleNames").back(), row.kept);
+    EXPECT_EQ(Items("scale").back(), row.kept);
+    EXPECT_EQ(Element("scale")->GetDiscrete(), Element("scale")->CountDiscreteValues() - 1);
+  }
+}
+
 TEST_F(MorwickCustomScaleTest, AnEmptyNameRunsTheDialogAgainWithTheFieldAsTheUserLeftIt) {
   Script::Push(Answer::Confirm(""));
   Script::Push(Answer::Press(0x68656C70));  // 'help': not the dialog's; the same run goes on

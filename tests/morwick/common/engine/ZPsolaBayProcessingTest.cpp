@@ -1,6 +1,7 @@
 // The pitch-correction bay's blocks through the graph the plug-in runs: block size and latency,
 // the latency-compensated bypass, the switches between bypass and processing, sample-rate changes,
 // resets, and an audio path that allocates nothing.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CountingAllocator.h"
+#include "MorwickSampleRates.h"
 #include "PsolaBaySupport.h"
 #include "SungVoice.h"
 #include "TestSignals.h"
@@ -162,6 +164,71 @@ TEST_F(PsolaBayTest, ARateWithoutBlocksReportsNoLatencyForTheSilenceItOutputs) {
 
   graph->SendRate(44100.0f);
   EXPECT_EQ(graph->network->GetTotalLatency(), running);
+}
+
+// From about 44 Hz up to 3388 Hz the bay used to make an engine that could not work there: up to
+// about 560 Hz its output was silence while the graph reported its latency (and from about 200 Hz
+// its comparisons read outside its buffers), and below 3389 Hz the upper register divided by a
+// span of no lags. Now no rate below the lowest the engine processes gives a block or an engine:
+// the bay outputs silence with no latency, as where no block can be made, and the lowest rate
+// makes an engine again.
+TEST_F(PsolaBayTest, ARateBelowTheLowestTheEngineProcessesMakesNoEngine) {
+  Set("pitchCorrectionOnOff", 1);
+  for (float rate : {44.0f, 200.0f, 550.0f, float(kMorwickLowestSampleRate - 1)}) {
+    SCOPED_TRACE(rate);
+    graph->SendRate(rate);
+    EXPECT_EQ(ZPsolaBay::BlockSizeForRate(rate), 0);
+    EXPECT_EQ(bay->GetBlockSize(), 0);
+    EXPECT_EQ(graph->network->GetTotalLatency(), 0);
+    const Channels silent = graph->Render(Noise(8 * kHost, 11));
+    for (size_t ch = 0; ch < 2; ++ch) EXPECT_EQ(silent[ch], Floats(silent[ch].size(), 0.0f)) << "channel " << ch;
+  }
+  graph->SendRate(float(kMorwickLowestSampleRate));
+  EXPECT_EQ(bay->GetBlockSize(), 39);
+  EXPECT_GT(graph->network->GetTotalLatency(), 0);
+}
+
+// The lowest rate the engine processes holds for every pitch range: with correction on, with
+// transposition up and down and with both off, a tone and noise come out as sound, and the engine
+// keeps within its buffers and its arithmetic (this build checks both).
+TEST_F(PsolaBayTest, AtTheLowestRateEveryRangeGivesSoundCorrectedTransposedAndBypassed) {
+  const float rate = float(kMorwickLowestSampleRate);
+  const size_t frames = size_t(4.0f * rate);
+  const auto tone = [&](double hertz) {
+    ToneSpec spec;
+    spec.frequencyHz = hertz;
+    spec.sampleRate = rate;
+    spec.frames = frames;
+    const Floats samples = HarmonicTone(spec);
+    return Channels{samples, samples};
+  };
+  // A low voice, one at the top of the upper register (its one partial below half the rate), and
+  // noise.
+  const Channels signals[] = {tone(200.0), tone(1400.0), Noise(frames, 13)};
+  const char* const kinds[] = {"200 Hz", "1400 Hz", "noise"};
+  const struct {
+    const char* what;
+    float correction, transpose, shift;  // shift in cents
+  } modes[] = {{"corrected", 1, 0, 0}, {"transposed up", 0, 1, 1200}, {"transposed down", 1, 1, -1200},
+               {"both off", 0, 0, 0}};
+  for (int range = 0; range < 5; ++range) {
+    for (const auto& mode : modes) {
+      for (size_t s = 0; s < 3; ++s) {
+        SCOPED_TRACE(std::string(mode.what) + ", range " + std::to_string(range) + ", " + kinds[s]);
+        Make(2, rate);
+        Set("sourceType", float(range));
+        Set("pitchCorrectionOnOff", mode.correction);
+        Set("transposeOnOff", mode.transpose);
+        Set("PitchShift", mode.shift);
+        Set("FormantShift", -mode.shift);
+        const Channels output = graph->Render(signals[s]);
+        float loudest = 0.0f;
+        for (const Floats& channel : output)
+          for (float x : channel) loudest = std::max(loudest, std::fabs(x));
+        EXPECT_GT(loudest, 0.05f);
+      }
+    }
+  }
 }
 
 TEST_F(PsolaBayTest, AResetEmptiesTheDelayLinesAndTheEngineAndRestoresTheReadOuts) {
