@@ -196,12 +196,15 @@ std::string Peek(int descriptor, size_t most) {
   return bytes;
 }
 
-// A temporary file without a name holding everything `descriptor` gives, at its start.
+// A temporary file without a name holding everything `descriptor` gives, at its start: it goes
+// when it is closed, whatever ends the program.
 int Spooled(const std::string& path, int descriptor) {
-  std::string pattern = ScratchFile::TemporaryFolder() + "/cantorel-input-XXXXXX";
-  const int spool = mkstemp(&pattern[0]);
-  if (spool < 0) throw Failure(path, std::string("no temporary file to copy it to: ") + std::strerror(errno));
-  unlink(pattern.c_str());  // it goes when it is closed, whatever ends the program
+  int spool;
+  try {
+    spool = ScratchFile::Nameless("cantorel-input");
+  } catch (const std::runtime_error& e) {
+    throw Failure(path, std::string("it must be copied to be read, and there is ") + e.what());
+  }
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t got = read(descriptor, buffer.data(), buffer.size());

@@ -21,10 +21,12 @@
 
 #include "CantorelHost.h"
 #include "ChildProcess.h"
+#include "FileAttributes.h"
 #include "HostBundles.h"
 #include "TempFolder.h"
 #include "SignalCleanup.h"
 #include "SignalDispositions.h"
+#include "ToneFile.h"
 #include "carbon/FileFaults.h"
 
 using tarvo::host::RunCantorelHost;
@@ -459,6 +461,34 @@ TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBefore
     EXPECT_FALSE(TempFolder::Exists(preset));
     EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
   }
+}
+
+// An append-only TMPDIR (chattr +a) used to keep what each editor run made there: the check of its
+// room before the script (tarvo-check-*, 4 MiB), the picture drawn (tarvo-picture-*), a snapshot's,
+// and the copy of a piped FLAC played through it (cantorel-input-*, the whole input), none of
+// which could go again. Now nothing is left there, and the pictures are written.
+TEST_F(CantorelHostEditorTest, AnAppendOnlyTemporaryFolderIsLeftWithNothing) {
+  if (!tarvo::test::MayLockFiles())
+    GTEST_SKIP() << "no file can be made append-only here (a file system without the flag, or no "
+                    "CAP_LINUX_IMMUTABLE)";
+  tarvo::host::AudioFile flac = tarvo::test::ToneFile(0.1, 2, "flac16");
+  flac.Write(folder / "in.flac");
+  tarvo::test::Pipe input;
+  ASSERT_TRUE(tarvo::test::WriteAll(input.write, TempFolder::Read(folder / "in.flac")));
+  input.CloseWrite();
+  const std::string scratch = folder / "tmp";
+  ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+  ASSERT_TRUE(tarvo::test::SetLockFlags(scratch, true, false));
+  const std::string script = Write("shot.txt", "snapshot " + (folder / "shot.png") + "\n");
+  setenv("TMPDIR", scratch.c_str(), 1);
+  const int status = Run({folder / "editor.png", "--events", script, "--render", "/dev/fd/" + std::to_string(input.read)});
+  setenv("TMPDIR", folder.Path().c_str(), 1);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(TempFolder::Entries(scratch), std::set<std::string>{});
+  EXPECT_NE(out.str().find("Rendered  4410 frames"), std::string::npos) << out.str();
+  for (const char* picture : {"editor.png", "shot.png"})
+    EXPECT_EQ(TempFolder::Read(folder / picture).compare(0, 4, "\x89PNG"), 0) << picture;
+  tarvo::test::SetLockFlags(scratch, false, false);
 }
 
 // A signal that ended cantorel-host during a script's Save Preset used to leave the plug-in's new
