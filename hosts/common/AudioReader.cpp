@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "AiffHeader.h"
+#include "DescriptorName.h"
 #include "ScratchFile.h"
 #include "WavHeader.h"
 
@@ -249,7 +250,10 @@ struct Input {
 };
 
 Input OpenInput(const std::string& path) {
-  const int given = path == "-" ? fcntl(0, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // "-" and a name of a descriptor (/dev/stdin, /dev/fd/N) are read through that descriptor.
+  const int named = path == "-" ? STDIN_FILENO : NamedDescriptor(path);
+  if (named >= 0 && !DescriptorUnreadable(named).empty()) throw Failure(path, DescriptorUnreadable(named));
+  const int given = named >= 0 ? fcntl(named, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (given < 0) throw Failure(path, std::strerror(errno));
   struct stat status;
   if (fstat(given, &status) != 0) {

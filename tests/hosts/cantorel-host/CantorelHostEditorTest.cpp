@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <set>
 #include <sys/wait.h>
@@ -461,6 +463,31 @@ TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBefore
     EXPECT_FALSE(TempFolder::Exists(preset));
     EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
   }
+}
+
+// A picture named through another user's link in a sticky folder anyone may write to used to be
+// opened and read before the save refused it: the editor said the file the link led to "holds no
+// PNG picture". It is now refused as every save refuses it, with status 3, and never opened.
+TEST_F(CantorelHostEditorTest, APictureThatIsAnotherUsersLinkInAStickyFolderIsRefusedUnopened) {
+  if (!tarvo::test::MayActAsAnotherUser()) GTEST_SKIP() << "planting another user's link needs root";
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  const std::string shared = folder / "shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string notes = Write("notes.txt", "private notes");
+  const std::string planted = shared + "/editor.png";
+  ASSERT_EQ(symlink(notes.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(lchown(planted.c_str(), tarvo::test::kOtherUser, tarvo::test::kOtherGroup), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, notes.c_str(), IN_OPEN | IN_ACCESS), 0);
+  EXPECT_EQ(Run({planted}), 3);
+  EXPECT_EQ(err.str(), "cantorel-host: cannot write '" + planted + "': the symbolic link '" + planted +
+                           "' is another user's, in a sticky folder that anyone may write to; it is not followed\n");
+  char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the file the link leads to was opened";
+  close(watch);
+  EXPECT_EQ(TempFolder::Read(notes), "private notes");
 }
 
 // An append-only TMPDIR (chattr +a) used to keep what each editor run made there: the check of its
