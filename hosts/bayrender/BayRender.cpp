@@ -322,6 +322,7 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   files.Output("OUT", request.output);
   if (!request.pitchFile.empty()) files.Output("--pitch", request.pitchFile);
   files.Check();
+  std::ostream& summary = RouteMessages(files, out, err);
   // An output the save refuses is refused before IN is touched (a pipe's first bytes stay unread).
   CheckWritable(request.output);
   if (!request.pitchFile.empty()) CheckWritable(request.pitchFile);
@@ -347,9 +348,6 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   // IN's did.
   const AudioFormat format = FormatWritten(input.Format(), audioOutput);
   AudioWriter writer(audioOutput, channels, input.SampleRate(), format, input.Frames());
-  // With a file on the standard output, what the program reports goes to the error stream.
-  std::ostream& summary =
-      audioOutput.IsOnStandardOutput() || (pitchOutput && pitchOutput->IsOnStandardOutput()) ? err : out;
   for (const std::string& line : taken) summary << PrintableText(line) << "\n";
 
   // The readings go to their output a few thousand rows at a time.
@@ -408,6 +406,7 @@ int RunBayRender(const std::vector<std::string>& arguments, std::ostream& out, s
       out << kBayRenderUsage;
       return kRenderDone;
     }
+  const StreamKept errors(err);  // a command whose output is the error stream routes it elsewhere
   try {
     return Run(ParseArguments(arguments), out, err);
   } catch (const UsageError& e) {

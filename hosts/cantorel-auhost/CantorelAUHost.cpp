@@ -17,6 +17,7 @@
 #include "HostFailure.h"
 #include "NamedFiles.h"
 #include "NearNames.h"
+#include "OutputFile.h"
 #include "PrintableText.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "audiounit/ComponentBundles.h"
@@ -325,6 +326,16 @@ void FitWindowToPane(WindowRef window, ControlRef pane) {
   InvalWindowRect(window, &whole);
 }
 
+// Where the program's lines go once its outputs are known: never into an output (NamedFiles.h).
+// An output on both standard streams is refused with status 2, as a clash is.
+std::ostream& Routed(const NamedFiles& files, std::ostream& out, std::ostream& err) {
+  try {
+    return RouteMessages(files, out, err);
+  } catch (const FileClash& clash) {
+    throw Failure(kUsageError, clash.what());
+  }
+}
+
 void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   // The script is read and checked whole before any bundle is loaded; its points are checked again
   // against the editor's size once the editor is open. No file the command or the script writes
@@ -334,6 +345,12 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   files.InputFolder("the unit's bundle", line.unitPath);
   files.InputFolder("the view's bundle", line.viewPath);
   EditorScriptSession session(line.events, files);
+  std::ostream& summary = Routed(session.Files(), out, err);
+  try {
+    CheckWritable(line.out);
+  } catch (const std::runtime_error& e) {
+    throw Failure(kInputError, e.what());
+  }
   const std::string warning = PictureNameWarning(line.out);
   if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
   Component unitComponent = Register(line.unitPath);
@@ -390,8 +407,6 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     uint32_t presets = 0, presetsSize = sizeof presets;
     AudioUnitGetProperty(unit, kPresetChangeCount, kAudioUnitScope_Global, 0, &presets, &presetsSize);
-    // With the picture on the standard output, what the program reports goes to the error stream.
-    std::ostream& summary = line.out == "-" ? err : out;
     for (const std::string& t : taken)
       if (!t.empty()) summary << "Set       " << PrintableText(t) << "\n";
     // The picture is the window's content as it stands: a script's `size` line may have changed it.
@@ -419,6 +434,7 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
       out << kUsage;
       return kDone;
     }
+  const StreamKept errors(err);  // a command whose output is the error stream routes it elsewhere
   try {
     corefoundation::Clock::UseVirtualTime(0.0);
     const CommandLine line = Parse(args, programPath);

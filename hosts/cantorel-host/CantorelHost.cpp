@@ -120,14 +120,16 @@ const char* const kCantorelHostUsage =
     "Alerts that the plug-in shows go to the error stream, unless CANTOREL_PRINT_ALERTS is 0; one\n"
     "shown while it loads a chunk or preset that it then takes (another preset version) is a\n"
     "warning. A bad command line ends with status 2 (so do NaN and infinities as values, and an\n"
-    "output that names an input or another output, the standard streams included when they are\n"
-    "files, or that lies inside the bundle), a bundle that does not load or a plug-in that refuses\n"
+    "output that names an input or another output, the standard streams included whatever they\n"
+    "are, or that lies inside the bundle), a bundle that does not load or a plug-in that refuses\n"
     "an instance or fails with 1, a file, name or value that cannot be used with 3. A value out of\n"
     "a control's range or list is taken as the plug-in takes it, and the value taken is printed.\n"
     "Everything else is checked before OUT and the saved chunk are opened, and they before the\n"
     "render; files are written whole or not at all, the chunk only once OUT is; the standard output\n"
     "and FIFOs are written as the render goes. A link is followed and its target written, a FIFO or\n"
-    "a device is written in place. A signal that ends the program leaves no temporary file.\n";
+    "a device is written in place, and a name of a descriptor (/dev/stdout, /dev/fd/N) is written\n"
+    "through it, whatever it refers to. What the program prints goes where no output is. A signal\n"
+    "that ends the program leaves no temporary file.\n";
 
 namespace {
 
@@ -328,6 +330,16 @@ void CheckNamedFiles(const NamedFiles& files) {
   }
 }
 
+// Where the program's lines go, once its outputs are known: never into an output (NamedFiles.h).
+// An output on both standard streams is refused with status 2, as a clash is.
+std::ostream& MessagesRouted(const NamedFiles& files, std::ostream& out, std::ostream& err) {
+  try {
+    return RouteMessages(files, out, err);
+  } catch (const FileClash& clash) {
+    throw HostFailure(kHostUsageError, clash.what());
+  }
+}
+
 // The bundle and the settings files a render or the editor reads.
 void NameSettingsFiles(const HostCommandLine& line, const std::string& defaultBundle, NamedFiles* files) {
   files->InputFolder("the bundle", line.bundle.empty() ? defaultBundle : line.bundle);
@@ -375,6 +387,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   files.Output("OUT", outPath);
   NameSettingsFiles(line, defaultBundle, &files);
   CheckNamedFiles(files);
+  std::ostream& summary = MessagesRouted(files, out, err);
   // An output the save refuses is refused before IN is touched (a pipe's first bytes stay unread).
   Reported([&] {
     CheckWritable(outPath);
@@ -413,9 +426,6 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   // they are found writable before the render, and appear only once it has succeeded.
   std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, out);
   std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
-  // With a file on the standard output, what the program reports goes to the error stream.
-  std::ostream& summary =
-      audioOutput->IsOnStandardOutput() || (chunkOutput && chunkOutput->IsOnStandardOutput()) ? err : out;
   const AudioFormat format = FormatWritten(input->Format(), *audioOutput);
   std::unique_ptr<AudioWriter> writer = Reported([&] {
     // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown
@@ -546,6 +556,12 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   NameSettingsFiles(line, defaultBundle, &files);
   files.Input("--render", line.renderInput);
   EditorScriptSession session(line.events, files);
+  std::ostream& summary = MessagesRouted(session.Files(), out, err);
+  Reported([&] {
+    CheckWritable(path);
+    if (!line.saveChunk.empty()) CheckWritable(line.saveChunk);
+    return 0;
+  });
   std::unique_ptr<AudioReader> input;
   if (!line.renderInput.empty()) {
     input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput)); });
@@ -618,9 +634,6 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
       return 0;
     });
   alerts.Report();
-  // With a file on the standard output, what the program reports goes to the error stream.
-  std::ostream& summary =
-      pictureOutput->IsOnStandardOutput() || (chunkOutput && chunkOutput->IsOnStandardOutput()) ? err : out;
   // The picture is the window's content as it stands: a script's `size` line may have changed it.
   Rect content{};
   GetWindowBounds(editor->Window(), kWindowContentRgn, &content);
@@ -657,6 +670,7 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
       out << kCantorelHostUsage;
       return kHostDone;
     }
+  const StreamKept errors(err);  // a command whose output is the error stream routes it elsewhere
   AlertLog alerts(err, AlertLog::ReportingWanted());
   try {
     const HostCommandLine line = HostCommandLine::Parse(arguments);

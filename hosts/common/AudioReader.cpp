@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "AiffHeader.h"
+#include "DescriptorName.h"
 #include "ScratchFile.h"
 #include "WavHeader.h"
 
@@ -196,12 +197,15 @@ std::string Peek(int descriptor, size_t most) {
   return bytes;
 }
 
-// A temporary file without a name holding everything `descriptor` gives, at its start.
+// A temporary file without a name holding everything `descriptor` gives, at its start: it goes
+// when it is closed, whatever ends the program.
 int Spooled(const std::string& path, int descriptor) {
-  std::string pattern = ScratchFile::TemporaryFolder() + "/cantorel-input-XXXXXX";
-  const int spool = mkstemp(&pattern[0]);
-  if (spool < 0) throw Failure(path, std::string("no temporary file to copy it to: ") + std::strerror(errno));
-  unlink(pattern.c_str());  // it goes when it is closed, whatever ends the program
+  int spool;
+  try {
+    spool = ScratchFile::Nameless("cantorel-input");
+  } catch (const std::runtime_error& e) {
+    throw Failure(path, std::string("it must be copied to be read, and there is ") + e.what());
+  }
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t got = read(descriptor, buffer.data(), buffer.size());
@@ -246,7 +250,10 @@ struct Input {
 };
 
 Input OpenInput(const std::string& path) {
-  const int given = path == "-" ? fcntl(0, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // "-" and a name of a descriptor (/dev/stdin, /dev/fd/N) are read through that descriptor.
+  const int named = path == "-" ? STDIN_FILENO : NamedDescriptor(path);
+  if (named >= 0 && !DescriptorUnreadable(named).empty()) throw Failure(path, DescriptorUnreadable(named));
+  const int given = named >= 0 ? fcntl(named, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (given < 0) throw Failure(path, std::strerror(errno));
   struct stat status;
   if (fstat(given, &status) != 0) {

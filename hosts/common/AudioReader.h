@@ -41,7 +41,8 @@ namespace host {
 
 class AudioReader {
  public:
-  // Opens `path` ("-": the standard input). Throws std::runtime_error, one line naming the file,
+  // Opens `path` ("-": the standard input; a name of a descriptor, /dev/stdin or /dev/fd/N, is read
+  // through that descriptor as "-" is). Throws std::runtime_error, one line naming the file,
   // when it is missing, unreadable, of another type or without channels or rate.
   explicit AudioReader(const std::string& path);
   ~AudioReader();

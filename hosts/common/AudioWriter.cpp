@@ -1,6 +1,7 @@
 #include "AudioWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -40,6 +41,21 @@ int IntegerBits(int subtype) {
   }
 }
 
+// The whole of a FLAC file of no frames, which libsndfile does not write (it writes nothing until
+// its first samples): the signature and the stream information block alone, marked the last, for
+// blocks of 4096 frames (those libsndfile's encoder makes), frame sizes and checksum unknown (0),
+// and a sample count of 0, which FLAC readers take for none following.
+std::string EmptyFlac(int sampleRate, size_t channels, int bits) {
+  std::string bytes = std::string("fLaC") + '\x80' + std::string(2, '\0') + '\x22';
+  const uint64_t blocks = 4096;
+  for (int shift : {8, 0, 8, 0}) bytes += char((blocks >> shift) & 0xFF);  // smallest and largest block
+  bytes += std::string(6, '\0');                                              // smallest and largest frame
+  // 20 bits of rate, 3 of channels less one, 5 of bits less one, 36 of samples (none).
+  const uint64_t packed = uint64_t(sampleRate) << 44 | uint64_t(channels - 1) << 41 | uint64_t(bits - 1) << 36;
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += char((packed >> shift) & 0xFF);
+  return bytes + std::string(16, '\0');  // the samples' MD5, not computed
+}
+
 }  // namespace
 
 namespace {
@@ -63,7 +79,11 @@ struct HeaderProbe {
   static sf_count_t Read(void*, sf_count_t, void*) { return 0; }
   static sf_count_t Write(const void* from, sf_count_t count, void* self) {
     HeaderProbe& probe = Of(self);
-    if (probe.position == 0) probe.header.assign(static_cast<const char*>(from), static_cast<const char*>(from) + count);
+    if (probe.position == 0) {
+      // A header rewritten before any data is the whole file so far, however long the one before.
+      if (probe.length == sf_count_t(probe.header.size())) probe.length = 0;
+      probe.header.assign(static_cast<const char*>(from), static_cast<const char*>(from) + count);
+    }
     probe.position += count;
     probe.length = std::max(probe.length, probe.position);
     return count;
@@ -85,6 +105,12 @@ class AudioWriter::Target {
   virtual SF_VIRTUAL_IO Calls() const = 0;
   // The first failure, "cannot write 'NAME': reason"; empty while there is none.
   const std::string& FailureLine() const { return fFailure; }
+  // Whether nothing has reached the output.
+  virtual bool Untouched() const = 0;
+  // Writes the whole file where libsndfile wrote none; throws std::runtime_error with the line.
+  void Supply(const std::string& bytes) {
+    if (!Send(bytes.data(), bytes.size())) throw std::runtime_error(fFailure);
+  }
 
  protected:
   // Hands the bytes to the output; false, and the failure kept, when it refuses them.
@@ -104,12 +130,18 @@ class AudioWriter::Target {
 };
 
 // libsndfile's virtual file on an output that can seek: the temporary file of one being replaced.
+// A header that libsndfile rewrites before any data ends the file where it ends: a float AIFF's
+// first header holds a PEAK chunk, which goes when the writer turns it off, and libsndfile counts
+// a file's frames from its length.
 class AudioWriter::DiskFile : public AudioWriter::Target {
  public:
   explicit DiskFile(OutputFile& output) : Target(output) {}
   SF_VIRTUAL_IO Calls() const override { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
+  bool Untouched() const override { return Length(const_cast<DiskFile*>(this)) == 0; }
 
  private:
+  sf_count_t fHeaderEnd = 0;  // bytes of the last header written at the start while no data was
+  bool fDataWritten = false;  // anything written after the header
   static DiskFile& Of(void* self) { return *static_cast<DiskFile*>(self); }
   static sf_count_t Length(void* self) {
     struct stat status;
@@ -120,7 +152,20 @@ class AudioWriter::DiskFile : public AudioWriter::Target {
   }
   static sf_count_t Read(void*, sf_count_t, void*) { return 0; }
   static sf_count_t Write(const void* from, sf_count_t count, void* self) {
-    return Of(self).Send(static_cast<const char*>(from), size_t(count)) ? count : 0;
+    DiskFile& file = Of(self);
+    const int descriptor = file.fOutput.Descriptor();
+    const sf_count_t at = lseek(descriptor, 0, SEEK_CUR);
+    if (!file.Send(static_cast<const char*>(from), size_t(count))) return 0;
+    if (at != 0) {
+      file.fDataWritten = file.fDataWritten || at >= file.fHeaderEnd;
+    } else if (!file.fDataWritten) {
+      file.fHeaderEnd = count;
+      if (ftruncate(descriptor, off_t(count)) != 0) {
+        file.Fail(std::strerror(errno));
+        return 0;
+      }
+    }
+    return count;
   }
   static sf_count_t Tell(void* self) { return lseek(Of(self).fOutput.Descriptor(), 0, SEEK_CUR); }
 };
@@ -139,6 +184,7 @@ class AudioWriter::StreamFile : public AudioWriter::Target {
       : Target(output), fHeader(std::move(header)), fLength(length), fKeepsSentHeader(keepsSentHeader) {}
 
   SF_VIRTUAL_IO Calls() const override { return SF_VIRTUAL_IO{Length, Seek, Read, Write, Tell}; }
+  bool Untouched() const override { return fStreamed == 0; }
 
   // After libsndfile closed the file: the header of a file without data goes out, and the file
   // must have come out as long as its header says. Throws std::runtime_error with the whole line.
@@ -313,6 +359,7 @@ AudioWriter::AudioWriter(OutputFile& output, size_t channels, int sampleRate, co
   } else {
     fTarget.reset(new DiskFile(output));
   }
+  if (format.majorType == SF_FORMAT_FLAC) fEmptyFile = EmptyFlac(sampleRate, channels, IntegerBits(format.subtype));
   fFile = OpenWriting(fTarget->Calls(), fTarget.get(), &info, &fFramesHanded, &fMending);
   if (!fFile) throw WriteFailure(sf_strerror(nullptr));
   // No PEAK chunk in float files: its values are known only at the end, after a stream's header
@@ -383,6 +430,7 @@ void AudioWriter::Finish() {
   fFile = nullptr;
   if (fStream) fStream->Complete();
   if (closeError != SF_ERR_NO_ERROR) throw WriteFailure(sf_error_number(closeError));
+  if (!fEmptyFile.empty() && fTarget->Untouched()) fTarget->Supply(fEmptyFile);
 }
 
 }  // namespace host

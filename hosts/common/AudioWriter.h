@@ -14,7 +14,8 @@
 //
 // A float WAV file gets the format chunk and the fact chunk that such files carry
 // (WidenedFormatChunk.h), and an 8-bit mono AIFF of an odd number of frames declares those frames
-// (AiffFrameCount.h), on a file and on a stream alike.
+// (AiffFrameCount.h), on a file and on a stream alike. A file of no frames is a whole file of its
+// format too: a FLAC one holds its stream information block alone.
 //
 // Thread rule: one thread at a time; message side only, never the audio thread.
 #pragma once
@@ -122,6 +123,7 @@ class AudioWriter {
   double fClipAbove;
   double fClipBelow;
   size_t fSamplesClipped = 0;
+  std::string fEmptyFile;  // what a file of no frames holds where libsndfile writes nothing (FLAC)
 };
 
 }  // namespace host

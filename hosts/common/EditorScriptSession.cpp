@@ -1,6 +1,7 @@
 #include "EditorScriptSession.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "HostFailure.h"
 #include "ScratchFile.h"
@@ -21,15 +22,16 @@ void CompareFiles(const NamedFiles& files) {
 
 }  // namespace
 
-EditorScriptSession::EditorScriptSession(const std::string& path, NamedFiles files) : fPath(path) {
-  files.Input("--events", path);
-  CompareFiles(files);  // the command's own, before the script is read
+EditorScriptSession::EditorScriptSession(const std::string& path, NamedFiles files)
+    : fFiles(std::move(files)), fPath(path) {
+  fFiles.Input("--events", path);
+  CompareFiles(fFiles);  // the command's own, before the script is read
   if (!path.empty()) {
     try {
       fText = EventScript::ReadText(path);
       fScript = EventScript::Read(fText, EventScript::Options());
-      for (const EventScript::NamedFile& named : fScript.Files()) NameScriptFile(named, &files);
-      CompareFiles(files);
+      for (const EventScript::NamedFile& named : fScript.Files()) NameScriptFile(named, &fFiles);
+      CompareFiles(fFiles);
       fScript.CheckFiles();
     } catch (const EventScriptError& e) {
       throw HostFailure(kHostInputError, Named(e.what()));

@@ -48,11 +48,14 @@ class EditorScriptSession {
 
   void Fit(int width, int height);
   void Play(WindowRef window, EventScriptPlayer::Hooks hooks) const;
+  // The command's files and the script's, as compared.
+  const NamedFiles& Files() const { return fFiles; }
 
  private:
   // "'SCRIPT': what".
   std::string Named(const std::string& what) const;
 
+  NamedFiles fFiles;
   std::string fPath;  // as the user gave it; empty for none
   std::string fText;  // the script, read whole
   EventScript fScript;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DescriptorName.h"
 #include "OutputFile.h"
 #include "ScratchFile.h"
 #include "carbon/CarbonEventTargets.h"
@@ -273,6 +274,10 @@ void EventScript::CheckFiles() const {
     const std::string line = "script line " + std::to_string(action.line) + ": ";
     const std::string reason = written ? Unwritable(action.text) : Unreadable(action.text);
     if (!reason.empty()) throw ScriptFileError(line + named + reason, written);
+    // The plug-in saves a preset by replacing a file, which a descriptor is not.
+    if (action.kind == ScriptAction::kFileSave && NamedDescriptor(action.text) >= 0)
+      throw ScriptFileError(line + named + "it names a descriptor, and a preset is saved as a file; name a file",
+                            true);
     if (action.kind == ScriptAction::kSnapshot && !scratchChecked) {
       // A snapshot is drawn through a scratch file before it is written.
       try {

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DescriptorName.h"
+#include "OutputFile.h"
+
 namespace tarvo {
 namespace host {
 namespace {
@@ -25,15 +28,6 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Where a name leads: `identity` is "inode DEVICE INODE" for a file that exists (links followed)
-// or "path P" for one that does not yet, and `path` the real path of the file or of where it will
-// be made (after the links of a dangling chain); both empty when it cannot be told (the open that
-// follows will fail).
-struct Place {
-  std::string identity;
-  std::string path;
-};
-
 std::string Inode(const struct stat& status) {
   return "inode " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
 }
@@ -43,9 +37,29 @@ std::string RealPath(const std::string& path) {
   return realpath(path.c_str(), real) ? std::string(real) : std::string();
 }
 
+// Where a name leads: `identity` is "inode DEVICE INODE" for what exists (links followed, a
+// descriptor's file, pipe, socket or device) or "path P" for a file that does not exist yet; `path`
+// the real path of a file, or of where it will be made (after the links of a dangling chain);
+// `kind` the type bits of what exists. All empty when it cannot be told (the open that follows
+// will fail).
+struct Place {
+  std::string identity;
+  std::string path;
+  mode_t kind = 0;
+};
+
+// What a descriptor refers to, whatever it is; a file by its real path where it has one.
+Place PlaceOfDescriptor(int descriptor) {
+  struct stat status;
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) return {};
+  const bool named = S_ISREG(status.st_mode) && status.st_nlink > 0;
+  return {Inode(status), named ? RealPath("/proc/self/fd/" + std::to_string(descriptor)) : std::string(),
+          status.st_mode & S_IFMT};
+}
+
 Place PlaceOfName(const std::string& name) {
   struct stat status;
-  if (stat(name.c_str(), &status) == 0) return {Inode(status), RealPath(name)};
+  if (stat(name.c_str(), &status) == 0) return {Inode(status), RealPath(name), status.st_mode & S_IFMT};
   if (errno != ENOENT) return {};
   std::string target = name;
   for (int links = 0; links < kMostLinks; ++links) {
@@ -63,15 +77,24 @@ Place PlaceOfName(const std::string& name) {
   return {"path " + path, path};
 }
 
-// A standard stream is a file only when it is an ordinary file.
-Place PlaceOfStream(int descriptor) {
-  struct stat status;
-  if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return {};
-  return {Inode(status), RealPath("/proc/self/fd/" + std::to_string(descriptor))};
+// Where a name given in a role leads; `stream` is the descriptor "-" stands for there.
+Place PlaceOfNamed(const std::string& name, bool folder, int stream) {
+  if (name.empty()) return {};
+  if (folder) return {std::string(), RealPath(name)};
+  if (name == "-") return PlaceOfDescriptor(stream);
+  const int descriptor = NamedDescriptor(name);
+  return descriptor >= 0 ? PlaceOfDescriptor(descriptor) : PlaceOfName(name);
 }
 
-// True for a name that leads to no ordinary file, an empty one, or one that begins as a PNG does.
+// The word for what two names that clash lead to.
+std::string Noun(mode_t kind) {
+  return S_ISFIFO(kind) ? "pipe" : S_ISSOCK(kind) ? "socket" : S_ISCHR(kind) ? "device" : "file";
+}
+
+// True for a name that leads to no ordinary file, an empty one, or one that begins as a PNG does,
+// and for one the save refuses, which is not opened.
 bool HoldsPictureOrNothing(const std::string& name) {
+  if (!Unwritable(name).empty()) return true;
   struct stat status;
   if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return true;
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -101,9 +124,10 @@ void NamedFiles::InputFolder(const std::string& role, const std::string& path) {
   fNamed.push_back({role, path, false, false, true});
 }
 
-void NamedFiles::SetStandardStreams(int input, int output) {
+void NamedFiles::SetStandardStreams(int input, int output, int error) {
   fStandardInput = input;
   fStandardOutput = output;
+  fStandardError = error;
 }
 
 void NamedFiles::Check() const {
@@ -113,10 +137,7 @@ void NamedFiles::Check() const {
   };
   std::vector<Place> places;
   for (const Named& named : fNamed)
-    places.push_back(named.name.empty() ? Place()
-                     : named.folder     ? Place{std::string(), RealPath(named.name)}
-                     : named.name != "-" ? PlaceOfName(named.name)
-                                         : PlaceOfStream(named.output ? fStandardOutput : fStandardInput));
+    places.push_back(PlaceOfNamed(named.name, named.folder, named.output ? fStandardOutput : fStandardInput));
   for (size_t i = 0; i < fNamed.size(); ++i) {
     if (!fNamed[i].output || places[i].identity.empty()) continue;
 
@@ -124,8 +145,7 @@ void NamedFiles::Check() const {
     for (size_t j = 0; j < fNamed.size(); ++j) {
       if (j == i || fNamed[j].folder || (fNamed[j].output && j > i) || places[j].identity != places[i].identity)
         continue;
-      if (fNamed[j].output && fNamed[i].name == "-" && fNamed[j].name == "-") continue;
-      throw FileClash(describe(fNamed[i]) + " and " + describe(fNamed[j]) + " are the same file");
+      throw FileClash(describe(fNamed[i]) + " and " + describe(fNamed[j]) + " are the same " + Noun(places[i].kind));
     }
     // Inside a folder read whole.
     const std::string& path = places[i].path;
@@ -138,9 +158,37 @@ void NamedFiles::Check() const {
     }
   }
   for (const Named& named : fNamed)
-    if (named.picture && named.name != "-" && !named.name.empty() && !HoldsPictureOrNothing(named.name))
+    if (named.picture && named.name != "-" && !named.name.empty() && NamedDescriptor(named.name) < 0 &&
+        !HoldsPictureOrNothing(named.name))
       throw FileClash(named.role + " '" + named.name +
                       "' holds no PNG picture; a picture replaces only a PNG or makes a new file");
+}
+
+bool NamedFiles::Reaches(int descriptor, bool dash) const {
+  const Place stream = PlaceOfDescriptor(descriptor);
+  for (const Named& named : fNamed) {
+    if (!named.output || named.name.empty()) continue;
+    if (named.name == "-") {
+      if (dash) return true;
+      continue;
+    }
+    if (!stream.identity.empty() && PlaceOfNamed(named.name, false, -1).identity == stream.identity) return true;
+  }
+  return false;
+}
+
+bool NamedFiles::WritesStandardOutput() const { return Reaches(fStandardOutput, true); }
+
+bool NamedFiles::WritesErrorStream() const { return Reaches(fStandardError, false); }
+
+std::ostream& RouteMessages(const NamedFiles& files, std::ostream& out, std::ostream& err) {
+  const bool standardOutput = files.WritesStandardOutput();
+  if (!files.WritesErrorStream()) return standardOutput ? err : out;
+  if (standardOutput)
+    throw FileClash("the standard output and the error stream are both outputs, and the program's messages would "
+                    "go into one of them; leave one for the messages");
+  err.rdbuf(out.rdbuf());
+  return out;
 }
 
 std::string PictureNameWarning(const std::string& name) {

@@ -5,19 +5,24 @@
 // same place in the same folder. An empty name is left to the code that opens it.
 //
 // "-" names a standard stream: the standard input as an input, the standard output as an output.
-// A stream that is an ordinary file is that file (`render - in.wav < in.wav`, `render in.wav - >>
-// in.wav`); a pipe, a terminal or a device clashes with nothing, and two outputs on the standard
-// output are left to the program, which refuses them itself.
+// It, and a name of a descriptor (/dev/stdout, /dev/fd/N: DescriptorName.h), is what its
+// descriptor refers to, whatever that is: an ordinary file (`render - in.wav < in.wav`, `render
+// in.wav - >> in.wav`), a pipe (`cat in.wav | render - /dev/stdin`, `render in.wav - --save-chunk
+// /dev/stdout | player`), a socket, a terminal or a device. Two outputs on one stream clash as two
+// on one file do.
 //
 // A folder read as a whole (a bundle the command loads: its library, its signed resources, its
 // pictures) takes no output at any depth, whatever the output's name or links.
 //
 // A picture output (an editor's or a window's PNG, a snapshot) replaces only a PNG or makes a new
 // file: `editor in.wav` names the input the user meant to play, and would turn it into a picture.
+// What it holds is read only when the save would replace it: a name the save refuses (another
+// user's link in a sticky folder) is never opened, and one that is a stream is written through.
 //
 // Thread rule: a value; any thread.
 #pragma once
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,13 +46,20 @@ class NamedFiles {
   void Picture(const std::string& role, const std::string& name);
   // A folder the command reads whole ("--bundle", the bundle it loads).
   void InputFolder(const std::string& role, const std::string& path);
-  // The descriptors "-" stands for (by default 0 and 1, the process's standard streams).
-  void SetStandardStreams(int input, int output);
-  // Raises FileClash for the first output that leads to the same file as an input or as an
-  // output named before it, that lies inside an input folder ("OUT 'x' lies inside --bundle 'B',
-  // which the command reads"), or for a picture output that leads to a file holding something
+  // The descriptors "-" stands for (by default 0 and 1, the process's standard streams), and the
+  // error stream (by default 2).
+  void SetStandardStreams(int input, int output, int error = 2);
+  // Raises FileClash for the first output that leads to the same file (pipe, socket, device) as an
+  // input or as an output named before it ("--save-chunk '/dev/stdout' and OUT (the standard
+  // output) are the same pipe"), that lies inside an input folder ("OUT 'x' lies inside --bundle
+  // 'B', which the command reads"), or for a picture output that leads to a file holding something
   // else ("OUT 'in.wav' holds no PNG picture; a picture replaces only a PNG or makes a new file").
   void Check() const;
+
+  // Whether an output is "-" or leads to what the standard output refers to.
+  bool WritesStandardOutput() const;
+  // Whether an output other than "-" leads to what the error stream refers to.
+  bool WritesErrorStream() const;
 
  private:
   struct Named {
@@ -57,9 +69,36 @@ class NamedFiles {
     bool picture;
     bool folder;
   };
+  // Whether an output (other than "-", unless `dash`) leads where `descriptor` does.
+  bool Reaches(int descriptor, bool dash) const;
+
   std::vector<Named> fNamed;
   int fStandardInput = 0;
   int fStandardOutput = 1;
+  int fStandardError = 2;
+};
+
+// Where a command's own lines go once its outputs are known, so that they never mix with what it
+// writes: with the standard output an output, the lines it prints there (its summary) go to the
+// error stream, which the answer is then; with the error stream an output, every line goes to the
+// standard output (`err` writes into `out`'s buffer from then on, for the rest of the command:
+// its caller restores `err`), which the answer is. With both, FileClash: nothing is left for
+// them.
+std::ostream& RouteMessages(const NamedFiles& files, std::ostream& out, std::ostream& err);
+
+// Gives a stream back the buffer it had when this was made, when this goes: for the entry point
+// of a command whose lines RouteMessages may send elsewhere, which prints its last line (a
+// failure's) before this goes.
+class StreamKept {
+ public:
+  explicit StreamKept(std::ostream& stream) : fStream(stream), fBuffer(stream.rdbuf()) {}
+  ~StreamKept() { fStream.rdbuf(fBuffer); }
+  StreamKept(const StreamKept&) = delete;
+  StreamKept& operator=(const StreamKept&) = delete;
+
+ private:
+  std::ostream& fStream;
+  std::streambuf* fBuffer;
 };
 
 // When a picture output's name ends in an extension other than ".png" (`editor x.wav`), a line that

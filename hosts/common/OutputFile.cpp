@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "DescriptorName.h"
 #include "ZException.h"
 #include "SignalCleanup.h"
 #include "ZSafeSave.h"
@@ -51,6 +52,8 @@ std::string MessageOf(const ZException& e) {
 
 std::string Unwritable(const std::string& name) {
   if (name.empty()) return "no file is named";
+  const int named = NamedDescriptor(name);
+  if (named >= 0) return DescriptorUnwritable(named);
   return InLine(ZSafeSave::Refusal(name));
 }
 
@@ -67,6 +70,7 @@ OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
     return;
   }
   if (name.empty()) throw Failure("no file is named");
+  if (OpenNamedDescriptor(NamedDescriptor(name))) return;
   try {
     fSave.reset(new ZSafeSave(name));
   } catch (const ZException& e) {
@@ -87,6 +91,17 @@ OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
   fOnStandardOutput = fKind == kWrittenThrough && fstat(fDescriptor, &written) == 0 &&
                       fstat(STDOUT_FILENO, &standard) == 0 && written.st_dev == standard.st_dev &&
                       written.st_ino == standard.st_ino && written.st_rdev == standard.st_rdev;
+}
+
+bool OutputFile::OpenNamedDescriptor(int named) {
+  if (named < 0) return false;
+  const std::string reason = DescriptorUnwritable(named);
+  if (!reason.empty()) throw Failure(reason);
+  fDescriptor = fcntl(named, F_DUPFD_CLOEXEC, 0);
+  if (fDescriptor < 0) throw Failure(std::strerror(errno));
+  fKind = kDescriptor;
+  fOnStandardOutput = SameFile(fDescriptor, STDOUT_FILENO);
+  return true;
 }
 
 OutputFile::~OutputFile() {
@@ -116,6 +131,7 @@ void OutputFile::Commit() {
   const int descriptor = fDescriptor;
   fDescriptor = -1;
   if (descriptor >= 0 && close(descriptor) != 0) throw Failure(std::strerror(errno));
+  if (!fSave) return;
   try {
     fSave->Commit();
   } catch (const ZException& e) {

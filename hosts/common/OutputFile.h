@@ -6,8 +6,11 @@
 // What the name leads to decides how it is written:
 //   "-"                     standard output (the stream the program was given), written through
 //                           as the bytes come
+//   a descriptor's name     /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N or a name that
+//                           leads to one (DescriptorName.h): written through that descriptor (a
+//                           copy of it) as the bytes come, as "-" is, whatever it refers to (a
+//                           file, a pipe, a terminal, a file without a name); never replaced
 //   a symbolic link         followed to its end: the target is written, the link stays
-//                           (/dev/stdout and /proc/self/fd/N lead to what the program holds open)
 //   an ordinary file, or nothing yet
 //                           replaced whole: the bytes go to a new file of this output's own in the
 //                           target's folder, which takes the target's place at Commit; an existing
@@ -61,8 +64,8 @@ class OutputFile {
   // Written through: no seeking, and the bytes come only through Write.
   bool IsStream() const { return fKind != kReplaced; }
   // Whether the bytes reach the program's standard output (descriptor 1): "-", or a name that
-  // leads to the very pipe, terminal or device it is (/dev/stdout). A program's own lines then go
-  // elsewhere.
+  // leads to the very file, pipe, terminal or device it is (/dev/stdout). A program's own lines
+  // then go elsewhere.
   bool IsOnStandardOutput() const { return fKind == kStandardOutput || fOnStandardOutput; }
   // A replaced target's new file, open for writing and seeking; -1 for a stream.
   int Descriptor() const { return fDescriptor; }
@@ -74,21 +77,26 @@ class OutputFile {
   void Commit();
 
  private:
-  enum Kind { kStandardOutput, kReplaced, kWrittenThrough };
+  enum Kind { kStandardOutput, kReplaced, kWrittenThrough, kDescriptor };
+
+  // Takes the descriptor `named` stands for, when it stands for one; false otherwise.
+  bool OpenNamedDescriptor(int named);
 
   std::runtime_error Failure(const std::string& reason) const;
 
   std::string fName;                          // as the user gave it
   std::unique_ptr<SignalCleanup> fCleanup;    // the new file, should a signal end the program
   std::unique_ptr<ZSafeSave> fSave;           // the file's save; null for the standard output
+                                              // and a descriptor
   Kind fKind = kReplaced;
-  int fDescriptor = -1;              // the new file, or the FIFO or device; owned
-  bool fOnStandardOutput = false;    // the FIFO or device is the one descriptor 1 writes to
+  int fDescriptor = -1;              // the new file, the FIFO or device, or the descriptor's copy; owned
+  bool fOnStandardOutput = false;    // the FIFO, device or descriptor reaches what descriptor 1 does
   std::ostream* fStandardOutput;
 };
 
-// Why an OutputFile of `name` would be refused, in its words ("there is no folder 'x'"); empty
-// when it would not be. A file of a script's save dialog is saved by the same safe save.
+// Why an OutputFile of `name` would be refused, in its words ("there is no folder 'x'", "descriptor
+// 7 is not open"); empty when it would not be. A file of a script's save dialog is saved by the
+// same safe save.
 std::string Unwritable(const std::string& name);
 // Raises what an OutputFile of `name` would raise when the save refuses it ("cannot write 'NAME':
 // reason"), opening nothing and leaving nothing: for a check before any work, the reading of an

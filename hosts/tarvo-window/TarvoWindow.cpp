@@ -9,6 +9,7 @@
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
 #include "NamedFiles.h"
+#include "OutputFile.h"
 #include "PrintableText.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
@@ -103,6 +104,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
   }
   if (clash()) return 2;
+  std::ostream* summary = &out;
+  try {
+    summary = &host::RouteMessages(files, out, err);
+  } catch (const host::FileClash& clash) {
+    err << "tarvo-window: " << host::PrintableText(clash.what()) << "\n";
+    return 2;
+  }
+  const std::string unwritable = args[2] == "-" ? std::string() : host::Unwritable(args[2]);
+  if (!unwritable.empty()) {
+    err << "tarvo-window: cannot write '" << host::PrintableText(args[2]) << "': " << host::PrintableText(unwritable)
+        << "\n";
+    return 2;
+  }
   const std::string warning = host::PictureNameWarning(args[2]);
   if (!warning.empty()) err << "tarvo-window: warning: " << host::PrintableText(warning) << "\n";
   const std::string text = ReadFile(args[0]);
@@ -158,8 +172,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   // The picture is the window's content as it stands: a script's `size` line may have changed it.
   Rect content{};
   GetWindowBounds(window->GetSysWindow(), kWindowContentRgn, &content);
-  out << host::PrintableText(args[2]) << ": " << content.right - content.left << " x "
-      << content.bottom - content.top << "\n";
+  *summary << host::PrintableText(args[2]) << ": " << content.right - content.left << " x "
+           << content.bottom - content.top << "\n";
   return 0;
 }
 
@@ -167,6 +181,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    const std::function<void(ZApp&)>& addClasses) {
+  const host::StreamKept errors(err);  // a command whose output is the error stream routes it elsewhere
   try {
     return Run(args, out, err, addClasses);
   } catch (const Refusal& refusal) {

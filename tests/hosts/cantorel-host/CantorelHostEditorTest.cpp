@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <set>
 #include <sys/wait.h>
@@ -21,10 +23,12 @@
 
 #include "CantorelHost.h"
 #include "ChildProcess.h"
+#include "FileAttributes.h"
 #include "HostBundles.h"
 #include "TempFolder.h"
 #include "SignalCleanup.h"
 #include "SignalDispositions.h"
+#include "ToneFile.h"
 #include "carbon/FileFaults.h"
 
 using tarvo::host::RunCantorelHost;
@@ -474,6 +478,59 @@ TEST_F(CantorelHostEditorTest, AScratchFolderThatTakesNoFileEndsTheCommandBefore
     EXPECT_FALSE(TempFolder::Exists(preset));
     EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
   }
+}
+
+// A picture named through another user's link in a sticky folder anyone may write to used to be
+// opened and read before the save refused it: the editor said the file the link led to "holds no
+// PNG picture". It is now refused as every save refuses it, with status 3, and never opened.
+TEST_F(CantorelHostEditorTest, APictureThatIsAnotherUsersLinkInAStickyFolderIsRefusedUnopened) {
+  if (!tarvo::test::MayActAsAnotherUser()) GTEST_SKIP() << "planting another user's link needs root";
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  const std::string shared = folder / "shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string notes = Write("notes.txt", "private notes");
+  const std::string planted = shared + "/editor.png";
+  ASSERT_EQ(symlink(notes.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(lchown(planted.c_str(), tarvo::test::kOtherUser, tarvo::test::kOtherGroup), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, notes.c_str(), IN_OPEN | IN_ACCESS), 0);
+  EXPECT_EQ(Run({planted}), 3);
+  EXPECT_EQ(err.str(), "cantorel-host: cannot write '" + planted + "': the symbolic link '" + planted +
+                           "' is another user's, in a sticky folder that anyone may write to; it is not followed\n");
+  char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the file the link leads to was opened";
+  close(watch);
+  EXPECT_EQ(TempFolder::Read(notes), "private notes");
+}
+
+// An append-only TMPDIR (chattr +a) used to keep what each editor run made there: the check of its
+// room before the script (tarvo-check-*, 4 MiB), the picture drawn (tarvo-picture-*), a snapshot's,
+// and the copy of a piped FLAC played through it (cantorel-input-*, the whole input), none of
+// which could go again. Now nothing is left there, and the pictures are written.
+TEST_F(CantorelHostEditorTest, AnAppendOnlyTemporaryFolderIsLeftWithNothing) {
+  if (!tarvo::test::MayLockFiles())
+    GTEST_SKIP() << "no file can be made append-only here (a file system without the flag, or no "
+                    "CAP_LINUX_IMMUTABLE)";
+  tarvo::host::AudioFile flac = tarvo::test::ToneFile(0.1, 2, "flac16");
+  flac.Write(folder / "in.flac");
+  tarvo::test::Pipe input;
+  ASSERT_TRUE(tarvo::test::WriteAll(input.write, TempFolder::Read(folder / "in.flac")));
+  input.CloseWrite();
+  const std::string scratch = folder / "tmp";
+  ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+  ASSERT_TRUE(tarvo::test::SetLockFlags(scratch, true, false));
+  const std::string script = Write("shot.txt", "snapshot " + (folder / "shot.png") + "\n");
+  setenv("TMPDIR", scratch.c_str(), 1);
+  const int status = Run({folder / "editor.png", "--events", script, "--render", "/dev/fd/" + std::to_string(input.read)});
+  setenv("TMPDIR", folder.Path().c_str(), 1);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_EQ(TempFolder::Entries(scratch), std::set<std::string>{});
+  EXPECT_NE(out.str().find("Rendered  4410 frames"), std::string::npos) << out.str();
+  for (const char* picture : {"editor.png", "shot.png"})
+    EXPECT_EQ(TempFolder::Read(folder / picture).compare(0, 4, "\x89PNG"), 0) << picture;
+  tarvo::test::SetLockFlags(scratch, false, false);
 }
 
 // A signal that ended cantorel-host during a script's Save Preset used to leave the plug-in's new

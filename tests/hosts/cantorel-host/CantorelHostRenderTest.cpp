@@ -612,6 +612,50 @@ TEST_F(CantorelHostRenderTest, OutDashDeclaresTheLengthOfEveryInputWhoseLengthIs
   }
 }
 
+// A 32-bit float AIFF-C input of 1 to 6 frames (64-bit: 1 to 2; stereo: 1 to 3) used to render to
+// a file whose common chunk declared 6 (3; 4) frames, the last ones junk, and a FLAC input of no
+// frames to an output of 0 bytes that no reader takes. Each output now reads back in libsndfile
+// with exactly the frames the render says it rendered, those of the input.
+TEST_F(CantorelHostRenderTest, AShortFloatAiffOrAnEmptyFlacRendersToExactlyTheFramesRendered) {
+  const struct {
+    const char* what;
+    AudioFormat format;
+    size_t channels;
+    std::vector<size_t> lengths;
+  } rows[] = {
+      {"float AIFF-C", {SF_FORMAT_AIFF, SF_FORMAT_FLOAT}, 1, {1, 3, 6, 7}},
+      {"double AIFF-C", {SF_FORMAT_AIFF, SF_FORMAT_DOUBLE}, 1, {1, 2, 3}},
+      {"stereo float AIFF-C", {SF_FORMAT_AIFF, SF_FORMAT_FLOAT}, 2, {1, 3, 4}},
+      {"FLAC", {SF_FORMAT_FLAC, SF_FORMAT_PCM_16}, 1, {0, 1}},
+      {"stereo FLAC", {SF_FORMAT_FLAC, SF_FORMAT_PCM_24}, 2, {0}},
+  };
+  for (const auto& row : rows) {
+    for (size_t frames : row.lengths) {
+      SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(frames) + " frames");
+      AudioFile in;
+      in.format = row.format;
+      in.channels.assign(row.channels, std::vector<float>(frames, 0.5f));
+      const std::string extension = row.format.majorType == SF_FORMAT_FLAC ? ".flac" : ".aif";
+      in.Write(folder / ("in" + extension));
+      ASSERT_EQ(Run({"render", folder / ("in" + extension), folder / ("out" + extension), "--set", "Level=50"}), 0)
+          << err.str();
+      const std::string rendered = "Rendered  " + std::to_string(frames) + (frames == 1 ? " frame " : " frames ");
+      EXPECT_NE(out.str().find(rendered), std::string::npos) << out.str();
+      SF_INFO info = {};
+      SNDFILE* file = sf_open((folder / ("out" + extension)).c_str(), SFM_READ, &info);
+      ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+      std::vector<float> back(16 * row.channels, 1.0f);
+      EXPECT_EQ(sf_readf_float(file, back.data(), 16), sf_count_t(frames));
+      sf_close(file);
+      if (row.format.majorType == SF_FORMAT_AIFF) {
+        EXPECT_EQ(info.frames, sf_count_t(frames)) << "as declared";
+      }
+      back.resize(frames * row.channels);
+      EXPECT_EQ(back, std::vector<float>(frames * row.channels, 0.25f));
+    }
+  }
+}
+
 // The program itself, as make run starts it: results on the output stream, status 0.
 TEST_F(CantorelHostRenderTest, TheProgramRendersAFileAndSaysSoOnItsOutputStream) {
   WriteInput(1);

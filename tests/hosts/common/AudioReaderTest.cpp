@@ -157,6 +157,32 @@ TEST(AudioReaderTest, APipeIsReadAsItComesOrThroughACopyThatLeavesNothing) {
   }
 }
 
+// A name of a descriptor (/dev/stdin, /dev/fd/N) is read through that descriptor, as "-" is, whatever
+// it refers to: here a file removed after it was opened, whose /proc link names no file. One open
+// only for writing is refused, saying so.
+TEST(AudioReaderTest, ANameOfADescriptorIsReadThroughIt) {
+  TempFolder folder;
+  const AudioFile whole = WriteNoise(folder / "noise.wav", 3000, "wav16");
+  const int removed = open((folder / "noise.wav").c_str(), O_RDONLY | O_CLOEXEC);
+  const int writing = open((folder / "noise.wav").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(unlink((folder / "noise.wav").c_str()), 0);
+  {
+    AudioReader reader("/dev/fd/" + std::to_string(removed));
+    EXPECT_EQ(ReadInPieces(reader, 1000), whole.channels);
+  }
+  const std::string name = "/proc/self/fd/" + std::to_string(writing);
+  try {
+    AudioReader reader(name);
+    ADD_FAILURE() << "read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot read '" + name + "': descriptor " + std::to_string(writing) + " is not open for reading");
+  }
+  close(removed);
+  close(writing);
+  EXPECT_EQ(TempFolder::Entries(folder.Path()), std::set<std::string>{});
+}
+
 // The bytes of a WAV file with the data size (and the RIFF size to match) set to `dataSize`.
 std::string WithDataSize(std::string bytes, uint32_t dataSize) {
   const size_t data = bytes.find("data");

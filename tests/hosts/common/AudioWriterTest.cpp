@@ -1,6 +1,7 @@
 // Audio files written in pieces: the file is the one written whole, on a file or a stream, every
 // format the hosts write reads back without a warning, a failure is one line, and a file left
 // unfinished leaves nothing behind.
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -397,6 +398,55 @@ TEST(AudioWriterTest, EveryFormatTheHostsWriteReadsBackInLibsndfileWithoutAWarni
       for (size_t n = 0; n < kWrittenFrames; ++n)
         for (size_t c = 0; c < 2; ++c)
           ASSERT_NEAR(frames[2 * n + c], channels[c][n], 1.5 * row.step) << "frame " << n << ", channel " << c;
+    }
+  }
+}
+
+// A float AIFF-C of fewer frames than the PEAK chunk of libsndfile's first header had bytes (1 to 6
+// frames of 32-bit mono, 1 to 2 of 64-bit, 1 to 3 of stereo) used to declare that room in frames,
+// the rest junk, and a FLAC file of no frames came out 0 bytes long, which no reader takes. Every
+// format now reads back in libsndfile with exactly the frames written, from none to a few, on a
+// file and on a stream.
+TEST(AudioWriterTest, EveryFormatReadsBackWithExactlyTheFramesWrittenHoweverFew) {
+  TempFolder folder;
+  for (const WrittenFormatRow& row : kWrittenFormats) {
+    for (size_t channelCount : {1u, 2u}) {
+      for (size_t frames = 0; frames <= 8; ++frames) {
+        for (bool stream : {false, true}) {
+          SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(channelCount) + " channels, " +
+                       std::to_string(frames) + " frames" + (stream ? ", streamed" : ", a file"));
+          std::vector<std::vector<float>> channels(channelCount, std::vector<float>(frames, 0.25f));
+          std::vector<const float*> pointers;
+          for (const auto& channel : channels) pointers.push_back(channel.data());
+          std::ostringstream standardOutput;
+          const std::string name = stream ? std::string("-") : folder / ("few" + ExtensionFor(row.format));
+          try {
+            OutputFile output(name, standardOutput);
+            AudioWriter writer(output, channelCount, 44100, row.format, int64_t(frames));
+            writer.Write(pointers.data(), frames);
+            writer.Finish();
+            output.Commit();
+          } catch (const std::runtime_error& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+          }
+          const std::string path =
+              stream ? folder.Write("few" + ExtensionFor(row.format), standardOutput.str()) : name;
+          SF_INFO info = {};
+          SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+          ASSERT_NE(file, nullptr) << sf_strerror(nullptr) << " (" << TempFolder::Read(path).size() << " bytes)";
+          std::vector<float> back(16 * channelCount);
+          const sf_count_t read = sf_readf_float(file, back.data(), 16);
+          sf_close(file);
+          EXPECT_EQ(read, sf_count_t(frames));
+          if (row.format.majorType != SF_FORMAT_FLAC) {
+            EXPECT_EQ(info.frames, sf_count_t(frames)) << "as declared";
+          }
+          size_t wrong = 0;
+          for (size_t n = 0; n < size_t(read) * channelCount; ++n) wrong += std::fabs(back[n] - 0.25f) > 0.01f;
+          EXPECT_EQ(wrong, 0u) << "samples that are not those written";
+        }
+      }
     }
   }
 }

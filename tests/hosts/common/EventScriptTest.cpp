@@ -276,6 +276,10 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
       {haveBlock ? "dialog save " + block + "\n" : "", haveBlock ? "script line 1: dialog save '" + block + neither : "",
        true},
       {"dialog save " + longest + "\n", "", true},
+      // The plug-in's save replaces a file; a descriptor's would be replaced by /proc's link text.
+      {"dialog save /dev/stdout\n",
+       "script line 1: dialog save '/dev/stdout': it names a descriptor, and a preset is saved as a file; name a file",
+       true},
       {"dialog save " + (folder / "p.xml") + "\nsnapshot " + (folder / "a.png") + "\n",
        "script line 2: snapshot '" + (folder / "a.png") + "': no temporary file in '" + (folder / "nowhere") +
            "': No such file or directory",

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -11,7 +12,9 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -187,6 +190,155 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
     EXPECT_EQ(said.rfind(program + ": ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_TRUE(Everything(folder.Path()) == before) << "every file as it was";
+  }
+}
+
+// Two outputs into one stream, or an output into the stream the input comes from, used to be
+// written when one was named as a descriptor: `render in.wav - --save-chunk /dev/stdout | cat` put
+// the chunk after the WAV (a reader took it for 4,363 more samples), `cat in.wav | render -
+// /dev/stdin` never ended, and the editors wrote two PNGs into one pipe. Each program now refuses
+// them with status 2 and one line naming both, before anything is read or written; so is a command
+// whose outputs take both the standard output and the error stream, which would leave the
+// program's lines nowhere to go.
+TEST(HostProgramsTest, TwoOutputsIntoOneStreamOrOneIntoTheInputAreRefusedBeforeAnyWork) {
+  TempFolder folder;
+  const std::string wav = ToneWav(0.1);
+  const std::string in = folder.Write("in.wav", wav);
+  const std::string shot = folder.Write("shot.txt", "snapshot /dev/stdout\n");
+  const std::string host = CANTOREL_HOST_PROGRAM, bayrender = BAYRENDER_PROGRAM;
+  const std::string samePipe = "(the standard output) are the same pipe";
+  const struct {
+    std::vector<std::string> command;
+    bool piped;  // IN comes through the standard input
+    std::string says;
+  } rows[] = {
+      {{host, "render", in, "-", "--save-chunk", "/dev/stdout"}, false,
+       "--save-chunk '/dev/stdout' and OUT " + samePipe},
+      {{host, "render", "-", "/dev/stdin"}, true, "OUT '/dev/stdin' and IN (the standard input) are the same pipe"},
+      {{host, "editor", "-", "--events", shot}, false, "snapshot, script line 1 '/dev/stdout' and OUT " + samePipe},
+      {{host, "editor", "/dev/fd/1", "--save-chunk", "/proc/self/fd/1"}, false,
+       "--save-chunk '/proc/self/fd/1' and OUT '/dev/fd/1' are the same pipe"},
+      {{bayrender, in, "-", "--pitch", "/dev/stdout"}, false, "--pitch '/dev/stdout' and OUT " + samePipe},
+      {{bayrender, "-", "/dev/fd/0"}, true, "OUT '/dev/fd/0' and IN (the standard input) are the same pipe"},
+      {{CANTOREL_AUHOST_PROGRAM, "editor", "-", "--events", shot}, false,
+       "snapshot, script line 1 '/dev/stdout' and OUT " + samePipe},
+      {{TARVO_WINDOW_PROGRAM, folder / "window.xml", "panel", "-", shot}, false,
+       "snapshot, script line 1 '/dev/stdout' and OUTPUT " + samePipe},
+      {{host, "render", in, "/dev/stdout", "--save-chunk", "/dev/stderr"}, false,
+       "the standard output and the error stream are both outputs, and the program's messages would go into one of "
+       "them; leave one for the messages"},
+  };
+  for (const auto& row : rows) {
+    const std::string program = ProgramName(row.command.front());
+    std::string line = program;
+    for (size_t i = 1; i < row.command.size(); ++i) line += " " + row.command[i];
+    SCOPED_TRACE(line);
+    Pipe input, output;
+    if (row.piped) {
+      ASSERT_TRUE(WriteAll(input.write, wav));  // a tenth of a second fits in the pipe
+    }
+    input.CloseWrite();
+    const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ChildProcess child(row.command, input.read, output.write, err);
+    close(err);
+    output.CloseWrite();
+    std::string wentOut;  // drained as it comes: a program that wrote would wait on a full pipe
+    std::thread drain([&] {
+      char block[4096];
+      for (ssize_t n; (n = ::read(output.read, block, sizeof block)) > 0;) wentOut.append(block, size_t(n));
+    });
+    const ChildProcess::End end = child.Wait();
+    drain.join();
+    ASSERT_TRUE(WIFEXITED(end.status)) << end.status;
+    EXPECT_EQ(WEXITSTATUS(end.status), 2);
+    const std::string said = TempFolder::Read(folder / "stderr");
+    EXPECT_NE(said.find(row.says), std::string::npos) << said;
+    EXPECT_EQ(said.rfind(program + ": ", 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    EXPECT_EQ(wentOut.size(), 0u) << "nothing went out";
+    std::string unread(wav.size() + 1, '\0');
+    if (row.piped) {
+      EXPECT_EQ(::read(input.read, &unread[0], unread.size()), ssize_t(wav.size())) << "IN was read";
+    }
+  }
+  EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"in.wav", "shot.txt", "stderr"}));
+}
+
+// The bytes of the file a descriptor of the test refers to, whatever it is.
+std::string HeldBy(int descriptor) {
+  const int reading = open(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string bytes;
+  char block[65536];
+  for (ssize_t n; (n = pread(reading, block, sizeof block, off_t(bytes.size()))) > 0;) bytes.append(block, size_t(n));
+  if (reading >= 0) close(reading);
+  return bytes;
+}
+
+// OUT /dev/stdout with the standard output a file used to replace the file by name and print the
+// summary into the old one, which nobody saw; with a file that had no name any more it made a new
+// file named after /proc's link text ("x.wav (deleted)", "/memfd:take (deleted)") and left the
+// descriptor's file empty, with status 0. Each program now writes through the descriptor into its
+// own file, in IN's format (a picture as PNG), makes no file, and prints its lines on the other
+// stream: the summary on the error stream when the output is the standard output, every line on
+// the standard output when it is the error stream.
+TEST(HostProgramsTest, ADescriptorsOwnFileIsWrittenThroughItAndTheProgramsLinesGoElsewhere) {
+  TempFolder folder;
+  const std::string in = folder.Write("in.wav", ToneWav(0.2));
+  const std::string host = CANTOREL_HOST_PROGRAM;
+  const std::string gain = TESTGAIN_BUNDLE;
+  const std::string memfdName = "cantorel-take-" + std::to_string(getpid());
+  const auto namedFile = [&] {
+    return open((folder / "x.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  };
+  const auto removedFile = [&] {
+    const int descriptor = namedFile();
+    unlink((folder / "x.out").c_str());
+    return descriptor;
+  };
+  const auto memfd = [&] { return int(syscall(SYS_memfd_create, memfdName.c_str(), 0u)); };
+  const struct Row {
+    const char* what;
+    std::vector<std::string> command;
+    std::function<int()> open;  // the file the output reaches
+    bool onErrorStream;         // the file is the error stream, else the standard output
+    std::string summary;        // a line of the summary, found on the other stream
+  } rows[] = {
+      {"a file", {host, "--bundle", gain, "render", in, "/dev/stdout"}, namedFile, false, "Rendered  8820 frames"},
+      {"a removed file", {host, "--bundle", gain, "render", in, "/dev/fd/1"}, removedFile, false, "Rendered"},
+      {"a memfd", {host, "--bundle", gain, "render", in, "/proc/self/fd/1"}, memfd, false, "Rendered"},
+      {"the error stream", {host, "--bundle", gain, "render", in, "/dev/stderr"}, namedFile, true, "Rendered"},
+      {"the error stream, and a warning",
+       {host, "--bundle", gain, "render", in, "/dev/stderr", "--type", "tmRT", "--midi", "60@9"}, namedFile,
+       true, "warning: --midi note 60 at 9 s comes after"},
+      {"bayrender", {BAYRENDER_PROGRAM, in, "/dev/stdout"}, removedFile, false, "rendered 8820 frames"},
+      {"the editor's picture", {host, "editor", "/dev/stdout"}, memfd, false, "Editor    'psRT' 760 x 548"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // The same command into a file: what the descriptor's file must hold, and nothing more.
+    std::vector<std::string> toFile = row.command;
+    for (std::string& argument : toFile)
+      if (argument.rfind("/dev/", 0) == 0 || argument.rfind("/proc/", 0) == 0) argument = folder / "file.out";
+    ASSERT_EQ(ChildProcess(toFile).Wait().status, 0);
+    const std::string expected = TempFolder::Read(folder / "file.out");
+    std::remove((folder / "file.out").c_str());
+    const int file = row.open();
+    ASSERT_GE(file, 0);
+    const int other = open((folder / "other").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const ChildProcess::End end =
+        ChildProcess(row.command, -1, row.onErrorStream ? other : file, row.onErrorStream ? file : other).Wait();
+    close(other);
+    const std::string bytes = HeldBy(file);
+    close(file);
+    const std::string said = TempFolder::Read(folder / "other");
+    EXPECT_EQ(end.status, 0) << said;
+    EXPECT_NE(said.find(row.summary), std::string::npos) << said;
+    std::remove((folder / "other").c_str());
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected) << "what the same command writes into a file, and nothing else";
+    std::remove((folder / "x.out").c_str());
+    EXPECT_EQ(TempFolder::Entries(folder.Path()), std::set<std::string>{"in.wav"}) << "no file made";
+    EXPECT_FALSE(TempFolder::Exists("/memfd:" + memfdName + " (deleted)"));
   }
 }
 

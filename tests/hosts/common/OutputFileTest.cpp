@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
@@ -214,7 +215,8 @@ TEST_F(OutputFileTest, WhatTheSaveWouldRefuseAtItsEndIsRefusedWhenOpened) {
     std::string name;  // the output's name: the target when empty
     std::string says;
   } cases[] = {
-      {"a mount point", [&] { return MountFileOver(folder.Write("mounted.wav", "mounted"), target); }, false, "",
+      {"a mount point",
+       [&] { return tarvo::test::MountFileOver(folder.Write("mounted.wav", "mounted"), target); }, false, "",
        "the file is a mount point: nothing can take its place"},
       {"another user's file in a sticky folder",
        [&] { return chmod(folder.Path().c_str(), 01777) == 0 && chmod(target.c_str(), 0666) == 0; }, true, "",
@@ -318,6 +320,119 @@ TEST_F(OutputFileTest, ALinkOfTheSystemsToAPipeTheProgramHoldsIsWrittenThroughIt
   ASSERT_EQ(::read(pipe.read, bytes, 4), 4);
   EXPECT_EQ(std::string(bytes, 4), "WAVE");
   EXPECT_EQ(standardOutput.str(), "");
+}
+
+// The bytes a descriptor's file holds, read through a descriptor of its own.
+std::string HeldBy(int descriptor) {
+  const int reading = open(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_CLOEXEC);
+  std::string bytes;
+  char block[4096];
+  for (ssize_t n; (n = pread(reading, block, sizeof block, off_t(bytes.size()))) > 0;) bytes.append(block, size_t(n));
+  if (reading >= 0) close(reading);
+  return bytes;
+}
+
+// A name of a descriptor used to be followed as a link: with the standard output a file
+// (`render in.wav /dev/stdout > x.wav`) the file was replaced by name, and the program's lines went
+// into the old one; with a file that has no name any more (removed after opening, O_TMPFILE, a
+// memfd) a new file was made from /proc's link text ("x.wav (deleted)", as root "/memfd:take
+// (deleted)" at the top of the file system) and the descriptor's file got nothing. Now every such
+// name is written through its descriptor, whatever it refers to, and no file is made or replaced.
+TEST_F(OutputFileTest, ANameOfADescriptorIsWrittenThroughItWhateverItRefersTo) {
+  const std::string named = folder.Write("named.wav", "");
+  const std::string removed = folder.Write("removed.wav", "");
+  const std::string memfdName = "cantorel-test-" + std::to_string(getpid());
+  struct Row {
+    const char* what;
+    int descriptor;
+  } rows[] = {
+      {"a file with a name", open(named.c_str(), O_WRONLY | O_CLOEXEC)},
+      {"a file removed after it was opened", open(removed.c_str(), O_RDWR | O_CLOEXEC)},
+      {"a file made without a name", open(folder.Path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)},
+      {"a memfd", int(syscall(SYS_memfd_create, memfdName.c_str(), 0u))},
+  };
+  ASSERT_EQ(unlink(removed.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/stdout", (folder / "to-stdout").c_str()), 0);
+  const std::set<std::string> entries = Entries(folder.Path());
+  for (const Row& row : rows) {
+    if (row.descriptor < 0) {
+      std::printf("  (not run here: %s)\n", row.what);
+      continue;
+    }
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(row.descriptor)).c_str(), (folder / "link").c_str()), 0);
+    std::string expected;
+    for (const std::string& name : {"/dev/fd/" + std::to_string(row.descriptor),
+                                    "/proc/self/fd/" + std::to_string(row.descriptor), folder / "link"}) {
+      SCOPED_TRACE(std::string(row.what) + ", " + name);
+      OutputFile output(name, standardOutput);
+      EXPECT_TRUE(output.IsStream());
+      EXPECT_FALSE(output.IsStandardOutput());
+      EXPECT_FALSE(output.IsOnStandardOutput());
+      output.Write("RIFF", 4);
+      output.Commit();
+      expected += "RIFF";
+      EXPECT_EQ(HeldBy(row.descriptor), expected);
+    }
+    std::remove((folder / "link").c_str());
+    close(row.descriptor);
+  }
+  EXPECT_EQ(TempFolder::Read(named), "RIFFRIFFRIFF");
+  EXPECT_EQ(Entries(folder.Path()), entries) << "nothing made, nothing replaced";
+  EXPECT_FALSE(TempFolder::Exists("/memfd:" + memfdName + " (deleted)"));
+
+  // The standard output, a file here: written through as it is, and the output knows it is there.
+  const struct stat before = [&] {
+    struct stat status {};
+    stat(named.c_str(), &status);
+    return status;
+  }();
+  const int file = open(named.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_EQ(dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+  bool onStandardOutput = false;
+  for (const std::string& name : {std::string("/dev/stdout"), folder / "to-stdout"}) {
+    OutputFile output(name, standardOutput);
+    onStandardOutput = output.IsOnStandardOutput();
+    output.Write("WAVE", 4);
+    output.Commit();
+  }
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(file);
+  EXPECT_TRUE(onStandardOutput);
+  EXPECT_EQ(TempFolder::Read(named), "WAVEWAVE");
+  struct stat after {};
+  ASSERT_EQ(stat(named.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not one made in its place";
+  EXPECT_EQ(standardOutput.str(), "");
+}
+
+// A descriptor that is not open, or not for writing, is refused when the output is opened, and
+// its check says the same before.
+TEST_F(OutputFileTest, ADescriptorNotOpenForWritingIsRefused) {
+  const int reading = open(folder.Write("in.wav", "RIFF").c_str(), O_RDONLY | O_CLOEXEC);
+  const int closed = dup(reading);
+  close(closed);
+  const struct {
+    std::string name;
+    std::string says;
+  } rows[] = {
+      {"/dev/fd/" + std::to_string(closed), "descriptor " + std::to_string(closed) + " is not open"},
+      {"/proc/self/fd/" + std::to_string(reading),
+       "descriptor " + std::to_string(reading) + " is not open for writing"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(tarvo::host::Unwritable(row.name), row.says);
+    try {
+      OutputFile output(row.name, standardOutput);
+      ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write '" + row.name + "': " + row.says);
+    }
+  }
+  close(reading);
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"in.wav"});
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 // output is written only from a drawing that succeeded.
 #include <cstdlib>
 #include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -13,20 +18,37 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+#include "FileAttributes.h"
 #include "OutputFile.h"
 #include "ScratchFile.h"
 #include "TempFolder.h"
 
 using tarvo::host::OutputFile;
+using tarvo::host::ScratchFile;
 using tarvo::host::WriteDrawnPicture;
+using tarvo::test::MayLockFiles;
+using tarvo::test::SetLockFlags;
+using tarvo::test::StatusOfForkedTest;
 using tarvo::test::TempFolder;
 
 namespace {
 
 const std::string kPNG = std::string("\x89PNG\r\n\x1A\n", 8) + "picture";
 
+bool Drawn(const std::string& path) { return bool(std::ofstream(path, std::ios::binary) << kPNG); }
+
+// Where the file a scratch path names lies: the path itself, or for the name of a descriptor, the
+// system's account of its file ("FOLDER/#12 (deleted)" for one with no name).
+std::string WhereItLies(const std::string& path) {
+  if (path.rfind("/proc/self/fd/", 0) != 0) return path;
+  char target[4096];
+  const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+  return length > 0 ? std::string(target, size_t(length)) : std::string();
+}
+
 TEST(ScratchFileTest, APictureIsDrawnUnderTMPDIRAndTheScratchFileIsGoneHoweverTheDrawingEnds) {
-  const auto drawn = [](const std::string& path) { return bool(std::ofstream(path, std::ios::binary) << kPNG); };
+  const auto drawn = Drawn;
   const struct {
     const char* what;
     std::function<bool(const std::string&)> draw;
@@ -55,7 +77,7 @@ TEST(ScratchFileTest, APictureIsDrawnUnderTMPDIRAndTheScratchFileIsGoneHoweverTh
     try {
       OutputFile output(out, standardOutput);
       WriteDrawnPicture(output, [&](const std::string& path) {
-        scratch = path;
+        scratch = WhereItLies(path);
         EXPECT_TRUE(TempFolder::Exists(path));
         return row.draw(path);
       });
@@ -65,7 +87,7 @@ TEST(ScratchFileTest, APictureIsDrawnUnderTMPDIRAndTheScratchFileIsGoneHoweverTh
     if (row.says.empty()) {
       EXPECT_EQ(said, "");
       EXPECT_EQ(TempFolder::Read(out), kPNG);
-      EXPECT_EQ(scratch.rfind(folder / "tarvo-picture-", 0), 0u) << scratch;
+      EXPECT_EQ(scratch.rfind(folder.Path() + "/", 0), 0u) << scratch;
       EXPECT_EQ(TempFolder::Entries(folder.Path()), std::set<std::string>{"shot.png"}) << "no scratch file left";
       continue;
     }
@@ -75,6 +97,53 @@ TEST(ScratchFileTest, APictureIsDrawnUnderTMPDIRAndTheScratchFileIsGoneHoweverTh
     EXPECT_EQ(said, says);
     EXPECT_EQ(TempFolder::Entries(folder.Path()), std::set<std::string>{}) << "no scratch file and no picture";
   }
+}
+
+// An append-only TMPDIR (chattr +a) used to keep every scratch file made in it, none of which
+// could go again: the room check before a script (tarvo-check-*, 4 MiB), each picture drawn
+// (tarvo-picture-*) and each piped input copied to be read (cantorel-input-*). Scratch files have
+// no name now, and nothing is left there. Where a file with no name cannot be drawn through (no
+// /proc to name its descriptor by, here a copy of the test without one), a named scratch file is
+// refused in such a folder, before anything is made there.
+TEST(ScratchFileTest, AnAppendOnlyTemporaryFolderIsLeftWithNothing) {
+  if (!MayLockFiles()) GTEST_SKIP() << "no file can be made append-only here (a file system without the flag, or no "
+                                       "CAP_LINUX_IMMUTABLE)";
+  TempFolder folder;  // TMPDIR as it was, again when it goes
+  const std::string scratch = folder / "tmp";
+  ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+  ASSERT_TRUE(SetLockFlags(scratch, true, false));
+  setenv("TMPDIR", scratch.c_str(), 1);
+  std::ostringstream standardOutput;
+  EXPECT_NO_THROW(ScratchFile::CheckFolder());
+  OutputFile output(folder / "shot.png", standardOutput);
+  WriteDrawnPicture(output, Drawn);
+  const int copy = ScratchFile::Nameless("cantorel-input");
+  ASSERT_GE(copy, 0);
+  EXPECT_EQ(write(copy, "bytes", 5), 5);
+  close(copy);
+  EXPECT_EQ(TempFolder::Entries(scratch), std::set<std::string>{});
+  EXPECT_EQ(TempFolder::Read(folder / "shot.png"), kPNG);
+
+  const int status = StatusOfForkedTest([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tarvo-test", "/proc", "tmpfs", 0, nullptr) != 0)
+      _exit(2);
+    try {
+      ScratchFile named("tarvo-picture");
+    } catch (const std::runtime_error& e) {
+      if (std::string(e.what()) == "no temporary file in '" + scratch +
+                                       "': the folder is append-only, and a file made there could not go again")
+        return;
+    }
+    throw std::runtime_error("a named scratch file was made in an append-only folder");
+  });
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) {
+    SetLockFlags(scratch, false, false);
+    GTEST_SKIP() << "no mount namespace of its own for a copy of the test without /proc";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(TempFolder::Entries(scratch), std::set<std::string>{});
+  SetLockFlags(scratch, false, false);
 }
 
 }  // namespace
