@@ -60,6 +60,10 @@ const float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
 const float kSemitoneAbove = 1.0594631f;        // 2^(1/12)
 const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
 const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
+// A voice of the range lies no higher than a semitone above its highest pitch (kSemitoneAbove): the
+// top note sung with a vibrato of half a semitone stays the range's. Where less than this share of
+// the frame's power lies below that pitch, the frame is checked for a sound above the range.
+const float kMostPower = 0.5f;
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -168,6 +172,8 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   longestPeriod = int32_t(rate / lowestPitch);
   this->lowestPitch = lowestPitch;
   lowestVoice = std::max(kLowestVoice, lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow));
+  highestVoice = highestPitch * kSemitoneAbove;
+  mostlyAbove = false;
   lead = std::min(leadCapacity, longestPeriod / 2);
   placementLead = std::min(leadCapacity, std::max(longestPeriod, kRepeatSamples));
   periodicStride = 1;
@@ -211,9 +217,10 @@ void FramePeriod::FindSound() {
 // Noise that changes slowly (room tone, rumble: pink or brown noise) correlates highly at every
 // short lag, so a lag counts only where the frame repeats there far better than it stays
 // alike, on average, over the lags before it (the aperiodicity).
-const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins) {
+const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, float energy) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   FindSound();
+  mostlyAbove = ShareBelow(highestVoice, power, bins, energy) < kMostPower;
   // A voice sung a little outside the range is looked for too, down to the lowest a voice of the
   // range may sing: a range's bottom note sung with a vibrato of half a semitone reaches below the
   // range at each low point, where a search that stopped two coarse lags past the range's longest
@@ -458,6 +465,46 @@ bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
   const int32_t span = int32_t(0.5f * (sampleRate / lowest - sampleRate / lowestVoice));
   const Periodicity past = RepeatNear(sampleRate / (float(span) + sampleRate / lowestVoice) , span);
   return past.pitch < lowestVoice * kBelowTheEdge && !(past.correlation < repeat.correlation);
+}
+
+// The power of the bins up to `hertz`, counted on both sides of the spectrum, over the power of the
+// whole windowed frame: the transform is the DFT divided by its size N, so the frame's `energy`
+// (the sum of its windowed samples' squares) is N times the power of all N bins. 1 for a silent frame.
+float FramePeriod::ShareBelow(float hertz, const float* power, int32_t bins, float energy) const {
+  const float fftSize = float(lagStep) * float(transform ? transform->GetSize() : 0);
+  if (!(energy > 0.0f) || !(fftSize > 0.0f)) return 1.0f;
+  const int32_t last = std::min(bins - 1, int32_t(hertz * fftSize / sampleRate));
+  double below = 0.0;
+  for (int32_t k = 1; k <= last; ++k) below += double(power[k]);
+  below = 2.0 * below + double(power[0]);
+  return float(below * double(fftSize) / double(energy));
+}
+
+// The top of the range is where a sound above it is read: the band reaches only half again past
+// the highest pitch, and the frame's coarse lags only its own band, so a tone above both is read
+// at whichever multiple of its period the frame's lags happen to peak at (a 2324 Hz sine under
+// "Upper Register" at a quarter and a third of its pitch by turns, a 2400 Hz one at a seventh) and
+// was corrected from there, away from its note. Such a sound repeats clearly after a whole
+// fraction of every such period: a voice of the range after none whose pitch lies past the range
+// (a tone without its fundamental flips its odd harmonics there). The fractions are tried from the
+// first past the highest voice up to a quarter of the rate, where a period still spans four
+// samples: at most rate / (4 x pitch) of them, three correlations each.
+bool FramePeriod::AboveTheRange(float pitch) const {
+  if (!(pitch > 0.0f)) return false;
+  if (pitch > highestVoice) return true;
+  if (!mostlyAbove) return false;
+  const float period = sampleRate / pitch;
+  const int32_t first = std::max(0, soundFrom);
+  for (int32_t k = std::max(2, int32_t(highestVoice / pitch) + 1); float(k) * pitch <= 0.25f * sampleRate; ++k) {
+    const int32_t lag = int32_t(period / float(k) + 0.5f);
+    const int32_t count = std::min(RepeatLength(lag + 1), soundTo - first - lag - 1);
+    if (count < 2 * lag) break;
+    const int32_t from = std::max(first, std::min((windowLength - lag - count) / 2, soundTo - lag - 1 - count));
+    const float below = FrameRepeat(from, lag - 1, count), here = FrameRepeat(from, lag, count);
+    const float above = FrameRepeat(from, lag + 1, count);
+    if (here >= below && here >= above && VertexThrough(below, here, above, 0.5f).height >= kClearRepeat) return true;
+  }
+  return false;
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {

@@ -90,8 +90,8 @@ class FramePeriod {
   void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch, bool voiceNearTheBottom);
 
   // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the
-  // frame's Hamming-windowed transform). Also kept for Last.
-  const Reading& Read(const float* power, int32_t bins);
+  // frame's Hamming-windowed transform), whose samples' squares sum to `energy`. Also kept for Last.
+  const Reading& Read(const float* power, int32_t bins, float energy);
   const Reading& Last() const { return reading; }
 
   // The frame compared with itself one period later, over one run of its sound for every lag:
@@ -109,6 +109,10 @@ class FramePeriod {
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
   // below it for a voice that goes on from a frame near the lowest pitch.
   bool InRange(float pitch) const { return pitch >= lowestVoice; }
+  // Whether a sound read at `pitch` (Hz) lies above the range: the pitch lies more than a semitone
+  // above the range's highest, or the frame, whose power lies mostly above that, repeats clearly
+  // after a whole fraction of its period whose pitch does.
+  bool AboveTheRange(float pitch) const;
   // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
   // below the range: the frame repeats at least as well after a lag from half a semitone to three
   // and a half semitones below the lowest pitch.
@@ -135,6 +139,11 @@ class FramePeriod {
   // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
   // frame holds beyond the lag.
   int32_t RepeatLength(int32_t lag) const;
+  // The share of the frame's power (`energy`, its windowed samples' squares summed) that `power`
+  // holds below `hertz`, over `bins` bins.
+  float ShareBelow(float hertz, const float* power, int32_t bins, float energy) const;
+  // Whether the frame repeats as a voice of the range after `lag`, with `correlation` there.
+  bool RepeatsAsAVoice(float lag, float correlation) const;
   // How much worse the frame repeats after `lag` (with `correlation`) than it stays alike, on
   // average, over the lags up to it: 0 for a voice that repeats exactly, 1 or more for noise.
   float Aperiodicity(float lag, float correlation) const;
@@ -197,6 +206,8 @@ class FramePeriod {
   float lowestPitch = 0.0f;             // Hz: the range's
   float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch, or a
                                         // semitone for a voice that goes on near it
+  float highestVoice = 0.0f;            // Hz: a semitone above the range's highest pitch
+  bool mostlyAbove = false;             // less than kMostPower of the frame's power lies below highestVoice
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---

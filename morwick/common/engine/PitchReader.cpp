@@ -92,7 +92,9 @@ void PitchReader::BeginFrame(const CandidateGrid& view) {
   voiceNearTheBottom = false;
 }
 
-float PitchReader::ReadPeriod(const float* power, int32_t bins) { return frame.Read(power, bins).tonality; }
+float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy) {
+  return frame.Read(power, bins, energy).tonality;
+}
 
 // The frame's own period is its pitch where the frame clearly repeats after it: a voice's harmonic
 // is no period of the voice's frame, and the period is the shortest lag the frame repeats after.
@@ -102,8 +104,11 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins) { return frame.R
 // period, the frame is read on the band. A weak fundamental is read an octave up on the band,
 // where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band
 // reads the pitch, placed at the frame's period near it, and the frame tells a voice from noise.
+// A sound above the range holds no voice of it, whatever multiple of its period the frame was read
+// at: it passes as sung, as a sound below the range does.
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
-  const Reading reading = ReadFrame(winner, voicing);
+  Reading reading = ReadFrame(winner, voicing);
+  if (reading.voiced && frame.AboveTheRange(reading.pitch)) reading.voiced = false;
   voiceNearTheBottom = reading.voiced && reading.pitch < grid.lowestPitch * kNearTheBottom;
   return reading;
 }

@@ -94,9 +94,10 @@ class PitchReader {
   // The input the frame was taken from, from ring index `frameStart` on: the samples before the
   // frame that its comparisons may reach back to are copied from it.
   void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
-  // The frame's own period, read from its linear power over `bins` bins of the engine's FFT, for
-  // ReadPitch; answers how periodic the frame is, as tonality, 0 to 1.
-  float ReadPeriod(const float* power, int32_t bins);
+  // The frame's own period, read from its linear power over `bins` bins of the engine's FFT (the
+  // windowed frame's squares summing to `energy`), for ReadPitch; answers how periodic the frame
+  // is, as tonality, 0 to 1.
+  float ReadPeriod(const float* power, int32_t bins, float energy);
   // Blends bins low to high of the frame's normalised band into the smoothed band with the
   // frame's voicing as the weight, as the engine blends the scores.
   void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);

@@ -630,7 +630,10 @@ void PsolaClass::AnalyzePitch() {
   if (search) {
     ScoreCandidates(spectrum, lastBin);
     // The power buffer keeps the frame's linear power: the frame's own period comes from it.
-    if (gate > 0.0f) measured = std::max(measured, reader.ReadPeriod(powerBuffer->GetData(), int32_t(usedBins)));
+    if (gate > 0.0f) {
+      const float energy = frameEnergy * float(windowLength);
+      measured = std::max(measured, reader.ReadPeriod(powerBuffer->GetData(), int32_t(usedBins), energy));
+    }
   }
   tonality = measured * gate;
   float voice = 0.0f;
