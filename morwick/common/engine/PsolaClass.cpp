@@ -429,6 +429,7 @@ bool PsolaClass::Allocate() {
   analysisStart = 0;
   analysisMark = synthesisMark = double(grainCapacity);
   sampleClock = g + b;
+  grainReachLimit = int32_t((g - 2) / 2);
 
   UpdateRangeSizes();
   const int log2n = int(std::ceil(std::log10(double(windowCapacity)) / std::log10(2.0)));
@@ -443,6 +444,7 @@ bool PsolaClass::Allocate() {
   FillAnalysisWindow();
   historyLength = int32_t(periodHistory.size());
   std::fill(periodHistory.begin(), periodHistory.end(), float(shortestPeriod + longestPeriod) * 0.5f);
+  grainReach = std::min(grainReachLimit, int32_t(periodHistory[0]));
   newestFrame = oldestFrame = 0;
 
   BuildCandidateTables();
@@ -1036,10 +1038,10 @@ inline bool PsolaClass::SilentAt(int c, int64_t position) const {
   return position - latency - block * blockSize < leading;
 }
 
-// Whether a grain of two periods around `mark` starts in a silence, or within a block after one,
-// in every channel listed.
-bool PsolaClass::StartsAtAnOnset(double mark, float period, const int* channels, int count) const {
-  const int64_t start = int64_t(mark) - int64_t(period * grainFactor) / 2;
+// Whether a grain reaching `reach` samples back from `mark` starts in a silence, or within a block
+// after one, in every channel listed.
+bool PsolaClass::StartsAtAnOnset(double mark, float reach, const int* channels, int count) const {
+  const int64_t start = int64_t(mark) - int64_t(reach);
   bool onset = count > 0;
   for (int n = 0; n < count && onset; ++n)
     onset = SilentAt(channels[n], start) || SilentAt(channels[n], start - blockSize);
@@ -1119,7 +1121,7 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       // the first block); with the marks as far apart as the silence before had left them, or
       // a grain's input a few samples from its place, the output jumped there, by up to ten times
       // the input's steps around it.
-      if (StartsAtAnOnset(std::min(analysisMark, synthesisMark), step.period, channels, count)) {
+      if (StartsAtAnOnset(std::min(analysisMark, synthesisMark), float(grainReach), channels, count)) {
         analysisMark = synthesisMark;
         step = StepFrom(analysisMark);
       }
@@ -1143,12 +1145,24 @@ void PsolaClass::Synthesize(const int* channels, int count) {
       if (step.voice) inputPitchMeter = inputPitch;
       outputPitchMeter = inputPitchMeter * ratio;
 
-      if (count > 0) PlaceGrain(channels, count, ratio, step.period, formantReading);
+      // The period the next mark steps by: the output repeats each grain at it over the ratio.
+      float length = ValueAt(periodHistory, Locate(synthesisMark));
+      if (step.voice) length = correctionEnabled ? heldPeriod : float(step.interval);
+      // The grain reaches back as far as the last one reached forward, and forward by that period:
+      // each half of a grain ends where the neighbouring grain's half of the same length starts,
+      // so the grains add up to the gain of two one period apart, however the period changes
+      // from mark to mark. Unvoiced sound lowered in pitch reaches further, so that the wider
+      // spacing of its marks leaves no gaps of silence.
+      const float rawVoicing = ValueAt(rawVoicingHistory, Locate(synthesisMark));
+      float reach = length;
+      if (ratio < 1.0f && rawVoicing <= 0.3f)
+        reach *= std::min(2.0f, (1.0f - rawVoicing) * 0.5f * (1.0f / ratio - 1.0f) + 1.0f);
+      const int32_t right = std::min(grainReachLimit, std::max(int32_t(1), int32_t(reach)));
+      if (count > 0) PlaceGrain(channels, count, grainReach, right, formantReading);
+      grainReach = right;
 
       // The next mark; a step below one sample (only a broken ratio could give one) still moves
       // on, so the loop always ends.
-      float length = ValueAt(periodHistory, Locate(synthesisMark));
-      if (step.voice) length = correctionEnabled ? heldPeriod : float(step.interval);
       float next = length / ratio;
       if (!(next >= 1.0f)) next = 1.0f;
       synthesisMark += next;
@@ -1191,29 +1205,24 @@ PsolaClass::MarkStep PsolaClass::StepFrom(double mark) {
   return step;
 }
 
-// One grain: Lg input samples around the analysis mark, windowed, then read at the formant factor
-// into Lo = Lg / factor output samples centred on the synthesis mark. Unvoiced sound lowered in
-// pitch gets longer grains, so that the wider mark spacing leaves no gaps of silence.
-void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float period, float formantReading) {
+// One grain: the input from `left` samples before the analysis mark to `right` samples after it,
+// windowed, then read at the formant factor into left / factor and right / factor output samples
+// either side of the synthesis mark.
+void PsolaClass::PlaceGrain(const int* channels, int count, int32_t left, int32_t right, float formantReading) {
   grainInputIndex = RingIndex(analysisMark, inputRingLength);
   grainOutputIndex = RingIndex(synthesisMark, outputRingLength);
+  const int32_t grainLength = left + right;
+  const int32_t outputLeft = int32_t(float(left) / formantReading);
+  const int32_t outputLength = outputLeft + int32_t(float(right) / formantReading);
 
-  int32_t grainLength = int32_t(period * grainFactor);
-  const float rawVoicing = ValueAt(rawVoicingHistory, Locate(synthesisMark));
-  if (ratio < 1.0f && rawVoicing <= 0.3f) {
-    const float lengthening = std::min(2.0f, (1.0f - rawVoicing) * 0.5f * (1.0f / ratio - 1.0f) + 1.0f);
-    grainLength = int32_t(lengthening * float(grainLength));
-  }
-  const int32_t outputLength = int32_t(float(grainLength) / formantReading);
-
-  int32_t startIn = grainInputIndex - grainLength / 2;
+  int32_t startIn = grainInputIndex - left;
   if (startIn < 0) startIn += inputRingLength;
-  int32_t startOut = grainOutputIndex - outputLength / 2;
+  int32_t startOut = grainOutputIndex - outputLeft;
   if (startOut < 0) startOut += outputRingLength;
   const float phi = float(analysisMark - std::trunc(analysisMark));
   const float psi = float(synthesisMark - std::trunc(synthesisMark));
 
-  FillGrainWindow(grainLength, phi);
+  FillGrainWindow(left, right, phi);
 
   // Cut the windowed grain from each channel. The two samples past its end read as silence: the
   // interpolation below may touch them.
@@ -1234,10 +1243,10 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
     grain[grainLength + 1] = 0.0f;
   }
 
-  // Resample about the grain's centre so that it lands on the synthesis mark's fraction, adding
+  // Resample about the grain's mark so that it lands on the synthesis mark's fraction, adding
   // each sample into the output ring as it is made, one run of the ring at a time.
-  const float half = 0.5f * float(outputLength);
-  const float centre = 0.5f * float(grainLength) + phi;
+  const float half = float(outputLeft);
+  const float centre = float(left) + phi;
   for (int n = 0; n < count; ++n) {
     const float* grain = grains[channels[n]].data();
     float* ring = outputRings[channels[n]].data();
@@ -1251,18 +1260,27 @@ void PsolaClass::PlaceGrain(const int* channels, int count, float ratio, float p
 }
 
 // The window: w(u) = 0.5 (1 + 1.125 cos(pi u) - 0.125 cos(3 pi u)), 0 at u = -1 and +1, with
-// w(u) + w(u - 1) = 1, so grains two periods long one period apart add up to a flat gain. Sample
-// k sits at u = (k - phi + 1) 2 / (length + 1) - 1, so its angle pi u steps by a constant. With
-// c = cos(pi u), cos(3 pi u) = 4c^3 - 3c and the window is 0.5 + 0.75c - 0.25c^3: one cosine per
-// sample, and the cosines come from rotating (cos, sin) pairs in double precision, which stays
-// within a few units of the last place of double over any grain, far below the single-precision
-// result. kWindowLanes pairs, each kWindowLanes samples apart, rotate side by side in pairs of
-// doubles, so the rotations neither wait on each other nor leave the vector registers.
-void PsolaClass::FillGrainWindow(int32_t length, float phi) {
+// w(u) + w(u - 1) = 1, so a grain's half that ends where the next grain's half of the same length
+// starts adds up with it to a flat gain. Sample k of a grain whose halves are `left` and `right`
+// samples sits at d = k - left - phi from the mark, and at u = (d + 0.5) / (left + 0.5) before it,
+// (d + 0.5) / (right + 0.5) after it, so that its angle pi u steps by a constant in each half.
+void PsolaClass::FillGrainWindow(int32_t left, int32_t right, float phi) {
+  const int32_t split = left + (phi > 0.5f ? 1 : 0);  // the first sample at or after the mark
+  const double before = M_PI / (double(left) + 0.5), after = M_PI / (double(right) + 0.5);
+  FillWindowRun(grainWindow.data(), split, (0.5 - double(left) - double(phi)) * before, before);
+  FillWindowRun(grainWindow.data() + split, left + right - split, (double(split - left) + 0.5 - double(phi)) * after,
+                after);
+}
+
+// `count` weights from the angle `first` on, `step` apart. With c = cos(angle), cos(3 angle) =
+// 4c^3 - 3c and the window is 0.5 + 0.75c - 0.25c^3: one cosine per sample, and the cosines come
+// from rotating (cos, sin) pairs in double precision, which stays within a few units of the last
+// place of double over any grain, far below the single-precision result. kWindowLanes pairs, each
+// kWindowLanes samples apart, rotate side by side in pairs of doubles, so the rotations neither
+// wait on each other nor leave the vector registers.
+void PsolaClass::FillWindowRun(float* weights, int32_t count, double first, double step) {
   typedef double Pair __attribute__((vector_size(16)));
   const int kPairs = kWindowLanes / 2;
-  const double step = 2.0 * M_PI / double(length + 1);
-  const double first = M_PI * ((1.0 - double(phi)) * 2.0 / double(length + 1) - 1.0);
   const double stepCos = std::cos(step), stepSin = std::sin(step);
   double laneCos[kWindowLanes], laneSin[kWindowLanes];
   laneCos[0] = std::cos(first);
@@ -1280,19 +1298,19 @@ void PsolaClass::FillGrainWindow(int32_t length, float phi) {
   const Pair turnCos = Pair{1.0, 1.0} * std::cos(turn), turnSin = Pair{1.0, 1.0} * std::sin(turn);
   const Pair half = {0.5, 0.5}, threeQuarters = {0.75, 0.75}, quarter = {0.25, 0.25};
   int32_t k = 0;
-  for (; k + kWindowLanes <= length; k += kWindowLanes) {
+  for (; k + kWindowLanes <= count; k += kWindowLanes) {
     for (int p = 0; p < kPairs; ++p) {
       const Pair c = cosines[p];
       const Pair w = half + threeQuarters * c - quarter * (c * c * c);
-      grainWindow[k + 2 * p] = float(w[0]);
-      grainWindow[k + 2 * p + 1] = float(w[1]);
+      weights[k + 2 * p] = float(w[0]);
+      weights[k + 2 * p + 1] = float(w[1]);
       cosines[p] = c * turnCos - sines[p] * turnSin;
       sines[p] = sines[p] * turnCos + c * turnSin;
     }
   }
-  for (int lane = 0; k < length; ++k, ++lane) {
+  for (int lane = 0; k < count; ++k, ++lane) {
     const double c = cosines[lane / 2][lane % 2];
-    grainWindow[k] = float(0.5 + 0.75 * c - 0.25 * (c * c * c));
+    weights[k] = float(0.5 + 0.75 * c - 0.25 * (c * c * c));
   }
 }
 

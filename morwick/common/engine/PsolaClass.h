@@ -195,9 +195,9 @@ class PsolaClass {
   // Every channel's input silent up to the next input sample, as the rings are after Allocate
   // and Reset.
   void ForgetTheSound();
-  // Whether a grain around `mark` of `period` samples starts in a silence, or in the first block
-  // of the sound after it, in every channel listed.
-  bool StartsAtAnOnset(double mark, float period, const int* channels, int count) const;
+  // Whether a grain reaching `reach` samples back from `mark` starts in a silence, or in the first
+  // block of the sound after it, in every channel listed.
+  bool StartsAtAnOnset(double mark, float reach, const int* channels, int count) const;
   // Whether the input at absolute position `position` lies in a silence of channel `c`.
   bool SilentAt(int c, int64_t position) const;
   void ReadOutput(float** outputs, int channels, int frames);
@@ -254,9 +254,12 @@ class PsolaClass {
   // answers the step from there.
   MarkStep MoveAnalysisMark();
   MarkStep StepFrom(double mark);
-  void PlaceGrain(const int* channels, int count, float ratio, float period, float formantReading);
-  // The first `length` grain window weights for a grain whose mark lies `phi` past a sample.
-  void FillGrainWindow(int32_t length, float phi);
+  // Places a grain reaching `left` input samples back from the analysis mark and `right` forward.
+  void PlaceGrain(const int* channels, int count, int32_t left, int32_t right, float formantReading);
+  // The grain window weights of a grain of halves `left` and `right` whose mark lies `phi` past a
+  // sample.
+  void FillGrainWindow(int32_t left, int32_t right, float phi);
+  static void FillWindowRun(float* weights, int32_t count, double first, double step);
   HistoryPoint Locate(double position) const;
   // The input rings as the reading takes them, with the channel analysed.
   AnalysedInput Analysed() const;
@@ -358,6 +361,8 @@ class PsolaClass {
   double lastStepMark = -1.0;       // the mark it was found for; none below 0
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
   float grainFactor;            // periods per grain
+  int32_t grainReach = 0;       // samples: how far the last grain reached forward of its mark
+  int32_t grainReachLimit = 0;  // samples: the most a grain's half may reach, (grainCapacity - 2) / 2
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples
   int64_t inputPosition = 0;    // absolute position of the next input sample
   // Each channel's silences (whole blocks of exact zeros, and the rings before the first input or

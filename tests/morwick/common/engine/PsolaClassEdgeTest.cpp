@@ -1,0 +1,146 @@
+// Tones at the edges of what the engine reads, corrected chromatically at once: a range's top notes,
+// tones above the highest pitch it reads (a whistle near D7), and a bottom note that starts from
+// silence. Each must come out no louder than it went in, and on its nearest note or as it was
+// sung, never moved away from its note.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PitchTracker.h"
+#include "PsolaClass.h"
+#include "RangeSupport.h"
+#include "TestSignals.h"
+
+namespace {
+
+using tarvo::PsolaClass;
+using tarvo::test::CentsBetween;
+using tarvo::test::HarmonicTone;
+using tarvo::test::ToneSpec;
+using namespace tarvo::test::ranges;
+
+enum class Outcome { kCorrected, kAsSung };
+
+struct EdgeRow {
+  const char* what;
+  int range;          // index into kRanges
+  float rate;         // Hz
+  double hertz;       // the tone's pitch
+  bool whistle;       // harmonics 1, 0.15 and 0.05; else a sine
+  double vibrato;     // cents either way, at 5.5 Hz
+  Outcome outcome;
+};
+
+// The engine's output of `tone` at `rate` under a range, chromatic, corrected at once, from the first
+// sample after the latency; the tone starts from silence.
+std::vector<float> CorrectedAt(float rate, const RangeRow& range, std::vector<float> tone) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  const int block = int(rate * 0.0116f + 0.5f);
+  PsolaClass engine;
+  if (!engine.SetSampleRateAndBlockSize(rate, block)) return {};
+  engine.SetPitchRange(range.lowHz, range.highHz);
+  engine.SetScale(chromatic, 11);
+  engine.SetCorrectionTime(0.0f);
+  engine.SetCorrectionEnabled(true);
+  const size_t frames = tone.size();
+  tone.resize((frames + size_t(engine.GetLatency())) / size_t(block) * size_t(block) + size_t(block), 0.0f);
+  std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
+  for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
+    float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
+    float* outputs[2] = {out.data() + b * size_t(block), right.data()};
+    engine.Process(inputs, outputs, block);
+  }
+  out.erase(out.begin(), out.begin() + engine.GetLatency());
+  out.resize(frames);
+  return out;
+}
+
+// The loudest 10 ms of a signal, dB.
+double LoudestWindow(const std::vector<float>& x, float rate) {
+  const size_t window = size_t(rate * 0.01f);
+  double loudest = 0.0;
+  for (size_t start = 0; start + window <= x.size(); start += window) {
+    double sum = 0.0;
+    for (size_t i = start; i < start + window; ++i) sum += double(x[i]) * double(x[i]);
+    loudest = std::max(loudest, sum / double(window));
+  }
+  return 10.0 * std::log10(loudest + 1e-20);
+}
+
+// The mean pitch from 0.5 s to 0.1 s before the end, cents above A 440 Hz: the time between the
+// first and the last rising zero crossing, placed between samples, over the cycles between them.
+// The tones here cross zero once a cycle each way (a sine, or harmonics well below the
+// fundamental), and a vibrato averages out over its whole cycles.
+double MeanCents(const std::vector<float>& x, float rate) {
+  double first = -1.0, last = -1.0;
+  int cycles = -1;
+  for (size_t i = size_t(0.5f * rate); i + size_t(0.1f * rate) < x.size(); ++i) {
+    if (!(x[i - 1] < 0.0f && x[i] >= 0.0f)) continue;
+    const double at = double(i - 1) + double(x[i - 1]) / double(x[i - 1] - x[i]);
+    if (first < 0.0) first = at;
+    last = at;
+    ++cycles;
+  }
+  if (cycles < 1) return 0.0;
+  return CentsBetween(double(cycles) * double(rate) / (last - first), 440.0);
+}
+
+}  // namespace
+
+// A tone above the highest pitch the engine reads was read at whichever multiple of its period
+// the frame's coarse lags happened to peak at: a D7 18 cents flat under "Upper Register" at a
+// quarter and a third of its pitch by turns, its grains a quarter period apart but cut four periods
+// long, and it burst to +11 dB; a 2400 Hz sine was read at a seventh and moved 32 cents sharp, away
+// from its note, and a 2000 Hz sine under "Normal" at a 22nd. Such a tone now passes as sung. A
+// bottom note that starts from silence was cut into short grains at the period the silence held
+// and one long grain of its own, which overlapped them: the first block of E0 came out at twice
+// its level. The ranges' top notes, with a vibrato of half a semitone on the default range's, are
+// corrected onto their notes.
+TEST(PsolaClassEdges, TonesAtTheEdgesComeOutNoLouderAndOnTheirNoteOrAsSung) {
+  const EdgeRow rows[] = {
+      {"D7 - 18 cents", 4, 48000.0f, 2324.0, false, 0.0, Outcome::kAsSung},
+      {"D7 - 18 cents", 4, 96000.0f, 2324.0, false, 0.0, Outcome::kAsSung},
+      {"a whistle near D7 with a vibrato", 4, 48000.0f, 2315.0, true, 20.0, Outcome::kAsSung},
+      {"2400 Hz", 4, 44100.0f, 2400.0, false, 0.0, Outcome::kAsSung},
+      {"D#7 + 17 cents", 4, 44100.0f, 2513.6, true, 0.0, Outcome::kAsSung},
+      {"2000 Hz", 0, 44100.0f, 2000.0, false, 0.0, Outcome::kAsSung},
+      {"1700 Hz", 0, 48000.0f, 1700.0, true, 0.0, Outcome::kAsSung},
+      {"F#6 + 17 cents", 4, 44100.0f, 1494.9, true, 0.0, Outcome::kCorrected},
+      {"G6 - 17 cents", 4, 96000.0f, 1552.8, false, 0.0, Outcome::kCorrected},
+      {"E6 + 17 cents", 0, 48000.0f, 1331.4, false, 0.0, Outcome::kCorrected},
+      {"E6 with a vibrato", 2, 44100.0f, 1318.5, true, 50.0, Outcome::kCorrected},
+      {"B4 + 17 cents", 1, 44100.0f, 497.8, true, 0.0, Outcome::kCorrected},
+      {"E4 + 17 cents", 3, 44100.0f, 332.9, false, 0.0, Outcome::kCorrected},
+      {"E0 + 17 cents", 3, 48000.0f, 20.8, true, 0.0, Outcome::kCorrected},
+      {"E0 with a vibrato", 3, 96000.0f, 20.6, true, 20.0, Outcome::kCorrected},
+  };
+  for (const EdgeRow& row : rows) {
+    const RangeRow& range = kRanges[row.range];
+    SCOPED_TRACE(testing::Message() << row.what << " under " << range.name << " at " << row.rate << " Hz");
+    ToneSpec spec;
+    spec.frequencyHz = row.hertz;
+    spec.sampleRate = row.rate;
+    spec.frames = size_t((row.hertz < 60.0 ? 3.0 : 1.5) * row.rate);
+    spec.partialGains = row.whistle ? std::vector<double>{1.0, 0.15, 0.05} : std::vector<double>{1.0};
+    spec.vibratoCents = row.vibrato;
+    const std::vector<float> tone = HarmonicTone(spec);
+    const std::vector<float> out = CorrectedAt(row.rate, range, tone);
+    ASSERT_EQ(out.size(), tone.size());
+
+    EXPECT_LE(LoudestWindow(out, row.rate) - LoudestWindow(tone, row.rate), 2.0);
+    float peak = 0.0f;
+    for (const float x : out) peak = std::max(peak, std::fabs(x));
+    EXPECT_LT(peak, 1.0f);
+
+    const double in = MeanCents(tone, row.rate);
+    const double note = 100.0 * std::round(in / 100.0);
+    const double sung = MeanCents(out, row.rate);
+    if (row.outcome == Outcome::kCorrected)
+      EXPECT_NEAR(sung, note, 2.0) << "sung " << in - note << " cents from the note";
+    else
+      EXPECT_NEAR(sung, in, 2.0) << "sung " << in - note << " cents from the note";
+  }
+}
+
