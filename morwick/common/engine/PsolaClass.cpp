@@ -871,8 +871,13 @@ void PsolaClass::BlendScores(float voicing, const float* spectrum, Band band) {
 int32_t PsolaClass::BestCandidate() const { return FirstLargest(candidateScores.data(), gridSize, -1000000.0f); }
 
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
-// pitch marks (samples), moved to where its pitch was read where that was not the frame's middle.
+// pitch marks (samples), moved to where its pitch was read where that was not the frame's middle,
+// by less than half a block: the frames a block apart then keep their order, as the history
+// lookup walks them (at 8 kHz a block is 93 samples, and E4 under "Upper Register" is read some
+// 100 samples early, before the frame ahead of it).
 void PsolaClass::RecordFrame(float voicing, float voice, float readAt) {
+  const float most = 0.5f * float(blockSize - 1);
+  readAt = std::max(-most, std::min(most, readAt));
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
   periodHistory[newestFrame] = detectedPeriod;
   rawVoicingHistory[newestFrame] = voicing;
@@ -1053,9 +1058,9 @@ void PsolaClass::SynthesizeMono() {
   Synthesize(first, 1);
 }
 
-// The frames' positions rise from the oldest to the newest, but for a frame read more than a block
-// early (at 8 kHz), and the marks lie nearer the newest: the frames are walked back from it to the
-// first that lies before the position, and the position lies between that frame and the one after.
+// The frames' positions rise from the oldest to the newest, and the marks lie nearer the newest:
+// the frames are walked back from it to the first that lies before the position, and the position
+// lies between that frame and the one after.
 PsolaClass::HistoryPoint PsolaClass::Locate(double position) const {
   if (position >= framePositions[newestFrame]) return HistoryPoint{newestFrame, newestFrame, 0.0f};
   if (position <= framePositions[oldestFrame]) return HistoryPoint{oldestFrame, oldestFrame, 0.0f};

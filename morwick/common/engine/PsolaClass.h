@@ -163,6 +163,8 @@ class PsolaClass {
   float GetFramePeriod(int framesBack) const { return periodHistory[FrameIndex(framesBack)]; }
   float GetFrameVoicing(int framesBack) const { return voicingHistory[FrameIndex(framesBack)]; }
   float GetFrameRawVoicing(int framesBack) const { return rawVoicingHistory[FrameIndex(framesBack)]; }
+  // Where that frame stands on the absolute scale of the pitch marks (samples).
+  double GetFramePosition(int framesBack) const { return framePositions[FrameIndex(framesBack)]; }
   // The voicing as detected where the frame repeats after the period read, 0 where it does not
   // (noise, silence): what the correction and the read-outs follow.
   float GetFrameVoice(int framesBack) const { return voiceHistory[FrameIndex(framesBack)]; }

@@ -103,32 +103,40 @@ TEST(PsolaClassLowVoices, AToneBelowTheLowestRangesBottomNoteIsNoVoiceOfIt) {
 
 // At 8 kHz a block is 93 samples and the upper register's frames hold little more than two of
 // its lowest periods: E4 is placed over a run reaching back before the frame and read about 100
-// samples early, further back than the frame before it was entered. E4 with a vibrato of 30
-// cents, corrected at once at 8 kHz, keeps within 5 cents of its note.
-TEST(PsolaClassLowVoices, ABottomNoteAtEightKilohertzIsEnteredInOrderAndCorrected) {
-  const float rate = 8000.0f;
-  const int block = int(rate * 0.0116f + 0.5f);  // the bay's
+// samples early, and entered there it stood before the frame ahead of it. Every frame stands after
+// the one before it, at every rate, and E4 with a vibrato of 30 cents, corrected at once at 8 kHz,
+// keeps within 5 cents of its note.
+TEST(PsolaClassLowVoices, ABottomNoteIsEnteredInOrderAtEveryRateAndCorrectedAtEightKilohertz) {
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
-  PsolaClass engine;
-  ASSERT_TRUE(engine.SetSampleRateAndBlockSize(rate, block));
-  engine.SetPitchRange(330.0f, 1500.0f);
-  engine.SetScale(chromatic, 11);
-  engine.SetCorrectionTime(0.0f);
-  engine.SetCorrectionEnabled(true);
-  ToneSpec spec;
-  spec.frequencyHz = MidiHz(64);
-  spec.sampleRate = rate;
-  spec.vibratoCents = 30.0;
-  spec.frames = size_t(engine.GetLatency()) + size_t(2.0 * rate);
-  std::vector<float> tone = HarmonicTone(spec);
-  tone.resize(tone.size() / size_t(block) * size_t(block));
-  std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
-  for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
-    float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
-    float* outputs[2] = {out.data() + b * size_t(block), right.data()};
-    engine.Process(inputs, outputs, block);
+  std::vector<float> eightKilohertz;
+  for (const float rate : {8000.0f, 44100.0f, 48000.0f, 96000.0f}) {
+    SCOPED_TRACE(testing::Message() << rate << " Hz");
+    const int block = int(rate * 0.0116f + 0.5f);  // the bay's
+    PsolaClass engine;
+    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(rate, block));
+    engine.SetPitchRange(330.0f, 1500.0f);
+    engine.SetScale(chromatic, 11);
+    engine.SetCorrectionTime(0.0f);
+    engine.SetCorrectionEnabled(true);
+    ToneSpec spec;
+    spec.frequencyHz = MidiHz(64);
+    spec.sampleRate = rate;
+    spec.vibratoCents = 30.0;
+    spec.frames = size_t(engine.GetLatency()) + size_t(2.0 * rate);
+    std::vector<float> tone = HarmonicTone(spec);
+    tone.resize(tone.size() / size_t(block) * size_t(block));
+    std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
+    int backwards = 0;
+    for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
+      float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
+      float* outputs[2] = {out.data() + b * size_t(block), right.data()};
+      engine.Process(inputs, outputs, block);
+      backwards += b > 0 && !(engine.GetFramePosition(0) > engine.GetFramePosition(1));
+    }
+    EXPECT_EQ(backwards, 0) << "frames entered before the frame ahead of them";
+    if (rate == 8000.0f) eightKilohertz.assign(out.begin() + engine.GetLatency(), out.end());
   }
-  out.erase(out.begin(), out.begin() + engine.GetLatency());
+  const float rate = 8000.0f;
   tarvo::test::PitchTrackerSettings settings;
   settings.minHz = 200.0;
   settings.maxHz = 600.0;
@@ -137,7 +145,7 @@ TEST(PsolaClassLowVoices, ABottomNoteAtEightKilohertzIsEnteredInOrderAndCorrecte
   settings.hopFrames = 64;
   int frames = 0, beyond = 0;
   double worst = 0.0;
-  for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(rate, settings).Track(out)) {
+  for (const tarvo::test::PitchFrame& frame : tarvo::test::PitchTracker(rate, settings).Track(eightKilohertz)) {
     if (frame.timeSeconds < 0.3) continue;
     ++frames;
     const double cents =
