@@ -427,10 +427,7 @@ bool FramePeriod::PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int
 // towards the tone's own period of 154, and was corrected by up to 98 cents.
 bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   const float period = sampleRate / repeat.pitch;
-  const auto voiced = [&](float lag, float correlation) {
-    return InRange(sampleRate / lag) && correlation >= kVoiceRepeats &&
-           Aperiodicity(lag, correlation) <= kVoiceAperiodicity;
-  };
+  const auto voiced = [&](float lag, float correlation) { return RepeatsAsAVoice(lag, correlation); };
   // A climb still rising at the end of its span found no period near the reading, and its
   // multiples are no voice's either.
   if (!repeat.peaked) return false;
@@ -450,6 +447,15 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
       if (near[k] >= near[k - 1] && near[k] >= near[k + 1] && voiced(float(lag - 2 + k), near[k])) return true;
   }
   return false;
+}
+
+bool FramePeriod::RepeatsAtItsPeriod(Periodicity repeat) const {
+  return repeat.peaked && RepeatsAsAVoice(sampleRate / repeat.pitch, repeat.correlation);
+}
+
+bool FramePeriod::RepeatsAsAVoice(float lag, float correlation) const {
+  return InRange(sampleRate / lag) && correlation >= kVoiceRepeats &&
+         Aperiodicity(lag, correlation) <= kVoiceAperiodicity;
 }
 
 // The bottom of the range is where the band's reading is least sure: a tone a little below the

@@ -105,6 +105,8 @@ class FramePeriod {
   // range. A frame too short for the period holds no voice, nor one whose climb still rose at the
   // end of its span.
   bool VoiceRepeats(Periodicity repeat) const;
+  // Whether it does so at the period read itself, not only after two or three of them.
+  bool RepeatsAtItsPeriod(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
   // below it for a voice that goes on from a frame near the lowest pitch.

@@ -123,7 +123,13 @@ PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
   const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
   const bool voiced = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
-  if (!voiced && own.clear && std::round(chosen / own.pitch) == 2.0f)
+  // A pitch read on the band at twice the frame's clear period, after which the frame does not
+  // repeat itself, is that period's voice read an octave up: the band holds only its harmonics
+  // from the second up (a tone without its fundamental, whose odd harmonics turn over at half
+  // its period). Taken at the octave, past the grid's top, it was placed where the placement's
+  // climb had to stop: G5 without its fundamental under "Upper Register" was read 28 cents below
+  // G6, and corrected 28 cents sharp.
+  if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
     return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
   return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f};
 }

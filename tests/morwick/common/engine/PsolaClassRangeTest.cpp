@@ -121,7 +121,9 @@ TEST(PsolaClassRanges, AToneWithoutItsFundamentalIsReadAtItsOwnPitchInEveryFrame
 // Every frame that holds one note whole reads it within 2 cents. Higher up, where a frame repeats
 // clearly after two or three periods of such a tone, that reading held where the band's did not
 // repeat took B5 at a third of its pitch (E4, 2 cents off B5's own tuning); it holds only where the
-// band read its octave.
+// band read its octave. Under "Upper Register", a note whose octave lies past the grid's top read
+// there once a note before it had been read an octave up, pinned where the placement's climb had
+// to stop: G5 28 cents below G6, whenever the line started 64 to 320 samples into a block.
 TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches) {
   const struct {
     const RangeRow& range;
@@ -129,42 +131,51 @@ TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheir
     // Notes whose second partial lies at the band's top (1977 Hz under "Normal"): the octave cannot
     // be told there, and a frame reads no voice or the note in some octave, never another note.
     bool aboveTheBand;
-  } rows[] = {{kRanges[0], 42, 45, false}, {kRanges[1], 42, 45, false}, {kRanges[3], 20, 23, false},
-              {kRanges[0], 81, 88, true}};
+    std::vector<size_t> onsets;  // samples of silence before the line
+  } rows[] = {{kRanges[0], 42, 45, false, {0}},
+              {kRanges[1], 42, 45, false, {0}},
+              {kRanges[3], 20, 23, false, {0}},
+              {kRanges[0], 81, 88, true, {0}},
+              {kRanges[4], 76, 80, false, {64, 192, 320}}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.range.name);
-    PsolaClass engine;
-    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
-    engine.SetPitchRange(row.range.lowHz, row.range.highHz);
-    const size_t noteFrames = size_t(0.6 * kRangeRate);
-    std::vector<float> line;
-    for (int note = row.first; note <= row.last; ++note) {
-      ToneSpec spec;
-      spec.frequencyHz = MidiHz(note);
-      spec.partialGains.push_back(0.0);  // no fundamental, the partials 1/k above it
-      for (int k = 2; k * spec.frequencyHz <= 8000.0; ++k) spec.partialGains.push_back(1.0 / k);
-      spec.frames = noteFrames;
-      const std::vector<float> tone = HarmonicTone(spec);
-      line.insert(line.end(), tone.begin(), tone.end());
-    }
-    const size_t frame = size_t(2 * int(kRangeRate / row.range.lowHz));  // samples analysed
-    std::vector<float> left(kRangeBlock), right(kRangeBlock);
-    std::vector<std::pair<size_t, double>> off;  // blocks unvoiced (NaN) or read beyond 2 cents, and the cents
-    for (size_t b = 0; b < line.size() / kRangeBlock; ++b) {
-      float* inputs[2] = {line.data() + b * kRangeBlock, line.data() + b * kRangeBlock};
-      float* outputs[2] = {left.data(), right.data()};
-      engine.Process(inputs, outputs, kRangeBlock);
-      const size_t end = (b + 1) * kRangeBlock, note = (end - 1) / noteFrames;
-      if (end < note * noteFrames + frame) continue;  // the frame still holds the note before
-      double cents = CentsBetween(engine.GetDetectedPitch(), MidiHz(row.first + int(note)));
-      if (row.aboveTheBand) cents -= 1200.0 * std::round(cents / 1200.0);
-      if (engine.GetFrameVoice(0) <= 0.0f) {
-        if (!row.aboveTheBand) off.emplace_back(b, std::nan(""));
-      } else if (std::fabs(cents) > 2.0) {
-        off.emplace_back(b, cents);
+    for (const size_t onset : row.onsets) {
+      SCOPED_TRACE(testing::Message() << row.range.name << " after " << onset << " samples of silence");
+      PsolaClass engine;
+      ASSERT_TRUE(engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock));
+      engine.SetPitchRange(row.range.lowHz, row.range.highHz);
+      const size_t noteFrames = size_t(0.6 * kRangeRate);
+      std::vector<float> line(onset, 0.0f);
+      for (int note = row.first; note <= row.last; ++note) {
+        ToneSpec spec;
+        spec.frequencyHz = MidiHz(note);
+        spec.partialGains.push_back(0.0);  // no fundamental, the partials 1/k above it
+        for (int k = 2; k * spec.frequencyHz <= 8000.0; ++k) spec.partialGains.push_back(1.0 / k);
+        spec.frames = noteFrames;
+        const std::vector<float> tone = HarmonicTone(spec);
+        line.insert(line.end(), tone.begin(), tone.end());
       }
+      const size_t frame = size_t(2 * int(kRangeRate / row.range.lowHz));  // samples analysed
+      std::vector<float> left(kRangeBlock), right(kRangeBlock);
+      // Blocks unvoiced (NaN) or read beyond 2 cents, and the cents.
+      std::vector<std::pair<size_t, double>> off;
+      for (size_t b = 0; b < line.size() / kRangeBlock; ++b) {
+        float* inputs[2] = {line.data() + b * kRangeBlock, line.data() + b * kRangeBlock};
+        float* outputs[2] = {left.data(), right.data()};
+        engine.Process(inputs, outputs, kRangeBlock);
+        const size_t end = (b + 1) * kRangeBlock;
+        if (end < onset + frame) continue;
+        const size_t note = (end - 1 - onset) / noteFrames;
+        if (end < onset + note * noteFrames + frame) continue;  // the frame still holds the note before
+        double cents = CentsBetween(engine.GetDetectedPitch(), MidiHz(row.first + int(note)));
+        if (row.aboveTheBand) cents -= 1200.0 * std::round(cents / 1200.0);
+        if (engine.GetFrameVoice(0) <= 0.0f) {
+          if (!row.aboveTheBand) off.emplace_back(b, std::nan(""));
+        } else if (std::fabs(cents) > 2.0) {
+          off.emplace_back(b, cents);
+        }
+      }
+      EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
     }
-    EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
   }
 }
 
