@@ -218,15 +218,15 @@ float PitchReader::PitchNear(int32_t winner) const {
 // normalised band, where the valleys between a voice's harmonics often lie above its middle (the
 // band's minimum is far below them, at its top or in the noise floor), so a candidate at half or a
 // third of the voice's pitch gains from its extra harmonics in the valleys and can outscore the
-// voice. The band itself tells them apart: when the pitch placed near the winner has its
-// harmonics that are multiples of 2 (or 3) on peaks and the others, above its fundamental, well
-// below them, the voice is the candidate near twice (three times) the pitch. The harmonics are compared from the second up, and the fundamental apart, with
-// a smaller margin: a voice whose fundamental is weak or missing still has its odd harmonics,
-// while a voice read at half its pitch has that 'fundamental' in a valley too. A candidate near
-// the multiple counts up to the top of the grid, also one that has only its fundamental in the
-// table. A pitch that none of these moves, whose harmonics are only some of a lower voice's, is
-// brought down to that voice (LowestVoiceBelow). The grid, the scores and the placement are left as
-// they are.
+// voice. The band itself tells them apart: when the pitch placed near the winner has its harmonics
+// that are multiples of 2 (or 3) on peaks and the others, above its fundamental, well below them,
+// the voice is the candidate near twice (three times) the pitch. The harmonics are compared from
+// the second up, and the fundamental apart, with a smaller margin: a voice whose fundamental is
+// weak or missing still has its odd harmonics, while a voice read at half its pitch has that
+// 'fundamental' in a valley too. A candidate near the multiple counts up to the top of the grid,
+// also one that has only its fundamental in the table. A pitch that none of these moves, whose
+// harmonics are only some of a lower voice's, is brought down to that voice (LowestVoiceBelow). The
+// grid, the scores and the placement are left as they are.
 float PitchReader::ChooseOctave(int32_t winner) const {
   const float pitch = PitchNear(winner);
   int32_t higher = -1;
