@@ -1089,27 +1089,21 @@ float PsolaClass::VoicePeriodAt(const HistoryPoint& point) const {
 
 // Output pitch marks (synthesis marks) follow each other at the local period divided by the
 // pitch ratio; each takes the input pitch mark (analysis mark, moved in whole periods) nearest to
-// it, and a two-period grain cut around that mark is added into the output centred on the
-// synthesis mark. Every grain whose synthesis mark lies before the sample clock is placed now:
-// its samples all lie after the last output sample emitted and before the newest input sample.
+// it, and a grain cut around that mark is added into the output centred on the synthesis mark.
+// Every grain whose synthesis mark lies before the sample clock is placed now: its samples all lie
+// after the last output sample emitted and before the newest input sample.
 //
 // A voice's marks are pitch-synchronous. The output repeats each grain's cycle at the spacing of
 // the synthesis marks, so it is heard at that spacing only where the analysis marks step through
 // the input by whole cycles of the voice; a step longer or shorter than the cycle shifts the
 // output's pitch by as much. The periods read from the frames are means over a frame, a block
-// apart, and a voice with a vibrato changes its cycle within one: at E0 with a 30-cent vibrato
-// the period read missed the cycle a mark stepped over by up to 16 cents, and the output wandered
-// as far from its note, more or less by where the tone's first grain fell. So a voice's mark steps
-// by the interval after which the input around it repeats (VoiceInterval), and moves towards the
-// voice's sharpest edge where it has one (SharpestEdgeNear), where a cycle's length is the same
-// whichever cycle a mark starts in. Both it and the synthesis marks' spacing follow the period
-// read halfway along the step, the pitch the correction aims from: the interval is looked for
-// around it, and the spacing is that period over the ratio, which lands the output on its note
-// whatever that reading's error. Read in two places, a reading an octave off in one of them (a
-// voice with a weak fundamental) set the grains a cycle apart and the marks half of one, and the
-// output was heard an octave off. Where nothing is corrected, the interval over the ratio keeps
-// the voice's own cycles. Where the input holds no voice the marks step by the period read, as the
-// synthesis marks do.
+// apart, while a voice with a vibrato changes its cycle within one, so a voice's analysis mark
+// steps by the interval after which the input around it repeats and moves to the voice's sharpest
+// edge (MarkPlacement). Both that interval and the synthesis marks' spacing follow the period read
+// halfway along the step, the pitch the correction aims from: the interval is looked for around
+// it, and while correcting the spacing is that period over the ratio, which lands the output on its
+// note whatever that reading's error. Where nothing is corrected, the interval over the ratio keeps
+// the voice's own cycles. Where the input holds no voice the marks step by the period read.
 void PsolaClass::Synthesize(const int* channels, int count) {
   const float transposition = transposeEnabled ? pitchFactor : 1.0f;
   const float formantReading = transposeEnabled ? formantFactor : 1.0f;

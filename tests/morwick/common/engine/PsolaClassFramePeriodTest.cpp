@@ -249,6 +249,33 @@ TEST(PsolaClassFramePeriod, EachNoteOfAMelodyIsReadFromItsOwnSamples) {
   EXPECT_GT(frames, 60);
 }
 
+// A sampled sawtooth repeats after whole numbers of samples by turns around its period, and a run
+// of little more than one of them cannot place the period between those: where the frame's runs
+// hold under one and a half periods, it is placed over the longer run. A sampled sawtooth three and
+// four semitones above the upper register's bottom, whose runs in the frame hold 1.3 to 1.4 of its
+// periods, was read up to 15 cents off, frame by frame; every frame from 0.3 s on now reads it
+// within 4 cents.
+TEST(PsolaClassFramePeriod, ASampledSawtoothNearTheRangesBottomIsPlacedOverALongerRun) {
+  for (const int note : {67, 68}) {
+    const double hz = PeriodNoteHz(note) * std::exp2(7.0 / 1200.0);
+    SCOPED_TRACE(testing::Message() << hz << " Hz");
+    std::vector<float> wave(size_t(1.0 * kPeriodRate));
+    for (size_t i = 0; i < wave.size(); ++i) {
+      const double phase = double(i) * hz / double(kPeriodRate);
+      wave[i] = float(0.3 * (2.0 * (phase - std::floor(phase)) - 1.0));
+    }
+    int frames = 0;
+    double worst = 0.0;
+    for (const BlockReading& r : ReadingsOf(kPeriodUpper, wave)) {
+      if (r.fed < size_t(0.3 * kPeriodRate) || r.fed > wave.size()) continue;  // the frames after the start
+      ++frames;
+      worst = std::max(worst, std::fabs(CentsBetween(r.detected, hz)));
+    }
+    EXPECT_GT(frames, 50);
+    EXPECT_LE(worst, 4.0);
+  }
+}
+
 // A frame that starts in a silence has nothing before it to reach back to, and its period is
 // placed on its own run. Placed anew over the sound it holds, such a frame was entered where that
 // sound lies, up to half a block after its middle, and the tone's first mark read its pitch between

@@ -23,27 +23,41 @@ using namespace tarvo::test::ranges;
 }  // namespace
 
 // A voice's period changes within a frame where it sings a vibrato, and the more so the lower it
-// is: the periods read a block apart missed the cycle a mark stepped over by up to 16 cents at E0
-// with a 30-cent vibrato, and the output, heard at the synthesis marks' spacing only where the
-// analysis marks step through whole cycles of the input, wandered as far from its note. Where it
-// wandered depended on where the tone's first grain fell: 0 to 330 frames of 520 beyond 5 cents
-// with the silence before the tone. A voice's marks now step by the interval after which it
-// repeats, from its sharpest edge, and the output keeps to its note whatever the silence before.
+// is, while the periods read from the frames are means over a frame, a block apart. A voice's marks
+// step by the interval after which the input around them repeats: stepped by the periods read, D2
+// with a 30-cent vibrato came out up to 12 cents off its note, with some 170 frames beyond 5 cents
+// over these onsets. They start at the voice's sharpest edge, where a cycle's length is the same
+// whichever cycle a mark starts in: started wherever the step left them, D2 came out up to 5.8
+// cents off. Each bottom note, band-limited or sampled as simple synthesisers make it, keeps within
+// 3 cents of its note wherever its first grain falls, and D2 under "Male" and "Normal" as under
+// "Lower Register".
 TEST(PsolaClassLowVoices, ALowVoiceWithAVibratoIsCorrectedOntoItsNoteWhereverItsFirstGrainFalls) {
-  const RangeRow& lower = kRanges[3];
-  for (const size_t silence : {0, 163, 485, 1014}) {
-    SCOPED_TRACE(testing::Message() << silence << " samples of silence before the tone");
-    ToneSpec spec;
-    spec.frequencyHz = MidiHz(16);  // E0
-    spec.vibratoCents = 30.0;
-    const std::vector<float> out = CorrectedUnder(lower, size_t(2.5 * kRangeRate), [&](size_t frames) {
-      spec.frames = frames - silence;
-      return Concatenate({Silence(silence), HarmonicTone(spec)});
-    });
-    const std::vector<float> tone(out.begin() + long(silence), out.end());
-    const Steadiness at = SteadinessOn(tone, MidiHz(16));
-    EXPECT_EQ(at.beyond5, 0) << "worst " << at.worst << " cents";
-    EXPECT_LE(at.worst, 3.0);
+  const struct {
+    const RangeRow& range;
+    int note;
+    bool sampled;  // a sampled sawtooth; else band-limited
+    std::vector<size_t> silences;
+  } rows[] = {{kRanges[3], 16, false, {0, 163, 485, 1014}}, {kRanges[3], 38, false, {0, 485}},
+              {kRanges[1], 38, false, {0, 485}},            {kRanges[0], 38, false, {0, 485}},
+              {kRanges[1], 38, true, {0, 485}},             {kRanges[0], 38, true, {0, 485}},
+              {kRanges[2], 52, false, {0, 485}},            {kRanges[4], 64, false, {0, 485}}};
+  for (const auto& row : rows) {
+    for (const size_t silence : row.silences) {
+      SCOPED_TRACE(testing::Message() << (row.sampled ? "a sampled" : "a band-limited") << " sawtooth on note "
+                                      << row.note << " under " << row.range.name << " after " << silence
+                                      << " samples of silence");
+      ToneSpec spec;
+      spec.frequencyHz = MidiHz(row.note);
+      spec.vibratoCents = 30.0;
+      const std::vector<float> out = CorrectedUnder(row.range, size_t(2.5 * kRangeRate), [&](size_t frames) {
+        spec.frames = frames - silence;
+        return Concatenate({Silence(silence), row.sampled ? SampledSawtooth(spec) : HarmonicTone(spec)});
+      });
+      const std::vector<float> tone(out.begin() + long(silence), out.end());
+      const Steadiness at = SteadinessOn(tone, MidiHz(row.note));
+      EXPECT_EQ(at.beyond5, 0) << "worst " << at.worst << " cents";
+      EXPECT_LE(at.worst, 3.0);
+    }
   }
 }
 

@@ -87,6 +87,21 @@ inline std::vector<float> SampledSawtooth(double hertz, size_t frames) {
   return wave;
 }
 
+// The same, as `spec` describes it: its pitch, with its vibrato, over its frames at kRangeRate.
+inline std::vector<float> SampledSawtooth(const ToneSpec& spec) {
+  std::vector<float> wave(spec.frames);
+  double phase = 0.0;
+  for (size_t i = 0; i < spec.frames; ++i) {
+    wave[i] = float(0.3 * (2.0 * phase - 1.0));
+    const double t = double(i) / double(kRangeRate);
+    const double hertz =
+        spec.frequencyHz * std::exp2(spec.vibratoCents / 1200.0 * std::sin(2.0 * M_PI * spec.vibratoRateHz * t));
+    phase += hertz / double(kRangeRate);
+    phase -= std::floor(phase);
+  }
+  return wave;
+}
+
 // How far a corrected output strays from its note (or, with `nearestNote`, from the nearest note
 // of A 440 Hz's chromatic scale), read in windows of three periods of `noteHz` a hop of 256 samples
 // apart from 0.3 s to the end: frames beyond 3 and 5 cents, and the worst. Windows of
