@@ -331,7 +331,7 @@ FramePeriod::Periodicity FramePeriod::RepeatNear(float hertz, int32_t span) cons
   // A period the frame cannot hold (or no pitch at all) has no correlation.
   if (!(hertz > 0.0f) || !(sampleRate / hertz < float(windowLength))) return Periodicity{hertz, none};
   const int32_t start = int32_t(sampleRate / hertz + 0.5f);
-  span = std::min(kSpanLimit, span);
+  span = std::max(1, std::min(kSpanLimit, span));  // a rate of a few hundred hertz leaves a span of 0
   if (start - span < 2 || start + span + 1 >= windowLength) return Periodicity{hertz, none};
   Climb climb;
   if (!ClimbFrom(start, span, climb)) return Periodicity{hertz, 0.0f, false};

@@ -25,7 +25,6 @@ void MarkPlacement::Allocate(int32_t capacity) { samples.Assign(size_t(capacity)
 void MarkPlacement::Free() { samples.Assign(0); }
 
 const float* MarkPlacement::Samples(const AnalysedInput& input, int64_t from, int32_t count) {
-  count = std::min(count, int32_t(samples.size()));
   const int32_t index = int32_t(from % input.length);
   if (input.channel <= 1 && index + count <= input.length) return input.rings[input.channel] + index;
   input.Copy(index, count, samples.data());
@@ -39,6 +38,9 @@ double MarkPlacement::VoiceInterval(const AnalysedInput& input, double mark, flo
   const int32_t lag0 = int32_t(period + 0.5f);
   const int32_t count = std::max(kIntervalSamples, lag0);
   const int32_t span = std::max(2, int32_t(kIntervalSpan * period));
+  // At rates of a few hundred hertz a mark's run can be longer than the runs the engine keeps, and
+  // a period read of a few samples leaves no lags to compare below it.
+  if (count + lag0 + span + 6 > Capacity() || lag0 - span < 3) return 0.0;
   const float* x = Samples(input, int64_t(mark) - count / 2, count + lag0 + span + 6);
   // Five lags at a time, about the best so far, until the best lies inside them. The walk keeps
   // the way it first took: on a plateau (a long period of a smooth voice at a high rate) the same
@@ -74,6 +76,7 @@ double MarkPlacement::SharpestEdgeNear(const AnalysedInput& input, double mark, 
   const int32_t lag = int32_t(interval + 0.5);
   const int32_t count = std::max(kIntervalSamples, int32_t(period + 0.5f));
   const int64_t from = int64_t(mark) - count / 2;
+  if (count + lag + 1 > Capacity()) return mark;
   const float* y = Samples(input, from - lag, count + lag + 1) + lag;  // the cycle around `mark`
   const float* x = y - lag;                                           // the cycle before it
   const float middle = 0.5f * float(count);

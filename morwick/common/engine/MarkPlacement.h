@@ -46,9 +46,10 @@ class MarkPlacement {
   double SharpestEdgeNear(const AnalysedInput& input, double mark, double interval, float period);
 
  private:
-  // `count` samples of the channel analysed from absolute position `from`: in the ring itself
-  // where the run lies in one channel without wrapping, else copied into `samples`.
+  // `count` samples (at most Capacity()) of the channel analysed from absolute position `from`: in
+  // the ring itself where the run lies in one channel without wrapping, else copied into `samples`.
   const float* Samples(const AnalysedInput& input, int64_t from, int32_t count);
+  int32_t Capacity() const { return int32_t(samples.size()); }
 
   ZZeroedArray<float> samples;  // capacity: the run read around a mark, summed or across the ring's end
 };

@@ -17,8 +17,10 @@ namespace {
 
 using tarvo::PsolaClass;
 using tarvo::test::CentsBetween;
+using tarvo::test::GlidingTone;
 using tarvo::test::HarmonicTone;
 using tarvo::test::ToneSpec;
+using tarvo::test::WhiteNoise;
 using namespace tarvo::test::ranges;
 
 enum class Outcome { kCorrected, kAsSung };
@@ -144,3 +146,42 @@ TEST(PsolaClassEdges, TonesAtTheEdgesComeOutNoLouderAndOnTheirNoteOrAsSung) {
   }
 }
 
+// At rates of a few hundred hertz a range's spans shrink to nothing and a mark's runs outgrow the
+// runs the engine keeps: the climb past the range's bottom divided by a span of 0 (Upper Register
+// below 3.4 kHz), and a mark's interval was compared over samples past the end of its buffer, or
+// before its start. A breathy glide across each range's bottom, corrected and transposed, runs
+// within the engine's buffers at such rates, and its output stays a number.
+TEST(PsolaClassEdges, AtRatesOfAFewHundredHertzEveryRangeRunsWithinItsBuffers) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  for (const float rate : {100.0f, 300.0f, 1000.0f, 3000.0f}) {
+    for (const RangeRow& range : kRanges) {
+      SCOPED_TRACE(testing::Message() << range.name << " at " << rate << " Hz");
+      const int block = std::max(1, int(rate * 0.0116f + 0.5f));
+      PsolaClass engine;
+      ASSERT_TRUE(engine.SetSampleRateAndBlockSize(rate, block));
+      engine.SetPitchRange(range.lowHz, range.highHz);
+      engine.SetScale(chromatic, 11);
+      engine.SetCorrectionTime(0.0f);
+      engine.SetCorrectionEnabled(true);
+      engine.SetTransposeEnabled(true);
+      engine.SetPitchShift(7.0f / 12.0f);
+      // A glide across the range's bottom, with a breath over it.
+      ToneSpec spec;
+      spec.frequencyHz = std::min(double(range.lowHz) * 0.9, rate / 8.0);
+      spec.sampleRate = rate;
+      spec.frames = size_t(engine.GetLatency()) + size_t(3.0f * rate) + size_t(block);
+      std::vector<float> tone = GlidingTone(spec, spec.frequencyHz * 1.4, spec.frames / 4, spec.frames / 2);
+      const std::vector<float> breath = WhiteNoise(tone.size(), 0.05, 7);
+      for (size_t i = 0; i < tone.size(); ++i) tone[i] += breath[i];
+      std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+      bool numbers = true;
+      for (size_t b = 0; b + size_t(block) <= tone.size(); b += size_t(block)) {
+        float* inputs[2] = {tone.data() + b, tone.data() + b};
+        float* outputs[2] = {left.data(), right.data()};
+        engine.Process(inputs, outputs, block);
+        for (const float x : left) numbers = numbers && std::isfinite(x);
+      }
+      EXPECT_TRUE(numbers);
+    }
+  }
+}
