@@ -1,7 +1,8 @@
 // The engine's arithmetic kernels, pure functions over runs of samples, vectorised where the
 // processor allows and then equal to their scalar form but for float rounding: a sum of products in
-// lanes, the first largest value, how well one run of samples repeats another, where two runs change
-// fastest together, a grain read about its centre, and the peak between samples of a curve.
+// lanes, the first largest value, a sum, how well one run of samples repeats another, where two runs
+// change fastest together, a grain read at its own pace or about its centre, and the peak between
+// samples of a curve.
 //
 // Thread rule: pure functions of their arguments; any thread.
 #pragma once
@@ -201,6 +202,35 @@ inline ChangeMoments JointChangeMoments(const float* x, const float* y, int32_t 
     square += change * place * place;
   }
   return ChangeMoments{weight, moment, square};
+}
+
+// Grain samples `from` to `to` - 1 of a grain read at its own pace, each added into `out` (which holds
+// the sample of `from` first): sample k reads the grain between grain[k + offset] and the sample
+// after it, `fraction` (-1 to 1) of the way.
+inline void AddShifted(const float* grain, float* out, int32_t from, int32_t to, int32_t offset, float fraction) {
+  const float* g = grain + offset;
+  int32_t k = from;
+#if defined(__SSE2__)
+  const __m128 a = _mm_set1_ps(fraction);
+  for (; k + 4 <= to; k += 4) {
+    const __m128 here = _mm_loadu_ps(g + k), after = _mm_loadu_ps(g + k + 1);
+    const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(after, here), a));
+    _mm_storeu_ps(out + (k - from), _mm_add_ps(_mm_loadu_ps(out + (k - from)), value));
+  }
+#endif
+  for (; k < to; ++k) out[k - from] = out[k - from] + (g[k] + (g[k + 1] - g[k]) * fraction);
+}
+
+// The sum of `count` values, in kSumLanes lanes.
+inline float SumOf(const float* x, int32_t count) {
+  float sums[kSumLanes] = {};
+  int32_t i = 0;
+  for (; i + kSumLanes <= count; i += kSumLanes)
+    for (int j = 0; j < kSumLanes; ++j) sums[j] += x[i + j];
+  for (; i < count; ++i) sums[0] += x[i];
+  float sum = 0.0f;
+  for (int j = 0; j < kSumLanes; ++j) sum += sums[j];
+  return sum;
 }
 
 // Grain samples `from` to `to` - 1 of a grain read about its centre, each added into `out` (which

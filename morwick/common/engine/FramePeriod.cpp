@@ -64,6 +64,10 @@ const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
 // top note sung with a vibrato of half a semitone stays the range's. Where less than this share of
 // the frame's power lies below that pitch, the frame is checked for a sound above the range.
 const float kMostPower = 0.5f;
+// The sounds above the range looked for reach two octaves past its highest voice.
+const float kOctavesAbove = 4.0f;
+// What a sound repeats with at the nearer whole lag to a period of four samples or more: cos(pi / 4).
+const float kRepeatsAtAWholeLag = 0.70710678f;
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -173,7 +177,7 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   this->lowestPitch = lowestPitch;
   lowestVoice = std::max(kLowestVoice, lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow));
   highestVoice = highestPitch * kSemitoneAbove;
-  mostlyAbove = false;
+  framePower = nullptr;
   lead = std::min(leadCapacity, longestPeriod / 2);
   placementLead = std::min(leadCapacity, std::max(longestPeriod, kRepeatSamples));
   periodicStride = 1;
@@ -220,7 +224,9 @@ void FramePeriod::FindSound() {
 const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, float energy) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   FindSound();
-  mostlyAbove = ShareBelow(highestVoice, power, bins, energy) < kMostPower;
+  framePower = power;
+  framePowerBins = bins;
+  frameEnergy = energy;
   // A voice sung a little outside the range is looked for too, down to the lowest a voice of the
   // range may sing: a range's bottom note sung with a vibrato of half a semitone reaches below the
   // range at each low point, where a search that stopped two coarse lags past the range's longest
@@ -480,9 +486,7 @@ float FramePeriod::ShareBelow(float hertz, const float* power, int32_t bins, flo
   const float fftSize = float(lagStep) * float(transform ? transform->GetSize() : 0);
   if (!(energy > 0.0f) || !(fftSize > 0.0f)) return 1.0f;
   const int32_t last = std::min(bins - 1, int32_t(hertz * fftSize / sampleRate));
-  double below = 0.0;
-  for (int32_t k = 1; k <= last; ++k) below += double(power[k]);
-  below = 2.0 * below + double(power[0]);
+  const double below = 2.0 * double(SumOf(power + 1, std::max(0, last))) + double(power[0]);
   return float(below * double(fftSize) / double(energy));
 }
 
@@ -494,15 +498,26 @@ float FramePeriod::ShareBelow(float hertz, const float* power, int32_t bins, flo
 // fraction of every such period: a voice of the range after none whose pitch lies past the range
 // (a tone without its fundamental flips its odd harmonics there). The fractions are tried from the
 // first past the highest voice up to a quarter of the rate, where a period still spans four
-// samples: at most rate / (4 x pitch) of them, three correlations each.
+// samples: at most rate / (4 x pitch) of them. Each is screened over two of its periods at the
+// whole lags either side of it, where a sound that repeats there reads at least cos(pi / 4) (a
+// period of four samples, half a sample off); only a fraction that passes is compared over the
+// frame's full runs, at three lags about it.
 bool FramePeriod::AboveTheRange(float pitch) const {
   if (!(pitch > 0.0f)) return false;
   if (pitch > highestVoice) return true;
-  if (!mostlyAbove) return false;
+  if (!framePower || !(ShareBelow(highestVoice, framePower, framePowerBins, frameEnergy) < kMostPower)) return false;
   const float period = sampleRate / pitch;
   const int32_t first = std::max(0, soundFrom);
-  for (int32_t k = std::max(2, int32_t(highestVoice / pitch) + 1); float(k) * pitch <= 0.25f * sampleRate; ++k) {
-    const int32_t lag = int32_t(period / float(k) + 0.5f);
+  const int32_t middle = (first + soundTo) / 2;
+  const float top = std::min(0.25f * sampleRate, kOctavesAbove * highestVoice);
+  for (int32_t k = std::max(2, int32_t(highestVoice / pitch) + 1); float(k) * pitch <= top; ++k) {
+    const float fraction = period / float(k);
+    const int32_t shorter = int32_t(fraction), screen = 2 * (shorter + 1);
+    if (middle - screen < first || middle + screen + 1 > soundTo) break;
+    if (std::max(FrameRepeat(middle - screen, shorter, screen), FrameRepeat(middle - screen, shorter + 1, screen)) <
+        kRepeatsAtAWholeLag)
+      continue;
+    const int32_t lag = int32_t(fraction + 0.5f);
     const int32_t count = std::min(RepeatLength(lag + 1), soundTo - first - lag - 1);
     if (count < 2 * lag) break;
     const int32_t from = std::max(first, std::min((windowLength - lag - count) / 2, soundTo - lag - 1 - count));

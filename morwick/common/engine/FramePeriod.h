@@ -90,7 +90,8 @@ class FramePeriod {
   void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch, bool voiceNearTheBottom);
 
   // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the
-  // frame's Hamming-windowed transform), whose samples' squares sum to `energy`. Also kept for Last.
+  // frame's Hamming-windowed transform), whose samples' squares sum to `energy`. Also kept for Last;
+  // `power` must stay as it is until the next Begin.
   const Reading& Read(const float* power, int32_t bins, float energy);
   const Reading& Last() const { return reading; }
 
@@ -209,7 +210,11 @@ class FramePeriod {
   float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch, or a
                                         // semitone for a voice that goes on near it
   float highestVoice = 0.0f;            // Hz: a semitone above the range's highest pitch
-  bool mostlyAbove = false;             // less than kMostPower of the frame's power lies below highestVoice
+  // The frame's linear power over framePowerBins bins, the caller's, and its windowed samples'
+  // squares summed, as Read was handed them; null before Read.
+  const float* framePower = nullptr;
+  int32_t framePowerBins = 0;
+  float frameEnergy = 0.0f;
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---

@@ -1246,12 +1246,27 @@ void PsolaClass::PlaceGrain(const int* channels, int count, int32_t left, int32_
   // each sample into the output ring as it is made, one run of the ring at a time.
   const float half = float(outputLeft);
   const float centre = float(left) + phi;
+  // Read at its own pace (no formant shift), output sample k reads the grain phi - psi on: a whole
+  // number of samples and a fixed fraction of one. The first sample, where that falls before the
+  // grain's first, is carried on from its first two, as the reading about the centre does.
+  const float shift = phi - psi;
+  const int32_t whole = int32_t(std::floor(shift));
+  const float fraction = shift - float(whole);
   for (int n = 0; n < count; ++n) {
     const float* grain = grains[channels[n]].data();
     float* ring = outputRings[channels[n]].data();
     for (int32_t k = 0, index = startOut; k < outputLength;) {
       const int32_t end = k + std::min(outputLength - k, outputRingLength - index);
-      AddResampled(grain, ring + index, k, end, half, formantReading, centre, psi);
+      if (formantReading != 1.0f) {
+        AddResampled(grain, ring + index, k, end, half, formantReading, centre, psi);
+      } else {
+        int32_t from = k;
+        if (from == 0 && whole < 0 && end > 0) {
+          ring[index] += grain[0] + (grain[1] - grain[0]) * shift;
+          from = 1;
+        }
+        AddShifted(grain, ring + index + (from - k), from, end, whole, fraction);
+      }
       k = end;
       index = 0;
     }
@@ -1264,8 +1279,12 @@ void PsolaClass::PlaceGrain(const int* channels, int count, int32_t left, int32_
 // samples sits at d = k - left - phi from the mark, and at u = (d + 0.5) / (left + 0.5) before it,
 // (d + 0.5) / (right + 0.5) after it, so that its angle pi u steps by a constant in each half.
 void PsolaClass::FillGrainWindow(int32_t left, int32_t right, float phi) {
-  const int32_t split = left + (phi > 0.5f ? 1 : 0);  // the first sample at or after the mark
   const double before = M_PI / (double(left) + 0.5), after = M_PI / (double(right) + 0.5);
+  if (left == right) {  // the usual grain: one step all the way
+    FillWindowRun(grainWindow.data(), left + right, (0.5 - double(left) - double(phi)) * before, before);
+    return;
+  }
+  const int32_t split = left + (phi > 0.5f ? 1 : 0);  // the first sample at or after the mark
   FillWindowRun(grainWindow.data(), split, (0.5 - double(left) - double(phi)) * before, before);
   FillWindowRun(grainWindow.data() + split, left + right - split, (double(split - left) + 0.5 - double(phi)) * after,
                 after);
