@@ -54,11 +54,16 @@ const int kSpectrumDecimationLog2 = 2;
 // pitch, which is held to the ceiling (Hz): the spectrum is never read above 2250 Hz.
 const float kTopFrequencyFactor = 1.5f;
 const float kHighestPitchCeiling = 1500.0f;
-// The band holds at least this many harmonics of the range's lowest pitch, as the lowest range's
-// band does of its own (1.5 x 330 / 20 Hz), as far as the top of the engine's own default range
-// (1.5 x 1300 Hz).
+// The engine's own range until the owner sets one, Hz.
+const float kDefaultLowestPitch = 100.0f;
+const float kDefaultHighestPitch = 1300.0f;
+// The band holds at least this many harmonics of the range's lowest pitch: as many as the lowest
+// range's band holds of its own (1.5 x 330 Hz over 20 Hz), the most that leaves that band its own,
+// so that a range from a male voice's lowest notes reads the voice's harmonics to 1807 Hz (from
+// 73 Hz); 22.5 of them, to 1642 Hz, read a deep male voice at a multiple. Never past the band of
+// the engine's own default range.
 const float kLowestHarmonics = 24.75f;
-const float kDefaultTop = 1950.0f;
+const float kDefaultTop = kTopFrequencyFactor * kDefaultHighestPitch;
 
 // Groups of search lanes that cover every candidate.
 const int32_t kSearchGroups =
@@ -82,11 +87,11 @@ PsolaClass::PsolaClass()
       gridSize(0),
       detectedPitch(700.0f),
       detectedPeriod(44100.0f / 700.0f),
-      lowestPitch(100.0f),
-      highestPitch(1300.0f),
+      lowestPitch(kDefaultLowestPitch),
+      highestPitch(kDefaultHighestPitch),
       pitchShift(0.0f),
       pitchFactor(1.0f),
-      topFrequency(1950.0f),
+      topFrequency(kDefaultTop),
       shortestPeriod(0),
       longestPeriod(0),
       period20Hz(0),

@@ -556,7 +556,9 @@ TEST(PsolaClassDetection, ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLa
 // range's pitch: under the preset, and under a range between the presets, where a band of 1.5
 // times 400 Hz read a voice going into a creak at a harmonic on its formant. The first fixture is
 // 1.1 s of an espeak-ng male voice ("-v en+m4 -s 90 -p 35", raw 16-bit little-endian mono at
-// 44.1 kHz); the second is the one falling into creak above.
+// 44.1 kHz); the second is the one falling into creak above. The third, 1.6 s of "-v en+m4 -s 140
+// -p 20", a deeper voice, shows a multiple on the input read-out under "Male" in some 100 blocks
+// where the band holds 22.5 harmonics of 73 Hz instead of 24.75 (1642 Hz instead of 1807).
 TEST(PsolaClassDetection, AMaleVoiceIsReadUnderMaleAtThePitchTheDefaultRangeReads) {
   const struct {
     const char* fixture;
@@ -566,6 +568,7 @@ TEST(PsolaClassDetection, AMaleVoiceIsReadUnderMaleAtThePitchTheDefaultRangeRead
       {"male-voice-into-creak.s16", 73.0f, 494.0f},
       {"male-voice-read-at-its-third.s16", 80.0f, 400.0f},
       {"male-voice-into-creak.s16", 80.0f, 400.0f},
+      {"male-voice-deep-and-slow.s16", 73.0f, 494.0f},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.fixture << " under " << row.lowHz << " to " << row.highHz << " Hz");
@@ -576,7 +579,9 @@ TEST(PsolaClassDetection, AMaleVoiceIsReadUnderMaleAtThePitchTheDefaultRangeRead
     Floats in = voice;
     in.resize((in.size() / kBlock) * kBlock);
     Floats out[2] = {Floats(kBlock), Floats(kBlock)};
-    std::vector<int> multiples;  // blocks whose frame Male reads at 1.8 times Normal's pitch or above
+    // Blocks whose frame Male reads at 1.8 times Normal's pitch or above, and (negative) blocks
+    // whose input read-out, the pitch the correction aims from, shows that.
+    std::vector<int> multiples;
     for (size_t b = 0; b < in.size() / kBlock; ++b) {
       float* inputs[2] = {in.data() + b * kBlock, in.data() + b * kBlock};
       float* outputs[2] = {out[0].data(), out[1].data()};
@@ -585,6 +590,7 @@ TEST(PsolaClassDetection, AMaleVoiceIsReadUnderMaleAtThePitchTheDefaultRangeRead
       if (male->GetFrameVoice(0) > 0.0f && normal->GetFrameVoice(0) > 0.0f &&
           male->GetDetectedPitch() >= 1.8f * normal->GetDetectedPitch())
         multiples.push_back(int(b));
+      if (male->GetInputPitch() >= 1.8f * normal->GetInputPitch()) multiples.push_back(-int(b));
     }
     EXPECT_TRUE(multiples.empty()) << testing::PrintToString(multiples);
   }
