@@ -348,9 +348,7 @@ bool FileReplacement::RefuseWhatIsNoFile(const PathEnd& end) {
 // Another user's FIFO or file in a sticky folder others may write to (MayWriteIntoIn).
 bool FileReplacement::RefuseWhatOthersPlanted(const PathEnd& end) {
   struct stat folder;
-  if (end.systemLink || S_ISCHR(end.status.st_mode) || fstat(fFolder, &folder) != 0 ||
-      MayWriteIntoIn(folder, end.status))
-    return true;
+  if (S_ISCHR(end.status.st_mode) || fstat(fFolder, &folder) != 0 || MayWriteIntoIn(folder, end.status)) return true;
   return Fail(S_ISFIFO(end.status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
 }
 

@@ -92,29 +92,32 @@ bool Refuse(ReplaceError error, int number, const std::string& path, PathEnd& en
   return false;
 }
 
-// Whether the link `name` (opened as `link`) in the folder reached is one of the system's that
-// names no path and stands for a FIFO or a device: its text ("pipe:[N]") names nothing in the
-// folder, and the system, following it, reaches such a file (`reached`).
-bool IsSystemLink(const Walk& walk, const std::string& name, const std::string& text, struct stat& reached) {
-  struct statfs system;
-  if (!walk.rest.empty() || text.empty() || text[0] == '/' || fstatfs(walk.folder.Get(), &system) != 0 ||
-      system.f_type != PROC_SUPER_MAGIC)
-    return false;
-  struct stat named;
-  const std::string first = text.substr(0, text.find('/'));
-  return fstatat(walk.folder.Get(), first.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
-         fstatat(walk.folder.Get(), name.c_str(), &reached, 0) == 0 &&
-         (S_ISFIFO(reached.st_mode) || S_ISCHR(reached.st_mode));
+// The inode of the root of every mount of /proc's file system. Its links (self, thread-self,
+// mounts, net) are ordinary: their text is a name in /proc, which the system follows as text.
+const ino_t kProcRoot = 1;
+
+// Whether a link in a folder of status `folder` on a file system of status `system` is one of the
+// system's links to what a process holds: any link in /proc's file system outside its root
+// (/proc/PID/fd/N, /proc/PID/task/TID/fd/N, cwd, root, exe, map_files/..., ns/...). The system
+// follows such a link to the open file itself, never by its text, which only describes it
+// ("pipe:[123]", "/x.wav (deleted)", "/memfd:x (deleted)", or a path that may since name another
+// file): its text is no path to walk. Told by where the link is, not by what it says.
+bool IsDescriptorLink(const struct statfs& system, const struct stat& folder) {
+  return system.f_type == PROC_SUPER_MAGIC && folder.st_ino != kProcRoot;
 }
 
 // Follows the link `name`, opened as `link` and of status `status`, in the folder reached: checked
-// by the sticky-folder rule and the bound, then its text takes its place among the names to go.
-// True with `end` filled when the link ends the walk (IsSystemLink).
+// by the sticky-folder rule and the bound, then its text takes its place among the names to go. A
+// link to what a process holds (IsDescriptorLink) is refused, wherever the walk meets it. False
+// with `failure` set when the link is refused.
 bool Follow(Walk& walk, const std::string& name, const Descriptor& link, const struct stat& status, PathEnd& end,
             ReplaceFailure& failure) {
   const std::string path = Join(walk.folderPath, name);
   struct stat folder;
-  if (fstat(walk.folder.Get(), &folder) != 0) return Refuse(ReplaceError::kUnreachable, errno, path, end, failure);
+  struct statfs system;
+  if (fstat(walk.folder.Get(), &folder) != 0 || fstatfs(walk.folder.Get(), &system) != 0)
+    return Refuse(ReplaceError::kUnreachable, errno, path, end, failure);
+  if (IsDescriptorLink(system, folder)) return Refuse(ReplaceError::kDescriptorLink, EINVAL, path, end, failure);
   if (!MayFollowIn(folder, status)) return Refuse(ReplaceError::kPlantedLink, EACCES, path, end, failure);
   if (++walk.links > kMostLinks) return Refuse(ReplaceError::kLinkLoop, ELOOP, path, end, failure);
   std::vector<char> text(PATH_MAX);
@@ -122,13 +125,9 @@ bool Follow(Walk& walk, const std::string& name, const Descriptor& link, const s
   // A text that fills the room may have been cut: longer than any path the system takes.
   if (length <= 0 || size_t(length) == text.size())
     return Refuse(ReplaceError::kLinkUnreadable, length < 0 ? errno : ENAMETOOLONG, path, end, failure);
-  const std::string points(text.data(), size_t(length));
-  if (IsSystemLink(walk, name, points, end.status)) {
-    end.exists = end.systemLink = true;
-    return true;
-  }
-  if (!Take(points, walk)) return Refuse(ReplaceError::kUnreachable, errno, "/", end, failure);
-  return false;
+  if (!Take(std::string(text.data(), size_t(length)), walk))
+    return Refuse(ReplaceError::kUnreachable, errno, "/", end, failure);
+  return true;
 }
 
 // What one name did to the walk.
@@ -169,10 +168,7 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end, ReplaceFailure& fa
     if (errno == ENOENT || errno == ENOTDIR) return Stop(ReplaceError::kNoFolder, errno, needing, end, failure);
     return Stop(ReplaceError::kUnreachable, errno, Join(walk.folderPath, name), end, failure);
   }
-  if (S_ISLNK(status.st_mode)) {
-    if (Follow(walk, name, next, status, end, failure)) return End(walk, name, end);
-    return failure ? Step::kStopped : Step::kOn;
-  }
+  if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end, failure) ? Step::kOn : Step::kStopped;
   if (!S_ISDIR(status.st_mode) && (!last || walk.mustBeFolder))
     return Stop(ReplaceError::kNoFolder, ENOTDIR, needing, end, failure);
   if (last) {

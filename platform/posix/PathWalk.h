@@ -11,9 +11,12 @@
 // end. What the walk ends at is then reached through the descriptor of its folder, never by its
 // path again: a link planted on the way after the walk changes nothing.
 //
-// A link of the system's that names no path (/proc/self/fd/N of a pipe says "pipe:[N]") ends the
-// walk at that link when what it stands for is a FIFO or a character device: it is opened through
-// the link.
+// A link in /proc's file system outside its root (/proc/PID/fd/N, which /dev/stdout and /dev/fd/N
+// lead to; /proc/PID/cwd, exe, root, ns/...) stands for what a process holds, not for a name: the
+// system follows it to the open file itself, and its text only describes that ("pipe:[N]",
+// "/x.wav (deleted)", "/memfd:x (deleted)", a path that may name another file by now). Such a link
+// is never followed, wherever the walk meets it: the walk is refused (kDescriptorLink). The links
+// in /proc itself (self, thread-self) are ordinary and followed.
 //
 // Thread rule: any thread; a PathEnd is used by one thread at a time.
 #pragma once
@@ -51,13 +54,12 @@ struct PathEnd {
   std::string folderPath;  // that folder as a path with no symbolic link in it; "" the current folder
   std::string name;        // the last name in it
   // Where the walk ended: the folder path and the name. After a refusal, what it names: the link
-  // refused (kPlantedLink), the path whose folder is missing (kNoFolder), the name that could not
-  // be reached or read.
+  // refused (kPlantedLink, kDescriptorLink), the path whose folder is missing (kNoFolder), the
+  // name that could not be reached or read.
   std::string path;
-  bool exists = false;      // something has the name
-  Descriptor file;          // what has it, opened as it is (O_PATH, a link not followed); none for a system link
-  struct stat status {};    // what it is, a link not followed; for a system link, what the link stands for
-  bool systemLink = false;  // the name is a system link to a FIFO or device that names no path
+  bool exists = false;    // something has the name
+  Descriptor file;        // what has it, opened as it is (O_PATH, a link not followed)
+  struct stat status {};  // what it is, a link not followed
 };
 
 // Links followed before the walk counts as a loop, as the system's own limit.
@@ -67,10 +69,10 @@ const int kMostLinks = 40;
 std::string Join(const std::string& folder, const std::string& name);
 
 // Walks `path` (not empty) as above. False with `failure` set, and `end.path` what it names, when
-// the walk is refused (kPlantedLink, kLinkLoop) or cannot go on (kNoFolder for a missing folder or
-// a name on the way that is not one, kUnreachable, kLinkUnreadable). A missing last name is no
-// failure: `end.exists` is then false. A path that ends in a folder ("x/..", "/") ends with
-// `end.name` "." and the folder's status.
+// the walk is refused (kPlantedLink, kDescriptorLink, kLinkLoop) or cannot go on (kNoFolder for a
+// missing folder or a name on the way that is not one, kUnreachable, kLinkUnreadable). A missing
+// last name is no failure: `end.exists` is then false. A path that ends in a folder ("x/..", "/")
+// ends with `end.name` "." and the folder's status.
 bool WalkPath(const std::string& path, PathEnd& end, ReplaceFailure& failure);
 
 // Whether a symbolic link of status `link` in a folder of status `folder` may be followed, by the

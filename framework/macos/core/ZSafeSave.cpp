@@ -78,8 +78,8 @@ std::string WithReason(const std::string& text, int error) {
   return error == 0 || error == EIO ? text : text + ": " + Why(error) + ".";
 }
 
-// The sentence a refused or failed replacement of `target` raises.
-std::string MessageOf(const ReplaceFailure& failure, const std::string& target) {
+// The sentence a refused or failed replacement of `target` raises, for a save of `given`.
+std::string MessageOf(const ReplaceFailure& failure, const std::string& target, const std::string& given) {
   switch (failure.error) {
     case ReplaceError::kNone:
       return std::string();
@@ -91,6 +91,9 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target) 
       return "The file's symbolic link cannot be read: " + Why(failure.number) + ".";
     case ReplaceError::kLinkLoop:
       return "The file's symbolic links lead round in a loop.";
+    case ReplaceError::kDescriptorLink:
+      return "'" + given + "' is a name of a descriptor (the system's link '" + target +
+             "'), not of a file: a saved file is written by its name, not through a descriptor.";
     case ReplaceError::kFolder:
       return "A folder has that name.";
     case ReplaceError::kNotAFile:
@@ -183,22 +186,22 @@ void ZSafeSave::Write(const boost::shared_ptr<ZFile>& file, const void* bytes, U
   const boost::shared_ptr<ZFiletype> type = file->GetFiletype();
   const std::function<int()> giveType = [&] { return GiveType(save.WritePath(), *type); };
   if (!save.fReplacement.Commit(type ? giveType : nullptr))
-    ZTHROW(-1, Text(MessageOf(save.fReplacement.Failure(), save.fReplacement.Target())));
+    ZTHROW(-1, Text(MessageOf(save.fReplacement.Failure(), save.fReplacement.Target(), save.fPath)));
 }
 
 std::string ZSafeSave::Refusal(const std::string& path) {
   posix::FileReplacement trial;
   trial.Begin(path);
   trial.Abandon();
-  return MessageOf(trial.Failure(), trial.Target());
+  return MessageOf(trial.Failure(), trial.Target(), path);
 }
 
-ZSafeSave::ZSafeSave(const std::string& path) {
-  if (!fReplacement.Begin(path)) ZTHROW(-1, Text(MessageOf(fReplacement.Failure(), fReplacement.Target())));
+ZSafeSave::ZSafeSave(const std::string& path) : fPath(path) {
+  if (!fReplacement.Begin(path)) ZTHROW(-1, Text(MessageOf(fReplacement.Failure(), fReplacement.Target(), fPath)));
 }
 
 void ZSafeSave::Commit() {
-  if (!fReplacement.Commit()) ZTHROW(-1, Text(MessageOf(fReplacement.Failure(), fReplacement.Target())));
+  if (!fReplacement.Commit()) ZTHROW(-1, Text(MessageOf(fReplacement.Failure(), fReplacement.Target(), fPath)));
 }
 
 }  // namespace tarvo

@@ -19,7 +19,9 @@
 // writing data to file", "Unable to close file", "File move operation failed"), each with the
 // reason where one is known ("Error writing data to file: the disk is full."), and those of the
 // refusals and failures the replacement names ("A folder has that name.", "The file is a mount
-// point: nothing can take its place.", ...).
+// point: nothing can take its place.", ...). A name of a descriptor (/dev/stdout, /proc/self/fd/N)
+// is refused with a message that names it as given: a save makes or replaces a file by its name,
+// and a writer that means the descriptor writes through it itself.
 //
 // Thread rule: one thread at a time per object; any number of saves of one name at once, in any
 // number of threads or processes (the last to finish wins). No locks of its own.
@@ -66,6 +68,7 @@ class ZSafeSave {
   void Commit();
 
  private:
+  std::string fPath;  // the name given, as the messages say it
   posix::FileReplacement fReplacement;
 };
 

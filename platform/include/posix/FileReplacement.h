@@ -9,10 +9,14 @@
 // path, its last name, a link inside the target of another link); what the walk ends at is then
 // reached through its folder's descriptor, never by its path again:
 //   a symbolic link         followed to its end (relative to the link's folder), which is written
-//                           as below; the link stays as it is. A link of the system's that names
-//                           no path (/dev/stdout, /proc/self/fd/N of a pipe) leads to what it
-//                           stands for, which is written through it. More than 40 links on the
-//                           way, as the system's own bound, are taken for a loop and refused
+//                           as below; the link stays as it is. More than 40 links on the way, as
+//                           the system's own bound, are taken for a loop and refused
+//   a name of a descriptor  refused: a link in /proc's file system outside /proc itself
+//                           (/proc/PID/fd/N, which /dev/stdout, /dev/fd/N and links to them lead
+//                           to; /proc/PID/cwd, ...) stands for what a process holds open, and its
+//                           text ("pipe:[N]", "/x.wav (deleted)", "/memfd:x (deleted)", a path
+//                           that may name another file by now) is never followed. A replacement
+//                           makes and replaces files by their names, never through a descriptor
 //   an ordinary file, or nothing yet
 //                           the bytes go to a new file beside the target, ".NAME.saving-XXXXXX"
 //                           in the target's folder, made exclusively and held by a lock (flock)
@@ -78,6 +82,7 @@ enum class ReplaceError {
   kUnreachable,        // the name cannot be looked up (error)
   kLinkUnreadable,     // a symbolic link on the way cannot be read (error)
   kLinkLoop,           // the links lead round in a loop
+  kDescriptorLink,     // a link on the way stands for what a process holds open (Target(): the link)
   kFolder,             // a folder has the name
   kNotAFile,           // neither a file, a FIFO nor a character device
   kNotWritable,        // the file may not be written (error)
@@ -122,8 +127,8 @@ class FileReplacement {
   bool Begin(const std::string& path, mode_t newMode = 0666);
   // Whether the bytes go straight to the target (a FIFO or a device) instead of a new file.
   bool InPlace() const { return fInPlace; }
-  // The end of the links, a path with no symbolic link in it; after a refused link (kPlantedLink),
-  // that link; after a missing folder (kNoFolder), a path in it.
+  // The end of the links, a path with no symbolic link in it; after a refused link (kPlantedLink,
+  // kDescriptorLink), that link; after a missing folder (kNoFolder), a path in it.
   const std::string& Target() const { return fTarget; }
   // Where the caller writes: the new file (empty, open here for reading and writing) or the FIFO or
   // device itself (not opened here).

@@ -3,6 +3,7 @@
 // name it.
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <set>
 #include <string>
@@ -159,5 +160,51 @@ TEST(ZSafeSaveTest, EveryWriterRefusesALinkPlantedBeyondTheSaversOwnLinkAndNames
   }
 }
 
-}  // namespace
+// A preset saved as /dev/stdout (a save dialog's answer) used to follow the text of the link that
+// /dev/stdout leads to, /proc/PID/fd/1: with the standard output a file, the file at the path the
+// text read was replaced, and the save said it had saved. Now every writer refuses a name of a
+// descriptor, by /dev/stdout or /proc/self/fd/N, in words that name it as given and say why; the
+// file behind the descriptor is as it was, and nothing is made beside it.
+TEST(ZSafeSaveTest, EveryWriterRefusesANameOfADescriptorInWordsThatNameIt) {
+  const std::function<std::string(const std::string&)> writers[] = {
+      [](const std::string& name) {
+        tarvo::ZSafeSave::Write(tarvo::test::FileAt(name), "new", 3);
+        return std::string("saved");
+      },
+      [](const std::string& name) {
+        tarvo::ZSafeSave save(name);
+        return std::string("begun");
+      },
+      [](const std::string& name) { return tarvo::ZSafeSave::Refusal(name); },
+  };
+  for (const auto& writer : writers) {
+    for (const bool byStandardOutput : {true, false}) {
+      TempFolder folder;
+      const std::string take = folder.Write("take.xml", "earlier");
+      const int descriptor = open(take.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(descriptor, 0);
+      const std::string name = byStandardOutput ? "/dev/stdout" : "/proc/self/fd/" + std::to_string(descriptor);
+      SCOPED_TRACE(name);
+      const std::string said = tarvo::test::AnswerAsUser(geteuid(), getegid(), [&] {
+        if (dup2(descriptor, STDOUT_FILENO) < 0) return std::string("(no standard output)");
+        std::string answer;
+        try {
+          answer = writer(name);
+        } catch (const tarvo::ZException& e) {
+          answer = e.GetMessage().ToStdString();
+        }
+        const std::string own = "/proc/" + std::to_string(getpid()) + "/";
+        if (answer.find(own) != std::string::npos) answer.replace(answer.find(own), own.size(), "/proc/PID/");
+        return answer;
+      });
+      close(descriptor);
+      EXPECT_EQ(said, "'" + name + "' is a name of a descriptor (the system's link '/proc/PID/fd/" +
+                          (byStandardOutput ? std::string("1") : std::to_string(descriptor)) +
+                          "'), not of a file: a saved file is written by its name, not through a descriptor.");
+      EXPECT_EQ(TempFolder::Read(take), "earlier");
+      EXPECT_EQ(TempFolder::Entries(folder.Path()), std::set<std::string>{"take.xml"});
+    }
+  }
+}
 
+}  // namespace
