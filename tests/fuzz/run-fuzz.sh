@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every fuzz harness of a "Fuzz" build folder for SECONDS each, at most PARALLEL at once, and
 # prints each harness's executions and coverage. Each keeps its corpus in BUILD/fuzz/corpus/NAME
-# (seeded from the folders the build lists) and any crash in BUILD/fuzz/findings/NAME.
+# (seeded from the folders the build lists) and any crash in BUILD/fuzz/findings/NAME. An input
+# runs for at most 10 s, or the seconds BUILD/fuzz/NAME.timeout gives, before it counts as a hang.
 #   usage: run-fuzz.sh BUILD [SECONDS] [PARALLEL]
 set -u
 build=$1
@@ -13,9 +14,11 @@ mkdir -p "$fuzz/logs" "$fuzz/findings"
 run_one() {
   name=$1
   mkdir -p "$fuzz/corpus/$name" "$fuzz/findings/$name"
+  timeout=10
+  [ -f "$fuzz/$name.timeout" ] && timeout=$(cat "$fuzz/$name.timeout")
   started=$(date +%s)
   # shellcheck disable=SC2046
-  "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 -artifact_prefix="$fuzz/findings/$name/" "$fuzz/corpus/$name" \
     $(cat "$fuzz/$name.seeds") >"$fuzz/logs/$name.log" 2>&1
   status=$?
