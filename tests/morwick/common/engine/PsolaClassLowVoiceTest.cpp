@@ -37,10 +37,14 @@ TEST(PsolaClassLowVoices, ALowVoiceWithAVibratoIsCorrectedOntoItsNoteWhereverIts
     int note;
     bool sampled;  // a sampled sawtooth; else band-limited
     std::vector<size_t> silences;
-  } rows[] = {{kRanges[3], 16, false, {0, 163, 485, 1014}}, {kRanges[3], 38, false, {0, 485}},
-              {kRanges[1], 38, false, {0, 485}},            {kRanges[0], 38, false, {0, 485}},
-              {kRanges[1], 38, true, {0, 485}},             {kRanges[0], 38, true, {0, 485}},
-              {kRanges[2], 52, false, {0, 485}},            {kRanges[4], 64, false, {0, 485}}};
+  } rows[] = {{kRanges[3], 16, false, {0, 163, 485, 1014}},
+              {kRanges[3], 38, false, {0, 485}},
+              {kRanges[1], 38, false, {0, 485}},
+              {kRanges[0], 38, false, {0, 485}},
+              {kRanges[1], 38, true, {0, 485}},
+              {kRanges[0], 38, true, {0, 485}},
+              {kRanges[2], 52, false, {0, 485}},
+              {kRanges[4], 64, false, {0, 485}}};
   for (const auto& row : rows) {
     for (const size_t silence : row.silences) {
       SCOPED_TRACE(testing::Message() << (row.sampled ? "a sampled" : "a band-limited") << " sawtooth on note "
@@ -116,40 +120,42 @@ TEST(PsolaClassLowVoices, AToneBelowTheLowestRangesBottomNoteIsNoVoiceOfIt) {
 }
 
 // At 8 kHz a block is 93 samples and the upper register's frames hold little more than two of
-// its lowest periods: E4 is placed over a run reaching back before the frame and read about 100
-// samples early, and entered there it stood before the frame ahead of it. Every frame stands after
-// the one before it, at every rate, and E4 with a vibrato of 30 cents, corrected at once at 8 kHz,
-// keeps within 5 cents of its note.
+// its lowest periods: its bottom notes are placed over a run reaching back before the frame and
+// read up to about 100 samples early, and entered there a frame stood before the frame ahead of it
+// (G4 with a vibrato, 18 frames of 200). Every frame stands after the one before it, at every
+// rate, and E4 with a vibrato of 30 cents, corrected at once at 8 kHz, keeps within 5 cents of its
+// note.
 TEST(PsolaClassLowVoices, ABottomNoteIsEnteredInOrderAtEveryRateAndCorrectedAtEightKilohertz) {
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   std::vector<float> eightKilohertz;
-  for (const float rate : {8000.0f, 44100.0f, 48000.0f, 96000.0f}) {
-    SCOPED_TRACE(testing::Message() << rate << " Hz");
-    const int block = int(rate * 0.0116f + 0.5f);  // the bay's
-    PsolaClass engine;
-    ASSERT_TRUE(engine.SetSampleRateAndBlockSize(rate, block));
-    engine.SetPitchRange(330.0f, 1500.0f);
-    engine.SetScale(chromatic, 11);
-    engine.SetCorrectionTime(0.0f);
-    engine.SetCorrectionEnabled(true);
-    ToneSpec spec;
-    spec.frequencyHz = MidiHz(64);
-    spec.sampleRate = rate;
-    spec.vibratoCents = 30.0;
-    spec.frames = size_t(engine.GetLatency()) + size_t(2.0 * rate);
-    std::vector<float> tone = HarmonicTone(spec);
-    tone.resize(tone.size() / size_t(block) * size_t(block));
-    std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
-    int backwards = 0;
-    for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
-      float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
-      float* outputs[2] = {out.data() + b * size_t(block), right.data()};
-      engine.Process(inputs, outputs, block);
-      backwards += b > 0 && !(engine.GetFramePosition(0) > engine.GetFramePosition(1));
+  for (const float rate : {8000.0f, 44100.0f, 48000.0f, 96000.0f})
+    for (const int note : {64, 67}) {  // E4, G4
+      SCOPED_TRACE(testing::Message() << "note " << note << " at " << rate << " Hz");
+      const int block = int(rate * 0.0116f + 0.5f);  // the bay's
+      PsolaClass engine;
+      ASSERT_TRUE(engine.SetSampleRateAndBlockSize(rate, block));
+      engine.SetPitchRange(330.0f, 1500.0f);
+      engine.SetScale(chromatic, 11);
+      engine.SetCorrectionTime(0.0f);
+      engine.SetCorrectionEnabled(true);
+      ToneSpec spec;
+      spec.frequencyHz = MidiHz(note);
+      spec.sampleRate = rate;
+      spec.vibratoCents = 30.0;
+      spec.frames = size_t(engine.GetLatency()) + size_t(2.0 * rate);
+      std::vector<float> tone = HarmonicTone(spec);
+      tone.resize(tone.size() / size_t(block) * size_t(block));
+      std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
+      int backwards = 0;
+      for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
+        float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
+        float* outputs[2] = {out.data() + b * size_t(block), right.data()};
+        engine.Process(inputs, outputs, block);
+        backwards += b > 0 && !(engine.GetFramePosition(0) > engine.GetFramePosition(1));
+      }
+      EXPECT_EQ(backwards, 0) << "frames entered before the frame ahead of them";
+      if (rate == 8000.0f && note == 64) eightKilohertz.assign(out.begin() + engine.GetLatency(), out.end());
     }
-    EXPECT_EQ(backwards, 0) << "frames entered before the frame ahead of them";
-    if (rate == 8000.0f) eightKilohertz.assign(out.begin() + engine.GetLatency(), out.end());
-  }
   const float rate = 8000.0f;
   tarvo::test::PitchTrackerSettings settings;
   settings.minHz = 200.0;
