@@ -62,10 +62,11 @@ const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
 const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
 // A voice of the range lies no higher than a semitone above its highest pitch (kSemitoneAbove): the
 // top note sung with a vibrato of half a semitone stays the range's. Where less than this share of
-// the frame's power lies below that pitch, the frame is checked for a sound above the range.
+// the frame's power lies below that pitch, the frame is checked for a sound above the range. A
+// voice of the range holds most of its power there, and a sound above the range hardly any, so the
+// share only spares a voice's frames the search: without it the default range's voices cost a
+// fifth more.
 const float kMostPower = 0.5f;
-// The sounds above the range looked for reach two octaves past its highest voice.
-const float kOctavesAbove = 4.0f;
 // What a sound repeats with at the nearer whole lag to a period of four samples or more: cos(pi / 4).
 const float kRepeatsAtAWholeLag = 0.70710678f;
 // A frame that correlates less than this with itself one period read later (or two or three of
@@ -433,11 +434,10 @@ bool FramePeriod::PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int
 // towards the tone's own period of 154, and was corrected by up to 98 cents.
 bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
   const float period = sampleRate / repeat.pitch;
-  const auto voiced = [&](float lag, float correlation) { return RepeatsAsAVoice(lag, correlation); };
   // A climb still rising at the end of its span found no period near the reading, and its
   // multiples are no voice's either.
   if (!repeat.peaked) return false;
-  if (voiced(period, repeat.correlation)) return true;
+  if (RepeatsAsAVoice(period, repeat.correlation)) return true;
   for (int32_t multiple = 2; multiple <= 3; ++multiple) {
     const int32_t lag = int32_t(float(multiple) * period + 0.5f);
     const int32_t first = std::max(0, soundFrom);
@@ -450,7 +450,7 @@ bool FramePeriod::VoiceRepeats(Periodicity repeat) const {
       near[k] = FrameRepeat(from, at, count);
     }
     for (int32_t k = 1; k <= 3; ++k)
-      if (near[k] >= near[k - 1] && near[k] >= near[k + 1] && voiced(float(lag - 2 + k), near[k])) return true;
+      if (near[k] >= near[k - 1] && near[k] >= near[k + 1] && RepeatsAsAVoice(float(lag - 2 + k), near[k])) return true;
   }
   return false;
 }
@@ -509,7 +509,7 @@ bool FramePeriod::AboveTheRange(float pitch) const {
   const float period = sampleRate / pitch;
   const int32_t first = std::max(0, soundFrom);
   const int32_t middle = (first + soundTo) / 2;
-  const float top = std::min(0.25f * sampleRate, kOctavesAbove * highestVoice);
+  const float top = 0.25f * sampleRate;
   for (int32_t k = std::max(2, int32_t(highestVoice / pitch) + 1); float(k) * pitch <= top; ++k) {
     const float fraction = period / float(k);
     const int32_t shorter = int32_t(fraction), screen = 2 * (shorter + 1);

@@ -878,8 +878,8 @@ int32_t PsolaClass::BestCandidate() const { return FirstLargest(candidateScores.
 // The frame's position is the centre of the analysed frame less one block, on the scale of the
 // pitch marks (samples), moved to where its pitch was read where that was not the frame's middle,
 // by less than half a block: the frames a block apart then keep their order, as the history
-// lookup walks them (at 8 kHz a block is 93 samples, and E4 under "Upper Register" is read some
-// 100 samples early, before the frame ahead of it).
+// lookup walks them (at 8 kHz a block is 93 samples, and the bottom notes of "Upper Register" are
+// read up to some 100 samples early, before the frame ahead of it).
 void PsolaClass::RecordFrame(float voicing, float voice, float readAt) {
   const float most = 0.5f * float(blockSize - 1);
   readAt = std::max(-most, std::min(most, readAt));

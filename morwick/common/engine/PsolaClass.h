@@ -362,7 +362,7 @@ class PsolaClass {
   MarkStep lastStep{};              // the step StepFrom found last
   double lastStepMark = -1.0;       // the mark it was found for; none below 0
   int32_t resampledCapacity;    // 2 x grainCapacity + 1: the most output samples of one grain
-  float grainFactor;            // periods per grain
+  float grainFactor;            // a grain's buffers hold this many of the longest period
   int32_t grainReach = 0;       // samples: how far the last grain reached forward of its mark
   int32_t grainReachLimit = 0;  // samples: the most a grain's half may reach, (grainCapacity - 2) / 2
   int64_t silentFrames[2];      // exact zeros at the end of each channel's input so far, samples

@@ -95,7 +95,9 @@ double MeanCents(const std::vector<float>& x, float rate) {
 // the frame's coarse lags happened to peak at: a D7 18 cents flat under "Upper Register" at a
 // quarter and a third of its pitch by turns, its grains a quarter period apart but cut four periods
 // long, and it burst to +11 dB; a 2400 Hz sine was read at a seventh and moved 32 cents sharp, away
-// from its note, and a 2000 Hz sine under "Normal" at a 22nd. Such a tone now passes as sung. A
+// from its note, and a 2000 Hz sine under "Normal" at a 22nd. Such a tone now passes as sung, up
+// to a quarter of the rate: looked for only two octaves above the range's top, tones further up
+// (5600 Hz under "Normal", 1590 Hz under "Lower Register") were still corrected. A
 // bottom note that starts from silence was cut into short grains at the period the silence held
 // and one long grain of its own, which overlapped them: the first block of E0 came out at twice
 // its level. The ranges' top notes, with a vibrato of half a semitone on the default range's, are
@@ -109,6 +111,9 @@ TEST(PsolaClassEdges, TonesAtTheEdgesComeOutNoLouderAndOnTheirNoteOrAsSung) {
       {"D#7 + 17 cents", 4, 44100.0f, 2513.6, true, 0.0, Outcome::kAsSung},
       {"2000 Hz", 0, 44100.0f, 2000.0, false, 0.0, Outcome::kAsSung},
       {"1700 Hz", 0, 48000.0f, 1700.0, true, 0.0, Outcome::kAsSung},
+      {"5600 Hz", 0, 44100.0f, 5600.0, false, 0.0, Outcome::kAsSung},
+      {"2380 Hz", 1, 96000.0f, 2380.0, true, 0.0, Outcome::kAsSung},
+      {"1590 Hz", 3, 44100.0f, 1590.0, false, 0.0, Outcome::kAsSung},
       {"F#6 + 17 cents", 4, 44100.0f, 1494.9, true, 0.0, Outcome::kCorrected},
       {"G6 - 17 cents", 4, 96000.0f, 1552.8, false, 0.0, Outcome::kCorrected},
       {"E6 + 17 cents", 0, 48000.0f, 1331.4, false, 0.0, Outcome::kCorrected},
