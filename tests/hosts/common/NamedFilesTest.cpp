@@ -39,8 +39,8 @@ std::string Said(const NamedFiles& files) {
   return "no clash";
 }
 
-std::string Checked(const std::vector<Named>& names) {
-  NamedFiles files;
+// Hands `files` each name in its role.
+void Name(NamedFiles& files, const std::vector<Named>& names) {
   for (const Named& named : names) {
     if (named.picture)
       files.Picture(named.role, named.name);
@@ -49,6 +49,11 @@ std::string Checked(const std::vector<Named>& names) {
     else
       files.Input(named.role, named.name);
   }
+}
+
+std::string Checked(const std::vector<Named>& names) {
+  NamedFiles files;
+  Name(files, names);
   return Said(files);
 }
 
@@ -265,14 +270,7 @@ TEST(NamedFilesTest, ANameOfADescriptorClashesAsWhatItRefersTo) {
   for (const Row& row : rows) {
     NamedFiles files;
     files.SetStandardStreams(row.input, row.output);
-    for (const Named& named : row.names) {
-      if (named.picture)
-        files.Picture(named.role, named.name);
-      else if (named.output)
-        files.Output(named.role, named.name);
-      else
-        files.Input(named.role, named.name);
-    }
+    Name(files, row.names);
     EXPECT_EQ(Said(files), row.says) << row.what;
   }
   for (int descriptor : {ends[0], ends[1], apart[0], apart[1], memory, memoryAgain, removed, removedAgain, onIn})

@@ -282,6 +282,25 @@ TEST_F(OutputFileTest, AFileWithOtherNamesIsWrittenUnderTheNameGivenAndTheOtherK
   EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"out.wav", "other name.wav"}));
 }
 
+// The process's standard output on `descriptor` for the object's life, then back on its own.
+class StandardOutputOn {
+ public:
+  explicit StandardOutputOn(int descriptor) : saved(dup(STDOUT_FILENO)) {
+    moved = saved >= 0 && dup2(descriptor, STDOUT_FILENO) == STDOUT_FILENO;
+  }
+  ~StandardOutputOn() {
+    if (saved < 0) return;
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+  }
+  StandardOutputOn(const StandardOutputOn&) = delete;
+  StandardOutputOn& operator=(const StandardOutputOn&) = delete;
+  bool moved = false;
+
+ private:
+  int saved;
+};
+
 // /dev/stdout, /dev/fd/N and a shell's >(...) (/proc/self/fd/N) of a pipe used to be refused ("the
 // folder '/proc/self/fd' takes no new file"): the link's text, "pipe:[N]", names no file. Now a
 // name that leads to a pipe or a device is written through it as the bytes come, as "-" is, and the
@@ -304,17 +323,15 @@ TEST_F(OutputFileTest, ALinkOfTheSystemsToAPipeTheProgramHoldsIsWrittenThroughIt
     EXPECT_EQ(std::string(bytes, 4), "RIFF");
   }
   // The standard output itself, whatever it is here: the test's own.
-  const int saved = dup(STDOUT_FILENO);
-  ASSERT_EQ(dup2(pipe.write, STDOUT_FILENO), STDOUT_FILENO);
   bool onStandardOutput = false;
   {
+    StandardOutputOn redirected(pipe.write);
+    ASSERT_TRUE(redirected.moved);
     OutputFile output("/dev/stdout", standardOutput);
     onStandardOutput = output.IsOnStandardOutput();
     output.Write("WAVE", 4);
     output.Commit();
   }
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
   EXPECT_TRUE(onStandardOutput);
   char bytes[4] = {};
   ASSERT_EQ(::read(pipe.read, bytes, 4), 4);
@@ -387,17 +404,17 @@ TEST_F(OutputFileTest, ANameOfADescriptorIsWrittenThroughItWhateverItRefersTo) {
     return status;
   }();
   const int file = open(named.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  const int saved = dup(STDOUT_FILENO);
-  ASSERT_EQ(dup2(file, STDOUT_FILENO), STDOUT_FILENO);
   bool onStandardOutput = false;
-  for (const std::string& name : {std::string("/dev/stdout"), folder / "to-stdout"}) {
-    OutputFile output(name, standardOutput);
-    onStandardOutput = output.IsOnStandardOutput();
-    output.Write("WAVE", 4);
-    output.Commit();
+  {
+    StandardOutputOn redirected(file);
+    ASSERT_TRUE(redirected.moved);
+    for (const std::string& name : {std::string("/dev/stdout"), folder / "to-stdout"}) {
+      OutputFile output(name, standardOutput);
+      onStandardOutput = output.IsOnStandardOutput();
+      output.Write("WAVE", 4);
+      output.Commit();
+    }
   }
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
   close(file);
   EXPECT_TRUE(onStandardOutput);
   EXPECT_EQ(TempFolder::Read(named), "WAVEWAVE");
