@@ -1295,48 +1295,6 @@ void PsolaClass::FillGrainWindow(int32_t left, int32_t right, float phi) {
                 after);
 }
 
-// `count` weights from the angle `first` on, `step` apart. With c = cos(angle), cos(3 angle) =
-// 4c^3 - 3c and the window is 0.5 + 0.75c - 0.25c^3: one cosine per sample, and the cosines come
-// from rotating (cos, sin) pairs in double precision, which stays within a few units of the last
-// place of double over any grain, far below the single-precision result. kWindowLanes pairs, each
-// kWindowLanes samples apart, rotate side by side in pairs of doubles, so the rotations neither
-// wait on each other nor leave the vector registers.
-void PsolaClass::FillWindowRun(float* weights, int32_t count, double first, double step) {
-  typedef double Pair __attribute__((vector_size(16)));
-  const int kPairs = kWindowLanes / 2;
-  const double stepCos = std::cos(step), stepSin = std::sin(step);
-  double laneCos[kWindowLanes], laneSin[kWindowLanes];
-  laneCos[0] = std::cos(first);
-  laneSin[0] = std::sin(first);
-  for (int lane = 1; lane < kWindowLanes; ++lane) {
-    laneCos[lane] = laneCos[lane - 1] * stepCos - laneSin[lane - 1] * stepSin;
-    laneSin[lane] = laneSin[lane - 1] * stepCos + laneCos[lane - 1] * stepSin;
-  }
-  Pair cosines[kPairs], sines[kPairs];
-  for (int p = 0; p < kPairs; ++p) {
-    cosines[p] = Pair{laneCos[2 * p], laneCos[2 * p + 1]};
-    sines[p] = Pair{laneSin[2 * p], laneSin[2 * p + 1]};
-  }
-  const double turn = double(kWindowLanes) * step;
-  const Pair turnCos = Pair{1.0, 1.0} * std::cos(turn), turnSin = Pair{1.0, 1.0} * std::sin(turn);
-  const Pair half = {0.5, 0.5}, threeQuarters = {0.75, 0.75}, quarter = {0.25, 0.25};
-  int32_t k = 0;
-  for (; k + kWindowLanes <= count; k += kWindowLanes) {
-    for (int p = 0; p < kPairs; ++p) {
-      const Pair c = cosines[p];
-      const Pair w = half + threeQuarters * c - quarter * (c * c * c);
-      weights[k + 2 * p] = float(w[0]);
-      weights[k + 2 * p + 1] = float(w[1]);
-      cosines[p] = c * turnCos - sines[p] * turnSin;
-      sines[p] = sines[p] * turnCos + c * turnSin;
-    }
-  }
-  for (int lane = 0; k < count; ++k, ++lane) {
-    const double c = cosines[lane / 2][lane % 2];
-    weights[k] = float(0.5 + 0.75 * c - 0.25 * (c * c * c));
-  }
-}
-
 int32_t PsolaClass::FrameIndex(int framesBack) const {
   int32_t index = (newestFrame - 1 - framesBack) % historyLength;
   if (index < 0) index += historyLength;

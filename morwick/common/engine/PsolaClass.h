@@ -57,8 +57,6 @@ class PsolaClass {
   // The search reads two neighbouring lanes at once from a table of bin pairs of these kinds.
   static constexpr int32_t kLanePairs = kSearchLanes / 2;
   static constexpr int32_t kPairKinds = 4;
-  // The grain window is computed along this many independent rotations.
-  static constexpr int kWindowLanes = 8;
 
   // 44100 Hz, 512-frame blocks, range 100 to 1300 Hz, reference 440 Hz, the major scale, 0.2 s
   // correction time, correction and transposition off. Nothing is sized until Allocate.
@@ -261,7 +259,6 @@ class PsolaClass {
   // The grain window weights of a grain of halves `left` and `right` whose mark lies `phi` past a
   // sample.
   void FillGrainWindow(int32_t left, int32_t right, float phi);
-  static void FillWindowRun(float* weights, int32_t count, double first, double step);
   HistoryPoint Locate(double position) const;
   // The input rings as the reading takes them, with the channel analysed.
   AnalysedInput Analysed() const;
