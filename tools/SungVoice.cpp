@@ -24,6 +24,11 @@ constexpr double kLegatoDip = 0.55; // level between legato notes, relative to t
 constexpr double kVowelChange = 0.08;  // seconds
 constexpr double kVibratoOnset = 0.25; // seconds for the vibrato to grow to full depth
 constexpr double kBreathLevel = 0.35;  // breath noise gain: about 30 dB below the voice
+// The breath is the singer's and does not follow the vowel: where a vowel's formants leave the
+// voice weak it is breathier, but its power stays at most this share of the voice's (10 dB below).
+// Without a bound, /u/ above C6 was more breath than voice (5 dB more on E6) and no tracker read
+// its pitch.
+constexpr double kMostBreath = 0.31622777;  // amplitude ratio, -10 dB
 constexpr double kPeak = 0.708;     // -3 dB full scale
 
 // A rise from 0 to 1 over [0, 1] with level ends, so that glides and fades start and stop gently.
@@ -118,6 +123,24 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
   const double highPass = std::exp(-2.0 * kPi * 1200.0 / sampleRate);
   const double lowPass = std::exp(-2.0 * kPi * 6000.0 / sampleRate);
   double lastNoise = 0.0, highPassed = 0.0, breath = 0.0;
+  // The breath's RMS for that of the white noise (uniform, variance 1/3): the filters' impulse
+  // response squared and summed until it has died away.
+  double responseSquares = 0.0;
+  {
+    double impulse = 1.0, lastImpulse = 0.0, high = 0.0, low = 0.0;
+    for (int n = 0; n < 1 << 16; ++n) {
+      high = highPass * (high + impulse - lastImpulse);
+      lastImpulse = impulse;
+      impulse = 0.0;
+      low = (1.0 - lowPass) * high + lowPass * low;
+      responseSquares += low * low;
+    }
+  }
+  const double breathRms = std::sqrt(responseSquares / 3.0);
+  // The harmonics' gains for the pitch and formants last sung, and their squares summed (twice the
+  // voice's power at full level).
+  std::vector<double> gains;
+  double gainsHz = -1.0, gainsFormants[3] = {0.0, 0.0, 0.0}, gainSquares = 0.0;
 
   for (size_t n = 0; n < frames; ++n) {
     const Controls c = ControlsAt(line, static_cast<double>(n) / sampleRate);
@@ -125,13 +148,23 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
     double sample = 0.0;
     if (c.level > 0.0) {
       // Harmonics up to 7 kHz, each weighted by the source slope and the formant cascade (with
-      // fixed upper formants at 3.3 and 3.9 kHz for the voice's brightness).
+      // fixed upper formants at 3.3 and 3.9 kHz for the voice's brightness). The gains are taken
+      // again only when the pitch or the formants move: a low note holds hundreds of harmonics.
+      if (hz != gainsHz || !std::equal(c.formantsHz, c.formantsHz + 3, gainsFormants)) {
+        gains.clear();
+        gainSquares = 0.0;
+        for (int k = 1; k * hz < 7000.0; ++k) {
+          const double f = k * hz;
+          gains.push_back((1.0 / k) * Resonance(f, c.formantsHz[0], 80) * Resonance(f, c.formantsHz[1], 100) *
+                          Resonance(f, c.formantsHz[2], 120) * Resonance(f, 3300, 250) * Resonance(f, 3900, 300));
+          gainSquares += gains.back() * gains.back();
+        }
+        gainsHz = hz;
+        std::copy(c.formantsHz, c.formantsHz + 3, gainsFormants);
+      }
       const double twoCos = 2.0 * std::cos(phase);
       double before = 0.0, current = std::sin(phase);
-      for (int k = 1; k * hz < 7000.0; ++k) {
-        const double f = k * hz;
-        const double gain = (1.0 / k) * Resonance(f, c.formantsHz[0], 80) * Resonance(f, c.formantsHz[1], 100) *
-                            Resonance(f, c.formantsHz[2], 120) * Resonance(f, 3300, 250) * Resonance(f, 3900, 300);
+      for (const double gain : gains) {
         sample += gain * current;
         const double next = twoCos * current - before;
         before = current;
@@ -145,7 +178,8 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
     highPassed = highPass * (highPassed + white - lastNoise);
     lastNoise = white;
     breath = (1.0 - lowPass) * highPassed + lowPass * breath;
-    voice[n] = sample + kBreathLevel * std::sqrt(c.level) * breath;
+    const double breathLevel = std::min(kBreathLevel, kMostBreath * std::sqrt(0.5 * gainSquares) / breathRms);
+    voice[n] = sample + (c.level > 0.0 ? breathLevel * std::sqrt(c.level) * breath : 0.0);
 
     phase = std::fmod(phase + 2.0 * kPi * hz / sampleRate, 2.0 * kPi);
     vibratoPhase = std::fmod(vibratoPhase + 2.0 * kPi * c.vibratoRateHz / sampleRate, 2.0 * kPi);

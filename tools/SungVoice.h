@@ -6,7 +6,9 @@
 // the pulse's 12 dB less the 6 dB the lips add back) through a cascade of vowel formants, with
 // delayed vibrato, 70 ms glides between legato notes (a note whose predecessor has no rest after
 // it), a scoop into notes after a rest, gentle attacks and releases, and breath noise about 30 dB
-// below the voice. Lead-in, rests and tail are silent.
+// below the voice where its vowel lets it through (the example phrase's notes), and never less
+// than 10 dB below it where the vowel's formants leave it weak (/u/ and /o/ above C6). Lead-in,
+// rests and tail are silent.
 #pragma once
 
 #include <vector>
