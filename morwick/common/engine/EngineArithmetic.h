@@ -222,18 +222,6 @@ inline void AddShifted(const float* grain, float* out, int32_t from, int32_t to,
   for (; k < to; ++k) out[k - from] = out[k - from] + (g[k] + (g[k + 1] - g[k]) * fraction);
 }
 
-// The sum of `count` values, in kSumLanes lanes.
-inline float SumOf(const float* x, int32_t count) {
-  float sums[kSumLanes] = {};
-  int32_t i = 0;
-  for (; i + kSumLanes <= count; i += kSumLanes)
-    for (int j = 0; j < kSumLanes; ++j) sums[j] += x[i + j];
-  for (; i < count; ++i) sums[0] += x[i];
-  float sum = 0.0f;
-  for (int j = 0; j < kSumLanes; ++j) sum += sums[j];
-  return sum;
-}
-
 // Grain samples `from` to `to` - 1 of a grain read about its centre, each added into `out` (which
 // holds the sample of `from` first): sample k reads the grain at x = (k - half) x reading + centre -
 // fraction, between grain[trunc(x)] and the sample after it. Four samples at a time, each lane

@@ -61,14 +61,12 @@ const float kSemitoneAbove = 1.0594631f;        // 2^(1/12)
 const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
 const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
 // A voice of the range lies no higher than a semitone above its highest pitch (kSemitoneAbove): the
-// top note sung with a vibrato of half a semitone stays the range's. Where less than this share of
-// the frame's power lies below that pitch, the frame is checked for a sound above the range. A
-// voice of the range holds most of its power there, and a sound above the range hardly any, so the
-// share only spares a voice's frames the search: without it the default range's voices cost a
-// fifth more.
-const float kMostPower = 0.5f;
-// What a sound repeats with at the nearer whole lag to a period of four samples or more: cos(pi / 4).
-const float kRepeatsAtAWholeLag = 0.70710678f;
+// top note sung with a vibrato of half a semitone stays the range's.
+// A partial holding less than this share of the frame's power is none: what the analysis window
+// leaks from a steady partial a main lobe or more away stays near a tenth of it, while a voice's
+// weakest fundamental holds five times it or more (the engine's singer's /i/ on F#6, whose second
+// harmonic lies on its third formant: 0.5 to 3.5%).
+const float kLeastPartial = 0.001f;
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -156,8 +154,15 @@ void FramePeriod::Free() {
 // The window's autocorrelation comes from its power through the transform the frames' take, taper
 // and all, so that the two are alike wherever the frames' are read: at the lags the searches can
 // reach (half the frame and a few steps past); the others are never read and stay 0.
-void FramePeriod::SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float rate) {
+void FramePeriod::SetWindow(const float* window, const float* power, int32_t bins, int32_t length, float topFrequency,
+                            float rate) {
   if (!transform) return;
+  double sum = 0.0, squares = 0.0;
+  for (int32_t i = 0; i < length; ++i) {
+    sum += double(window[i]);
+    squares += double(window[i]) * double(window[i]);
+  }
+  partialScale = sum > 0.0 ? 2.0 * squares / (sum * sum) : 0.0;
   const float fftSize = float(lagStep) * float(transform->GetSize());
   taperBins = std::min(lagCount, int32_t(double(fftSize * topFrequency / rate) + 0.5) + 1);
   for (int32_t k = 0; k < lagCount; ++k) {
@@ -178,7 +183,7 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   this->lowestPitch = lowestPitch;
   lowestVoice = std::max(kLowestVoice, lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow));
   highestVoice = highestPitch * kSemitoneAbove;
-  framePower = nullptr;
+  frameWindowed = framePower = nullptr;
   lead = std::min(leadCapacity, longestPeriod / 2);
   placementLead = std::min(leadCapacity, std::max(longestPeriod, kRepeatSamples));
   periodicStride = 1;
@@ -222,9 +227,10 @@ void FramePeriod::FindSound() {
 // Noise that changes slowly (room tone, rumble: pink or brown noise) correlates highly at every
 // short lag, so a lag counts only where the frame repeats there far better than it stays
 // alike, on average, over the lags before it (the aperiodicity).
-const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, float energy) {
+const FramePeriod::Reading& FramePeriod::Read(const float* windowed, const float* power, int32_t bins, float energy) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   FindSound();
+  frameWindowed = windowed;
   framePower = power;
   framePowerBins = bins;
   frameEnergy = energy;
@@ -479,53 +485,54 @@ bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
   return past.pitch < lowestVoice * kBelowTheEdge && !(past.correlation < repeat.correlation);
 }
 
-// The power of the bins up to `hertz`, counted on both sides of the spectrum, over the power of the
-// whole windowed frame: the transform is the DFT divided by its size N, so the frame's `energy`
-// (the sum of its windowed samples' squares) is N times the power of all N bins. 1 for a silent frame.
-float FramePeriod::ShareBelow(float hertz, const float* power, int32_t bins, float energy) const {
-  const float fftSize = float(lagStep) * float(transform ? transform->GetSize() : 0);
-  if (!(energy > 0.0f) || !(fftSize > 0.0f)) return 1.0f;
-  const int32_t last = std::min(bins - 1, int32_t(hertz * fftSize / sampleRate));
-  const double below = 2.0 * double(SumOf(power + 1, std::max(0, last))) + double(power[0]);
-  return float(below * double(fftSize) / double(energy));
+// A partial of amplitude A at f gives the windowed frame a transform of A / 2 times the window's
+// sum there, and a power of A^2 / 2 times the sum of the window's squares: its share is
+// partialScale |X(f)|^2 / energy, with X the transform undivided. The engine's bins are the
+// transform divided by its size N, 5.4 Hz apart at 44.1 kHz, far closer than the window's main
+// lobe; the best of the three nearest a frequency is taken. Past the bins the engine computed
+// (above the band's top) the transform is taken at the frequency itself, by the Goertzel
+// recurrence over the windowed frame, in double.
+float FramePeriod::PartialShare(float hertz) const {
+  if (!framePower || !(frameEnergy > 0.0f) || !(hertz > 0.0f) || !(hertz < 0.5f * sampleRate)) return 0.0f;
+  const double fftSize = double(lagStep) * double(transform ? transform->GetSize() : 0);
+  const int32_t bin = int32_t(double(hertz) * fftSize / double(sampleRate) + 0.5);
+  double transformed = 0.0;  // |X(f)|^2
+  if (bin + 1 < framePowerBins) {
+    const float best = std::max({framePower[std::max(0, bin - 1)], framePower[bin], framePower[bin + 1]});
+    transformed = double(best) * fftSize * fftSize;
+  } else {
+    const double turn = 2.0 * std::cos(2.0 * M_PI * double(hertz) / double(sampleRate));
+    double s1 = 0.0, s2 = 0.0;
+    for (int32_t i = 0; i < windowLength; ++i) {
+      const double s0 = double(frameWindowed[i]) + turn * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    transformed = s1 * s1 + s2 * s2 - turn * s1 * s2;
+  }
+  return float(partialScale * transformed / double(frameEnergy));
 }
 
 // The top of the range is where a sound above it is read: the band reaches only half again past
 // the highest pitch, and the frame's coarse lags only its own band, so a tone above both is read
-// at whichever multiple of its period the frame's lags happen to peak at (a 2324 Hz sine under
-// "Upper Register" at a quarter and a third of its pitch by turns, a 2400 Hz one at a seventh) and
-// was corrected from there, away from its note. Such a sound repeats clearly after a whole
-// fraction of every such period: a voice of the range after none whose pitch lies past the range
-// (a tone without its fundamental flips its odd harmonics there). The fractions are tried from the
-// first past the highest voice up to a quarter of the rate, where a period still spans four
-// samples: at most rate / (4 x pitch) of them. Each is screened over two of its periods at the
-// whole lags either side of it, where a sound that repeats there reads at least cos(pi / 4) (a
-// period of four samples, half a sample off); only a fraction that passes is compared over the
-// frame's full runs, at three lags about it.
+// at whatever lag the frame repeats after well enough, most often a whole multiple of its period
+// (a 2324 Hz sine under "Upper Register" at a quarter and a third of its pitch by turns, a 2400 Hz
+// one at a seventh), and was corrected from there, away from its note. A voice of the range holds a
+// partial at its pitch, however weak its fundamental, or, without one, at both its second and third
+// harmonics. A sound above the range read at a subharmonic holds none at the pitch read nor at its
+// multiples within the range, and at most one of the second and third harmonics; nor does a frame
+// read at no subharmonic of its sound at all (seven harmonics on 2486 Hz read at 1300 Hz). A voice
+// read at a subharmonic of itself within the range holds its partial at one of those multiples, and
+// stays a voice. The shares are those of partials, read where they lie whatever the rate, so that
+// a period of a whole number of samples and a half, or of four or five samples at 8 kHz, is decided
+// as any other.
 bool FramePeriod::AboveTheRange(float pitch) const {
   if (!(pitch > 0.0f)) return false;
   if (pitch > highestVoice) return true;
-  if (!framePower || !(ShareBelow(highestVoice, framePower, framePowerBins, frameEnergy) < kMostPower)) return false;
-  const float period = sampleRate / pitch;
-  const int32_t first = std::max(0, soundFrom);
-  const int32_t middle = (first + soundTo) / 2;
-  const float top = 0.25f * sampleRate;
-  for (int32_t k = std::max(2, int32_t(highestVoice / pitch) + 1); float(k) * pitch <= top; ++k) {
-    const float fraction = period / float(k);
-    const int32_t shorter = int32_t(fraction), screen = 2 * (shorter + 1);
-    if (middle - screen < first || middle + screen + 1 > soundTo) break;
-    if (std::max(FrameRepeat(middle - screen, shorter, screen), FrameRepeat(middle - screen, shorter + 1, screen)) <
-        kRepeatsAtAWholeLag)
-      continue;
-    const int32_t lag = int32_t(fraction + 0.5f);
-    const int32_t count = std::min(RepeatLength(lag + 1), soundTo - first - lag - 1);
-    if (count < 2 * lag) break;
-    const int32_t from = std::max(first, std::min((windowLength - lag - count) / 2, soundTo - lag - 1 - count));
-    const float below = FrameRepeat(from, lag - 1, count), here = FrameRepeat(from, lag, count);
-    const float above = FrameRepeat(from, lag + 1, count);
-    if (here >= below && here >= above && VertexThrough(below, here, above, 0.5f).height >= kClearRepeat) return true;
-  }
-  return false;
+  if (!framePower) return false;
+  for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple)
+    if (PartialShare(float(multiple) * pitch) >= kLeastPartial) return false;
+  return !(PartialShare(2.0f * pitch) >= kLeastPartial && PartialShare(3.0f * pitch) >= kLeastPartial);
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {

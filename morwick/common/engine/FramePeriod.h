@@ -75,11 +75,12 @@ class FramePeriod {
   // 2^log2n points. std::bad_alloc leaves it, and a ZException of the DSP toolkit passes on.
   void Allocate(int32_t frameCapacity, int log2n);
   void Free();
-  // The analysis window, of `length` samples, by its linear power over `bins` bins of the FFT, and
+  // The analysis window, its `length` samples and its linear power over `bins` bins of the FFT, and
   // the top of the band (Hz) at `sampleRate`: the window's own autocorrelation corrects the
-  // frame's, and the frame's power is tapered to zero at the band's top. Allocates nothing; a no-op
-  // before Allocate.
-  void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate);
+  // frame's, the frame's power is tapered to zero at the band's top, and the window's sums scale a
+  // partial's share of the frame's power. Allocates nothing; a no-op before Allocate.
+  void SetWindow(const float* window, const float* power, int32_t bins, int32_t length, float topFrequency,
+                 float sampleRate);
   // Where the engine puts the frame's samples: frameCapacity entries.
   float* FrameSamples() { return frameSamples.data() + leadCapacity; }
   // The input the frame was taken from, the frame starting at ring index `frameStart`, after
@@ -90,9 +91,9 @@ class FramePeriod {
   void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch, bool voiceNearTheBottom);
 
   // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the
-  // frame's Hamming-windowed transform), whose samples' squares sum to `energy`. Also kept for Last;
-  // `power` must stay as it is until the next Begin.
-  const Reading& Read(const float* power, int32_t bins, float energy);
+  // transform of `windowed`, the frame times the analysis window), whose samples' squares sum to
+  // `energy`. Also kept for Last; `windowed` and `power` must stay as they are until the next Begin.
+  const Reading& Read(const float* windowed, const float* power, int32_t bins, float energy);
   const Reading& Last() const { return reading; }
 
   // The frame compared with itself one period later, over one run of its sound for every lag:
@@ -113,8 +114,9 @@ class FramePeriod {
   // below it for a voice that goes on from a frame near the lowest pitch.
   bool InRange(float pitch) const { return pitch >= lowestVoice; }
   // Whether a sound read at `pitch` (Hz) lies above the range: the pitch lies more than a semitone
-  // above the range's highest, or the frame, whose power lies mostly above that, repeats clearly
-  // after a whole fraction of its period whose pitch does.
+  // above the range's highest, or the frame holds next to none of its power at the pitch or at its
+  // multiples up to that semitone, and not at both its second and third harmonics either (as a
+  // voice without its fundamental does): the pitch is a subharmonic of a sound above the range.
   bool AboveTheRange(float pitch) const;
   // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
   // below the range: the frame repeats at least as well after a lag from half a semitone to three
@@ -142,9 +144,10 @@ class FramePeriod {
   // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
   // frame holds beyond the lag.
   int32_t RepeatLength(int32_t lag) const;
-  // The share of the frame's power (`energy`, its windowed samples' squares summed) that `power`
-  // holds below `hertz`, over `bins` bins.
-  float ShareBelow(float hertz, const float* power, int32_t bins, float energy) const;
+  // The share of the frame's power that a partial at `hertz` holds: 1 for a frame that is one
+  // sinusoid at that frequency, next to 0 where no partial lies within the window's main lobe of
+  // it; from the frame's power where its bins reach, else from its windowed samples.
+  float PartialShare(float hertz) const;
   // Whether the frame repeats as a voice of the range after `lag`, with `correlation` there.
   bool RepeatsAsAVoice(float lag, float correlation) const;
   // How much worse the frame repeats after `lag` (with `correlation`) than it stays alike, on
@@ -210,11 +213,17 @@ class FramePeriod {
   float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch, or a
                                         // semitone for a voice that goes on near it
   float highestVoice = 0.0f;            // Hz: a semitone above the range's highest pitch
-  // The frame's linear power over framePowerBins bins, the caller's, and its windowed samples'
-  // squares summed, as Read was handed them; null before Read.
+  // The frame times the analysis window (windowLength samples), its linear power over
+  // framePowerBins bins, both the caller's, and its windowed samples' squares summed, as Read was
+  // handed them; null before Read.
+  const float* frameWindowed = nullptr;
   const float* framePower = nullptr;
   int32_t framePowerBins = 0;
   float frameEnergy = 0.0f;
+  // 2 (sum of the window's squares) / (sum of the window)^2: a sinusoid of amplitude A in the frame
+  // has a transform of A / 2 times the window's sum at its frequency, and a power of A^2 / 2 times
+  // the sum of the window's squares.
+  double partialScale = 0.0;
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---

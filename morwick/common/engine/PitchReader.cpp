@@ -92,8 +92,8 @@ void PitchReader::BeginFrame(const CandidateGrid& view) {
   voiceNearTheBottom = false;
 }
 
-float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy) {
-  return frame.Read(power, bins, energy).tonality;
+float PitchReader::ReadPeriod(const float* windowed, const float* power, int32_t bins, float energy) {
+  return frame.Read(windowed, power, bins, energy).tonality;
 }
 
 // The frame's own period is its pitch where the frame clearly repeats after it: a voice's harmonic
@@ -104,8 +104,8 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy) {
 // period, the frame is read on the band. A weak fundamental is read an octave up on the band,
 // where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band
 // reads the pitch, placed at the frame's period near it, and the frame tells a voice from noise.
-// A sound above the range holds no voice of it, whatever multiple of its period the frame was read
-// at: it passes as sung, as a sound below the range does.
+// A sound above the range holds no voice of it, whatever subharmonic of its pitch the frame was
+// read at: it passes as sung, as a sound below the range does.
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   Reading reading = ReadFrame(winner, voicing);
   if (reading.voiced && frame.AboveTheRange(reading.pitch)) reading.voiced = false;
@@ -122,7 +122,11 @@ PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
     return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
   const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
-  const bool voiced = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
+  // The frame's period near the band's reading is the sound's: where it lies above the range, the
+  // band's reading does not (a tone a third of a semitone above "Female" at 8 kHz is read at the
+  // grid's top, within the short frame's main lobe of its own pitch, and repeats at its own period).
+  const bool voiced =
+      frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat) && !frame.AboveTheRange(repeat.pitch);
   // A pitch read on the band at twice the frame's clear period, after which the frame does not
   // repeat itself, is that period's voice read an octave up: the band holds only its harmonics
   // from the second up (a tone without its fundamental, whose odd harmonics turn over at half

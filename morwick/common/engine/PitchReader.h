@@ -82,10 +82,11 @@ class PitchReader {
   // the memory back.
   void Allocate(int32_t frameCapacity, int32_t bins, int log2n);
   void Free();
-  // The engine's analysis window of `length` samples, by its linear power over `bins` bins of the
-  // engine's FFT, the band's top (Hz) and the rate (Hz).
-  void SetWindow(const float* power, int32_t bins, int32_t length, float topFrequency, float sampleRate) {
-    frame.SetWindow(power, bins, length, topFrequency, sampleRate);
+  // The engine's analysis window, its `length` samples and its linear power over `bins` bins of
+  // the engine's FFT, the band's top (Hz) and the rate (Hz).
+  void SetWindow(const float* window, const float* power, int32_t bins, int32_t length, float topFrequency,
+                 float sampleRate) {
+    frame.SetWindow(window, power, bins, length, topFrequency, sampleRate);
   }
   // Takes the view of the grid and frame for the frame about to be read.
   void BeginFrame(const CandidateGrid& view);
@@ -94,10 +95,11 @@ class PitchReader {
   // The input the frame was taken from, from ring index `frameStart` on: the samples before the
   // frame that its comparisons may reach back to are copied from it.
   void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
-  // The frame's own period, read from its linear power over `bins` bins of the engine's FFT (the
-  // windowed frame's squares summing to `energy`), for ReadPitch; answers how periodic the frame
-  // is, as tonality, 0 to 1.
-  float ReadPeriod(const float* power, int32_t bins, float energy);
+  // The frame's own period, read from its linear power over `bins` bins of the engine's FFT, the
+  // transform of `windowed` (the frame times the analysis window, its squares summing to
+  // `energy`), for ReadPitch; answers how periodic the frame is, as tonality, 0 to 1. Both stay as
+  // they are until ReadPitch has read the frame.
+  float ReadPeriod(const float* windowed, const float* power, int32_t bins, float energy);
   // Blends bins low to high of the frame's normalised band into the smoothed band with the
   // frame's voicing as the weight, as the engine blends the scores.
   void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);

@@ -307,7 +307,8 @@ void PsolaClass::FillAnalysisWindow() {
   std::copy(analysisWindow.data(), analysisWindow.data() + windowLength, fft->GetInput());
   const uint32_t bins = uint32_t(BandBins().high + 1);
   PowerSpectrum(bins);
-  reader.SetWindow(powerBuffer->GetData(), int32_t(bins), windowLength, topFrequency, sampleRate);
+  reader.SetWindow(analysisWindow.data(), powerBuffer->GetData(), int32_t(bins), windowLength, topFrequency,
+                   sampleRate);
 }
 
 // The candidate grid: frequencies from the lowest pitch up in 5-cent steps (one single-precision
@@ -639,7 +640,8 @@ void PsolaClass::AnalyzePitch() {
     // The power buffer keeps the frame's linear power: the frame's own period comes from it.
     if (gate > 0.0f) {
       const float energy = frameEnergy * float(windowLength);
-      measured = std::max(measured, reader.ReadPeriod(powerBuffer->GetData(), int32_t(usedBins), energy));
+      measured =
+          std::max(measured, reader.ReadPeriod(fft->GetInput(), powerBuffer->GetData(), int32_t(usedBins), energy));
     }
   }
   tonality = measured * gate;

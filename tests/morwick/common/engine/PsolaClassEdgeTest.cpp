@@ -4,6 +4,7 @@
 // sung, never moved away from its note.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -188,5 +189,108 @@ TEST(PsolaClassEdges, AtRatesOfAFewHundredHertzEveryRangeRunsWithinItsBuffers) {
       }
       EXPECT_TRUE(numbers);
     }
+  }
+}
+
+namespace {
+
+// The pitch of each `hop` of a tone, Hz, from its rising zero crossings placed between samples (0
+// where a hop holds fewer than two): the tones here cross zero rising once a cycle, and the reading
+// stays exact at periods of four or five samples, where a lag's parabola does not.
+std::vector<double> PitchEveryHop(const std::vector<float>& x, size_t hop) {
+  std::vector<double> hops;
+  for (size_t start = 1; start + hop <= x.size(); start += hop) {
+    double first = -1.0, last = -1.0;
+    int cycles = -1;
+    for (size_t i = start; i < start + hop; ++i) {
+      if (!(x[i - 1] < 0.0f && x[i] >= 0.0f)) continue;
+      const double at = double(i - 1) + double(x[i - 1]) / double(x[i - 1] - x[i]);
+      if (first < 0.0) first = at;
+      last = at;
+      ++cycles;
+    }
+    hops.push_back(cycles > 0 ? double(cycles) / (last - first) : 0.0);  // cycles per sample
+  }
+  return hops;
+}
+
+struct AboveRow {
+  const char* what;
+  int range;  // index into kRanges
+  float rate;
+  double hertz;
+  std::vector<double> partials;
+  double vibrato;  // cents either way, at 5.5 Hz
+};
+
+}  // namespace
+
+// A tone above the highest pitch a range reads was decided by whether the frame repeated best at a
+// whole lag after a fraction of the period read: at a period of a whole number of samples and a
+// half the two lags either side tie, and 600 Hz under "Male" at 44.1 kHz came out on D5 and as
+// sung by turns, block by block; at 8 to 16 kHz, periods of four to six samples repeat at no whole
+// lag, and 1732.9 Hz under "Male" at 8 kHz came out on A#6, 126 cents sharp; a tone of seven
+// harmonics on D#7 under "Normal", read at 1300 Hz, at no fraction of its pitch, came out a
+// semitone sharp; a tone a third of a semitone above "Female" at 8 kHz, read at the grid's top and
+// repeating above it, a semitone flat. Now the frame's partials decide: a sound that holds none at
+// the pitch read, nor at its multiples in the range, nor at both its second and third harmonics, lies
+// above the range, and so does a frame whose period lies there. Every 20 ms of each tone comes out
+// within 5 cents of its input or of its nearest note, and a tone never takes both.
+TEST(PsolaClassEdges, TonesAboveARangeComeOutAsSungOrOnTheirNoteByOneDecision) {
+  const std::vector<double> sine{1.0}, whistle{1.0, 0.15, 0.05}, three{1.0, 0.5, 0.3};
+  const std::vector<double> seven{1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7};
+  const AboveRow rows[] = {
+      {"600 Hz, 73.5 samples", 1, 44100.0f, 600.0, sine, 0.0},
+      {"600 Hz of three harmonics", 1, 44100.0f, 600.0, three, 0.0},
+      {"640 Hz with a vibrato", 1, 44100.0f, 640.0, sine, 20.0},
+      {"700 Hz with a vibrato", 1, 44100.0f, 700.0, whistle, 20.0},
+      {"2383.784 Hz, 18.5 samples", 4, 44100.0f, 2383.784, sine, 0.0},
+      {"2366 Hz with a vibrato", 4, 44100.0f, 2366.0, sine, 20.0},
+      {"D#7 - 2 cents", 0, 44100.0f, 2486.1, seven, 0.0},
+      {"498.3 Hz, 88.5 samples", 3, 44100.0f, 498.305, seven, 20.0},
+      {"1732.9 Hz, 4.6 samples", 1, 8000.0f, 1732.9, sine, 0.0},
+      {"1508.1 Hz", 2, 8000.0f, 1508.1, sine, 0.0},
+      {"1424.3 Hz, 27 cents above the range's voices", 2, 8000.0f, 1424.3, seven, 20.0},
+      {"1777.8 Hz, 4.5 samples", 4, 8000.0f, 1777.778, whistle, 20.0},
+      {"1454.5 Hz, 5.5 samples", 3, 8000.0f, 1454.545, sine, 0.0},
+      {"2529.2 Hz, 4.36 samples", 0, 11025.0f, 2529.2, sine, 0.0},
+      {"1696.2 Hz, 6.5 samples", 4, 11025.0f, 1696.154, whistle, 0.0},
+      {"2909.1 Hz, 5.5 samples", 4, 16000.0f, 2909.091, seven, 0.0},
+      {"3555.6 Hz, 4.5 samples", 0, 16000.0f, 3555.556, whistle, 20.0},
+      {"2341.5 Hz, 20.5 samples", 4, 48000.0f, 2341.463, whistle, 20.0},
+      {"2370.4 Hz, 40.5 samples", 2, 96000.0f, 2370.370, seven, 0.0},
+      {"2400 Hz, 73.5 samples", 0, 176400.0f, 2400.0, sine, 0.0},
+      {"2400 Hz, 73.5 samples", 2, 176400.0f, 2400.0, whistle, 20.0},
+  };
+  for (const AboveRow& row : rows) {
+    const RangeRow& range = kRanges[row.range];
+    SCOPED_TRACE(testing::Message() << row.what << " (" << row.partials.size() << " partials, vibrato " << row.vibrato
+                                    << " cents) under " << range.name << " at " << row.rate << " Hz");
+    ToneSpec spec;
+    spec.frequencyHz = row.hertz;
+    spec.sampleRate = row.rate;
+    spec.frames = size_t(0.8 * row.rate);
+    spec.maxFrequencyHz = row.rate;  // the partials up to 0.45 of the rate
+    spec.partialGains = row.partials;
+    spec.vibratoCents = row.vibrato;
+    const std::vector<float> tone = HarmonicTone(spec);
+    const std::vector<float> out = CorrectedAt(row.rate, range, tone);
+    ASSERT_EQ(out.size(), tone.size());
+
+    const size_t hop = size_t(0.02f * row.rate);
+    const std::vector<double> in = PitchEveryHop(tone, hop), sung = PitchEveryHop(out, hop);
+    int asSung = 0, onTheNote = 0;
+    std::vector<std::pair<size_t, double>> off;  // hops neither, and their cents from the input
+    for (size_t k = 3; k + 3 < in.size(); ++k) {
+      const double cents = CentsBetween(sung[k], in[k]);
+      const double fromNote = CentsBetween(in[k], 440.0 / double(row.rate));
+      const double toNote = cents + fromNote - 100.0 * std::round(fromNote / 100.0);
+      const bool same = std::fabs(cents) <= 5.0, corrected = std::fabs(toNote) <= 5.0;
+      asSung += same && !corrected;
+      onTheNote += corrected && !same;
+      if (!same && !corrected) off.emplace_back(k, cents);
+    }
+    EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
+    EXPECT_TRUE(asSung == 0 || onTheNote == 0) << asSung << " hops as sung, " << onTheNote << " on the note";
   }
 }

@@ -13,6 +13,7 @@
 
 #include "PitchTracker.h"
 #include "PsolaClass.h"
+#include "RangeSupport.h"
 #include "SungVoice.h"
 
 namespace {
@@ -159,3 +160,76 @@ TEST(PsolaClassVowels, AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch)
 }
 
 }  // namespace
+
+// The singer's five vowels on the top two notes each range reads and on its bottom two, sung 30
+// cents sharp and 30 cents flat and corrected chromatically at once: the median of the output's
+// pitch lies within 5 cents of the note in every row, and on the top notes every block of the held
+// vowel holds a voice. /i/ on F#6 under "Upper Register", whose second harmonic lies on its third
+// formant, repeats after half its period as a whistle an octave up does, and was taken for a sound
+// above the range: it came out as sung, 30 cents off. A frame of /i/ on E6 read an octave or a
+// twelfth below it holds nothing at that pitch; taken for a sound above the range, it went
+// uncorrected too.
+TEST(PsolaClassVowels, EveryVowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote) {
+  using namespace tarvo::test::ranges;
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  const SungVowel* vowels[] = {&tarvo::tools::kVowelA, &tarvo::tools::kVowelE, &tarvo::tools::kVowelI,
+                               &tarvo::tools::kVowelO, &tarvo::tools::kVowelU};
+  for (const RangeRow& range : kRanges) {
+    for (const int note : {range.top - 1, range.top, range.bottom, range.bottom + 1}) {
+      for (const double detune : {30.0, -30.0}) {
+        for (const SungVowel* vowel : vowels) {
+          SCOPED_TRACE(testing::Message() << "/" << vowel->name << "/ on MIDI " << note << " " << detune
+                                          << " cents under " << range.name);
+          SungLine line;
+          line.leadIn = 0.05;
+          line.tail = 0.05;
+          line.notes = {{"note", note, detune, 0.6, 0.0, vowel, 5.5, 0.0}};
+          std::vector<float> voice = tarvo::tools::Sing(line, kVowelRate);
+
+          PsolaClass engine;
+          ASSERT_TRUE(engine.SetSampleRateAndBlockSize(float(kVowelRate), kVowelBlock));
+          engine.SetPitchRange(range.lowHz, range.highHz);
+          engine.SetScale(chromatic, 11);
+          engine.SetCorrectionTime(0.0f);
+          engine.SetCorrectionEnabled(true);
+          const size_t latency = size_t(engine.GetLatency()), frame = size_t(2 * int(kVowelRate / range.lowHz));
+          const size_t length = voice.size();
+          voice.resize((length + latency) / kVowelBlock * kVowelBlock + kVowelBlock, 0.0f);
+          std::vector<float> out(voice.size()), right(kVowelBlock);
+          int unvoiced = 0;  // blocks whose frame holds only the held vowel and no voice
+          for (size_t end = kVowelBlock; end <= voice.size(); end += kVowelBlock) {
+            float* inputs[2] = {voice.data() + end - kVowelBlock, voice.data() + end - kVowelBlock};
+            float* outputs[2] = {out.data() + end - kVowelBlock, right.data()};
+            engine.Process(inputs, outputs, kVowelBlock);
+            const double seconds = double(end) / kVowelRate;
+            if (end >= frame + size_t(0.2 * kVowelRate) && seconds <= 0.55) unvoiced += engine.GetFrameVoice(0) <= 0.0f;
+          }
+          out.erase(out.begin(), out.begin() + long(latency));
+
+          // Eight windows of 30 ms or two periods a half octave below the note (the tracker's lowest),
+          // from the end of the scoop into the note to its release.
+          const double noteHz = MidiHz(note);
+          tarvo::test::PitchTrackerSettings settings;
+          settings.minHz = noteHz / std::sqrt(2.0);
+          settings.maxHz = noteHz * std::sqrt(2.0);
+          settings.windowFrames =
+              std::max(size_t(0.03 * kVowelRate), 2 * size_t(std::ceil(kVowelRate / settings.minHz)) + 68);
+          const tarvo::test::PitchTracker tracker(kVowelRate, settings);
+          std::vector<double> cents;
+          for (int k = 0; k < 8; ++k) {
+            const size_t middle = size_t((0.2 + 0.05 * k) * kVowelRate);
+            const tarvo::test::PitchEstimate estimate =
+                tracker.Estimate(out.data() + middle - settings.windowFrames / 2, settings.windowFrames);
+            if (estimate.voiced()) cents.push_back(CentsBetween(estimate.frequencyHz, noteHz));
+          }
+          ASSERT_GE(cents.size(), 5u);
+          EXPECT_NEAR(Median(cents), 0.0, 5.0) << "of " << cents.size() << " windows";
+          if (note >= range.top - 1) {
+            EXPECT_EQ(unvoiced, 0);
+          }
+        }
+      }
+    }
+  }
+}
+

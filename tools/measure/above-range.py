@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Measures what the pitch-correction bay does with tones above each pitch range.
+
+A tone more than a semitone above a range's highest pitch holds no voice of that range: it should
+come out as sung, or, where the engine reads it as a voice after all, on its nearest note, and one
+tone should not come out both ways by turns. For every range, at 8, 11.025, 16, 44.1, 48, 96 and
+176.4 kHz, the script makes tones from just above the range's highest voice (a semitone above its
+highest pitch) to 0.45 of the rate, spread evenly in pitch, and at every period of a whole number
+of samples and a half up to 7.5 samples that lies there (the periods whose two nearest whole lags
+tie), of three kinds (a sine; a whistle-like tone of harmonics 1, 0.15 and 0.05; seven harmonics
+at 1/k) each steady and with a vibrato of 20 cents either way at 5.5 Hz. Each is rendered through
+`bayrender` (chromatic scale, correction time 0) and read in hops of 20 ms, input and output alike,
+from the rising zero crossings placed between samples (the tones cross zero rising once a cycle,
+and the reading stays exact at periods of four samples, where a tracker's parabola through whole
+lags does not). Each hop of the output is as sung (within 5 cents of the input's hop), on the note
+(within 5 cents of the note nearest the input's hop) or neither.
+
+It prints, per range and rate, the renders, the hops as sung, on the note and neither, and the
+tones that came out both ways; then every tone with a hop of neither or both ways, and a last line
+of the totals. It exits with status 1 when any hop was neither or any tone went both ways.
+
+Needs python3 and numpy (aubio-tools brings it; `make measure` installs that). Usage:
+
+  above-range.py --bayrender build/release/hosts/bayrender/bayrender [--work DIR] [--jobs N]
+"""
+
+import argparse
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import wave
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+
+RANGES = [
+    ("Normal (D2 - E6)", 1318.0),
+    ("Male (D2 - B4)", 494.0),
+    ("Female (E3 - E6)", 1318.0),
+    ("Lower Register (E0 - E4)", 330.0),
+    ("Upper Register (E4 - D#7)", 1500.0),
+]
+RATES = [8000, 11025, 16000, 44100, 48000, 96000, 176400]
+KINDS = [("sine", [1.0]), ("whistle", [1.0, 0.15, 0.05]), ("seven", [1.0 / k for k in range(1, 8)])]
+SECONDS = 1.5
+HOP_SECONDS = 0.02
+SKIP_HOPS = 2  # hops at either end left out: the onset and the last hop
+CORRECT = ["pitchCorrectionOnOff=On", "pitchCorrectionTime=0", "scale=Chromatic", "key=A", "detune=0"]
+
+
+def frequencies(high, rate):
+    """Tones from just above the highest voice to 0.45 of the rate, and the half-sample periods."""
+    lowest, top = high * 2 ** (1 / 12) * 1.02, 0.45 * rate
+    tones = {round(lowest * (top / lowest) ** (k / 5), 3) for k in range(6)}
+    tones |= {round(rate / (m + 0.5), 3) for m in range(2, 8) if lowest < rate / (m + 0.5) < top}
+    return sorted(tones)
+
+
+def tone(rate, hertz, partials, vibrato):
+    t = np.arange(int(SECONDS * rate)) / rate
+    cents = vibrato * np.sin(2 * math.pi * 5.5 * t)
+    phase = 2 * math.pi * np.cumsum(hertz * 2 ** (cents / 1200)) / rate
+    # The partials below 0.45 of the rate at the vibrato's top; the fundamental always.
+    x = sum(g * np.sin(k * phase) for k, g in enumerate(partials, 1)
+            if k == 1 or k * hertz * 2 ** (vibrato / 1200) < 0.45 * rate)
+    return 0.5 * x / np.max(np.abs(x))
+
+
+def write_wav(path, rate, x):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(np.round(x * 32767).astype("<i2").tobytes())
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as r:
+        return np.frombuffer(r.readframes(r.getnframes()), dtype="<i2").astype(np.float64) / 32768
+
+
+def pitch_every_hop(x, hop):
+    """Cycles per sample in each hop, from its rising zero crossings; 0 where it holds fewer than two."""
+    rising = np.nonzero((x[:-1] < 0) & (x[1:] >= 0))[0]
+    at = rising + x[rising] / (x[rising] - x[rising + 1])
+    hops = []
+    for start in range(0, len(x) - hop + 1, hop):
+        inside = at[(at >= start) & (at < start + hop)]
+        hops.append((len(inside) - 1) / (inside[-1] - inside[0]) if len(inside) > 1 else 0.0)
+    return np.array(hops)
+
+
+def measure(bayrender, work, case):
+    source, rate, hertz, kind, partials, vibrato = case
+    name = f"{source.split()[0].lower()}-{rate}-{hertz}-{kind}-{vibrato}"
+    src, dst = os.path.join(work, name + ".wav"), os.path.join(work, name + "-out.wav")
+    x = tone(rate, hertz, partials, vibrato)
+    write_wav(src, rate, x)
+    subprocess.run([bayrender, src, dst] + CORRECT + [f"sourceType={source}"], check=True, capture_output=True)
+    hop = int(HOP_SECONDS * rate)
+    heard = pitch_every_hop(read_wav(src), hop)[SKIP_HOPS:-SKIP_HOPS]
+    out = pitch_every_hop(read_wav(dst), hop)[SKIP_HOPS:-SKIP_HOPS]
+    os.remove(src)
+    os.remove(dst)
+    if len(heard) == 0 or len(out) != len(heard):
+        raise RuntimeError(f"{name}: the render holds {len(out)} hops where the tone holds {len(heard)}")
+    with np.errstate(divide="ignore", invalid="ignore"):
+        cents = 1200 * np.log2(out / heard)
+        from_note = 1200 * np.log2(heard / (440 / rate))
+    to_note = cents + from_note - 100 * np.round(from_note / 100)
+    same, corrected = np.abs(cents) <= 5, np.abs(to_note) <= 5
+    return case, int(np.sum(same & ~corrected)), int(np.sum(corrected & ~same)), int(np.sum(~same & ~corrected))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--bayrender", required=True)
+    parser.add_argument("--work", default=None, help="folder for the tones and renders (a temporary one by default)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = parser.parse_args()
+    cases = [(source, rate, hertz, kind, partials, vibrato)
+             for source, high in RANGES for rate in RATES for hertz in frequencies(high, rate)
+             for kind, partials in KINDS for vibrato in (0, 20)]
+    with tempfile.TemporaryDirectory() as scratch:
+        work = args.work or scratch
+        os.makedirs(work, exist_ok=True)
+        with ThreadPoolExecutor(args.jobs) as pool:
+            results = list(pool.map(lambda case: measure(args.bayrender, work, case), cases))
+    print(f"{'range':<28}{'rate':>8}{'renders':>9}{'as sung':>9}{'on note':>9}{'neither':>9}{'both ways':>11}")
+    for source, _ in RANGES:
+        for rate in RATES:
+            rows = [r for r in results if r[0][0] == source and r[0][1] == rate]
+            if rows:
+                print(f"{source:<28}{rate:>8}{len(rows):>9}{sum(r[1] for r in rows):>9}{sum(r[2] for r in rows):>9}"
+                      f"{sum(r[3] for r in rows):>9}{sum(1 for r in rows if r[1] and r[2]):>11}")
+    bad = [r for r in results if r[3] or (r[1] and r[2])]
+    for (source, rate, hertz, kind, _, vibrato), sung, note, neither in bad:
+        print(f"  {source} at {rate} Hz: {hertz} Hz {kind}, vibrato {vibrato}: {sung} as sung, {note} on the note, "
+              f"{neither} neither")
+    print(f"{len(results)} renders, {sum(r[1] for r in results)} hops as sung, {sum(r[2] for r in results)} on the note,"
+          f" {sum(r[3] for r in results)} neither, {sum(1 for r in results if r[1] and r[2])} tones both ways")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
