@@ -147,16 +147,15 @@ void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re
   gathered = samples;
   fftwf_execute(static_cast<fftwf_plan>(plan));
 
-  const uint32_t length = 2 * points;
   const uint32_t direct = std::min(bins, points);  // bins 1 .. direct - 1 take the direct form
   std::fill(re, re + bins, 0.0f);
   std::fill(im, im + bins, 0.0f);
   for (uint32_t r = 0; r < decimation; ++r) {
+    uint32_t k = 1;
+#if defined(__SSE2__)
     const float* z = spectra + 2 * r * points;
     const float* cc = combineCos + r * tableBins;
     const float* cs = combineSin + r * tableBins;
-    uint32_t k = 1;
-#if defined(__SSE2__)
     for (; k + 4 <= direct; k += 4) {
       const uint32_t j = points - k;  // points j - 3 .. j pair with k + 3 .. k
       const __m128 a0 = _mm_loadu_ps(z + 2 * k), a1 = _mm_loadu_ps(z + 2 * k + 4);
@@ -176,25 +175,38 @@ void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re
     }
 #endif
     // The rest: the direct bins the vector loop left, then bin 0 and the bins from L/2 up.
-    auto add = [&](uint32_t bin) {
-      uint32_t q = bin % length;
-      const bool mirrored = q > points;
-      if (mirrored) q = length - q;
-      const uint32_t a = q % points, b = (points - q) % points;
-      const float sr = z[2 * a] + z[2 * b], si = z[2 * a + 1] - z[2 * b + 1];
-      const float dr = z[2 * a] - z[2 * b], di = z[2 * a + 1] + z[2 * b + 1];
-      const float yr = sr - (splitSin[q] * dr - splitCos[q] * di);
-      float yi = si - (splitSin[q] * di + splitCos[q] * dr);
-      if (mirrored) yi = -yi;
-      re[bin] += cc[bin] * yr + cs[bin] * yi;
-      im[bin] += cc[bin] * yi - cs[bin] * yr;
-    };
-    for (; k < direct; ++k) add(k);
-    add(0);
-    for (k = std::max(direct, uint32_t(1)); k < bins; ++k) add(k);
+    for (; k < direct; ++k) AddShare(r, k, re[k], im[k]);
+    AddShare(r, 0, re[0], im[0]);
+    for (k = std::max(direct, uint32_t(1)); k < bins; ++k) AddShare(r, k, re[k], im[k]);
   }
   im[0] = 0.0f;
   if (bins == total) im[total - 1] = 0.0f;
+}
+
+// Each sequence's share in the order Forward adds them, so that a bin comes out as Forward gives it.
+void ZPrunedFourierTransform::Bin(uint32_t bin, float& re, float& im) const {
+  re = im = 0.0f;
+  if (bin >= tableBins || gathered == 0) return;
+  for (uint32_t r = 0; r < decimation; ++r) AddShare(r, bin, re, im);
+  if (bin == 0 || bin == size / 2) im = 0.0f;
+}
+
+void ZPrunedFourierTransform::AddShare(uint32_t r, uint32_t bin, float& re, float& im) const {
+  const float* z = spectra + 2 * r * points;
+  const float* cc = combineCos + r * tableBins;
+  const float* cs = combineSin + r * tableBins;
+  const uint32_t length = 2 * points;
+  uint32_t q = bin % length;
+  const bool mirrored = q > points;
+  if (mirrored) q = length - q;
+  const uint32_t a = q % points, b = (points - q) % points;
+  const float sr = z[2 * a] + z[2 * b], si = z[2 * a + 1] - z[2 * b + 1];
+  const float dr = z[2 * a] - z[2 * b], di = z[2 * a + 1] + z[2 * b + 1];
+  const float yr = sr - (splitSin[q] * dr - splitCos[q] * di);
+  float yi = si - (splitSin[q] * di + splitCos[q] * dr);
+  if (mirrored) yi = -yi;
+  re += cc[bin] * yr + cs[bin] * yi;
+  im += cc[bin] * yi - cs[bin] * yr;
 }
 
 }  // namespace tarvo

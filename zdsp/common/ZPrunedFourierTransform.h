@@ -36,9 +36,15 @@ class ZPrunedFourierTransform {
   // Bins 0 to bins - 1 (at most the constructor's maxBins) of the spectrum of the input's first `samples` samples
   // (at most N) followed by zeros, into re and im.
   void Forward(uint32_t samples, uint32_t bins, float* re, float* im);
+  // Bin `bin` of the spectrum the last Forward transformed, as Forward gives it, whether or not
+  // Forward was asked for it: any bin below BinCapacity() (0 for others and before any Forward).
+  void Bin(uint32_t bin, float& re, float& im) const;
+  uint32_t BinCapacity() const { return tableBins; }
 
  private:
   void Free();
+  // Adds sequence r's share of bin `bin` into re and im, one bin at a time.
+  void AddShare(uint32_t r, uint32_t bin, float& re, float& im) const;
 
   uint32_t size;        // N
   uint32_t decimation;  // D, the sequences transformed

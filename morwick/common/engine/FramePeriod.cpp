@@ -6,6 +6,7 @@
 
 #include "EngineArithmetic.h"
 #include "ZAutocorrelation.h"
+#include "ZPrunedFourierTransform.h"
 
 namespace tarvo {
 
@@ -183,7 +184,7 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   this->lowestPitch = lowestPitch;
   lowestVoice = std::max(kLowestVoice, lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow));
   highestVoice = highestPitch * kSemitoneAbove;
-  frameWindowed = framePower = nullptr;
+  frameTransform = nullptr;
   lead = std::min(leadCapacity, longestPeriod / 2);
   placementLead = std::min(leadCapacity, std::max(longestPeriod, kRepeatSamples));
   periodicStride = 1;
@@ -227,12 +228,11 @@ void FramePeriod::FindSound() {
 // Noise that changes slowly (room tone, rumble: pink or brown noise) correlates highly at every
 // short lag, so a lag counts only where the frame repeats there far better than it stays
 // alike, on average, over the lags before it (the aperiodicity).
-const FramePeriod::Reading& FramePeriod::Read(const float* windowed, const float* power, int32_t bins, float energy) {
+const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, float energy,
+                                              const ZPrunedFourierTransform& spectrum) {
   reading = Reading{false, 0.0f, 0.0f, 0.0f};
   FindSound();
-  frameWindowed = windowed;
-  framePower = power;
-  framePowerBins = bins;
+  frameTransform = &spectrum;
   frameEnergy = energy;
   // A voice sung a little outside the range is looked for too, down to the lowest a voice of the
   // range may sing: a range's bottom note sung with a vibrato of half a semitone reaches below the
@@ -489,28 +489,19 @@ bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
 // sum there, and a power of A^2 / 2 times the sum of the window's squares: its share is
 // partialScale |X(f)|^2 / energy, with X the transform undivided. The engine's bins are the
 // transform divided by its size N, 5.4 Hz apart at 44.1 kHz, far closer than the window's main
-// lobe; the best of the three nearest a frequency is taken. Past the bins the engine computed
-// (above the band's top) the transform is taken at the frequency itself, by the Goertzel
-// recurrence over the windowed frame, in double.
+// lobe; the best of the three nearest a frequency is taken, from the transform's spectrum of the
+// frame, which gives any bin the engine's transform holds, the band's or not.
 float FramePeriod::PartialShare(float hertz) const {
-  if (!framePower || !(frameEnergy > 0.0f) || !(hertz > 0.0f) || !(hertz < 0.5f * sampleRate)) return 0.0f;
-  const double fftSize = double(lagStep) * double(transform ? transform->GetSize() : 0);
+  if (!frameTransform || !(frameEnergy > 0.0f) || !(hertz > 0.0f) || !(hertz < 0.5f * sampleRate)) return 0.0f;
+  const double fftSize = double(frameTransform->GetSize());
   const int32_t bin = int32_t(double(hertz) * fftSize / double(sampleRate) + 0.5);
-  double transformed = 0.0;  // |X(f)|^2
-  if (bin + 1 < framePowerBins) {
-    const float best = std::max({framePower[std::max(0, bin - 1)], framePower[bin], framePower[bin + 1]});
-    transformed = double(best) * fftSize * fftSize;
-  } else {
-    const double turn = 2.0 * std::cos(2.0 * M_PI * double(hertz) / double(sampleRate));
-    double s1 = 0.0, s2 = 0.0;
-    for (int32_t i = 0; i < windowLength; ++i) {
-      const double s0 = double(frameWindowed[i]) + turn * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    transformed = s1 * s1 + s2 * s2 - turn * s1 * s2;
+  double best = 0.0;  // |X|^2 / N^2 at the best of the three bins
+  for (int32_t k = std::max(0, bin - 1); k <= bin + 1; ++k) {
+    float re = 0.0f, im = 0.0f;
+    frameTransform->Bin(uint32_t(k), re, im);
+    best = std::max(best, double(re) * double(re) + double(im) * double(im));
   }
-  return float(partialScale * transformed / double(frameEnergy));
+  return float(partialScale * best * fftSize * fftSize / double(frameEnergy));
 }
 
 // The top of the range is where a sound above it is read: the band reaches only half again past
@@ -529,7 +520,7 @@ float FramePeriod::PartialShare(float hertz) const {
 bool FramePeriod::AboveTheRange(float pitch) const {
   if (!(pitch > 0.0f)) return false;
   if (pitch > highestVoice) return true;
-  if (!framePower) return false;
+  if (!frameTransform) return false;
   for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple)
     if (PartialShare(float(multiple) * pitch) >= kLeastPartial) return false;
   return !(PartialShare(2.0f * pitch) >= kLeastPartial && PartialShare(3.0f * pitch) >= kLeastPartial);

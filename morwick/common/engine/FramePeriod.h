@@ -31,6 +31,7 @@
 namespace tarvo {
 
 class ZAutocorrelation;
+class ZPrunedFourierTransform;
 
 // The engine's input as the reading takes it: two rings of `length` samples, and the channel
 // analysed (0 left, 1 right, any other value the sum of both).
@@ -90,10 +91,10 @@ class FramePeriod {
   // frame before held a voice near the range's lowest pitch. Forgets the last frame's reading.
   void Begin(float sampleRate, int32_t windowLength, float lowestPitch, float highestPitch, bool voiceNearTheBottom);
 
-  // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the
-  // transform of `windowed`, the frame times the analysis window), whose samples' squares sum to
-  // `energy`. Also kept for Last; `windowed` and `power` must stay as they are until the next Begin.
-  const Reading& Read(const float* windowed, const float* power, int32_t bins, float energy);
+  // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the frame
+  // times the analysis window, transformed by `spectrum`), whose windowed samples' squares sum to
+  // `energy`. Also kept for Last; `spectrum` keeps this frame's transform until the next Begin.
+  const Reading& Read(const float* power, int32_t bins, float energy, const ZPrunedFourierTransform& spectrum);
   const Reading& Last() const { return reading; }
 
   // The frame compared with itself one period later, over one run of its sound for every lag:
@@ -146,7 +147,7 @@ class FramePeriod {
   int32_t RepeatLength(int32_t lag) const;
   // The share of the frame's power that a partial at `hertz` holds: 1 for a frame that is one
   // sinusoid at that frequency, next to 0 where no partial lies within the window's main lobe of
-  // it; from the frame's power where its bins reach, else from its windowed samples.
+  // it, and 0 past the bins the engine's transform holds.
   float PartialShare(float hertz) const;
   // Whether the frame repeats as a voice of the range after `lag`, with `correlation` there.
   bool RepeatsAsAVoice(float lag, float correlation) const;
@@ -213,12 +214,9 @@ class FramePeriod {
   float lowestVoice = 0.0f;             // Hz: half a semitone below the range's lowest pitch, or a
                                         // semitone for a voice that goes on near it
   float highestVoice = 0.0f;            // Hz: a semitone above the range's highest pitch
-  // The frame times the analysis window (windowLength samples), its linear power over
-  // framePowerBins bins, both the caller's, and its windowed samples' squares summed, as Read was
-  // handed them; null before Read.
-  const float* frameWindowed = nullptr;
-  const float* framePower = nullptr;
-  int32_t framePowerBins = 0;
+  // The engine's transform holding the frame's spectrum, and the frame's windowed samples' squares
+  // summed, as Read was handed them; null before Read.
+  const ZPrunedFourierTransform* frameTransform = nullptr;
   float frameEnergy = 0.0f;
   // 2 (sum of the window's squares) / (sum of the window)^2: a sinusoid of amplitude A in the frame
   // has a transform of A / 2 times the window's sum at its frequency, and a power of A^2 / 2 times

@@ -92,8 +92,9 @@ void PitchReader::BeginFrame(const CandidateGrid& view) {
   voiceNearTheBottom = false;
 }
 
-float PitchReader::ReadPeriod(const float* windowed, const float* power, int32_t bins, float energy) {
-  return frame.Read(windowed, power, bins, energy).tonality;
+float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
+                              const ZPrunedFourierTransform& transform) {
+  return frame.Read(power, bins, energy, transform).tonality;
 }
 
 // The frame's own period is its pitch where the frame clearly repeats after it: a voice's harmonic

@@ -95,11 +95,11 @@ class PitchReader {
   // The input the frame was taken from, from ring index `frameStart` on: the samples before the
   // frame that its comparisons may reach back to are copied from it.
   void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
-  // The frame's own period, read from its linear power over `bins` bins of the engine's FFT, the
-  // transform of `windowed` (the frame times the analysis window, its squares summing to
-  // `energy`), for ReadPitch; answers how periodic the frame is, as tonality, 0 to 1. Both stay as
-  // they are until ReadPitch has read the frame.
-  float ReadPeriod(const float* windowed, const float* power, int32_t bins, float energy);
+  // The frame's own period, read from its linear power over `bins` bins of the engine's FFT
+  // (`transform`, which keeps the frame's spectrum until ReadPitch has read the frame; the windowed
+  // frame's squares summing to `energy`), for ReadPitch; answers how periodic the frame is, as
+  // tonality, 0 to 1.
+  float ReadPeriod(const float* power, int32_t bins, float energy, const ZPrunedFourierTransform& transform);
   // Blends bins low to high of the frame's normalised band into the smoothed band with the
   // frame's voicing as the weight, as the engine blends the scores.
   void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);

@@ -81,6 +81,19 @@ TEST_P(ZPrunedFourierTransformCases, EqualsTheFullRealTransformWithinFloatRoundi
     if (c.bins == n / 2 + 1) {
       EXPECT_EQ(im[n / 2], 0.0f);
     }
+    // One bin at a time, afterwards: the bins Forward gave, as it gave them, and the others it
+    // holds the tables for.
+    for (uint32_t k = 0; k < pruned.BinCapacity(); ++k) {
+      float binRe = 99.0f, binIm = 99.0f;
+      pruned.Bin(k, binRe, binIm);
+      if (k < c.bins) {
+        EXPECT_EQ(binRe, re[k]) << "bin " << k;
+        EXPECT_EQ(binIm, im[k]) << "bin " << k;
+      } else {
+        EXPECT_NEAR(binRe, fullRe.GetData()[k], tolerance) << "bin " << k << " of " << samples << " samples";
+        EXPECT_NEAR(binIm, fullIm.GetData()[k], tolerance) << "bin " << k << " of " << samples << " samples";
+      }
+    }
   }
 }
 
@@ -103,6 +116,13 @@ TEST(ZPrunedFourierTransform, MoreBinsOrSamplesThanItHoldsAreCapped) {
   EXPECT_NEAR(re[0], 1.0f, 1e-6f);
   EXPECT_NEAR(re[4], 0.0f, 1e-6f);
   EXPECT_EQ(re[5], 99.0f);  // nor past the bins it was made for
+  float binRe = 99.0f, binIm = 99.0f;
+  madeForFive.Bin(5, binRe, binIm);  // nor is a bin past them given one at a time
+  EXPECT_EQ(binRe, 0.0f);
+  EXPECT_EQ(binIm, 0.0f);
+  ZPrunedFourierTransform unused(4, 1);
+  unused.Bin(0, binRe, binIm);  // nor before any frame
+  EXPECT_EQ(binRe, 0.0f);
 }
 
 TEST(ZPrunedFourierTransform, SizesItCannotSplitRaiseTheTransformError) {
