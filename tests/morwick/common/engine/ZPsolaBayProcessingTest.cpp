@@ -202,6 +202,49 @@ TEST_F(PsolaBayTest, EveryRateWithABlockIsPreparedWithAnEngineAndItsExactBypass)
   EXPECT_THROW(beyond.SetSampleRateAndBlockSize(float(kMorwickHighestSampleRate + 1), block), ZException);
 }
 
+// The lowest rate the engine processes soundly holds for every pitch range: with correction on, with
+// transposition up and down and with both off, a tone and noise come out as sound, and the engine
+// keeps within its buffers and its arithmetic (this build checks both).
+TEST_F(PsolaBayTest, AtTheLowestRateEveryRangeGivesSoundCorrectedTransposedAndBypassed) {
+  const float rate = float(kMorwickLowestSampleRate);
+  const size_t frames = size_t(4.0f * rate);
+  const auto tone = [&](double hertz) {
+    ToneSpec spec;
+    spec.frequencyHz = hertz;
+    spec.sampleRate = rate;
+    spec.frames = frames;
+    const Floats samples = HarmonicTone(spec);
+    return Channels{samples, samples};
+  };
+  // A low voice, one at the top of the upper register (its one partial below half the rate), and
+  // noise.
+  const Channels signals[] = {tone(200.0), tone(1400.0), Noise(frames, 13)};
+  const char* const kinds[] = {"200 Hz", "1400 Hz", "noise"};
+  const struct {
+    const char* what;
+    float correction, transpose, shift;  // shift in cents
+  } modes[] = {{"corrected", 1, 0, 0}, {"transposed up", 0, 1, 1200}, {"transposed down", 1, 1, -1200},
+               {"both off", 0, 0, 0}};
+  for (int range = 0; range < 5; ++range) {
+    for (const auto& mode : modes) {
+      for (size_t s = 0; s < 3; ++s) {
+        SCOPED_TRACE(std::string(mode.what) + ", range " + std::to_string(range) + ", " + kinds[s]);
+        Make(2, rate);
+        Set("sourceType", float(range));
+        Set("pitchCorrectionOnOff", mode.correction);
+        Set("transposeOnOff", mode.transpose);
+        Set("PitchShift", mode.shift);
+        Set("FormantShift", -mode.shift);
+        const Channels output = graph->Render(signals[s]);
+        float loudest = 0.0f;
+        for (const Floats& channel : output)
+          for (float x : channel) loudest = std::max(loudest, std::fabs(x));
+        EXPECT_GT(loudest, 0.05f);
+      }
+    }
+  }
+}
+
 TEST_F(PsolaBayTest, AResetEmptiesTheDelayLinesAndTheEngineAndRestoresTheReadOuts) {
   Set("pitchCorrectionOnOff", 1);
   graph->Render(Noise(60 * kHost));
