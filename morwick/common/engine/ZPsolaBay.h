@@ -27,9 +27,10 @@
 // format makes an engine once per real change. The first preparation, and "ZSETDEFAULTS", put the elements back to their
 // defaults; a later preparation keeps the user's values and the new engine is given them all.
 // The bay's own latency is the engine's plus one block (18359 + 512 = 18871 frames at 44.1 kHz).
-// A rate that gives no block (below 44 Hz) gives no engine and Prepare answers false; from
-// 10,485,760 Hz the engine's transform would pass 2^20 points, and its ZException passes on. The
-// bay then outputs silence with no latency. Which rates between the engine processes soundly:
+// A rate that gives no block (below 44 Hz) gives no engine and Prepare answers false. From
+// 10,485,760 Hz the engine cannot be sized: its transform would pass 2^20 points (the transform's
+// ZException passes on) and, from about 628 MHz, its rings 2^28 samples (Prepare answers false).
+// The bay then outputs silence with no latency. Which rates between the engine processes soundly:
 // MorwickSampleRates.h.
 //
 // Channels. One channel goes through the engine's one-channel form, which analyses it at its own
