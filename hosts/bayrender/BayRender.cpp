@@ -22,6 +22,7 @@
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "MorwickProductHooks.h"
+#include "MorwickSampleRates.h"
 #include "ZApp.h"
 #include "ZClassRegistry.h"
 #include "ZElement.h"
@@ -40,9 +41,9 @@ namespace host {
 
 const char* const kBayRenderUsage =
     "usage: bayrender IN OUT [NAME=VALUE ...] [--pitch FILE.csv]\n"
-    "Renders the audio file IN (1 or 2 channels, at a rate from 3389 Hz up, the lowest the engine\n"
-    "processes) through the pitch-correction bay and writes OUT in the same rate and format (a WAV\n"
-    "on the standard output), aligned with IN (the latency removed).\n"
+    "Renders the audio file IN (1 or 2 channels, at a rate from 8000 to 10485759 Hz, the rates the\n"
+    "engine processes soundly) through the pitch-correction bay and writes OUT in the same rate and\n"
+    "format (a WAV on the standard output), aligned with IN (the latency removed).\n"
     "  NAME=VALUE        sets an element of the bay before rendering: a discrete element by value\n"
     "                    name or index (pitchCorrectionOnOff=On, key=A, scale=2), a float element\n"
     "                    by number (pitchCorrectionTime=0). A value is taken as the plug-in takes\n"
@@ -331,8 +332,8 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   const size_t channels = input.ChannelCount();
   if (channels < 1 || channels > 2)
     throw std::runtime_error("'" + request.input + "' has " + Counted(channels, "channel") + "; the bay takes 1 or 2");
-  if (input.SampleRate() < kMorwickLowestSampleRate)
-    throw std::runtime_error(LowSampleRateRefusal(request.input, input.SampleRate()));
+  if (!MorwickProcessesSampleRate(input.SampleRate()))
+    throw std::runtime_error(SampleRateRefusal(request.input, input.SampleRate()));
   // Everything else is checked before an output is opened: a FIFO waits there for its reader.
   Renderer renderer(int(channels), float(input.SampleRate()));
   std::vector<std::string> taken;

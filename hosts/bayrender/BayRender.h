@@ -22,8 +22,8 @@
 // then goes to the error stream). Everything else is checked before the outputs are opened (a FIFO
 // waits there for its reader); they are opened before the render (OutputFile.h) and appear whole
 // or not at all, the readings only once OUT has: bad arguments or an unknown element or value
-// (status 2), an input that cannot be used (one at a rate below the lowest the engine processes,
-// kMorwickLowestSampleRate, among them) or an output that cannot be written (status 1) end
+// (status 2), an input that cannot be used (one at a rate the engine does not process soundly,
+// MorwickSampleRates.h, among them) or an output that cannot be written (status 1) end
 // with a line on the error stream and leave nothing (a command line of the wrong shape with the
 // usage's first line after it).
 #pragma once

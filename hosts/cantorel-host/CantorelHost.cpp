@@ -51,12 +51,12 @@ const char* const kCantorelHostUsage =
     "                  categories and page tables\n"
     "  controls        the host controls of a type (default: the first): number, every form of\n"
     "                  the name, id, the element it sets, kind, range and default\n"
-    "  render IN OUT   plays IN (WAV, AIFF or FLAC, mono or stereo, at its own rate, from 3389 Hz\n"
-    "                  up, the lowest the engine processes) through one effect type and writes\n"
-    "                  OUT in IN's format; prints the latency, the frames rendered and the\n"
-    "                  speed as a multiple of real time. IN \"-\" is the standard input, OUT \"-\"\n"
-    "                  the standard output, always as a WAV (what is printed then goes to the\n"
-    "                  error stream)\n"
+    "  render IN OUT   plays IN (WAV, AIFF or FLAC, mono or stereo, at its own rate, from 8000 to\n"
+    "                  10485759 Hz, the rates the engine processes soundly) through one effect\n"
+    "                  type and writes OUT in IN's format; prints the latency, the frames\n"
+    "                  rendered and the speed as a multiple of real time. IN \"-\" is the\n"
+    "                  standard input, OUT \"-\" the standard output, always as a WAV (what is\n"
+    "                  printed then goes to the error stream)\n"
     "  editor OUT.png  opens the editor of one type (default psRT) in a host window after the\n"
     "                  settings (--load-chunk or --preset, --element, --set), optionally plays a\n"
     "                  file through it and a script of user actions against it, and writes the\n"
@@ -216,11 +216,12 @@ const EffectTypeInfo& DefaultType(const PlugInBundle& bundle, size_t channels, c
                                          ", and no AudioSuite type of the bundle takes that many");
 }
 
-// A file at a rate the engine does not process: the plug-in would give silence. Refused before
-// the bundle is loaded.
+// A file at a rate the engine does not process soundly: below it the plug-in would misread voices
+// (and below 44 Hz give silence), above it give silence or fail after minutes and gigabytes.
+// Refused before the bundle is loaded.
 void CheckSampleRate(const AudioReader& input, const std::string& name) {
-  if (input.SampleRate() < kMorwickLowestSampleRate)
-    throw HostFailure(kHostInputError, LowSampleRateRefusal(name, input.SampleRate()));
+  if (!MorwickProcessesSampleRate(input.SampleRate()))
+    throw HostFailure(kHostInputError, SampleRateRefusal(name, input.SampleRate()));
 }
 
 std::unique_ptr<PlugInInstance> NewInstance(PlugInBundle& bundle, const EffectTypeInfo& type, double sampleRate,

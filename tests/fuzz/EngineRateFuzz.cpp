@@ -1,11 +1,12 @@
-// The pitch-correction engine at any sample rate the bay can give it, 8 kHz to 2,822,400 Hz, in the
-// bay's block size for that rate, under any of its configurations, on a sound described by the
+// The pitch-correction engine at any sample rate the host programs take, 8 kHz to 10,485,759 Hz
+// (MorwickSampleRates.h), in the bay's block size for that rate, under any of its configurations, on a sound described by the
 // input. Property: every block ends (a search that does not end is libFuzzer's time-out), the
 // engine takes every such rate, and its outputs and read-outs stay finite numbers.
 //
 // Input, big-endian, a missing byte read as 0:
-//   0-2   rate: 8000 x 352.8^(v / (2^24 - 1)) Hz in whole hertz, so that every whole rate from 8 kHz
-//         (0) to 2,822,400 Hz (all ones) is reached, spread evenly in octaves
+//   0-2   rate: 8000 x (10485759 / 8000)^(v / (2^24 - 1)) Hz in whole hertz, spread evenly in
+//         octaves from 8 kHz (0) to 10,485,759 Hz (all ones): every whole rate below about
+//         2.3 MHz, and above it rates at most 4.5 Hz apart
 //   3     range: v % 8 below 5 the bay's range of that "sourceType" index, else bytes 4 and 5
 //   4-5   arbitrary range: low 20 + 380 x v / 255 Hz, high 300 + 1200 x v / 255 Hz
 //   6     switches: 1 correction, 2 transposition, 4 and 8 the analysis channel (0 left, 1 right,
@@ -25,6 +26,7 @@
 
 #include "EngineRateSound.h"
 #include "FuzzCheck.h"
+#include "MorwickSampleRates.h"
 #include "PsolaClass.h"
 #include "ZBuffer.h"
 #include "ZPsolaBay.h"
@@ -33,12 +35,11 @@ using namespace tarvo;
 
 namespace {
 
-const double kLowestRate = 8000.0;     // Hz
-const double kHighestRate = 2822400.0;  // Hz
-// The most samples per channel one input runs: at the highest rate the latency (1,174,129) and
-// seven blocks of 32,740 past it, so that the sound reaches the output at every rate; such a run
-// takes about 2 s under the sanitizers.
-const int64_t kMostSamples = 1440000;
+const double kLowestRate = kMorwickLowestSampleRate;    // Hz
+const double kHighestRate = kMorwickHighestSampleRate;  // Hz
+// The most samples per channel one input runs: at the highest rate the latency (4,362,081) and
+// seven blocks of 121,635 past it, so that the sound reaches the output at every rate.
+const int64_t kMostSamples = 5220000;
 
 // The pitch range of each "sourceType" index, as the bay hands it to the engine (which holds the
 // last one's top to 1500), Hz.
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ByteReader bytes(data, size);
   const Settings s = ReadSettings(bytes);
   const int32_t frames = ZPsolaBay::BlockSizeForRate(s.rate);
-  FUZZ_CHECK(frames > 0, "the bay gives every rate from 8 kHz up a block");
+  FUZZ_CHECK(frames > 0, "the bay gives every rate the hosts take a block");
   PsolaClass engine;
   FUZZ_CHECK(engine.SetSampleRateAndBlockSize(s.rate, frames), "the engine takes the bay's rate and block");
   ZBuffer ignored(12, "ZBuffer");

@@ -4,6 +4,11 @@
 // change fastest together, a grain read at its own pace or about its centre, the grain window's
 // weights, and the peak between samples of a curve.
 //
+// Each kernel's comment states its reach: which samples it reads (and writes) about the pointers it
+// is given. It reads nothing outside that reach, in its vector form as in its scalar one, so a
+// caller gives it buffers that hold exactly that many samples; tests/morwick/common/engine/
+// EngineArithmeticTest.cpp holds each kernel at exactly its reach under AddressSanitizer.
+//
 // Thread rule: pure functions of their arguments; any thread.
 #pragma once
 
@@ -20,6 +25,7 @@ namespace tarvo {
 // sum x[i] y[i] over `count` samples. The products are summed in kSumLanes interleaved lanes,
 // combined at the end: the lanes keep the steps independent of each other, so they pipeline and
 // vectorise. The sum then differs from the one-at-a-time sum by float rounding only.
+// Reach: x[0] to x[count - 1] and y[0] to y[count - 1].
 constexpr int kSumLanes = 8;
 inline float DotProduct(const float* x, const float* y, int32_t count) {
   float sums[kSumLanes] = {};
@@ -36,6 +42,7 @@ inline float DotProduct(const float* x, const float* y, int32_t count) {
 // -1 where none is. The largest is found in kSumLanes lanes (a maximum does not depend on the
 // order it is taken in) and the first that holds it as a single pass taking only a strictly
 // greater value would find. Values that are not numbers are never the largest.
+// Reach: values[0] to values[count - 1].
 inline int32_t FirstLargest(const float* values, int32_t count, float floor) {
   float bests[kSumLanes];
   std::fill(bests, bests + kSumLanes, floor);
@@ -81,6 +88,7 @@ inline int32_t FirstLargest(const float* values, int32_t count, float floor) {
 // 1 where y repeats x, 0 where it is unrelated to it, -1 where it is x turned over; 0 for
 // silence. The three sums in one pass over both runs, four samples to a vector and two vectors a
 // step.
+// Reach: x[0] to x[count - 1] and y[0] to y[count - 1].
 inline float NormalisedRepeat(const float* x, const float* y, int32_t count) {
   float xy = 0.0f, xx = 0.0f, yy = 0.0f;
   int32_t i = 0;
@@ -116,8 +124,11 @@ inline float NormalisedRepeat(const float* x, const float* y, int32_t count) {
 
 // How well `count` samples of x repeat after each of five lags, `lag` - 2 to `lag` + 2: the
 // normalised correlation of x with x that lag later, into `repeats` (as NormalisedRepeat gives
-// each), in one pass over the samples. x must hold count + lag + 2 samples. The energies of the
-// later runs follow from the first's by the samples that enter and leave.
+// each), in one pass over the samples. The energies of the later runs follow from the first's by
+// the samples that enter and leave.
+// Reach: x[0] to x[count + lag + 1], that is count + lag + 2 samples (the run at the longest lag
+// ends there), with lag at least 2 (the run at the shortest lag starts at x[lag - 2]); writes
+// repeats[0] to repeats[4].
 inline void RepeatsNear(const float* x, int32_t count, int32_t lag, float* repeats) {
   const float* y = x + lag - 2;
   float xy[5] = {}, xx = 0.0f, yy = 0.0f;
@@ -153,11 +164,13 @@ inline void RepeatsNear(const float* x, int32_t count, int32_t lag, float* repea
     xx += x[i] * x[i];
     yy += y[i] * y[i];
   }
+  // The run at lag k + 1 is the run at lag k less y[k] and with y[count + k]: four moves for five
+  // lags, the last entering sample x[count + lag + 1].
   double energy = double(yy);
   for (int k = 0; k < 5; ++k) {
+    if (k > 0) energy += double(y[count + k - 1]) * y[count + k - 1] - double(y[k - 1]) * y[k - 1];
     const double energies = double(xx) + energy;
     repeats[k] = energies > 0.0 ? float(2.0 * double(xy[k]) / energies) : 0.0f;
-    energy += double(y[count + k]) * y[count + k] - double(y[k]) * y[k];
   }
 }
 
@@ -165,6 +178,7 @@ inline void RepeatsNear(const float* x, int32_t count, int32_t lag, float* repea
 // products below 0 count as 0), and their first and second moments about `middle`: change k lies
 // at k + 0.5 - middle. Their centre is where the two runs change fastest together. Four changes to
 // a vector, the tail one at a time.
+// Reach: x[0] to x[count] and y[0] to y[count], count + 1 samples each (count changes).
 struct ChangeMoments {
   float weight;  // the products' sum
   float moment;  // sum of product x place
@@ -208,6 +222,8 @@ inline ChangeMoments JointChangeMoments(const float* x, const float* y, int32_t 
 // Grain samples `from` to `to` - 1 of a grain read at its own pace, each added into `out` (which holds
 // the sample of `from` first): sample k reads the grain between grain[k + offset] and the sample
 // after it, `fraction` (-1 to 1) of the way.
+// Reach: grain[offset + from] to grain[offset + to], to - from + 1 samples (the last only as the
+// sample after one read); reads and writes out[0] to out[to - from - 1]. Nothing where to <= from.
 inline void AddShifted(const float* grain, float* out, int32_t from, int32_t to, int32_t offset, float fraction) {
   const float* g = grain + offset;
   int32_t k = from;
@@ -227,6 +243,9 @@ inline void AddShifted(const float* grain, float* out, int32_t from, int32_t to,
 // fraction, between grain[trunc(x)] and the sample after it. Four samples at a time, each lane
 // taking the scalar steps in their order; with a reading of 1 the four read neighbouring grain
 // samples (but for rounding at a sample's edge), which two loads fetch.
+// Reach: grain[i] and grain[i + 1] for each i = trunc(x) of the samples k from `from` to `to` - 1
+// (with a positive reading, grain[trunc(x of from)] to grain[trunc(x of to - 1) + 1]; the caller
+// keeps every x above -1); reads and writes out[0] to out[to - from - 1]. Nothing where to <= from.
 inline void AddResampled(const float* grain, float* out, int32_t from, int32_t to, float half, float reading,
                          float centre, float fraction) {
   int32_t k = from;
@@ -264,6 +283,7 @@ inline void AddResampled(const float* grain, float* out, int32_t from, int32_t t
 
 // The vertex of the parabola through three values a step apart, the middle one `here`: its offset
 // from the middle in steps, held to -limit to limit (0 where the three bend no peak), and its height.
+// Reach: its three arguments; no samples.
 struct ParabolaVertex {
   float offset;
   float height;
@@ -280,6 +300,7 @@ inline ParabolaVertex VertexThrough(float below, float here, float above, float 
 // that span. A correlation's peak sampled a lag apart is no parabola once a voice's upper
 // harmonics make it narrow: a C6 with harmonics to 8 kHz was placed 0.3 cents flat by the
 // parabola; the quartic follows it to a twentieth of that.
+// Reach: v[0] to v[4].
 inline float QuarticVertex(const float* v, float guess) {
   const double c1 = (double(v[0]) - 8.0 * v[1] + 8.0 * v[3] - v[4]) / 12.0;
   const double c2 = (-double(v[0]) + 16.0 * v[1] - 30.0 * v[2] + 16.0 * v[3] - v[4]) / 24.0;
@@ -303,6 +324,7 @@ constexpr int kWindowLanes = 8;
 // place of double over any grain, far below the single-precision result. kWindowLanes pairs, each
 // kWindowLanes samples apart, rotate side by side in pairs of doubles, so the rotations neither
 // wait on each other nor leave the vector registers.
+// Reach: writes weights[0] to weights[count - 1]; reads no samples.
 inline void FillWindowRun(float* weights, int32_t count, double first, double step) {
   typedef double Pair __attribute__((vector_size(16)));
   const int kPairs = kWindowLanes / 2;

@@ -38,10 +38,13 @@ double MarkPlacement::VoiceInterval(const AnalysedInput& input, double mark, flo
   const int32_t lag0 = int32_t(period + 0.5f);
   const int32_t count = std::max(kIntervalSamples, lag0);
   const int32_t span = std::max(2, int32_t(kIntervalSpan * period));
-  // At rates of a few hundred hertz a mark's run can be longer than the runs the engine keeps, and
-  // a period read of a few samples leaves no lags to compare below it.
-  if (count + lag0 + span + 6 > Capacity() || lag0 - span < 3) return 0.0;
-  const float* x = Samples(input, int64_t(mark) - count / 2, count + lag0 + span + 6);
+  // The walk below compares lags up to span either side of lag0 and then moves at most one lag
+  // more, and RepeatsNear about a lag reads two lags either side of it: from x[lag0 - span - 3] to
+  // x[count + lag0 + span + 2]. At rates of a few hundred hertz that run can be longer than the
+  // runs the engine keeps, and a period read of a few samples leaves no lags to compare below it.
+  const int32_t run = count + (lag0 + span + 1) + 2;
+  if (run > Capacity() || lag0 - span - 1 < 2) return 0.0;
+  const float* x = Samples(input, int64_t(mark) - count / 2, run);
   // Five lags at a time, about the best so far, until the best lies inside them. The walk keeps
   // the way it first took: on a plateau (a long period of a smooth voice at a high rate) the same
   // lag's correlation, summed from another start, can differ in its last bits, and the best of one
@@ -76,6 +79,7 @@ double MarkPlacement::SharpestEdgeNear(const AnalysedInput& input, double mark, 
   const int32_t lag = int32_t(interval + 0.5);
   const int32_t count = std::max(kIntervalSamples, int32_t(period + 0.5f));
   const int64_t from = int64_t(mark) - count / 2;
+  // JointChangeMoments reads count + 1 samples of each cycle, the earlier one `lag` before.
   if (count + lag + 1 > Capacity()) return mark;
   const float* y = Samples(input, from - lag, count + lag + 1) + lag;  // the cycle around `mark`
   const float* x = y - lag;                                           // the cycle before it

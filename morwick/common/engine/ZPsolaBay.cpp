@@ -483,11 +483,9 @@ void ZPsolaBay::RebuildCustomScales() {
 // --- preparation ---
 
 int32_t ZPsolaBay::BlockSizeForRate(float hertz) {
-  // A rate the engine does not process gives no block, so no engine is made for it.
-  if (!(hertz >= float(kMorwickLowestSampleRate))) return 0;
   const float frames = hertz * 0.0116f + 0.5f;
-  // More frames than any buffer holds.
-  if (frames > float(1 << 24)) return 0;
+  // Not a number, or more frames than any buffer holds.
+  if (!(frames >= 0.0f) || frames > float(1 << 24)) return 0;
   return int32_t(frames);
 }
 

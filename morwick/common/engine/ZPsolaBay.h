@@ -27,8 +27,11 @@
 // format makes an engine once per real change. The first preparation, and "ZSETDEFAULTS", put the elements back to their
 // defaults; a later preparation keeps the user's values and the new engine is given them all.
 // The bay's own latency is the engine's plus one block (18359 + 512 = 18871 frames at 44.1 kHz).
-// A rate the engine does not process (below kMorwickLowestSampleRate, MorwickSampleRates.h) gives
-// no block and no engine: the bay outputs silence with no latency.
+// A rate that gives no block (below 44 Hz) gives no engine and Prepare answers false. From
+// 10,485,760 Hz the engine cannot be sized: its transform would pass 2^20 points (the transform's
+// ZException passes on) and, from about 628 MHz, its rings 2^28 samples (Prepare answers false).
+// The bay then outputs silence with no latency. Which rates between the engine processes soundly:
+// MorwickSampleRates.h.
 //
 // Channels. One channel goes through the engine's one-channel form, which analyses it at its own
 // level whatever the "pitchReference" (as "Left" does); so does the first of two where the host
@@ -58,7 +61,6 @@
 #include <vector>
 
 #include "MorwickCustomScales.h"
-#include "MorwickSampleRates.h"
 #include "MorwickScales.h"
 #include "PsolaClass.h"
 #include "ZBlockProcessingBay.h"
@@ -149,9 +151,9 @@ class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
   // The custom part of the scale table made again from "customScaleTones". Graph thread.
   void RebuildCustomScales();
 
-  // Frames per block for a rate: (int)(rate x 0.0116 + 0.5) in single precision; 0 for a rate
-  // the engine does not process (below kMorwickLowestSampleRate, MorwickSampleRates.h, or not a
-  // number) and for one whose block no buffer holds. Any thread.
+  // Frames per block for a rate: (int)(rate x 0.0116 + 0.5) in single precision (23 at 2000 Hz,
+  // 0 below 44 Hz); 0 for a rate that is not a number and for one whose block no buffer holds.
+  // Any thread.
   static int32_t BlockSizeForRate(float hertz);
   // The latency of the engine last made, frames (0 before). Graph thread.
   int32_t GetEngineLatency() const { return engineLatency; }

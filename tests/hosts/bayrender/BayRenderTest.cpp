@@ -22,6 +22,7 @@
 #include "TempFolder.h"
 #include "TestSignals.h"
 
+using tarvo::kMorwickHighestSampleRate;
 using tarvo::kMorwickLowestSampleRate;
 using tarvo::host::AudioFile;
 using tarvo::host::AudioFormat;
@@ -203,13 +204,13 @@ TEST_F(BayRenderTest, ThePitchFileHasOneRowPerBlockWithTheReadOuts) {
 
 // The pitch file used to have a row every 512 frames whatever the rate, which is one per engine
 // block only at 44.1 kHz. Now every row is one engine block at its end's time, down to the lowest
-// rate the engine processes (39 frames at 3389 Hz; below it a file is refused).
+// rate the engine processes soundly (93 frames at 8000 Hz; below it a file is refused).
 TEST_F(BayRenderTest, ThePitchFileHasOneRowPerEngineBlockAtEveryRate) {
   struct Case {
     int rate;
     size_t block;  // frames per engine block
   };
-  const Case cases[] = {{22050, 256}, {44100, 512}, {48000, 557}, {96000, 1114}, {kMorwickLowestSampleRate, 39}};
+  const Case cases[] = {{22050, 256}, {44100, 512}, {48000, 557}, {96000, 1114}, {kMorwickLowestSampleRate, 93}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     const std::string in = WriteTone("tone.wav", 300.0, 0.5, 1, "wavfloat", c.rate);
@@ -234,6 +235,7 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
   const std::string three = WriteTone("three.wav", 220.0, 0.1, 3, "wav16");
   const std::string low = WriteTone("low.wav", 220.0, 0.5, 1, "wav16", kMorwickLowestSampleRate - 1);
   const std::string slowest = WriteTone("slowest.wav", 5.0, 0.5, 1, "wav16", 40);
+  const std::string high = WriteTone("high.wav", 220.0, 0.0001, 1, "wav16", kMorwickHighestSampleRate + 1);
   const std::string out = folder / "out.wav";
   // A command line of the wrong shape is followed by the usage's first line; a bad element or
   // value, which used to be followed by the whole usage (17 lines), is one line that names it and
@@ -267,10 +269,12 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
       // A file the bay cannot take is a file error: it used to answer 2, as a bad command line.
       {{three, out}, 1, "has 3 channels; the bay takes 1 or 2"},
-      // A file at a rate the engine does not process used to render silence (or, from about
-      // 200 Hz, an engine that read outside its buffers) with status 0.
-      {{low, out}, 1, "bayrender: '" + low + "' is at 3388 Hz: the engine processes sample rates from 3389 Hz up\n"},
-      {{slowest, out}, 1, "'" + slowest + "' is at 40 Hz: the engine processes sample rates from 3389 Hz up"},
+      // A file at a rate the engine does not process soundly is refused naming the rates it does:
+      // below them the detector misreads voices, above them the engine cannot be made (and used to
+      // fail after gigabytes of buffers, or from about 628 MHz give silence with status 0).
+      {{low, out}, 1, "bayrender: '" + low + "' is at 7999 Hz: the engine processes sample rates from 8000 to 10485759 Hz\n"},
+      {{slowest, out}, 1, "'" + slowest + "' is at 40 Hz: the engine processes sample rates from 8000 to 10485759 Hz"},
+      {{high, out}, 1, "'" + high + "' is at 10485760 Hz: the engine processes sample rates from 8000 to 10485759 Hz"},
       {{folder / "missing.wav", out}, 1, "cannot read"},
       {{in, folder / "no folder/out.wav"}, 1, "cannot write"},
       {{in, out, "--pitch", folder / "no folder/pitch.csv"}, 1, "cannot write"},

@@ -18,6 +18,7 @@
 #include "CantorelHost.h"
 #include "HostBundles.h"
 #include "InstanceRender.h"
+#include "MorwickSampleRates.h"
 #include "PitchTracker.h"
 #include "SettingsText.h"
 #include "TempFolder.h"
@@ -27,6 +28,8 @@
 #include "protools/host/PlugInInstance.h"
 #include "protools/host/SignalRendering.h"
 
+using tarvo::kMorwickHighestSampleRate;
+using tarvo::kMorwickLowestSampleRate;
 using tarvo::host::AudioFile;
 using tarvo::host::AudioFormat;
 using tarvo::host::GiveTime;
@@ -329,30 +332,61 @@ TEST_F(CantorelHostCorrectionTest, ElementValuesThePlugInNormalisesAreTakenAndPr
   }
 }
 
-// A file at a rate the engine does not process used to render with status 0: below about 43 Hz
-// silence, from 44 Hz to about 560 Hz silence with a latency reported (from about 200 Hz an engine
-// that read outside its buffers), and up to 3388 Hz an engine that divided by zero in the upper
-// register. Now render and the editor's --render refuse it in one line that names the lowest rate
-// the engine processes, before the bundle is loaded; that rate renders with a latency and sound.
-TEST_F(CantorelHostCorrectionTest, AFileAtARateTheEngineDoesNotProcessIsRefusedNamingTheLowestRate) {
-  const auto write = [&](int rate) {
+namespace {
+
+// Every `factor` samples of a channel averaged into one: a signal at a rate of millions of hertz
+// brought down to one the tracker reads.
+std::vector<float> Decimated(const std::vector<float>& channel, size_t factor) {
+  std::vector<float> out(channel.size() / factor);
+  for (size_t k = 0; k < out.size(); ++k) {
+    double sum = 0.0;
+    for (size_t i = 0; i < factor; ++i) sum += channel[k * factor + i];
+    out[k] = float(sum / double(factor));
+  }
+  return out;
+}
+
+}  // namespace
+
+// A file at a rate the engine does not process soundly used to render: from 10,485,760 Hz the
+// plug-in failed after making gigabytes of buffers, and from about 628 MHz (2^30 Hz in an AIFF,
+// 2,147,483,647 Hz in a WAV) it gave silence with "Latency 0 frames" and status 0; below 3389 Hz
+// files were refused although the engine runs there. Now render and the editor's --render refuse
+// a file outside the rates the engine processes soundly, before the bundle is loaded, in one line
+// that names them; at both bounds the bypass gives the input sample for sample and the correction
+// brings A3 sung 30 cents sharp onto A3.
+TEST_F(CantorelHostCorrectionTest, FilesAreRenderedSoundlyAtTheEnginesBoundsAndRefusedBesideThemNamingBoth) {
+  const auto write = [&](int rate, double seconds, const char* format, const std::string& name) {
     ToneSpec spec;
-    spec.frequencyHz = 300.0;
+    spec.frequencyHz = 220.0 * std::pow(2.0, 30.0 / 1200.0);
     spec.sampleRate = rate;
-    spec.frames = size_t(rate);
+    spec.frames = size_t(seconds * rate);
     spec.amplitude = 0.4;
     input = AudioFile();
     input.sampleRate = rate;
-    input.format = AudioFormat::Named("wavfloat");
+    input.format = AudioFormat::Named(format);
     input.channels.assign(1, HarmonicTone(spec));
-    input.Write(folder / "in.wav");
-    return folder / "in.wav";
+    input.Write(folder / name);
+    return folder / name;
   };
-  for (int rate : {40, 550, 3388}) {
-    SCOPED_TRACE(rate);
-    const std::string in = write(rate);
-    const std::string line = "cantorel-host: '" + in + "' is at " + std::to_string(rate) +
-                             " Hz: the engine processes sample rates from 3389 Hz up\n";
+  const struct {
+    int rate;
+    const char* format;
+    const char* name;
+    int read;  // Hz, the rate the file is read at
+  } refused[] = {{43, "wavfloat", "in.wav", 43},
+                 {2000, "wavfloat", "in.wav", 2000},
+                 {kMorwickLowestSampleRate - 1, "wavfloat", "in.wav", kMorwickLowestSampleRate - 1},
+                 {kMorwickHighestSampleRate + 1, "wavfloat", "in.wav", kMorwickHighestSampleRate + 1},
+                 {800000000, "wavfloat", "in.wav", 800000000},
+                 {2147483647, "wavfloat", "in.wav", 2147483647},
+                 // libsndfile reads an AIFF's rate above 800 MHz as 800,000,000 Hz.
+                 {1 << 30, "aiff16", "in.aiff", 800000000}};
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.rate);
+    const std::string in = write(row.rate, 100.0 / row.rate, row.format, row.name);
+    const std::string line = "cantorel-host: '" + in + "' is at " + std::to_string(row.read) + " Hz: the engine " +
+                             "processes sample rates from 8000 to 10485759 Hz\n";
     for (const char* type : {"pmAS", "pmRT"}) {
       EXPECT_EQ(Run({"render", in, folder / "out.wav", "--type", type, "--set", "pitchCorrectionOnOff=On"}), 3);
       EXPECT_EQ(err.str(), line);
@@ -362,14 +396,20 @@ TEST_F(CantorelHostCorrectionTest, AFileAtARateTheEngineDoesNotProcessIsRefusedN
     EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
     EXPECT_FALSE(TempFolder::Exists(folder / "editor.png"));
   }
-  write(3389);
-  for (const char* type : {"pmAS", "pmRT"}) {
-    SCOPED_TRACE(type);
-    const AudioFile output = Render({"--type", type, "--set", "pitchCorrectionOnOff=On"});
+  for (const int rate : {kMorwickLowestSampleRate, kMorwickHighestSampleRate}) {
+    SCOPED_TRACE(rate);
+    write(rate, rate < 100000 ? 1.5 : 0.3, "wavfloat", "in.wav");
+    const AudioFile bypassed = Render({});
     EXPECT_EQ(out.str().find("\nLatency   0 frames"), std::string::npos) << out.str();
-    float loudest = 0.0f;
-    for (float x : output.channels[0]) loudest = std::max(loudest, std::fabs(x));
-    EXPECT_GT(loudest, 0.1f);
+    EXPECT_TRUE(bypassed.channels[0] == input.channels[0]);
+    const AudioFile corrected = Render({"--set", "pitchCorrectionOnOff=On", "--set", "pitchCorrectionTime=0"});
+    const size_t factor = size_t(std::max(1, rate / 10000));
+    PitchTrackerSettings settings;
+    settings.lowpassHz = 1000.0;
+    const double seconds = double(corrected.channels[0].size()) / double(rate);
+    const std::vector<PitchFrame> track =
+        PitchTracker(double(rate) / double(factor), settings).Track(Decimated(corrected.channels[0], factor));
+    EXPECT_NEAR(CentsBetween(PitchTracker::MedianHz(track, 0.25 * seconds, 0.9 * seconds), 220.0), 0.0, 5.0);
   }
 }
 

@@ -78,3 +78,17 @@ TEST(MarkPlacement, AVoicesIntervalIsItsCycleAndNoiseHasNone) {
   Ring hiss(noise);
   EXPECT_EQ(marks.VoiceInterval(hiss.Input(), 2000.0, 200.0f), 0.0);
 }
+
+// The run a mark reads is what its walk can compare: a period three lags past the one expected,
+// the farthest the walk reaches (within the span, then one lag more), is compared over a ring of
+// exactly count + lag + span + 3 samples from the run's first. The caller used to ask for three
+// samples more than that with no reason given, which hid the kernel reading one past its own
+// stated reach.
+TEST(MarkPlacement, AVoicesIntervalReadsTheRunItsWalkCanReachAndNoMore) {
+  const double rate = 44100.0, period = 114.0;  // expected at 110: lag0 110, span 3, count 110
+  const int32_t lag0 = 110, span = 3, count = 110;
+  Ring voice(TwoSines(rate, rate / period, size_t(count + lag0 + span + 3)));
+  MarkPlacement marks;
+  marks.Allocate(int32_t(voice.left.size()));
+  EXPECT_NEAR(marks.VoiceInterval(voice.Input(), double(count / 2), float(lag0)), period, 0.05);
+}

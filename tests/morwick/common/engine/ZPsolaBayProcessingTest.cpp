@@ -13,6 +13,7 @@
 #include "PsolaBaySupport.h"
 #include "SungVoice.h"
 #include "TestSignals.h"
+#include "ZException.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -166,29 +167,42 @@ TEST_F(PsolaBayTest, ARateWithoutBlocksReportsNoLatencyForTheSilenceItOutputs) {
   EXPECT_EQ(graph->network->GetTotalLatency(), running);
 }
 
-// From about 44 Hz up to 3388 Hz the bay used to make an engine that could not work there: up to
-// about 560 Hz its output was silence while the graph reported its latency (and from about 200 Hz
-// its comparisons read outside its buffers), and below 3389 Hz the upper register divided by a
-// span of no lags. Now no rate below the lowest the engine processes gives a block or an engine:
-// the bay outputs silence with no latency, as where no block can be made, and the lowest rate
-// makes an engine again.
-TEST_F(PsolaBayTest, ARateBelowTheLowestTheEngineProcessesMakesNoEngine) {
-  Set("pitchCorrectionOnOff", 1);
-  for (float rate : {44.0f, 200.0f, 550.0f, float(kMorwickLowestSampleRate - 1)}) {
-    SCOPED_TRACE(rate);
-    graph->SendRate(rate);
-    EXPECT_EQ(ZPsolaBay::BlockSizeForRate(rate), 0);
-    EXPECT_EQ(bay->GetBlockSize(), 0);
-    EXPECT_EQ(graph->network->GetTotalLatency(), 0);
-    const Channels silent = graph->Render(Noise(8 * kHost, 11));
-    for (size_t ch = 0; ch < 2; ++ch) EXPECT_EQ(silent[ch], Floats(silent[ch].size(), 0.0f)) << "channel " << ch;
+// The bay used to make no engine below 3389 Hz: Prepare answered false, with no block and no
+// latency, and the output was silence where the engine runs. Now every rate whose block is a
+// frame or more (from 44 Hz; 23 frames at 2000 Hz) is prepared with that block and an engine, and
+// the settled bypass delays the input by exactly the latency reported, up to the highest rate the
+// engine's transform can be sized for; above it the engine refuses to be made. Below 44 Hz no block
+// is made, Prepare answers false and the output is silence with no latency.
+TEST_F(PsolaBayTest, EveryRateWithABlockIsPreparedWithAnEngineAndItsExactBypass) {
+  const struct {
+    float rate;
+    int32_t block;    // frames
+    int32_t latency;  // frames the graph reports; 0 where no block is made
+  } rows[] = {{43.0f, 0, 0}, {44.0f, 1, 32}, {2000.0f, 23, 862}, {float(kMorwickLowestSampleRate), 93, 3432}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rate);
+    Make(2, row.rate);
+    EXPECT_EQ(ZPsolaBay::BlockSizeForRate(row.rate), row.block);
+    EXPECT_EQ(bay->Prepare(), row.block > 0);
+    EXPECT_EQ(bay->GetBlockSize(), row.block);
+    EXPECT_EQ(graph->network->GetTotalLatency(), row.latency);
+    const Channels input = Noise(size_t(row.latency) + 8 * kHost, 11);
+    const Channels output = graph->Render(input);
+    for (size_t ch = 0; ch < 2; ++ch) {
+      const Floats heard(output[ch].begin(), output[ch].begin() + long(input[ch].size()));
+      EXPECT_TRUE(heard == (row.block > 0 ? Delayed(input[ch], size_t(row.latency)) : Floats(heard.size(), 0.0f)))
+          << "channel " << ch;
+    }
   }
-  graph->SendRate(float(kMorwickLowestSampleRate));
-  EXPECT_EQ(bay->GetBlockSize(), 39);
-  EXPECT_GT(graph->network->GetTotalLatency(), 0);
+  const int32_t block = ZPsolaBay::BlockSizeForRate(float(kMorwickHighestSampleRate));
+  PsolaClass engine;
+  EXPECT_TRUE(engine.SetSampleRateAndBlockSize(float(kMorwickHighestSampleRate), block));
+  EXPECT_EQ(engine.GetLatency() + block, 4483716);
+  PsolaClass beyond;
+  EXPECT_THROW(beyond.SetSampleRateAndBlockSize(float(kMorwickHighestSampleRate + 1), block), ZException);
 }
 
-// The lowest rate the engine processes holds for every pitch range: with correction on, with
+// The lowest rate the engine processes soundly holds for every pitch range: with correction on, with
 // transposition up and down and with both off, a tone and noise come out as sound, and the engine
 // keeps within its buffers and its arithmetic (this build checks both).
 TEST_F(PsolaBayTest, AtTheLowestRateEveryRangeGivesSoundCorrectedTransposedAndBypassed) {

@@ -1,0 +1,219 @@
+// The engine's arithmetic kernels, each held at exactly the reach its comment states: its inputs
+// are copied into heap buffers of exactly that many samples, so that under AddressSanitizer a
+// read one sample past either end fails the test. Counts from 0 to past two vectors take each
+// kernel through its vector steps and its one-at-a-time tail. Each kernel also has a row or two
+// with a known answer.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineArithmetic.h"
+
+namespace {
+
+// `values` in a heap buffer of exactly their number, nothing before or after.
+struct ExactRun {
+  explicit ExactRun(const std::vector<float>& values) : size(values.size()), data(new float[values.size()]) {
+    for (size_t i = 0; i < size; ++i) data[i] = values[i];
+  }
+  size_t size;
+  std::unique_ptr<float[]> data;
+};
+
+// A run with no two samples alike, so that a sample read in the wrong place shows in the sums.
+std::vector<float> Ramble(size_t n, float seed) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = std::sin(seed + 0.7f * float(i)) + 0.1f * float(i % 5);
+  return v;
+}
+
+const int32_t kCounts[] = {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33};
+
+double ScalarDot(const float* x, const float* y, int32_t count) {
+  double sum = 0.0;
+  for (int32_t i = 0; i < count; ++i) sum += double(x[i]) * double(y[i]);
+  return sum;
+}
+
+double ScalarRepeat(const float* x, const float* y, int32_t count) {
+  const double energies = ScalarDot(x, x, count) + ScalarDot(y, y, count);
+  return energies > 0.0 ? 2.0 * ScalarDot(x, y, count) / energies : 0.0;
+}
+
+}  // namespace
+
+TEST(EngineArithmetic, SumsOfRunsReadCountSamplesOfEachAndNoMore) {
+  for (const int32_t count : kCounts) {
+    SCOPED_TRACE(count);
+    const ExactRun x(Ramble(size_t(count), 0.3f)), y(Ramble(size_t(count), 1.9f));
+    EXPECT_NEAR(tarvo::DotProduct(x.data.get(), y.data.get(), count), ScalarDot(x.data.get(), y.data.get(), count),
+                1e-5);
+    EXPECT_NEAR(tarvo::NormalisedRepeat(x.data.get(), y.data.get(), count),
+                ScalarRepeat(x.data.get(), y.data.get(), count), 1e-5);
+  }
+  const ExactRun a({1.0f, 2.0f, 3.0f}), b({4.0f, 5.0f, 6.0f}), turned({-1.0f, -2.0f, -3.0f}), silence({0, 0, 0});
+  EXPECT_EQ(tarvo::DotProduct(a.data.get(), b.data.get(), 3), 32.0f);
+  EXPECT_EQ(tarvo::NormalisedRepeat(a.data.get(), a.data.get(), 3), 1.0f);
+  EXPECT_EQ(tarvo::NormalisedRepeat(a.data.get(), turned.data.get(), 3), -1.0f);
+  EXPECT_EQ(tarvo::NormalisedRepeat(silence.data.get(), silence.data.get(), 3), 0.0f);
+}
+
+TEST(EngineArithmetic, FirstLargestReadsCountValuesAndAnswersTheFirstOfTheLargest) {
+  for (const int32_t count : kCounts) {
+    SCOPED_TRACE(count);
+    std::vector<float> values = Ramble(size_t(count), 0.5f);
+    if (count > 2) values[size_t(count) - 1] = values[size_t(count) - 2] = 9.0f;  // a tie at the very end
+    const ExactRun run(values);
+    int32_t first = -1;
+    for (int32_t i = 0; i < count; ++i)
+      if (first < 0 || values[size_t(i)] > values[size_t(first)]) first = i;
+    EXPECT_EQ(tarvo::FirstLargest(run.data.get(), count, -100.0f), first);
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const ExactRun tie({1.0f, 3.0f, nan, 3.0f, 2.0f});
+  EXPECT_EQ(tarvo::FirstLargest(tie.data.get(), 5, 0.0f), 1);
+  EXPECT_EQ(tarvo::FirstLargest(tie.data.get(), 5, 3.0f), -1) << "nothing above the floor";
+}
+
+// RepeatsNear said it needed count + lag + 2 samples, but the energy update after the fifth lag,
+// whose result nothing used, read one sample more: the engine was safe only by a margin its
+// caller allocated without a reason. It now reads exactly count + lag + 2 samples, from lag 2 on,
+// with the same results.
+TEST(EngineArithmetic, RepeatsNearReadsCountPlusLagPlusTwoSamplesAndGivesEachLagsRepeat) {
+  for (const int32_t count : kCounts) {
+    for (const int32_t lag : {2, 3, 7, 16}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << ", lag " << lag);
+      const ExactRun x(Ramble(size_t(count + lag + 2), 0.9f));
+      float repeats[5];
+      tarvo::RepeatsNear(x.data.get(), count, lag, repeats);
+      for (int k = 0; k < 5; ++k)
+        EXPECT_NEAR(repeats[k], ScalarRepeat(x.data.get(), x.data.get() + lag - 2 + k, count), 1e-5) << "lag " << k;
+    }
+  }
+  // A run that repeats every five samples repeats wholly at the middle lag of 3 to 7.
+  std::vector<float> cycles(40 + 5 + 2);
+  for (size_t i = 0; i < cycles.size(); ++i) cycles[i] = float(int(i % 5) - 2);
+  const ExactRun periodic(cycles);
+  float repeats[5];
+  tarvo::RepeatsNear(periodic.data.get(), 40, 5, repeats);
+  EXPECT_FLOAT_EQ(repeats[2], 1.0f);
+  for (int k : {0, 1, 3, 4}) EXPECT_LT(repeats[k], 0.5f) << "lag " << 3 + k;
+}
+
+TEST(EngineArithmetic, JointChangeMomentsReadCountPlusOneSamplesOfEachRun) {
+  for (const int32_t count : kCounts) {
+    SCOPED_TRACE(count);
+    const ExactRun x(Ramble(size_t(count + 1), 0.2f)), y(Ramble(size_t(count + 1), 0.4f));
+    const float middle = 0.5f * float(count);
+    double weight = 0.0, moment = 0.0;
+    for (int32_t k = 0; k < count; ++k) {
+      const double change = std::max(0.0, double(x.data[size_t(k) + 1] - x.data[size_t(k)]) *
+                                              double(y.data[size_t(k) + 1] - y.data[size_t(k)]));
+      weight += change;
+      moment += change * (double(k) + 0.5 - middle);
+    }
+    const tarvo::ChangeMoments moments = tarvo::JointChangeMoments(x.data.get(), y.data.get(), count, middle);
+    EXPECT_NEAR(moments.weight, weight, 1e-5);
+    EXPECT_NEAR(moments.moment, moment, 1e-4);
+  }
+  // Two changes alike, half a sample either side of the middle; one against the other counts nothing.
+  const ExactRun rise({0.0f, 1.0f, 0.0f}), fall({0.0f, -1.0f, 0.0f});
+  const tarvo::ChangeMoments alike = tarvo::JointChangeMoments(rise.data.get(), rise.data.get(), 2, 1.0f);
+  EXPECT_EQ(alike.weight, 2.0f);
+  EXPECT_EQ(alike.moment, 0.0f);
+  EXPECT_EQ(alike.square, 0.5f);
+  EXPECT_EQ(tarvo::JointChangeMoments(rise.data.get(), fall.data.get(), 2, 1.0f).weight, 0.0f);
+}
+
+TEST(EngineArithmetic, AGrainReadAtItsOwnPaceReadsFromOffsetPlusFromToOffsetPlusTo) {
+  for (const int32_t count : kCounts) {
+    for (const int32_t from : {0, 3}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << ", from " << from);
+      const int32_t to = from + count, offset = 2;
+      // The grain starts at its first sample read, grain[offset + from].
+      const ExactRun grain(Ramble(size_t(count + 1), 0.6f));
+      const float* start = grain.data.get() - offset - from;
+      ExactRun out(std::vector<float>(size_t(count), 1.0f));
+      tarvo::AddShifted(start, out.data.get(), from, to, offset, 0.25f);
+      for (int32_t k = 0; k < count; ++k) {
+        const float here = grain.data[size_t(k)], after = grain.data[size_t(k) + 1];
+        EXPECT_NEAR(out.data[size_t(k)], 1.0f + here + (after - here) * 0.25f, 1e-6) << "sample " << k;
+      }
+    }
+  }
+  const ExactRun ramp({0.0f, 1.0f, 2.0f, 3.0f, 4.0f});
+  ExactRun out(std::vector<float>(4, 0.0f));
+  tarvo::AddShifted(ramp.data.get(), out.data.get(), 0, 4, 0, 0.5f);
+  EXPECT_EQ(std::vector<float>(out.data.get(), out.data.get() + 4), (std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f}));
+}
+
+TEST(EngineArithmetic, AGrainReadAboutItsCentreReadsTheSampleAtAndAfterEachPlace) {
+  for (const int32_t count : kCounts) {
+    for (const float reading : {1.0f, 0.5f, 1.7f}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << ", reading " << reading);
+      // Places x = (k - half) reading + centre - fraction for k from 0 to count - 1, the first at 0.25.
+      const float half = 3.0f, fraction = 0.5f, centre = half * reading + 0.75f;
+      const float last = (float(count - 1) - half) * reading + centre - fraction;
+      const size_t needed = count > 0 ? size_t(int32_t(last)) + 2 : 0;
+      const ExactRun grain(Ramble(needed, 1.3f));
+      ExactRun out(std::vector<float>(size_t(count), 0.0f));
+      tarvo::AddResampled(grain.data.get(), out.data.get(), 0, count, half, reading, centre, fraction);
+      for (int32_t k = 0; k < count; ++k) {
+        const float x = (float(k) - half) * reading + centre - fraction;
+        const size_t i = size_t(int32_t(x));
+        const float a = x - float(int32_t(x));
+        EXPECT_NEAR(out.data[size_t(k)], grain.data[i] + (grain.data[i + 1] - grain.data[i]) * a, 1e-6) << k;
+      }
+    }
+  }
+  // Read at its own pace a quarter of a sample on, a ramp is read a quarter higher.
+  const ExactRun ramp({0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f});
+  ExactRun out(std::vector<float>(5, 0.0f));
+  tarvo::AddResampled(ramp.data.get(), out.data.get(), 0, 5, 0.0f, 1.0f, 0.25f, 0.0f);
+  EXPECT_EQ(std::vector<float>(out.data.get(), out.data.get() + 5),
+            (std::vector<float>{0.25f, 1.25f, 2.25f, 3.25f, 4.25f}));
+}
+
+TEST(EngineArithmetic, VerticesComeFromTheirThreeOrFiveValuesAlone) {
+  const tarvo::ParabolaVertex peak = tarvo::VertexThrough(1.0f, 2.0f, 1.0f, 0.5f);
+  EXPECT_EQ(peak.offset, 0.0f);
+  EXPECT_EQ(peak.height, 2.0f);
+  // The parabola y = 2 - (x - 0.25)^2 sampled at -1, 0, 1.
+  const tarvo::ParabolaVertex off = tarvo::VertexThrough(2.0f - 1.5625f, 2.0f - 0.0625f, 2.0f - 0.5625f, 0.5f);
+  EXPECT_FLOAT_EQ(off.offset, 0.25f);
+  EXPECT_FLOAT_EQ(off.height, 2.0f);
+  EXPECT_EQ(tarvo::VertexThrough(1.0f, 0.0f, 1.0f, 0.5f).offset, 0.0f) << "a trough bends no peak";
+
+  // y = 1 - (x - 0.2)^4 - (x - 0.2)^2 at -2 .. 2: its peak at 0.2.
+  std::vector<float> values;
+  for (int x = -2; x <= 2; ++x) {
+    const double d = double(x) - 0.2;
+    values.push_back(float(1.0 - d * d * d * d - d * d));
+  }
+  const ExactRun five(values);
+  EXPECT_NEAR(tarvo::QuarticVertex(five.data.get(), 0.0f), 0.2f, 1e-4);
+  const ExactRun flat({1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
+  EXPECT_EQ(tarvo::QuarticVertex(flat.data.get(), 0.125f), 0.125f) << "no peak keeps the guess";
+}
+
+TEST(EngineArithmetic, TheWindowRunWritesCountWeightsOfItsCurve) {
+  for (const int32_t count : kCounts) {
+    SCOPED_TRACE(count);
+    ExactRun weights(std::vector<float>(size_t(count), -1.0f));
+    const double first = -2.5, step = 0.3;
+    tarvo::FillWindowRun(weights.data.get(), count, first, step);
+    for (int32_t k = 0; k < count; ++k) {
+      const double c = std::cos(first + step * double(k));
+      EXPECT_NEAR(weights.data[size_t(k)], 0.5 + 0.75 * c - 0.25 * c * c * c, 1e-6) << k;
+    }
+  }
+  // At the angle 0 the window is 1, at pi 0.
+  ExactRun ends(std::vector<float>(2, -1.0f));
+  tarvo::FillWindowRun(ends.data.get(), 2, 0.0, M_PI);
+  EXPECT_NEAR(ends.data[0], 1.0f, 1e-7);
+  EXPECT_NEAR(ends.data[1], 0.0f, 1e-7);
+}
