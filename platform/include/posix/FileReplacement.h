@@ -38,6 +38,11 @@
 //                           In a sticky folder that others may write to, a file with other names
 //                           keeps nothing of the earlier file: one of its names may be another
 //                           user's link to a file shared with them, so it gets what a new name gets
+//                           (no ACL of the earlier file's, nor one of the folder's default), and no
+//                           more than the earlier file gave: the group's bits only where the group
+//                           is the earlier file's and had them (by its ACL entry, where it has an
+//                           ACL), the others' bits only where others had them. A private file stays
+//                           private whatever the umask
 //   a FIFO, a character device
 //                           written in place by the caller (a FIFO waits for its reader); never
 //                           replaced
@@ -178,6 +183,7 @@ class FileReplacement {
   bool fTargetExists = false;
   struct stat fEarlier {};               // the ordinary file at the target, when fTargetExists
   bool fKeepsEarlier = false;            // the new file takes the earlier file's owner, attributes and mode
+  mode_t fEarlierGroupAndOthers = 0;     // else: what the earlier file gave its owning group and others
   std::vector<std::string> fAttributes;  // its extended attributes, its ACL among them: name, value, ...
   mode_t fNewMode = 0666;
   mode_t fMode = 0;       // what the new file takes last, once its owner and attributes are given
