@@ -46,9 +46,9 @@ int Injected(carbon::FileCall call) { return carbon::SystemErrorOf(carbon::Injec
 // walking any name, and `follow` true; where the system shows no such links, `path`, with
 // `follow` false (the calls must not follow its last name).
 std::string Through(int descriptor, const std::string& path, bool* follow) {
-  static const bool shown = access("/proc/self/fd", X_OK) == 0;
-  *follow = shown;
-  return shown ? "/proc/self/fd/" + std::to_string(descriptor) : path;
+  const std::string through = DescriptorPath(descriptor);
+  *follow = !through.empty();
+  return *follow ? through : path;
 }
 
 // The start of every new file's name beside a target named `name`. A name too long to take the
@@ -316,14 +316,14 @@ bool FileReplacement::Fail(ReplaceError error, int number) {
   return false;
 }
 
+bool FileReplacement::Begin(const std::string& path, mode_t newMode) { return Begin(WalkPath(path), newMode); }
+
 // Each check answers false with Failure() set when it refuses; they run in this order, so that
 // what is refused is refused before anything is made.
-bool FileReplacement::Begin(const std::string& path, mode_t newMode) {
+bool FileReplacement::Begin(const PathEnd& end, mode_t newMode) {
   Abandon();
   Reset(newMode);
-  if (path.empty()) return Fail(ReplaceError::kNoName, 0);
-  PathEnd end;
-  if (!Walk(path, end)) return false;
+  if (!Take(end)) return false;
   if (fTargetExists) {
     if (!RefuseWhatIsNoFile(end) || !RefuseWhatOthersPlanted(end) || !RefuseWhatMayNotBeWritten(end)) return false;
     if (!S_ISREG(end.status.st_mode)) return BeginInPlace();
@@ -345,16 +345,19 @@ void FileReplacement::Reset(mode_t newMode) {
   fNewMode = newMode;
 }
 
-// Finds where the path leads (PathWalk.h) and holds the folder of its end; a refused link is then
-// the target (Target()), and a missing folder named by the path that needs it.
-bool FileReplacement::Walk(const std::string& path, PathEnd& end) {
-  const bool walked = WalkPath(path, end, fFailure);
+// Takes where the walk ended (PathWalk.h) and holds the folder of its end; a refused link is then
+// the target (Target()), and a missing folder named by the path that needs it. A walk that ends at
+// a name of a descriptor ends at no file's name.
+bool FileReplacement::Take(const PathEnd& end) {
   fTarget = end.path;
-  if (!walked) return Fail(fFailure.error, fFailure.number);
-  fFolder = end.folder.Release();
+  if (end.kind == PathKind::kRefused) return Fail(end.failure.error, end.failure.number);
+  if (end.kind == PathKind::kDescriptor) return Fail(ReplaceError::kDescriptorLink, EINVAL);
+  if (end.kind == PathKind::kProcessLink) return Fail(ReplaceError::kProcessLink, EINVAL);
+  fFolder = fcntl(end.folder.Get(), F_DUPFD_CLOEXEC, 0);
+  if (fFolder < 0) return Fail(ReplaceError::kUnreachable, errno);
   fFolderPath = end.folderPath;
   fName = end.name;
-  fTargetExists = end.exists;
+  fTargetExists = end.Exists();
   if (fTargetExists) fEarlier = end.status;
   return true;
 }
@@ -524,6 +527,19 @@ bool FileReplacement::Commit(const std::function<int()>& finish) {
   close(fDescriptor);  // the lock goes with it, once the new file's own name is gone
   fDescriptor = -1;
   return true;
+}
+
+std::string FileReplacement::DescriptorPath() const {
+  bool follow;
+  return Through(fDescriptor, fTemporary, &follow);
+}
+
+int FileReplacement::OpenInPlace(int flags) const {
+  if (!fInPlace) {
+    errno = EBADF;
+    return -1;
+  }
+  return OpenFound(fFolder, fName, fEarlier, flags);
 }
 
 void FileReplacement::Abandon() {
