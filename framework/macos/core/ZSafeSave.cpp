@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 
@@ -176,7 +177,13 @@ void WriteWhole(ZFile& file, const void* bytes, UInt32 count) {
 void ZSafeSave::Write(const boost::shared_ptr<ZFile>& file, const void* bytes, UInt32 count) {
   file->Close();
   ZSafeSave save(PathOf(*file));
-  const std::string written = save.fReplacement.WritePath();
+  // The new file (or the FIFO or device the walk found) is reached through a descriptor of its
+  // own, never by its name: the new file's path may be longer than the system takes where the
+  // target's is not, and what has the name may have changed since the walk.
+  const posix::Descriptor inPlace(save.WritesInPlace() ? save.OpenInPlace(O_PATH) : -1);
+  const std::string through = save.WritesInPlace() ? posix::DescriptorPath(inPlace.Get())
+                                                   : save.fReplacement.DescriptorPath();
+  const std::string written = through.empty() ? save.fReplacement.WritePath() : through;
   {
     // Never created here: a file that is gone from the new file's name is not this save's.
     boost::shared_ptr<ZFile> destination = FileAt(written);
