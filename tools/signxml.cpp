@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
   }
   tarvo::host::SignalCleanup::InstallForProcess();
   const std::string key = argv[1], in = argv[2], out = argv[3];
+  // OUT's folder first: its name is walked once, with the others, when it is named.
+  const size_t slash = out.rfind('/');
+  if (slash != std::string::npos && slash > 0) mkdir(out.substr(0, slash).c_str(), 0755);
   tarvo::host::NamedFiles files;
   files.Input("PRIVATE_KEY", key);
   files.Input("IN", in);
@@ -47,9 +50,7 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string signedText = tarvo::SignResource(tarvo::ReadWholeFile(in), tarvo::ReadWholeFile(key));
-    const size_t slash = out.rfind('/');
-    if (slash != std::string::npos && slash > 0) mkdir(out.substr(0, slash).c_str(), 0755);
-    tarvo::host::OutputFile output(out, std::cout);
+    tarvo::host::OutputFile output(out, files.Walked(out), std::cout);
     output.Write(signedText.data(), signedText.size());
     output.Commit();
   } catch (const std::exception& e) {

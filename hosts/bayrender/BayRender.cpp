@@ -325,10 +325,10 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   files.Check();
   std::ostream& summary = RouteMessages(files, out, err);
   // An output the save refuses is refused before IN is touched (a pipe's first bytes stay unread).
-  CheckWritable(request.output);
-  if (!request.pitchFile.empty()) CheckWritable(request.pitchFile);
+  CheckWritable(request.output, files.Walked(request.output));
+  if (!request.pitchFile.empty()) CheckWritable(request.pitchFile, files.Walked(request.pitchFile));
   // IN is read as the render goes: only its header now.
-  AudioReader input(request.input);
+  AudioReader input(request.input, files.Walked(request.input));
   const size_t channels = input.ChannelCount();
   if (channels < 1 || channels > 2)
     throw std::runtime_error("'" + request.input + "' has " + Counted(channels, "channel") + "; the bay takes 1 or 2");
@@ -343,8 +343,9 @@ int Run(const Request& request, std::ostream& out, std::ostream& err) {
   }
 
   // The outputs are found writable before the render, and appear only once it has succeeded.
-  OutputFile audioOutput(request.output, out);
-  std::unique_ptr<OutputFile> pitchOutput(request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, out));
+  OutputFile audioOutput(request.output, files.Walked(request.output), out);
+  std::unique_ptr<OutputFile> pitchOutput(
+      request.pitchFile.empty() ? nullptr : new OutputFile(request.pitchFile, files.Walked(request.pitchFile), out));
   // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown as
   // IN's did.
   const AudioFormat format = FormatWritten(input.Format(), audioOutput);

@@ -8,6 +8,7 @@
 #include <map>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "AUCarbonViewBase.h"
 #include "CAAUParameter.h"
@@ -344,10 +345,10 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   files.Picture("OUT", line.out);
   files.InputFolder("the unit's bundle", line.unitPath);
   files.InputFolder("the view's bundle", line.viewPath);
-  EditorScriptSession session(line.events, files);
+  EditorScriptSession session(line.events, std::move(files));
   std::ostream& summary = Routed(session.Files(), out, err);
   try {
-    CheckWritable(line.out);
+    CheckWritable(line.out, session.Files().Walked(line.out));
   } catch (const std::runtime_error& e) {
     throw Failure(kInputError, e.what());
   }
@@ -401,7 +402,8 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     carbon::Run(0.1);
     carbon::Update();
     try {
-      EventScriptPlayer::WriteSnapshot(host.window, line.out);  // whole or not at all
+      // Whole or not at all.
+      EventScriptPlayer::WriteSnapshot(host.window, line.out, session.Files().Walked(line.out));
     } catch (const std::runtime_error& e) {
       throw Failure(kInputError, e.what());
     }

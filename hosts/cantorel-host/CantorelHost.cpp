@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "AlertLog.h"
 #include "AudioFile.h"
@@ -312,10 +313,12 @@ auto Reported(const Work& work) -> decltype(work()) {
   }
 }
 
-// An output named on the command line, opened before anything is rendered.
-std::unique_ptr<OutputFile> OpenOutput(const std::string& name, std::ostream& standardOutput) {
+// An output named on the command line or in its script, opened before anything is rendered through
+// the walk of its name in the command's files.
+std::unique_ptr<OutputFile> OpenOutput(const std::string& name, const NamedFiles& files,
+                                       std::ostream& standardOutput) {
   try {
-    return std::unique_ptr<OutputFile>(new OutputFile(name, standardOutput));
+    return std::unique_ptr<OutputFile>(new OutputFile(name, files.Walked(name), standardOutput));
   } catch (const std::runtime_error& e) {
     throw HostFailure(kHostInputError, e.what());
   }
@@ -357,11 +360,13 @@ struct TakenSettings {
 };
 
 // The settings of the command line applied to a fresh instance in the order the usage gives: the
-// chunk file, the preset, the elements, the controls, the bypass; then, when the chunk is to be
-// saved, a check that the instance offers it, before any render is made in vain.
-TakenSettings ApplySettings(InstanceSettings& settings, const HostCommandLine& line, bool savesChunk) {
-  if (!line.loadChunk.empty()) settings.LoadChunk(line.loadChunk);
-  if (!line.preset.empty()) settings.LoadPreset(line.preset);
+// chunk file, the preset (each read through the walk of its name in `files`), the elements, the
+// controls, the bypass; then, when the chunk is to be saved, a check that the instance offers it,
+// before any render is made in vain.
+TakenSettings ApplySettings(InstanceSettings& settings, const HostCommandLine& line, const NamedFiles& files,
+                            bool savesChunk) {
+  if (!line.loadChunk.empty()) settings.LoadChunk(*files.Walked(line.loadChunk));
+  if (!line.preset.empty()) settings.LoadPreset(*files.Walked(line.preset));
   TakenSettings taken;
   taken.elements = settings.SetElements(line.elements);
   taken.controls = settings.SetControls(line.sets);
@@ -391,12 +396,13 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   std::ostream& summary = MessagesRouted(files, out, err);
   // An output the save refuses is refused before IN is touched (a pipe's first bytes stay unread).
   Reported([&] {
-    CheckWritable(outPath);
-    if (!line.saveChunk.empty()) CheckWritable(line.saveChunk);
+    CheckWritable(outPath, files.Walked(outPath));
+    if (!line.saveChunk.empty()) CheckWritable(line.saveChunk, files.Walked(line.saveChunk));
     return 0;
   });
   // IN is read as the render goes: only its header now.
-  std::unique_ptr<AudioReader> input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath)); });
+  std::unique_ptr<AudioReader> input =
+      Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath, files.Walked(inPath))); });
   CheckSampleRate(*input, inPath);
 
   std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
@@ -419,14 +425,15 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
   InstanceSettings settings(*instance, line.chunk, alerts);
-  const TakenSettings taken = ApplySettings(settings, line, !line.saveChunk.empty());
+  const TakenSettings taken = ApplySettings(settings, line, files, !line.saveChunk.empty());
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
 
   // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
   // they are found writable before the render, and appear only once it has succeeded.
-  std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, out);
-  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
+  std::unique_ptr<OutputFile> audioOutput = OpenOutput(outPath, files, out);
+  std::unique_ptr<OutputFile> chunkOutput =
+      line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, files, out);
   const AudioFormat format = FormatWritten(input->Format(), *audioOutput);
   std::unique_ptr<AudioWriter> writer = Reported([&] {
     // OUT has IN's length: a stream's header declares it before the render, or leaves it unknown
@@ -556,16 +563,19 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   files.Picture("OUT", path);
   NameSettingsFiles(line, defaultBundle, &files);
   files.Input("--render", line.renderInput);
-  EditorScriptSession session(line.events, files);
-  std::ostream& summary = MessagesRouted(session.Files(), out, err);
+  EditorScriptSession session(line.events, std::move(files));
+  const NamedFiles& named = session.Files();
+  std::ostream& summary = MessagesRouted(named, out, err);
   Reported([&] {
-    CheckWritable(path);
-    if (!line.saveChunk.empty()) CheckWritable(line.saveChunk);
+    CheckWritable(path, named.Walked(path));
+    if (!line.saveChunk.empty()) CheckWritable(line.saveChunk, named.Walked(line.saveChunk));
     return 0;
   });
   std::unique_ptr<AudioReader> input;
   if (!line.renderInput.empty()) {
-    input = Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput)); });
+    input = Reported([&] {
+      return std::unique_ptr<AudioReader>(new AudioReader(line.renderInput, named.Walked(line.renderInput)));
+    });
     CheckSampleRate(*input, line.renderInput);
   }
 
@@ -581,7 +591,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   GiveTime(*instance, kSettleSeconds);
   alerts.Report();
   InstanceSettings settings(*instance, line.chunk, alerts);
-  const TakenSettings taken = ApplySettings(settings, line, !line.saveChunk.empty());
+  const TakenSettings taken = ApplySettings(settings, line, named, !line.saveChunk.empty());
   GiveTime(*instance, kSettleSeconds);
 
   std::unique_ptr<protools::PlugInEditor> editor;
@@ -596,8 +606,9 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   session.Fit(rect.right - rect.left, rect.bottom - rect.top);
   // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
   // they are found writable before the file and the script play, and appear once they are whole.
-  std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, out);
-  std::unique_ptr<OutputFile> chunkOutput = line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, out);
+  std::unique_ptr<OutputFile> pictureOutput = OpenOutput(path, named, out);
+  std::unique_ptr<OutputFile> chunkOutput =
+      line.saveChunk.empty() ? nullptr : OpenOutput(line.saveChunk, named, out);
   const std::string pictureWarning = PictureNameWarning(path);
   if (!pictureWarning.empty()) err << kProgram << "warning: " << PrintableText(pictureWarning) << "\n";
 
@@ -618,7 +629,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     EventScriptPlayer::Hooks hooks;
     hooks.advance = [&](double seconds) { GiveTime(*instance, seconds); };
     hooks.update = [&] { editor->Update(); };
-    hooks.snapshot = [&](const std::string& shot) { WriteEditorPicture(*editor, *OpenOutput(shot, out)); };
+    hooks.snapshot = [&](const std::string& shot) { WriteEditorPicture(*editor, *OpenOutput(shot, named, out)); };
     hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << PrintableText(warning) << "\n"; };
     session.Play(editor->Window(), hooks);
     GiveTime(*instance, kSettleSeconds);

@@ -133,10 +133,13 @@ void InstanceSettings::Restore(const SettingsChunk& chunk, const std::string& so
                  "\"; the plug-in loaded it all the same");
 }
 
-void InstanceSettings::LoadChunk(const std::string& path) { Restore(SettingsChunk::Read(path), "'" + path + "'"); }
+void InstanceSettings::LoadChunk(const WalkedName& name) {
+  Restore(SettingsChunk::Read(name), "'" + name.Given() + "'");
+}
 
-void InstanceSettings::LoadPreset(const std::string& path) {
-  const std::string text = ReadSettingsFile(path);
+void InstanceSettings::LoadPreset(const WalkedName& name) {
+  const std::string& path = name.Given();
+  const std::string text = ReadSettingsFile(name);
   // A preset is XML text, which never holds a NUL byte; a sound or a picture does, and what the
   // text's reader would say of its bytes helps nobody.
   if (text.find('\0') != std::string::npos)

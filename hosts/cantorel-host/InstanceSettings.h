@@ -40,9 +40,9 @@ class InstanceSettings {
   // value; (kHostBundleError) when the plug-in answers an error to a plain query.
   //
   // A chunk file as --save-chunk writes it; its header names the chunk it restores.
-  void LoadChunk(const std::string& path);
+  void LoadChunk(const WalkedName& name);
   // A preset file: its first top-level `preset` becomes the settings chunk's text.
-  void LoadPreset(const std::string& path);
+  void LoadPreset(const WalkedName& name);
   // Every stored state of each named element takes its value (a discrete element's value name or
   // index, a float's or a position's number), normalised as the plug-in normalises it: a float
   // brought into its control's range or the range the plug-in stores for it (not the default range

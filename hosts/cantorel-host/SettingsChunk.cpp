@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "HostFailure.h"
 #include "protools/SFicPlugInChunk.h"
@@ -44,32 +45,31 @@ SettingsChunk SettingsChunk::FromBytes(std::vector<uint8_t> bytes, const std::st
   return SettingsChunk(std::move(bytes));
 }
 
-SettingsChunk SettingsChunk::Read(const std::string& path) {
-  const std::string text = ReadSettingsFile(path);
-  return FromBytes(std::vector<uint8_t>(text.begin(), text.end()), "'" + path + "'");
+SettingsChunk SettingsChunk::Read(const WalkedName& name) {
+  const std::string text = ReadSettingsFile(name);
+  return FromBytes(std::vector<uint8_t>(text.begin(), text.end()), "'" + name.Given() + "'");
 }
 
 // A folder opens for reading and fails at the first read ("Is a directory"), which says less than
 // the folder itself.
-std::string ReadSettingsFile(const std::string& path) {
+std::string ReadSettingsFile(const WalkedName& name) {
   const auto failure = [&](const std::string& reason) {
-    return HostFailure(kHostInputError, "cannot read '" + path + "': " + reason);
+    return HostFailure(kHostInputError, "cannot read '" + name.Given() + "': " + reason);
   };
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw failure(std::strerror(errno));
+  std::string reason;
+  const posix::Descriptor file(name.OpenForReading(&reason));
+  if (!file) throw failure(reason);
   struct stat status;
-  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(file);
-    throw failure("it is a folder");
-  }
+  if (fstat(file.Get(), &status) == 0 && S_ISDIR(status.st_mode)) throw failure("it is a folder");
   std::string text;
   char block[4096];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
-  const bool failed = std::ferror(file) != 0;
-  const std::string reason = errno ? std::strerror(errno) : "a read failed";
-  std::fclose(file);
-  if (failed) throw failure(reason);
-  return text;
+  for (;;) {
+    const ssize_t got = read(file.Get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw failure(std::strerror(errno));
+    if (got == 0) return text;
+    text.append(block, size_t(got));
+  }
 }
 
 uint32_t SettingsChunk::ID() const { return uint32_t(Word(fBytes, offsetof(SFicPlugInChunk, fChunkID))); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OutputFile.h"
+#include "WalkedName.h"
 
 namespace tarvo {
 namespace host {
@@ -21,7 +22,7 @@ class SettingsChunk {
   // are shorter than the header or their size word is not their length.
   static SettingsChunk FromBytes(std::vector<uint8_t> bytes, const std::string& source);
   // A chunk file; the same checks, and a file that cannot be read (ReadSettingsFile).
-  static SettingsChunk Read(const std::string& path);
+  static SettingsChunk Read(const WalkedName& name);
 
   const std::vector<uint8_t>& Bytes() const { return fBytes; }
   // The 4-character code of the header.
@@ -40,9 +41,10 @@ class SettingsChunk {
   std::vector<uint8_t> fBytes;
 };
 
-// The whole of a file of settings, a chunk or a preset. Raises HostFailure (kHostInputError) "cannot
-// read 'PATH': reason" when it cannot be opened or read ("it is a folder" for a folder).
-std::string ReadSettingsFile(const std::string& path);
+// The whole of a file of settings, a chunk or a preset, read through the walk of its name. Raises
+// HostFailure (kHostInputError) "cannot read 'PATH': reason" when it cannot be opened or read ("it
+// is a folder" for a folder).
+std::string ReadSettingsFile(const WalkedName& name);
 
 }  // namespace host
 }  // namespace tarvo

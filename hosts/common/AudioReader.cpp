@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "AiffHeader.h"
-#include "DescriptorName.h"
+#include "WalkedName.h"
 #include "ScratchFile.h"
 #include "WavHeader.h"
 
@@ -249,12 +249,14 @@ struct Input {
   std::string head;
 };
 
-Input OpenInput(const std::string& path) {
-  // "-" and a name of a descriptor (/dev/stdin, /dev/fd/N) are read through that descriptor.
-  const int named = path == "-" ? STDIN_FILENO : NamedDescriptor(path);
-  if (named >= 0 && !DescriptorUnreadable(named).empty()) throw Failure(path, DescriptorUnreadable(named));
-  const int given = named >= 0 ? fcntl(named, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (given < 0) throw Failure(path, std::strerror(errno));
+Input OpenInput(const std::string& path, const WalkedName& name) {
+  // "-" and a name of a descriptor (/dev/stdin, /dev/fd/N) are read through that descriptor, and
+  // anything else through the walk of its name.
+  const bool standard = path == "-";
+  std::string reason = standard ? DescriptorRefusal(STDIN_FILENO, O_RDONLY) : std::string();
+  if (!reason.empty()) throw Failure(path, reason);
+  const int given = standard ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : name.OpenForReading(&reason);
+  if (given < 0) throw Failure(path, standard ? std::strerror(errno) : reason);
   struct stat status;
   if (fstat(given, &status) != 0) {
     const std::string reason = std::strerror(errno);
@@ -342,8 +344,10 @@ class AudioReader::SamplesFile {
   off_t fOffset;
 };
 
-AudioReader::AudioReader(const std::string& path) : fPath(path) {
-  Input input = OpenInput(path);
+AudioReader::AudioReader(const std::string& path) : AudioReader(path, std::make_shared<const WalkedName>(path)) {}
+
+AudioReader::AudioReader(const std::string& path, const std::shared_ptr<const WalkedName>& name) : fPath(path) {
+  Input input = OpenInput(path, *name);
   fSeekable = input.seekable;
   SF_INFO raw;
   size_t samplesAt = 0;

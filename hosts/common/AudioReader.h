@@ -39,11 +39,15 @@
 namespace tarvo {
 namespace host {
 
+class WalkedName;
+
 class AudioReader {
  public:
   // Opens `path` ("-": the standard input; a name of a descriptor, /dev/stdin or /dev/fd/N, is read
-  // through that descriptor as "-" is). Throws std::runtime_error, one line naming the file,
-  // when it is missing, unreadable, of another type or without channels or rate.
+  // through that descriptor as "-" is) through the walk of its name `name` (WalkedName.h). Throws std::runtime_error, one line naming the file, when it is missing, unreadable,
+  // of another type or without channels or rate.
+  AudioReader(const std::string& path, const std::shared_ptr<const WalkedName>& name);
+  // The same for a name walked here.
   explicit AudioReader(const std::string& path);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;

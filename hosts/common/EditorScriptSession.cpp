@@ -28,11 +28,11 @@ EditorScriptSession::EditorScriptSession(const std::string& path, NamedFiles fil
   CompareFiles(fFiles);  // the command's own, before the script is read
   if (!path.empty()) {
     try {
-      fText = EventScript::ReadText(path);
+      fText = EventScript::ReadText(*fFiles.Walked(path));
       fScript = EventScript::Read(fText, EventScript::Options());
       for (const EventScript::NamedFile& named : fScript.Files()) NameScriptFile(named, &fFiles);
       CompareFiles(fFiles);
-      fScript.CheckFiles();
+      fScript.CheckFiles(fFiles);
     } catch (const EventScriptError& e) {
       throw HostFailure(kHostInputError, Named(e.what()));
     }
@@ -62,6 +62,7 @@ void EditorScriptSession::Fit(int width, int height) {
 void EditorScriptSession::Play(WindowRef window, EventScriptPlayer::Hooks hooks) const {
   if (fPath.empty()) return;
   hooks.settle = EventScriptPlayer::kPlugInSettleSeconds;
+  hooks.walked = [this](const std::string& path) { return fFiles.Walked(path); };
   if (hooks.warn) hooks.warn = [this, warn = hooks.warn](const std::string& line) { warn(Named(line)); };
   EventScriptPlayer player(window, hooks);
   try {

@@ -22,7 +22,9 @@
 // Fit reads the script again, its points against the editor's size (before it, they are checked
 // against the coordinate range only). Play plays it with the time a plug-in's editor needs after
 // each whole gesture (EventScriptPlayer::kPlugInSettleSeconds) and the program's hooks; a line that
-// `warn` gets names the script: "'SCRIPT': script line N: ...".
+// `warn` gets names the script: "'SCRIPT': script line N: ...". Every file is reached through the
+// walk of its name in Files(): the script itself, what it checks, and the snapshots it writes
+// (unless a `snapshot` hook writes them).
 //
 // Every failure raises HostFailure with one line: a clash as NamedFiles says it; anything else
 // "'SCRIPT': what", where what is the script's own message ("script line N: ..."), or

@@ -1,16 +1,17 @@
 #include "EventScript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
-#include <fstream>
 #include <sstream>
 
-#include "DescriptorName.h"
+#include "NamedFiles.h"
 #include "OutputFile.h"
 #include "ScratchFile.h"
 #include "carbon/CarbonEventTargets.h"
@@ -125,26 +126,32 @@ std::vector<std::string> WordsOf(const std::string& text) {
   return words;
 }
 
-// Why the file at `path` cannot be read; empty when it can. A FIFO or a device is refused: the
+// Why the file a walk found cannot be read; empty when it can. A FIFO or a device is refused: the
 // preset's reader would wait on it for a writer, or read without end.
-std::string Unreadable(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
+std::string Unreadable(const WalkedName& name) {
+  const posix::PathEnd& end = name.End();
+  const int named = name.NamedDescriptor();
+  if (named < 0 && !end.Exists() && end.kind != posix::PathKind::kProcessLink) return name.Unreached();
+  struct stat status = end.status;
+  if (named >= 0 && status.st_mode == 0) return name.DescriptorUnusable(O_RDONLY);
+  if (end.kind == posix::PathKind::kProcessLink && fstatat(end.folder.Get(), end.name.c_str(), &status, 0) != 0)
+    return std::strerror(errno);
   if (S_ISDIR(status.st_mode)) return "it is a folder";
   if (!S_ISREG(status.st_mode)) return "it is no ordinary file";
-  if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  if (named >= 0) return name.DescriptorUnusable(O_RDONLY);
+  if (faccessat(end.folder.Get(), end.name.c_str(), R_OK, 0) != 0) return std::strerror(errno);
   return std::string();
 }
 
 // True for a file that is missing, empty, no ordinary file, or begins as XML text does: with '<'
 // after any white space and byte order mark.
-bool HoldsXMLOrNothing(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return true;
-  std::ifstream in(path, std::ios::binary);
+bool HoldsXMLOrNothing(const WalkedName& name) {
+  const posix::PathEnd& end = name.End();
+  if (end.kind != posix::PathKind::kFile || end.status.st_size == 0) return true;
+  const posix::Descriptor file(posix::OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   char start[64] = {};
-  in.read(start, sizeof start);
-  std::string text(start, size_t(in.gcount()));
+  const ssize_t got = file ? pread(file.Get(), start, sizeof start, 0) : 0;
+  std::string text(start, size_t(std::max<ssize_t>(got, 0)));
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   const size_t first = text.find_first_not_of(" \t\r\n");
   return first == std::string::npos || text[first] == '<';
@@ -262,7 +269,7 @@ std::vector<EventScript::NamedFile> EventScript::Files() const {
   return files;
 }
 
-void EventScript::CheckFiles() const {
+void EventScript::CheckFiles(const NamedFiles& files) const {
   bool scratchChecked = false;
   for (const ScriptAction& action : fActions) {
     const bool written = action.kind == ScriptAction::kSnapshot || action.kind == ScriptAction::kFileSave;
@@ -272,10 +279,11 @@ void EventScript::CheckFiles() const {
                                                                                    : "dialog open") +
                               " '" + action.text + "': ";
     const std::string line = "script line " + std::to_string(action.line) + ": ";
-    const std::string reason = written ? Unwritable(action.text) : Unreadable(action.text);
+    const std::shared_ptr<const WalkedName> walked = files.Walked(action.text);
+    const std::string reason = written ? Unwritable(*walked) : Unreadable(*walked);
     if (!reason.empty()) throw ScriptFileError(line + named + reason, written);
     // The plug-in saves a preset by replacing a file, which a descriptor is not.
-    if (action.kind == ScriptAction::kFileSave && NamedDescriptor(action.text) >= 0)
+    if (action.kind == ScriptAction::kFileSave && walked->NamedDescriptor() >= 0)
       throw ScriptFileError(line + named + "it names a descriptor, and a preset is saved as a file; name a file",
                             true);
     if (action.kind == ScriptAction::kSnapshot && !scratchChecked) {
@@ -287,7 +295,7 @@ void EventScript::CheckFiles() const {
       }
       scratchChecked = true;
     }
-    if (action.kind == ScriptAction::kFileSave && !HoldsXMLOrNothing(action.text))
+    if (action.kind == ScriptAction::kFileSave && !HoldsXMLOrNothing(*walked))
       throw ScriptFileError(line + named + "it holds no XML text; a save dialog's file (a preset) replaces only XML "
                                            "text or makes a new file",
                             true);
@@ -303,21 +311,27 @@ void NameScriptFile(const EventScript::NamedFile& named, NamedFiles* files) {
     files->Output(named.role, named.path);
 }
 
-std::string EventScript::ReadText(const std::string& path) {
-  // A folder opens as a stream that reads as empty: it would pass for a script without actions.
+std::string EventScript::ReadText(const std::string& path) { return ReadText(WalkedName(path)); }
+
+std::string EventScript::ReadText(const WalkedName& name) {
+  const std::string& path = name.Given();
+  std::string reason;
+  const posix::Descriptor file(name.OpenForReading(&reason));
+  if (!file) throw EventScriptError("cannot read " + path + ": " + reason);
+  // A folder opens, and reads as nothing: it would pass for a script without actions.
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) throw EventScriptError("cannot read " + path + ": " + std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) throw EventScriptError("cannot read " + path + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw EventScriptError("cannot read " + path + ": " + std::strerror(errno));
+  if (fstat(file.Get(), &status) == 0 && S_ISDIR(status.st_mode))
+    throw EventScriptError("cannot read " + path + ": it is a folder");
   std::string text;
   char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, size_t(in.gcount()));
+  for (;;) {
+    const ssize_t got = read(file.Get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw EventScriptError("cannot read " + path + ": " + std::strerror(errno));
+    if (got == 0) return text;
+    text.append(buffer, size_t(got));
     if (text.size() > kMaxBytes) throw EventScriptError(path + " is longer than " + std::to_string(kMaxBytes) + " bytes");
   }
-  if (in.bad()) throw EventScriptError("cannot read " + path + ": " + std::strerror(errno));
-  return text;
 }
 
 }  // namespace host

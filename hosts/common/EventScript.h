@@ -139,12 +139,14 @@ class EventScript {
   static EventScript ReadFile(const std::string& path, const Options& options);
   // The text of such a file, for a program that reads the script before it knows the window.
   static std::string ReadText(const std::string& path);
+  // The same, read through the walk of its name (WalkedName.h).
+  static std::string ReadText(const WalkedName& name);
 
   const std::vector<ScriptAction>& Actions() const { return fActions; }
   // Every file the script names, in its order.
   std::vector<NamedFile> Files() const;
   // Raises ScriptFileError "script line N: ROLE 'FILE': reason" for the first file that cannot be
-  // used: one to read that is missing, unreadable or no ordinary file; one to write that the safe
+  // used, each as the walk of its name in `files` found it (NamedFiles::Walked): one to read that is missing, unreadable or no ordinary file; one to write that the safe
   // save would refuse (OutputFile's Unwritable: its links followed, a folder, a socket or a block
   // device, a file it may not write, a mount point, an append-only or immutable file or folder,
   // another user's file in a sticky folder, another user's link, FIFO or file in a sticky folder
@@ -152,7 +154,7 @@ class EventScript {
   // with room for a picture can be made (it is drawn through one, ScratchFile.h). A save dialog's file
   // replaces only XML text (the programs' save dialogs write presets) or makes a new file, as a
   // snapshot replaces only a PNG (NamedFiles.h).
-  void CheckFiles() const;
+  void CheckFiles(const NamedFiles& files) const;
 
  private:
   std::vector<ScriptAction> fActions;

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "OutputFile.h"
+#include "WalkedName.h"
 #include "ScratchFile.h"
 #include "carbon/AlertRecorder.h"
 #include "carbon/HostSimulator.h"
@@ -31,14 +33,19 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// The path with its folder made absolute, as a file dialog answers; as given when the folder
-// cannot be found (the dialog's client then fails to open or write it).
-std::string Absolute(const std::string& path) {
-  char folder[PATH_MAX];
-  const size_t slash = path.rfind('/');
-  const std::string given = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-  if (!realpath(given.c_str(), folder)) return path;
-  return std::string(folder) + (std::string(folder) == "/" ? "" : "/") + path.substr(slash == std::string::npos ? 0 : slash + 1);
+// Where a file dialog's answer leads, as a dialog answers: the folder the walk of `path` ended in,
+// absolute (from the current folder for a walk that stayed below it), and the name there; as
+// given where the walk found no folder (the dialog's client then fails to open or write it).
+std::string DialogAnswer(const std::string& path, const WalkedName& walked) {
+  const posix::PathEnd& end = walked.End();
+  if (!end.folder) return path;
+  std::string folder = end.folderPath;
+  if (folder.empty() || folder[0] != '/') {
+    char current[PATH_MAX];
+    if (!getcwd(current, sizeof current)) return path;
+    folder = folder.empty() ? std::string(current) : posix::Join(current, folder);
+  }
+  return posix::Join(folder, end.name);
 }
 
 std::string BaseOf(const std::string& path) {
@@ -101,7 +108,10 @@ EventScriptPlayer::EventScriptPlayer(WindowRef window) : EventScriptPlayer(windo
 
 EventScriptPlayer::EventScriptPlayer(WindowRef window, Hooks hooks) : fWindow(window), fHooks(std::move(hooks)) {
   if (!fHooks.advance) fHooks.advance = [](double seconds) { carbon::Run(seconds); };
-  if (!fHooks.snapshot) fHooks.snapshot = [this](const std::string& path) { WriteSnapshot(fWindow, path); };
+  if (!fHooks.walked)
+    fHooks.walked = [](const std::string& path) { return std::make_shared<const WalkedName>(path); };
+  if (!fHooks.snapshot)
+    fHooks.snapshot = [this](const std::string& path) { WriteSnapshot(fWindow, path, fHooks.walked(path)); };
   if (!fHooks.update) fHooks.update = [] { carbon::Update(); };
   if (!fHooks.warn) fHooks.warn = [](const std::string& line) { std::cerr << "warning: " << line << "\n"; };
 }
@@ -233,13 +243,15 @@ void EventScriptPlayer::Act(const ScriptAction& action) {
       break;
     }
     case ScriptAction::kFileOpen:
-      carbon::NavScript::Push(carbon::NavAnswer::Choose({Absolute(action.text)}));
+      carbon::NavScript::Push(carbon::NavAnswer::Choose({DialogAnswer(action.text, *fHooks.walked(action.text))}));
       fFileAnswers.push_back({action.line, "dialog open " + action.text, action.text, false});
       break;
-    case ScriptAction::kFileSave:
-      carbon::NavScript::Push(carbon::NavAnswer::Save(FolderOf(Absolute(action.text)), BaseOf(action.text)));
+    case ScriptAction::kFileSave: {
+      const std::string answer = DialogAnswer(action.text, *fHooks.walked(action.text));
+      carbon::NavScript::Push(carbon::NavAnswer::Save(FolderOf(answer), BaseOf(answer)));
       fFileAnswers.push_back({action.line, "dialog save " + action.text, action.text, true});
       break;
+    }
   }
 }
 
@@ -301,7 +313,12 @@ const EventScriptPlayer::Answer* EventScriptPlayer::Unused(const std::vector<Ans
 }
 
 void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path) {
-  OutputFile output(path, std::cout);
+  WriteSnapshot(window, path, std::make_shared<const WalkedName>(path));
+}
+
+void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path,
+                                      const std::shared_ptr<const WalkedName>& name) {
+  OutputFile output(path, name, std::cout);
   WriteDrawnPicture(output, [&](const std::string& scratch) { return carbon::WriteWindowPNG(window, scratch); });
 }
 

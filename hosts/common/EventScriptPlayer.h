@@ -29,13 +29,17 @@
 // Time goes through `advance` (the host simulator's main run loop for that span by default: a host
 // program that plays audio meanwhile gives its own), and a snapshot through `snapshot` (by default
 // the window's PNG, written whole or not at all). Warnings go to `warn` (by default the error
-// stream). What a hook raises passes on unchanged; Line() tells which line was playing.
+// stream). What a hook raises passes on unchanged; Line() tells which line was playing. The files
+// a script names are found through `walked`, the walk of each name (WalkedName.h: the command's
+// NamedFiles::Walked; by default a walk as the line plays): a snapshot is written through it, and a
+// file dialog is answered with where it ended, its folder as an absolute path and its name there.
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,7 @@ class EventScriptPlayer {
   struct Hooks {
     std::function<void(double seconds)> advance;
     std::function<void(const std::string& path)> snapshot;
+    std::function<std::shared_ptr<const WalkedName>(const std::string& path)> walked;
     std::function<void()> update;
     std::function<void(const std::string& line)> warn;  // "script line N: ..."
     double settle = 0.0;  // seconds given through `advance` after each whole gesture on the window
@@ -72,6 +77,8 @@ class EventScriptPlayer {
   // The window's PNG at `path`, drawn through a scratch file (ScratchFile.h) and written whole, so
   // that a failure leaves `path` as it was. Raises std::runtime_error "cannot write 'PATH': reason".
   static void WriteSnapshot(WindowRef window, const std::string& path);
+  // The same through the walk of the name (WalkedName.h).
+  static void WriteSnapshot(WindowRef window, const std::string& path, const std::shared_ptr<const WalkedName>& name);
 
  private:
   // An answer queued for a dialog: its line and what it says ("dialog save p.xml").

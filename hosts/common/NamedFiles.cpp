@@ -3,87 +3,115 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DescriptorName.h"
 #include "OutputFile.h"
 
 namespace tarvo {
 namespace host {
 namespace {
 
-constexpr int kMostLinks = 40;  // as the system's own limit
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+using posix::PathEnd;
+using posix::PathKind;
 
 std::string BaseOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 std::string Inode(const struct stat& status) {
   return "inode " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
 }
 
-std::string RealPath(const std::string& path) {
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) ? std::string(real) : std::string();
-}
-
-// Where a name leads: `identity` is "inode DEVICE INODE" for what exists (links followed, a
-// descriptor's file, pipe, socket or device) or "path P" for a file that does not exist yet; `path`
-// the real path of a file, or of where it will be made (after the links of a dangling chain);
-// `kind` the type bits of what exists. All empty when it cannot be told (the open that follows
-// will fail).
+// Where a name leads, from its walk: `identity` is "inode DEVICE INODE" for what exists (a
+// descriptor's file, pipe, socket or device) or "name DEVICE INODE NAME" for a name that nothing
+// has yet (its folder, and the name in it); `kind` the type bits of what exists; `folder` the
+// folder that holds it, where one is known, and `status` what exists. All empty when it cannot be
+// told (the walk was refused, or the descriptor is not open: the open that follows says why).
 struct Place {
   std::string identity;
-  std::string path;
   mode_t kind = 0;
+  posix::Descriptor folder;
+  struct stat status {};
 };
 
-// What a descriptor refers to, whatever it is; a file by its real path where it has one.
-Place PlaceOfDescriptor(int descriptor) {
-  struct stat status;
-  if (descriptor < 0 || fstat(descriptor, &status) != 0) return {};
-  const bool named = S_ISREG(status.st_mode) && status.st_nlink > 0;
-  return {Inode(status), named ? RealPath("/proc/self/fd/" + std::to_string(descriptor)) : std::string(),
-          status.st_mode & S_IFMT};
+posix::Descriptor Copy(const posix::Descriptor& descriptor) {
+  return posix::Descriptor(descriptor ? fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, 0) : -1);
 }
 
-Place PlaceOfName(const std::string& name) {
-  struct stat status;
-  if (stat(name.c_str(), &status) == 0) return {Inode(status), RealPath(name), status.st_mode & S_IFMT};
-  if (errno != ENOENT) return {};
-  std::string target = name;
-  for (int links = 0; links < kMostLinks; ++links) {
-    if (lstat(target.c_str(), &status) != 0) break;  // the end of the chain: nothing there
-    if (!S_ISLNK(status.st_mode)) return {};
-    char link[PATH_MAX];
-    const ssize_t length = readlink(target.c_str(), link, sizeof link - 1);
-    if (length <= 0) return {};
-    const std::string points(link, size_t(length));
-    target = points[0] == '/' ? points : FolderOf(target) + "/" + points;
+// What a descriptor refers to, whatever it is: of status `status`, or as it is now when that is
+// null. A file with a name is also placed in its folder, found through the text of its link in
+// /proc, taken only where a walk of that text ends at the very file.
+Place PlaceOfDescriptor(int descriptor, const struct stat* status = nullptr) {
+  Place place;
+  if (status ? status->st_mode == 0 : descriptor < 0 || fstat(descriptor, &place.status) != 0) return place;
+  if (status) place.status = *status;
+  place.identity = Inode(place.status);
+  place.kind = place.status.st_mode & S_IFMT;
+  const std::string link = posix::DescriptorPath(descriptor);
+  char text[PATH_MAX];
+  const ssize_t length = link.empty() ? -1 : readlink(link.c_str(), text, sizeof text);
+  if (!S_ISREG(place.status.st_mode) || place.status.st_nlink == 0 || length <= 0 || size_t(length) == sizeof text ||
+      text[0] != '/')
+    return place;
+  PathEnd end = posix::WalkPath(std::string(text, size_t(length)));
+  if (end.kind == PathKind::kFile && Same(end.status, place.status)) place.folder = std::move(end.folder);
+  return place;
+}
+
+Place PlaceOfWalk(const WalkedName& walked) {
+  const PathEnd& end = walked.End();
+  Place place;
+  switch (end.kind) {
+    case PathKind::kRefused:
+      return place;
+    case PathKind::kDescriptor:
+      return PlaceOfDescriptor(end.descriptor, &end.status);
+    case PathKind::kProcessLink:
+      // What the process holds, as the system follows the link to it.
+      if (fstatat(end.folder.Get(), end.name.c_str(), &place.status, 0) != 0) return place;
+      break;
+    case PathKind::kNothing: {
+      struct stat folder;
+      if (fstat(end.folder.Get(), &folder) != 0) return place;
+      place.identity = "name " + std::to_string(folder.st_dev) + " " + std::to_string(folder.st_ino) + " " + end.name;
+      place.folder = Copy(end.folder);
+      return place;
+    }
+    default:
+      place.status = end.status;
+      place.folder = Copy(end.folder);
+      break;
   }
-  const std::string folder = RealPath(FolderOf(target));
-  if (folder.empty()) return {};
-  const std::string path = (folder == "/" ? folder : folder + "/") + BaseOf(target);
-  return {"path " + path, path};
+  place.identity = Inode(place.status);
+  place.kind = place.status.st_mode & S_IFMT;
+  return place;
 }
 
 // Where a name given in a role leads; `stream` is the descriptor "-" stands for there.
-Place PlaceOfNamed(const std::string& name, bool folder, int stream) {
-  if (name.empty()) return {};
-  if (folder) return {std::string(), RealPath(name)};
+Place PlaceOfNamed(const std::shared_ptr<const WalkedName>& walked, const std::string& name, int stream) {
   if (name == "-") return PlaceOfDescriptor(stream);
-  const int descriptor = NamedDescriptor(name);
-  return descriptor >= 0 ? PlaceOfDescriptor(descriptor) : PlaceOfName(name);
+  return PlaceOfWalk(*walked);
+}
+
+// Whether the folder `folder` is the folder of status `outer` or lies inside it at any depth: the
+// folders above it, one at a time, through their descriptors.
+bool Within(const posix::Descriptor& folder, const struct stat& outer) {
+  posix::Descriptor at = Copy(folder);
+  struct stat status;
+  while (at && fstat(at.Get(), &status) == 0) {
+    if (Same(status, outer)) return true;
+    posix::Descriptor above(openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat aboveStatus;
+    if (!above || fstat(above.Get(), &aboveStatus) != 0 || Same(aboveStatus, status)) return false;  // the top
+    at = std::move(above);
+  }
+  return false;
 }
 
 // The word for what two names that clash lead to.
@@ -93,36 +121,40 @@ std::string Noun(mode_t kind) {
 
 // True for a name that leads to no ordinary file, an empty one, or one that begins as a PNG does,
 // and for one the save refuses, which is not opened.
-bool HoldsPictureOrNothing(const std::string& name) {
-  if (!Unwritable(name).empty()) return true;
-  struct stat status;
-  if (stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return true;
+bool HoldsPictureOrNothing(const WalkedName& walked) {
+  if (!Unwritable(walked).empty()) return true;
+  const PathEnd& end = walked.End();
+  if (end.kind != PathKind::kFile || end.status.st_size == 0) return true;
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   unsigned char first[8] = {};
-  std::FILE* file = std::fopen(name.c_str(), "rb");
+  const posix::Descriptor file(posix::OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   if (!file) return true;  // the open that follows says why it cannot be written
-  const size_t got = std::fread(first, 1, sizeof first, file);
-  std::fclose(file);
-  return got == sizeof first && std::memcmp(first, kSignature, sizeof first) == 0;
+  ssize_t got;
+  do
+    got = pread(file.Get(), first, sizeof first, 0);
+  while (got < 0 && errno == EINTR);
+  return got == ssize_t(sizeof first) && std::memcmp(first, kSignature, sizeof first) == 0;
 }
 
 }  // namespace
 
-void NamedFiles::Input(const std::string& role, const std::string& name) {
-  fNamed.push_back({role, name, false, false, false});
+void NamedFiles::Add(const std::string& role, const std::string& name, bool output, bool picture, bool folder) {
+  fNamed.push_back({role, name, output, picture, folder, Walked(name)});
 }
 
-void NamedFiles::Output(const std::string& role, const std::string& name) {
-  fNamed.push_back({role, name, true, false, false});
+std::shared_ptr<const WalkedName> NamedFiles::Walked(const std::string& name) const {
+  for (const Named& named : fNamed)
+    if (named.name == name) return named.walked;
+  return std::make_shared<const WalkedName>(name);
 }
 
-void NamedFiles::Picture(const std::string& role, const std::string& name) {
-  fNamed.push_back({role, name, true, true, false});
-}
+void NamedFiles::Input(const std::string& role, const std::string& name) { Add(role, name, false, false, false); }
 
-void NamedFiles::InputFolder(const std::string& role, const std::string& path) {
-  fNamed.push_back({role, path, false, false, true});
-}
+void NamedFiles::Output(const std::string& role, const std::string& name) { Add(role, name, true, false, false); }
+
+void NamedFiles::Picture(const std::string& role, const std::string& name) { Add(role, name, true, true, false); }
+
+void NamedFiles::InputFolder(const std::string& role, const std::string& path) { Add(role, path, false, false, true); }
 
 void NamedFiles::SetStandardStreams(int input, int output, int error) {
   fStandardInput = input;
@@ -137,7 +169,7 @@ void NamedFiles::Check() const {
   };
   std::vector<Place> places;
   for (const Named& named : fNamed)
-    places.push_back(PlaceOfNamed(named.name, named.folder, named.output ? fStandardOutput : fStandardInput));
+    places.push_back(PlaceOfNamed(named.walked, named.name, named.output ? fStandardOutput : fStandardInput));
   for (size_t i = 0; i < fNamed.size(); ++i) {
     if (!fNamed[i].output || places[i].identity.empty()) continue;
 
@@ -147,19 +179,16 @@ void NamedFiles::Check() const {
         continue;
       throw FileClash(describe(fNamed[i]) + " and " + describe(fNamed[j]) + " are the same " + Noun(places[i].kind));
     }
-    // Inside a folder read whole.
-    const std::string& path = places[i].path;
+    // Inside a folder read whole: the folder itself, or its folder at any depth.
     for (size_t j = 0; j < fNamed.size(); ++j) {
-      const std::string& folder = places[j].path;
-      if (!fNamed[j].folder || folder.empty() || path.empty()) continue;
-      const std::string within = folder == "/" ? folder : folder + "/";
-      if (path == folder || path.compare(0, within.size(), within) == 0)
+      if (!fNamed[j].folder || !S_ISDIR(places[j].kind)) continue;
+      if (places[i].identity == places[j].identity || Within(places[i].folder, places[j].status))
         throw FileClash(describe(fNamed[i]) + " lies inside " + describe(fNamed[j]) + ", which the command reads");
     }
   }
   for (const Named& named : fNamed)
-    if (named.picture && named.name != "-" && !named.name.empty() && NamedDescriptor(named.name) < 0 &&
-        !HoldsPictureOrNothing(named.name))
+    if (named.picture && named.name != "-" && !named.name.empty() && named.walked->NamedDescriptor() < 0 &&
+        !HoldsPictureOrNothing(*named.walked))
       throw FileClash(named.role + " '" + named.name +
                       "' holds no PNG picture; a picture replaces only a PNG or makes a new file");
 }
@@ -172,7 +201,7 @@ bool NamedFiles::Reaches(int descriptor, bool dash) const {
       if (dash) return true;
       continue;
     }
-    if (!stream.identity.empty() && PlaceOfNamed(named.name, false, -1).identity == stream.identity) return true;
+    if (!stream.identity.empty() && PlaceOfNamed(named.walked, named.name, -1).identity == stream.identity) return true;
   }
   return false;
 }

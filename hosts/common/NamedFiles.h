@@ -1,15 +1,18 @@
-// NamedFiles: the files one command names, its inputs and its outputs, compared before any work
-// starts so that an output never destroys an input or another output: `editor in.wav`, an OUT
-// that is a link to IN, a chunk saved over OUT. Two names clash when they lead to the same file:
-// the same device and inode once links are followed, or, for a file that does not exist yet, the
-// same place in the same folder. An empty name is left to the code that opens it.
+// NamedFiles: the files one command names, its inputs and its outputs, each walked once as it is
+// named (WalkedName.h) and compared before any work starts so that an output never destroys an
+// input or another output: `editor in.wav`, an OUT that is a link to IN, a chunk saved over OUT, a
+// name longer than the system takes that leads to IN. Two names clash when their walks end at the
+// same file: the same device and inode, or, for a file that does not exist yet, the same name in
+// the same folder. A name whose walk was refused, and an empty name, are left to the code that
+// opens it, which says why. The command then reads and writes each file through its walk
+// (Walked), never by its name again.
 //
 // "-" names a standard stream: the standard input as an input, the standard output as an output.
-// It, and a name of a descriptor (/dev/stdout, /dev/fd/N: DescriptorName.h), is what its
-// descriptor refers to, whatever that is: an ordinary file (`render - in.wav < in.wav`, `render
-// in.wav - >> in.wav`), a pipe (`cat in.wav | render - /dev/stdin`, `render in.wav - --save-chunk
-// /dev/stdout | player`), a socket, a terminal or a device. Two outputs on one stream clash as two
-// on one file do.
+// It, and a name of a descriptor (/dev/stdout, /dev/fd/N: WalkedName.h), is what its descriptor
+// refers to, whatever that is: an ordinary file (`render - in.wav < in.wav`, `render in.wav - >>
+// in.wav`), a pipe (`cat in.wav | render - /dev/stdin`, `render in.wav - --save-chunk /dev/stdout
+// | player`), a socket, a terminal or a device. Two outputs on one stream clash as two on one file
+// do.
 //
 // A folder read as a whole (a bundle the command loads: its library, its signed resources, its
 // pictures) takes no output at any depth, whatever the output's name or links.
@@ -22,10 +25,13 @@
 // Thread rule: a value; any thread.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "WalkedName.h"
 
 namespace tarvo {
 namespace host {
@@ -46,6 +52,9 @@ class NamedFiles {
   void Picture(const std::string& role, const std::string& name);
   // A folder the command reads whole ("--bundle", the bundle it loads).
   void InputFolder(const std::string& role, const std::string& path);
+  // The walk of `name` as it was named here (a name named twice is walked once); one not named
+  // here is walked now.
+  std::shared_ptr<const WalkedName> Walked(const std::string& name) const;
   // The descriptors "-" stands for (by default 0 and 1, the process's standard streams), and the
   // error stream (by default 2).
   void SetStandardStreams(int input, int output, int error = 2);
@@ -68,7 +77,9 @@ class NamedFiles {
     bool output;
     bool picture;
     bool folder;
+    std::shared_ptr<const WalkedName> walked;
   };
+  void Add(const std::string& role, const std::string& name, bool output, bool picture, bool folder);
   // Whether an output (other than "-", unless `dash`) leads where `descriptor` does.
   bool Reaches(int descriptor, bool dash) const;
 

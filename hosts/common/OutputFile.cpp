@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "DescriptorName.h"
-#include "ZException.h"
 #include "SignalCleanup.h"
+#include "WalkedName.h"
+#include "ZException.h"
 #include "ZSafeSave.h"
 #include "corefoundation/CFString.h"
 
@@ -48,60 +48,69 @@ std::string MessageOf(const ZException& e) {
   return e.GetMessage().GetCFString() ? InLine(__CFStringToUTF8(e.GetMessage().GetCFString())) : std::string();
 }
 
-}  // namespace
-
-std::string Unwritable(const std::string& name) {
-  if (name.empty()) return "no file is named";
-  const int named = NamedDescriptor(name);
-  if (named >= 0) return DescriptorUnwritable(named);
-  return InLine(ZSafeSave::Refusal(name));
+// Whether two descriptors refer to one file, pipe, socket or device.
+bool SameFile(int first, int second) {
+  struct stat a, b;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+         a.st_rdev == b.st_rdev;
 }
 
-void CheckWritable(const std::string& name) {
-  if (name == "-") return;
-  const std::string reason = Unwritable(name);
-  if (!reason.empty()) throw WriteFailure(name, reason);
+}  // namespace
+
+std::string Unwritable(const WalkedName& name) {
+  if (name.Given().empty()) return "no file is named";
+  if (name.NamedDescriptor() >= 0) return name.DescriptorUnusable(O_WRONLY);
+  return InLine(ZSafeSave::Refusal(name.Given(), name.End()));
+}
+
+std::string Unwritable(const std::string& name) { return Unwritable(WalkedName(name)); }
+
+void CheckWritable(const std::string& given, const std::shared_ptr<const WalkedName>& name) {
+  if (given == "-") return;
+  const std::string reason = Unwritable(*name);
+  if (!reason.empty()) throw WriteFailure(given, reason);
 }
 
 OutputFile::OutputFile(const std::string& name, std::ostream& standardOutput)
-    : fName(name), fStandardOutput(&standardOutput) {
-  if (name == "-") {
+    : OutputFile(name, std::make_shared<const WalkedName>(name), standardOutput) {}
+
+OutputFile::OutputFile(const std::string& given, std::shared_ptr<const WalkedName> name,
+                       std::ostream& standardOutput)
+    : fName(given), fStandardOutput(&standardOutput) {
+  if (given == "-") {
     fKind = kStandardOutput;
     return;
   }
-  if (name.empty()) throw Failure("no file is named");
-  if (OpenNamedDescriptor(NamedDescriptor(name))) return;
+  if (given.empty()) throw Failure("no file is named");
+  if (!OpenNamedDescriptor(*name)) OpenSaved(*name);
+}
+
+bool OutputFile::OpenNamedDescriptor(const WalkedName& name) {
+  if (name.NamedDescriptor() < 0) return false;
+  std::string reason;
+  fDescriptor = name.CopyDescriptor(O_WRONLY, &reason);
+  if (fDescriptor < 0) throw Failure(reason);
+  fKind = kDescriptor;
+  fOnStandardOutput = SameFile(fDescriptor, STDOUT_FILENO);
+  return true;
+}
+
+void OutputFile::OpenSaved(const WalkedName& name) {
   try {
-    fSave.reset(new ZSafeSave(name));
+    fSave.reset(new ZSafeSave(name.Given(), name.End()));
   } catch (const ZException& e) {
     throw Failure(MessageOf(e));
   }
   fKind = fSave->WritesInPlace() ? kWrittenThrough : kReplaced;
   if (fKind == kReplaced) {
-    fCleanup.reset(new SignalCleanup(fSave->WritePath()));
+    fCleanup.reset(new SignalCleanup(fSave->Folder(), fSave->NewName()));
     // The new file as the save made it, never opened again by its name.
     fDescriptor = fcntl(fSave->Descriptor(), F_DUPFD_CLOEXEC, 0);
   } else {
-    do
-      fDescriptor = open(fSave->WritePath().c_str(), O_WRONLY | O_CLOEXEC);
-    while (fDescriptor < 0 && errno == EINTR);
+    fDescriptor = fSave->OpenInPlace(O_WRONLY);
   }
-  if (fDescriptor < 0) throw Failure(std::strerror(errno));
-  struct stat written, standard;
-  fOnStandardOutput = fKind == kWrittenThrough && fstat(fDescriptor, &written) == 0 &&
-                      fstat(STDOUT_FILENO, &standard) == 0 && written.st_dev == standard.st_dev &&
-                      written.st_ino == standard.st_ino && written.st_rdev == standard.st_rdev;
-}
-
-bool OutputFile::OpenNamedDescriptor(int named) {
-  if (named < 0) return false;
-  const std::string reason = DescriptorUnwritable(named);
-  if (!reason.empty()) throw Failure(reason);
-  fDescriptor = fcntl(named, F_DUPFD_CLOEXEC, 0);
-  if (fDescriptor < 0) throw Failure(std::strerror(errno));
-  fKind = kDescriptor;
-  fOnStandardOutput = SameFile(fDescriptor, STDOUT_FILENO);
-  return true;
+  if (fDescriptor < 0) throw Failure(SystemReason(errno));
+  fOnStandardOutput = fKind == kWrittenThrough && SameFile(fDescriptor, STDOUT_FILENO);
 }
 
 OutputFile::~OutputFile() {

@@ -2,14 +2,19 @@
 // readings), found and checked before the work that fills it starts, so that an output that
 // cannot be written fails at once, and written through the framework's safe save (ZSafeSave.h),
 // the one the plug-in's presets go through, so that nothing but an ordinary file is replaced.
+// The name is walked once (WalkedName.h; a command's NamedFiles walks each of its names when it
+// names it), and everything the output does is done through that walk: the name is never walked
+// or opened by its path again.
 //
 // What the name leads to decides how it is written:
 //   "-"                     standard output (the stream the program was given), written through
 //                           as the bytes come
-//   a descriptor's name     /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N or a name that
-//                           leads to one (DescriptorName.h): written through that descriptor (a
-//                           copy of it) as the bytes come, as "-" is, whatever it refers to (a
-//                           file, a pipe, a terminal, a file without a name); never replaced
+//   a descriptor's name     /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N or a name of
+//                           the user's that leads to one (WalkedName.h): written through that
+//                           descriptor (a copy of it) as the bytes come, as "-" is, whatever it
+//                           refers to (a file, a pipe, a terminal, a file without a name); never
+//                           replaced. Another user's link to one in a sticky folder anyone may
+//                           write to is refused, as such a link to a file is
 //   a symbolic link         followed to its end: the target is written, the link stays
 //   an ordinary file, or nothing yet
 //                           replaced whole: the bytes go to a new file of this output's own in the
@@ -23,7 +28,8 @@
 //                           whose folder takes no new file (the message names the folder)
 //   a FIFO, a character device
 //                           written through in place as the bytes come: opened now (a FIFO waits
-//                           for its reader)
+//                           for its reader), through the folder the walk found it in, never
+//                           through a link
 //   anything else           refused (a folder, a block device, a socket)
 //
 // A replaced file's bytes reach the target only at Commit, so a program that fails half-way, or
@@ -50,10 +56,13 @@ namespace tarvo {
 namespace host {
 
 class SignalCleanup;
+class WalkedName;
 
 class OutputFile {
  public:
-  // Finds the target of `name` and opens what it will write. `standardOutput` is what "-" names.
+  // Opens what the walk of `name` found, to write it. `standardOutput` is what "-" names.
+  OutputFile(const std::string& given, std::shared_ptr<const WalkedName> name, std::ostream& standardOutput);
+  // The same for a name walked here.
   OutputFile(const std::string& name, std::ostream& standardOutput);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -79,8 +88,10 @@ class OutputFile {
  private:
   enum Kind { kStandardOutput, kReplaced, kWrittenThrough, kDescriptor };
 
-  // Takes the descriptor `named` stands for, when it stands for one; false otherwise.
-  bool OpenNamedDescriptor(int named);
+  // Takes the descriptor `name` stands for, when it stands for one; false otherwise.
+  bool OpenNamedDescriptor(const WalkedName& name);
+  // Begins the save of the file the walk found.
+  void OpenSaved(const WalkedName& name);
 
   std::runtime_error Failure(const std::string& reason) const;
 
@@ -97,11 +108,13 @@ class OutputFile {
 // Why an OutputFile of `name` would be refused, in its words ("there is no folder 'x'", "descriptor
 // 7 is not open"); empty when it would not be. A file of a script's save dialog is saved by the
 // same safe save.
+std::string Unwritable(const WalkedName& name);
+// The same for a name walked here.
 std::string Unwritable(const std::string& name);
 // Raises what an OutputFile of `name` would raise when the save refuses it ("cannot write 'NAME':
 // reason"), opening nothing and leaving nothing: for a check before any work, the reading of an
 // input included. Nothing for "-".
-void CheckWritable(const std::string& name);
+void CheckWritable(const std::string& given, const std::shared_ptr<const WalkedName>& name);
 
 }  // namespace host
 }  // namespace tarvo

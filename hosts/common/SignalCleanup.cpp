@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -12,11 +13,12 @@ namespace host {
 
 namespace {
 
-// An entry's path is written while its flag is clear and the flag is set afterwards, so the
-// handler reads whole paths only.
+// An entry's folder and name are written while its flag is clear and the flag is set afterwards,
+// so the handler reads whole entries only.
 struct Entry {
   std::atomic<bool> used{false};
-  char path[PATH_MAX] = {};
+  int folder = -1;  // the file's folder (O_PATH), the entry's own
+  char name[NAME_MAX + 1] = {};
 };
 
 std::mutex gLock;  // guards the entries' making and forgetting, and gTaken, outside the handler
@@ -28,11 +30,11 @@ bool gTaken[NSIG] = {};
 const int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
                               SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
 
-// Only async-signal-safe calls: unlink, sigaction and raise.
+// Only async-signal-safe calls: unlinkat, sigaction and raise.
 void Clean(int signal) {
   const int saved = errno;
   for (Entry& entry : gEntries)
-    if (entry.used.load()) unlink(entry.path);
+    if (entry.used.load()) unlinkat(entry.folder, entry.name, 0);
   // Passed on as it came: the default action again, then the signal, pending until this handler
   // returns (it is blocked while the handler runs) and then acted on.
   struct sigaction action;
@@ -72,22 +74,42 @@ void SignalCleanup::InstallForProcess() {
 }
 
 SignalCleanup::SignalCleanup(const std::string& path) : fSlot(-1) {
-  if (path.size() >= PATH_MAX) return;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int opened = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return;
+  Take(opened, path.substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
+SignalCleanup::SignalCleanup(int folder, const std::string& name) : fSlot(-1) {
+  const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (copy >= 0) Take(copy, name);
+}
+
+void SignalCleanup::Take(int folder, const std::string& name) {
+  if (name.size() > NAME_MAX || name.empty()) {
+    close(folder);
+    return;
+  }
   std::lock_guard<std::mutex> guard(gLock);
   for (int i = 0; i < kMostFiles; ++i) {
     Entry& entry = gEntries[i];
     if (entry.used.load()) continue;
-    std::memcpy(entry.path, path.c_str(), path.size() + 1);
+    entry.folder = folder;
+    std::memcpy(entry.name, name.c_str(), name.size() + 1);
     entry.used.store(true);
     fSlot = i;
     return;
   }
+  close(folder);
 }
 
 SignalCleanup::~SignalCleanup() {
   if (fSlot < 0) return;
   std::lock_guard<std::mutex> guard(gLock);
   gEntries[fSlot].used.store(false);
+  close(gEntries[fSlot].folder);
+  gEntries[fSlot].folder = -1;
 }
 
 }  // namespace host

@@ -21,7 +21,9 @@
 // the files are only noted.
 //
 // The handler only unlinks and sets the signal's action again (async-signal-safe calls); an
-// object's path is whole before the handler can see it.
+// object's folder and name are whole before the handler can see them. A file is removed by its
+// name in its folder's descriptor, which the object holds: its path is never walked again, however
+// long it is.
 //
 // Thread rule: objects are made and destroyed on any thread (a lock keeps the table); the handler
 // runs on whichever thread takes the signal.
@@ -37,9 +39,11 @@ class SignalCleanup {
  public:
   static constexpr int kMostFiles = 32;
 
-  // Looks after the file `path` (which need not exist yet): removed on a signal. A path too long
-  // for the table, or one past kMostFiles, is not looked after.
+  // Looks after the file `path` (which need not exist yet): removed on a signal. A file past
+  // kMostFiles is not looked after.
   explicit SignalCleanup(const std::string& path);
+  // Looks after the file `name` in the folder `folder` (a descriptor; a copy of it is held).
+  SignalCleanup(int folder, const std::string& name);
   // Forgets the file; a signal no longer touches it.
   ~SignalCleanup();
   SignalCleanup(const SignalCleanup&) = delete;
@@ -52,6 +56,9 @@ class SignalCleanup {
   static sigset_t EndingSignals();
 
  private:
+  // Puts the file in the table, which then owns `folder` (closed here when there is no room).
+  void Take(int folder, const std::string& name);
+
   int fSlot;  // the entry in the process's table; -1 when not looked after
 };
 

@@ -1,10 +1,10 @@
 #include "TarvoWindow.h"
 
 #include <boost/shared_ptr.hpp>
-#include <fstream>
+#include <cerrno>
 #include <stdexcept>
-#include <iterator>
 #include <ostream>
+#include <unistd.h>
 
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
@@ -58,10 +58,19 @@ boost::shared_ptr<ZXMLElement> FindWindowType(boost::shared_ptr<ZXMLElement> ele
   return boost::shared_ptr<ZXMLElement>();
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Refusal{"cannot read " + path};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The whole of a file, read through the walk of its name.
+std::string ReadFile(const host::WalkedName& name) {
+  std::string reason;
+  const posix::Descriptor file(name.OpenForReading(&reason));
+  if (!file) throw Refusal{"cannot read " + name.Given()};
+  std::string text;
+  char block[4096];
+  for (ssize_t got; (got = read(file.Get(), block, sizeof block)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw Refusal{"cannot read " + name.Given()};
+    text.append(block, size_t(got));
+  }
+  return text;
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -91,12 +100,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   };
   if (clash()) return 2;  // the command's own files, before the script is read
   if (args.size() == 4) {
-    script = host::EventScript::ReadText(args[3]);
+    script = host::EventScript::ReadText(*files.Walked(args[3]));
     const host::EventScript unsized = host::EventScript::Read(script, host::EventScript::Options());
     for (const host::EventScript::NamedFile& named : unsized.Files()) host::NameScriptFile(named, &files);
     if (clash()) return 2;
     try {
-      unsized.CheckFiles();
+      unsized.CheckFiles(files);
     } catch (const host::ScriptFileError& unusable) {
       if (!unusable.Written()) throw;
       err << "tarvo-window: " << host::PrintableText(unusable.what()) << "\n";
@@ -111,7 +120,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "tarvo-window: " << host::PrintableText(clash.what()) << "\n";
     return 2;
   }
-  const std::string unwritable = args[2] == "-" ? std::string() : host::Unwritable(args[2]);
+  const std::string unwritable = args[2] == "-" ? std::string() : host::Unwritable(*files.Walked(args[2]));
   if (!unwritable.empty()) {
     err << "tarvo-window: cannot write '" << host::PrintableText(args[2]) << "': " << host::PrintableText(unwritable)
         << "\n";
@@ -119,7 +128,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   const std::string warning = host::PictureNameWarning(args[2]);
   if (!warning.empty()) err << "tarvo-window: warning: " << host::PrintableText(warning) << "\n";
-  const std::string text = ReadFile(args[0]);
+  const std::string text = ReadFile(*files.Walked(args[0]));
   const int length = int(text.size());
   if (!ZXMLDocument::HasXMLDeclaration(text.data(), length) || !ZXMLDocument::VerifySignature(text.data(), length))
     throw Refusal{args[0] + " is not a signed XML resource"};
@@ -150,6 +159,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const host::EventScript actions = host::EventScript::Read(script, options);
   host::EventScriptPlayer::Hooks hooks;
   hooks.warn = [&](const std::string& line) { err << "tarvo-window: warning: " << host::PrintableText(line) << "\n"; };
+  hooks.walked = [&](const std::string& path) { return files.Walked(path); };
   host::EventScriptPlayer player(window->GetSysWindow(), hooks);
   try {
     player.Play(actions);
@@ -164,7 +174,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
   // Whole or not at all, as the snapshots are.
   try {
-    host::EventScriptPlayer::WriteSnapshot(window->GetSysWindow(), args[2]);
+    host::EventScriptPlayer::WriteSnapshot(window->GetSysWindow(), args[2], files.Walked(args[2]));
   } catch (const std::runtime_error& e) {
     err << "tarvo-window: " << host::PrintableText(e.what()) << "\n";
     return 2;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -20,6 +19,7 @@
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/PreferenceFiles.h"
 #include "posix/FileReplacement.h"
+#include "posix/PathWalk.h"
 
 const CFStringRef kCFPreferencesCurrentUser = CFSTR("kCFPreferencesCurrentUser");
 const CFStringRef kCFPreferencesAnyUser = CFSTR("kCFPreferencesAnyUser");
@@ -272,8 +272,21 @@ std::string Folder() {
 
 std::string PathOf(const std::string& domain) { return Folder() + "/" + domain + ".prefs"; }
 
+// The text of an ordinary file at the end of the walk of `path` (posix/PathWalk.h): links met on
+// the way held to the rule a save holds them to, and nothing but an ordinary file read (a FIFO
+// is not waited on); empty when there is none.
+std::string TextAt(const std::string& path) {
+  const posix::PathEnd end = posix::WalkPath(path);
+  const posix::Descriptor file(end.kind == posix::PathKind::kFile ? posix::OpenEnd(end, O_RDONLY) : -1);
+  std::string text;
+  char block[4096];
+  for (ssize_t got; file && ((got = read(file.Get(), block, sizeof block)) > 0 || (got < 0 && errno == EINTR));)
+    if (got > 0) text.append(block, size_t(got));
+  return text;
+}
+
 void LoadLocked(const std::string& domain, Store& store) {
-  std::ifstream in(PathOf(domain));
+  std::istringstream in(TextAt(PathOf(domain)));
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -359,8 +372,8 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
   posix::FileReplacement file;
   if (!file.Begin(PathOf(domain))) return false;
   if (file.InPlace()) {
-    // A FIFO or a device: a FIFO without its reader is not waited for.
-    const int fd = open(file.WritePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    // A FIFO or a device, the one the walk found: a FIFO without its reader is not waited for.
+    const int fd = file.OpenInPlace(O_WRONLY | O_NONBLOCK);
     const bool ok = fd >= 0 && WriteAll(fd, text);
     return fd >= 0 && close(fd) == 0 && ok;
   }

@@ -46,9 +46,9 @@ int Injected(carbon::FileCall call) { return carbon::SystemErrorOf(carbon::Injec
 // walking any name, and `follow` true; where the system shows no such links, `path`, with
 // `follow` false (the calls must not follow its last name).
 std::string Through(int descriptor, const std::string& path, bool* follow) {
-  static const bool shown = access("/proc/self/fd", X_OK) == 0;
-  *follow = shown;
-  return shown ? "/proc/self/fd/" + std::to_string(descriptor) : path;
+  const std::string through = DescriptorPath(descriptor);
+  *follow = !through.empty();
+  return *follow ? through : path;
 }
 
 // The start of every new file's name beside a target named `name`. A name too long to take the
@@ -223,6 +223,27 @@ bool ClosedToOwningGroup(std::string* acl) {
   return masked;
 }
 
+// The permission bits the file of status `earlier` (a descriptor, O_PATH; `fallback` its path)
+// gives its owning group and others: by its ACL where it has one (the owning group's entry, as the
+// mask limits it), else by its mode.
+mode_t GroupAndOthersOf(int file, const std::string& fallback, const struct stat& earlier) {
+  const mode_t others = earlier.st_mode & S_IRWXO;
+  bool follow;
+  const std::string path = Through(file, fallback, &follow);
+  std::vector<char> acl(sizeof(posix_acl_xattr_header) + 64 * sizeof(posix_acl_xattr_entry));
+  const ssize_t size = (follow ? getxattr : lgetxattr)(path.c_str(), kAccessAcl, acl.data(), acl.size());
+  if (size < ssize_t(sizeof(posix_acl_xattr_header))) return (earlier.st_mode & S_IRWXG) | others;
+  int group = 0, mask = 7;
+  for (size_t at = sizeof(posix_acl_xattr_header); at + sizeof(posix_acl_xattr_entry) <= size_t(size);
+       at += sizeof(posix_acl_xattr_entry)) {
+    posix_acl_xattr_entry entry;
+    std::memcpy(&entry, acl.data() + at, sizeof entry);
+    if (le16toh(entry.e_tag) == ACL_GROUP_OBJ) group = le16toh(entry.e_perm) & 7;
+    if (le16toh(entry.e_tag) == ACL_MASK) mask = le16toh(entry.e_perm) & 7;
+  }
+  return mode_t((group & mask) << 3) | others;
+}
+
 // A refusal the process meets for an attribute that is not the ACL: one it may not read or set
 // (a security attribute that needs a privilege, a user attribute of a file it may not read).
 bool NotPermitted(int error) { return error == EPERM || error == EACCES; }
@@ -295,14 +316,14 @@ bool FileReplacement::Fail(ReplaceError error, int number) {
   return false;
 }
 
+bool FileReplacement::Begin(const std::string& path, mode_t newMode) { return Begin(WalkPath(path), newMode); }
+
 // Each check answers false with Failure() set when it refuses; they run in this order, so that
 // what is refused is refused before anything is made.
-bool FileReplacement::Begin(const std::string& path, mode_t newMode) {
+bool FileReplacement::Begin(const PathEnd& end, mode_t newMode) {
   Abandon();
   Reset(newMode);
-  if (path.empty()) return Fail(ReplaceError::kNoName, 0);
-  PathEnd end;
-  if (!Walk(path, end)) return false;
+  if (!Take(end)) return false;
   if (fTargetExists) {
     if (!RefuseWhatIsNoFile(end) || !RefuseWhatOthersPlanted(end) || !RefuseWhatMayNotBeWritten(end)) return false;
     if (!S_ISREG(end.status.st_mode)) return BeginInPlace();
@@ -324,16 +345,19 @@ void FileReplacement::Reset(mode_t newMode) {
   fNewMode = newMode;
 }
 
-// Finds where the path leads (PathWalk.h) and holds the folder of its end; a refused link is then
-// the target (Target()), and a missing folder named by the path that needs it.
-bool FileReplacement::Walk(const std::string& path, PathEnd& end) {
-  const bool walked = WalkPath(path, end, fFailure);
+// Takes where the walk ended (PathWalk.h) and holds the folder of its end; a refused link is then
+// the target (Target()), and a missing folder named by the path that needs it. A walk that ends at
+// a name of a descriptor ends at no file's name.
+bool FileReplacement::Take(const PathEnd& end) {
   fTarget = end.path;
-  if (!walked) return Fail(fFailure.error, fFailure.number);
-  fFolder = end.folder.Release();
+  if (end.kind == PathKind::kRefused) return Fail(end.failure.error, end.failure.number);
+  if (end.kind == PathKind::kDescriptor) return Fail(ReplaceError::kDescriptorLink, EINVAL);
+  if (end.kind == PathKind::kProcessLink) return Fail(ReplaceError::kProcessLink, EINVAL);
+  fFolder = fcntl(end.folder.Get(), F_DUPFD_CLOEXEC, 0);
+  if (fFolder < 0) return Fail(ReplaceError::kUnreachable, errno);
   fFolderPath = end.folderPath;
   fName = end.name;
-  fTargetExists = end.exists;
+  fTargetExists = end.Exists();
   if (fTargetExists) fEarlier = end.status;
   return true;
 }
@@ -387,14 +411,18 @@ bool FileReplacement::RefuseWhatCannotBeReplaced(const PathEnd& end) {
 // What the new file is to keep, as the earlier file has it now, whatever becomes of it meanwhile.
 // A file with other names in a sticky folder others may write to keeps nothing: any of its names
 // may be someone else's link to a file they were given, and its mode and ACL would give them the
-// new bytes; it is replaced as a new name is made.
+// new bytes; it is replaced as a new name is made, and given no more than the earlier file gave
+// its owning group and others (GiveMode).
 bool FileReplacement::ReadWhatTheNewFileKeeps(const PathEnd& end) {
   struct stat folder;
   if (fstat(fFolder, &folder) != 0) return Fail(ReplaceError::kUnreachable, errno);
   fKeepsEarlier = !(IsShared(folder) && end.status.st_nlink > 1);
   fAttributes.clear();
-  if (fKeepsEarlier && !ReadAttributes(end.file.Get(), fTarget, &fAttributes))
-    return Fail(ReplaceError::kAttributes, errno);
+  if (!fKeepsEarlier) {
+    fEarlierGroupAndOthers = GroupAndOthersOf(end.file.Get(), fTarget, end.status);
+    return true;
+  }
+  if (!ReadAttributes(end.file.Get(), fTarget, &fAttributes)) return Fail(ReplaceError::kAttributes, errno);
   return true;
 }
 
@@ -454,13 +482,24 @@ bool FileReplacement::GiveEarlierOwnerAndAttributes() {
 
 // The mode last: the earlier file's (GiveEarlierOwnerAndAttributes), or what a file the process
 // makes there gets: the mode asked for, less the umask, or as the folder's default ACL gives it
-// (the new file took the ACL itself when it was made).
+// (the new file took the ACL itself when it was made). A new file in the place of an earlier one
+// it keeps nothing of (ReadWhatTheNewFileKeeps) is given no more than that one gave: no ACL, the
+// group's bits only where the group is the earlier file's, and those of the two the earlier file
+// gave its owning group and others.
 bool FileReplacement::GiveMode() {
   if (!fKeepsEarlier) {
     if (const int injected = Injected(carbon::FileCall::kReplacementAttributes))
       return Fail(ReplaceError::kAttributes, injected);
     if (!DefaultAclMode(fFolder, fFolderPath.empty() ? "." : fFolderPath, fNewMode, &fMode))
       fMode = fNewMode & ~Umask() & 0777;
+    if (fTargetExists) {
+      struct stat made;
+      if (fstat(fDescriptor, &made) != 0) return Fail(ReplaceError::kAttributes, errno);
+      if (fremovexattr(fDescriptor, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return Fail(ReplaceError::kAttributes, errno);
+      const mode_t group = made.st_gid == fEarlier.st_gid ? S_IRWXG : 0;
+      fMode &= S_IRWXU | ((group | S_IRWXO) & fEarlierGroupAndOthers);
+    }
   }
   if (fchmod(fDescriptor, fMode) != 0) return Fail(ReplaceError::kAttributes, errno);
   return true;
@@ -488,6 +527,19 @@ bool FileReplacement::Commit(const std::function<int()>& finish) {
   close(fDescriptor);  // the lock goes with it, once the new file's own name is gone
   fDescriptor = -1;
   return true;
+}
+
+std::string FileReplacement::DescriptorPath() const {
+  bool follow;
+  return Through(fDescriptor, fTemporary, &follow);
+}
+
+int FileReplacement::OpenInPlace(int flags) const {
+  if (!fInPlace) {
+    errno = EBADF;
+    return -1;
+  }
+  return OpenFound(fFolder, fName, fEarlier, flags);
 }
 
 void FileReplacement::Abandon() {

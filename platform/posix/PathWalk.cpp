@@ -37,6 +37,47 @@ bool MayFollowIn(const struct stat& folder, const struct stat& link) {
   return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
+std::string DescriptorPath(int descriptor) {
+  static const bool shown = access("/proc/self/fd", X_OK) == 0;
+  return shown ? "/proc/self/fd/" + std::to_string(descriptor) : std::string();
+}
+
+int OpenFound(int folder, const std::string& name, const struct stat& found, int flags) {
+  const auto isFound = [&](const struct stat& status) {
+    return status.st_dev == found.st_dev && status.st_ino == found.st_ino;
+  };
+  // Looked at first, so that another FIFO in its place is not waited on for a reader.
+  struct stat status;
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !isFound(status)) {
+    errno = ESTALE;
+    return -1;
+  }
+  int opened;
+  do
+    opened = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+  while (opened < 0 && errno == EINTR);
+  if (opened < 0 || (fstat(opened, &status) == 0 && isFound(status))) return opened;
+  close(opened);
+  errno = ESTALE;
+  return -1;
+}
+
+int OpenEnd(const PathEnd& end, int flags) {
+  if (end.kind == PathKind::kProcessLink) {
+    // The system follows such a link to what the process holds, never by its text.
+    int opened;
+    do
+      opened = openat(end.folder.Get(), end.name.c_str(), flags | O_CLOEXEC);
+    while (opened < 0 && errno == EINTR);
+    return opened;
+  }
+  if (!end.Exists()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return OpenFound(end.folder.Get(), end.name, end.status, flags);
+}
+
 namespace {
 
 const int kOpenName = O_PATH | O_NOFOLLOW | O_CLOEXEC;
@@ -45,6 +86,7 @@ const int kOpenName = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 struct Walk {
   Descriptor folder;
   std::string folderPath;
+  bool throughProcess = false;  // the folder path passes through one of /proc's links: ".." is written out
   std::deque<std::string> rest;
   bool mustBeFolder = false;  // the last name was written with a slash after it
   int links = 0;
@@ -67,13 +109,16 @@ bool Take(const std::string& text, Walk& walk) {
   if (text.empty() || text[0] != '/') return true;
   walk.folder.Reset(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   walk.folderPath = "/";
+  walk.throughProcess = false;
   return bool(walk.folder);
 }
 
-// The path of the folder above `folder` (a path with no link in it).
-std::string Above(const std::string& folder) {
+// The path of the folder above the folder reached.
+std::string Above(const Walk& walk) {
+  const std::string& folder = walk.folderPath;
   if (folder == "/") return folder;
-  if (folder.empty() || folder == ".." || (folder.size() > 2 && folder.compare(folder.size() - 3, 3, "/..") == 0))
+  if (walk.throughProcess || folder.empty() || folder == ".." ||
+      (folder.size() > 2 && folder.compare(folder.size() - 3, 3, "/..") == 0))
     return Join(folder, "..");
   const size_t slash = folder.rfind('/');
   return slash == std::string::npos ? std::string() : folder.substr(0, slash == 0 ? 1 : slash);
@@ -86,96 +131,137 @@ std::string WithRest(const Walk& walk, const std::string& name) {
   return path;
 }
 
-bool Refuse(ReplaceError error, int number, const std::string& path, PathEnd& end, ReplaceFailure& failure) {
-  failure = {error, number};
+// What one name did to the walk.
+enum class Step { kOn, kEnded };
+
+Step Stop(ReplaceError error, int number, const std::string& path, PathEnd& end) {
+  end.kind = PathKind::kRefused;
+  end.failure = {error, number};
   end.path = path;
-  return false;
+  return Step::kEnded;
+}
+
+// Ends the walk at `name` in the folder reached, as `kind`.
+Step End(Walk& walk, const std::string& name, PathKind kind, PathEnd& end) {
+  end.kind = kind;
+  end.path = Join(walk.folderPath, name);
+  if (kind == PathKind::kDescriptor) return Step::kEnded;
+  end.folder = std::move(walk.folder);
+  end.folderPath = walk.folderPath;
+  end.name = name;
+  return Step::kEnded;
+}
+
+// The kind of what has a name, by its status.
+PathKind KindOf(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return PathKind::kFile;
+  if (S_ISDIR(status.st_mode)) return PathKind::kFolder;
+  if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) return PathKind::kStream;
+  return PathKind::kOther;
 }
 
 // The inode of the root of every mount of /proc's file system. Its links (self, thread-self,
 // mounts, net) are ordinary: their text is a name in /proc, which the system follows as text.
 const ino_t kProcRoot = 1;
 
-// Whether a link in a folder of status `folder` on a file system of status `system` is one of the
-// system's links to what a process holds: any link in /proc's file system outside its root
-// (/proc/PID/fd/N, /proc/PID/task/TID/fd/N, cwd, root, exe, map_files/..., ns/...). The system
-// follows such a link to the open file itself, never by its text, which only describes it
-// ("pipe:[123]", "/x.wav (deleted)", "/memfd:x (deleted)", or a path that may since name another
-// file): its text is no path to walk. Told by where the link is, not by what it says.
-bool IsDescriptorLink(const struct statfs& system, const struct stat& folder) {
-  return system.f_type == PROC_SUPER_MAGIC && folder.st_ino != kProcRoot;
+// Whether the folder reached is in /proc's file system outside its root, where every link is one
+// of the system's links to what a process holds (/proc/PID/fd/N, /proc/PID/task/TID/fd/N, cwd,
+// root, exe, map_files/..., ns/...), its text no path. Told by where the link is, not by what it
+// says.
+bool InProcess(const Walk& walk) {
+  struct stat folder;
+  struct statfs system;
+  return fstatfs(walk.folder.Get(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC &&
+         fstat(walk.folder.Get(), &folder) == 0 && folder.st_ino != kProcRoot;
+}
+
+bool IsNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Whether the folder reached is this process's descriptor folder (/proc/PID/fd) or the calling
+// thread's (/proc/PID/task/TID/fd), however it was reached: the same folder of /proc's.
+bool IsOwnDescriptorFolder(const Walk& walk) {
+  struct stat folder;
+  if (!InProcess(walk) || fstat(walk.folder.Get(), &folder) != 0) return false;
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat status;
+    if (stat(own, &status) == 0 && status.st_dev == folder.st_dev && status.st_ino == folder.st_ino) return true;
+  }
+  return false;
 }
 
 // Follows the link `name`, opened as `link` and of status `status`, in the folder reached: checked
-// by the sticky-folder rule and the bound, then its text takes its place among the names to go. A
-// link to what a process holds (IsDescriptorLink) is refused, wherever the walk meets it. False
-// with `failure` set when the link is refused.
-bool Follow(Walk& walk, const std::string& name, const Descriptor& link, const struct stat& status, PathEnd& end,
-            ReplaceFailure& failure) {
+// by the sticky-folder rule and the bound, then its text takes its place among the names to go.
+Step Follow(Walk& walk, const std::string& name, const Descriptor& link, const struct stat& status, PathEnd& end) {
   const std::string path = Join(walk.folderPath, name);
   struct stat folder;
-  struct statfs system;
-  if (fstat(walk.folder.Get(), &folder) != 0 || fstatfs(walk.folder.Get(), &system) != 0)
-    return Refuse(ReplaceError::kUnreachable, errno, path, end, failure);
-  if (IsDescriptorLink(system, folder)) return Refuse(ReplaceError::kDescriptorLink, EINVAL, path, end, failure);
-  if (!MayFollowIn(folder, status)) return Refuse(ReplaceError::kPlantedLink, EACCES, path, end, failure);
-  if (++walk.links > kMostLinks) return Refuse(ReplaceError::kLinkLoop, ELOOP, path, end, failure);
+  if (fstat(walk.folder.Get(), &folder) != 0) return Stop(ReplaceError::kUnreachable, errno, path, end);
+  if (!MayFollowIn(folder, status)) return Stop(ReplaceError::kPlantedLink, EACCES, path, end);
+  if (++walk.links > kMostLinks) return Stop(ReplaceError::kLinkLoop, ELOOP, path, end);
   std::vector<char> text(PATH_MAX);
   const ssize_t length = readlinkat(link.Get(), "", text.data(), text.size());
   // A text that fills the room may have been cut: longer than any path the system takes.
   if (length <= 0 || size_t(length) == text.size())
-    return Refuse(ReplaceError::kLinkUnreadable, length < 0 ? errno : ENAMETOOLONG, path, end, failure);
-  if (!Take(std::string(text.data(), size_t(length)), walk))
-    return Refuse(ReplaceError::kUnreachable, errno, "/", end, failure);
-  return true;
+    return Stop(ReplaceError::kLinkUnreadable, length < 0 ? errno : ENAMETOOLONG, path, end);
+  if (!Take(std::string(text.data(), size_t(length)), walk)) return Stop(ReplaceError::kUnreachable, errno, "/", end);
+  return Step::kOn;
 }
 
-// What one name did to the walk.
-enum class Step { kOn, kEnded, kStopped };
-
-// Ends the walk at `name` in the folder reached.
-Step End(Walk& walk, const std::string& name, PathEnd& end) {
-  end.folder = std::move(walk.folder);
-  end.folderPath = walk.folderPath;
-  end.name = name;
-  end.path = Join(walk.folderPath, name);
-  return Step::kEnded;
-}
-
-Step Stop(ReplaceError error, int number, const std::string& path, PathEnd& end, ReplaceFailure& failure) {
-  Refuse(error, number, path, end, failure);
-  return Step::kStopped;
+// One of /proc's links with names after it: the folder the process holds, through the link.
+Step EnterProcessFolder(Walk& walk, const std::string& name, const std::string& needing, PathEnd& end) {
+  const std::string path = Join(walk.folderPath, name);
+  if (++walk.links > kMostLinks) return Stop(ReplaceError::kLinkLoop, ELOOP, path, end);
+  Descriptor folder(openat(walk.folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder)
+    return errno == ENOTDIR || errno == ENOENT ? Stop(ReplaceError::kNoFolder, errno, needing, end)
+                                               : Stop(ReplaceError::kUnreachable, errno, path, end);
+  walk.folder = std::move(folder);
+  walk.folderPath = path;
+  walk.throughProcess = true;
+  return Step::kOn;
 }
 
 // "..": the folder above the folder reached.
-Step Up(Walk& walk, PathEnd& end, ReplaceFailure& failure) {
+Step Up(Walk& walk, PathEnd& end) {
   walk.folder.Reset(openat(walk.folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  walk.folderPath = Above(walk.folderPath);
-  if (!walk.folder) return Stop(ReplaceError::kUnreachable, errno, walk.folderPath, end, failure);
+  walk.folderPath = Above(walk);
+  if (!walk.folder) return Stop(ReplaceError::kUnreachable, errno, walk.folderPath, end);
   return Step::kOn;
 }
 
 // The name `name`, opened beneath the folder reached: a folder on the way becomes the folder
 // reached, a link is followed, and the last name (or nothing there) ends the walk.
-Step Enter(Walk& walk, const std::string& name, PathEnd& end, ReplaceFailure& failure) {
+Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
   const bool last = walk.rest.empty();
   // For a missing folder: the path it is missing from, a folder's own path ending in a slash.
   const std::string needing = WithRest(walk, name) + (last ? "/" : "");
+  if (last && IsNumber(name) && IsOwnDescriptorFolder(walk)) {
+    end.descriptor = std::stoi(name);
+    const int flags = fcntl(end.descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_PATH) == O_PATH || fstat(end.descriptor, &end.status) != 0) end.status = {};
+    return End(walk, name, PathKind::kDescriptor, end);
+  }
   Descriptor next(openat(walk.folder.Get(), name.c_str(), kOpenName));
   struct stat status;
   if (!next || fstat(next.Get(), &status) != 0) {
-    if (errno == ENOENT && last && !walk.mustBeFolder) return End(walk, name, end);
-    if (errno == ENOENT || errno == ENOTDIR) return Stop(ReplaceError::kNoFolder, errno, needing, end, failure);
-    return Stop(ReplaceError::kUnreachable, errno, Join(walk.folderPath, name), end, failure);
+    if (errno == ENOENT && last && !walk.mustBeFolder) return End(walk, name, PathKind::kNothing, end);
+    if (errno == ENOENT || errno == ENOTDIR) return Stop(ReplaceError::kNoFolder, errno, needing, end);
+    return Stop(ReplaceError::kUnreachable, errno, Join(walk.folderPath, name), end);
   }
-  if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end, failure) ? Step::kOn : Step::kStopped;
+  if (S_ISLNK(status.st_mode) && InProcess(walk))
+    return last && !walk.mustBeFolder ? End(walk, name, PathKind::kProcessLink, end)
+                                      : EnterProcessFolder(walk, name, needing, end);
+  if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end);
   if (!S_ISDIR(status.st_mode) && (!last || walk.mustBeFolder))
-    return Stop(ReplaceError::kNoFolder, ENOTDIR, needing, end, failure);
+    return Stop(ReplaceError::kNoFolder, ENOTDIR, needing, end);
   if (last) {
-    end.exists = true;
     end.status = status;
     end.file = std::move(next);
-    return End(walk, name, end);
+    return End(walk, name, KindOf(status), end);
   }
   walk.folder = std::move(next);
   walk.folderPath = Join(walk.folderPath, name);
@@ -184,39 +270,48 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end, ReplaceFailure& fa
 
 }  // namespace
 
-bool WalkPath(const std::string& path, PathEnd& end, ReplaceFailure& failure) {
-  end = PathEnd();
-  failure = ReplaceFailure();
+PathEnd WalkPath(const std::string& path) {
+  PathEnd end;
+  if (path.empty()) {
+    Stop(ReplaceError::kNoName, 0, path, end);
+    return end;
+  }
   Walk walk;
   walk.folder.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!walk.folder || !Take(path, walk)) return Refuse(ReplaceError::kUnreachable, errno, path, end, failure);
+  if (!walk.folder || !Take(path, walk)) {
+    Stop(ReplaceError::kUnreachable, errno, path, end);
+    return end;
+  }
   while (!walk.rest.empty()) {
     const std::string name = walk.rest.front();
     walk.rest.pop_front();
-    const Step step = name == ".." ? Up(walk, end, failure) : Enter(walk, name, end, failure);
-    if (step != Step::kOn) return step == Step::kEnded;
+    if ((name == ".." ? Up(walk, end) : Enter(walk, name, end)) == Step::kEnded) return end;
   }
-  // The path ends in a folder ("/", "x/..").
-  end.exists = true;
-  if (fstat(walk.folder.Get(), &end.status) != 0) return Refuse(ReplaceError::kUnreachable, errno, path, end, failure);
-  End(walk, ".", end);
-  return true;
+  // The path ends in a folder ("/", "x/..", "/proc/self/cwd/").
+  end.file.Reset(fcntl(walk.folder.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!end.file || fstat(end.file.Get(), &end.status) != 0) {
+    Stop(ReplaceError::kUnreachable, errno, path, end);
+    end.file.Reset();
+    return end;
+  }
+  End(walk, ".", PathKind::kFolder, end);
+  return end;
 }
 
 bool MakeFolders(const std::string& path, mode_t mode) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
-    PathEnd end;
-    ReplaceFailure failure;
-    if (!WalkPath(path.substr(0, at), end, failure)) {
-      errno = failure.number ? failure.number : ENOENT;
+    const PathEnd end = WalkPath(path.substr(0, at));
+    if (end.kind == PathKind::kRefused) {
+      errno = end.failure.number ? end.failure.number : ENOENT;
       return false;
     }
-    if (end.exists && !S_ISDIR(end.status.st_mode)) {
+    if (end.kind != PathKind::kNothing && end.kind != PathKind::kFolder) {
       errno = ENOTDIR;
       return false;
     }
-    if (!end.exists && mkdirat(end.folder.Get(), end.name.c_str(), mode) != 0 && errno != EEXIST) return false;
+    if (end.kind == PathKind::kNothing && mkdirat(end.folder.Get(), end.name.c_str(), mode) != 0 && errno != EEXIST)
+      return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "ZFiletype.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/CFURL.h"
+#include "posix/PathWalk.h"
 
 namespace tarvo {
 
@@ -94,6 +96,9 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target, 
     case ReplaceError::kDescriptorLink:
       return "'" + given + "' is a name of a descriptor (the system's link '" + target +
              "'), not of a file: a saved file is written by its name, not through a descriptor.";
+    case ReplaceError::kProcessLink:
+      return "'" + given + "' leads to the system's link '" + target +
+             "' to what a process holds, not to a file's name: a saved file is written by its name.";
     case ReplaceError::kFolder:
       return "A folder has that name.";
     case ReplaceError::kNotAFile:
@@ -172,9 +177,16 @@ void WriteWhole(ZFile& file, const void* bytes, UInt32 count) {
 void ZSafeSave::Write(const boost::shared_ptr<ZFile>& file, const void* bytes, UInt32 count) {
   file->Close();
   ZSafeSave save(PathOf(*file));
+  // The new file (or the FIFO or device the walk found) is reached through a descriptor of its
+  // own, never by its name: the new file's path may be longer than the system takes where the
+  // target's is not, and what has the name may have changed since the walk.
+  const posix::Descriptor inPlace(save.WritesInPlace() ? save.OpenInPlace(O_PATH) : -1);
+  const std::string through = save.WritesInPlace() ? posix::DescriptorPath(inPlace.Get())
+                                                   : save.fReplacement.DescriptorPath();
+  const std::string written = through.empty() ? save.fReplacement.WritePath() : through;
   {
     // Never created here: a file that is gone from the new file's name is not this save's.
-    boost::shared_ptr<ZFile> destination = FileAt(save.WritePath());
+    boost::shared_ptr<ZFile> destination = FileAt(written);
     FSRef exists;
     if (!destination->GetFSRef(exists) || !destination->Open(2, false))
       ZTHROW(-1, "The file could not be opened for writing.");
@@ -184,21 +196,27 @@ void ZSafeSave::Write(const boost::shared_ptr<ZFile>& file, const void* bytes, U
   // The chosen type is the new file's before it takes the name: a save whose type cannot be given
   // leaves the earlier file as it was.
   const boost::shared_ptr<ZFiletype> type = file->GetFiletype();
-  const std::function<int()> giveType = [&] { return GiveType(save.WritePath(), *type); };
+  const std::function<int()> giveType = [&] { return GiveType(written, *type); };
   if (!save.fReplacement.Commit(type ? giveType : nullptr))
     ZTHROW(-1, Text(MessageOf(save.fReplacement.Failure(), save.fReplacement.Target(), save.fPath)));
 }
 
-std::string ZSafeSave::Refusal(const std::string& path) {
+std::string ZSafeSave::Refusal(const std::string& path) { return Refusal(path, posix::WalkPath(path)); }
+
+std::string ZSafeSave::Refusal(const std::string& given, const posix::PathEnd& end) {
   posix::FileReplacement trial;
-  trial.Begin(path);
+  trial.Begin(end);
   trial.Abandon();
-  return MessageOf(trial.Failure(), trial.Target(), path);
+  return MessageOf(trial.Failure(), trial.Target(), given);
 }
 
-ZSafeSave::ZSafeSave(const std::string& path) : fPath(path) {
-  if (!fReplacement.Begin(path)) ZTHROW(-1, Text(MessageOf(fReplacement.Failure(), fReplacement.Target(), fPath)));
+ZSafeSave::ZSafeSave(const std::string& path) : ZSafeSave(path, posix::WalkPath(path)) {}
+
+ZSafeSave::ZSafeSave(const std::string& given, const posix::PathEnd& end) : fPath(given) {
+  if (!fReplacement.Begin(end)) ZTHROW(-1, Text(MessageOf(fReplacement.Failure(), fReplacement.Target(), fPath)));
 }
+
+int ZSafeSave::OpenInPlace(int flags) const { return fReplacement.OpenInPlace(flags); }
 
 void ZSafeSave::Commit() {
   if (!fReplacement.Commit()) ZTHROW(-1, Text(MessageOf(fReplacement.Failure(), fReplacement.Target(), fPath)));

@@ -11,8 +11,10 @@
 //   ZSafeSave::Write(file, bytes, count);               the whole save at once (the framework's)
 // or, for a writer that streams its bytes (a host program's render):
 //   ZSafeSave save(path);                               the new file made (or the FIFO found)
-//   ... write Descriptor() or WritePath() whole ...     never created again by its name
+//   ... write Descriptor() (or OpenInPlace()) whole ... never reached again by its name
 //   save.Commit();                                      flushed and put in place
+// A writer that has walked the name already (posix/PathWalk.h: the host programs walk each name
+// a command names once) gives that walk's end beside the name, and the name is not walked again.
 // A ZSafeSave destroyed before Commit removes its new file.
 //
 // Failures raise ZException -1: the messages of ZFile ("Problem changing file name", "Error
@@ -49,9 +51,13 @@ class ZSafeSave {
   // at their end, the folder tried with a new file that is removed at once); empty when it would
   // not be. The message a save raises.
   static std::string Refusal(const std::string& path);
+  // The same for a name `given` whose walk ended at `end`.
+  static std::string Refusal(const std::string& given, const posix::PathEnd& end);
 
   // Finds what `path` leads to and makes the new file beside it (or finds the FIFO or device).
   explicit ZSafeSave(const std::string& path);
+  // The same for a name `given` whose walk ended at `end`.
+  ZSafeSave(const std::string& given, const posix::PathEnd& end);
   // Removes the new file unless it was committed.
   ~ZSafeSave() = default;
   ZSafeSave(const ZSafeSave&) = delete;
@@ -59,10 +65,14 @@ class ZSafeSave {
 
   // Whether the bytes go straight to the target (a FIFO or a device) instead of a new file.
   bool WritesInPlace() const { return fReplacement.InPlace(); }
-  // Where the caller writes: the new file (it exists, empty) or the FIFO or device itself.
-  const std::string& WritePath() const { return fReplacement.WritePath(); }
   // The new file, open for reading and writing (owned here); -1 for a FIFO or a device.
   int Descriptor() const { return fReplacement.Descriptor(); }
+  // Its folder (O_PATH, owned here) and its name there ("" for a FIFO or a device), for a caller
+  // that removes it should a signal end the process.
+  int Folder() const { return fReplacement.Folder(); }
+  const std::string& NewName() const { return fReplacement.NewName(); }
+  // The FIFO or device, opened as posix::FileReplacement::OpenInPlace opens it; owned by the caller.
+  int OpenInPlace(int flags) const;
   // Puts the new file, written whole and closed by the caller, in the target's place; nothing for
   // a FIFO or a device.
   void Commit();

@@ -4,19 +4,21 @@
 // picture use. It lives in the platform library, the system library that a host program and every
 // bundle it loads share, so one copy serves the process and nothing else is shared between them.
 //
-// What the name leads to decides how. The path is walked one name at a time and every symbolic
-// link met is read and followed here, never by the system, however it was reached (a name of the
-// path, its last name, a link inside the target of another link); what the walk ends at is then
-// reached through its folder's descriptor, never by its path again:
+// What the name leads to decides how. The path is walked one name at a time (posix/PathWalk.h),
+// once, and every symbolic link met is read and followed there, never by the system, however it
+// was reached (a name of the path, its last name, a link inside the target of another link); what
+// the walk ends at is then reached through the descriptors the walk holds, never by its path again:
 //   a symbolic link         followed to its end (relative to the link's folder), which is written
 //                           as below; the link stays as it is. More than 40 links on the way, as
 //                           the system's own bound, are taken for a loop and refused
-//   a name of a descriptor  refused: a link in /proc's file system outside /proc itself
-//                           (/proc/PID/fd/N, which /dev/stdout, /dev/fd/N and links to them lead
-//                           to; /proc/PID/cwd, ...) stands for what a process holds open, and its
-//                           text ("pipe:[N]", "/x.wav (deleted)", "/memfd:x (deleted)", a path
-//                           that may name another file by now) is never followed. A replacement
-//                           makes and replaces files by their names, never through a descriptor
+//   a name of a descriptor  refused: a walk that ends at one of /proc's links to what a process
+//                           holds (/proc/PID/fd/N, which /dev/stdout, /dev/fd/N and links to them
+//                           lead to; /proc/PID/exe, ...) ends at no file's name, and the link's text
+//                           ("pipe:[N]", "/x.wav (deleted)", a path that may name another file by
+//                           now) is never followed. A replacement makes and replaces files by their
+//                           names; a caller that means the descriptor writes through it itself.
+//                           Such a link with names after it is the folder the process holds
+//                           (/proc/self/cwd/x.wav: x.wav in the current folder)
 //   an ordinary file, or nothing yet
 //                           the bytes go to a new file beside the target, ".NAME.saving-XXXXXX"
 //                           in the target's folder, made exclusively and held by a lock (flock)
@@ -38,6 +40,11 @@
 //                           In a sticky folder that others may write to, a file with other names
 //                           keeps nothing of the earlier file: one of its names may be another
 //                           user's link to a file shared with them, so it gets what a new name gets
+//                           (no ACL of the earlier file's, nor one of the folder's default), and no
+//                           more than the earlier file gave: the group's bits only where the group
+//                           is the earlier file's and had them (by its ACL entry, where it has an
+//                           ACL), the others' bits only where others had them. A private file stays
+//                           private whatever the umask
 //   a FIFO, a character device
 //                           written in place by the caller (a FIFO waits for its reader); never
 //                           replaced
@@ -82,7 +89,9 @@ enum class ReplaceError {
   kUnreachable,        // the name cannot be looked up (error)
   kLinkUnreadable,     // a symbolic link on the way cannot be read (error)
   kLinkLoop,           // the links lead round in a loop
-  kDescriptorLink,     // a link on the way stands for what a process holds open (Target(): the link)
+  kDescriptorLink,     // the path names a descriptor of this process (Target(): the system's link)
+  kProcessLink,        // the path ends at another of /proc's links to what a process holds, no file's
+                       // name (Target(): the link)
   kFolder,             // a folder has the name
   kNotAFile,           // neither a file, a FIFO nor a character device
   kNotWritable,        // the file may not be written (error)
@@ -121,20 +130,36 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Finds what `path` leads to, checks it as above, removes the leftovers of earlier replacements of
-  // the name and makes the new file (or finds the FIFO or device). `newMode` is the mode a new name
-  // is made with, before the umask. False, with Failure() set, when refused.
+  // Walks `path` (posix/PathWalk.h) and begins as below.
   bool Begin(const std::string& path, mode_t newMode = 0666);
+  // Takes where a walk of the name ended, checks it as above, removes the leftovers of earlier
+  // replacements of the name and makes the new file (or finds the FIFO or device), through the
+  // descriptors the walk holds: the name is never walked again. `newMode` is the mode a new name is
+  // made with, before the umask. False, with Failure() set, when refused.
+  bool Begin(const PathEnd& end, mode_t newMode = 0666);
   // Whether the bytes go straight to the target (a FIFO or a device) instead of a new file.
   bool InPlace() const { return fInPlace; }
   // The end of the links, a path with no symbolic link in it; after a refused link (kPlantedLink,
   // kDescriptorLink), that link; after a missing folder (kNoFolder), a path in it.
   const std::string& Target() const { return fTarget; }
-  // Where the caller writes: the new file (empty, open here for reading and writing) or the FIFO or
-  // device itself (not opened here).
+  // The new file's path, for messages and tests; the FIFO or device's when written in place.
   const std::string& WritePath() const { return fInPlace ? fTarget : fTemporary; }
+  // A path the system resolves to the new file through its descriptor, walking no name (the
+  // system's link /proc/self/fd/N), for a caller that writes it by a path: one too long for the
+  // system, or a name changed meanwhile, does not matter. The new file's path where the system
+  // shows no such links.
+  std::string DescriptorPath() const;
   // The new file, open for reading and writing, locked; -1 for a FIFO or a device. Owned here.
   int Descriptor() const { return fDescriptor; }
+  // The folder of the target and of the new file (O_PATH, owned here), and the new file's name in
+  // it ("" for a FIFO or a device).
+  int Folder() const { return fFolder; }
+  const std::string& NewName() const { return fTemporaryName; }
+  // Opens the FIFO or device written in place with `flags` (O_WRONLY, and O_NONBLOCK not to wait
+  // for a FIFO's reader), through its folder and never through a link: the very one the walk found.
+  // -1 with errno set when it cannot (ESTALE: the name holds another file by now). The caller owns
+  // and closes it.
+  int OpenInPlace(int flags) const;
 
   // Puts the new file, written whole (by any descriptor), in the target's place; nothing for a
   // FIFO or a device. `finish`, when given, is the caller's own last step on the new file (at
@@ -153,7 +178,7 @@ class FileReplacement {
   bool Fail(ReplaceError error, int number);
   void Reset(mode_t newMode);
   // The steps of Begin, in its order.
-  bool Walk(const std::string& path, PathEnd& end);
+  bool Take(const PathEnd& end);
   bool RefuseWhatIsNoFile(const PathEnd& end);
   bool RefuseWhatOthersPlanted(const PathEnd& end);
   bool RefuseWhatMayNotBeWritten(const PathEnd& end);
@@ -167,7 +192,8 @@ class FileReplacement {
   bool GiveMode();
 
   std::string fTarget;         // the end of any links: a path with no symbolic link in it
-  int fFolder = -1;            // the target's folder (O_PATH), through which it and the new file are reached
+  int fFolder = -1;            // the target's folder (O_PATH, the walk's own, duplicated), through
+                               // which it and the new file are reached
   std::string fFolderPath;     // its path; "" the current folder
   std::string fName;           // the target's name in it
   std::string fTemporary;      // the new file's path; empty when written in place or not begun
@@ -176,8 +202,10 @@ class FileReplacement {
   dev_t fDevice = 0;           // the new file as it was made: a file at its name that is another is not it
   ino_t fInode = 0;
   bool fTargetExists = false;
-  struct stat fEarlier {};               // the ordinary file at the target, when fTargetExists
+  struct stat fEarlier {};               // the ordinary file at the target, when fTargetExists; the
+                                         // FIFO or device, when fInPlace
   bool fKeepsEarlier = false;            // the new file takes the earlier file's owner, attributes and mode
+  mode_t fEarlierGroupAndOthers = 0;     // else: what the earlier file gave its owning group and others
   std::vector<std::string> fAttributes;  // its extended attributes, its ACL among them: name, value, ...
   mode_t fNewMode = 0666;
   mode_t fMode = 0;       // what the new file takes last, once its owner and attributes are given

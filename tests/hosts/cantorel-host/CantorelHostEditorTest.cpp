@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <atomic>
+#include <climits>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
@@ -383,6 +385,29 @@ TEST_F(CantorelHostEditorTest, APresetNamedInAnyEncodingIsSavedUnderThatName) {
     EXPECT_NE(TempFolder::Read(preset).find("<element name=\"currentScaleIndex\""), std::string::npos);
     EXPECT_EQ(Run({folder / "loaded.png", "--preset", preset}), 0) << err.str();
   }
+}
+
+// A preset saved in a folder whose path leaves room for the preset's name but not for the new file
+// the save makes beside it (".p.xml.saving-XXXXXX") used to pass the script's check before line 1
+// and fail at the line that saved ("The file could not be opened for writing.", status 3): the
+// check made the new file through the folder's descriptor, the save then opened it by its whole
+// path. Now the save writes the new file through its descriptor: saved, and nothing left beside it.
+TEST_F(CantorelHostEditorTest, APresetIsSavedInAFolderTooDeepToNameItsNewFileByPath) {
+  const size_t room = PATH_MAX - 1 - std::string("/p.xml").size() - 4;  // the folder's path, at most
+  std::string deep = folder.Path();
+  while (deep.size() + 202 < room) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(room - deep.size() - 1, 'e');
+  ASSERT_TRUE(std::filesystem::create_directories(deep));
+  ASSERT_GT(deep.size() + std::string("/.p.xml.saving-XXXXXX").size(), size_t(PATH_MAX - 1));
+  const std::string script = Write("save.txt", std::string("dialog save p.xml\nclick ") + kSavePreset + "\n");
+  char current[PATH_MAX];
+  ASSERT_NE(getcwd(current, sizeof current), nullptr);
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  const int status = Run({folder / "editor.png", "--events", script});
+  ASSERT_EQ(chdir(current), 0);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_NE(TempFolder::Read(deep + "/p.xml").find("<element name=\"currentScaleIndex\""), std::string::npos);
+  EXPECT_EQ(TempFolder::Entries(deep), std::set<std::string>{"p.xml"});
 }
 
 // A scale name typed in Latin-1 in the naming dialog used to be dropped for "Major (copy)", with

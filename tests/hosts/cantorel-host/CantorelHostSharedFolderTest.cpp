@@ -2,6 +2,7 @@
 // a link in the sticky temporary folder that the user's own scratch link leads into: the whole
 // program, as root and as another user (through setpriv), as a user starts it from a shell.
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -24,6 +25,31 @@ using namespace tarvo::test;
 
 const std::string kHost = CANTOREL_HOST_PROGRAM;
 const char kSetpriv[] = "/usr/bin/setpriv";
+
+// Who runs the program, and who plants in the shared folder.
+struct Cast {
+  const char* what;
+  uid_t saver, planter;
+};
+
+// Runs `body` as root (a second user plants) and as a second user (a third plants), where setpriv
+// is here to start the program as another user; a cast left out says so.
+void ForEachCast(const std::function<void(const Cast&)>& body) {
+  const Cast casts[] = {{"as root", 0, kOtherUser}, {"as another user", kOtherUser, kThirdUser}};
+  for (const Cast& cast : casts) {
+    if (cast.saver != 0 && access(kSetpriv, X_OK) != 0) {
+      std::printf("  (not run %s: no %s here)\n", cast.what, kSetpriv);
+      continue;
+    }
+    body(cast);
+  }
+}
+
+// The words that start a program as `saver`: none for root, setpriv for another user.
+std::vector<std::string> AsSaver(uid_t saver) {
+  if (saver == 0) return {};
+  return {kSetpriv, "--reuid=" + std::to_string(saver), "--regid=" + std::to_string(saver), "--clear-groups", "--"};
+}
 
 // "~/scratch -> TMP/scratch", the user's scratch space in the sticky temporary folder, and
 // "TMP/scratch -> private", another user's link to the user's private folder, which holds the
@@ -74,15 +100,7 @@ TEST(CantorelHostSharedFolderTest, EveryFileTheProgramMakesRefusesALinkPlantedBe
       // A new name: what an existing picture's name leads to is read before the save is asked.
       {"the editor's picture", {"--bundle", kBundle, "editor", "SCRATCH/snapshot.png"}, "SCRATCH/snapshot.png"},
   };
-  const struct {
-    const char* what;
-    uid_t saver, planter;
-  } casts[] = {{"as root", 0, kOtherUser}, {"as another user", kOtherUser, kThirdUser}};
-  for (const auto& cast : casts) {
-    if (cast.saver != 0 && access(kSetpriv, X_OK) != 0) {
-      std::printf("  (not run %s: no %s here)\n", cast.what, kSetpriv);
-      continue;
-    }
+  ForEachCast([&](const Cast& cast) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
       Scene scene(cast.saver, cast.planter);
@@ -92,10 +110,7 @@ TEST(CantorelHostSharedFolderTest, EveryFileTheProgramMakesRefusesALinkPlantedBe
         if (text.compare(0, 7, "SCRATCH") == 0) text.replace(0, 7, scratch);
         return text;
       };
-      std::vector<std::string> arguments;
-      if (cast.saver != 0)
-        arguments = {kSetpriv, "--reuid=" + std::to_string(cast.saver), "--regid=" + std::to_string(cast.saver),
-                     "--clear-groups", "--"};
+      std::vector<std::string> arguments = AsSaver(cast.saver);
       arguments.push_back(kHost);
       for (const std::string& argument : row.arguments) arguments.push_back(place(argument));
       const std::string errorsPath = scene.root / "stderr";
@@ -113,7 +128,77 @@ TEST(CantorelHostSharedFolderTest, EveryFileTheProgramMakesRefusesALinkPlantedBe
       EXPECT_EQ(TempFolder::Entries(scene.root / "private"), std::set<std::string>{"victim.wav"});
       EXPECT_EQ(TempFolder::Entries(scene.root / "tmp"), std::set<std::string>{"scratch"});
     }
-  }
+  });
+}
+
+// Another user's link in the sticky temporary folder to a name of a descriptor (/proc/self/fd/3,
+// /dev/stdout, /dev/stderr) used to be taken for the descriptor by the program's own resolver
+// before the save's walk held it to the sticky-folder rule: status 0, "Wrote", and the render went
+// into the user's notes on descriptor 3, the log the standard output appended to, or root's error
+// file, where the same link to a file was refused. Now it is refused as any planted link is, with
+// status 3 and one line naming it, before anything is written to the saver's descriptors; a name of
+// a descriptor the user types is still written through.
+TEST(CantorelHostSharedFolderTest, APlantedLinkToADescriptorsNameIsRefusedAndTheSaversDescriptorsGetNothing) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  struct Row {
+    const char* what;
+    std::vector<std::string> arguments;  // after "render IN" (through the test's gain plug-in)
+    std::string planted;                 // the link refused, in "tmp"; empty: written through
+  };
+  const Row rows[] = {
+      {"OUT a planted link to /proc/self/fd/3", {"TMP/o3.wav"}, "o3.wav"},
+      {"OUT a planted link to /dev/stdout", {"TMP/out.wav"}, "out.wav"},
+      {"--save-chunk a planted link to /dev/stderr", {"/dev/null", "--save-chunk", "TMP/c.chunk"}, "c.chunk"},
+      {"OUT /proc/self/fd/3 as the user typed it", {"/proc/self/fd/3"}, ""},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string tmp = scene.root / "tmp";
+      for (const auto& planted : {std::make_pair("o3.wav", "/proc/self/fd/3"), std::make_pair("out.wav", "/dev/stdout"),
+                                  std::make_pair("c.chunk", "/dev/stderr")}) {
+        ASSERT_EQ(symlink(planted.second, (tmp + "/" + planted.first).c_str()), 0);
+        ASSERT_EQ(lchown((tmp + "/" + planted.first).c_str(), cast.planter, cast.planter), 0);
+      }
+      // The saver's own files behind descriptors 1, 2 (where the program's lines go) and 3.
+      std::string held[4];
+      for (int n : {1, 2, 3}) {
+        held[n] = scene.root.Write("home/held" + std::to_string(n), "the user's own\n");
+        chown(held[n].c_str(), cast.saver, cast.saver);
+      }
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      // Descriptor 3 as a shell gives it: `3>> held3`.
+      for (const std::string& word :
+           std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" 3>>'" + held[3] + "'", "sh", kHost, "--bundle",
+                                    kTestGain, "render", scene.root / "pub/in.wav"})
+        arguments.push_back(word);
+      for (std::string argument : row.arguments) {
+        if (argument.compare(0, 3, "TMP") == 0) argument.replace(0, 3, tmp);
+        arguments.push_back(argument);
+      }
+      const int out = open(held[1].c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      const int err = open(held[2].c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(out, 0);
+      ASSERT_GE(err, 0);
+      ChildProcess child(arguments, -1, out, err);
+      close(out);
+      close(err);
+      const int status = child.Wait().status;
+      if (row.planted.empty()) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(TempFolder::Read(held[3]).compare(0, 19, "the user's own\nRIFF"), 0) << "written through";
+        continue;
+      }
+      const std::string link = tmp + "/" + row.planted;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      EXPECT_EQ(TempFolder::Read(held[2]), "the user's own\ncantorel-host: cannot write '" + link +
+                                                "': the symbolic link '" + link +
+                                                "' is another user's, in a sticky folder that anyone may write to; "
+                                                "it is not followed\n");
+      for (int n : {1, 3}) EXPECT_EQ(TempFolder::Read(held[n]), "the user's own\n") << "descriptor " << n;
+    }
+  });
 }
 
 }  // namespace shared

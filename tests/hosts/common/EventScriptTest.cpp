@@ -296,7 +296,7 @@ TEST_F(EventScriptFiles, EveryFileTheScriptNamesIsCheckedBeforeAnyLinePlays) {
     if (!row.scratch.empty()) setenv("TMPDIR", row.scratch.c_str(), 1);
     const EventScript script = EventScript::Read(row.script, Window());
     try {
-      script.CheckFiles();
+      script.CheckFiles(tarvo::host::NamedFiles());
       EXPECT_EQ(row.says, "");
     } catch (const tarvo::host::ScriptFileError& e) {
       EXPECT_EQ(std::string(e.what()), row.says);
@@ -360,7 +360,7 @@ TEST_F(EventScriptFiles, WhatTheSaveOrTheScratchFolderWouldRefuseLaterIsRefusedB
     const auto check = [&] {
       std::string said;
       try {
-        EventScript::Read(row.script, Window()).CheckFiles();
+        EventScript::Read(row.script, Window()).CheckFiles(tarvo::host::NamedFiles());
       } catch (const tarvo::host::ScriptFileError& e) {
         said = e.what();
       }

@@ -112,6 +112,11 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
   const std::string saveOverScript =
       folder.Write("save-over-script.txt", "dialog save " + (folder / "save-over-script.txt") + "\nclick 684 38\n");
   const std::string openOut = folder.Write("open-out.txt", "dialog open " + (folder / "editor.png") + "\nclick 684 16\n");
+  // A name of IN longer than a path the system takes used to pass the check, which asked the
+  // system about the whole name, and the save's walk replaced IN with the render or the chunk.
+  std::string longIn = folder.Path() + "/";
+  for (int i = 0; i < 2100; ++i) longIn += "./";
+  longIn += "in.wav";
   const std::string host = CANTOREL_HOST_PROGRAM;
   struct Row {
     std::vector<std::string> command;
@@ -159,6 +164,15 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
        "",
        "OUT '" + (folder / "editor.png") + "' and dialog open, script line 1 '" + (folder / "editor.png") +
            "' are the same file"},
+      {{host, "render", in, longIn, "--set", "CrPi=On"}, "", "", "OUT '" + longIn + "' and IN '" + in + "' are the same file"},
+      {{host, "render", in, "/dev/null", "--save-chunk", longIn},
+       "",
+       "",
+       "--save-chunk '" + longIn + "' and IN '" + in + "' are the same file"},
+      {{BAYRENDER_PROGRAM, in, longIn, "pitchCorrectionOnOff=On"},
+       "",
+       "",
+       "OUT '" + longIn + "' and IN '" + in + "' are the same file"},
       {{BAYRENDER_PROGRAM, "-", in}, in, "", "OUT '" + in + "' and IN (the standard input) are the same file"},
       {{BAYRENDER_PROGRAM, in, "-"}, "", in, "OUT (the standard output) and IN '" + in + "' are the same file"},
       {{CANTOREL_AUHOST_PROGRAM, "--unit", unit, "--view", view, "editor", unit + "/Contents/Resources/Knob.png"},
@@ -175,7 +189,8 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
   const std::map<std::string, std::string> before = Everything(folder.Path());
   for (const Row& row : rows) {
     const std::string program = ProgramName(row.command.front());
-    SCOPED_TRACE(program + " " + row.command.back() + (row.standardInput.empty() ? "" : " < " + row.standardInput) +
+    SCOPED_TRACE(program + " " + row.command.back().substr(0, 200) +
+                 (row.standardInput.empty() ? "" : " < " + row.standardInput) +
                  (row.standardOutput.empty() ? "" : " >> " + row.standardOutput));
     const int input = row.standardInput.empty() ? -1 : open(row.standardInput.c_str(), O_RDONLY);
     const int output = row.standardOutput.empty() ? -1 : open(row.standardOutput.c_str(), O_WRONLY | O_APPEND);

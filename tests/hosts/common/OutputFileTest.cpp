@@ -19,6 +19,7 @@
 #include "ChildProcess.h"
 #include "FifoReader.h"
 #include "FileAttributes.h"
+#include "NamedFiles.h"
 #include "OutputFile.h"
 #include "TempFolder.h"
 #include "TestMounts.h"
@@ -116,6 +117,71 @@ TEST_F(OutputFileTest, AFifoOrACharacterDeviceIsWrittenThroughAndStaysWhatItWas)
   Committed(device, "into nothing", standardOutput);
   EXPECT_EQ(KindOf(device), S_IFCHR);
   EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"fifo", "null"}));
+}
+
+// A FIFO output used to be found by the walk and then opened again by its path (so did the
+// preferences), without O_NOFOLLOW: whatever had the name by then was written, a link followed.
+// Now the output opens the FIFO through the folder its one walk found it in, never through a link:
+// one put in its place after the walk (a link to a file, another FIFO) is refused, and the file
+// gets nothing.
+TEST_F(OutputFileTest, AFifoIsOpenedThroughTheFolderItsWalkFoundItInAndNeverThroughALink) {
+  const std::string fifo = folder / "take.fifo";
+  const std::string victim = folder.Write("victim.wav", "victim");
+  int reader = -1;  // of the other FIFO: an output opened there is not waited on
+  const struct {
+    const char* what;
+    std::function<void()> swap;
+  } rows[] = {
+      {"a link to a file", [&] { ASSERT_EQ(symlink(victim.c_str(), fifo.c_str()), 0); }},
+      {"another FIFO",
+       [&] {
+         ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+         reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    tarvo::host::NamedFiles files;
+    files.Output("OUT", fifo);
+    files.Check();
+    ASSERT_EQ(rename(fifo.c_str(), (folder / "walked.fifo").c_str()), 0);
+    row.swap();
+    try {
+      OutputFile output(fifo, files.Walked(fifo), standardOutput);
+      ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write '" + fifo + "': another file has the name by now");
+    }
+    EXPECT_EQ(TempFolder::Read(victim), "victim");
+    EXPECT_EQ(KindOf(folder / "walked.fifo"), S_IFIFO);
+    std::remove(fifo.c_str());
+    std::remove((folder / "walked.fifo").c_str());
+  }
+  close(reader);
+}
+
+// /proc/self/cwd/out2.wav used to be refused as "a name of a descriptor (the system's link
+// '/proc/N/cwd')". One of /proc's links with names after it is now the folder the process holds,
+// the current folder here, where the file is saved; such a link at the end of a name is no file's
+// name, and is said to be what it is.
+TEST_F(OutputFileTest, ALinkOfTheSystemsToAFolderTheProcessHoldsIsThatFolder) {
+  char current[4096];
+  ASSERT_NE(getcwd(current, sizeof current), nullptr);
+  ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+  std::string refused;
+  try {
+    Committed("/proc/self/cwd/out2.wav", "RIFF", standardOutput);
+    OutputFile output("/proc/self/exe", standardOutput);
+  } catch (const std::runtime_error& e) {
+    refused = e.what();
+  }
+  ASSERT_EQ(chdir(current), 0);
+  EXPECT_EQ(TempFolder::Read(folder / "out2.wav"), "RIFF");
+  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"out2.wav"});
+  EXPECT_EQ(refused, "cannot write '/proc/self/exe': '/proc/self/exe' leads to the system's link '/proc/" +
+                         std::to_string(getpid()) + "/exe' to what a process holds, not to a file's name: a saved "
+                         "file is written by its name");
 }
 
 // A stream used to be gathered whole in memory until Commit (228 MB for ten minutes of stereo);

@@ -340,4 +340,61 @@ TEST(FileReplacementSharedFolderTest, AHardLinkInAStickyFolderGivesTheSaveOnlyWh
   });
 }
 
+// A private file with a second name in a sticky folder that others may write to used to be
+// replaced by a file of the mode a new name gets (666 less the umask): under umask 022 a file of
+// mode 600 became 644, readable by everyone, and one that kept another user out through its ACL
+// lost the ACL for 644. The new file may keep nothing of the earlier file, but it is now never
+// readable or writable by more users than the file it replaces: the group's bits only where the
+// group is the earlier file's and had them (an ACL's entry for the owning group, as its mask
+// limits it), the others' only where others had them, and no ACL.
+TEST(FileReplacementSharedFolderTest, AFileWithASecondNameInAStickyFolderIsSavedNoWiderThanItWas) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: the check of who reads needs another user";
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool aclForTheOther;  // an ACL entry that lets the other user read and write it
+    mode_t umask;
+    mode_t saved;
+  } rows[] = {
+      {"600 under umask 022", 0600, false, 022, 0600},
+      {"640 under umask 022", 0640, false, 022, 0640},
+      {"604 under umask 022", 0604, false, 022, 0604},
+      {"644 under umask 077", 0644, false, 077, 0600},
+      {"600 with an ACL entry for the other user, under umask 022", 0600, true, 022, 0600},
+  };
+  for (const Cast& cast : kCasts) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      SharedScene scene(cast);
+      const std::string out = scene.tmp + "/out.wav";
+      const std::string written = scene.root.Write("tmp/out.wav", "private bytes");
+      ASSERT_EQ(chown(written.c_str(), cast.saver, cast.saversGroup), 0);
+      ASSERT_EQ(chmod(written.c_str(), row.mode), 0);
+      if (row.aclForTheOther && !SetAcl(out, {{ACL_USER_OBJ, 6, 0},
+                                             {ACL_USER, 6, cast.other},
+                                             {ACL_GROUP_OBJ, 0, 0},
+                                             {ACL_MASK, 6, 0},
+                                             {ACL_OTHER, 0, 0}})) {
+        std::printf("  (not run here: no ACLs)\n");
+        continue;
+      }
+      ASSERT_EQ(link(out.c_str(), (scene.home + "/second name.wav").c_str()), 0);
+      const std::string answer = AnswerAsUser(cast.saver, cast.saversGroup, [&] {
+        umask(row.umask);
+        FileReplacement replacement;
+        if (replacement.Begin(out) && WriteAll(replacement.Descriptor(), "new") && replacement.Commit())
+          return std::string("saved");
+        return std::to_string(int(replacement.Failure().error));
+      });
+      EXPECT_EQ(answer, "saved");
+      struct stat status {};
+      ASSERT_EQ(lstat(out.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, row.saved);
+      EXPECT_EQ(AttributesOf(out).count("system.posix_acl_access"), 0u);
+      EXPECT_EQ(Opens(cast.other, cast.othersGroup, out), (row.saved & S_IRWXO) != 0) << "the other user";
+      EXPECT_EQ(TempFolder::Read(scene.home + "/second name.wav"), "private bytes");
+    }
+  }
+}
+
 }  // namespace

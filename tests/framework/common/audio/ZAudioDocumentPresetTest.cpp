@@ -387,6 +387,17 @@ class ZAudioDocumentDialogTest : public ZAudioDocumentPresetTest {
     gain = Find(*document, "gain");
   }
   void Send(int32_t what) { document->HandleZMessage(boost::shared_ptr<ZMessage>(new ZMessage(what))); }
+  // Saves the preset as "take.xml" in the folder with the process's mask for new files `mask`;
+  // answers its mode afterwards (0 when it is not there), and that no alert came.
+  mode_t SavedUnder(mode_t mask) {
+    const mode_t savedMask = umask(mask);
+    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+    Send(ZPRESETSAVE);
+    umask(savedMask);
+    EXPECT_TRUE(Alerts().empty());
+    struct stat status;
+    return stat((folder / "take.xml").c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+  }
   std::vector<std::string> FolderEntries() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
@@ -523,14 +534,7 @@ TEST_F(ZAudioDocumentDialogTest, ASaveKeepsTheEarlierFilesModeAndOwnerAndANewNam
     if (c.earlier) {
       ASSERT_EQ(chmod(folder.Write("take.xml", "<preset>\n</preset>\n").c_str(), c.earlier), 0);
     }
-    const mode_t savedMask = umask(c.mask);
-    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
-    Send(ZPRESETSAVE);
-    umask(savedMask);
-    EXPECT_TRUE(Alerts().empty());
-    struct stat status;
-    ASSERT_EQ(stat((folder / "take.xml").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, c.after);
+    EXPECT_EQ(SavedUnder(c.mask), c.after);
     EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
   }
   if (geteuid() != 0) return;
@@ -542,6 +546,20 @@ TEST_F(ZAudioDocumentDialogTest, ASaveKeepsTheEarlierFilesModeAndOwnerAndANewNam
   ASSERT_EQ(stat(earlier.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 4321u);
   EXPECT_EQ(status.st_gid, 8765u);
+}
+
+// A preset of mode 600 with a second name in a sticky folder that others may write to used to be
+// saved at 644 under umask 022: such a file keeps nothing of the earlier one, and took what a new
+// name takes. Now it is never wider than the file it replaces: it stays 600, and the second name
+// keeps the earlier bytes.
+TEST_F(ZAudioDocumentDialogTest, APrivatePresetWithASecondNameInAStickyFolderStaysPrivate) {
+  ASSERT_EQ(chmod(folder.Path().c_str(), 01777), 0);
+  const std::string earlier = "<preset>\n</preset>\n";
+  ASSERT_EQ(chmod(folder.Write("take.xml", earlier).c_str(), 0600), 0);
+  ASSERT_EQ(link((folder / "take.xml").c_str(), (folder / "second.xml").c_str()), 0);
+  EXPECT_EQ(SavedUnder(022), 0600u);
+  EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
+  EXPECT_EQ(TempFolder::Read(folder / "second.xml"), earlier);
 }
 
 // A name of 241 to 255 bytes used to be refused: the new file beside it, ".NAME.saving", was longer

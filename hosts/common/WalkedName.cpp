@@ -1,0 +1,67 @@
+#include "WalkedName.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvo {
+namespace host {
+
+WalkedName::WalkedName(const std::string& given) : fGiven(given), fEnd(posix::WalkPath(given)) {}
+
+std::string DescriptorRefusal(int descriptor, int access) {
+  const std::string named = "descriptor " + std::to_string(descriptor);
+  const int mode = fcntl(descriptor, F_GETFL);
+  if (mode < 0) return named + " is not open";
+  const int other = access == O_RDONLY ? O_WRONLY : O_RDONLY;
+  if ((mode & O_PATH) == O_PATH || (mode & O_ACCMODE) == other)
+    return named + (access == O_RDONLY ? " is not open for reading" : " is not open for writing");
+  return std::string();
+}
+
+std::string SystemReason(int error) {
+  if (error == ESTALE) return "another file has the name by now";
+  return std::strerror(error);
+}
+
+std::string WalkedName::Unreached() const {
+  if (fEnd.kind == posix::PathKind::kNothing) return SystemReason(ENOENT);
+  if (fEnd.kind != posix::PathKind::kRefused) return std::string();
+  if (fEnd.failure.error == posix::ReplaceError::kPlantedLink)
+    return "the symbolic link '" + fEnd.path +
+           "' is another user's, in a sticky folder that anyone may write to; it is not followed";
+  return SystemReason(fEnd.failure.number ? fEnd.failure.number : ENOENT);
+}
+
+std::string WalkedName::DescriptorUnusable(int access) const {
+  const int named = NamedDescriptor();
+  if (fEnd.status.st_mode == 0) return "descriptor " + std::to_string(named) + " is not open";
+  return DescriptorRefusal(named, access);
+}
+
+int WalkedName::CopyDescriptor(int access, std::string* reason) const {
+  *reason = DescriptorUnusable(access);
+  if (!reason->empty()) return -1;
+  const int copy = fcntl(NamedDescriptor(), F_DUPFD_CLOEXEC, 0);
+  struct stat now;
+  if (copy >= 0 && fstat(copy, &now) == 0 && now.st_dev == fEnd.status.st_dev && now.st_ino == fEnd.status.st_ino)
+    return copy;
+  *reason = copy < 0 ? SystemReason(errno)
+                     : "descriptor " + std::to_string(NamedDescriptor()) + " refers to another file by now";
+  if (copy >= 0) close(copy);
+  return -1;
+}
+
+int WalkedName::OpenForReading(std::string* reason, int flags) const {
+  if (NamedDescriptor() >= 0) return CopyDescriptor(O_RDONLY, reason);
+  *reason = Unreached();
+  if (!reason->empty()) return -1;
+  const int opened = posix::OpenEnd(fEnd, O_RDONLY | flags);
+  if (opened < 0) *reason = SystemReason(errno);
+  return opened;
+}
+
+}  // namespace host
+}  // namespace tarvo

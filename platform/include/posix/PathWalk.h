@@ -1,0 +1,124 @@
+// PathWalk: where a name leads, found one name at a time. Not a Mac interface: the one resolver of
+// every name the tree reads or writes, beneath the file replacement (posix/FileReplacement.h), the
+// preferences and the host programs, which each walk a name once and take every answer about it
+// (what it is, whether it is a descriptor, whether it is the same file as another, where it is
+// saved) from that walk.
+//
+// The system is never left to follow a symbolic link: each name is opened on its own beneath the
+// folder reached so far (openat, O_PATH | O_NOFOLLOW), and a link met is read and its text walked in
+// its place, however it was reached: a name of the path, a link at its end, a link inside the
+// target of another link, at any depth. Every link met is held to the sticky-folder rule before it
+// is followed: in a sticky folder that anyone may write to, only the process user's links and the
+// folder owner's are followed, whatever the system's own fs.protected_symlinks says. At most
+// kMostLinks links are followed, as the system's own bound, so that links that go round in a loop
+// end. What the walk ends at is then reached through the descriptors the walk holds (OpenEnd),
+// never by its path again: a link planted on the way after the walk changes nothing.
+//
+// A link in /proc's file system outside its root (/proc/PID/fd/N, which /dev/stdout and /dev/fd/N
+// lead to; /proc/PID/cwd, exe, root, ns/...) stands for what a process holds, not for a name: its
+// text only describes that ("pipe:[N]", "/x.wav (deleted)", "/memfd:x (deleted)", a path that may
+// name another file by now) and is never walked. Met as the last name, such a link ends the walk:
+// as this process's descriptor N where it is a number in this process's (or this thread's)
+// descriptor folder, open or not, and as another link of /proc's anywhere else. Met with names
+// after it, it is taken as the system takes it, for the folder the process holds (the current
+// folder of /proc/self/cwd/x.wav), opened through the link itself; a link there that is no folder
+// leaves no folder to go on in. The links in /proc itself (self, thread-self) are ordinary and
+// followed as text.
+//
+// Thread rule: any thread; a PathEnd is used by one thread at a time (several may read one).
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+
+#include "posix/FileReplacement.h"
+
+namespace posix {
+
+// A descriptor, closed with its holder.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int descriptor) : fDescriptor(descriptor) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(Descriptor&& other) noexcept : fDescriptor(other.Release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return fDescriptor; }
+  explicit operator bool() const { return fDescriptor >= 0; }
+  int Release();
+  void Reset(int descriptor = -1);
+
+ private:
+  int fDescriptor = -1;
+};
+
+// How a walk ended.
+enum class PathKind {
+  kRefused,      // refused, or it could not go on: PathEnd::failure says why
+  kNothing,      // nothing has the last name yet; its folder exists
+  kFile,         // an ordinary file
+  kStream,       // a FIFO or a character device
+  kFolder,       // a folder ("x/..", "/", "/proc/self/cwd")
+  kOther,        // a socket or a block device
+  kDescriptor,   // this process's descriptor PathEnd::descriptor, open or not (/dev/stdout, /dev/fd/N)
+  kProcessLink,  // another of /proc's links to what a process holds (/proc/self/exe, another process's
+                 // descriptor): no name of a file
+};
+
+// Where a walk ended.
+struct PathEnd {
+  PathKind kind = PathKind::kRefused;
+  ReplaceFailure failure;  // kRefused: why (kNoName for an empty path)
+  // Where the walk ended: the folder path and the name. After a refusal, what it names: the link
+  // refused (kPlantedLink), the path whose folder is missing (kNoFolder), the name that could not
+  // be reached or read. For kDescriptor and kProcessLink, the system's link (/proc/PID/fd/N).
+  std::string path;
+  // Every kind but kRefused and kDescriptor:
+  Descriptor folder;       // the folder that holds the last name (O_PATH)
+  std::string folderPath;  // that folder as a path with no symbolic link of a name in it (one of
+                           // /proc's, followed as a folder, stays); "" the current folder
+  std::string name;        // the last name in it; "." for a walk that ends in a folder
+  // kFile, kStream, kFolder, kOther:
+  Descriptor file;  // what has the name, opened as it is (O_PATH, a link not followed)
+  // What it is, a link not followed. kDescriptor: what the descriptor referred to as the walk
+  // ended; all 0 when it was not open. A descriptor open as a path alone (O_PATH, as every walk
+  // holds its own) refers to nothing to read or write, and counts as not open: a number a program
+  // was never given is not taken for one of the walks' own.
+  struct stat status {};
+  int descriptor = -1;  // kDescriptor: its number
+
+  // Whether something has the name (kFile, kStream, kFolder, kOther).
+  bool Exists() const { return bool(file); }
+};
+
+// Links followed before the walk counts as a loop, as the system's own limit.
+const int kMostLinks = 40;
+
+// The path of `name` in `folder` (a folder path as PathEnd gives it).
+std::string Join(const std::string& folder, const std::string& name);
+
+// Walks `path` as above. A refusal (kPlantedLink, kLinkLoop) or a walk that cannot go on (kNoName
+// for an empty path, kNoFolder for a missing folder or a name on the way that is not one,
+// kUnreachable, kLinkUnreadable) ends it as kRefused. A missing last name is no failure: kNothing.
+PathEnd WalkPath(const std::string& path);
+
+// Opens what a walk ended at (kFile, kStream, kFolder, kOther) with `flags`, through the folder
+// that holds it and never through a link: the very file the walk found, or -1 with errno set, ESTALE
+// when the name holds another file by now. Of /proc's links (kProcessLink), what the process holds,
+// through the link as the system follows it; ENOENT for any other kind.
+int OpenEnd(const PathEnd& end, int flags);
+// The same for the name `name` in `folder` that held the file of status `found`.
+int OpenFound(int folder, const std::string& name, const struct stat& found, int flags);
+
+// A path to what `descriptor` stands for that the system resolves through the descriptor itself,
+// walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
+std::string DescriptorPath(int descriptor);
+
+// Whether a symbolic link of status `link` in a folder of status `folder` may be followed, by the
+// rule above.
+bool MayFollowIn(const struct stat& folder, const struct stat& link);
+
+}  // namespace posix

@@ -1,0 +1,75 @@
+// What the host programs say of a walked name: a descriptor that cannot be read from or written
+// through, and a name whose walk reached nothing.
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "WalkedName.h"
+
+using tarvo::host::DescriptorRefusal;
+using tarvo::host::WalkedName;
+using tarvo::test::TempFolder;
+
+namespace {
+
+TEST(WalkedNameTest, ADescriptorNotOpenOrOpenTheOtherWayIsSaidSo) {
+  TempFolder folder;
+  const std::string file = folder.Write("file", "bytes");
+  const int reading = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int writing = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  const int both = open(file.c_str(), O_RDWR | O_CLOEXEC);
+  const int path = open(file.c_str(), O_PATH | O_CLOEXEC);
+  const int closed = dup(both);
+  close(closed);
+  const auto n = [](int descriptor) { return "descriptor " + std::to_string(descriptor); };
+  EXPECT_EQ(DescriptorRefusal(reading, O_WRONLY), n(reading) + " is not open for writing");
+  EXPECT_EQ(DescriptorRefusal(writing, O_WRONLY), "");
+  EXPECT_EQ(DescriptorRefusal(both, O_WRONLY), "");
+  EXPECT_EQ(DescriptorRefusal(path, O_WRONLY), n(path) + " is not open for writing");
+  EXPECT_EQ(DescriptorRefusal(closed, O_WRONLY), n(closed) + " is not open");
+  EXPECT_EQ(DescriptorRefusal(reading, O_RDONLY), "");
+  EXPECT_EQ(DescriptorRefusal(writing, O_RDONLY), n(writing) + " is not open for reading");
+  EXPECT_EQ(DescriptorRefusal(both, O_RDONLY), "");
+  EXPECT_EQ(DescriptorRefusal(closed, O_RDONLY), n(closed) + " is not open");
+  for (int descriptor : {reading, writing, both, path}) close(descriptor);
+}
+
+// A name is read through its walk: a descriptor's name through a copy of the descriptor, a file
+// as the walk found it, and a name the walk reached nothing at is said so without opening anything.
+TEST(WalkedNameTest, ANameIsReadThroughItsWalkOrSaysWhyNot) {
+  TempFolder folder;
+  const std::string file = folder.Write("file", "bytes");
+  const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string longer = folder.Path() + "/";  // longer than a path the system takes
+  for (int i = 0; i < 2100; ++i) longer += "./";
+  const struct {
+    std::string name;
+    std::string reason;  // empty: read "bytes"
+  } rows[] = {
+      {file, ""},
+      {"/dev/fd/" + std::to_string(descriptor), ""},
+      {longer + "file", ""},
+      {folder / "missing", "No such file or directory"},
+      {folder / "none/file", "No such file or directory"},
+      {"", "No such file or directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name.size() > 100 ? row.name.substr(0, 100) + "..." : row.name);
+    const WalkedName walked(row.name);
+    std::string reason;
+    const int opened = walked.OpenForReading(&reason);
+    EXPECT_EQ(reason, row.reason);
+    char bytes[8] = {};
+    if (opened >= 0) {
+      EXPECT_EQ(pread(opened, bytes, sizeof bytes, 0), 5);
+      close(opened);
+    }
+    EXPECT_EQ(std::string(bytes), row.reason.empty() ? "bytes" : "");
+  }
+  close(descriptor);
+}
+
+}  // namespace
