@@ -30,7 +30,7 @@ std::string View(const std::string& cls, const std::string& name, int left, int 
          std::to_string(height) + "\" />\n" + inner + "</view>\n";
 }
 
-std::string WindowXML() {
+std::string DecoratedWindowXML() {
   const std::string graph = View("ZGraphAreaBackgroundClass", "graph", 10, 40, 480, 360,
                                  "<rect name=\"titleframe\" left=\"0\" top=\"0\" width=\"480\" height=\"22\" />\n"
                                  "<label text=\"Pitch\" align=\"center\" />\n<subviews>\n" +
@@ -63,7 +63,7 @@ boost::shared_ptr<ZBitmap> Texture() {
 }
 
 struct Editor : bench::PaintedWindow {
-  Editor() : PaintedWindow(WindowXML(), kWidth, kHeight) {
+  Editor() : PaintedWindow(DecoratedWindowXML(), kWidth, kHeight) {
     boost::shared_ptr<ZView> work;
     window->FindView(work, "work");
     work->SetBackgroundBitmap(Texture());

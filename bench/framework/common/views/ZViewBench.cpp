@@ -27,7 +27,7 @@ std::string ViewXML(const std::string& name, int left, int top, int width, int h
 
 // A 760 x 460 window of 20 panels in a 5 x 4 grid, each with 14 controls in two columns: 300
 // views below the root.
-std::string WindowXML() {
+std::string GridWindowXML() {
   std::string panels;
   for (int p = 0; p < 20; ++p) {
     std::string controls;
@@ -55,7 +55,7 @@ boost::shared_ptr<ZMessage> Mouse(int what, const char* item, ZPoint point) {
 // Parsing the window text and building the root view and its 300 views through the class registry.
 void BM_BuildWindowOf300ViewsFromXML(benchmark::State& state) {
   BenchApp app;
-  const std::string text = WindowXML();
+  const std::string text = GridWindowXML();
   for (auto _ : state) {
     boost::shared_ptr<ZWindow> window = BuildWindow(app, text);
     benchmark::DoNotOptimize(window.get());
@@ -67,7 +67,7 @@ BENCHMARK(BM_BuildWindowOf300ViewsFromXML)->Unit(benchmark::kMicrosecond);
 // entered messages, and the move routed down to the control with its tooltip countdown.
 void BM_RouteMouseMoveThrough300Views(benchmark::State& state) {
   BenchApp app;
-  boost::shared_ptr<ZWindow> window = BuildWindow(app, WindowXML());
+  boost::shared_ptr<ZWindow> window = BuildWindow(app, GridWindowXML());
   window->AttachViews();
   const ZPoint points[2] = {ZPoint(700, 400), ZPoint(690, 380)};  // two controls of the last panel
   int i = 0;
@@ -81,7 +81,7 @@ BENCHMARK(BM_RouteMouseMoveThrough300Views)->Unit(benchmark::kNanosecond);
 // One click on a control of the last panel: the focus dropped, the press routed down two levels.
 void BM_RouteClickThrough300Views(benchmark::State& state) {
   BenchApp app;
-  boost::shared_ptr<ZWindow> window = BuildWindow(app, WindowXML());
+  boost::shared_ptr<ZWindow> window = BuildWindow(app, GridWindowXML());
   window->AttachViews();
   for (auto _ : state) window->HandleZMessage(Mouse(ZMOUSEDOWN, "ClickPoint", ZPoint(700, 400)));
 }

@@ -23,7 +23,7 @@ std::string Colour(const char* tag, int r, int g, int b) {
 
 // A 760 x 460 window: a vertical box of 10 framed rows, each a horizontal box of 10 labels with a
 // background colour and a rounded frame.
-std::string WindowXML() {
+std::string LabelWindowXML() {
   std::string rows;
   for (int r = 0; r < 10; ++r) {
     std::string labels;
@@ -47,7 +47,7 @@ std::string WindowXML() {
 
 // The window, attached, painted once into a bitmap of its size (so every label holds its text).
 struct LabelWindow : bench::PaintedWindow {
-  LabelWindow() : PaintedWindow(WindowXML(), 760, 460) {
+  LabelWindow() : PaintedWindow(LabelWindowXML(), 760, 460) {
     Attach();
     Paint(ZRect(0, 0, 760, 460));
   }
