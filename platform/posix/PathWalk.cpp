@@ -182,16 +182,20 @@ bool IsNumber(const std::string& text) {
   return true;
 }
 
-// Whether the folder reached is this process's descriptor folder (/proc/PID/fd) or the calling
-// thread's (/proc/PID/task/TID/fd), however it was reached: the same folder of /proc's.
+// Whether the folder reached is this process's descriptor folder (/proc/PID/fd, or a thread's
+// /proc/PID/task/TID/fd), however it was reached. Asked of the folder itself: a pipe just made is
+// this process's alone, so only its own descriptor folder has a link of the pipe's number
+// that leads to the pipe.
 bool IsOwnDescriptorFolder(const Walk& walk) {
-  struct stat folder;
-  if (!InProcess(walk) || fstat(walk.folder.Get(), &folder) != 0) return false;
-  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
-    struct stat status;
-    if (stat(own, &status) == 0 && status.st_dev == folder.st_dev && status.st_ino == folder.st_ino) return true;
-  }
-  return false;
+  int ends[2];
+  if (!InProcess(walk) || pipe2(ends, O_CLOEXEC) != 0) return false;
+  struct stat made, named;
+  const bool own = fstat(ends[0], &made) == 0 &&
+                   fstatat(walk.folder.Get(), std::to_string(ends[0]).c_str(), &named, 0) == 0 &&
+                   named.st_dev == made.st_dev && named.st_ino == made.st_ino;
+  close(ends[0]);
+  close(ends[1]);
+  return own;
 }
 
 // Follows the link `name`, opened as `link` and of status `status`, in the folder reached: checked
@@ -243,6 +247,9 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
     end.descriptor = std::stoi(name);
     const int flags = fcntl(end.descriptor, F_GETFL);
     if (flags < 0 || (flags & O_PATH) == O_PATH || fstat(end.descriptor, &end.status) != 0) end.status = {};
+    std::vector<char> text(PATH_MAX);
+    const ssize_t length = end.status.st_mode ? readlinkat(walk.folder.Get(), name.c_str(), text.data(), text.size()) : -1;
+    if (length > 0 && size_t(length) < text.size()) end.held.assign(text.data(), size_t(length));
     return End(walk, name, PathKind::kDescriptor, end);
   }
   Descriptor next(openat(walk.folder.Get(), name.c_str(), kOpenName));

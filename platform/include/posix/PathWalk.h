@@ -89,6 +89,9 @@ struct PathEnd {
   // was never given is not taken for one of the walks' own.
   struct stat status {};
   int descriptor = -1;  // kDescriptor: its number
+  // kDescriptor, open: the system's text for what it referred to ("/x.wav", "pipe:[N]",
+  // "/x.wav (deleted)"), read through the descriptor folder; a description, never walked here.
+  std::string held;
 
   // Whether something has the name (kFile, kStream, kFolder, kOther).
   bool Exists() const { return bool(file); }
