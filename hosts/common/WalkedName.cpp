@@ -54,11 +54,11 @@ int WalkedName::CopyDescriptor(int access, std::string* reason) const {
   return -1;
 }
 
-int WalkedName::OpenForReading(std::string* reason, int flags) const {
+int WalkedName::OpenForReading(std::string* reason) const {
   if (NamedDescriptor() >= 0) return CopyDescriptor(O_RDONLY, reason);
   *reason = Unreached();
   if (!reason->empty()) return -1;
-  const int opened = posix::OpenEnd(fEnd, O_RDONLY | flags);
+  const int opened = posix::OpenEnd(fEnd, O_RDONLY);
   if (opened < 0) *reason = SystemReason(errno);
   return opened;
 }
