@@ -46,7 +46,7 @@ int WalkedName::CopyDescriptor(int access, std::string* reason) const {
   if (!reason->empty()) return -1;
   const int copy = fcntl(NamedDescriptor(), F_DUPFD_CLOEXEC, 0);
   struct stat now;
-  if (copy >= 0 && fstat(copy, &now) == 0 && now.st_dev == fEnd.status.st_dev && now.st_ino == fEnd.status.st_ino)
+  if (copy >= 0 && fstat(copy, &now) == 0 && posix::SameFile(now, fEnd.status))
     return copy;
   *reason = copy < 0 ? SystemReason(errno)
                      : "descriptor " + std::to_string(NamedDescriptor()) + " refers to another file by now";
