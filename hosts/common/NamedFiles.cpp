@@ -129,15 +129,11 @@ bool HoldsPictureOrNothing(const WalkedName& walked) {
   if (!Unwritable(walked).empty()) return true;
   const PathEnd& end = walked.End();
   if (end.kind != PathKind::kFile || end.status.st_size == 0) return true;
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  unsigned char first[8] = {};
-  const posix::Descriptor file(posix::OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  if (!file) return true;  // the open that follows says why it cannot be written
-  ssize_t got;
-  do
-    got = pread(file.Get(), first, sizeof first, 0);
-  while (got < 0 && errno == EINTR);
-  return got == ssize_t(sizeof first) && std::memcmp(first, kSignature, sizeof first) == 0;
+  static const char kSignature[] = "\x89PNG\r\n\x1A\n";
+  std::string first;
+  // One that cannot be opened: the open that follows says why it cannot be written.
+  if (!walked.Head(sizeof kSignature - 1, &first)) return true;
+  return first == kSignature;
 }
 
 }  // namespace

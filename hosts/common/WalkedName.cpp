@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarvo {
 namespace host {
@@ -46,8 +47,7 @@ int WalkedName::CopyDescriptor(int access, std::string* reason) const {
   if (!reason->empty()) return -1;
   const int copy = fcntl(NamedDescriptor(), F_DUPFD_CLOEXEC, 0);
   struct stat now;
-  if (copy >= 0 && fstat(copy, &now) == 0 && posix::SameFile(now, fEnd.status))
-    return copy;
+  if (copy >= 0 && fstat(copy, &now) == 0 && posix::SameFile(now, fEnd.status)) return copy;
   *reason = copy < 0 ? SystemReason(errno)
                      : "descriptor " + std::to_string(NamedDescriptor()) + " refers to another file by now";
   if (copy >= 0) close(copy);
@@ -61,6 +61,19 @@ int WalkedName::OpenForReading(std::string* reason) const {
   const int opened = posix::OpenEnd(fEnd, O_RDONLY);
   if (opened < 0) *reason = SystemReason(errno);
   return opened;
+}
+
+bool WalkedName::Head(size_t bytes, std::string* head) const {
+  head->clear();
+  const posix::Descriptor file(posix::OpenEnd(fEnd, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (!file) return false;
+  std::vector<char> start(bytes);
+  ssize_t got;
+  do
+    got = pread(file.Get(), start.data(), start.size(), 0);
+  while (got < 0 && errno == EINTR);
+  if (got > 0) head->assign(start.data(), size_t(got));
+  return true;
 }
 
 }  // namespace host

@@ -48,6 +48,10 @@ class WalkedName {
   // else as the walk found it. -1 with `reason` set when it cannot (Unreached, "descriptor 1 is not
   // open for reading", the system's reason).
   int OpenForReading(std::string* reason) const;
+  // The first `bytes` bytes of the file the walk found, or as many as it holds, in `head` (empty
+  // when they cannot be read); opened as the walk found it, without waiting on a FIFO or taking a
+  // terminal. False when it cannot be opened.
+  bool Head(size_t bytes, std::string* head) const;
 
  private:
   std::string fGiven;
