@@ -240,7 +240,7 @@ Step Up(Walk& walk, PathEnd& end) {
 Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
   const bool last = walk.rest.empty();
   // For a missing folder: the path it is missing from, a folder's own path ending in a slash.
-  const std::string needing = WithRest(walk, name) + (last ? "/" : "");
+  const auto needing = [&] { return WithRest(walk, name) + (last ? "/" : ""); };
   if (last && IsNumber(name) && IsOwnDescriptorFolder(walk)) {
     end.descriptor = std::stoi(name);
     const int flags = fcntl(end.descriptor, F_GETFL);
@@ -254,15 +254,15 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
   struct stat status;
   if (!next || fstat(next.Get(), &status) != 0) {
     if (errno == ENOENT && last && !walk.mustBeFolder) return End(walk, name, PathKind::kNothing, end);
-    if (errno == ENOENT || errno == ENOTDIR) return Stop(ReplaceError::kNoFolder, errno, needing, end);
+    if (errno == ENOENT || errno == ENOTDIR) return Stop(ReplaceError::kNoFolder, errno, needing(), end);
     return Stop(ReplaceError::kUnreachable, errno, Join(walk.folderPath, name), end);
   }
   if (S_ISLNK(status.st_mode) && InProcess(walk))
     return last && !walk.mustBeFolder ? End(walk, name, PathKind::kProcessLink, end)
-                                      : EnterProcessFolder(walk, name, needing, end);
+                                      : EnterProcessFolder(walk, name, needing(), end);
   if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end);
   if (!S_ISDIR(status.st_mode) && (!last || walk.mustBeFolder))
-    return Stop(ReplaceError::kNoFolder, ENOTDIR, needing, end);
+    return Stop(ReplaceError::kNoFolder, ENOTDIR, needing(), end);
   if (last) {
     end.status = status;
     end.file = std::move(next);
