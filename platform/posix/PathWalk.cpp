@@ -304,6 +304,8 @@ PathEnd WalkPath(const std::string& path) {
 }
 
 bool MakeFolders(const std::string& path, mode_t mode) {
+  // Mostly the folder is there already.
+  if (WalkPath(path).kind == PathKind::kFolder) return true;
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     const PathEnd end = WalkPath(path.substr(0, at));
