@@ -24,16 +24,26 @@ TEST(WalkedNameTest, ADescriptorNotOpenOrOpenTheOtherWayIsSaidSo) {
   const int path = open(file.c_str(), O_PATH | O_CLOEXEC);
   const int closed = dup(both);
   close(closed);
-  const auto n = [](int descriptor) { return "descriptor " + std::to_string(descriptor); };
-  EXPECT_EQ(DescriptorRefusal(reading, O_WRONLY), n(reading) + " is not open for writing");
-  EXPECT_EQ(DescriptorRefusal(writing, O_WRONLY), "");
-  EXPECT_EQ(DescriptorRefusal(both, O_WRONLY), "");
-  EXPECT_EQ(DescriptorRefusal(path, O_WRONLY), n(path) + " is not open for writing");
-  EXPECT_EQ(DescriptorRefusal(closed, O_WRONLY), n(closed) + " is not open");
-  EXPECT_EQ(DescriptorRefusal(reading, O_RDONLY), "");
-  EXPECT_EQ(DescriptorRefusal(writing, O_RDONLY), n(writing) + " is not open for reading");
-  EXPECT_EQ(DescriptorRefusal(both, O_RDONLY), "");
-  EXPECT_EQ(DescriptorRefusal(closed, O_RDONLY), n(closed) + " is not open");
+  const struct {
+    int descriptor;
+    int access;
+    std::string refusal;  // after "descriptor N"; empty: none
+  } rows[] = {
+      {reading, O_WRONLY, " is not open for writing"},
+      {writing, O_WRONLY, ""},
+      {both, O_WRONLY, ""},
+      {path, O_WRONLY, " is not open for writing"},
+      {closed, O_WRONLY, " is not open"},
+      {reading, O_RDONLY, ""},
+      {writing, O_RDONLY, " is not open for reading"},
+      {both, O_RDONLY, ""},
+      {closed, O_RDONLY, " is not open"},
+  };
+  for (const auto& row : rows) {
+    const std::string named = "descriptor " + std::to_string(row.descriptor);
+    SCOPED_TRACE(named + (row.access == O_RDONLY ? " read" : " written"));
+    EXPECT_EQ(DescriptorRefusal(row.descriptor, row.access), row.refusal.empty() ? "" : named + row.refusal);
+  }
   for (int descriptor : {reading, writing, both, path}) close(descriptor);
 }
 
