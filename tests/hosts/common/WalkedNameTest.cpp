@@ -2,6 +2,7 @@
 // through, and a name whose walk reached nothing.
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,34 @@ TEST(WalkedNameTest, ANameIsReadThroughItsWalkOrSaysWhyNot) {
     EXPECT_EQ(std::string(bytes), row.reason.empty() ? "bytes" : "");
   }
   close(descriptor);
+}
+
+// The first bytes of what a walk found, read without waiting on a FIFO that has no writer; a name
+// that cannot be opened says so.
+TEST(WalkedNameTest, AHeadIsTheFirstBytesOfWhatTheWalkFound) {
+  TempFolder folder;
+  const std::string file = folder.Write("file", "bytes");
+  const std::string empty = folder.Write("empty", "");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    size_t bytes;
+    bool opened;
+    std::string head;
+  } rows[] = {
+      {file, 3, true, "byt"},
+      {file, 8, true, "bytes"},
+      {empty, 8, true, ""},
+      {fifo, 8, true, ""},
+      {folder / "missing", 8, false, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name + " " + std::to_string(row.bytes));
+    std::string head = "left over";
+    EXPECT_EQ(WalkedName(row.name).Head(row.bytes, &head), row.opened);
+    EXPECT_EQ(head, row.head);
+  }
 }
 
 }  // namespace
