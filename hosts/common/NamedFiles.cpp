@@ -15,13 +15,12 @@ namespace {
 
 using posix::PathEnd;
 using posix::PathKind;
+using posix::SameFile;
 
 std::string BaseOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string Inode(const struct stat& status) {
   return "inode " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
@@ -55,7 +54,7 @@ Place PlaceOfDescriptor(const PathEnd& end) {
   if (!S_ISREG(place.status.st_mode) || place.status.st_nlink == 0 || end.held.empty() || end.held[0] != '/')
     return place;
   PathEnd found = posix::WalkPath(end.held);
-  if (found.kind == PathKind::kFile && Same(found.status, place.status)) place.folder = std::move(found.folder);
+  if (found.kind == PathKind::kFile && SameFile(found.status, place.status)) place.folder = std::move(found.folder);
   return place;
 }
 
@@ -110,10 +109,10 @@ bool Within(const posix::Descriptor& folder, const struct stat& outer) {
   posix::Descriptor at = Copy(folder);
   struct stat status;
   while (at && fstat(at.Get(), &status) == 0) {
-    if (Same(status, outer)) return true;
+    if (SameFile(status, outer)) return true;
     posix::Descriptor above(openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat aboveStatus;
-    if (!above || fstat(above.Get(), &aboveStatus) != 0 || Same(aboveStatus, status)) return false;  // the top
+    if (!above || fstat(above.Get(), &aboveStatus) != 0 || SameFile(aboveStatus, status)) return false;  // the top
     at = std::move(above);
   }
   return false;
@@ -130,15 +129,11 @@ bool HoldsPictureOrNothing(const WalkedName& walked) {
   if (!Unwritable(walked).empty()) return true;
   const PathEnd& end = walked.End();
   if (end.kind != PathKind::kFile || end.status.st_size == 0) return true;
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  unsigned char first[8] = {};
-  const posix::Descriptor file(posix::OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  if (!file) return true;  // the open that follows says why it cannot be written
-  ssize_t got;
-  do
-    got = pread(file.Get(), first, sizeof first, 0);
-  while (got < 0 && errno == EINTR);
-  return got == ssize_t(sizeof first) && std::memcmp(first, kSignature, sizeof first) == 0;
+  static const char kSignature[] = "\x89PNG\r\n\x1A\n";
+  std::string first;
+  // One that cannot be opened: the open that follows says why it cannot be written.
+  if (!walked.Head(sizeof kSignature - 1, &first)) return true;
+  return first == kSignature;
 }
 
 }  // namespace

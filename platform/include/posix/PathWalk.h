@@ -120,6 +120,9 @@ int OpenFound(int folder, const std::string& name, const struct stat& found, int
 // walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
 std::string DescriptorPath(int descriptor);
 
+// Whether two statuses are of one file: the same device and inode.
+bool SameFile(const struct stat& a, const struct stat& b);
+
 // Whether a symbolic link of status `link` in a folder of status `folder` may be followed, by the
 // rule above.
 bool MayFollowIn(const struct stat& folder, const struct stat& link);
