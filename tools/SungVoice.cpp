@@ -137,10 +137,10 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
     }
   }
   const double breathRms = std::sqrt(responseSquares / 3.0);
-  // The harmonics' gains for the pitch and formants last sung, and their squares summed (twice the
-  // voice's power at full level).
+  // The harmonics' gains for the pitch and formants last sung, and the breath's level beside the
+  // voice they make.
   std::vector<double> gains;
-  double gainsHz = -1.0, gainsFormants[3] = {0.0, 0.0, 0.0}, gainSquares = 0.0;
+  double gainsHz = -1.0, gainsFormants[3] = {0.0, 0.0, 0.0}, breathLevel = 0.0;
 
   for (size_t n = 0; n < frames; ++n) {
     const Controls c = ControlsAt(line, static_cast<double>(n) / sampleRate);
@@ -152,13 +152,15 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
       // again only when the pitch or the formants move: a low note holds hundreds of harmonics.
       if (hz != gainsHz || !std::equal(c.formantsHz, c.formantsHz + 3, gainsFormants)) {
         gains.clear();
-        gainSquares = 0.0;
+        // Their squares summed: twice the voice's power at full level.
+        double gainSquares = 0.0;
         for (int k = 1; k * hz < 7000.0; ++k) {
           const double f = k * hz;
           gains.push_back((1.0 / k) * Resonance(f, c.formantsHz[0], 80) * Resonance(f, c.formantsHz[1], 100) *
                           Resonance(f, c.formantsHz[2], 120) * Resonance(f, 3300, 250) * Resonance(f, 3900, 300));
           gainSquares += gains.back() * gains.back();
         }
+        breathLevel = std::min(kBreathLevel, kMostBreath * std::sqrt(0.5 * gainSquares) / breathRms);
         gainsHz = hz;
         std::copy(c.formantsHz, c.formantsHz + 3, gainsFormants);
       }
@@ -178,7 +180,6 @@ std::vector<float> Sing(const SungLine& line, int sampleRate, std::vector<double
     highPassed = highPass * (highPassed + white - lastNoise);
     lastNoise = white;
     breath = (1.0 - lowPass) * highPassed + lowPass * breath;
-    const double breathLevel = std::min(kBreathLevel, kMostBreath * std::sqrt(0.5 * gainSquares) / breathRms);
     voice[n] = sample + (c.level > 0.0 ? breathLevel * std::sqrt(c.level) * breath : 0.0);
 
     phase = std::fmod(phase + 2.0 * kPi * hz / sampleRate, 2.0 * kPi);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "SignalCleanup.h"
 #include "NamedFiles.h"
@@ -21,6 +22,22 @@ const char* const kUsage =
     "output), its folder made when it is missing; it may be neither the key nor IN. Status 1 when\n"
     "a file cannot be read, signed or written, 2 for a bad command line.\n";
 
+// Names the command's files in `files`, each walked as it is now (NamedFiles.h). False, with the
+// clash told, when OUT clashes with another.
+bool NamedApart(const std::string& key, const std::string& in, const std::string& out, tarvo::host::NamedFiles* files) {
+  *files = tarvo::host::NamedFiles();
+  files->Input("PRIVATE_KEY", key);
+  files->Input("IN", in);
+  files->Output("OUT", out);
+  try {
+    files->Check();
+  } catch (const tarvo::host::FileClash& clash) {
+    std::cerr << "tarvo-signxml: " << tarvo::host::PrintableText(clash.what()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,17 +52,15 @@ int main(int argc, char** argv) {
   }
   tarvo::host::SignalCleanup::InstallForProcess();
   const std::string key = argv[1], in = argv[2], out = argv[3];
-  // OUT's folder first: its name is walked once, with the others, when it is named.
-  const size_t slash = out.rfind('/');
-  if (slash != std::string::npos && slash > 0) mkdir(out.substr(0, slash).c_str(), 0755);
   tarvo::host::NamedFiles files;
-  files.Input("PRIVATE_KEY", key);
-  files.Input("IN", in);
-  files.Output("OUT", out);
-  try {
-    files.Check();
-  } catch (const tarvo::host::FileClash& clash) {
-    std::cerr << "tarvo-signxml: " << tarvo::host::PrintableText(clash.what()) << "\n";
+  if (!NamedApart(key, in, out, &files)) return 2;
+  // OUT's folder is made only once nothing clashes, so that a refused command leaves none behind.
+  // The names were walked with no folder there, so they are walked and checked again in the one
+  // made (IN may name the same file in it), which a clash then takes away.
+  const size_t slash = out.rfind('/');
+  const std::string outFolder = slash != std::string::npos && slash > 0 ? out.substr(0, slash) : std::string();
+  if (!outFolder.empty() && mkdir(outFolder.c_str(), 0755) == 0 && !NamedApart(key, in, out, &files)) {
+    rmdir(outFolder.c_str());
     return 2;
   }
   try {

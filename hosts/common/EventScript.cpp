@@ -148,10 +148,8 @@ std::string Unreadable(const WalkedName& name) {
 bool HoldsXMLOrNothing(const WalkedName& name) {
   const posix::PathEnd& end = name.End();
   if (end.kind != posix::PathKind::kFile || end.status.st_size == 0) return true;
-  const posix::Descriptor file(posix::OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  char start[64] = {};
-  const ssize_t got = file ? pread(file.Get(), start, sizeof start, 0) : 0;
-  std::string text(start, size_t(std::max<ssize_t>(got, 0)));
+  std::string text;
+  name.Head(64, &text);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   const size_t first = text.find_first_not_of(" \t\r\n");
   return first == std::string::npos || text[first] == '<';

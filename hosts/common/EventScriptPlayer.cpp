@@ -312,10 +312,6 @@ const EventScriptPlayer::Answer* EventScriptPlayer::Unused(const std::vector<Ans
   return unused == 0 ? nullptr : &queued[queued.size() - unused];
 }
 
-void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path) {
-  WriteSnapshot(window, path, std::make_shared<const WalkedName>(path));
-}
-
 void EventScriptPlayer::WriteSnapshot(WindowRef window, const std::string& path,
                                       const std::shared_ptr<const WalkedName>& name) {
   OutputFile output(path, name, std::cout);

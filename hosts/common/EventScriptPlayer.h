@@ -74,10 +74,9 @@ class EventScriptPlayer {
   // The line of the action playing or played last; 0 before the first.
   int Line() const { return fLine; }
 
-  // The window's PNG at `path`, drawn through a scratch file (ScratchFile.h) and written whole, so
-  // that a failure leaves `path` as it was. Raises std::runtime_error "cannot write 'PATH': reason".
-  static void WriteSnapshot(WindowRef window, const std::string& path);
-  // The same through the walk of the name (WalkedName.h).
+  // The window's PNG at `path`, reached through the walk of the name (WalkedName.h), drawn through a
+  // scratch file (ScratchFile.h) and written whole, so that a failure leaves `path` as it was.
+  // Raises std::runtime_error "cannot write 'PATH': reason".
   static void WriteSnapshot(WindowRef window, const std::string& path, const std::shared_ptr<const WalkedName>& name);
 
  private:

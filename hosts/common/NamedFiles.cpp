@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,13 +15,12 @@ namespace {
 
 using posix::PathEnd;
 using posix::PathKind;
+using posix::SameFile;
 
 std::string BaseOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-bool Same(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 std::string Inode(const struct stat& status) {
   return "inode " + std::to_string(status.st_dev) + " " + std::to_string(status.st_ino);
@@ -44,24 +42,30 @@ posix::Descriptor Copy(const posix::Descriptor& descriptor) {
   return posix::Descriptor(descriptor ? fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, 0) : -1);
 }
 
-// What a descriptor refers to, whatever it is: of status `status`, or as it is now when that is
-// null. A file with a name is also placed in its folder, found through the text of its link in
-// /proc, taken only where a walk of that text ends at the very file.
-Place PlaceOfDescriptor(int descriptor, const struct stat* status = nullptr) {
+// What a descriptor refers to, whatever it is, as the walk `end` that ended at it found it. A
+// file with a name is also placed in its folder, found by walking the text the walk read for it,
+// taken only where that walk ends at the very file.
+Place PlaceOfDescriptor(const PathEnd& end) {
   Place place;
-  if (status ? status->st_mode == 0 : descriptor < 0 || fstat(descriptor, &place.status) != 0) return place;
-  if (status) place.status = *status;
+  if (end.status.st_mode == 0) return place;
+  place.status = end.status;
   place.identity = Inode(place.status);
   place.kind = place.status.st_mode & S_IFMT;
-  const std::string link = posix::DescriptorPath(descriptor);
-  char text[PATH_MAX];
-  const ssize_t length = link.empty() ? -1 : readlink(link.c_str(), text, sizeof text);
-  if (!S_ISREG(place.status.st_mode) || place.status.st_nlink == 0 || length <= 0 || size_t(length) == sizeof text ||
-      text[0] != '/')
+  if (!S_ISREG(place.status.st_mode) || place.status.st_nlink == 0 || end.held.empty() || end.held[0] != '/')
     return place;
-  PathEnd end = posix::WalkPath(std::string(text, size_t(length)));
-  if (end.kind == PathKind::kFile && Same(end.status, place.status)) place.folder = std::move(end.folder);
+  PathEnd found = posix::WalkPath(end.held);
+  if (found.kind == PathKind::kFile && SameFile(found.status, place.status)) place.folder = std::move(found.folder);
   return place;
+}
+
+// The same for a descriptor no name was given for, as it is now: the text for it is read by a
+// walk of its link in this process's descriptor folder, where the system shows such links.
+Place PlaceOfDescriptor(int descriptor) {
+  PathEnd end;
+  if (descriptor < 0 || fstat(descriptor, &end.status) != 0) return Place();
+  const std::string link = posix::DescriptorPath(descriptor);
+  if (!link.empty()) end.held = posix::WalkPath(link).held;
+  return PlaceOfDescriptor(end);
 }
 
 Place PlaceOfWalk(const WalkedName& walked) {
@@ -71,7 +75,7 @@ Place PlaceOfWalk(const WalkedName& walked) {
     case PathKind::kRefused:
       return place;
     case PathKind::kDescriptor:
-      return PlaceOfDescriptor(end.descriptor, &end.status);
+      return PlaceOfDescriptor(end);
     case PathKind::kProcessLink:
       // What the process holds, as the system follows the link to it.
       if (fstatat(end.folder.Get(), end.name.c_str(), &place.status, 0) != 0) return place;
@@ -105,10 +109,10 @@ bool Within(const posix::Descriptor& folder, const struct stat& outer) {
   posix::Descriptor at = Copy(folder);
   struct stat status;
   while (at && fstat(at.Get(), &status) == 0) {
-    if (Same(status, outer)) return true;
+    if (SameFile(status, outer)) return true;
     posix::Descriptor above(openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat aboveStatus;
-    if (!above || fstat(above.Get(), &aboveStatus) != 0 || Same(aboveStatus, status)) return false;  // the top
+    if (!above || fstat(above.Get(), &aboveStatus) != 0 || SameFile(aboveStatus, status)) return false;  // the top
     at = std::move(above);
   }
   return false;
@@ -125,15 +129,11 @@ bool HoldsPictureOrNothing(const WalkedName& walked) {
   if (!Unwritable(walked).empty()) return true;
   const PathEnd& end = walked.End();
   if (end.kind != PathKind::kFile || end.status.st_size == 0) return true;
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  unsigned char first[8] = {};
-  const posix::Descriptor file(posix::OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  if (!file) return true;  // the open that follows says why it cannot be written
-  ssize_t got;
-  do
-    got = pread(file.Get(), first, sizeof first, 0);
-  while (got < 0 && errno == EINTR);
-  return got == ssize_t(sizeof first) && std::memcmp(first, kSignature, sizeof first) == 0;
+  static const char kSignature[] = "\x89PNG\r\n\x1A\n";
+  std::string first;
+  // One that cannot be opened: the open that follows says why it cannot be written.
+  if (!walked.Head(sizeof kSignature - 1, &first)) return true;
+  return first == kSignature;
 }
 
 }  // namespace
@@ -194,14 +194,15 @@ void NamedFiles::Check() const {
 }
 
 bool NamedFiles::Reaches(int descriptor, bool dash) const {
-  const Place stream = PlaceOfDescriptor(descriptor);
+  struct stat status;
+  const std::string stream = descriptor >= 0 && fstat(descriptor, &status) == 0 ? Inode(status) : std::string();
   for (const Named& named : fNamed) {
     if (!named.output || named.name.empty()) continue;
     if (named.name == "-") {
       if (dash) return true;
       continue;
     }
-    if (!stream.identity.empty() && PlaceOfNamed(named.walked, named.name, -1).identity == stream.identity) return true;
+    if (!stream.empty() && PlaceOfNamed(named.walked, named.name, -1).identity == stream) return true;
   }
   return false;
 }

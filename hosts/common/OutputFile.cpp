@@ -51,8 +51,7 @@ std::string MessageOf(const ZException& e) {
 // Whether two descriptors refer to one file, pipe, socket or device.
 bool SameFile(int first, int second) {
   struct stat a, b;
-  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
-         a.st_rdev == b.st_rdev;
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && posix::SameFile(a, b) && a.st_rdev == b.st_rdev;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarvo {
 namespace host {
@@ -46,21 +47,33 @@ int WalkedName::CopyDescriptor(int access, std::string* reason) const {
   if (!reason->empty()) return -1;
   const int copy = fcntl(NamedDescriptor(), F_DUPFD_CLOEXEC, 0);
   struct stat now;
-  if (copy >= 0 && fstat(copy, &now) == 0 && now.st_dev == fEnd.status.st_dev && now.st_ino == fEnd.status.st_ino)
-    return copy;
+  if (copy >= 0 && fstat(copy, &now) == 0 && posix::SameFile(now, fEnd.status)) return copy;
   *reason = copy < 0 ? SystemReason(errno)
                      : "descriptor " + std::to_string(NamedDescriptor()) + " refers to another file by now";
   if (copy >= 0) close(copy);
   return -1;
 }
 
-int WalkedName::OpenForReading(std::string* reason, int flags) const {
+int WalkedName::OpenForReading(std::string* reason) const {
   if (NamedDescriptor() >= 0) return CopyDescriptor(O_RDONLY, reason);
   *reason = Unreached();
   if (!reason->empty()) return -1;
-  const int opened = posix::OpenEnd(fEnd, O_RDONLY | flags);
+  const int opened = posix::OpenEnd(fEnd, O_RDONLY);
   if (opened < 0) *reason = SystemReason(errno);
   return opened;
+}
+
+bool WalkedName::Head(size_t bytes, std::string* head) const {
+  head->clear();
+  const posix::Descriptor file(posix::OpenEnd(fEnd, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (!file) return false;
+  std::vector<char> start(bytes);
+  ssize_t got;
+  do
+    got = pread(file.Get(), start.data(), start.size(), 0);
+  while (got < 0 && errno == EINTR);
+  if (got > 0) head->assign(start.data(), size_t(got));
+  return true;
 }
 
 }  // namespace host

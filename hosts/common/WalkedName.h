@@ -44,10 +44,14 @@ class WalkedName {
   // another user's, ..."); empty when it reached a file, a folder, a descriptor or one of /proc's
   // links.
   std::string Unreached() const;
-  // Opens it for reading (O_RDONLY and `flags`): a name of a descriptor as a copy of that
-  // descriptor, anything else as the walk found it. -1 with `reason` set when it cannot (Unreached,
-  // "descriptor 1 is not open for reading", the system's reason).
-  int OpenForReading(std::string* reason, int flags = 0) const;
+  // Opens it for reading (O_RDONLY): a name of a descriptor as a copy of that descriptor, anything
+  // else as the walk found it. -1 with `reason` set when it cannot (Unreached, "descriptor 1 is not
+  // open for reading", the system's reason).
+  int OpenForReading(std::string* reason) const;
+  // The first `bytes` bytes of the file the walk found, or as many as it holds, in `head` (empty
+  // when they cannot be read); opened as the walk found it, without waiting on a FIFO or taking a
+  // terminal. False when it cannot be opened.
+  bool Head(size_t bytes, std::string* head) const;
 
  private:
   std::string fGiven;

@@ -32,6 +32,8 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 bool MayFollowIn(const struct stat& folder, const struct stat& link) {
   if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
   return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
@@ -43,12 +45,9 @@ std::string DescriptorPath(int descriptor) {
 }
 
 int OpenFound(int folder, const std::string& name, const struct stat& found, int flags) {
-  const auto isFound = [&](const struct stat& status) {
-    return status.st_dev == found.st_dev && status.st_ino == found.st_ino;
-  };
   // Looked at first, so that another FIFO in its place is not waited on for a reader.
   struct stat status;
-  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !isFound(status)) {
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !SameFile(status, found)) {
     errno = ESTALE;
     return -1;
   }
@@ -56,7 +55,7 @@ int OpenFound(int folder, const std::string& name, const struct stat& found, int
   do
     opened = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
   while (opened < 0 && errno == EINTR);
-  if (opened < 0 || (fstat(opened, &status) == 0 && isFound(status))) return opened;
+  if (opened < 0 || (fstat(opened, &status) == 0 && SameFile(status, found))) return opened;
   close(opened);
   errno = ESTALE;
   return -1;
@@ -182,16 +181,19 @@ bool IsNumber(const std::string& text) {
   return true;
 }
 
-// Whether the folder reached is this process's descriptor folder (/proc/PID/fd) or the calling
-// thread's (/proc/PID/task/TID/fd), however it was reached: the same folder of /proc's.
+// Whether the folder reached is this process's descriptor folder (/proc/PID/fd, or a thread's
+// /proc/PID/task/TID/fd), however it was reached. Asked of the folder itself: a pipe just made is
+// this process's alone, so only its own descriptor folder has a link of the pipe's number
+// that leads to the pipe.
 bool IsOwnDescriptorFolder(const Walk& walk) {
-  struct stat folder;
-  if (!InProcess(walk) || fstat(walk.folder.Get(), &folder) != 0) return false;
-  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
-    struct stat status;
-    if (stat(own, &status) == 0 && status.st_dev == folder.st_dev && status.st_ino == folder.st_ino) return true;
-  }
-  return false;
+  int ends[2];
+  if (!InProcess(walk) || pipe2(ends, O_CLOEXEC) != 0) return false;
+  struct stat made, named;
+  const bool own = fstat(ends[0], &made) == 0 &&
+                   fstatat(walk.folder.Get(), std::to_string(ends[0]).c_str(), &named, 0) == 0 && SameFile(named, made);
+  close(ends[0]);
+  close(ends[1]);
+  return own;
 }
 
 // Follows the link `name`, opened as `link` and of status `status`, in the folder reached: checked
@@ -238,26 +240,29 @@ Step Up(Walk& walk, PathEnd& end) {
 Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
   const bool last = walk.rest.empty();
   // For a missing folder: the path it is missing from, a folder's own path ending in a slash.
-  const std::string needing = WithRest(walk, name) + (last ? "/" : "");
+  const auto needing = [&] { return WithRest(walk, name) + (last ? "/" : ""); };
   if (last && IsNumber(name) && IsOwnDescriptorFolder(walk)) {
     end.descriptor = std::stoi(name);
     const int flags = fcntl(end.descriptor, F_GETFL);
     if (flags < 0 || (flags & O_PATH) == O_PATH || fstat(end.descriptor, &end.status) != 0) end.status = {};
+    std::vector<char> text(PATH_MAX);
+    const ssize_t length = end.status.st_mode ? readlinkat(walk.folder.Get(), name.c_str(), text.data(), text.size()) : -1;
+    if (length > 0 && size_t(length) < text.size()) end.held.assign(text.data(), size_t(length));
     return End(walk, name, PathKind::kDescriptor, end);
   }
   Descriptor next(openat(walk.folder.Get(), name.c_str(), kOpenName));
   struct stat status;
   if (!next || fstat(next.Get(), &status) != 0) {
     if (errno == ENOENT && last && !walk.mustBeFolder) return End(walk, name, PathKind::kNothing, end);
-    if (errno == ENOENT || errno == ENOTDIR) return Stop(ReplaceError::kNoFolder, errno, needing, end);
+    if (errno == ENOENT || errno == ENOTDIR) return Stop(ReplaceError::kNoFolder, errno, needing(), end);
     return Stop(ReplaceError::kUnreachable, errno, Join(walk.folderPath, name), end);
   }
   if (S_ISLNK(status.st_mode) && InProcess(walk))
     return last && !walk.mustBeFolder ? End(walk, name, PathKind::kProcessLink, end)
-                                      : EnterProcessFolder(walk, name, needing, end);
+                                      : EnterProcessFolder(walk, name, needing(), end);
   if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end);
   if (!S_ISDIR(status.st_mode) && (!last || walk.mustBeFolder))
-    return Stop(ReplaceError::kNoFolder, ENOTDIR, needing, end);
+    return Stop(ReplaceError::kNoFolder, ENOTDIR, needing(), end);
   if (last) {
     end.status = status;
     end.file = std::move(next);
@@ -299,6 +304,8 @@ PathEnd WalkPath(const std::string& path) {
 }
 
 bool MakeFolders(const std::string& path, mode_t mode) {
+  // Mostly the folder is there already.
+  if (WalkPath(path).kind == PathKind::kFolder) return true;
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     const PathEnd end = WalkPath(path.substr(0, at));

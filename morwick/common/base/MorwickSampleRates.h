@@ -5,18 +5,10 @@
 // (from 44 Hz) and whose analysis frame, two periods of 20 Hz, fits the largest transform the
 // engine can make (2^20 points: below 10,485,760 Hz); at every such rate its bypass gives the
 // input delayed by the latency it reports, sample for sample. Its correction is sound from
-// 8000 Hz up, measured with an independent tracker in every range on each range's notes sung
-// 30 cents sharp and flat, sines and tones of six harmonics, whose periods span ten samples or
-// more: from 8000 Hz to the highest rate each came out within 6 cents of its note (those beyond
-// 2 cents have periods of ten or eleven samples, which read so at any rate), and a second at the
-// highest rate took at most 1.9 s and 125 MB. Below 4500 Hz a range's band, which reaches half
-// again past its highest pitch (2250 Hz in the upper register), no longer fits below half the
-// rate, and below 8000 Hz voices of longer periods are misread at some rates: at 5100 Hz G#4
-// sung 30 cents flat (12.5 samples a period) came out 10.7 cents from G#4 under "Upper
-// Register", at 4500 Hz C4 sung 30 cents flat (17.5 samples) a semitone low under "Lower
-// Register", at 3389 Hz D4 sung 30 cents sharp still 23 cents sharp under "Normal". The host
-// programs refuse a file at a rate outside kMorwickLowestSampleRate to kMorwickHighestSampleRate
-// before anything is loaded, naming both.
+// 8000 Hz up, as measured in every range with an independent tracker (docs/pitch-detector.md,
+// "Sample rates", gives the figures and where the rates below go wrong). The host programs
+// refuse a file at a rate outside kMorwickLowestSampleRate to kMorwickHighestSampleRate before
+// anything is loaded, naming both.
 //
 // Thread rule: constants and functions without state; any thread.
 #pragma once

@@ -489,19 +489,15 @@ bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
 // sum there, and a power of A^2 / 2 times the sum of the window's squares: its share is
 // partialScale |X(f)|^2 / energy, with X the transform undivided. The engine's bins are the
 // transform divided by its size N, 5.4 Hz apart at 44.1 kHz, far closer than the window's main
-// lobe; the best of the three nearest a frequency is taken, from the transform's spectrum of the
-// frame, which gives any bin the engine's transform holds, the band's or not.
+// lobe, so the bin nearest a frequency is taken, from the transform's spectrum of the frame, which
+// gives any bin the engine's transform holds, the band's or not.
 float FramePeriod::PartialShare(float hertz) const {
   if (!frameTransform || !(frameEnergy > 0.0f) || !(hertz > 0.0f) || !(hertz < 0.5f * sampleRate)) return 0.0f;
   const double fftSize = double(frameTransform->GetSize());
-  const int32_t bin = int32_t(double(hertz) * fftSize / double(sampleRate) + 0.5);
-  double best = 0.0;  // |X|^2 / N^2 at the best of the three bins
-  for (int32_t k = std::max(0, bin - 1); k <= bin + 1; ++k) {
-    float re = 0.0f, im = 0.0f;
-    frameTransform->Bin(uint32_t(k), re, im);
-    best = std::max(best, double(re) * double(re) + double(im) * double(im));
-  }
-  return float(partialScale * best * fftSize * fftSize / double(frameEnergy));
+  float re = 0.0f, im = 0.0f;
+  frameTransform->Bin(uint32_t(double(hertz) * fftSize / double(sampleRate) + 0.5), re, im);
+  return float(partialScale * (double(re) * double(re) + double(im) * double(im)) * fftSize * fftSize /
+               double(frameEnergy));
 }
 
 // The top of the range is where a sound above it is read: the band reaches only half again past

@@ -89,6 +89,9 @@ struct PathEnd {
   // was never given is not taken for one of the walks' own.
   struct stat status {};
   int descriptor = -1;  // kDescriptor: its number
+  // kDescriptor, open: the system's text for what it referred to ("/x.wav", "pipe:[N]",
+  // "/x.wav (deleted)"), read through the descriptor folder; a description, never walked here.
+  std::string held;
 
   // Whether something has the name (kFile, kStream, kFolder, kOther).
   bool Exists() const { return bool(file); }
@@ -116,6 +119,9 @@ int OpenFound(int folder, const std::string& name, const struct stat& found, int
 // A path to what `descriptor` stands for that the system resolves through the descriptor itself,
 // walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
 std::string DescriptorPath(int descriptor);
+
+// Whether two statuses are of one file: the same device and inode.
+bool SameFile(const struct stat& a, const struct stat& b);
 
 // Whether a symbolic link of status `link` in a folder of status `folder` may be followed, by the
 // rule above.

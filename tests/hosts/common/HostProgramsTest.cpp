@@ -185,6 +185,11 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
        "OUT '" + view + "/Contents/Linux/new.png' lies inside the view's bundle '" + view + "'"},
       {{SIGNXML_PROGRAM, key, resource, key}, "", "", "OUT '" + key + "' and PRIVATE_KEY '" + key + "' are the same file"},
       {{SIGNXML_PROGRAM, key, resource, resource}, "", "", "OUT '" + resource + "' and IN '" + resource + "' are the same file"},
+      // OUT's missing folder is made only once nothing clashes: a clash leaves no folder behind.
+      {{SIGNXML_PROGRAM, key, folder / "made/panel.xml", folder / "made/panel.xml"},
+       "",
+       "",
+       "OUT '" + (folder / "made/panel.xml") + "' and IN '" + (folder / "made/panel.xml") + "' are the same file"},
   };
   const std::map<std::string, std::string> before = Everything(folder.Path());
   for (const Row& row : rows) {

@@ -2,6 +2,7 @@
 // through, and a name whose walk reached nothing.
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,16 +25,26 @@ TEST(WalkedNameTest, ADescriptorNotOpenOrOpenTheOtherWayIsSaidSo) {
   const int path = open(file.c_str(), O_PATH | O_CLOEXEC);
   const int closed = dup(both);
   close(closed);
-  const auto n = [](int descriptor) { return "descriptor " + std::to_string(descriptor); };
-  EXPECT_EQ(DescriptorRefusal(reading, O_WRONLY), n(reading) + " is not open for writing");
-  EXPECT_EQ(DescriptorRefusal(writing, O_WRONLY), "");
-  EXPECT_EQ(DescriptorRefusal(both, O_WRONLY), "");
-  EXPECT_EQ(DescriptorRefusal(path, O_WRONLY), n(path) + " is not open for writing");
-  EXPECT_EQ(DescriptorRefusal(closed, O_WRONLY), n(closed) + " is not open");
-  EXPECT_EQ(DescriptorRefusal(reading, O_RDONLY), "");
-  EXPECT_EQ(DescriptorRefusal(writing, O_RDONLY), n(writing) + " is not open for reading");
-  EXPECT_EQ(DescriptorRefusal(both, O_RDONLY), "");
-  EXPECT_EQ(DescriptorRefusal(closed, O_RDONLY), n(closed) + " is not open");
+  const struct {
+    int descriptor;
+    int access;
+    std::string refusal;  // after "descriptor N"; empty: none
+  } rows[] = {
+      {reading, O_WRONLY, " is not open for writing"},
+      {writing, O_WRONLY, ""},
+      {both, O_WRONLY, ""},
+      {path, O_WRONLY, " is not open for writing"},
+      {closed, O_WRONLY, " is not open"},
+      {reading, O_RDONLY, ""},
+      {writing, O_RDONLY, " is not open for reading"},
+      {both, O_RDONLY, ""},
+      {closed, O_RDONLY, " is not open"},
+  };
+  for (const auto& row : rows) {
+    const std::string named = "descriptor " + std::to_string(row.descriptor);
+    SCOPED_TRACE(named + (row.access == O_RDONLY ? " read" : " written"));
+    EXPECT_EQ(DescriptorRefusal(row.descriptor, row.access), row.refusal.empty() ? "" : named + row.refusal);
+  }
   for (int descriptor : {reading, writing, both, path}) close(descriptor);
 }
 
@@ -70,6 +81,34 @@ TEST(WalkedNameTest, ANameIsReadThroughItsWalkOrSaysWhyNot) {
     EXPECT_EQ(std::string(bytes), row.reason.empty() ? "bytes" : "");
   }
   close(descriptor);
+}
+
+// The first bytes of what a walk found, read without waiting on a FIFO that has no writer; a name
+// that cannot be opened says so.
+TEST(WalkedNameTest, AHeadIsTheFirstBytesOfWhatTheWalkFound) {
+  TempFolder folder;
+  const std::string file = folder.Write("file", "bytes");
+  const std::string empty = folder.Write("empty", "");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    size_t bytes;
+    bool opened;
+    std::string head;
+  } rows[] = {
+      {file, 3, true, "byt"},
+      {file, 8, true, "bytes"},
+      {empty, 8, true, ""},
+      {fifo, 8, true, ""},
+      {folder / "missing", 8, false, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name + " " + std::to_string(row.bytes));
+    std::string head = "left over";
+    EXPECT_EQ(WalkedName(row.name).Head(row.bytes, &head), row.opened);
+    EXPECT_EQ(head, row.head);
+  }
 }
 
 }  // namespace

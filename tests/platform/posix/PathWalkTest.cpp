@@ -109,6 +109,34 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
   ASSERT_EQ(chdir(current), 0);
 }
 
+// What a descriptor of this process holds is told by the walk that found it, through the
+// descriptor folder it walked: the system's text for it, whose own walk leads to the very file the
+// descriptor holds. The same-file check used to ask for it again by the descriptor's whole path.
+TEST(PathWalkTest, ADescriptorsWalkReadsWhatItHoldsThroughTheDescriptorFolder) {
+  TempFolder folder;
+  const std::string file = folder.Write("held.wav", "RIFF");
+  const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+
+  const PathEnd ofFile = posix::WalkPath("/dev/fd/" + std::to_string(held));
+  ASSERT_EQ(ofFile.kind, PathKind::kDescriptor);
+  const PathEnd again = posix::WalkPath(ofFile.held);
+  struct stat status {};
+  ASSERT_EQ(fstat(held, &status), 0);
+  EXPECT_EQ(again.kind, PathKind::kFile) << ofFile.held;
+  EXPECT_EQ(again.status.st_ino, status.st_ino) << ofFile.held;
+  EXPECT_EQ(posix::WalkPath("/proc/self/fd/" + std::to_string(ends[0])).held.rfind("pipe:[", 0), 0u);
+  close(held);
+  close(ends[0]);
+  close(ends[1]);
+  // Closed now: nothing is held, and no text is read for it.
+  const PathEnd closed = posix::WalkPath("/dev/fd/" + std::to_string(held));
+  EXPECT_EQ(closed.kind, PathKind::kDescriptor);
+  EXPECT_EQ(closed.held, "");
+}
+
 // Another user's link in a sticky folder anyone may write to used to be followed to a descriptor
 // by the programs' own resolver before the save's walk held it to the sticky-folder rule: a save to
 // it wrote into the saver's standard output, error stream or descriptor 3. The walk holds every

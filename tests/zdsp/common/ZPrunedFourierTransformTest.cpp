@@ -121,8 +121,10 @@ TEST(ZPrunedFourierTransform, MoreBinsOrSamplesThanItHoldsAreCapped) {
   EXPECT_EQ(binRe, 0.0f);
   EXPECT_EQ(binIm, 0.0f);
   ZPrunedFourierTransform unused(4, 1);
+  binRe = binIm = 99.0f;
   unused.Bin(0, binRe, binIm);  // nor before any frame
   EXPECT_EQ(binRe, 0.0f);
+  EXPECT_EQ(binIm, 0.0f);
 }
 
 TEST(ZPrunedFourierTransform, SizesItCannotSplitRaiseTheTransformError) {

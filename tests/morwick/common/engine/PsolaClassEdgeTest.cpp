@@ -72,22 +72,29 @@ double LoudestWindow(const std::vector<float>& x, float rate) {
   return 10.0 * std::log10(loudest + 1e-20);
 }
 
-// The mean pitch from 0.5 s to 0.1 s before the end, cents above A 440 Hz: the time between the
-// first and the last rising zero crossing, placed between samples, over the cycles between them.
-// The tones here cross zero once a cycle each way (a sine, or harmonics well below the
-// fundamental), and a vibrato averages out over its whole cycles.
-double MeanCents(const std::vector<float>& x, float rate) {
+// Cycles per sample of `x` from sample `from` to `to`: the time between the first and the last
+// rising zero crossing, placed between samples, over the cycles between them; 0 where fewer than
+// two cross. The tones here cross zero rising once a cycle (a sine, or harmonics well below the
+// fundamental), and the reading stays exact at periods of four or five samples, where a lag's
+// parabola does not.
+double CyclesPerSample(const std::vector<float>& x, size_t from, size_t to) {
   double first = -1.0, last = -1.0;
   int cycles = -1;
-  for (size_t i = size_t(0.5f * rate); i + size_t(0.1f * rate) < x.size(); ++i) {
+  for (size_t i = std::max<size_t>(from, 1); i < to; ++i) {
     if (!(x[i - 1] < 0.0f && x[i] >= 0.0f)) continue;
     const double at = double(i - 1) + double(x[i - 1]) / double(x[i - 1] - x[i]);
     if (first < 0.0) first = at;
     last = at;
     ++cycles;
   }
-  if (cycles < 1) return 0.0;
-  return CentsBetween(double(cycles) * double(rate) / (last - first), 440.0);
+  return cycles > 0 ? double(cycles) / (last - first) : 0.0;
+}
+
+// The mean pitch from 0.5 s to 0.1 s before the end, cents above A 440 Hz; a vibrato averages out
+// over its whole cycles.
+double MeanCents(const std::vector<float>& x, float rate) {
+  const double cycles = CyclesPerSample(x, size_t(0.5f * rate), x.size() - size_t(0.1f * rate));
+  return cycles > 0.0 ? CentsBetween(cycles * double(rate), 440.0) : 0.0;
 }
 
 }  // namespace
@@ -194,23 +201,11 @@ TEST(PsolaClassEdges, AtRatesOfAFewHundredHertzEveryRangeRunsWithinItsBuffers) {
 
 namespace {
 
-// The pitch of each `hop` of a tone, Hz, from its rising zero crossings placed between samples (0
-// where a hop holds fewer than two): the tones here cross zero rising once a cycle, and the reading
-// stays exact at periods of four or five samples, where a lag's parabola does not.
+// The pitch of each `hop` of a tone, cycles per sample (0 where a hop holds fewer than two rising
+// zero crossings).
 std::vector<double> PitchEveryHop(const std::vector<float>& x, size_t hop) {
   std::vector<double> hops;
-  for (size_t start = 1; start + hop <= x.size(); start += hop) {
-    double first = -1.0, last = -1.0;
-    int cycles = -1;
-    for (size_t i = start; i < start + hop; ++i) {
-      if (!(x[i - 1] < 0.0f && x[i] >= 0.0f)) continue;
-      const double at = double(i - 1) + double(x[i - 1]) / double(x[i - 1] - x[i]);
-      if (first < 0.0) first = at;
-      last = at;
-      ++cycles;
-    }
-    hops.push_back(cycles > 0 ? double(cycles) / (last - first) : 0.0);  // cycles per sample
-  }
+  for (size_t start = 1; start + hop <= x.size(); start += hop) hops.push_back(CyclesPerSample(x, start, start + hop));
   return hops;
 }
 

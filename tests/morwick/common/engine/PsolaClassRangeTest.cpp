@@ -123,7 +123,9 @@ TEST(PsolaClassRanges, AToneWithoutItsFundamentalIsReadAtItsOwnPitchInEveryFrame
 // repeat took B5 at a third of its pitch (E4, 2 cents off B5's own tuning); it holds only where the
 // band read its octave. Under "Upper Register", a note whose octave lies past the grid's top read
 // there once a note before it had been read an octave up, pinned where the placement's climb had
-// to stop: G5 28 cents below G6, whenever the line started 64 to 320 samples into a block.
+// to stop: G5 28 cents below G6, whenever the line started 64 to 320 samples into a block. Its top
+// notes are told from a sound above the range by their second and third partials together, which
+// the engine's transform must hold: up to 4440 Hz for F#6.
 TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches) {
   const struct {
     const RangeRow& range;
@@ -136,7 +138,8 @@ TEST(PsolaClassRanges, TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheir
               {kRanges[1], 42, 45, false, {0}},
               {kRanges[3], 20, 23, false, {0}},
               {kRanges[0], 81, 88, true, {0}},
-              {kRanges[4], 76, 80, false, {64, 192, 320}}};
+              {kRanges[4], 76, 80, false, {64, 192, 320}},
+              {kRanges[4], 88, 90, false, {0}}};
   for (const auto& row : rows) {
     for (const size_t onset : row.onsets) {
       SCOPED_TRACE(testing::Message() << row.range.name << " after " << onset << " samples of silence");

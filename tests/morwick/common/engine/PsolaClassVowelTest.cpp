@@ -171,7 +171,6 @@ TEST(PsolaClassVowels, AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch)
 // uncorrected too.
 TEST(PsolaClassVowels, EveryVowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote) {
   using namespace tarvo::test::ranges;
-  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   const SungVowel* vowels[] = {&tarvo::tools::kVowelA, &tarvo::tools::kVowelE, &tarvo::tools::kVowelI,
                                &tarvo::tools::kVowelO, &tarvo::tools::kVowelU};
   for (const RangeRow& range : kRanges) {
@@ -184,27 +183,21 @@ TEST(PsolaClassVowels, EveryVowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNot
           line.leadIn = 0.05;
           line.tail = 0.05;
           line.notes = {{"note", note, detune, 0.6, 0.0, vowel, 5.5, 0.0}};
-          std::vector<float> voice = tarvo::tools::Sing(line, kVowelRate);
-
-          PsolaClass engine;
-          ASSERT_TRUE(engine.SetSampleRateAndBlockSize(float(kVowelRate), kVowelBlock));
-          engine.SetPitchRange(range.lowHz, range.highHz);
-          engine.SetScale(chromatic, 11);
-          engine.SetCorrectionTime(0.0f);
-          engine.SetCorrectionEnabled(true);
-          const size_t latency = size_t(engine.GetLatency()), frame = size_t(2 * int(kVowelRate / range.lowHz));
-          const size_t length = voice.size();
-          voice.resize((length + latency) / kVowelBlock * kVowelBlock + kVowelBlock, 0.0f);
-          std::vector<float> out(voice.size()), right(kVowelBlock);
+          const std::vector<float> voice = tarvo::tools::Sing(line, kVowelRate);
+          const size_t frame = size_t(2 * int(kVowelRate / range.lowHz));
           int unvoiced = 0;  // blocks whose frame holds only the held vowel and no voice
-          for (size_t end = kVowelBlock; end <= voice.size(); end += kVowelBlock) {
-            float* inputs[2] = {voice.data() + end - kVowelBlock, voice.data() + end - kVowelBlock};
-            float* outputs[2] = {out.data() + end - kVowelBlock, right.data()};
-            engine.Process(inputs, outputs, kVowelBlock);
-            const double seconds = double(end) / kVowelRate;
-            if (end >= frame + size_t(0.2 * kVowelRate) && seconds <= 0.55) unvoiced += engine.GetFrameVoice(0) <= 0.0f;
-          }
-          out.erase(out.begin(), out.begin() + long(latency));
+          const std::vector<float> out = CorrectedUnder(
+              range, voice.size(),
+              [&voice](size_t frames) {
+                std::vector<float> padded = voice;
+                padded.resize(frames, 0.0f);
+                return padded;
+              },
+              [&](const PsolaClass& engine, size_t end) {
+                const double seconds = double(end) / kVowelRate;
+                if (end >= frame + size_t(0.2 * kVowelRate) && seconds <= 0.55)
+                  unvoiced += engine.GetFrameVoice(0) <= 0.0f;
+              });
 
           // Eight windows of 30 ms or two periods a half octave below the note (the tracker's lowest),
           // from the end of the scoop into the note to its release.

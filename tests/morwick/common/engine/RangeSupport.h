@@ -44,9 +44,10 @@ inline const RangeRow kRanges[] = {
 
 // The output of `frames` samples made by `make` (which is asked for that many and the engine's
 // latency more) through an engine set to a range, corrected chromatically at once, from the first
-// sample after the latency.
-template <typename Make>
-std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Make& make) {
+// sample after the latency. `watch` sees the engine after each block, with the samples it has
+// taken by then.
+template <typename Make, typename Watch>
+std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Make& make, const Watch& watch) {
   const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
   PsolaClass engine;
   if (!engine.SetSampleRateAndBlockSize(kRangeRate, kRangeBlock)) return {};
@@ -61,10 +62,16 @@ std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Ma
     float* inputs[2] = {tone.data() + b * kRangeBlock, tone.data() + b * kRangeBlock};
     float* outputs[2] = {out.data() + b * kRangeBlock, right.data()};
     engine.Process(inputs, outputs, kRangeBlock);
+    watch(static_cast<const PsolaClass&>(engine), (b + 1) * kRangeBlock);
   }
   out.erase(out.begin(), out.begin() + engine.GetLatency());
   out.resize(frames);
   return out;
+}
+
+template <typename Make>
+std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Make& make) {
+  return CorrectedUnder(range, frames, make, [](const PsolaClass&, size_t) {});
 }
 
 inline std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {

@@ -194,6 +194,9 @@ TEST_F(PsolaBayTest, EveryRateWithABlockIsPreparedWithAnEngineAndItsExactBypass)
           << "channel " << ch;
     }
   }
+  // A rate no block can be made for gives none: not a number, below nothing, or more frames than
+  // any buffer holds.
+  for (const float rate : {std::nanf(""), -44100.0f, 2.0e9f}) EXPECT_EQ(ZPsolaBay::BlockSizeForRate(rate), 0) << rate;
   const int32_t block = ZPsolaBay::BlockSizeForRate(float(kMorwickHighestSampleRate));
   PsolaClass engine;
   EXPECT_TRUE(engine.SetSampleRateAndBlockSize(float(kMorwickHighestSampleRate), block));
