@@ -62,9 +62,5 @@ class WalkedName {
 // through): "descriptor 7 is not open", "descriptor 0 is not open for writing"; empty when it can.
 std::string DescriptorRefusal(int descriptor, int access);
 
-// A system error number in the programs' words: the system's own sentence, but for ESTALE (a name
-// that holds another file by now than when it was walked).
-std::string SystemReason(int error);
-
 }  // namespace host
 }  // namespace tarvo
