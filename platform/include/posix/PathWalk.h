@@ -4,6 +4,33 @@
 // (what it is, whether it is a descriptor, whether it is the same file as another, where it is
 // saved) from that walk.
 //
+// The files the programs and the plug-in open, each by a name walked once here and then only
+// through what the walk holds:
+//   - the names a command is given, and those its script names: inputs and outputs of every host
+//     program (IN, OUT, --preset, --load-chunk, --save-chunk, --pitch, pictures, --events, a
+//     snapshot), and the signer's key, IN and OUT (the host programs' WalkedName.h, NamedFiles.h),
+//     and the checker's resources (ReadWhole);
+//   - the file a script's dialog answers: Load Preset reads the very file the script's check
+//     walked, Save Preset saves in the folder it walked (EventScriptPlayer.h), as every save
+//     begins from a walk (FileReplacement.h);
+//   - the bundles a host program loads (--bundle, --unit, --view, the build's own): the folder is
+//     walked, its library walked from it and loaded through the descriptor that walk opened
+//     (BundleCode.h), its Info.ini read through a walk (corefoundation/CFBundle.h);
+//   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
+//     no longer than a key), the plug-in's log (CANTOREL_LOG_FILE, OpenToAppend), the preferences
+//     (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
+// Reached by other names, by the rule of what they are:
+//   - what lies beneath a bundle folder the walk accepted, which the bundle's code reads of its own
+//     (its resources, pictures and fonts): beneath the path the walk found, which holds no
+//     symbolic link of a name (FolderPath); the bundle is code the user chose to run;
+//   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
+//     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
+//     save's new file, a dialog's answer, a scratch file;
+//   - the system's own files, by their fixed names: /proc/self/..., the system's fonts, the
+//     libraries the system's loader finds by their names;
+//   - the build's own tools (the key generator, the artwork), which read and write their build
+//     folder alone.
+//
 // The system is never left to follow a symbolic link: each name is opened on its own beneath the
 // folder reached so far (openat, O_PATH | O_NOFOLLOW), and a link met is read and its text walked in
 // its place, however it was reached: a name of the path, a link at its end, a link inside the
