@@ -39,11 +39,12 @@ import os
 import subprocess
 import sys
 import tempfile
-import wave
 from collections import namedtuple
 from multiprocessing import Pool
 
 import numpy as np
+
+from tonefiles import pitch_every_hop, read_wav, write_wav
 
 # The ranges as the bay hands them over: lowest and highest pitch, Hz (the engine holds the
 # upper register's top to 1500 Hz).
@@ -89,35 +90,11 @@ def tone(rate, hertz, partials, onset):
     return np.concatenate([np.zeros(onset), 0.5 * x / np.max(np.abs(x))])
 
 
-def write_wav(path, rate, x):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(np.round(x * 32767).astype("<i2").tobytes())
-
-
-def read_wav(path):
-    with wave.open(path, "rb") as r:
-        return np.frombuffer(r.readframes(r.getnframes()), dtype="<i2").astype(np.float64) / 32768
-
-
 def fundamental(x, rate, hertz):
     """x with everything above 1.5 times `hertz` removed, over its whole length."""
     spectrum = np.fft.rfft(x)
     spectrum[np.fft.rfftfreq(len(x), 1 / rate) > 1.5 * hertz] = 0
     return np.fft.irfft(spectrum, len(x))
-
-
-def pitch_every_hop(x, hop):
-    """Cycles per sample in each hop, from its rising zero crossings; 0 where it holds fewer than two."""
-    rising = np.nonzero((x[:-1] < 0) & (x[1:] >= 0))[0]
-    at = rising + x[rising] / (x[rising] - x[rising + 1])
-    hops = []
-    for start in range(0, len(x) - hop + 1, hop):
-        inside = at[(at >= start) & (at < start + hop)]
-        hops.append((len(inside) - 1) / (inside[-1] - inside[0]) if len(inside) > 1 else 0.0)
-    return np.array(hops)
 
 
 def measure(job):
