@@ -169,7 +169,7 @@ def main():
     midpoints = [r for r in results if r.midpoint]
     results = [r for r in results if not r.midpoint]
     print(f"{'range':<28}{'rate':>7}{'renders':>9}{'periods':>9}{'on note':>9}{'as sung':>9}{'neither':>9}"
-          f"{'off':>6}{'switch':>8}{'worst median':>24}{'worst hop':>11}")
+          f"{'off':>6}{'switch':>8}{'worst median':>27}{'worst hop':>11}")
     for source, _, _ in ranges:
         for rate in rates:
             rows = [r for r in results if r.source == source and r.rate == rate]
@@ -180,7 +180,7 @@ def main():
             print(f"{source:<28}{rate:>7}{len(rows):>9}{len({r.period for r in rows}):>9}{sum(r.note for r in rows):>9}"
                   f"{sum(r.sung for r in rows):>9}{sum(r.neither for r in rows):>9}"
                   f"{sum(1 for r in rows if abs(r.median) > NEAR):>6}{sum(1 for r in rows if r.sung > 0):>8}"
-                  f"{where:>24}{max(r.worst for r in rows):>9.1f} c")
+                  f"{where:>27}{max(r.worst for r in rows):>9.1f} c")
     bad = sorted((r for r in results if failed(r)), key=lambda r: -abs(r.median))
     for r in bad[:args.list]:
         print(f"  {r.source} at {r.rate} Hz: {r.period} samples ({r.rate / r.period:.2f} Hz) {r.kind} after {r.onset}:"

@@ -399,8 +399,9 @@ TEST(PsolaClassEdges, TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryB
 // The singer's /e/ and /i/ on D#6 and E6 (periods of 6.4 and 6.1 samples at 8 kHz), sung 30 cents
 // sharp and flat under "Normal" and "Female", corrected chromatically at once. Their harmonics
 // reach towards half the rate, and the marks stepped by intervals placed on the lags about each
-// period, 0.05 to 0.1 samples short: they came out 8 to 31 cents flat of their notes. The median of
-// eight 30 ms windows of the held vowel, read on its fundamental, now lies within 5 cents of the note.
+// period, a few hundredths of a sample short: they came out 8 to 31 cents flat of their notes. The
+// median of eight 30 ms windows of the held vowel, read on its fundamental, now lies within 5 cents
+// of the note.
 TEST(PsolaClassEdges, TheSingersTopVowelsAtEightKilohertzAreCorrectedOntoTheirNotes) {
   const float rate = 8000.0f;
   for (const int range : {0, 2}) {
