@@ -225,11 +225,7 @@ Component RegisterComponentBundle(const std::string& given, const posix::PathEnd
   posix::BundleCode code;
   if (!code.Find(given, walked)) return Fail(error, code.Why()), nullptr;
   const std::string& root = code.Given();
-  const std::string& folder = code.Folder();
-  CFURLRef url =
-      CFURLCreateFromFileSystemRepresentation(nullptr, (const uint8_t*)folder.c_str(), CFIndex(folder.size()), true);
-  CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
-  if (url) CFRelease(url);
+  CFBundleRef bundle = corefoundation::CreateBundle(walked);
   if (!bundle) return Fail(error, "no bundle at " + root), nullptr;
   auto value = [bundle](const char* key) {
     return (CFStringRef)CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR(key));

@@ -821,8 +821,10 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef) {
 }
 
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef) {
-  if (!url || !fsRef || url->path.empty()) return false;
-  std::string path = Normalize(url->path);
+  // A URL that holds what its walk found (a bundle's resource) is referred to through that alone.
+  const std::string opening = corefoundation::OpeningPath(url);
+  if (!fsRef || opening.empty()) return false;
+  std::string path = Normalize(opening);
   struct stat st;
   if (!Stat(path, &st)) return false;
   MakeRef(path, fsRef);

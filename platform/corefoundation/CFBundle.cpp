@@ -1,8 +1,8 @@
 #include "corefoundation/CFBundle.h"
 
+#include <fcntl.h>
 #include <mutex>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,39 +19,32 @@ std::vector<CFBundleRef>& OpenBundles() {
   return *bundles;
 }
 
-bool IsDirectory(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const std::string& p) {
-  struct stat st;
-  return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r");
   size_t e = s.find_last_not_of(" \t\r");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-CFBundleRef OpenLocked(const std::string& rootIn) {
-  std::string root = rootIn;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  for (CFBundleRef b : OpenBundles())
-    if (b->root == root) return b;
-  if (!IsDirectory(root)) return nullptr;
-  auto* bundle = new __CFBundle;
-  bundle->root = root;
-  if (IsDirectory(root + "/Contents/Resources"))
-    bundle->resourcesPath = root + "/Contents/Resources";
-  else if (IsDirectory(root + "/Resources"))
-    bundle->resourcesPath = root + "/Resources";
-  else
-    bundle->resourcesPath = root;
+// What the walk of `path` beneath the bundle folder found.
+posix::PathEnd WalkIn(CFBundleRef bundle, const std::string& path) {
+  return posix::WalkPath(path, bundle->folder, bundle->root);
+}
+
+// Where the bundle's resources lie beneath its folder: Contents/Resources, else Resources, else the
+// folder itself. One whose walk is refused is still the one taken: its resources are refused too.
+std::string ResourcesOf(CFBundleRef bundle) {
+  for (const char* folder : {"Contents/Resources", "Resources"}) {
+    const posix::PathEnd end = WalkIn(bundle, folder);
+    if (end.kind == posix::PathKind::kFolder || (end.kind == posix::PathKind::kRefused && !posix::IsMissing(end)))
+      return folder;
+  }
+  return ".";
+}
+
+void ReadInfo(CFBundleRef bundle) {
   // Read through the one walk, as every file a program opens; an identity is a few lines.
   std::string text;
-  posix::ReadWhole(posix::WalkPath(root + "/Contents/Info.ini"), kMostInfoBytes, &text);
+  posix::ReadWhole(WalkIn(bundle, "Contents/Info.ini"), kMostInfoBytes, &text);
   std::istringstream ini(text);
   std::string line;
   while (std::getline(ini, line)) {
@@ -61,6 +54,22 @@ CFBundleRef OpenLocked(const std::string& rootIn) {
     std::string value = Trim(line.substr(eq + 1));
     bundle->info[key] = CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8);
   }
+}
+
+// The bundle at the folder the walk `walked` found: the one open there already, else a new one
+// holding a copy of the walk's descriptor of it. Null when the walk found no folder.
+CFBundleRef OpenLocked(const posix::PathEnd& walked) {
+  if (walked.kind != posix::PathKind::kFolder) return nullptr;
+  for (CFBundleRef b : OpenBundles())
+    if (posix::SameFile(b->status, walked.status)) return b;
+  const int folder = fcntl(walked.file.Get(), F_DUPFD_CLOEXEC, 0);
+  if (folder < 0) return nullptr;
+  auto* bundle = new __CFBundle;
+  bundle->folder = folder;
+  bundle->status = walked.status;
+  bundle->root = posix::FolderPath(walked);
+  bundle->resources = ResourcesOf(bundle);
+  ReadInfo(bundle);
   OpenBundles().push_back(bundle);
   return bundle;
 }
@@ -72,14 +81,19 @@ bool SafeComponent(const std::string& s) {
 
 __CFBundle::~__CFBundle() {
   for (auto& kv : info) CFRelease(kv.second);
+  if (folder >= 0) close(folder);
+}
+
+CFBundleRef corefoundation::CreateBundle(const posix::PathEnd& folder) {
+  std::lock_guard<std::mutex> guard(gLock);
+  CFBundleRef b = OpenLocked(folder);
+  if (b) CFRetain(b);
+  return b;
 }
 
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
   if (!bundleURL) return nullptr;
-  std::lock_guard<std::mutex> guard(gLock);
-  CFBundleRef b = OpenLocked(bundleURL->path);
-  if (b) CFRetain(b);
-  return b;
+  return corefoundation::CreateBundle(posix::WalkPath(bundleURL->path));
 }
 
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
@@ -97,8 +111,9 @@ CFBundleRef gMainOverride = nullptr;  // guarded by gLock
 }  // namespace
 
 void corefoundation::SetMainBundleURL(CFURLRef url) {
+  const posix::PathEnd walked = url ? posix::WalkPath(url->path) : posix::PathEnd();
   std::lock_guard<std::mutex> guard(gLock);
-  gMainOverride = url ? OpenLocked(url->path) : nullptr;
+  gMainOverride = url ? OpenLocked(walked) : nullptr;
 }
 
 CFBundleRef CFBundleGetMainBundle() {
@@ -120,8 +135,9 @@ CFBundleRef CFBundleGetMainBundle() {
       }
       if (p.find('/') == std::string::npos) break;
     }
+    const posix::PathEnd walked = posix::WalkPath(root.empty() ? "/" : root);
     std::lock_guard<std::mutex> guard(gLock);
-    return OpenLocked(root.empty() ? "/" : root);
+    return OpenLocked(walked);
   }();
   return main;
 }
@@ -153,15 +169,18 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringR
     if (!SafeComponent(ext)) return nullptr;
     file += "." + ext;
   }
-  std::string path = bundle->resourcesPath + "/";
+  std::string path = bundle->resources + "/";
   if (subDir && CFStringGetLength(subDir) > 0) {
     std::string sub = __CFStringToUTF8(subDir);
     if (!SafeComponent(sub)) return nullptr;
     path += sub + "/";
   }
-  path += file;
-  if (!IsFile(path)) return nullptr;
+  const posix::PathEnd end = WalkIn(bundle, path + file);
+  if (end.kind != posix::PathKind::kFile) return nullptr;
+  const int held = fcntl(end.file.Get(), F_DUPFD_CLOEXEC, 0);
+  if (held < 0) return nullptr;
   auto* url = new __CFURL;
-  url->path = path;
+  url->path = end.path;
+  url->held = held;
   return url;
 }

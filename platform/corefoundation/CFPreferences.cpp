@@ -323,17 +323,6 @@ Store* StoreLocked(CFStringRef applicationID) {
   return &store;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void CFPreferencesSetValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID, CFStringRef,
@@ -369,15 +358,7 @@ Boolean CFPreferencesSynchronize(CFStringRef applicationID, CFStringRef, CFStrin
   std::string text = "# preferences of " + domain + "\n";
   for (const auto& entry : *store) text += Escape(entry.first) + " " + entry.second + "\n";
   if (!posix::MakeFolders(Folder(), 0700)) return false;
-  posix::FileReplacement file;
-  if (!file.Begin(PathOf(domain))) return false;
-  if (file.InPlace()) {
-    // A FIFO or a device, the one the walk found: a FIFO without its reader is not waited for.
-    const int fd = file.OpenInPlace(O_WRONLY | O_NONBLOCK);
-    const bool ok = fd >= 0 && WriteAll(fd, text);
-    return fd >= 0 && close(fd) == 0 && ok;
-  }
-  return WriteAll(file.Descriptor(), text) && file.Commit();
+  return posix::ReplaceWhole(posix::WalkPath(PathOf(domain)), text);
 }
 
 void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef applicationID) {

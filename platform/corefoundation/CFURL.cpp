@@ -1,9 +1,13 @@
 #include "corefoundation/CFURL.h"
 
 #include <cstring>
+#include <unistd.h>
+
+#include "posix/PathWalk.h"
 
 __CFURL::~__CFURL() {
   if (string) CFRelease(string);
+  if (held >= 0) close(held);
 }
 
 CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle, Boolean isDirectory) {
@@ -41,4 +45,9 @@ CFStringRef CFURLCopyLastPathComponent(CFURLRef url) {
   size_t slash = p.rfind('/');
   std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
   return CFStringCreateWithFileSystemRepresentation(nullptr, last.c_str());
+}
+
+std::string corefoundation::OpeningPath(CFURLRef url) {
+  if (!url) return std::string();
+  return url->held < 0 ? url->path : posix::DescriptorPath(url->held);
 }

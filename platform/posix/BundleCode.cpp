@@ -29,11 +29,6 @@ int Hold(int opened, const struct stat& status) {
   return found.first->second;
 }
 
-bool IsMissing(const PathEnd& end) {
-  return end.kind == PathKind::kNothing ||
-         (end.kind == PathKind::kRefused && end.failure.error == ReplaceError::kNoFolder);
-}
-
 }  // namespace
 
 bool BundleCode::Fail(const std::string& why) {
@@ -44,13 +39,11 @@ bool BundleCode::Fail(const std::string& why) {
 bool BundleCode::Find(const std::string& given, const PathEnd& end) {
   fGiven = given;
   while (fGiven.size() > 1 && fGiven.back() == '/') fGiven.pop_back();
-  fFolderPath.clear();
   fLibrary = PathEnd();
   fWhy.clear();
   if (end.kind == PathKind::kRefused && !IsMissing(end))
     return Fail("cannot load the bundle " + fGiven + ": " + Unreached(end));
   if (end.kind != PathKind::kFolder) return Fail("no bundle at " + fGiven);
-  fFolderPath = FolderPath(end);
   std::string name = fGiven.substr(fGiven.rfind('/') + 1);
   if (name.size() > 7 && name.compare(name.size() - 7, 7, ".bundle") == 0) name.resize(name.size() - 7);
   const std::string library = "Contents/Linux/lib" + name + ".so";

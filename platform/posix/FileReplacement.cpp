@@ -581,7 +581,57 @@ int CopyForAppending(const PathEnd& end) {
   return -1;
 }
 
+
+// A replacement's failure in the programs' words.
+std::string WordsFor(const ReplaceFailure& failure) {
+  switch (failure.error) {
+    case ReplaceError::kFolder:
+      return "it is a folder";
+    case ReplaceError::kNotAFile:
+      return "it is no ordinary file";
+    case ReplaceError::kPlantedFifo:
+    case ReplaceError::kPlantedFile:
+      return "it is another user's, in a sticky folder that others may write to";
+    case ReplaceError::kDescriptorLink:
+    case ReplaceError::kProcessLink:
+      return "it names a descriptor, not a file";
+    default:
+      return Reason(failure.number ? failure.number : EIO);
+  }
+}
+
+bool WriteAll(int descriptor, const std::string& bytes) {
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ReplaceWhole(const PathEnd& end, const std::string& bytes, mode_t newMode, std::string* why) {
+  FileReplacement file;
+  ReplaceFailure failure;
+  if (!file.Begin(end, newMode)) {
+    failure = file.Failure();
+  } else if (file.InPlace()) {
+    // A FIFO or a device, the one the walk found: a FIFO without its reader is not waited for.
+    const Descriptor stream(file.OpenInPlace(O_WRONLY | O_NONBLOCK));
+    if (stream && WriteAll(stream.Get(), bytes)) return true;
+    failure = ReplaceFailure{ReplaceError::kNotWritable, errno, false};
+  } else if (!WriteAll(file.Descriptor(), bytes)) {
+    failure = ReplaceFailure{ReplaceError::kFlush, errno, false};
+  } else if (!file.Commit()) {
+    failure = file.Failure();
+  } else {
+    return true;
+  }
+  if (why) *why = end.kind == PathKind::kRefused ? Unreached(end) : WordsFor(failure);
+  return false;
+}
 
 int OpenToAppend(const PathEnd& end, mode_t newMode, ReplaceFailure* failure) {
   *failure = ReplaceFailure();

@@ -359,10 +359,19 @@ PathEnd WalkPath(const std::string& path, const PathEnd& from) {
     Stop(ReplaceError::kNoFolder, ENOTDIR, Join(from.path, path), end);
     return end;
   }
+  return WalkPath(path, from.file.Get(), FolderPath(from));
+}
+
+PathEnd WalkPath(const std::string& path, int folder, const std::string& folderPath) {
   Walk walk;
-  walk.folder.Reset(fcntl(from.file.Get(), F_DUPFD_CLOEXEC, 0));
-  walk.folderPath = FolderPath(from);
+  walk.folder.Reset(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  walk.folderPath = folderPath;
   return WalkOn(walk, path);
+}
+
+bool IsMissing(const PathEnd& end) {
+  return end.kind == PathKind::kNothing ||
+         (end.kind == PathKind::kRefused && end.failure.error == ReplaceError::kNoFolder);
 }
 
 std::string FolderPath(const PathEnd& end) { return end.name == "." ? end.folderPath : Join(end.folderPath, end.name); }

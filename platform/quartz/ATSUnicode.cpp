@@ -27,7 +27,7 @@ const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/s
 
 struct Family {
   std::string name;
-  std::string regular;  // font file paths; bold may be empty
+  std::string regular;  // font file paths (an activated font's key: FontCache::Activated); bold may be empty
   std::string bold;
 };
 
@@ -77,6 +77,14 @@ class FontCache {
     return builtIns_[number] = family;
   }
 
+  // The key an activated font is known by, in place of a file's path: its container, which no
+  // other activation has. Its face is made from the bytes read when it was activated.
+  std::string Activated(const carbon::ActiveFont& font) {
+    const std::string key = "\n" + std::to_string(font.container);
+    activated_.emplace(key, font.bytes);
+    return key;
+  }
+
   // The family name of a font file, or empty when FreeType cannot read it.
   std::string FamilyNameOf(const std::string& path) {
     auto found = familyNames_.find(path);
@@ -94,7 +102,8 @@ class FontCache {
     }
     for (const carbon::ActiveFont& f : carbon::ActiveFonts::List()) {
       if (kActivatedBase + SInt16(f.container) != number) continue;
-      *family = Family{FamilyNameOf(f.path), f.path, std::string()};
+      const std::string key = Activated(f);
+      *family = Family{FamilyNameOf(key), key, std::string()};
       return true;
     }
     return false;
@@ -122,8 +131,16 @@ class FontCache {
     auto found = faces_.find(path);
     if (found != faces_.end()) return found->second;
     FT_Face face = nullptr;
-    ++fontFileTouches;
-    if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) face = nullptr;
+    const auto bytes = activated_.find(path);
+    if (bytes != activated_.end()) {
+      const std::string& held = *bytes->second;
+      if (!library_ || FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(held.data()),
+                                          FT_Long(held.size()), 0, &face) != 0)
+        face = nullptr;
+    } else {
+      ++fontFileTouches;
+      if (!library_ || FT_New_Face(library_, path.c_str(), 0, &face) != 0) face = nullptr;
+    }
     faces_[path] = face;
     return face;
   }
@@ -131,6 +148,8 @@ class FontCache {
   FT_Library library_ = nullptr;
   std::map<SInt16, Family> builtIns_;
   std::map<std::string, FT_Face> faces_;
+  // The bytes of each activated font, by its key: kept as long as its face, the process's.
+  std::map<std::string, std::shared_ptr<const std::string>> activated_;
   std::map<std::string, std::string> familyNames_;
   std::map<std::string, cairo_font_face_t*> cairoFaces_;
 };
@@ -301,7 +320,7 @@ void GetFNum(ConstStr255Param name, SInt16* familyID) {
   FontCache& cache = FontCache::Get();
   std::lock_guard<std::mutex> guard(cache.lock);
   for (const carbon::ActiveFont& f : carbon::ActiveFonts::List()) {
-    if (cache.FamilyNameOf(f.path) == wanted) {
+    if (cache.FamilyNameOf(cache.Activated(f)) == wanted) {
       *familyID = SInt16(kActivatedBase + SInt16(f.container));
       return;
     }

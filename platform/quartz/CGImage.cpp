@@ -77,9 +77,10 @@ CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, siz
 }
 
 CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url) {
-  uint8_t path[4096];
-  if (!url || !CFURLGetFileSystemRepresentation(url, true, path, sizeof path)) return nullptr;
-  FILE* file = std::fopen(reinterpret_cast<const char*>(path), "rb");
+  // Through the descriptor a bundle resource's URL holds; the bytes are read now, as the provider
+  // may outlive the URL.
+  const std::string path = corefoundation::OpeningPath(url);
+  FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!file) return nullptr;
   auto* provider = new CGDataProvider;
   uint8_t chunk[65536];

@@ -112,7 +112,8 @@
 #define QUARTZ_FREETYPE_FUNCTIONS(X) \
   X(FT_Get_Char_Index) \
   X(FT_Init_FreeType) \
-  X(FT_New_Face)
+  X(FT_New_Face) \
+  X(FT_New_Memory_Face)
 
 // Functions of libpng.
 #define QUARTZ_PNG_FUNCTIONS(X) \
@@ -138,6 +139,7 @@ const DrawingFunctions& Drawing();
 #define FT_Get_Char_Index(...) (::quartz::Drawing().FT_Get_Char_Index(__VA_ARGS__))
 #define FT_Init_FreeType(...) (::quartz::Drawing().FT_Init_FreeType(__VA_ARGS__))
 #define FT_New_Face(...) (::quartz::Drawing().FT_New_Face(__VA_ARGS__))
+#define FT_New_Memory_Face(...) (::quartz::Drawing().FT_New_Memory_Face(__VA_ARGS__))
 #define cairo_append_path(...) (::quartz::Drawing().cairo_append_path(__VA_ARGS__))
 #define cairo_clip(...) (::quartz::Drawing().cairo_clip(__VA_ARGS__))
 #define cairo_clip_extents(...) (::quartz::Drawing().cairo_clip_extents(__VA_ARGS__))

@@ -1,8 +1,9 @@
 // Carbon stand-in: activation of font files for this process.
 //
-// Activating records the file and answers a new container; nothing is loaded here. The text
-// stand-in asks carbon::ActiveFonts (carbon/ActiveFonts.h) for the files activated in the local
-// context and loads them itself.
+// Activating reads the file whole, records its bytes and answers a new container; no font is
+// loaded here. The text stand-in asks carbon::ActiveFonts (carbon/ActiveFonts.h) for the fonts
+// activated in the local context and loads them itself from those bytes, so the font stays the
+// file activated whatever has its name afterwards.
 //
 // Thread rule: any thread.
 #pragma once
@@ -19,8 +20,8 @@ enum : ATSFontFormat { kATSFontFormatUnspecified = 0 };
 enum : ATSOptionFlags { kATSOptionFlagsDefault = 0 };
 enum : OSStatus { kATSInvalidFontContainerAccess = -985 };
 
-// Succeeds for an FSSpec that names an existing file (fnfErr, dirNFErr or notAFileErr otherwise)
-// and answers a container that no other activation has.
+// Succeeds for an FSSpec that names an existing ordinary file that can be read (fnfErr, dirNFErr,
+// notAFileErr, permErr or ioErr otherwise) and answers a container that no other activation has.
 OSStatus ATSFontActivateFromFileSpecification(const FSSpec* file, ATSFontContext context, ATSFontFormat format,
                                               void* reserved, ATSOptionFlags options, ATSFontContainerRef* container);
 // kATSInvalidFontContainerAccess for a container that is not active.

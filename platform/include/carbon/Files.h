@@ -248,7 +248,9 @@ typedef AliasRecord** AliasHandle;
 // An alias of `target` (`fromFile` is not used); fnfErr when the target does not exist.
 OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
 
-// Core Foundation's bridge to file-system references, kept beside FSRef.
+// Core Foundation's bridge to file-system references, kept beside FSRef. A URL that holds a
+// descriptor (a bundle's resource) gives the reference of the system's link to it, so that a fork
+// opened by that reference while the URL lives is the very file the URL's walk found.
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* fsRef);
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* fsRef);
 

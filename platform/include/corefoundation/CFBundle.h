@@ -4,27 +4,45 @@
 //   Name.bundle/Contents/Linux/          the loadable code
 //   Name.bundle/Contents/Resources/      resources, found by file name
 //
-// Info.ini is read through the one walk (posix/PathWalk.h), at most 64 KiB of it; a bundle whose
-// Info.ini cannot be read so has no identity. A bundle made with CFBundleCreate is registered under
-// its identifier, so that CFBundleGetBundleWithIdentifier finds it, as it finds a loaded bundle on
-// the Mac. Tests put a bundle of theirs in place of the program's own (corefoundation/MainBundle.h).
+// A bundle is the folder a walk of its name found (posix/PathWalk.h), held by its descriptor for
+// the rest of the process. What the bundle's code reads of its own lies beneath it and is walked
+// from that descriptor, one name at a time under the walk's rules, never through the bundle's name
+// again: another user's link in a sticky folder that anyone may write to (a shared bundle folder,
+// or its Resources), a loop of links, is refused like any other name's, and a folder put at the
+// bundle's name or on its path afterwards is not read. Info.ini is read through its walk, at most
+// 64 KiB of it; a bundle whose Info.ini cannot be read so has no identity. A resource's URL holds
+// the descriptor its walk opened (corefoundation/CFURL.h), and what reads it reads through that,
+// whatever has its name by then.
+//
+// A bundle made with CFBundleCreate is registered under its identifier, so that
+// CFBundleGetBundleWithIdentifier finds it, as it finds a loaded bundle on the Mac. Tests put a
+// bundle of theirs in place of the program's own (corefoundation/MainBundle.h).
+//
+// Thread rule: any thread.
 #pragma once
 
 #include <map>
 #include <string>
+#include <sys/stat.h>
 
 #include "corefoundation/CFURL.h"
 
+namespace posix {
+struct PathEnd;
+}
+
 struct __CFBundle : __CFObject {
-  std::string root;           // the bundle directory
-  std::string resourcesPath;  // where resources are looked up
+  int folder = -1;            // the bundle folder its walk found (O_PATH), held for the process
+  struct stat status {};      // what that folder is: a bundle is opened once however it is named
+  std::string root;           // the bundle folder's path as its walk found it (no link in it)
+  std::string resources;      // where resources are looked up, beneath the folder
   std::map<std::string, CFStringRef> info;
   ~__CFBundle() override;
 };
 typedef __CFBundle* CFBundleRef;
 
-// Opens the bundle at the URL (or answers the one already open there); null when the directory
-// does not exist.
+// Opens the bundle whose folder the walk of the URL's path finds (or answers the one already open
+// there); null when that walk finds no folder.
 CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL);
 // The bundle registered under the identifier, not retained; null when none is.
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier);
@@ -34,6 +52,17 @@ CFBundleRef CFBundleGetMainBundle();
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
-// The URL of Resources/[subDir/]name[.type] when that file exists, else null. A name or sub-folder
-// holding "/" or ".." is refused (null): a resource name never leaves the bundle.
+// The URL of Resources/[subDir/]name[.type] when its walk from the bundle folder ends at an
+// ordinary file, holding the descriptor that walk opened; else null (nothing there, a folder, a
+// FIFO, a refused link). A name or sub-folder holding "/" or ".." is refused (null): a resource
+// name never leaves the bundle.
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringRef type, CFStringRef subDir);
+
+namespace corefoundation {
+
+// Not a Mac interface: opens the bundle at the folder a walk of its name already found (kFolder),
+// as CFBundleCreate does, through that walk's descriptor: for a loader that walked the name once
+// (posix/BundleCode.h). Null for a walk that ended elsewhere.
+CFBundleRef CreateBundle(const posix::PathEnd& folder);
+
+}  // namespace corefoundation

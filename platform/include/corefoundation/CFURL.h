@@ -15,6 +15,11 @@ struct __CFURL : __CFObject {
   ~__CFURL() override;
   std::string path;  // POSIX path: bytes, UTF-8 or not
   bool isDirectory = false;
+  // What the path named when it was walked (posix/PathWalk.h), by a descriptor the URL owns and
+  // closes (O_PATH); -1 for a URL that holds none. A URL that holds one (a bundle's resource,
+  // corefoundation/CFBundle.h) is opened through it alone (corefoundation::OpeningPath), whatever
+  // has the path by then; its path only describes it.
+  int held = -1;
   // The string CFURLGetString answers (corefoundation/CFURLParts.h): made at its first call,
   // released with the URL.
   mutable CFStringRef string = nullptr;
@@ -32,3 +37,13 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBas
                                          CFIndex maxLength);
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style);
 CFStringRef CFURLCopyLastPathComponent(CFURLRef url);
+
+namespace corefoundation {
+
+// Not a Mac interface: the path by which the stand-ins open what a file URL names. For a URL that
+// holds a descriptor, the system's link to it (/proc/self/fd/N), which the system resolves through
+// the descriptor alone, walking no name, good while the URL lives (empty where the system shows
+// no such links: it is then not opened at all). Any other URL's path.
+std::string OpeningPath(CFURLRef url);
+
+}  // namespace corefoundation

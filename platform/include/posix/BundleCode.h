@@ -19,8 +19,8 @@
 // to find, as for any program.
 //
 // What the bundle's code reads of its own (its Info.ini, resources, pictures and fonts) lies
-// beneath the folder the walk found; Folder() names it with no symbolic link in it, for the
-// platform's bundle registry (CFBundleCreate).
+// beneath the folder the walk found, and is walked from that folder's descriptor by the platform's
+// bundle registry, which the loader gives the same walk (corefoundation::CreateBundle).
 //
 // Thread rule: one thread at a time per object; loads in any number of threads.
 #pragma once
@@ -40,8 +40,6 @@ class BundleCode {
   // GIVEN/Contents/Linux/lib<Name>.so: REASON" when the library's walk refused it. GIVEN loses its
   // trailing slashes; <Name> is its last name without ".bundle".
   bool Find(const std::string& given, const PathEnd& end);
-  // The bundle folder as a path with no symbolic link of a name in it (PathWalk.h).
-  const std::string& Folder() const { return fFolderPath; }
   // The bundle's name as given, without trailing slashes, for messages.
   const std::string& Given() const { return fGiven; }
   // Loads the library Find found (RTLD_NOW | RTLD_LOCAL) through its descriptor: the dlopen
@@ -54,7 +52,6 @@ class BundleCode {
   bool Fail(const std::string& why);
 
   std::string fGiven;
-  std::string fFolderPath;
   std::string fLibraryName;  // "GIVEN/Contents/Linux/lib<Name>.so", for messages
   PathEnd fLibrary;
   std::string fWhy;

@@ -221,6 +221,15 @@ class FileReplacement {
 // one of the names (ENOTDIR) or a folder cannot be made.
 bool MakeFolders(const std::string& path, mode_t mode);
 
+// Replaces what a walk ended at (PathWalk.h) with `bytes` whole, as a FileReplacement begun with
+// that walk does: an ordinary file, or nothing yet, through a new file that takes the name once
+// written whole (a new name with `newMode` less the umask); a FIFO or a device written in place,
+// a FIFO without its reader not waited for. False when refused or not written, with `why` (when
+// given) saying why in the programs' words: the walk's (Unreached: another user's planted link,
+// ...), "it is a folder", "it is no ordinary file", "it is another user's, in a sticky folder that
+// others may write to", "it names a descriptor, not a file", or the system's reason.
+bool ReplaceWhole(const PathEnd& end, const std::string& bytes, mode_t newMode = 0666, std::string* why = nullptr);
+
 // Opens what a walk ended at (PathWalk.h) to append to it, as a log does its lines, through the
 // descriptors the walk holds, under the rules above for what others planted in a sticky folder:
 //   an ordinary file        appended to (O_APPEND); a name nothing has yet gets a new file, made

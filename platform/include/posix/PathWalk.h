@@ -141,8 +141,15 @@ PathEnd WalkPath(const std::string& path);
 // one's from the top; the paths of the end are joined to FolderPath(from). kRefused (kNoFolder)
 // when `from` is no folder.
 PathEnd WalkPath(const std::string& path, const PathEnd& from);
+// The same from the folder `folder` holds (a descriptor of a folder that a walk found, kept by
+// whoever holds it: a bundle's), `folderPath` its path as that walk found it.
+PathEnd WalkPath(const std::string& path, int folder, const std::string& folderPath);
 // The folder a walk ended at (kFolder) as a path: its folder path and name joined.
 std::string FolderPath(const PathEnd& end);
+
+// Whether a walk found nothing with a name of its path (kNothing, or a folder on the way missing),
+// rather than something it refused or could not reach.
+bool IsMissing(const PathEnd& end);
 
 // Why a walk reached nothing to open, in the programs' words: the system's sentence for a name
 // that is missing or cannot be reached ("No such file or directory"), and for another user's

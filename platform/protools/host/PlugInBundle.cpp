@@ -32,12 +32,8 @@ std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& given, const
   std::shared_ptr<PlugInBundle> bundle(new PlugInBundle);
   bundle->fPath = path;
   // Registered with the platform before the code runs, as the Mac registers a bundle it loads: the
-  // folder the walk found, for the code to find its own files beneath it.
-  const std::string& folder = code.Folder();
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(folder.c_str()),
-                                                         CFIndex(folder.size()), true);
-  CFBundleRef platformBundle = CFBundleCreate(nullptr, url);
-  CFRelease(url);
+  // folder the walk found, from whose descriptor the code's own files are walked.
+  CFBundleRef platformBundle = corefoundation::CreateBundle(walked);
   bundle->fBundleRef = platformBundle;
   if (platformBundle) {
     bundle->fIdentifier = InfoValue(platformBundle, "CFBundleIdentifier");

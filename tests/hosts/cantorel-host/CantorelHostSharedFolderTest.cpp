@@ -18,8 +18,8 @@
 #include "FifoReader.h"
 #include "FileAttributes.h"
 #include "HostBundles.h"
+#include "SharedFolderScene.h"
 #include "TempFolder.h"
-#include "ToneFile.h"
 
 namespace {
 namespace shared {
@@ -27,72 +27,6 @@ namespace shared {
 using namespace tarvo::test;
 
 const std::string kHost = CANTOREL_HOST_PROGRAM;
-const char kSetpriv[] = "/usr/bin/setpriv";
-
-// Who runs the program, and who plants in the shared folder.
-struct Cast {
-  const char* what;
-  uid_t saver, planter;
-};
-
-// Runs `body` as root (a second user plants) and as a second user (a third plants), where setpriv
-// is here to start the program as another user; a cast left out says so.
-void ForEachCast(const std::function<void(const Cast&)>& body) {
-  const Cast casts[] = {{"as root", 0, kOtherUser}, {"as another user", kOtherUser, kThirdUser}};
-  for (const Cast& cast : casts) {
-    if (cast.saver != 0 && access(kSetpriv, X_OK) != 0) {
-      std::printf("  (not run %s: no %s here)\n", cast.what, kSetpriv);
-      continue;
-    }
-    body(cast);
-  }
-}
-
-// The words that start a program as `saver`: none for root, setpriv for another user.
-std::vector<std::string> AsSaver(uid_t saver) {
-  if (saver == 0) return {};
-  return {kSetpriv, "--reuid=" + std::to_string(saver), "--regid=" + std::to_string(saver), "--clear-groups", "--"};
-}
-
-// Runs `arguments` (a program, as AsSaver starts it) with its error stream in the file `errors`,
-// and answers its end as waitpid gives it; -1 when that file cannot be made.
-int StatusWithErrorsIn(const std::vector<std::string>& arguments, const std::string& errors) {
-  const int descriptor = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) return -1;
-  ChildProcess child(arguments, -1, -1, descriptor);
-  close(descriptor);
-  return child.Wait().status;
-}
-
-// "~/scratch -> TMP/scratch", the user's scratch space in the sticky temporary folder, and
-// "TMP/scratch -> private", another user's link to the user's private folder, which holds the
-// user's private file "victim.wav". The input "pub/in.wav" anyone may read; the program's own
-// temporary files go to "work", where anyone may write.
-struct Scene {
-  explicit Scene(uid_t saver, uid_t planter) {
-    chmod(root.Path().c_str(), 0755);
-    for (const auto& made : {std::make_pair("tmp", 01777), std::make_pair("home", 0700),
-                             std::make_pair("private", 0700), std::make_pair("pub", 0755),
-                             std::make_pair("work", 0777)}) {
-      const std::string folder = root / made.first;
-      mkdir(folder.c_str(), mode_t(made.second));
-      chmod(folder.c_str(), mode_t(made.second));
-      const uid_t owner = made.first == std::string("tmp") ? 0 : saver;
-      chown(folder.c_str(), owner, owner);
-    }
-    victim = root.Write("private/victim.wav", "private bytes");
-    chown(victim.c_str(), saver, saver);
-    ToneFile(0.1, 1).Write(root / "pub/in.wav");
-    chmod((root / "pub/in.wav").c_str(), 0644);
-    symlink((root / "tmp/scratch").c_str(), (root / "home/scratch").c_str());
-    lchown((root / "home/scratch").c_str(), saver, saver);
-    symlink((root / "private").c_str(), (root / "tmp/scratch").c_str());
-    lchown((root / "tmp/scratch").c_str(), planter, planter);
-    setenv("TMPDIR", (root / "work").c_str(), 1);  // until the root folder goes
-  }
-  TempFolder root;
-  std::string victim;
-};
 
 // A link planted beyond the user's own, one row for each file the program makes: each is refused
 // with one line naming the planted link, status 3, and the private folder is as it was. Before,
@@ -281,6 +215,64 @@ TEST(CantorelHostSharedFolderTest, ABundleBehindAnotherUsersPlantedLinkIsRefused
   });
 }
 
+
+// The product's bundle shared in the sticky temporary folder, "TMP/Cantorel.bundle": the saver's,
+// it and its Contents/Resources world-writable and sticky, as a shared bundle's folder might be,
+// its files the saver's links to the build's. Its resource "morwick_rtas.xml" is a link of
+// `resourceOwner`'s to a copy of the build's that the planter owns.
+void ShareBundle(const Scene& scene, uid_t saver, uid_t planter, uid_t resourceOwner) {
+  const std::string shared = scene.root / "tmp/Cantorel.bundle";
+  const auto made = [&](const std::string& folder, mode_t mode) {
+    ASSERT_EQ(mkdir(folder.c_str(), mode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), mode), 0);
+    ASSERT_EQ(chown(folder.c_str(), saver, saver), 0);
+  };
+  const auto link = [&](const std::string& to, const std::string& name, uid_t owner) {
+    ASSERT_EQ(symlink(to.c_str(), (shared + "/" + name).c_str()), 0);
+    ASSERT_EQ(lchown((shared + "/" + name).c_str(), owner, owner), 0);
+  };
+  made(shared, 01777);
+  made(shared + "/Contents", 0755);
+  made(shared + "/Contents/Linux", 0755);
+  made(shared + "/Contents/Resources", 01777);
+  link(kBundle + "/Contents/Info.ini", "Contents/Info.ini", saver);
+  link(kBundle + "/Contents/Linux/libCantorel.so", "Contents/Linux/libCantorel.so", saver);
+  for (const std::string& name : TempFolder::Entries(kBundle + "/Contents/Resources"))
+    if (name != "morwick_rtas.xml") link(kBundle + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
+  const std::string copy =
+      scene.root.Write("pub/morwick_rtas.xml", TempFolder::Read(kBundle + "/Contents/Resources/morwick_rtas.xml"));
+  ASSERT_EQ(chown(copy.c_str(), planter, planter), 0);
+  link(copy, "Contents/Resources/morwick_rtas.xml", resourceOwner);
+}
+
+// A shared bundle's resource used to be looked up by the system, which followed another user's
+// link planted in the bundle's Resources folder that anyone may write to: the render used that
+// user's application resource, with status 0. Now each resource is walked from the bundle's folder
+// by the programs' own rules: the planted link is not followed, the resource is not there, and the
+// instance is not made; the saver's own link there is followed, and the render is written.
+TEST(CantorelHostSharedFolderTest, ABundlesResourceBehindAnotherUsersPlantedLinkIsNotRead) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  ForEachCast([&](const Cast& cast) {
+    for (const bool planted : {true, false}) {
+      SCOPED_TRACE(std::string(planted ? "a planted link" : "the saver's own link") + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      ShareBundle(scene, cast.saver, cast.planter, planted ? cast.planter : cast.saver);
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const std::string& word : {kHost, std::string("--bundle"), scene.root / "tmp/Cantorel.bundle",
+                                      std::string("render"), scene.root / "pub/in.wav", scene.root / "work/out.wav"})
+        arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (planted ? 1 : 0)) << status;
+      EXPECT_EQ(TempFolder::Read(errorsPath),
+                planted ? "cantorel-host: alert \"An exception has occurred\": Failed to load resource. Code -1. You "
+                          "should close the plugin and remove it from any inserts before trying to use it again\n"
+                          "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n"
+                        : "");
+      EXPECT_EQ(TempFolder::Exists(scene.root / "work/out.wav"), !planted);
+    }
+  });
+}
 
 // The plug-in's log file (CANTOREL_LOG_FILE) used to be opened by its name for every line, the
 // system following every link: through another user's link in the sticky temporary folder to the

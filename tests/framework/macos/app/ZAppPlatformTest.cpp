@@ -1,5 +1,7 @@
 #include <boost/shared_ptr.hpp>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "corefoundation/Clock.h"
 #include "corefoundation/MainBundle.h"
 #include "corefoundation/PreferenceFiles.h"
+#include "quartz/ATSUnicode.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -125,6 +128,44 @@ TEST_F(ZAppPlatformTest, AFontFileAmongTheResourcesIsActivatedForThisProcessUnti
   EXPECT_EQ(app.DeactivateFont(container), noErr);
   EXPECT_EQ(app.DeactivateFont(container), kATSInvalidFontContainerAccess);
   EXPECT_EQ(app.ActivateFont(ZString("Missing.ttf")), 0u);
+}
+
+// A bundle's resources used to be read by a path beneath the one its folder had when it was opened:
+// another folder put at the bundle's name afterwards was what LoadResource read. Now each resource
+// is walked from the folder the bundle's walk found, and read through what that walk found.
+TEST_F(ZAppPlatformTest, ResourcesComeFromTheBundleFolderOpenedWhateverIsPutAtItsNameAfterwards) {
+  bundle.AddResource("app.xml", "from the bundle opened");
+  ASSERT_EQ(std::rename(bundle.Path().c_str(), (folder / "away").c_str()), 0);
+  ASSERT_EQ(std::system(("mkdir -p '" + bundle.Path() + "/Contents/Resources'").c_str()), 0);
+  folder.Write(bundle.Path().substr(folder.Path().size() + 1) + "/Contents/Resources/app.xml", "from another folder");
+  boost::shared_ptr<ZResource> resource = app.LoadResource(ZString("app.xml"));
+  ASSERT_TRUE(resource);
+  EXPECT_EQ(Text(*resource), "from the bundle opened");
+}
+
+// An activated font used to be read by its path only when text first needed it: another file
+// renamed over it after activation was the font drawn. Now activation reads the file its resource
+// walk found, and the font is that file whatever has its name afterwards.
+TEST_F(ZAppPlatformTest, AnActivatedFontIsTheFileActivatedWhateverHasItsNameAfterwards) {
+  const std::string liberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!TempFolder::Exists(liberation) || !TempFolder::Exists(dejavu)) GTEST_SKIP() << "the build's fonts are missing";
+  const std::string path = bundle.AddResource("Swapped.ttf", TempFolder::Read(liberation));
+  const ATSFontContainerRef container = app.ActivateFont(ZString("Swapped.ttf"));
+  ASSERT_NE(container, 0u);
+  const std::string other = folder.Write("other.ttf", TempFolder::Read(dejavu));
+  ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+  const auto family = [](const std::string& name) {
+    Str255 pascal;
+    pascal[0] = static_cast<unsigned char>(name.size());
+    std::memcpy(pascal + 1, name.data(), name.size());
+    SInt16 number = -1;
+    GetFNum(pascal, &number);
+    return number;
+  };
+  EXPECT_EQ(family("Liberation Sans"), SInt16(1000 + container));
+  EXPECT_EQ(family("DejaVu Sans"), 0);
+  app.DeactivateFont(container);
 }
 
 TEST_F(ZAppPlatformTest, TheVersionIsThatOfTheIdentifiersBundleAndEmptyWithoutOne) {

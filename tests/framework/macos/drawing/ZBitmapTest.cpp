@@ -2,6 +2,8 @@
 // formats they are normalised to, pictures that do not decode, the reference written into XML and
 // the blurred, tinted shadow.
 #include <boost/shared_ptr.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 #include <string>
@@ -154,6 +156,19 @@ TEST_F(BundledPictures, PicturesLoadInTheirNormalisedFormatOrNotAtAll) {
   EXPECT_EQ(PixelAt(grey, 0, 0), (Pixel{200, 200, 200, 255}));
   EXPECT_EQ(PixelAt(grey, 1, 0), (Pixel{50, 50, 50, 128}));
   EXPECT_EQ(PixelAt(grey, 0, 1), (Pixel{0, 0, 0, 0}));
+}
+
+// A picture used to be read by a path beneath the one its bundle's folder had when the bundle was
+// opened: another folder put at the bundle's name afterwards, with another picture of the same
+// name, was what the bitmap showed. Now the picture is walked from the folder the bundle's walk
+// found and read through what that walk found.
+TEST_F(BundledPictures, APictureComesFromTheBundleFolderOpenedWhateverIsPutAtItsNameAfterwards) {
+  ASSERT_EQ(std::rename(app->Path().c_str(), (folder / "away").c_str()), 0);
+  ASSERT_EQ(std::system(("mkdir -p '" + app->Path() + "/Contents/Resources'").c_str()), 0);
+  std::ofstream(app->Path() + "/Contents/Resources/rgb_7x3.png", std::ios::binary) << Fixture("blue_1x1.png");
+  ZBitmap picture(ZString("rgb_7x3.png"), nullptr);
+  EXPECT_EQ(picture.GetWidth(), 7);
+  EXPECT_EQ(picture.GetHeight(), 3);
 }
 
 TEST_F(BundledPictures, TheFrameworkBundleComesFirst) {
