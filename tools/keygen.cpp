@@ -4,12 +4,16 @@
 // KEYDIR/resource_public.pem (the PKCS #1 RSA public-key form, 2048 bits). An existing pair is
 // kept. Writes GENERATED_SOURCE, which compiles the public key into the program as the default
 // verification key; the file is rewritten only when its text changes.
+//
+// Each name is walked once (posix/PathWalk.h), as the programs' files are, and its file read and
+// written through what the walk holds: KEYDIR and GENERATED_SOURCE's folder (made when they are
+// the last name missing, through the walk of their path), then each file walked from its folder.
+// Another user's link planted on the way in a sticky folder that anyone may write to is refused in
+// the walk's words, before any key is made.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,40 +23,32 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include "posix/FileReplacement.h"
+#include "posix/PathWalk.h"
+
 namespace {
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// A key or the generated source is a few kilobytes.
+const size_t kMostTextBytes = 64 * 1024;
 
-// Writes `text` to `path` whole through a new file beside it, made with a name of its own and mode
-// 600 (mkstemp): a private key is never readable by others, not even while it is written, and a
-// file someone left or planted at a fixed name is never written into. The new file takes `mode`
-// before it takes the name; it is removed when anything fails.
-bool WriteFile(const std::string& path, const std::string& text, mode_t mode) {
-  std::string temporary = path + ".XXXXXX";
-  const int descriptor = mkstemp(&temporary[0]);
-  if (descriptor < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(descriptor, text.data() + done, text.size() - done);
-    if (n > 0)
-      done += size_t(n);
-    else if (n == 0 || errno != EINTR)
-      ok = false;
+const char kPrivateName[] = "resource_private.pem";
+const char kPublicName[] = "resource_public.pem";
+
+// The folder `path` names, walked once; made (mode `mode` less the umask) when nothing has its name
+// yet, in the folder the walk found and then walked from there, never through its path again.
+// Not kFolder, with `why` set, when there is no such folder.
+posix::PathEnd WalkFolder(const std::string& path, mode_t mode, std::string* why) {
+  posix::PathEnd end = posix::WalkPath(path);
+  if (end.kind == posix::PathKind::kNothing) {
+    if (mkdirat(end.folder.Get(), end.name.c_str(), mode) != 0 && errno != EEXIST) {
+      *why = posix::Reason(errno);
+      return posix::PathEnd();
+    }
+    end = posix::WalkPath(end.name, end.folder.Get(), end.folderPath);
   }
-  ok = fchmod(descriptor, mode) == 0 && ok;
-  ok = close(descriptor) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  if (end.kind != posix::PathKind::kFolder)
+    *why = end.kind == posix::PathKind::kRefused ? posix::Unreached(end) : posix::Reason(ENOTDIR);
+  return end;
 }
 
 std::string Encode(EVP_PKEY* key, int selection, const char* structure) {
@@ -97,22 +93,40 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const std::string privatePath = dir + "/resource_private.pem";
-  const std::string publicPath = dir + "/resource_public.pem";
-  mkdir(dir.c_str(), 0700);
+  std::string why;
+  const posix::PathEnd keys = WalkFolder(dir, 0700, &why);
+  if (keys.kind != posix::PathKind::kFolder) {
+    std::fprintf(stderr, "tarvo-keygen: could not write the keys to %s: %s\n", dir.c_str(), why.c_str());
+    return 1;
+  }
+  const posix::PathEnd privateKey = posix::WalkPath(kPrivateName, keys);
+  const posix::PathEnd publicKey = posix::WalkPath(kPublicName, keys);
 
-  if (!Exists(privatePath) || !Exists(publicPath)) {
+  std::string publicPem;
+  if (privateKey.kind == posix::PathKind::kFile && publicKey.kind == posix::PathKind::kFile) {
+    if (!posix::ReadWhole(publicKey, kMostTextBytes, &publicPem, &why)) {
+      std::fprintf(stderr, "tarvo-keygen: could not read %s/%s: %s\n", dir.c_str(), kPublicName, why.c_str());
+      return 1;
+    }
+  } else {
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048));
     if (!key) {
       std::fprintf(stderr, "tarvo-keygen: could not make an RSA key\n");
       return 1;
     }
     std::string privatePem = Encode(key, OSSL_KEYMGMT_SELECT_KEYPAIR, "PrivateKeyInfo");
-    std::string publicPem = Encode(key, OSSL_KEYMGMT_SELECT_PUBLIC_KEY, "type-specific");
+    publicPem = Encode(key, OSSL_KEYMGMT_SELECT_PUBLIC_KEY, "type-specific");
     EVP_PKEY_free(key);
-    if (privatePem.empty() || publicPem.empty() || !WriteFile(privatePath, privatePem, 0600) ||
-        !WriteFile(publicPath, publicPem, 0644)) {
-      std::fprintf(stderr, "tarvo-keygen: could not write the keys to %s\n", dir.c_str());
+    if (privatePem.empty() || publicPem.empty()) {
+      std::fprintf(stderr, "tarvo-keygen: could not make an RSA key\n");
+      return 1;
+    }
+    // Through the safe save (posix/FileReplacement.h): a new file beside the name, readable by the
+    // user alone until it takes the name (a private key is readable by nobody else even while it
+    // is written), and removed when anything fails.
+    if (!posix::ReplaceWhole(privateKey, privatePem, 0600, &why) ||
+        !posix::ReplaceWhole(publicKey, publicPem, 0644, &why)) {
+      std::fprintf(stderr, "tarvo-keygen: could not write the keys to %s: %s\n", dir.c_str(), why.c_str());
       return 1;
     }
   }
@@ -121,15 +135,21 @@ int main(int argc, char** argv) {
       "// Generated by tarvo-keygen: the public half of this build's resource signing key.\n"
       "namespace tarvo {\n"
       "const char* ZDefaultResourceKey() {\n"
-      "  return\n" + CppString(ReadFile(publicPath)) + "      ;\n}\n}  // namespace tarvo\n";
+      "  return\n" + CppString(publicPem) + "      ;\n}\n}  // namespace tarvo\n";
   const std::string out = argv[2];
-  std::string outDir = out.substr(0, out.rfind('/'));
-  mkdir(outDir.c_str(), 0755);
-  if (!Exists(out) || ReadFile(out) != source) {
-    if (!WriteFile(out, source, 0644)) {
-      std::fprintf(stderr, "tarvo-keygen: could not write %s\n", out.c_str());
-      return 1;
-    }
+  const size_t slash = out.rfind('/');
+  const posix::PathEnd outFolder =
+      WalkFolder(slash == std::string::npos ? std::string(".") : out.substr(0, slash == 0 ? 1 : slash), 0755, &why);
+  posix::PathEnd written;
+  if (outFolder.kind == posix::PathKind::kFolder)
+    written = posix::WalkPath(slash == std::string::npos ? out : out.substr(slash + 1), outFolder);
+  std::string earlier;
+  if (outFolder.kind != posix::PathKind::kFolder ||
+      ((written.kind != posix::PathKind::kFile || !posix::ReadWhole(written, kMostTextBytes, &earlier) ||
+        earlier != source) &&
+       !posix::ReplaceWhole(written, source, 0644, &why))) {
+    std::fprintf(stderr, "tarvo-keygen: could not write %s: %s\n", out.c_str(), why.c_str());
+    return 1;
   }
   return 0;
 }

@@ -5,9 +5,13 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+
+#include "posix/FileReplacement.h"
+#include "posix/PathWalk.h"
 
 namespace tarvo {
 namespace artwork {
@@ -412,15 +416,43 @@ cairo_surface_t* Render(const Picture& picture) {
   return surface;
 }
 
+namespace {
+
+// The surface as the bytes of a PNG file; empty when Cairo cannot encode it.
+std::string PNGOf(cairo_surface_t* surface) {
+  std::string bytes;
+  const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  if (cairo_surface_write_to_png_stream(surface, append, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
+  return bytes;
+}
+
+// Writes the surface as PNG to what the walk `end` of `path` found, through the safe save; false
+// with `error` (when given) saying why not, naming `path`.
+bool WritePNG(cairo_surface_t* surface, const posix::PathEnd& end, const std::string& path, std::string* error) {
+  const std::string bytes = PNGOf(surface);
+  std::string why = "the picture could not be encoded";
+  if (!bytes.empty() && posix::ReplaceWhole(end, bytes, 0666, &why)) return true;
+  if (error) *error = "cannot write " + path + ": " + why;
+  return false;
+}
+
+}  // namespace
+
 bool WriteAll(const std::string& folder, std::string* error) {
+  const posix::PathEnd walked = posix::WalkPath(folder);
+  if (walked.kind != posix::PathKind::kFolder) {
+    const std::string unreached = posix::Unreached(walked);
+    if (error) *error = "cannot write " + folder + ": " + (unreached.empty() ? posix::Reason(ENOTDIR) : unreached);
+    return false;
+  }
   for (const Picture& picture : Pictures()) {
     cairo_surface_t* surface = Render(picture);
-    const bool written = cairo_surface_write_to_png(surface, (folder + "/" + picture.name).c_str()) == CAIRO_STATUS_SUCCESS;
+    const bool written = WritePNG(surface, posix::WalkPath(picture.name, walked), folder + "/" + picture.name, error);
     cairo_surface_destroy(surface);
-    if (!written) {
-      if (error) *error = picture.name;
-      return false;
-    }
+    if (!written) return false;
   }
   return true;
 }
@@ -483,7 +515,7 @@ void ProductLogo(cairo_t* cr, int w, int h) {
 
 }  // namespace
 
-bool WriteContactSheet(const std::string& path) {
+bool WriteContactSheet(const std::string& path, std::string* error) {
   constexpr int kScale = 2, kCell = 200, kRowHeight = 120, kColumns = 4;
   const int rows = int((Pictures().size() + kColumns - 1) / kColumns);
   cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kColumns * kCell, rows * kRowHeight);
@@ -523,7 +555,7 @@ bool WriteContactSheet(const std::string& path) {
   cairo_debug_reset_static_data();
   if (face) FT_Done_Face(face);
   if (library) FT_Done_FreeType(library);
-  const bool written = cairo_surface_write_to_png(sheet, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  const bool written = WritePNG(sheet, posix::WalkPath(path), path, error);
   cairo_surface_destroy(sheet);
   return written;
 }

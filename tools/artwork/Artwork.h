@@ -25,13 +25,15 @@ const std::vector<Picture>& Pictures();
 // A new transparent ARGB surface of the picture's size with the picture drawn on it.
 cairo_surface_t* Render(const Picture& picture);
 
-// Writes every picture as "<folder>/<name>"; false (with the failing name in `error`) when one
-// cannot be written.
+// Writes every picture as "<folder>/<name>": the folder walked once (posix/PathWalk.h) and each
+// picture walked from it, then written through the safe save (posix/FileReplacement.h), as the
+// programs' outputs are. False when one cannot be written, with `error` (when given) saying so:
+// "cannot write PATH: REASON", in the walk's words for what it refused.
 bool WriteAll(const std::string& folder, std::string* error);
 
 // Writes the contact sheet: every picture at 2x (smaller when it would not fit its cell) on a light
-// ground, its name beneath it.
-bool WriteContactSheet(const std::string& path);
+// ground, its name beneath it; walked and written as the pictures are, `error` as WriteAll's.
+bool WriteContactSheet(const std::string& path, std::string* error);
 
 }  // namespace artwork
 }  // namespace tarvo

@@ -1,5 +1,6 @@
 // tarvo-artwork <picture folder> <contact sheet>: draws every picture of the artwork table into the
-// folder and the contact sheet beside it. Exit status 1 when something cannot be written.
+// folder and the contact sheet beside it, each written whole through the walk of its name, as the
+// programs' outputs are (Artwork.h). Exit status 1 when something cannot be written.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,12 +25,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string failed;
-  if (!tarvo::artwork::WriteAll(argv[1], &failed)) {
-    std::fprintf(stderr, "tarvo-artwork: cannot write %s/%s\n", argv[1], failed.c_str());
-    return 1;
-  }
-  if (!tarvo::artwork::WriteContactSheet(argv[2])) {
-    std::fprintf(stderr, "tarvo-artwork: cannot write %s\n", argv[2]);
+  if (!tarvo::artwork::WriteAll(argv[1], &failed) || !tarvo::artwork::WriteContactSheet(argv[2], &failed)) {
+    std::fprintf(stderr, "tarvo-artwork: %s\n", failed.c_str());
     return 1;
   }
   return 0;
