@@ -9,27 +9,29 @@
 //   - the names a command is given, and those its script names: inputs and outputs of every host
 //     program (IN, OUT, --preset, --load-chunk, --save-chunk, --pitch, pictures, --events, a
 //     snapshot), and the signer's key, IN and OUT (the host programs' WalkedName.h, NamedFiles.h),
-//     and the checker's resources (ReadWhole);
+//     and the checker's resources (ReadWhole); the build's tools' files: the key generator's
+//     folder, keys and source, the artwork's folder, pictures and contact sheet (what is read,
+//     through ReadWhole; each written through the safe save: ReplaceWhole, FileReplacement.h);
 //   - the file a script's dialog answers: Load Preset reads the very file the script's check
 //     walked, Save Preset saves in the folder it walked (EventScriptPlayer.h), as every save
 //     begins from a walk (FileReplacement.h);
 //   - the bundles a host program loads (--bundle, --unit, --view, the build's own): the folder is
 //     walked, its library walked from it and loaded through the descriptor that walk opened
-//     (BundleCode.h), its Info.ini read through a walk (corefoundation/CFBundle.h);
+//     (BundleCode.h);
+//   - what a bundle's code reads of its own, for the loaded bundles and the main bundle: its
+//     Info.ini, resources, pictures and fonts, each walked from the bundle folder's descriptor,
+//     which the platform's bundle record holds, and read through the descriptor that walk opened
+//     (corefoundation/CFBundle.h: a resource's URL holds it, and the File Manager, the picture
+//     provider and font activation read through it; an activated font is read whole then);
 //   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
 //     no longer than a key), the plug-in's log (CANTOREL_LOG_FILE, OpenToAppend), the preferences
 //     (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
 // Reached by other names, by the rule of what they are:
-//   - what lies beneath a bundle folder the walk accepted, which the bundle's code reads of its own
-//     (its resources, pictures and fonts): beneath the path the walk found, which holds no
-//     symbolic link of a name (FolderPath); the bundle is code the user chose to run;
 //   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
 //     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
-//     save's new file, a dialog's answer, a scratch file;
+//     save's new file, a dialog's answer, a scratch file, a bundle's resource, a loaded library;
 //   - the system's own files, by their fixed names: /proc/self/..., the system's fonts, the
-//     libraries the system's loader finds by their names;
-//   - the build's own tools (the key generator, the artwork), which read and write their build
-//     folder alone.
+//     libraries the system's loader finds by their names.
 //
 // The system is never left to follow a symbolic link: each name is opened on its own beneath the
 // folder reached so far (openat, O_PATH | O_NOFOLLOW), and a link met is read and its text walked in
