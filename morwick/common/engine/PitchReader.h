@@ -113,6 +113,8 @@ class PitchReader {
  private:
   // ReadPitch's reading, before what it leaves for the next frame.
   Reading ReadFrame(int32_t winner, float voicing);
+  // The reading of a frame that clearly repeats after its own period `own`.
+  Reading ClearReading(const FramePeriod::Reading& own) const;
   // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
   // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;

@@ -53,9 +53,11 @@ const int kSpectrumDecimationLog2 = 2;
 // The band looked at, and the candidates' harmonics, reach this multiple of the range's highest
 // pitch, which is held to the ceiling (Hz): the spectrum is never read above 2250 Hz.
 constexpr float kTopFrequencyFactor = 1.5f;
-// The highest a partial the reader weighs lies, as a factor of the highest pitch: its third harmonic.
-constexpr float kPartialReach = 3.0f;
-static_assert(kPartialReach >= kTopFrequencyFactor, "the partials weighed lie past the band");
+// The transform holds the bins up to this factor of the highest pitch: the third harmonic of the
+// highest voice a range reads, a semitone above it, the highest partial the reader weighs.
+constexpr float kPartialReach = 3.0f * 1.0594631f;
+static_assert(kPartialReach >= FramePeriod::kHighestPartialFactor, "the bins reach every partial the reader weighs");
+static_assert(kPartialReach >= kTopFrequencyFactor, "the bins hold the band");
 const float kHighestPitchCeiling = 1500.0f;
 // The engine's own range until the owner sets one, Hz.
 const float kDefaultLowestPitch = 100.0f;
@@ -489,7 +491,7 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   gain.reset(ZGain::Create(false));
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
   // Every bin the reader weighs a partial at, which holds the band's and its harmonics': up to
-  // three times the highest pitch (each rounded to the nearest, one to spare).
+  // three times the highest voice a range reads (each rounded to the nearest, one to spare).
   const uint32_t readBins = uint32_t(std::ceil(kPartialReach * kHighestPitchCeiling * binsPerHertz)) + 2;
   fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2), std::min(readBins, bins)));
   reader.Allocate(windowCapacity, int32_t(bins), log2n);
