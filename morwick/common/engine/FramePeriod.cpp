@@ -61,8 +61,9 @@ const float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
 const float kSemitoneAbove = 1.0594631f;        // 2^(1/12)
 const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
 const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
-// A voice without its fundamental is looked for from its partials where most of the frame's power
-// lies past the range's voices.
+// Most of a frame's power: where that lies past the range's voices, a voice without its fundamental
+// is looked for from its partials; and a frame that holds no voice's reading holds a sound above
+// the range where one partial there holds it. Speech and breath never do.
 const float kMostOfTheFrame = 0.5f;
 // A partial holds at least this share of what white noise carrying the frame's power puts in a bin
 // on average, 2 (sum of the window's squares) / (sum of the window)^2 of that power (a hundredth
@@ -303,7 +304,7 @@ float FramePeriod::VoiceWithoutItsFundamental() const {
   double below = double(framePower[0]);
   for (int32_t k = 1; k <= topBin; ++k) below += 2.0 * double(framePower[k]);
   if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
-  const float loudest = LoudestPartialAbove() / float(fftSize) * sampleRate;
+  const float loudest = LoudestPartialAbove(false) / float(fftSize) * sampleRate;
   for (int32_t harmonic = 2; harmonic <= 3; ++harmonic) {
     const float voice = loudest / float(harmonic);
     if (InRange(voice) && voice <= highestVoice && HoldsAPartial(2.0f * voice, voice) && HoldsAPartial(3.0f * voice, voice))
@@ -586,6 +587,25 @@ float FramePeriod::VoiceOfTheRange(float pitch) const {
   return 0.0f;
 }
 
+// The grains of a sound above the range step by its own period, so that a transposition moves it:
+// cut at the period of a voice the frames held before, they overlapped out of step with its cycles,
+// and the sound came out as sung whatever the transposition. Its pitch is read from its partials
+// past the range's voices: the loudest of them, or the lowest of which that is a whole multiple (a
+// fundamental under a louder harmonic). The reading it was taken for a voice at says little of it:
+// a sung vowel's frames are read anywhere from a fifth to two thirds of its pitch, and the multiples
+// of such a reading met its second harmonic, or a peak of the singer's breath beside it.
+float FramePeriod::SoundAboveTheRange(bool mostOfTheFrame) const {
+  if (!frameTransform) return 0.0f;
+  const float binsPerHertz = float(frameTransform->GetSize()) / sampleRate;
+  const float loudest = LoudestPartialAbove(mostOfTheFrame) / binsPerHertz;
+  if (!(loudest > 0.0f)) return 0.0f;
+  for (int32_t divisor = int32_t(loudest / highestVoice); divisor >= 2; --divisor) {
+    const float lower = loudest / float(divisor);
+    if (lower > highestVoice && HoldsAPartial(lower, lower)) return PeakNear(lower * binsPerHertz) / binsPerHertz;
+  }
+  return loudest;
+}
+
 // From the bin nearest `bin` uphill to the peak of the partial's main lobe, placed between the bins
 // by the parabola through the logarithms of the power there and at its neighbours.
 float FramePeriod::PeakNear(float bin) const {
@@ -607,11 +627,18 @@ float FramePeriod::PeakNear(float bin) const {
 
 // The bin of the loudest partial past the range's voices, between bins: the bins from the highest
 // voice up are looked at a window's bin apart (a main lobe is four of them wide), and the loudest is
-// climbed to its peak. 0 where that is no partial.
-float FramePeriod::LoudestPartialAbove() const {
+// climbed to its peak. 0 where that is no partial, or, with `mostOfTheFrame`, where it holds less
+// than kMostOfTheFrame of the frame's power, as speech and breath do.
+float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame) const {
   const double fftSize = double(frameTransform->GetSize());
   const int32_t voiceBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
   if (!(frameEnergy > 0.0f)) return 0.0f;
+  if (mostOfTheFrame) {
+    if (!framePower || voiceBin >= framePowerBins) return 0.0f;
+    double below = double(framePower[0]);
+    for (int32_t k = 1; k <= voiceBin; ++k) below += 2.0 * double(framePower[k]);
+    if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
+  }
   const int32_t step = std::max(int32_t(1), int32_t(fftSize / double(windowLength)));
   const int32_t last = int32_t(frameTransform->BinCapacity()) - 2;
   int32_t loudest = 0;
@@ -625,8 +652,10 @@ float FramePeriod::LoudestPartialAbove() const {
   }
   if (loudest == 0) return 0.0f;
   const float peak = PeakNear(float(loudest));
+  const float hertz = peak / float(fftSize) * sampleRate;
+  if (mostOfTheFrame) return PartialShare(hertz) >= kMostOfTheFrame ? peak : 0.0f;
   // Its neighbours are unknown: it stands out at the edges of its own main lobe.
-  return HoldsAPartial(peak / float(fftSize) * sampleRate, 4.0f * sampleRate / float(windowLength)) ? peak : 0.0f;
+  return HoldsAPartial(hertz, 4.0f * sampleRate / float(windowLength)) ? peak : 0.0f;
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {

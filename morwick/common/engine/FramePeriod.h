@@ -120,6 +120,11 @@ class FramePeriod {
   // without its fundamental, read at a subharmonic of itself). 0 where none is: the pitch lies more
   // than that semitone above the range's highest, or is a subharmonic of a sound above the range.
   float VoiceOfTheRange(float pitch) const;
+  // The pitch of the sound above the range the frame holds, Hz: its loudest partial past the
+  // range's voices, or the lowest partial there of which that is a whole multiple, placed at its
+  // peak; 0 where the frame holds no partial there in the bins the engine's transform holds, or,
+  // with `mostOfTheFrame` (for a frame not read as repeating), none holding most of its power.
+  float SoundAboveTheRange(bool mostOfTheFrame) const;
   // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
   // below the range: the frame repeats at least as well after a lag from half a semitone to three
   // and a half semitones below the lowest pitch.
@@ -163,8 +168,9 @@ class FramePeriod {
   bool HoldsAPartial(float hertz, float spacing) const;
   // The fractional bin of the peak of the partial whose main lobe holds `bin`.
   float PeakNear(float bin) const;
-  // The fractional bin of the loudest partial past the range's voices; 0 where none is.
-  float LoudestPartialAbove() const;
+  // The fractional bin of the loudest partial past the range's voices; 0 where none is, or, with
+  // `mostOfTheFrame`, where it holds less than most of the frame's power.
+  float LoudestPartialAbove(bool mostOfTheFrame) const;
   // The power of bin `bin` of the frame's transform, as the engine's spectrum holds it (the
   // transform divided by its size, squared); 0 past the bins the transform holds.
   double BinPower(int32_t bin) const;

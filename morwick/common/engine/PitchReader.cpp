@@ -106,14 +106,20 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
 // where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band
 // reads the pitch, placed at the frame's period near it, and the frame tells a voice from noise.
 // A sound above the range holds no voice of it, whatever subharmonic of its pitch the frame was
-// read at: it passes as sung, as a sound below the range does. A voice without its fundamental read
-// at a subharmonic of itself is read at its pitch.
+// read at: it passes as sung, as a sound below the range does, and its own pitch is kept for the
+// grains. A voice without its fundamental read at a subharmonic of itself is read at its pitch.
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   Reading reading = ReadFrame(winner, voicing);
   if (reading.voiced) {
     const float voice = frame.VoiceOfTheRange(reading.pitch);
-    reading.voiced = voice > 0.0f;
-    if (reading.voiced) reading.pitch = voice;
+    if (voice > 0.0f) {
+      reading.pitch = voice;
+    } else {
+      reading.voiced = false;
+      reading.above = frame.SoundAboveTheRange(false);
+    }
+  } else if (!(reading.above > 0.0f)) {
+    reading.above = frame.SoundAboveTheRange(true);
   }
   voiceNearTheBottom = reading.voiced && reading.pitch < grid.lowestPitch * kNearTheBottom;
   return reading;
@@ -151,7 +157,8 @@ PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
     const float voice = frame.VoiceOfTheRange(own.pitch);
     if (voice > own.pitch && frame.InRange(voice)) return Reading{voice, true, own.readAt};
   }
-  return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f};
+  return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f,
+                 above ? frame.SoundAboveTheRange(false) : 0.0f};
 }
 
 // A frame that clearly repeats after a period below the range holds a sound below it, unless it is

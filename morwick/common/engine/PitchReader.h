@@ -69,11 +69,14 @@ struct CandidateGrid {
 class PitchReader {
  public:
   // The frame's pitch, Hz, whether the frame holds a voice there, and where the pitch was read,
-  // samples from the frame's middle (FramePeriod::Periodicity's readAt).
+  // samples from the frame's middle (FramePeriod::Periodicity's readAt). A frame that holds no
+  // voice but a sound above the range has that sound's pitch in `above`, Hz (0 where it holds none
+  // the reader finds).
   struct Reading {
     float pitch;
     bool voiced;
     float readAt = 0.0f;
+    float above = 0.0f;
   };
 
   // Sizes the frame buffers for frames of up to `frameCapacity` samples and the band for `bins`

@@ -1,7 +1,7 @@
 // Sounds above the range the engine reads, and the voices at its top: a sound above the range is no
-// voice, so it is not corrected and the read-outs stay where they stand; a voice at the range's top
-// whose fundamental is missing or weak is still a voice; and noise beside a tone does not make it
-// one.
+// voice, so it is not corrected and the read-outs stay where they stand, but its grains follow its
+// own cycles, so that a transposition moves it; a voice at the range's top whose fundamental is
+// missing or weak is still a voice; and noise beside a tone does not make it one.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "PsolaClass.h"
 #include "RangeSupport.h"
+#include "SungVoice.h"
 #include "TestSignals.h"
 
 namespace {
@@ -23,9 +24,10 @@ using tarvo::test::ToneSpec;
 using tarvo::test::WhiteNoise;
 using namespace tarvo::test::ranges;
 
-// The partials of the tones used here: a sine and a whistle-like tone.
+// The partials of the tones used here: a sine, a whistle-like tone and seven harmonics at 1/k.
 const std::vector<double> kSine{1.0};
 const std::vector<double> kWhistle{1.0, 0.15, 0.05};
+const std::vector<double> kSeven{1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7};
 
 // `frames` of a steady tone at `rate` (its partials below 0.45 of the rate), peak 0.5.
 std::vector<float> SteadyTone(float rate, double hertz, const std::vector<double>& partials, size_t frames) {
@@ -38,7 +40,199 @@ std::vector<float> SteadyTone(float rate, double hertz, const std::vector<double
   return HarmonicTone(spec);
 }
 
+// The lines of stretches of sound `count` samples long, dB: the sung pitch's, the transposed
+// pitch's, and the noise's beside the sung pitch (the mean power at 2 to 8% either side of it, in
+// steps of 2%). Sinusoids at the sung pitch, at the transposed pitch and its multiples up to 2.6
+// times the sung one, and beside the sung pitch are fitted together by least squares under a Hann
+// taper: fitted together, each is read apart from the others however close they lie, where a
+// spectrum of the same stretch spreads a loud transposed pitch a semitone off over the sung one. A
+// multiple of the transposed pitch that is the sung pitch (an octave down) is the sung pitch's.
+struct Lines {
+  double sung, transposed, beside;
+};
+class LineFit {
+ public:
+  LineFit(size_t count, double rate, double sungHz, double transposedHz) : count(count) {
+    std::vector<double> hertz{sungHz, transposedHz}, beside;
+    const auto apart = [&](double f) {
+      for (const double g : hertz)
+        if (std::fabs(f / g - 1.0) < 0.01) return false;
+      return true;
+    };
+    for (int k = 2; double(k) * transposedHz < std::min(2.6 * sungHz, 0.49 * rate); ++k)
+      if (apart(double(k) * transposedHz)) hertz.push_back(double(k) * transposedHz);
+    for (const double share : {0.92, 0.94, 0.96, 0.98, 1.02, 1.04, 1.06, 1.08})
+      if (apart(share * sungHz)) beside.push_back(share * sungHz);
+    lines = hertz.size();
+    hertz.insert(hertz.end(), beside.begin(), beside.end());
+    unknowns = 2 * hertz.size();
+    // The tapered basis, and the inverse of its normal matrix by Gauss-Jordan elimination with
+    // partial pivoting: every stretch of a row shares them.
+    basis.assign(unknowns * count, 0.0);
+    taperRoot.resize(count);
+    for (size_t n = 0; n < count; ++n) {
+      taperRoot[n] = std::sqrt(0.5 - 0.5 * std::cos(2.0 * M_PI * (double(n) + 0.5) / double(count)));
+      for (size_t f = 0; f < hertz.size(); ++f) {
+        basis[(2 * f) * count + n] = taperRoot[n] * std::cos(2.0 * M_PI * hertz[f] * double(n) / rate);
+        basis[(2 * f + 1) * count + n] = taperRoot[n] * std::sin(2.0 * M_PI * hertz[f] * double(n) / rate);
+      }
+    }
+    std::vector<std::vector<double>> a(unknowns, std::vector<double>(2 * unknowns, 0.0));
+    for (size_t i = 0; i < unknowns; ++i) {
+      a[i][unknowns + i] = 1.0;
+      for (size_t j = 0; j < unknowns; ++j)
+        for (size_t n = 0; n < count; ++n) a[i][j] += basis[i * count + n] * basis[j * count + n];
+    }
+    for (size_t c = 0; c < unknowns; ++c) {
+      size_t pivot = c;
+      for (size_t r = c + 1; r < unknowns; ++r)
+        if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+      std::swap(a[c], a[pivot]);
+      const double scale = a[c][c];
+      for (double& v : a[c]) v /= scale;
+      for (size_t r = 0; r < unknowns; ++r) {
+        if (r == c) continue;
+        const double factor = a[r][c];
+        for (size_t j = 0; j < 2 * unknowns; ++j) a[r][j] -= factor * a[c][j];
+      }
+    }
+    inverse.assign(unknowns * unknowns, 0.0);
+    for (size_t i = 0; i < unknowns; ++i)
+      for (size_t j = 0; j < unknowns; ++j) inverse[i * unknowns + j] = a[i][unknowns + j];
+  }
+
+  Lines Of(const float* x) const {
+    std::vector<double> projections(unknowns, 0.0), fit(unknowns, 0.0);
+    for (size_t i = 0; i < unknowns; ++i)
+      for (size_t n = 0; n < count; ++n) projections[i] += basis[i * count + n] * taperRoot[n] * double(x[n]);
+    for (size_t i = 0; i < unknowns; ++i)
+      for (size_t j = 0; j < unknowns; ++j) fit[i] += inverse[i * unknowns + j] * projections[j];
+    const auto power = [&](size_t f) { return fit[2 * f] * fit[2 * f] + fit[2 * f + 1] * fit[2 * f + 1] + 1e-24; };
+    double noise = 1e-24;
+    for (size_t f = lines; 2 * f < unknowns; ++f) noise += power(f) / double(unknowns / 2 - lines);
+    return Lines{10.0 * std::log10(power(0)), 10.0 * std::log10(power(1)), 10.0 * std::log10(noise)};
+  }
+
+ private:
+  size_t count, lines = 0, unknowns = 0;
+  std::vector<double> taperRoot;  // count samples: the square root of the Hann taper
+  std::vector<double> basis;      // unknowns rows of count samples, times taperRoot
+  std::vector<double> inverse;  // unknowns x unknowns
+};
+
+struct TransposedRow {
+  const char* what;
+  int range;  // index into kRanges
+  float rate;
+  int semitones;  // above the range's top note (kRanges' top)
+  const std::vector<double>* partials;  // a tone's; none for a vowel
+  const tarvo::tools::Vowel* vowel;     // the singer's vowel; none for a tone
+  int cents;                            // the transposition
+};
+
 }  // namespace
+
+// With Transpose on, a sound above the range was stepped through by the period of the last voice
+// read (or the middle of the range), whole cycles of nothing: its grains overlapped out of step with
+// its cycles and it came out as sung. An 880 Hz sine under "Male" a fifth up stood 24 dB over the
+// transposed 1318.5 Hz through bayrender; nearly every row here kept its pitch. Its grains now step
+// by its own cycles, its pitch read from its partials: in every 100 ms after the first the sung
+// pitch lies at least 40 dB under the transposed one, or, for the singer's vowels, no more than
+// 10 dB over the breath beside it in the input (the singer keeps it 10 dB under a weak vowel: in a
+// tenth of a second it lies 35 to 55 dB under the vowel's fundamental). An octave down the sung pitch is the
+// transposed one's second harmonic, which grains of the sound's own cycles two periods apart keep at
+// its level (a sine comes out at f, and at f / 2 and 3f / 2 6 dB under it): there the transposed
+// pitch must lie no more than 10 dB under the sung one, where grains out of step left it 24 dB
+// under. An octave up, the grains' halves, whole samples, leave some of the sung pitch where the
+// transposed one is weak (a sine holds nothing at twice its pitch, a whistle a seventh of it), so
+// those rows are tones that hold their second harmonic. At 8 kHz the rows are tones of ten samples
+// a period or more: the grains of periods of three to five samples leave the sung pitch 10 to 40
+// dB under, as those of six to eight samples leave a tone inside a range 26 to 50 dB under.
+TEST(PsolaClassAboveTheRange, ASoundAboveTheRangeIsTransposedByItsOwnPeriod) {
+  using namespace tarvo::tools;
+  const TransposedRow rows[] = {
+      {"880 Hz, the issue's sine", 1, 44100.0f, 0, &kSine, nullptr, 700},
+      {"a sine", 0, 44100.0f, 2, &kSine, nullptr, 700},
+      {"a sine", 2, 48000.0f, 12, &kSine, nullptr, -500},
+      {"a sine", 3, 48000.0f, 2, &kSine, nullptr, 300},
+      {"a sine", 4, 96000.0f, 8, &kSine, nullptr, 800},
+      {"a sine", 1, 8000.0f, 5, &kSine, nullptr, -300},
+      {"a whistle", 1, 48000.0f, 8, &kWhistle, nullptr, -100},
+      {"a whistle", 2, 96000.0f, 2, &kWhistle, nullptr, 1100},
+      {"a whistle", 4, 44100.0f, 5, &kWhistle, nullptr, -1200},
+      {"a whistle", 3, 8000.0f, 5, &kWhistle, nullptr, -200},
+      {"seven harmonics", 0, 48000.0f, 12, &kSeven, nullptr, -500},
+      {"seven harmonics", 3, 96000.0f, 12, &kSeven, nullptr, 1200},
+      {"seven harmonics", 4, 44100.0f, 12, &kSeven, nullptr, -400},
+      {"seven harmonics", 1, 8000.0f, 2, &kSeven, nullptr, 500},
+      {"/a/", 0, 96000.0f, 5, nullptr, &kVowelA, -1200},
+      {"/a/", 1, 44100.0f, 4, nullptr, &kVowelA, 200},
+      {"/a/", 2, 44100.0f, 9, nullptr, &kVowelA, -700},
+      {"/a/", 3, 8000.0f, 12, nullptr, &kVowelA, 700},
+      {"/a/", 4, 48000.0f, 3, nullptr, &kVowelA, 1000},
+      {"/e/", 0, 44100.0f, 3, nullptr, &kVowelE, 400},
+      {"/e/", 1, 44100.0f, 2, nullptr, &kVowelE, 1100},
+      {"/e/", 2, 48000.0f, 6, nullptr, &kVowelE, -900},
+      {"/e/", 3, 96000.0f, 9, nullptr, &kVowelE, -1100},
+      {"/e/", 4, 48000.0f, 2, nullptr, &kVowelE, 500},
+      {"/i/", 0, 48000.0f, 7, nullptr, &kVowelI, -300},
+      {"/i/", 1, 96000.0f, 10, nullptr, &kVowelI, 900},
+      {"/i/", 2, 44100.0f, 5, nullptr, &kVowelI, 100},
+      {"/i/", 3, 44100.0f, 4, nullptr, &kVowelI, -800},
+      {"/i/", 4, 44100.0f, 7, nullptr, &kVowelI, -600},
+      {"/o/", 0, 44100.0f, 10, nullptr, &kVowelO, -200},
+      {"/o/", 1, 48000.0f, 6, nullptr, &kVowelO, -1200},
+      {"/o/", 2, 96000.0f, 3, nullptr, &kVowelO, 600},
+      {"/o/", 3, 44100.0f, 8, nullptr, &kVowelO, -500},
+      {"/o/", 4, 96000.0f, 10, nullptr, &kVowelO, -100},
+      {"/u/", 0, 44100.0f, 5, nullptr, &kVowelU, 300},
+      {"/u/", 1, 44100.0f, 11, nullptr, &kVowelU, -1000},
+      {"/u/", 2, 48000.0f, 2, nullptr, &kVowelU, 800},
+      {"/u/", 3, 44100.0f, 6, nullptr, &kVowelU, 1200},
+      {"/u/", 4, 44100.0f, 4, nullptr, &kVowelU, -700},
+  };
+  for (const TransposedRow& row : rows) {
+    const RangeRow& range = kRanges[row.range];
+    const double sung = row.semitones == 0 ? 880.0 : MidiHz(range.top + row.semitones);
+    const double transposed = sung * std::exp2(row.cents / 1200.0);
+    SCOPED_TRACE(testing::Message() << row.what << " at " << sung << " Hz, " << row.semitones << " semitones above "
+                                    << range.name << ", at " << row.rate << " Hz, transposed " << row.cents
+                                    << " cents");
+    const double seconds = 0.5;
+    std::vector<float> input;
+    size_t from = 0, to = 0;  // the stretch of the note measured, samples
+    if (row.vowel) {
+      SungLine line;
+      line.leadIn = 0.05;
+      line.tail = 0.05;
+      line.notes = {{"note", range.top + row.semitones, 0.0, seconds, 0.0, row.vowel, 5.5, 0.0}};
+      input = Sing(line, int(row.rate));
+      from = size_t(0.05 * row.rate);
+    } else {
+      input = SteadyTone(row.rate, sung, *row.partials, size_t(seconds * row.rate));
+    }
+    to = from + size_t((seconds - 0.1) * row.rate);
+    const std::vector<float> out = RenderedAt(row.rate, range, input, row.cents, [](const PsolaClass&, size_t) {});
+    ASSERT_EQ(out.size(), input.size());
+
+    // Every 100 ms after the first: the sung pitch 40 dB under the transposed one, or no more than
+    // 10 dB over the breath that lies beside it in the input; an octave down, the transposed pitch no
+    // more than 10 dB under the sung one.
+    const size_t window = size_t(0.1 * row.rate);
+    const LineFit fit(window, row.rate, sung, transposed);
+    for (size_t start = from + window; start + window <= to; start += window) {
+      const Lines lines = fit.Of(out.data() + start);
+      const double breath = fit.Of(input.data() + start).beside;
+      SCOPED_TRACE(testing::Message() << "from " << double(start) / row.rate << " s: the sung pitch at "
+                                      << lines.sung - lines.transposed << " dB from the transposed one, "
+                                      << lines.sung - breath << " dB over the input's breath beside it");
+      if (row.cents == -1200)
+        EXPECT_GE(lines.transposed - lines.sung, -10.0);
+      else
+        EXPECT_TRUE(lines.sung - lines.transposed <= -40.0 || lines.sung - breath <= 10.0);
+    }
+  }
+}
 
 namespace {
 
@@ -221,7 +415,7 @@ enum class Before { kSilence, kDither, kNoiseFloor };
 // (after dither 378.2 Hz), and the editor drew it at F#4. Such a spread is smooth, and stands no
 // higher at the reading than around it. Tones above each range, after silence, dither or a noise
 // floor, leave every frame without a voice, the input read-out at the 700 Hz it starts at and the
-// correction at none, from their start to past their end.
+// correction at none, from their start to past their end; and so do the singer's vowels.
 TEST(PsolaClassAboveTheRange, AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd) {
   const struct {
     int range;
@@ -254,6 +448,36 @@ TEST(PsolaClassAboveTheRange, AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandF
       EXPECT_EQ(inputPitch, 700.0f);
       EXPECT_EQ(cents, 0.0f);
     }
+  }
+  // The singer's vowels above a range, whose breath, shaped by the vowel's formants, puts a partial
+  // at one of a reading's multiples now and then, as their starts and ends do: such a frame, alone
+  // or beside one more, among frames of the vowel, is taken for the vowel four blocks later, before
+  // the marks reach it. /a/ at 1760 Hz above "Female" was taken for a voice at 437 Hz in its first
+  // frames and at 879 Hz in its last, and the read-outs showed those pitches.
+  const struct {
+    int range;
+    int semitones;  // above the range's top note
+    const tarvo::tools::Vowel* vowel;
+  } vowels[] = {{2, 5, &tarvo::tools::kVowelA}, {2, 5, &tarvo::tools::kVowelI}, {0, 10, &tarvo::tools::kVowelO},
+                {0, 5, &tarvo::tools::kVowelU}, {4, 4, &tarvo::tools::kVowelU}};
+  for (const auto& row : vowels) {
+    const RangeRow& range = kRanges[row.range];
+    SCOPED_TRACE(testing::Message() << "/" << row.vowel->name << "/ " << row.semitones << " semitones above "
+                                    << range.name);
+    tarvo::tools::SungLine line;
+    line.leadIn = 0.05;
+    line.tail = 0.05;
+    line.notes = {{"note", range.top + row.semitones, 0.0, 0.8, 0.0, row.vowel, 5.5, 0.0}};
+    int voiced = 0;
+    float inputPitch = 700.0f, cents = 0.0f;
+    RenderedAt(kRangeRate, range, tarvo::tools::Sing(line, int(kRangeRate)), 0.0, [&](const PsolaClass& engine, size_t) {
+      voiced += engine.GetFrameVoice(4) > 0.0f;
+      if (engine.GetInputPitch() != 700.0f) inputPitch = engine.GetInputPitch();
+      if (engine.GetCorrectionCents() != 0.0f) cents = engine.GetCorrectionCents();
+    });
+    EXPECT_EQ(voiced, 0);
+    EXPECT_EQ(inputPitch, 700.0f);
+    EXPECT_EQ(cents, 0.0f);
   }
 }
 
