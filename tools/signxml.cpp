@@ -1,5 +1,6 @@
 // tarvo-signxml PRIVATE_KEY IN OUT: signs the XML resource IN into OUT (see kUsage).
 #include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,9 @@
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "ResourceSigner.h"
+#include "WalkedName.h"
+#include "ZXMLDocument.h"
+#include "posix/PathWalk.h"
 
 namespace {
 
@@ -19,8 +23,9 @@ const char* const kUsage =
     "Signs the XML resource IN with the RSA private key in the PEM file PRIVATE_KEY and writes it\n"
     "to OUT: any signature element IN holds is replaced by one over the text before it, which the\n"
     "programs verify with the public key. OUT is written whole or not at all (\"-\" is the standard\n"
-    "output), its folder made when it is missing; it may be neither the key nor IN. Status 1 when\n"
-    "a file cannot be read, signed or written, 2 for a bad command line.\n";
+    "output), its folder made when it is missing (and taken away again when the command fails); it\n"
+    "may be neither the key nor IN. Status 1 when a file cannot be read, signed or written, 2 for a\n"
+    "bad command line.\n";
 
 // Names the command's files in `files`, each walked as it is now (NamedFiles.h). False, with the
 // clash told, when OUT clashes with another.
@@ -37,6 +42,50 @@ bool NamedApart(const std::string& key, const std::string& in, const std::string
   }
   return true;
 }
+
+// A private key is a few lines of PEM text; a resource holds no more than the programs read of one.
+const size_t kMostKeyBytes = 64 * 1024;
+const size_t kMostResourceBytes = size_t(tarvo::ZXMLDocument::kMaxOutsideText);
+
+// The whole of what the walk of a name found, read through it; throws std::runtime_error "cannot
+// read NAME: reason".
+std::string ReadThrough(const tarvo::host::WalkedName& name, size_t most) {
+  std::string text, reason;
+  const posix::Descriptor file(name.OpenForReading(&reason));
+  if (!file || !posix::ReadAll(file.Get(), most, &text, &reason))
+    throw std::runtime_error("cannot read " + name.Given() + ": " + reason);
+  return text;
+}
+
+// OUT's folder, made when nothing has its name yet, in the folder the walk of its path found and
+// through that folder's descriptor, so that no link planted on the way leads it elsewhere. It goes
+// again (when it is still the one made, and empty) unless kept: a command that fails leaves
+// nothing behind.
+class MadeFolder {
+ public:
+  MadeFolder() = default;
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  ~MadeFolder() {
+    struct stat now;
+    if (fMade && fstatat(fWalk.folder.Get(), fWalk.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        posix::SameFile(now, fStatus))
+      unlinkat(fWalk.folder.Get(), fWalk.name.c_str(), AT_REMOVEDIR);
+  }
+  // Whether the folder `path` was made here.
+  bool Make(const std::string& path) {
+    fWalk = posix::WalkPath(path);
+    fMade = fWalk.kind == posix::PathKind::kNothing && mkdirat(fWalk.folder.Get(), fWalk.name.c_str(), 0755) == 0 &&
+            fstatat(fWalk.folder.Get(), fWalk.name.c_str(), &fStatus, AT_SYMLINK_NOFOLLOW) == 0;
+    return fMade;
+  }
+  void Keep() { fMade = false; }
+
+ private:
+  posix::PathEnd fWalk;  // the walk of its path: the folder above it, and its name there
+  struct stat fStatus {};
+  bool fMade = false;
+};
 
 }  // namespace
 
@@ -55,19 +104,20 @@ int main(int argc, char** argv) {
   tarvo::host::NamedFiles files;
   if (!NamedApart(key, in, out, &files)) return 2;
   // OUT's folder is made only once nothing clashes, so that a refused command leaves none behind.
-  // The names were walked with no folder there, so they are walked and checked again in the one
-  // made (IN may name the same file in it), which a clash then takes away.
+  // The names were walked with no folder there, so they are walked and checked again with the one
+  // made (IN may name the same file in it), and a clash then takes it away.
   const size_t slash = out.rfind('/');
   const std::string outFolder = slash != std::string::npos && slash > 0 ? out.substr(0, slash) : std::string();
-  if (!outFolder.empty() && mkdir(outFolder.c_str(), 0755) == 0 && !NamedApart(key, in, out, &files)) {
-    rmdir(outFolder.c_str());
-    return 2;
-  }
+  MadeFolder made;
+  if (!outFolder.empty() && made.Make(outFolder) && !NamedApart(key, in, out, &files)) return 2;
   try {
-    const std::string signedText = tarvo::SignResource(tarvo::ReadWholeFile(in), tarvo::ReadWholeFile(key));
+    // Each file is read through the walk of its name, never opened by its name again.
+    const std::string signedText = tarvo::SignResource(ReadThrough(*files.Walked(in), kMostResourceBytes),
+                                                       ReadThrough(*files.Walked(key), kMostKeyBytes));
     tarvo::host::OutputFile output(out, files.Walked(out), std::cout);
     output.Write(signedText.data(), signedText.size());
     output.Commit();
+    made.Keep();
   } catch (const std::exception& e) {
     std::cerr << "tarvo-signxml: " << tarvo::host::PrintableText(in) << ": " << tarvo::host::PrintableText(e.what())
               << "\n";

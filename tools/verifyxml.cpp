@@ -3,12 +3,11 @@
 // elements. Exits with 1 when any file fails.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "ZXMLDocument.h"
 #include "ZXMLElement.h"
+#include "posix/PathWalk.h"
 
 namespace {
 const char* const kUsage =
@@ -30,15 +29,14 @@ int main(int argc, char** argv) {
     }
   int failures = 0;
   for (int i = 1; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::printf("%s: cannot be read\n", argv[i]);
+    // Read as the programs read a resource: through the one walk of its name, and no longer than
+    // any resource may be.
+    std::string text, why;
+    if (!posix::ReadWhole(posix::WalkPath(argv[i]), size_t(tarvo::ZXMLDocument::kMaxOutsideText), &text, &why)) {
+      std::printf("%s: cannot be read: %s\n", argv[i], why.c_str());
       ++failures;
       continue;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
     const bool declaration = tarvo::ZXMLDocument::HasXMLDeclaration(text.data(), int(text.size()));
     const bool signature = declaration && tarvo::ZXMLDocument::VerifySignature(text.data(), int(text.size()));
     std::printf("%s: declaration %s, signature %s\n", argv[i], declaration ? "present" : "missing",

@@ -167,9 +167,11 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
   return line;
 }
 
-Component Register(const std::string& path) {
+// The bundle at `path`, through the walk of its name in `files` where it was named there.
+Component Register(const std::string& path, const NamedFiles* files = nullptr) {
   std::string error;
-  Component c = audiounit::RegisterComponentBundle(path, &error);
+  Component c = files ? audiounit::RegisterComponentBundle(path, files->Walked(path)->End(), &error)
+                      : audiounit::RegisterComponentBundle(path, &error);
   if (!c) throw Failure(kComponentError, error);
   return c;
 }
@@ -354,8 +356,8 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   const std::string warning = PictureNameWarning(line.out);
   if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
-  Component unitComponent = Register(line.unitPath);
-  Component viewComponent = Register(line.viewPath);
+  Component unitComponent = Register(line.unitPath, &session.Files());
+  Component viewComponent = Register(line.viewPath, &session.Files());
   AudioUnit unit = nullptr;
   AudioUnitCarbonView view = nullptr;
   if (OpenAComponent(unitComponent, &unit)) throw Failure(kComponentError, "the unit did not open");

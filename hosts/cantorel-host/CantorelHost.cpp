@@ -190,10 +190,14 @@ class VirtualClock {
   bool fWasVirtual;
 };
 
-std::shared_ptr<PlugInBundle> LoadBundle(const HostCommandLine& line, const std::string& defaultBundle) {
+// The bundle of the command line, through the walk of its name in `files` where it was named
+// there (NameSettingsFiles).
+std::shared_ptr<PlugInBundle> LoadBundle(const HostCommandLine& line, const std::string& defaultBundle,
+                                         const NamedFiles* files = nullptr) {
   const bool byDefault = line.bundle.empty();
+  const std::string& path = byDefault ? defaultBundle : line.bundle;
   try {
-    return PlugInBundle::Load(byDefault ? defaultBundle : line.bundle);
+    return files ? PlugInBundle::Load(path, files->Walked(path)->End()) : PlugInBundle::Load(path);
   } catch (const std::exception& e) {
     throw HostFailure(kHostBundleError,
                       std::string(e.what()) + (byDefault ? " (build the project first, or name a bundle with "
@@ -405,7 +409,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
       Reported([&] { return std::unique_ptr<AudioReader>(new AudioReader(inPath, files.Walked(inPath))); });
   CheckSampleRate(*input, inPath);
 
-  std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
+  std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle, &files);
   const EffectTypeInfo& type =
       line.type ? TypeWithID(*bundle, line.type) : DefaultType(*bundle, input->ChannelCount(), inPath);
   if (size_t(type.inputChannels) != input->ChannelCount())
@@ -579,7 +583,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
     CheckSampleRate(*input, line.renderInput);
   }
 
-  std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle);
+  std::shared_ptr<PlugInBundle> bundle = LoadBundle(line, defaultBundle, &named);
   if (bundle->Types().empty()) throw HostFailure(kHostBundleError, "the bundle offers no effect types");
   const EffectTypeInfo& type = EditorType(*bundle, line, input.get());
   if (input && (type.kind != kDAEKind_RTAS || size_t(type.inputChannels) != input->ChannelCount()))

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iostream>
 #include <stdexcept>
 #include <unistd.h>
@@ -33,10 +34,11 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Where a file dialog's answer leads, as a dialog answers: the folder the walk of `path` ended in,
-// absolute (from the current folder for a walk that stayed below it), and the name there; as
-// given where the walk found no folder (the dialog's client then fails to open or write it).
-std::string DialogAnswer(const std::string& path, const WalkedName& walked) {
+// The path a file dialog's answer gives where no descriptor names it: the folder the walk of
+// `path` ended in, absolute (from the current folder for a walk that stayed below it), and the name
+// there; as given where the walk found no folder (the dialog's client then fails to open or write
+// it).
+std::string AnswerPath(const std::string& path, const WalkedName& walked) {
   const posix::PathEnd& end = walked.End();
   if (!end.folder) return path;
   std::string folder = end.folderPath;
@@ -46,6 +48,32 @@ std::string DialogAnswer(const std::string& path, const WalkedName& walked) {
     folder = folder.empty() ? std::string(current) : posix::Join(current, folder);
   }
   return posix::Join(folder, end.name);
+}
+
+// A copy of `descriptor`, or -1.
+int Copy(const posix::Descriptor& descriptor) { return descriptor ? fcntl(descriptor.Get(), F_DUPFD_CLOEXEC, 0) : -1; }
+
+// The answer through `held`, a descriptor of what the walk found (owned here), and `name` in it:
+// the system's link to the descriptor; `fallback` where there is none.
+EventScriptPlayer::DialogFile Through(int held, const std::string& name, const std::string& fallback) {
+  auto descriptor = std::make_shared<const posix::Descriptor>(held);
+  const std::string link = held >= 0 ? posix::DescriptorPath(held) : std::string();
+  if (link.empty()) return {fallback, nullptr};
+  return {name.empty() ? link : posix::Join(link, name), descriptor};
+}
+
+// An open dialog's answer: the very file the walk of `path` found, or the descriptor the name
+// stands for (a copy, while it refers to what it did when walked).
+EventScriptPlayer::DialogFile OpenAnswer(const std::string& path, const WalkedName& walked) {
+  std::string reason;
+  const int held =
+      walked.NamedDescriptor() >= 0 ? walked.CopyDescriptor(O_RDONLY, &reason) : Copy(walked.End().file);
+  return Through(held, std::string(), AnswerPath(path, walked));
+}
+
+// A save dialog's answer: the folder the walk of `path` found, and the name there.
+EventScriptPlayer::DialogFile SaveAnswer(const std::string& path, const WalkedName& walked) {
+  return Through(Copy(walked.End().folder), walked.End().name, AnswerPath(path, walked));
 }
 
 std::string BaseOf(const std::string& path) {
@@ -242,14 +270,16 @@ void EventScriptPlayer::Act(const ScriptAction& action) {
         Fail(action, "choose: the popup menu has no item \"" + action.text + "\" (it has " + ItemList(opened.items) + ")");
       break;
     }
-    case ScriptAction::kFileOpen:
-      carbon::NavScript::Push(carbon::NavAnswer::Choose({DialogAnswer(action.text, *fHooks.walked(action.text))}));
-      fFileAnswers.push_back({action.line, "dialog open " + action.text, action.text, false});
+    case ScriptAction::kFileOpen: {
+      const DialogFile answer = OpenAnswer(action.text, *fHooks.walked(action.text));
+      carbon::NavScript::Push(carbon::NavAnswer::Choose({answer.path}));
+      fFileAnswers.push_back({action.line, "dialog open " + action.text, action.text, false, answer.held});
       break;
+    }
     case ScriptAction::kFileSave: {
-      const std::string answer = DialogAnswer(action.text, *fHooks.walked(action.text));
-      carbon::NavScript::Push(carbon::NavAnswer::Save(FolderOf(answer), BaseOf(answer)));
-      fFileAnswers.push_back({action.line, "dialog save " + action.text, action.text, true});
+      const DialogFile answer = SaveAnswer(action.text, *fHooks.walked(action.text));
+      carbon::NavScript::Push(carbon::NavAnswer::Save(FolderOf(answer.path), BaseOf(answer.path)));
+      fFileAnswers.push_back({action.line, "dialog save " + action.text, action.text, true, answer.held});
       break;
     }
   }

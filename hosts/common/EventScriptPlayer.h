@@ -32,7 +32,12 @@
 // stream). What a hook raises passes on unchanged; Line() tells which line was playing. The files
 // a script names are found through `walked`, the walk of each name (WalkedName.h: the command's
 // NamedFiles::Walked; by default a walk as the line plays): a snapshot is written through it, and a
-// file dialog is answered with where it ended, its folder as an absolute path and its name there.
+// file dialog is answered through it. An open dialog's answer is the very file the walk found (the
+// one the check before line 1 walked: another file put at the name since, a FIFO or another
+// user's link, is never read), a save dialog's the folder the walk found and the name there, each
+// named for the dialog's client by the system's link to a descriptor the player holds
+// (/proc/self/fd/N, resolved through the descriptor alone), however long its path; where the
+// system shows no such links, by the folder's absolute path and the name.
 //
 // Thread rule: the thread that runs the main event loop.
 #pragma once
@@ -44,6 +49,7 @@
 #include <vector>
 
 #include "EventScript.h"
+#include "posix/PathWalk.h"
 #include "carbon/MacWindows.h"
 
 namespace tarvo {
@@ -79,6 +85,13 @@ class EventScriptPlayer {
   // Raises std::runtime_error "cannot write 'PATH': reason".
   static void WriteSnapshot(WindowRef window, const std::string& path, const std::shared_ptr<const WalkedName>& name);
 
+  // A file dialog's answer: the path the dialog gives its client, and the descriptor that path
+  // names the file or folder through (null where the path names it by its names).
+  struct DialogFile {
+    std::string path;
+    std::shared_ptr<const posix::Descriptor> held;
+  };
+
  private:
   // An answer queued for a dialog: its line and what it says ("dialog save p.xml").
   struct Answer {
@@ -86,6 +99,7 @@ class EventScriptPlayer {
     std::string words;
     std::string file;  // a file dialog's file; empty for a modal dialog's answer
     bool saves;        // a save dialog's answer
+    std::shared_ptr<const posix::Descriptor> held = nullptr;  // what a file dialog's answer names
   };
 
   // How many file dialog answers were pending, file dialogs had run, alerts had come, modal dialog

@@ -5,7 +5,8 @@
 // same file: the same device and inode, or, for a file that does not exist yet, the same name in
 // the same folder. A name whose walk was refused, and an empty name, are left to the code that
 // opens it, which says why. The command then reads and writes each file through its walk
-// (Walked), never by its name again.
+// (Walked), never by its name again: its inputs and outputs, the bundle it loads
+// (posix/BundleCode.h), the files its script names and answers its dialogs with.
 //
 // "-" names a standard stream: the standard input as an input, the standard output as an output.
 // It, and a name of a descriptor (/dev/stdout, /dev/fd/N: WalkedName.h), is what its descriptor

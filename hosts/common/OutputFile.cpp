@@ -108,7 +108,7 @@ void OutputFile::OpenSaved(const WalkedName& name) {
   } else {
     fDescriptor = fSave->OpenInPlace(O_WRONLY);
   }
-  if (fDescriptor < 0) throw Failure(SystemReason(errno));
+  if (fDescriptor < 0) throw Failure(posix::Reason(errno));
   fOnStandardOutput = fKind == kWrittenThrough && SameFile(fDescriptor, STDOUT_FILENO);
 }
 

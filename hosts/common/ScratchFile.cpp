@@ -13,6 +13,7 @@
 
 #include "OutputFile.h"
 #include "SignalCleanup.h"
+#include "posix/PathWalk.h"
 
 namespace tarvo {
 namespace host {
@@ -22,36 +23,47 @@ std::runtime_error NoTemporaryFile(const std::string& folder, const std::string&
   return std::runtime_error("no temporary file in '" + folder + "': " + reason);
 }
 
-// A new file without a name in `folder`, open for reading and writing; -1 where the file system
-// makes none (a kernel that knows no O_TMPFILE takes it for a folder to open: EISDIR).
-int OpenUnnamed(const std::string& folder) {
+// The temporary folder, walked once (posix/PathWalk.h): what scratch files are made in, through
+// the walk's descriptor of it. Raises NoTemporaryFile when the walk reaches no folder.
+posix::PathEnd WalkTemporaryFolder(const std::string& folder) {
+  posix::PathEnd end = posix::WalkPath(folder);
+  const std::string unreached = posix::Unreached(end);
+  if (!unreached.empty()) throw NoTemporaryFile(folder, unreached);
+  if (end.kind != posix::PathKind::kFolder) throw NoTemporaryFile(folder, std::strerror(ENOTDIR));
+  return end;
+}
+
+// A new file without a name in the folder `walked` reached, open for reading and writing; -1 where
+// the file system makes none (a kernel that knows no O_TMPFILE takes it for a folder to open:
+// EISDIR).
+int OpenUnnamed(const std::string& folder, const posix::PathEnd& walked) {
   int descriptor;
   do
-    descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    descriptor = openat(walked.file.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   while (descriptor < 0 && errno == EINTR);
   if (descriptor >= 0) return descriptor;
   if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return -1;
   throw NoTemporaryFile(folder, std::strerror(errno));
 }
 
-// Whether `folder` is append-only: it takes a new name but lets none go again.
-bool AppendOnly(const std::string& folder) {
-  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) return false;  // the file's own making says why
+// Whether the folder `walked` reached is append-only: it takes a new name but lets none go again.
+bool AppendOnly(const posix::PathEnd& walked) {
+  const posix::Descriptor listed(openat(walked.file.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  if (!listed) return false;  // the file's own making says why
   int flags = 0;
-  const bool appendOnly = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
-  close(descriptor);
-  return appendOnly;
+  return ioctl(listed.Get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
 }
 
-// A new file "FOLDER/STEM-XXXXXX", open for reading and writing, its name in `path`.
-int OpenNamed(const std::string& folder, const std::string& stem, std::string* path) {
-  if (AppendOnly(folder))
+// A new file "STEM-XXXXXX" in the folder `walked` reached, open for reading and writing, made
+// through the walk's descriptor of the folder; its name in `name`.
+int OpenNamed(const std::string& folder, const posix::PathEnd& walked, const std::string& stem, std::string* name) {
+  if (AppendOnly(walked))
     throw NoTemporaryFile(folder, "the folder is append-only, and a file made there could not go again");
-  std::string pattern = folder + "/" + stem + "-XXXXXX";
+  const std::string through = posix::DescriptorPath(walked.file.Get());
+  std::string pattern = (through.empty() ? posix::FolderPath(walked) : through) + "/" + stem + "-XXXXXX";
   const int descriptor = mkostemp(&pattern[0], O_CLOEXEC);
   if (descriptor < 0) throw NoTemporaryFile(folder, std::strerror(errno));
-  *path = pattern;
+  *name = pattern.substr(pattern.rfind('/') + 1);
   return descriptor;
 }
 
@@ -59,20 +71,25 @@ int OpenNamed(const std::string& folder, const std::string& stem, std::string* p
 
 ScratchFile::ScratchFile(const std::string& stem) {
   const std::string folder = TemporaryFolder();
-  fDescriptor = OpenUnnamed(folder);
+  const posix::PathEnd walked = WalkTemporaryFolder(folder);
+  fDescriptor = OpenUnnamed(folder, walked);
   if (fDescriptor >= 0) {
     fPath = "/proc/self/fd/" + std::to_string(fDescriptor);
     if (access(fPath.c_str(), W_OK) == 0) return;
     close(fDescriptor);  // no /proc to name it by
   }
-  fDescriptor = OpenNamed(folder, stem, &fPath);
-  fNamed = true;
-  fCleanup.reset(new SignalCleanup(fPath));
+  std::string name;
+  fDescriptor = OpenNamed(folder, walked, stem, &name);
+  fFolder.Reset(fcntl(walked.file.Get(), F_DUPFD_CLOEXEC, 0));
+  fName = name;
+  const std::string through = posix::DescriptorPath(fDescriptor);
+  fPath = through.empty() ? posix::Join(posix::FolderPath(walked), name) : through;
+  fCleanup.reset(new SignalCleanup(fFolder.Get(), fName));
 }
 
 ScratchFile::~ScratchFile() {
   close(fDescriptor);
-  if (fNamed) std::remove(fPath.c_str());
+  if (fFolder) unlinkat(fFolder.Get(), fName.c_str(), 0);
   fCleanup.reset();
 }
 
@@ -96,11 +113,12 @@ void ScratchFile::CheckFolder() {
 
 int ScratchFile::Nameless(const std::string& stem) {
   const std::string folder = TemporaryFolder();
-  const int unnamed = OpenUnnamed(folder);
+  const posix::PathEnd walked = WalkTemporaryFolder(folder);
+  const int unnamed = OpenUnnamed(folder, walked);
   if (unnamed >= 0) return unnamed;
-  std::string path;
-  const int named = OpenNamed(folder, stem, &path);
-  if (unlink(path.c_str()) != 0) {
+  std::string name;
+  const int named = OpenNamed(folder, walked, stem, &name);
+  if (unlinkat(walked.file.Get(), name.c_str(), 0) != 0) {
     const int error = errno;
     close(named);
     throw NoTemporaryFile(folder, std::strerror(error));

@@ -1,12 +1,14 @@
 // ScratchFile: a file that a host program writes only to read it back, because what fills it
 // writes to nothing but a path (a window or an editor drawn as PNG). It is made empty and private
-// in the temporary folder (TMPDIR when that is set and not empty, else /tmp) with no name at all
-// where the file system makes such files (O_TMPFILE): it is then written through the name of its
-// descriptor (/proc/self/fd/N) and goes with its last descriptor, whatever ends the program, and
-// leaves nothing in a folder that lets no file go again (an append-only one). Elsewhere it is a
-// named file that is removed when the ScratchFile goes, however the scope ends, or by a signal that
-// ends the program (SignalCleanup.h); such a file is not made in an append-only folder, where it
-// could not go again: that is refused.
+// in the temporary folder (TMPDIR when that is set and not empty, else /tmp), whose name is walked
+// once (posix/PathWalk.h: another user's link planted on the way is refused, "no temporary file in
+// 'FOLDER': the symbolic link ..."), and made through the walk's descriptor of it: with no name
+// at all where the file system makes such files (O_TMPFILE), so that it is written through the
+// name of its descriptor (/proc/self/fd/N) and goes with its last descriptor, whatever ends the
+// program, and leaves nothing in a folder that lets no file go again (an append-only one).
+// Elsewhere it is a named file that is removed when the ScratchFile goes, however the scope ends,
+// or by a signal that ends the program (SignalCleanup.h); such a file is not made in an
+// append-only folder, where it could not go again: that is refused.
 //
 // WriteDrawnPicture is the one use of it the programs share: a picture drawn into a scratch file,
 // then handed to its output whole. Nameless is the other kind of scratch file: one that a program
@@ -18,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "posix/PathWalk.h"
 
 namespace tarvo {
 namespace host {
@@ -57,7 +61,8 @@ class ScratchFile {
  private:
   int fDescriptor = -1;                      // the file, open for reading and writing
   std::string fPath;
-  bool fNamed = false;                       // fPath is the file's own name, removed at the end
+  posix::Descriptor fFolder;                 // a named file's folder, where its name is removed at
+  std::string fName;                         // the end; none for a file without a name
   std::unique_ptr<SignalCleanup> fCleanup;   // removes a named file should a signal end the program
 };
 

@@ -1,7 +1,6 @@
 #include "WalkedName.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,19 +21,7 @@ std::string DescriptorRefusal(int descriptor, int access) {
   return std::string();
 }
 
-std::string SystemReason(int error) {
-  if (error == ESTALE) return "another file has the name by now";
-  return std::strerror(error);
-}
-
-std::string WalkedName::Unreached() const {
-  if (fEnd.kind == posix::PathKind::kNothing) return SystemReason(ENOENT);
-  if (fEnd.kind != posix::PathKind::kRefused) return std::string();
-  if (fEnd.failure.error == posix::ReplaceError::kPlantedLink)
-    return "the symbolic link '" + fEnd.path +
-           "' is another user's, in a sticky folder that anyone may write to; it is not followed";
-  return SystemReason(fEnd.failure.number ? fEnd.failure.number : ENOENT);
-}
+std::string WalkedName::Unreached() const { return posix::Unreached(fEnd); }
 
 std::string WalkedName::DescriptorUnusable(int access) const {
   const int named = NamedDescriptor();
@@ -48,7 +35,7 @@ int WalkedName::CopyDescriptor(int access, std::string* reason) const {
   const int copy = fcntl(NamedDescriptor(), F_DUPFD_CLOEXEC, 0);
   struct stat now;
   if (copy >= 0 && fstat(copy, &now) == 0 && posix::SameFile(now, fEnd.status)) return copy;
-  *reason = copy < 0 ? SystemReason(errno)
+  *reason = copy < 0 ? posix::Reason(errno)
                      : "descriptor " + std::to_string(NamedDescriptor()) + " refers to another file by now";
   if (copy >= 0) close(copy);
   return -1;
@@ -59,7 +46,7 @@ int WalkedName::OpenForReading(std::string* reason) const {
   *reason = Unreached();
   if (!reason->empty()) return -1;
   const int opened = posix::OpenEnd(fEnd, O_RDONLY);
-  if (opened < 0) *reason = SystemReason(errno);
+  if (opened < 0) *reason = posix::Reason(errno);
   return opened;
 }
 

@@ -2,7 +2,13 @@
 // the host programs say of what the walk found. Everything a command asks of a name (whether it
 // names a descriptor, whether it is the same file as another name, whether it may be read or
 // saved) is answered from that one walk, and the file is then opened through the descriptors the
-// walk holds, never by its name again.
+// walk holds, never by its name again: read, saved, loaded as a bundle, or answered to a file
+// dialog (Load Preset reads the very file the walk found). Which files the programs open, each
+// under which rule, posix/PathWalk.h says in one list.
+//
+// A read refuses what a save refuses on the way: another user's link planted in a sticky folder
+// that anyone may write to, wherever the walk meets it (Unreached), for an input, a preset, a
+// script, a bundle or what a script names to open.
 //
 // A name of a descriptor (/dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, and a
 // name of the user's own whose links lead to one: a link to /dev/stdout, a shell's `>(...)`) is the
@@ -61,10 +67,6 @@ class WalkedName {
 // Why `descriptor` cannot be used the way `access` says (O_RDONLY: read from, O_WRONLY: written
 // through): "descriptor 7 is not open", "descriptor 0 is not open for writing"; empty when it can.
 std::string DescriptorRefusal(int descriptor, int access);
-
-// A system error number in the programs' words: the system's own sentence, but for ESTALE (a name
-// that holds another file by now than when it was walked).
-std::string SystemReason(int error);
 
 }  // namespace host
 }  // namespace tarvo

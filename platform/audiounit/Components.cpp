@@ -12,6 +12,7 @@
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/SerialHandles.h"
+#include "posix/BundleCode.h"
 
 struct ComponentRecord {
   ComponentDescription description;
@@ -217,9 +218,16 @@ bool FourCharCode(CFStringRef text, OSType* out) {
 }  // namespace
 
 Component RegisterComponentBundle(const std::string& bundlePath, std::string* error) {
-  std::string root = bundlePath;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, (const uint8_t*)root.c_str(), CFIndex(root.size()), true);
+  return RegisterComponentBundle(bundlePath, posix::WalkPath(bundlePath), error);
+}
+
+Component RegisterComponentBundle(const std::string& given, const posix::PathEnd& walked, std::string* error) {
+  posix::BundleCode code;
+  if (!code.Find(given, walked)) return Fail(error, code.Why()), nullptr;
+  const std::string& root = code.Given();
+  const std::string& folder = code.Folder();
+  CFURLRef url =
+      CFURLCreateFromFileSystemRepresentation(nullptr, (const uint8_t*)folder.c_str(), CFIndex(folder.size()), true);
   CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
   if (url) CFRelease(url);
   if (!bundle) return Fail(error, "no bundle at " + root), nullptr;
@@ -235,12 +243,12 @@ Component RegisterComponentBundle(const std::string& bundlePath, std::string* er
   if (!entryName) return Fail(error, root + ": no AudioComponentEntry in Contents/Info.ini"), nullptr;
   std::string name = root.substr(root.find_last_of('/') + 1);
   name = name.substr(0, name.rfind(".bundle"));
-  std::string code = root + "/Contents/Linux/lib" + name + ".so";
   // Loaded for the rest of the process, as the Component Manager keeps its components' code.
-  void* library = dlopen(code.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) return Fail(error, std::string("cannot load ") + code + ": " + dlerror()), nullptr;
+  void* library = code.Load();
+  if (!library) return Fail(error, code.Why()), nullptr;
   void* entry = dlsym(library, __CFStringToUTF8(entryName).c_str());
-  if (!entry) return Fail(error, code + ": no entry " + __CFStringToUTF8(entryName)), nullptr;
+  if (!entry)
+    return Fail(error, root + "/Contents/Linux/lib" + name + ".so: no entry " + __CFStringToUTF8(entryName)), nullptr;
   CFStringRef componentName = value("AudioComponentName");
   return RegisterComponent(&description, (ComponentRoutineProcPtr)entry,
                            componentName ? __CFStringToUTF8(componentName).c_str() : name.c_str());

@@ -1,14 +1,18 @@
 #include "corefoundation/CFBundle.h"
 
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "corefoundation/MainBundle.h"
+#include "posix/PathWalk.h"
 
 namespace {
+// The most bytes of Contents/Info.ini read: more is no bundle's identity, and none of it is read.
+const size_t kMostInfoBytes = 64 * 1024;
+
 std::mutex gLock;
 std::vector<CFBundleRef>& OpenBundles() {
   static auto* bundles = new std::vector<CFBundleRef>;
@@ -45,7 +49,10 @@ CFBundleRef OpenLocked(const std::string& rootIn) {
     bundle->resourcesPath = root + "/Resources";
   else
     bundle->resourcesPath = root;
-  std::ifstream ini(root + "/Contents/Info.ini");
+  // Read through the one walk, as every file a program opens; an identity is a few lines.
+  std::string text;
+  posix::ReadWhole(posix::WalkPath(root + "/Contents/Info.ini"), kMostInfoBytes, &text);
+  std::istringstream ini(text);
   std::string line;
   while (std::getline(ini, line)) {
     size_t eq = line.find('=');

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -75,6 +76,46 @@ int OpenEnd(const PathEnd& end, int flags) {
     return -1;
   }
   return OpenFound(end.folder.Get(), end.name, end.status, flags);
+}
+
+namespace {
+std::string MoreThan(size_t most) { return "it holds more than " + std::to_string(most) + " bytes"; }
+}  // namespace
+
+bool ReadAll(int descriptor, size_t most, std::string* bytes, std::string* why) {
+  bytes->clear();
+  // One byte past the bound tells a file longer than it.
+  std::vector<char> read(most + 1);
+  size_t held = 0;
+  std::string reason;
+  for (;;) {
+    const ssize_t got = ::read(descriptor, read.data() + held, read.size() - held);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) reason = Reason(errno);
+    if (got <= 0) break;
+    held += size_t(got);
+    if (held > most) {
+      reason = MoreThan(most);
+      break;
+    }
+  }
+  if (why) *why = reason;
+  if (!reason.empty()) return false;
+  bytes->assign(read.data(), held);
+  return true;
+}
+
+bool ReadWhole(const PathEnd& end, size_t most, std::string* bytes, std::string* why) {
+  bytes->clear();
+  std::string reason = Unreached(end);
+  if (reason.empty() && end.kind != PathKind::kFile)
+    reason = end.kind == PathKind::kFolder ? "it is a folder" : "it is no ordinary file";
+  if (reason.empty() && (end.status.st_size < 0 || size_t(end.status.st_size) > most)) reason = MoreThan(most);
+  const Descriptor file(reason.empty() ? OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY) : -1);
+  if (reason.empty() && !file) reason = Reason(errno);
+  if (reason.empty()) return ReadAll(file.Get(), most, bytes, why);
+  if (why) *why = reason;
+  return false;
 }
 
 namespace {
@@ -174,8 +215,10 @@ bool InProcess(const Walk& walk) {
          fstat(walk.folder.Get(), &folder) == 0 && folder.st_ino != kProcRoot;
 }
 
+// A descriptor's number as the system names its link: decimal digits without a leading zero (the
+// system has no "01" or "001" in a descriptor folder).
 bool IsNumber(const std::string& text) {
-  if (text.empty() || text.size() > 9) return false;
+  if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
   return true;
@@ -241,7 +284,9 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
   const bool last = walk.rest.empty();
   // For a missing folder: the path it is missing from, a folder's own path ending in a slash.
   const auto needing = [&] { return WithRest(walk, name) + (last ? "/" : ""); };
-  if (last && IsNumber(name) && IsOwnDescriptorFolder(walk)) {
+  // Written as a folder ("1/", "1/."), the name is the folder the descriptor holds, as the system
+  // takes it: no folder, for a descriptor of anything else.
+  if (last && !walk.mustBeFolder && IsNumber(name) && IsOwnDescriptorFolder(walk)) {
     end.descriptor = std::stoi(name);
     const int flags = fcntl(end.descriptor, F_GETFL);
     if (flags < 0 || (flags & O_PATH) == O_PATH || fstat(end.descriptor, &end.status) != 0) end.status = {};
@@ -273,16 +318,13 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
   return Step::kOn;
 }
 
-}  // namespace
-
-PathEnd WalkPath(const std::string& path) {
+// Walks the names of `path` from the folder `walk` holds, to their end.
+PathEnd WalkOn(Walk& walk, const std::string& path) {
   PathEnd end;
   if (path.empty()) {
     Stop(ReplaceError::kNoName, 0, path, end);
     return end;
   }
-  Walk walk;
-  walk.folder.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!walk.folder || !Take(path, walk)) {
     Stop(ReplaceError::kUnreachable, errno, path, end);
     return end;
@@ -301,6 +343,42 @@ PathEnd WalkPath(const std::string& path) {
   }
   End(walk, ".", PathKind::kFolder, end);
   return end;
+}
+
+}  // namespace
+
+PathEnd WalkPath(const std::string& path) {
+  Walk walk;
+  walk.folder.Reset(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return WalkOn(walk, path);
+}
+
+PathEnd WalkPath(const std::string& path, const PathEnd& from) {
+  if (from.kind != PathKind::kFolder) {
+    PathEnd end;
+    Stop(ReplaceError::kNoFolder, ENOTDIR, Join(from.path, path), end);
+    return end;
+  }
+  Walk walk;
+  walk.folder.Reset(fcntl(from.file.Get(), F_DUPFD_CLOEXEC, 0));
+  walk.folderPath = FolderPath(from);
+  return WalkOn(walk, path);
+}
+
+std::string FolderPath(const PathEnd& end) { return end.name == "." ? end.folderPath : Join(end.folderPath, end.name); }
+
+std::string Reason(int error) {
+  if (error == ESTALE) return "another file has the name by now";
+  return std::strerror(error);
+}
+
+std::string Unreached(const PathEnd& end) {
+  if (end.kind == PathKind::kNothing) return Reason(ENOENT);
+  if (end.kind != PathKind::kRefused) return std::string();
+  if (end.failure.error == ReplaceError::kPlantedLink)
+    return "the symbolic link '" + end.path +
+           "' is another user's, in a sticky folder that anyone may write to; it is not followed";
+  return Reason(end.failure.number ? end.failure.number : ENOENT);
 }
 
 bool MakeFolders(const std::string& path, mode_t mode) {

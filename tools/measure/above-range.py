@@ -43,10 +43,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import wave
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
+
+from tonefiles import pitch_every_hop, read_wav, write_wav
 
 RANGES = [
     ("Normal (D2 - E6)", 1318.0),
@@ -79,30 +80,6 @@ def tone(rate, hertz, partials, vibrato):
     x = sum(g * np.sin(k * phase) for k, g in enumerate(partials, 1)
             if k == 1 or k * hertz * 2 ** (vibrato / 1200) < 0.45 * rate)
     return 0.5 * x / np.max(np.abs(x))
-
-
-def write_wav(path, rate, x):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(np.round(x * 32767).astype("<i2").tobytes())
-
-
-def read_wav(path):
-    with wave.open(path, "rb") as r:
-        return np.frombuffer(r.readframes(r.getnframes()), dtype="<i2").astype(np.float64) / 32768
-
-
-def pitch_every_hop(x, hop):
-    """Cycles per sample in each hop, from its rising zero crossings; 0 where it holds fewer than two."""
-    rising = np.nonzero((x[:-1] < 0) & (x[1:] >= 0))[0]
-    at = rising + x[rising] / (x[rising] - x[rising + 1])
-    hops = []
-    for start in range(0, len(x) - hop + 1, hop):
-        inside = at[(at >= start) & (at < start + hop)]
-        hops.append((len(inside) - 1) / (inside[-1] - inside[0]) if len(inside) > 1 else 0.0)
-    return np.array(hops)
 
 
 def measure(bayrender, work, case):

@@ -81,8 +81,14 @@ class ZXMLDocument {
   // "<signature", with every CR and LF left out. Answers that position, or -1 when there is none.
   static int SignatureDigest(const char* text, int length, unsigned char digest[20]);
   // The PEM text of the key that verifies resources: the file named by CANTOREL_RESOURCE_KEY when
-  // that is set (empty when it cannot be read), else the key built into the program.
+  // that is set, else the key built into the program. The file is read through the one walk of its
+  // name (posix/PathWalk.h), each time a resource is checked; empty, so that nothing verifies, when
+  // it cannot be read so: the walk refuses it (another user's link planted in a sticky folder), it
+  // is no ordinary file (a FIFO, a device such as /dev/zero, a folder, a descriptor's name), or it
+  // holds more than kMostResourceKeyBytes.
   static std::string ResourcePublicKey();
+  // A key is a few lines of PEM text (an RSA-8192 public key's are under 1,500 bytes).
+  static const size_t kMostResourceKeyBytes = 16 * 1024;
 
   static const char kDeclaration[];
   static const int kDeclarationLength = 39;

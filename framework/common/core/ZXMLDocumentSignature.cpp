@@ -5,9 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 // OpenSSL 3 reaches keys and digests through its providers by default: decoders for the PEM text,
 // a fetched digest, a verification context. Starting that machinery (the default provider, its
@@ -26,6 +24,7 @@
 #include <openssl/sha.h>
 
 #include "ZXMLDocument.h"
+#include "posix/PathWalk.h"
 
 namespace tarvo {
 
@@ -178,12 +177,12 @@ RSA* PublicKey(const std::string& pem) {
 std::string ZXMLDocument::ResourcePublicKey() {
   const char* path = std::getenv("CANTOREL_RESOURCE_KEY");
   if (path && *path) {
-    // A key that was asked for but cannot be read verifies nothing.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string();
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // A key that was asked for but cannot be read verifies nothing: one the walk refuses, one that
+    // is no ordinary file (a FIFO would hold the check up, a device such as /dev/zero never end),
+    // one longer than any key.
+    std::string key;
+    if (!posix::ReadWhole(posix::WalkPath(path), kMostResourceKeyBytes, &key)) return std::string();
+    return key;
   }
   return ZDefaultResourceKey();
 }

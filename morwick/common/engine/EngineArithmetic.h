@@ -316,6 +316,59 @@ inline float QuarticVertex(const float* v, float guess) {
   return x >= -0.5 && x <= 0.5 ? float(x) : guess;
 }
 
+// A short period placed over its multiples: `period` (samples, placed on the lags either side of
+// its peak) is placed anew on the peak after two of it, then after four, eight, ..., each from the
+// placement before, while the multiple stays below `longest` lags, comparing `count` samples of x
+// with the same that lag later. Sampled a lag apart, the correlation of a tone whose harmonics
+// reach towards half the rate peaks within a lag or two, and the quartic through the lags about
+// its peak strays by a tenth of a sample or more, by how far the peak lies from a lag; after m
+// periods the peak has the same shape, and the stray is divided by m. Each step's placement lies
+// within a third of a lag of its peak, so the climb from it starts beside the peak. The answer is
+// the last placement, the period where no multiple fits or a multiple's peak is not found.
+// Reach: x[0] to x[count + longest + 1], with period at least 2 (the shortest lag compared is 2).
+inline float PlaceOverMultiples(const float* x, int32_t count, float period, int32_t longest) {
+  float v[5];
+  for (int32_t multiple = 2; float(multiple) * period + 1.5f <= float(longest); multiple *= 2) {
+    int32_t lag = int32_t(float(multiple) * period + 0.5f);
+    RepeatsNear(x, count, lag, v);
+    const int step = v[1] > v[2] && v[1] >= v[3] ? -1 : (v[3] > v[2] ? 1 : 0);
+    if (step != 0) RepeatsNear(x, count, lag += step, v);
+    if (!(v[2] >= v[1] && v[2] >= v[3])) break;
+    period = (float(lag) + QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset)) / float(multiple);
+  }
+  return period;
+}
+
+// The normalised correlation of `count` samples of x with those `lag` samples later, for a lag
+// between samples: the later run is read between the samples by a sinc of kSincTaps taps, tapered
+// by a Hann window, which follows partials up to nine tenths of half the rate to a few parts in a
+// thousand. On the whole lags either side of a period a tone correlates far below 1 where its
+// period lies between them (six equal harmonics of 7.5 samples: 0.63); at its period it
+// correlates as it repeats (0.99).
+// Reach: x[min(0, l - kSincTaps / 2 + 1)] to x[count + l + kSincTaps / 2 - 1], l the whole part
+// of lag: the first run, and the later one with the sinc's taps either side of each sample read.
+constexpr int kSincTaps = 16;
+inline float FractionalRepeat(const float* x, int32_t count, float lag) {
+  const int32_t whole = int32_t(std::floor(lag));
+  const double fraction = double(lag) - double(whole);
+  const int half = kSincTaps / 2;
+  float taps[kSincTaps];
+  for (int j = 0; j < kSincTaps; ++j) {
+    const double d = double(j - half + 1) - fraction;  // where tap j lies from the point read
+    const double sinc = std::fabs(d) < 1e-9 ? 1.0 : std::sin(M_PI * d) / (M_PI * d);
+    taps[j] = float(sinc * (0.5 + 0.5 * std::cos(M_PI * d / double(half))));
+  }
+  double xy = 0.0, xx = 0.0, yy = 0.0;
+  const float* later = x + whole - half + 1;
+  for (int32_t i = 0; i < count; ++i) {
+    const float y = DotProduct(taps, later + i, kSincTaps);
+    xy += double(x[i]) * double(y);
+    xx += double(x[i]) * double(x[i]);
+    yy += double(y) * double(y);
+  }
+  return xx + yy > 0.0 ? float(2.0 * xy / (xx + yy)) : 0.0f;
+}
+
 // The grain window is computed along this many independent rotations.
 constexpr int kWindowLanes = 8;
 // `count` grain window weights from the angle `first` on, `step` apart. With c = cos(angle), cos(3 angle) =

@@ -437,7 +437,40 @@ FramePeriod::Periodicity FramePeriod::PeakOf(Climb& climb) const {
       readAt = float(climb.from) + 0.5f * float(climb.count + lag) - 0.5f * float(windowLength);
     offset = QuarticVertex(v, offset);
   }
-  return Periodicity{sampleRate / (float(lag) + offset), climb.value, !climb.rising, readAt};
+  const Periodicity peak{sampleRate / (float(lag) + offset), climb.value, !climb.rising, readAt};
+  const bool shortVoice = float(lag) + offset < kShortPeriod && peak.pitch <= highestVoice;
+  return peak.peaked && shortVoice ? PlaceShortPeriod(peak) : peak;
+}
+
+// A period of a few samples lies anywhere between two lags, and the lags about it say little of
+// where: 941.18 Hz at 8 kHz (8.5 samples) correlated 0.936 after 8 samples and 9, short of a
+// clear repeat, and was read on the band, 94 cents sharp; six equal harmonics of 15.7 samples were
+// placed 5 cents flat, across the midpoint to the note below. Its multiples hold the same peak, and
+// the frame's sound holds several of them with what lies before the frame, so the period is placed
+// over those, on the newest samples, and the frame's correlation taken at the period itself.
+FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const {
+  float period = sampleRate / repeat.pitch;
+  const float* sound = frameSamples.data() + leadCapacity;
+  const int32_t count = std::max(kMultiplesRun, 2 * int32_t(period + 0.5f));
+  // A frame that starts on an exact zero of a sound that goes on from before it holds that sound
+  // before it too: a 16-bit tone is 0 now and then, and a 48-sample frame that started on such a
+  // sample was read from its own samples alone (six equal harmonics of 8.8 samples at 8 kHz came
+  // out up to 19 cents flat in a few blocks).
+  const int32_t first = placementFrom >= 0 && sound[-1] != 0.0f ? -placementLead : placementFrom;
+  const int32_t held = soundTo - first;  // the sound's samples, in the frame and before it
+  const int32_t longest = std::min(kMultiplesReach, held - count - 2);
+  if (float(longest) >= 2.0f * period + 1.5f) {
+    const int32_t from = soundTo - (count + longest + 2);
+    period = PlaceOverMultiples(sound + from, count, period, longest);
+    repeat.pitch = sampleRate / period;
+    repeat.readAt = float(from) + 0.5f * float(count + longest + 2) - 0.5f * float(windowLength);
+  }
+  // The sinc reads from kSincTaps / 2 - 1 samples before the later run to kSincTaps / 2 - 1 after it.
+  if (held >= count + kSincTaps - 1) {
+    const int32_t start = soundTo - (count + int32_t(period) + kSincTaps / 2);
+    repeat.correlation = std::max(repeat.correlation, FractionalRepeat(sound + start, count, period));
+  }
+  return repeat;
 }
 
 // Near the range's bottom the frame holds a period hardly more than once beside itself, too short

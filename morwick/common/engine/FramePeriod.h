@@ -150,6 +150,14 @@ class FramePeriod {
   static constexpr int32_t kSpanLimit = 160;
   // The lags a stage of the climb looks at either side of where it starts.
   static constexpr int32_t kStageSpan = 8;
+  // A voice's period shorter than this many samples (the upper ranges' at 8 to 22.05 kHz) is placed over
+  // its multiples up to kMultiplesReach lags, comparing kMultiplesRun samples or two periods, and
+  // its correlation is taken at the period itself, between samples (PlaceOverMultiples,
+  // FractionalRepeat): on the lags either side of it, the peak of a tone whose harmonics reach
+  // towards half the rate is placed several cents off, and the tone correlates far below 1 there.
+  static constexpr float kShortPeriod = 24.0f;
+  static constexpr int32_t kMultiplesReach = 128;
+  static constexpr int32_t kMultiplesRun = 64;
 
  private:
   // The normalised correlation of `count` samples of the frame from sample `from` with the same
@@ -218,6 +226,10 @@ class FramePeriod {
   // parabola's offset, over `count` samples from `from`) anew over a longer run, where that run
   // held fewer than one and a half of it; false, and nothing changed, where it does not.
   bool PlaceOverALongerRun(int32_t& lag, float* v, float& offset, int32_t& from, int32_t& count) const;
+  // A short period (`repeat`, placed on the lags about its peak) placed over its multiples and its
+  // correlation taken at it, over the newest of the frame's sound and what lies before it; read
+  // at that run's middle. `repeat` where the sound holds too little for either.
+  Periodicity PlaceShortPeriod(Periodicity repeat) const;
 
   // --- the frame ---
   // The analysed frame after leadCapacity samples, not windowed, and before it the input's

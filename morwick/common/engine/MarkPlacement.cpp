@@ -69,7 +69,16 @@ double MarkPlacement::VoiceInterval(const AnalysedInput& input, double mark, flo
     RepeatsNear(x, count, lag, v);
   }
   if (!(v[2] >= kIntervalRepeats)) return 0.0;
-  return double(lag) + double(QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset));
+  const double interval = double(lag) + double(QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset));
+  // A period of a few samples is placed over its multiples: on the lags about it, each step of
+  // the marks strayed from the voice's cycle by as much as the placement did, and the output with
+  // it (six equal harmonics of 15.7 samples came out 5 cents sharp of their note).
+  const int32_t multiples = std::max(FramePeriod::kMultiplesRun, 2 * lag0);
+  if (interval < double(FramePeriod::kShortPeriod) && multiples + FramePeriod::kMultiplesReach + 2 <= Capacity()) {
+    const float* y = Samples(input, int64_t(mark) - multiples / 2, multiples + FramePeriod::kMultiplesReach + 2);
+    return double(PlaceOverMultiples(y, multiples, float(interval), FramePeriod::kMultiplesReach));
+  }
+  return interval;
 }
 
 // The products of the sample-to-sample changes of the cycle around `mark` and of the one an

@@ -4,9 +4,10 @@
 //   Name.bundle/Contents/Linux/          the loadable code
 //   Name.bundle/Contents/Resources/      resources, found by file name
 //
-// A bundle made with CFBundleCreate is registered under its identifier, so that
-// CFBundleGetBundleWithIdentifier finds it, as it finds a loaded bundle on the Mac. Tests put a
-// bundle of theirs in place of the program's own (corefoundation/MainBundle.h).
+// Info.ini is read through the one walk (posix/PathWalk.h), at most 64 KiB of it; a bundle whose
+// Info.ini cannot be read so has no identity. A bundle made with CFBundleCreate is registered under
+// its identifier, so that CFBundleGetBundleWithIdentifier finds it, as it finds a loaded bundle on
+// the Mac. Tests put a bundle of theirs in place of the program's own (corefoundation/MainBundle.h).
 #pragma once
 
 #include <map>

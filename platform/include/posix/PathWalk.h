@@ -4,6 +4,33 @@
 // (what it is, whether it is a descriptor, whether it is the same file as another, where it is
 // saved) from that walk.
 //
+// The files the programs and the plug-in open, each by a name walked once here and then only
+// through what the walk holds:
+//   - the names a command is given, and those its script names: inputs and outputs of every host
+//     program (IN, OUT, --preset, --load-chunk, --save-chunk, --pitch, pictures, --events, a
+//     snapshot), and the signer's key, IN and OUT (the host programs' WalkedName.h, NamedFiles.h),
+//     and the checker's resources (ReadWhole);
+//   - the file a script's dialog answers: Load Preset reads the very file the script's check
+//     walked, Save Preset saves in the folder it walked (EventScriptPlayer.h), as every save
+//     begins from a walk (FileReplacement.h);
+//   - the bundles a host program loads (--bundle, --unit, --view, the build's own): the folder is
+//     walked, its library walked from it and loaded through the descriptor that walk opened
+//     (BundleCode.h), its Info.ini read through a walk (corefoundation/CFBundle.h);
+//   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
+//     no longer than a key), the plug-in's log (CANTOREL_LOG_FILE, OpenToAppend), the preferences
+//     (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
+// Reached by other names, by the rule of what they are:
+//   - what lies beneath a bundle folder the walk accepted, which the bundle's code reads of its own
+//     (its resources, pictures and fonts): beneath the path the walk found, which holds no
+//     symbolic link of a name (FolderPath); the bundle is code the user chose to run;
+//   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
+//     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
+//     save's new file, a dialog's answer, a scratch file;
+//   - the system's own files, by their fixed names: /proc/self/..., the system's fonts, the
+//     libraries the system's loader finds by their names;
+//   - the build's own tools (the key generator, the artwork), which read and write their build
+//     folder alone.
+//
 // The system is never left to follow a symbolic link: each name is opened on its own beneath the
 // folder reached so far (openat, O_PATH | O_NOFOLLOW), and a link met is read and its text walked in
 // its place, however it was reached: a name of the path, a link at its end, a link inside the
@@ -19,11 +46,12 @@
 // text only describes that ("pipe:[N]", "/x.wav (deleted)", "/memfd:x (deleted)", a path that may
 // name another file by now) and is never walked. Met as the last name, such a link ends the walk:
 // as this process's descriptor N where it is a number in this process's (or this thread's)
-// descriptor folder, open or not, and as another link of /proc's anywhere else. Met with names
-// after it, it is taken as the system takes it, for the folder the process holds (the current
-// folder of /proc/self/cwd/x.wav), opened through the link itself; a link there that is no folder
-// leaves no folder to go on in. The links in /proc itself (self, thread-self) are ordinary and
-// followed as text.
+// descriptor folder, open or not, and as another link of /proc's anywhere else; a number spelled
+// as the system spells it, so that "/dev/fd/01" and "/dev/fd/001" name nothing there. Met with
+// names after it, or written as a folder ("/dev/fd/1/", "/proc/self/fd/1/."), it is taken as the
+// system takes it, for the folder the process holds (the current folder of /proc/self/cwd/x.wav),
+// opened through the link itself; a link there that is no folder leaves no folder to go on in.
+// The links in /proc itself (self, thread-self) are ordinary and followed as text.
 //
 // Thread rule: any thread; a PathEnd is used by one thread at a time (several may read one).
 #pragma once
@@ -107,6 +135,24 @@ std::string Join(const std::string& folder, const std::string& name);
 // for an empty path, kNoFolder for a missing folder or a name on the way that is not one,
 // kUnreachable, kLinkUnreadable) ends it as kRefused. A missing last name is no failure: kNothing.
 PathEnd WalkPath(const std::string& path);
+// Walks `path` the same way from the folder the walk `from` ended at (kFolder), through its
+// descriptor: what lies beneath a folder walked once (a bundle's library) is reached from that very
+// folder, never through its name again. A relative path's names are taken beneath it, an absolute
+// one's from the top; the paths of the end are joined to FolderPath(from). kRefused (kNoFolder)
+// when `from` is no folder.
+PathEnd WalkPath(const std::string& path, const PathEnd& from);
+// The folder a walk ended at (kFolder) as a path: its folder path and name joined.
+std::string FolderPath(const PathEnd& end);
+
+// Why a walk reached nothing to open, in the programs' words: the system's sentence for a name
+// that is missing or cannot be reached ("No such file or directory"), and for another user's
+// planted link "the symbolic link 'L' is another user's, in a sticky folder that anyone may write
+// to; it is not followed"; empty when it reached a file, a folder, a descriptor or one of /proc's
+// links. Every program and the plug-in refuse a name in these words.
+std::string Unreached(const PathEnd& end);
+// A system error number in those words: the system's own sentence, but for ESTALE ("another file
+// has the name by now": a name that holds another file than when it was walked).
+std::string Reason(int error);
 
 // Opens what a walk ended at (kFile, kStream, kFolder, kOther) with `flags`, through the folder
 // that holds it and never through a link: the very file the walk found, or -1 with errno set, ESTALE
@@ -115,6 +161,16 @@ PathEnd WalkPath(const std::string& path);
 int OpenEnd(const PathEnd& end, int flags);
 // The same for the name `name` in `folder` that held the file of status `found`.
 int OpenFound(int folder, const std::string& name, const struct stat& found, int flags);
+// Reads the ordinary file a walk ended at (kFile) whole, through OpenEnd, when it holds at most
+// `most` bytes: for a file a program reads in one piece (a key, a bundle's identity, a resource).
+// False when it cannot, with `why` (when given) saying so in the programs' words: the walk's
+// (Unreached), "it is a folder", "it is no ordinary file" (a FIFO, a device such as /dev/zero, a
+// descriptor's name: each could keep a reader waiting or never end), "it holds more than N bytes"
+// (by the walk or as it is read), or the system's reason.
+bool ReadWhole(const PathEnd& end, size_t most, std::string* bytes, std::string* why = nullptr);
+// Reads what `descriptor` holds from where it stands to its end, when that is at most `most` bytes;
+// false with `why` (when given) saying why not, as ReadWhole does.
+bool ReadAll(int descriptor, size_t most, std::string* bytes, std::string* why = nullptr);
 
 // A path to what `descriptor` stands for that the system resolves through the descriptor itself,
 // walking no name: its link /proc/self/fd/N; empty where the system shows no such links.

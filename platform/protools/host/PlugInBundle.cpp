@@ -1,10 +1,10 @@
 #include "protools/host/PlugInBundle.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFRunLoop.h"
+#include "posix/BundleCode.h"
 #include "protools/host/HostError.h"
 #include "protools/host/PlugInInstance.h"
 
@@ -12,16 +12,6 @@ namespace tarvo {
 namespace protools {
 
 namespace {
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string InfoValue(CFBundleRef bundle, const char* key) {
   CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
   CFTypeRef value = CFBundleGetValueForInfoDictionaryKey(bundle, name);
@@ -32,20 +22,20 @@ std::string InfoValue(CFBundleRef bundle, const char* key) {
 std::string Text(const char* text) { return text ? text : ""; }
 }  // namespace
 
-std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& pathIn) {
-  std::string path = pathIn;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (!IsDirectory(path)) throw HostError("no bundle at " + path);
-  std::string name = path.substr(path.rfind('/') + 1);
-  if (name.size() > 7 && name.compare(name.size() - 7, 7, ".bundle") == 0) name.resize(name.size() - 7);
-  std::string library = path + "/Contents/Linux/lib" + name + ".so";
-  if (!IsFile(library)) throw HostError("bundle " + path + " has no library Contents/Linux/lib" + name + ".so");
+std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& path) { return Load(path, posix::WalkPath(path)); }
+
+std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& given, const posix::PathEnd& walked) {
+  posix::BundleCode code;
+  if (!code.Find(given, walked)) throw HostError(code.Why());
+  const std::string& path = code.Given();
 
   std::shared_ptr<PlugInBundle> bundle(new PlugInBundle);
   bundle->fPath = path;
-  // Registered with the platform before the code runs, as the Mac registers a bundle it loads.
-  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(path.c_str()),
-                                                         CFIndex(path.size()), true);
+  // Registered with the platform before the code runs, as the Mac registers a bundle it loads: the
+  // folder the walk found, for the code to find its own files beneath it.
+  const std::string& folder = code.Folder();
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(folder.c_str()),
+                                                         CFIndex(folder.size()), true);
   CFBundleRef platformBundle = CFBundleCreate(nullptr, url);
   CFRelease(url);
   bundle->fBundleRef = platformBundle;
@@ -54,8 +44,8 @@ std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& pathIn) {
     bundle->fVersion = InfoValue(platformBundle, "CFBundleVersion");
   }
 
-  bundle->fLibrary = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!bundle->fLibrary) throw HostError("cannot load " + library + ": " + Text(dlerror()));
+  bundle->fLibrary = code.Load();
+  if (!bundle->fLibrary) throw HostError(code.Why());
   auto entry = reinterpret_cast<DAEPlugInEntryProc>(dlsym(bundle->fLibrary, kDAEPlugInEntryName));
   auto close = reinterpret_cast<DAEPlugInCloseProc>(dlsym(bundle->fLibrary, kDAEPlugInCloseName));
   if (!entry || !close)

@@ -32,6 +32,7 @@
 #include "SignalDispositions.h"
 #include "ToneFile.h"
 #include "carbon/FileFaults.h"
+#include "corefoundation/CFRunLoop.h"
 
 using tarvo::host::RunCantorelHost;
 using tarvo::test::kBundle;
@@ -408,6 +409,106 @@ TEST_F(CantorelHostEditorTest, APresetIsSavedInAFolderTooDeepToNameItsNewFileByP
   EXPECT_EQ(status, 0) << err.str();
   EXPECT_NE(TempFolder::Read(deep + "/p.xml").find("<element name=\"currentScaleIndex\""), std::string::npos);
   EXPECT_EQ(TempFolder::Entries(deep), std::set<std::string>{"p.xml"});
+}
+
+// Makes a folder whose path inside `folder` is `length` bytes long, one folder at a time from
+// inside the one above (a path that long is no path to the system), and enters it; answers the
+// names of the folders made, outermost first.
+std::vector<std::string> EnterDeepFolder(const TempFolder& folder, size_t length) {
+  std::vector<std::string> names;
+  if (chdir(folder.Path().c_str()) != 0) return names;
+  for (size_t made = folder.Path().size(); made < length;) {
+    const size_t room = length - made - 1;
+    names.push_back(std::string(room > 240 ? 200 : room, room > 240 ? 'd' : 'e'));
+    made += 1 + names.back().size();
+    if (mkdir(names.back().c_str(), 0755) != 0 || chdir(names.back().c_str()) != 0) break;
+  }
+  return names;
+}
+
+// Empties the folder EnterDeepFolder entered, removes the folders it made from the deepest up, and
+// enters `back`.
+void LeaveDeepFolder(const std::vector<std::string>& names, const char* back) {
+  for (const std::string& name : TempFolder::Entries(".")) unlink(name.c_str());
+  for (auto name = names.rbegin(); name != names.rend() && chdir("..") == 0; ++name) rmdir(name->c_str());
+  EXPECT_EQ(chdir(back), 0);
+}
+
+// A preset whose path is as long as a path the system takes, or longer (its folder alone 4,090
+// and 4,300 bytes), used to pass the script's check before line 1 and fail at the line that saved,
+// with status 3: the save dialog's answer became a path again ("The file has no place to be saved
+// in.", "No file was chosen to save the preset in."). Now the dialog answers through the folder
+// the check walked (a descriptor of it): the preset is saved, and loaded back the same way.
+TEST_F(CantorelHostEditorTest, APresetWhosePathIsLongerThanTheSystemTakesIsSavedAndLoaded) {
+  const std::string save = Write("save.txt", std::string("choose ") + kKeyMenu + " D\ndialog save p.xml\nclick " +
+                                                 kSavePreset + "\n");
+  const std::string load = Write("load.txt", std::string("dialog open p.xml\nclick ") + kLoadPreset + "\n");
+  char current[PATH_MAX];
+  ASSERT_NE(getcwd(current, sizeof current), nullptr);
+  for (const size_t length : {size_t(PATH_MAX) - 6, size_t(4300)}) {
+    SCOPED_TRACE(std::to_string(length) + "-byte folder");
+    const std::vector<std::string> made = EnterDeepFolder(folder, length);
+    size_t deep = folder.Path().size();
+    for (const std::string& name : made) deep += 1 + name.size();
+    ASSERT_EQ(deep, length);
+    const int saved = Run({folder / "editor.png", "--events", save});
+    const int loaded = Run({folder / "loaded.png", "--events", load, "--save-chunk", folder / "loaded.chunk"});
+    const std::string preset = TempFolder::Read("p.xml");
+    const std::set<std::string> entries = TempFolder::Entries(".");
+    LeaveDeepFolder(made, current);
+    EXPECT_EQ(saved, 0) << err.str();
+    EXPECT_EQ(loaded, 0) << err.str();
+    EXPECT_NE(StateIn(preset, "key").find("int32value=\"5\""), std::string::npos) << "saved in key D";
+    EXPECT_NE(StateIn(TempFolder::Read(folder / "loaded.chunk"), "key").find("int32value=\"5\""), std::string::npos)
+        << "loaded in key D";
+    EXPECT_EQ(entries, std::set<std::string>{"p.xml"});
+  }
+}
+
+// A preset chosen with `dialog open` used to be checked before line 1 and opened again by its name
+// when Load Preset came: another file put at the name meanwhile was read instead (a link to the
+// user's private preset: status 0 and its settings loaded), and a FIFO put there held the editor
+// until it was killed. Now Load Preset reads the very file the check walked, whatever has the name
+// by then. The file is put in place by a timer of the host's main run loop, which first runs once
+// the instance is made, after the check.
+TEST_F(CantorelHostEditorTest, LoadPresetReadsTheFileTheScriptsCheckWalkedWhateverHasItsNameLater) {
+  const auto withTime = [](std::string text, const std::string& time) {
+    const std::string was = "floatvalue=\"50\" min=\"0\" max=\"400\"";
+    for (size_t at = text.find(was); at != std::string::npos; at = text.find(was, at))
+      text.replace(at, 14, "floatvalue=\"" + time + "\"");
+    return text;
+  };
+  const std::string chunk = TempFolder::Read(TEST_DATA_DIR "/settings-chunk.xml");
+  const std::string mine = Write("private.xml", withTime(chunk, "333"));
+  const std::string shared = folder / "shared.xml";
+  const std::string script = Write("load.txt", "dialog open " + shared + "\nclick " + kLoadPreset + "\n");
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;  // makes what is put at the name
+  } rows[] = {
+      {"a link to the user's private preset", [&](const std::string& path) { symlink(mine.c_str(), path.c_str()); }},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    unlink(shared.c_str());
+    Write("shared.xml", withTime(chunk, "250"));
+    const std::string swapped = folder / "swapped";
+    row.make(swapped);
+    std::function<void()> swap = [&] { rename(swapped.c_str(), shared.c_str()); };
+    CFRunLoopTimerContext context{0, &swap, nullptr, nullptr, nullptr};
+    CFRunLoopTimerRef timer = CFRunLoopTimerCreate(
+        kCFAllocatorDefault, CFAbsoluteTimeGetCurrent(), 0, 0, 0,
+        [](CFRunLoopTimerRef, void* info) { (*static_cast<std::function<void()>*>(info))(); }, &context);
+    CFRunLoopAddTimer(CFRunLoopGetCurrent(), timer, kCFRunLoopDefaultMode);
+    EXPECT_EQ(Run({folder / "editor.png", "--events", script, "--save-chunk", folder / "settings.chunk"}), 0)
+        << err.str();
+    CFRunLoopTimerInvalidate(timer);
+    CFRelease(timer);
+    EXPECT_FALSE(TempFolder::Exists(swapped)) << "put in place";
+    EXPECT_NE(StateIn(TempFolder::Read(folder / "settings.chunk"), "pitchCorrectionTime").find("floatvalue=\"250\""),
+              std::string::npos);
+  }
 }
 
 // A scale name typed in Latin-1 in the naming dialog used to be dropped for "Major (copy)", with

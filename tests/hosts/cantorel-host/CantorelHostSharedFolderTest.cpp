@@ -2,7 +2,9 @@
 // a link in the sticky temporary folder that the user's own scratch link leads into: the whole
 // program, as root and as another user (through setpriv), as a user starts it from a shell.
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
+#include "FifoReader.h"
 #include "FileAttributes.h"
 #include "HostBundles.h"
 #include "TempFolder.h"
@@ -49,6 +52,16 @@ void ForEachCast(const std::function<void(const Cast&)>& body) {
 std::vector<std::string> AsSaver(uid_t saver) {
   if (saver == 0) return {};
   return {kSetpriv, "--reuid=" + std::to_string(saver), "--regid=" + std::to_string(saver), "--clear-groups", "--"};
+}
+
+// Runs `arguments` (a program, as AsSaver starts it) with its error stream in the file `errors`,
+// and answers its end as waitpid gives it; -1 when that file cannot be made.
+int StatusWithErrorsIn(const std::vector<std::string>& arguments, const std::string& errors) {
+  const int descriptor = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0) return -1;
+  ChildProcess child(arguments, -1, -1, descriptor);
+  close(descriptor);
+  return child.Wait().status;
 }
 
 // "~/scratch -> TMP/scratch", the user's scratch space in the sticky temporary folder, and
@@ -114,11 +127,7 @@ TEST(CantorelHostSharedFolderTest, EveryFileTheProgramMakesRefusesALinkPlantedBe
       arguments.push_back(kHost);
       for (const std::string& argument : row.arguments) arguments.push_back(place(argument));
       const std::string errorsPath = scene.root / "stderr";
-      const int errors = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      ASSERT_GE(errors, 0);
-      ChildProcess child(arguments, -1, -1, errors);
-      close(errors);
-      const int status = child.Wait().status;
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
       EXPECT_EQ(TempFolder::Read(errorsPath),
                 "cantorel-host: cannot write '" + place(row.named) + "': the symbolic link '" +
@@ -197,6 +206,140 @@ TEST(CantorelHostSharedFolderTest, APlantedLinkToADescriptorsNameIsRefusedAndThe
                                                 "' is another user's, in a sticky folder that anyone may write to; "
                                                 "it is not followed\n");
       for (int n : {1, 3}) EXPECT_EQ(TempFolder::Read(held[n]), "the user's own\n") << "descriptor " << n;
+    }
+  });
+}
+
+
+// Another user's bundles, "B/Cantorel.bundle" and "B/CantorelAU.bundle" (a library that says when
+// its code runs), and their links in the sticky temporary folder: "TMP/Cantorel.bundle" and
+// "TMP/CantorelAU.bundle" to them, "TMP/c" to the folder that holds them.
+void PlantBundles(const Scene& scene, uid_t planter) {
+  const std::string b = scene.root / "b";
+  for (const char* name : {"Cantorel", "CantorelAU"}) {
+    const std::string linux = b + "/" + name + ".bundle/Contents/Linux";
+    ASSERT_TRUE(std::filesystem::create_directories(linux));
+    scene.root.Write(std::string("b/") + name + ".bundle/Contents/Linux/lib" + name + ".so",
+                     TempFolder::Read(NOENTRY_LIBRARY));
+  }
+  scene.root.Write("b/CantorelAU.bundle/Contents/Info.ini",
+                   "AudioComponentType=aufx\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
+                   "AudioComponentEntry=NoEntryPresent\nAudioComponentName=Planted\n");
+  for (const auto& planted : {std::make_pair("Cantorel.bundle", b + "/Cantorel.bundle"),
+                              std::make_pair("CantorelAU.bundle", b + "/CantorelAU.bundle"), std::make_pair("c", b)}) {
+    const std::string link = scene.root / (std::string("tmp/") + planted.first);
+    ASSERT_EQ(symlink(planted.second.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), planter, planter), 0);
+  }
+}
+
+// A bundle named through another user's link in the sticky temporary folder, at the end of its
+// name or in the middle, used to be loaded, and that user's code ran as the user who named it, root
+// included, before the program failed (the link was walked, but nothing asked whether the walk
+// refused it; the library was then loaded by its path). Now the walk's refusal ends the command
+// with status 1 and the walk's words, before any of the bundle's code runs.
+TEST(CantorelHostSharedFolderTest, ABundleBehindAnotherUsersPlantedLinkIsRefusedBeforeAnyOfItsCodeRuns) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const std::string auHost = CANTOREL_AUHOST_PROGRAM;
+  struct Row {
+    std::vector<std::string> arguments;  // TMP stands for the sticky temporary folder, WORK for "work"
+    std::string link;                    // the link refused, in TMP
+  };
+  const Row rows[] = {
+      {{kHost, "--bundle", "TMP/Cantorel.bundle", "types"}, "Cantorel.bundle"},
+      {{kHost, "--bundle", "TMP/c/Cantorel.bundle", "types"}, "c"},
+      {{kHost, "--bundle", "TMP/c/Cantorel.bundle", "render", "IN", "WORK/out.wav"}, "c"},
+      {{auHost, "parameters", "--unit", "TMP/CantorelAU.bundle"}, "CantorelAU.bundle"},
+      {{auHost, "editor", "WORK/out.png", "--unit", "TMP/CantorelAU.bundle"}, "CantorelAU.bundle"},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const Row& row : rows) {
+      Scene scene(cast.saver, cast.planter);
+      PlantBundles(scene, cast.planter);
+      const std::string loaded = scene.root / "work/loaded";
+      setenv("TESTPLUGIN_LOADED", loaded.c_str(), 1);
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      std::string named;  // the bundle as the command names it
+      for (std::string argument : row.arguments) {
+        if (argument == "IN") argument = scene.root / "pub/in.wav";
+        if (argument.compare(0, 3, "TMP") == 0) named = argument.replace(0, 3, scene.root / "tmp");
+        if (argument.compare(0, 4, "WORK") == 0) argument.replace(0, 4, scene.root / "work");
+        arguments.push_back(argument);
+      }
+      SCOPED_TRACE(row.arguments.front() + " " + named + ", " + cast.what);
+      const std::string errorsPath = scene.root / "work/stderr";
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      unsetenv("TESTPLUGIN_LOADED");
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      const std::string program = row.arguments.front().substr(row.arguments.front().rfind('/') + 1);
+      EXPECT_EQ(TempFolder::Read(errorsPath), program + ": cannot load the bundle " + named + ": the symbolic link '" +
+                                                  (scene.root / "tmp/" + row.link) +
+                                                  "' is another user's, in a sticky folder that anyone may write "
+                                                  "to; it is not followed\n");
+      EXPECT_FALSE(TempFolder::Exists(loaded)) << "the planted bundle's code ran";
+    }
+  });
+}
+
+
+// The plug-in's log file (CANTOREL_LOG_FILE) used to be opened by its name for every line, the
+// system following every link: through another user's link in the sticky temporary folder to the
+// user's private file, the file grew by the log's lines, with status 0; and a FIFO there, or the
+// user's own FIFO with no reader, stopped the program until it was killed. Now the name is walked
+// once and the file opened through the walk when the instance is made: a planted link or FIFO is
+// refused with one line on the error stream, the program going on with status 0; the user's own
+// FIFO is written through to its reader, and one without a reader holds nothing up.
+TEST(CantorelHostSharedFolderTest, ThePlugInsLogFileIsOpenedThroughTheWalkAndNeverWaits) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const std::string lines = "plugin: plugin log started\nplugin: plugin log ended\n";
+  struct Row {
+    const char* what;
+    const char* log;    // in the scene's root
+    std::string says;   // after "the log file 'LOG' takes no lines: "; empty: nothing said
+    std::string reads;  // what a reader of a FIFO at LOG gets
+  };
+  const std::string planted = "' is another user's, in a sticky folder that anyone may write to; it is not followed";
+  const Row rows[] = {
+      {"a planted link to the user's private file", "tmp/root.log", "the symbolic link 'ROOT/tmp/root.log" + planted, ""},
+      {"a planted FIFO", "tmp/log.fifo",
+       "the FIFO is another user's, in a sticky folder that others may write to; it is not written", ""},
+      {"the user's own FIFO, read", "home/log.fifo", "", lines},
+      {"the user's own FIFO, not read", "home/unread.fifo", "", ""},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const Row& row : rows) {
+      // The user's own FIFOs are the same for anyone: once, as root.
+      if (cast.saver != 0 && std::string(row.log).compare(0, 4, "home") == 0) continue;
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      ASSERT_EQ(symlink(scene.victim.c_str(), (scene.root / "tmp/root.log").c_str()), 0);
+      ASSERT_EQ(lchown((scene.root / "tmp/root.log").c_str(), cast.planter, cast.planter), 0);
+      for (const auto& fifo : {std::make_pair("tmp/log.fifo", cast.planter), std::make_pair("home/log.fifo", cast.saver),
+                               std::make_pair("home/unread.fifo", cast.saver)}) {
+        ASSERT_EQ(mkfifo((scene.root / fifo.first).c_str(), 0666), 0);
+        ASSERT_EQ(chown((scene.root / fifo.first).c_str(), fifo.second, fifo.second), 0);
+      }
+      const std::string log = scene.root / row.log;
+      std::unique_ptr<FifoReader> reader(row.reads.empty() && row.log != std::string("tmp/log.fifo")
+                                             ? nullptr
+                                             : new FifoReader(log));
+      setenv("CANTOREL_LOGS", "plugin*", 1);
+      setenv("CANTOREL_LOG_FILE", log.c_str(), 1);
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const char* word : {kHost.c_str(), "controls"}) arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      unsetenv("CANTOREL_LOGS");
+      unsetenv("CANTOREL_LOG_FILE");
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      std::string says = row.says;
+      if (says.find("ROOT") != std::string::npos) says.replace(says.find("ROOT"), 4, scene.root.Path());
+      EXPECT_EQ(TempFolder::Read(errorsPath),
+                says.empty() ? std::string() : "Cantorel: the log file '" + log + "' takes no lines: " + says + "\n");
+      if (reader) {
+        EXPECT_EQ(reader->Finish(), row.reads);
+      }
+      EXPECT_EQ(TempFolder::Read(scene.victim), "private bytes");
     }
   });
 }

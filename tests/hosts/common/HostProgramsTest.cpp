@@ -22,6 +22,7 @@
 
 #include "AudioFile.h"
 #include "ChildProcess.h"
+#include "FileAttributes.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
 #include "ToneFile.h"
@@ -210,6 +211,52 @@ TEST(HostProgramsTest, AnOutputOverWhatTheCommandReadsIsRefusedAndChangesNothing
     EXPECT_EQ(said.rfind(program + ": ", 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     EXPECT_TRUE(Everything(folder.Path()) == before) << "every file as it was";
+  }
+}
+
+// tarvo-signxml used to read its key and IN by their names after walking them, and to make OUT's
+// folder by its path: root signed another user's planted link to root's secret into OUT with status
+// 0, made a folder where another user's planted link led and left it there when OUT was then
+// refused, and left OUT's new folder behind when the key could not be read. Now each file is read
+// through the walk of its name, OUT's folder is made through the walk of its path, a planted link
+// is refused in the walk's words, and a command that fails leaves nothing behind.
+TEST(HostProgramsTest, TheSignerReadsThroughTheWalkAndAFailureLeavesNothingBehind) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  TempFolder folder;
+  const std::string tmp = folder / "tmp", home = folder / "home";
+  ASSERT_EQ(mkdir(tmp.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((home + "/private").c_str(), 0700), 0);
+  folder.Write("home/secret.txt", "the user's secret\n");
+  const std::string resource = folder.Write("home/panel.xml", "<panel />\n");
+  for (const auto& planted : {std::make_pair("in.xml", home + "/secret.txt"), std::make_pair("d", home + "/private")}) {
+    const std::string link = tmp + "/" + planted.first;
+    ASSERT_EQ(symlink(planted.second.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), kOtherUser, kOtherGroup), 0);
+  }
+  const std::string refused = "' is another user's, in a sticky folder that anyone may write to; it is not followed";
+  const struct {
+    std::vector<std::string> command;
+    std::string says;
+  } rows[] = {
+      {{SIGNXML_PROGRAM, TARVO_TEST_PRIVATE_KEY, tmp + "/in.xml", home + "/out.xml"},
+       tmp + "/in.xml: cannot read " + tmp + "/in.xml: the symbolic link '" + tmp + "/in.xml" + refused},
+      {{SIGNXML_PROGRAM, TARVO_TEST_PRIVATE_KEY, resource, tmp + "/d/new/out.xml"},
+       resource + ": cannot write '" + tmp + "/d/new/out.xml': the symbolic link '" + tmp + "/d" + refused},
+      {{SIGNXML_PROGRAM, home + "/missing.pem", resource, home + "/made/out.xml"},
+       resource + ": cannot read " + home + "/missing.pem: No such file or directory"},
+  };
+  const std::map<std::string, std::string> before = Everything(folder.Path());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command[2] + " " + row.command[3]);
+    const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const ChildProcess::End end = ChildProcess(row.command, -1, -1, err).Wait();
+    close(err);
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 1) << end.status;
+    EXPECT_EQ(TempFolder::Read(folder / "stderr"), "tarvo-signxml: " + row.says + "\n");
+    unlink((folder / "stderr").c_str());
+    EXPECT_TRUE(Everything(folder.Path()) == before) << "everything as it was";
   }
 }
 

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -199,6 +200,7 @@ TEST_F(OutputFileTest, TheNameDashIsTheStandardOutputWrittenAsTheBytesCome) {
 
 // What cannot be written is refused when the output is opened, before any work for it is done.
 TEST_F(OutputFileTest, WhatCannotBeWrittenIsRefusedWhenOpened) {
+  const std::string fds = "/proc/" + std::to_string(getpid()) + "/fd", missing = std::strerror(ENOENT);
   ASSERT_EQ(mkdir((folder / "folder").c_str(), 0755), 0);
   folder.Write("file", "x");
   ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);
@@ -213,6 +215,11 @@ TEST_F(OutputFileTest, WhatCannotBeWrittenIsRefusedWhenOpened) {
                                     folder / "file" + "'"},
       {folder / "loop", "cannot write '" + folder / "loop" + "': the file's symbolic links lead round in a loop"},
       {"", "cannot write '': no file is named"},
+      // Names the system has no descriptor by, which used to write the standard output: no
+      // descriptor "001" (nor a file made in a descriptor folder), no folder that descriptor 1 holds.
+      {"/dev/fd/001", "cannot write '/dev/fd/001': the folder '" + fds + "' takes no new file (" + missing + ")"},
+      {"/dev/fd/01", "cannot write '/dev/fd/01': the folder '" + fds + "' takes no new file (" + missing + ")"},
+      {"/proc/self/fd/1/.", "cannot write '/proc/self/fd/1/.': there is no folder '" + fds + "/1'"},
   };
   const std::set<std::string> before = Entries(folder.Path());
   for (const auto& c : cases) {

@@ -146,4 +146,38 @@ TEST(ScratchFileTest, AnAppendOnlyTemporaryFolderIsLeftWithNothing) {
   SetLockFlags(scratch, false, false);
 }
 
+// TMPDIR through another user's link planted in a sticky folder used to be followed by the system:
+// the pictures drawn and the piped inputs copied went into the folder of that user's choosing. Now
+// the temporary folder is walked once, and scratch files are made through the walk's descriptor of
+// it: such a link is refused in the walk's words, and nothing is made where it leads.
+TEST(ScratchFileTest, ATemporaryFolderBehindAnotherUsersPlantedLinkIsRefused) {
+  if (!tarvo::test::MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs root";
+  TempFolder folder;  // TMPDIR as it was, again when it goes
+  const std::string shared = folder / "tmp", theirs = folder / "theirs";
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(mkdir(theirs.c_str(), 0777), 0);
+  ASSERT_EQ(symlink(theirs.c_str(), (shared + "/scratch").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "/scratch").c_str(), tarvo::test::kOtherUser, tarvo::test::kOtherGroup), 0);
+  setenv("TMPDIR", (shared + "/scratch").c_str(), 1);
+  const std::string refused = "no temporary file in '" + shared + "/scratch': the symbolic link '" + shared +
+                              "/scratch' is another user's, in a sticky folder that anyone may write to; it is not "
+                              "followed";
+  const std::pair<const char*, std::function<void()>> makers[] = {
+      {"a picture's", [] { ScratchFile picture("tarvo-picture"); }},
+      {"a piped input's", [] { close(ScratchFile::Nameless("cantorel-input")); }},
+      {"the room check's", [] { ScratchFile::CheckFolder(); }},
+  };
+  for (const auto& maker : makers) {
+    SCOPED_TRACE(maker.first);
+    try {
+      maker.second();
+      ADD_FAILURE() << "made";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), refused);
+    }
+  }
+  EXPECT_EQ(TempFolder::Entries(theirs), std::set<std::string>{});
+}
+
 }  // namespace

@@ -37,7 +37,10 @@ std::string Ended(const std::string& name) {
 // takes was no file to the check, /proc/self/cwd/x was a descriptor to the save. Now one walk says
 // how every name ends: this process's descriptor N (open or not, however it is reached), another
 // of /proc's links, a file, a stream, a folder, nothing yet, or refused; /proc's links with names
-// after them are the folders the process holds.
+// after them are the folders the process holds. Names the system has no descriptor by
+// ("/dev/fd/001", "/dev/fd/01") and a descriptor written as a folder ("/proc/self/fd/1/.") used to
+// be descriptor 1 too, and a render went to the standard output; now they end as the system takes
+// them: at nothing, and at the folder the descriptor holds, or none.
 TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
   TempFolder folder;
   const std::string pid = std::to_string(getpid());
@@ -51,6 +54,9 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
   ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);
   const std::string file = folder.Write("file.wav", "RIFF");
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  const int heldFolder = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(heldFolder, 0);
+  const std::string held = std::to_string(heldFolder);
   std::string longer = folder.Path() + "/";  // longer than a path the system takes
   for (int i = 0; i < 2100; ++i) longer += "./";
   const struct {
@@ -65,7 +71,7 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
       {"/proc/thread-self/fd/5", "descriptor 5"},
       {"/proc/" + pid + "/fd/5", "descriptor 5"},
       {"/proc/" + pid + "/task/" + tid + "/fd/5", "descriptor 5"},
-      {"//dev/./fd/../fd//3/", "descriptor 3"},
+      {"//dev/./fd/../fd//3", "descriptor 3"},
       {folder / "to-stdout", "descriptor 1"},
       {folder / "to-link", "descriptor 1"},
       {folder / "relative", "descriptor 7"},
@@ -87,6 +93,14 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
       {"/proc/self/cwd/", "folder"},
       {"/dev/fd/x", "nothing"},
       {"/dev/fd/1/x.wav", "refused"},  // the standard output is no folder
+      {"/dev/fd/001", "nothing"},
+      {"/dev/fd/01", "nothing"},
+      {"/proc/self/fd/0" + held, "nothing"},
+      {"/proc/self/fd/1/.", "refused"},
+      {"/dev/fd/1/", "refused"},
+      {"/dev/fd/" + held + "/", "folder"},
+      {"/proc/self/fd/" + held + "/.", "folder"},
+      {"/dev/fd/" + held + "/file.wav", "file"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(Ended(row.name), row.ended) << (row.name.size() > 100 ? row.name.substr(0, 100) : row.name);
@@ -107,6 +121,7 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
   ASSERT_EQ(chdir("fd"), 0);
   EXPECT_EQ(Ended("6"), "descriptor 6");
   ASSERT_EQ(chdir(current), 0);
+  close(heldFolder);
 }
 
 // What a descriptor of this process holds is told by the walk that found it, through the

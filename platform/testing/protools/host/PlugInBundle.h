@@ -1,8 +1,9 @@
 // A plug-in bundle loaded as a DAW loads one: the host registers the bundle directory with the
 // platform (so that the plug-in finds its resources by identifier), opens Contents/Linux/
-// lib<Name>.so with dlopen, enters through DAEPlugInEntry and reads the group and its effect
-// types. Instances of the types are made here (PlugInInstance); each holds the bundle, which is
-// closed (DAEPlugInClose) and unloaded when the last of them and the last user's pointer are gone.
+// lib<Name>.so with dlopen through the walk of the bundle's name (posix/BundleCode.h), enters
+// through DAEPlugInEntry and reads the group and its effect types. Instances of the types are made
+// here (PlugInInstance); each holds the bundle, which is closed (DAEPlugInClose) and unloaded when
+// the last of them and the last user's pointer are gone.
 //
 // Threads: the host's main thread, except where a method says otherwise.
 #pragma once
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "protools/DAEPlugInInterface.h"
+#include "posix/PathWalk.h"
 #include "protools/host/PlugInTypes.h"
 
 namespace tarvo {
@@ -27,10 +29,14 @@ struct InstanceSetup {
 
 class PlugInBundle : public std::enable_shared_from_this<PlugInBundle> {
  public:
-  // Loads the bundle at `path` (a "Name.bundle" directory). Throws HostError, naming the bundle,
-  // when the directory or its library is missing, the library does not load or lacks the entry or
-  // close function, or the entry refuses (the error's Code is then the plug-in's status).
+  // Loads the bundle at `path` (a "Name.bundle" directory), its name walked once and its library
+  // loaded through that walk (posix/BundleCode.h). Throws HostError, naming the bundle, when the
+  // walk refuses it (another user's link planted in a sticky folder: before any of its code
+  // runs), the directory or its library is missing, the library does not load or lacks the entry
+  // or close function, or the entry refuses (the error's Code is then the plug-in's status).
   static std::shared_ptr<PlugInBundle> Load(const std::string& path);
+  // The same for a name `given` whose walk (posix/PathWalk.h) ended at `walked`: not walked again.
+  static std::shared_ptr<PlugInBundle> Load(const std::string& given, const posix::PathEnd& walked);
   // Closes the library's use and unloads it.
   ~PlugInBundle();
   PlugInBundle(const PlugInBundle&) = delete;

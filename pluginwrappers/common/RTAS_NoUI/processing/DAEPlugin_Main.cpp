@@ -1,7 +1,6 @@
 #include "DAEPlugin_Main.h"
 
 #include <boost/shared_ptr.hpp>
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "DAE_PluginWindow.h"
 #include "MorwickDAEViewDocument.h"
 #include "MorwickProductHooks.h"
+#include "PluginLogFile.h"
 #include "PluginLogs.h"
 #include "ZAudioDocument.h"
 #include "ZAudioManager.h"
@@ -53,23 +53,12 @@ struct MessageRegistryLifetime {
 const int32_t kLogCacheLimit = 256;
 bool gLogFileAppenderAdded = false;  // main thread
 
-// Appends "<log>: <text>" to the file CANTOREL_LOG_FILE names when the line is written, so that a
-// host may move the file between instances; nothing when it names none or cannot be opened.
-void AppendToLogFile(const std::string& name, const std::string& text) {
-  const char* path = std::getenv("CANTOREL_LOG_FILE");
-  if (!path || !*path) return;
-  if (FILE* file = std::fopen(path, "a")) {
-    std::string line = name + ": " + text;
-    if (line.empty() || line.back() != '\n') line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
-  }
-}
-
 // After InitLogs has switched every log off: the logs CANTOREL_LOGS names are switched on again
 // and given the file appender (once per load; the two logs exist by now, later ones take it from
-// the registry's rule). Caching ends, so a line is written when it is written, and lines cached
-// while the logs were all on (before the first InitLogs) are dropped with the logs that are off.
+// the registry's rule), whose file CANTOREL_LOG_FILE names (PluginLogFile.h: opened here, on the
+// thread that makes instances, never on the audio path). Caching ends, so a line is written when
+// it is written, and lines cached while the logs were all on (before the first InitLogs) are
+// dropped with the logs that are off.
 void ApplyLogSettings() {
   log_registry& registry = log_registry::instance();
   if (const char* patterns = std::getenv("CANTOREL_LOGS")) {
@@ -80,10 +69,11 @@ void ApplyLogSettings() {
       if (comma > start) registry.add_enable_rule(list.substr(start, comma - start));
       start = comma + 1;
     }
+    PluginLogFile::Use(std::getenv("CANTOREL_LOG_FILE"));
     if (!gLogFileAppenderAdded) {
-      PluginLog().impl()->add_appender(AppendToLogFile, 0);
-      PluginErrorLog().impl()->add_appender(AppendToLogFile, 0);
-      registry.add_appender_rule("*", AppendToLogFile, 0);
+      PluginLog().impl()->add_appender(PluginLogFile::Append, 0);
+      PluginErrorLog().impl()->add_appender(PluginLogFile::Append, 0);
+      registry.add_appender_rule("*", PluginLogFile::Append, 0);
       gLogFileAppenderAdded = true;
     }
   }

@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
@@ -8,6 +10,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include "FileAttributes.h"
 #include "ResourceSigner.h"
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -167,6 +170,50 @@ std::string Encoded(EVP_PKEY* key, int selection, const char* structure) {
 
 std::string BuildKeyFile(const char* name) {
   return tarvo::ReadWholeFile(std::string(TARVO_BINARY_DIR) + "/keys/" + name);
+}
+
+// A key named by the setting used to be read whole, by its name, with no bound and whatever it
+// was: a link to /dev/zero grew the text to 2.1 GB, a FIFO held the check up until the program was
+// killed, another user's link planted in a sticky folder was followed. Now it is read through the
+// walk of its name: an ordinary file of at most kMostResourceKeyBytes; anything else verifies
+// nothing, at once.
+TEST_F(ResourceKeySetting, OnlyAnOrdinaryFileTheWalkAcceptsNoLongerThanAKeyIsRead) {
+  const std::string signedText = tarvo::test::SignWithBuildKey(kResource);
+  const std::string key = BuildKeyFile("resource_public.pem");
+  tarvo::test::TempFolder folder;
+  const std::string own = folder.Write("key.pem", key);
+  ASSERT_EQ(symlink(own.c_str(), (folder / "own-link.pem").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (folder / "zero.pem").c_str()), 0);
+  ASSERT_EQ(mkfifo((folder / "fifo.pem").c_str(), 0600), 0);
+  // A key and blank lines after it: a key all the same, but longer than any.
+  folder.Write("long.pem", key + std::string(ZXMLDocument::kMostResourceKeyBytes, '\n'));
+  // Another user's link to the very key, in a sticky folder anyone may write to (where the test may
+  // act as another user).
+  const std::string shared = folder / "tmp";
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(symlink(own.c_str(), (shared + "/key.pem").c_str()), 0);
+  const bool planted = tarvo::test::MayActAsAnotherUser() &&
+                       lchown((shared + "/key.pem").c_str(), tarvo::test::kOtherUser, tarvo::test::kOtherGroup) == 0;
+  const struct {
+    std::string name;
+    bool verifies;
+  } rows[] = {
+      {own, true},
+      {folder / "own-link.pem", true},
+      {folder / "long.pem", false},
+      {shared + "/key.pem", !planted},
+      {folder.Path(), false},
+      {"/dev/stdin", false},
+      {folder / "fifo.pem", false},
+      {folder / "zero.pem", false},
+      {"/dev/zero", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    setenv("CANTOREL_RESOURCE_KEY", row.name.c_str(), 1);
+    EXPECT_EQ(Verifies(signedText), row.verifies);
+  }
 }
 
 // The build's public key in the SubjectPublicKeyInfo form, read from its private key.

@@ -217,3 +217,66 @@ TEST(EngineArithmetic, TheWindowRunWritesCountWeightsOfItsCurve) {
   EXPECT_NEAR(ends.data[0], 1.0f, 1e-7);
   EXPECT_NEAR(ends.data[1], 0.0f, 1e-7);
 }
+
+namespace {
+
+// A tone of `period` samples with `partials` equal harmonics below 0.45 of the rate.
+std::vector<float> Harmonics(size_t n, double period, int partials) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i) {
+    double sum = 0.0;
+    for (int k = 1; k <= partials && (k == 1 || double(k) / period < 0.45); ++k)
+      sum += std::sin(2.0 * M_PI * double(k) * (double(i) + 0.3) / period);
+    v[i] = float(sum);
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(EngineArithmetic, AShortPeriodPlacedOverItsMultiplesReadsCountPlusLongestPlusTwoSamples) {
+  // Equal harmonics below 0.45 of the rate, of periods between whole lags, placed 0.08 samples
+  // off (the quartic on the lags about the first peak strays by up to a tenth of a sample): over
+  // the multiples up to 128 lags the placement lies within a thousandth of the period.
+  for (const double period : {5.3, 6.7, 7.5, 8.8, 11.6, 15.7}) {
+    SCOPED_TRACE(period);
+    const int32_t count = 64, longest = 128;
+    const ExactRun x(Harmonics(size_t(count + longest + 2), period, 6));
+    EXPECT_NEAR(tarvo::PlaceOverMultiples(x.data.get(), count, float(period) + 0.08f, longest), period, 0.001 * period);
+  }
+  // Where no multiple fits below the longest lag, the period stays as it was placed.
+  const ExactRun short_run(Harmonics(size_t(64 + 12 + 2), 7.3, 6));
+  EXPECT_EQ(tarvo::PlaceOverMultiples(short_run.data.get(), 64, 7.3f, 12), 7.3f);
+}
+
+TEST(EngineArithmetic, AFractionalRepeatReadsTheLaterRunWithinTheSincsTaps) {
+  const int half = tarvo::kSincTaps / 2;
+  for (const int32_t count : kCounts) {
+    for (const float lag : {5.5f, 7.0f, 9.25f, 16.75f}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << ", lag " << lag);
+      const int32_t whole = int32_t(std::floor(lag));
+      const int32_t before = std::max(0, half - 1 - whole);  // samples the taps reach before x[0]
+      const ExactRun run(Ramble(size_t(before + count + whole + half), 0.4f));
+      const float* x = run.data.get() + before;
+      // The same in double precision, tap by tap.
+      double xy = 0.0, xx = 0.0, yy = 0.0;
+      for (int32_t i = 0; i < count; ++i) {
+        double y = 0.0;
+        for (int j = 0; j < tarvo::kSincTaps; ++j) {
+          const double d = double(j - half + 1) - (double(lag) - double(whole));
+          const double sinc = std::fabs(d) < 1e-9 ? 1.0 : std::sin(M_PI * d) / (M_PI * d);
+          y += sinc * (0.5 + 0.5 * std::cos(M_PI * d / half)) * double(x[i + whole - half + 1 + j]);
+        }
+        xy += double(x[i]) * y;
+        xx += double(x[i]) * double(x[i]);
+        yy += y * y;
+      }
+      EXPECT_NEAR(tarvo::FractionalRepeat(x, count, lag), xx + yy > 0.0 ? 2.0 * xy / (xx + yy) : 0.0, 1e-5);
+    }
+  }
+  // Six equal harmonics of 7.5 samples repeat after their period, half a sample from either lag,
+  // where the lags themselves correlate far less.
+  const ExactRun tone(Harmonics(size_t(64 + 7 + half), 7.5, 6));
+  EXPECT_GT(tarvo::FractionalRepeat(tone.data.get(), 64, 7.5f), 0.99f);
+  EXPECT_LT(tarvo::NormalisedRepeat(tone.data.get(), tone.data.get() + 7, 64), 0.8f);
+}

@@ -1,7 +1,7 @@
 // Tones at the edges of what the engine reads, corrected chromatically at once: a range's top notes,
-// tones above the highest pitch it reads (a whistle near D7), and a bottom note that starts from
-// silence. Each must come out no louder than it went in, and on its nearest note or as it was
-// sung, never moved away from its note.
+// tones above the highest pitch it reads (a whistle near D7), a bottom note that starts from
+// silence, and the shortest periods, a few samples long at 8 to 22.05 kHz. Each must come out no
+// louder than it went in, and on its nearest note or as it was sung, never moved away from its note.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -12,6 +12,7 @@
 #include "PitchTracker.h"
 #include "PsolaClass.h"
 #include "RangeSupport.h"
+#include "SungVoice.h"
 #include "TestSignals.h"
 
 namespace {
@@ -263,5 +264,145 @@ TEST(PsolaClassEdges, TonesAboveARangeComeOutAsSungOrOnTheirNoteByOneDecision) {
     }
     EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
     EXPECT_TRUE(asSung == 0 || onTheNote == 0) << asSung << " hops as sung, " << onTheNote << " on the note";
+  }
+}
+
+namespace {
+
+// `x` without its partials above `cutoffHz`: a linear-phase low-pass (a Blackman-windowed sinc of
+// 129 taps, each output sample centred on its input), so that a harmonic tone's fundamental alone
+// crosses zero, rising once a cycle.
+std::vector<float> Below(const std::vector<float>& x, float rate, double cutoffHz) {
+  const int taps = 129, centre = taps / 2;
+  const double fc = cutoffHz / double(rate);
+  std::vector<double> h(taps);
+  double sum = 0.0;
+  for (int i = 0; i < taps; ++i) {
+    const double t = i - centre;
+    h[size_t(i)] = (t == 0.0 ? 2.0 * fc : std::sin(2.0 * M_PI * fc * t) / (M_PI * t)) *
+                   (0.42 - 0.5 * std::cos(2.0 * M_PI * i / (taps - 1)) + 0.08 * std::cos(4.0 * M_PI * i / (taps - 1)));
+    sum += h[size_t(i)];
+  }
+  std::vector<float> y(x.size());
+  for (size_t n = 0; n < x.size(); ++n) {
+    double v = 0.0;
+    for (int i = 0; i < taps; ++i) {
+      const long k = long(n) + i - centre;
+      if (k >= 0 && k < long(x.size())) v += h[size_t(i)] * double(x[size_t(k)]);
+    }
+    y[n] = float(v / sum);
+  }
+  return y;
+}
+
+struct ShortRow {
+  const char* what;
+  int range;  // index into kRanges
+  float rate;
+  double period;  // samples
+  std::vector<double> partials;
+  size_t onset;  // samples of silence before the tone
+};
+
+}  // namespace
+
+// At 8 to 22.05 kHz the upper ranges read periods of five to sixteen samples, anywhere between two
+// whole lags, and the frame's own period was found on the lags either side of it. A period of a
+// whole number of samples and a half repeats after neither: a sine of 8.5 samples correlated 0.936
+// there, short of a clear repeat, and was read on the band of a 48-sample frame, 94 cents sharp,
+// into the note above; six harmonics of 15.5 samples, read on the band too, passed as sung for
+// their whole length, or not, by where they started within a block. Six equal harmonics, whose
+// correlation peaks within a lag, were placed up to 27 cents off, into the neighbouring note, and
+// the marks stepped by such intervals drifted off their cycles, 5 cents and more. A frame that
+// starts on an exact zero of a 16-bit tone is read with the sound before it too: read from its own
+// 48 samples alone, six equal harmonics of 8.8 samples came out up to 19 cents flat in a few
+// blocks. Every 20 ms of each tone, read on its fundamental, now lies within 5 cents of its
+// nearest note.
+TEST(PsolaClassEdges, TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryBlock) {
+  const std::vector<double> sine{1.0}, equal(6, 1.0);
+  const std::vector<double> sixth{1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6};
+  const ShortRow rows[] = {
+      {"941.18 Hz, 8.5 samples", 4, 8000.0f, 8.5, sine, 0},
+      {"842.11 Hz, 9.5 samples", 4, 8000.0f, 9.5, sine, 0},
+      {"516.13 Hz, 15.5 samples", 4, 8000.0f, 15.5, sixth, 0},
+      {"516.13 Hz, 15.5 samples", 4, 8000.0f, 15.5, sixth, 4},
+      {"516.13 Hz, 15.5 samples", 2, 8000.0f, 15.5, sixth, 20},
+      {"1066.67 Hz, 7.5 samples", 0, 8000.0f, 7.5, equal, 0},
+      {"1454.55 Hz, 5.5 samples", 4, 8000.0f, 5.5, sixth, 0},
+      {"1194.03 Hz, 6.7 samples", 2, 8000.0f, 6.7, equal, 0},
+      {"1509.43 Hz, 5.3 samples", 4, 8000.0f, 5.3, equal, 0},
+      {"909.09 Hz, 8.8 samples", 0, 8000.0f, 8.8, equal, 0},
+      {"909.09 Hz, 8.8 samples", 4, 8000.0f, 8.8, equal, 0},
+      {"1297.06 Hz, 8.5 samples", 4, 11025.0f, 8.5, sixth, 0},
+      {"1032.26 Hz, 15.5 samples", 4, 16000.0f, 15.5, sixth, 0},
+      {"1391.30 Hz, 11.5 samples", 2, 16000.0f, 11.5, equal, 0},
+      {"1379.31 Hz, 11.6 samples", 0, 16000.0f, 11.6, equal, 0},
+      {"1422.58 Hz, 15.5 samples", 4, 22050.0f, 15.5, equal, 0},
+      {"517.61 Hz, 21.3 samples", 1, 11025.0f, 21.3, equal, 0},
+  };
+  for (const ShortRow& row : rows) {
+    const RangeRow& range = kRanges[row.range];
+    const double hertz = double(row.rate) / row.period;
+    SCOPED_TRACE(testing::Message() << row.what << " (" << row.partials.size() << " partials, after " << row.onset
+                                    << " samples) under " << range.name << " at " << row.rate << " Hz");
+    ToneSpec spec;
+    spec.frequencyHz = hertz;
+    spec.sampleRate = row.rate;
+    spec.frames = size_t(0.6 * row.rate);
+    spec.maxFrequencyHz = row.rate;  // the partials up to 0.45 of the rate
+    spec.partialGains = row.partials;
+    std::vector<float> tone = HarmonicTone(spec);
+    for (float& x : tone) x = std::round(x * 32767.0f) / 32767.0f;  // as a 16-bit file holds it
+    std::vector<float> input(row.onset, 0.0f);
+    input.insert(input.end(), tone.begin(), tone.end());
+    std::vector<float> out = CorrectedAt(row.rate, range, input);
+    ASSERT_EQ(out.size(), input.size());
+    out.erase(out.begin(), out.begin() + long(row.onset));
+
+    const std::vector<float> in = Below(tone, row.rate, 1.5 * hertz), sung = Below(out, row.rate, 1.5 * hertz);
+    const size_t hop = size_t(0.02f * row.rate);
+    std::vector<std::pair<size_t, double>> off;  // hops off the note, and their cents from it
+    for (size_t start = size_t(0.06f * row.rate); start + hop + size_t(0.04f * row.rate) <= tone.size(); start += hop) {
+      const double heard = CyclesPerSample(in, start, start + hop), got = CyclesPerSample(sung, start, start + hop);
+      const double fromA = CentsBetween(heard, 440.0 / double(row.rate));
+      const double cents = CentsBetween(got, 440.0 / double(row.rate)) - 100.0 * std::round(fromA / 100.0);
+      if (!(std::fabs(cents) <= 5.0)) off.emplace_back(start, cents);
+    }
+    EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
+  }
+}
+
+// The singer's /e/ and /i/ on D#6 and E6 (periods of 6.4 and 6.1 samples at 8 kHz), sung 30 cents
+// sharp and flat under "Normal" and "Female", corrected chromatically at once. Their harmonics
+// reach towards half the rate, and the marks stepped by intervals placed on the lags about each
+// period, a few hundredths of a sample short: they came out 8 to 31 cents flat of their notes. The
+// median of eight 30 ms windows of the held vowel, read on its fundamental, now lies within 5 cents
+// of the note.
+TEST(PsolaClassEdges, TheSingersTopVowelsAtEightKilohertzAreCorrectedOntoTheirNotes) {
+  const float rate = 8000.0f;
+  for (const int range : {0, 2}) {
+    for (const int note : {87, 88}) {
+      for (const double detune : {30.0, -30.0}) {
+        for (const tarvo::tools::Vowel* vowel : {&tarvo::tools::kVowelE, &tarvo::tools::kVowelI}) {
+          SCOPED_TRACE(testing::Message() << "/" << vowel->name << "/ on MIDI " << note << " " << detune
+                                          << " cents under " << kRanges[range].name);
+          tarvo::tools::SungLine line;
+          line.leadIn = 0.05;
+          line.tail = 0.05;
+          line.notes = {{"note", note, detune, 0.6, 0.0, vowel, 5.5, 0.0}};
+          const std::vector<float> voice = tarvo::tools::Sing(line, int(rate));
+          const std::vector<float> out = Below(CorrectedAt(rate, kRanges[range], voice), rate, 1.5 * MidiHz(note));
+          ASSERT_EQ(out.size(), voice.size());
+          const size_t window = size_t(0.03f * rate);
+          std::vector<double> cents;
+          for (int k = 0; k < 8; ++k) {
+            const size_t middle = size_t((0.2 + 0.05 * k) * rate);
+            cents.push_back(CentsBetween(CyclesPerSample(out, middle - window / 2, middle + window / 2) * rate,
+                                         MidiHz(note)));
+          }
+          EXPECT_NEAR(Median(cents), 0.0, 5.0) << testing::PrintToString(cents);
+        }
+      }
+    }
   }
 }

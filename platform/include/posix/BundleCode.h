@@ -1,0 +1,63 @@
+// BundleCode: the code of a bundle folder "<Name>.bundle", Contents/Linux/lib<Name>.so, found and
+// loaded as every other file the programs open. Not a Mac interface: the system service beneath
+// the host side's loaders (the plug-in host's PlugInBundle, the Component Manager's
+// RegisterComponentBundle).
+//
+// The bundle's name is walked once (posix/PathWalk.h) and must end at a folder; the library is
+// walked from that folder's descriptor, never through the bundle's name again, and loaded through
+// the descriptor that walk opened, never by its path. So another user's link planted in a sticky
+// folder that anyone may write to, at the end of the bundle's name, in the middle of it
+// ("S/c/Cantorel.bundle" with "S/c -> /proc/self/cwd") or inside the bundle, is refused, in the
+// walk's words, before any code of the bundle runs; and what the walk found is what is loaded,
+// whatever has the name by then.
+//
+// The system's loader takes the library by the name the system gives the descriptor
+// (/proc/self/fd/N), and knows a loaded library by the name it took it by: that number, used
+// again for another library, would answer the first. So the descriptor of each library file loaded
+// stays open for the rest of the process, one for each file (a second load of the same file uses
+// it again). The libraries the code itself names (the platform's, the system's) are the loader's
+// to find, as for any program.
+//
+// What the bundle's code reads of its own (its Info.ini, resources, pictures and fonts) lies
+// beneath the folder the walk found; Folder() names it with no symbolic link in it, for the
+// platform's bundle registry (CFBundleCreate).
+//
+// Thread rule: one thread at a time per object; loads in any number of threads.
+#pragma once
+
+#include <string>
+
+#include "posix/PathWalk.h"
+
+namespace posix {
+
+class BundleCode {
+ public:
+  // Takes where the walk of the bundle's name `given` ended, and walks its library from there.
+  // False with Why() set: "no bundle at GIVEN" when nothing or no folder has the name, "cannot
+  // load the bundle GIVEN: REASON" when the walk refused it (Unreached: another user's planted
+  // link, a loop, ...), "bundle GIVEN has no library Contents/Linux/lib<Name>.so", or "cannot load
+  // GIVEN/Contents/Linux/lib<Name>.so: REASON" when the library's walk refused it. GIVEN loses its
+  // trailing slashes; <Name> is its last name without ".bundle".
+  bool Find(const std::string& given, const PathEnd& end);
+  // The bundle folder as a path with no symbolic link of a name in it (PathWalk.h).
+  const std::string& Folder() const { return fFolderPath; }
+  // The bundle's name as given, without trailing slashes, for messages.
+  const std::string& Given() const { return fGiven; }
+  // Loads the library Find found (RTLD_NOW | RTLD_LOCAL) through its descriptor: the dlopen
+  // handle, or null with Why() set ("cannot load GIVEN/Contents/Linux/lib<Name>.so: REASON", the
+  // loader's reason).
+  void* Load();
+  const std::string& Why() const { return fWhy; }
+
+ private:
+  bool Fail(const std::string& why);
+
+  std::string fGiven;
+  std::string fFolderPath;
+  std::string fLibraryName;  // "GIVEN/Contents/Linux/lib<Name>.so", for messages
+  PathEnd fLibrary;
+  std::string fWhy;
+};
+
+}  // namespace posix

@@ -1,0 +1,81 @@
+#include "posix/BundleCode.h"
+
+#include <cerrno>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+#include <utility>
+
+namespace posix {
+
+namespace {
+
+// The descriptor of each library file loaded, by its device and inode, open for the rest of the
+// process (BundleCode.h).
+std::mutex gHeldLock;
+std::map<std::pair<dev_t, ino_t>, int>& Held() {
+  static auto* held = new std::map<std::pair<dev_t, ino_t>, int>;
+  return *held;
+}
+
+// The descriptor `opened` of the file of status `status` held for the process; one held for that
+// file already takes its place.
+int Hold(int opened, const struct stat& status) {
+  std::lock_guard<std::mutex> guard(gHeldLock);
+  const auto found = Held().emplace(std::make_pair(status.st_dev, status.st_ino), opened);
+  if (!found.second) close(opened);
+  return found.first->second;
+}
+
+bool IsMissing(const PathEnd& end) {
+  return end.kind == PathKind::kNothing ||
+         (end.kind == PathKind::kRefused && end.failure.error == ReplaceError::kNoFolder);
+}
+
+}  // namespace
+
+bool BundleCode::Fail(const std::string& why) {
+  fWhy = why;
+  return false;
+}
+
+bool BundleCode::Find(const std::string& given, const PathEnd& end) {
+  fGiven = given;
+  while (fGiven.size() > 1 && fGiven.back() == '/') fGiven.pop_back();
+  fFolderPath.clear();
+  fLibrary = PathEnd();
+  fWhy.clear();
+  if (end.kind == PathKind::kRefused && !IsMissing(end))
+    return Fail("cannot load the bundle " + fGiven + ": " + Unreached(end));
+  if (end.kind != PathKind::kFolder) return Fail("no bundle at " + fGiven);
+  fFolderPath = FolderPath(end);
+  std::string name = fGiven.substr(fGiven.rfind('/') + 1);
+  if (name.size() > 7 && name.compare(name.size() - 7, 7, ".bundle") == 0) name.resize(name.size() - 7);
+  const std::string library = "Contents/Linux/lib" + name + ".so";
+  fLibraryName = fGiven + "/" + library;
+  fLibrary = WalkPath(library, end);
+  if (fLibrary.kind == PathKind::kRefused && !IsMissing(fLibrary))
+    return Fail("cannot load " + fLibraryName + ": " + Unreached(fLibrary));
+  if (fLibrary.kind != PathKind::kFile) return Fail("bundle " + fGiven + " has no library " + library);
+  return true;
+}
+
+void* BundleCode::Load() {
+  const int opened = OpenEnd(fLibrary, O_RDONLY);
+  if (opened < 0) return Fail("cannot load " + fLibraryName + ": " + Reason(errno)), nullptr;
+  const int held = Hold(opened, fLibrary.status);
+  const std::string through = DescriptorPath(held);
+  if (through.empty())
+    return Fail("cannot load " + fLibraryName + ": the system shows no link to a descriptor (/proc) to load it through"),
+           nullptr;
+  void* library = dlopen(through.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* why = dlerror();
+    return Fail("cannot load " + fLibraryName + ": " + (why ? why : "the loader refused it")), nullptr;
+  }
+  return library;
+}
+
+}  // namespace posix
