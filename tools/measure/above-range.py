@@ -152,17 +152,22 @@ def transposed(bayrender, work, case):
     return case, windows, wrong, worst
 
 
+def render_all(args, render, cases):
+    """`render`(bayrender, work, case) for every case, on --jobs threads, in --work or a temporary folder."""
+    with tempfile.TemporaryDirectory() as scratch:
+        work = args.work or scratch
+        os.makedirs(work, exist_ok=True)
+        with ThreadPoolExecutor(args.jobs) as pool:
+            return list(pool.map(lambda case: render(args.bayrender, work, case), cases))
+
+
 def main_transpose(args):
     cases = [(source, rate, semitones, kind, partials, 100 * interval)
              for source in TOP_NOTES for rate in TRANSPOSE_RATES for semitones in TRANSPOSE_SEMITONES
              for kind, partials in KINDS for interval in range(-12, 13)
              if interval != 0 and not (kind == "sine" and interval == 12)
              and 440 * 2 ** ((TOP_NOTES[source] + semitones + max(interval, 0) - 69) / 12) < 0.45 * rate]
-    with tempfile.TemporaryDirectory() as scratch:
-        work = args.work or scratch
-        os.makedirs(work, exist_ok=True)
-        with ThreadPoolExecutor(args.jobs) as pool:
-            results = list(pool.map(lambda case: transposed(args.bayrender, work, case), cases))
+    results = render_all(args, transposed, cases)
     print(f"{'range':<28}{'rate':>8}{'renders':>9}{'windows':>9}{'not right':>11}{'worst dB':>10}")
     for source in TOP_NOTES:
         for rate in TRANSPOSE_RATES:
@@ -191,11 +196,7 @@ def main():
     cases = [(source, rate, hertz, kind, partials, vibrato)
              for source, high in RANGES for rate in RATES for hertz in frequencies(high, rate)
              for kind, partials in KINDS for vibrato in (0, 20)]
-    with tempfile.TemporaryDirectory() as scratch:
-        work = args.work or scratch
-        os.makedirs(work, exist_ok=True)
-        with ThreadPoolExecutor(args.jobs) as pool:
-            results = list(pool.map(lambda case: measure(args.bayrender, work, case), cases))
+    results = render_all(args, measure, cases)
     print(f"{'range':<28}{'rate':>8}{'renders':>9}{'as sung':>9}{'on note':>9}{'neither':>9}{'both ways':>11}")
     for source, _ in RANGES:
         for rate in RATES:
