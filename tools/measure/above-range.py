@@ -30,7 +30,8 @@ than 10 dB over the noise beside it; an octave down, where the sung pitch is the
 second harmonic, where the transposed pitch lies no more than 10 dB under the sung one. A sine
 moved up an octave is left out of the counts: it holds nothing at twice its pitch for grains of its
 own cycles to move up. It prints, per range and rate, the renders, the windows and those not right,
-and the worst windows; it exits with status 1 when any window is not right.
+and the worst window; then, at each rate, the twelve renders whose worst window is worst among those
+with a window not right; it exits with status 1 when any window is not right.
 
 Needs python3 and numpy (aubio-tools brings it; `make measure` installs that). Usage:
 
@@ -106,6 +107,7 @@ def measure(bayrender, work, case):
 
 TRANSPOSE_RATES = [8000, 44100, 48000, 96000]
 TRANSPOSE_SEMITONES = [2, 5, 8, 12]
+LISTED_PER_RATE = 12  # the worst renders listed at each rate
 TOP_NOTES = {"Normal (D2 - E6)": 88, "Male (D2 - B4)": 71, "Female (E3 - E6)": 88, "Lower Register (E0 - E4)": 64,
              "Upper Register (E4 - D#7)": 90}  # the top notes the ranges read (Upper's is held to 1500 Hz)
 
@@ -176,7 +178,8 @@ def main_transpose(args):
                 print(f"{source:<28}{rate:>8}{len(rows):>9}{sum(r[1] for r in rows):>9}{sum(r[2] for r in rows):>11}"
                       f"{max(r[3] for r in rows if r[0][5] != -1200):>10.1f}")
     bad = sorted((r for r in results if r[2]), key=lambda r: -r[3])
-    for (source, rate, semitones, kind, _, cents), windows, wrong, worst in bad[:40]:
+    listed = [r for rate in TRANSPOSE_RATES for r in [r for r in bad if r[0][1] == rate][:LISTED_PER_RATE]]
+    for (source, rate, semitones, kind, _, cents), windows, wrong, worst in listed:
         print(f"  {source} at {rate} Hz: {kind} {semitones} semitones above, {cents:+d} cents: {wrong} of {windows}"
               f" windows not right, the sung pitch at worst {worst:.1f} dB from the transposed one")
     print(f"{len(results)} renders, {sum(r[1] for r in results)} windows, {sum(r[2] for r in results)} not right in "
