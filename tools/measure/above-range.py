@@ -163,6 +163,15 @@ def render_all(args, render, cases):
             return list(pool.map(lambda case: render(args.bayrender, work, case), cases))
 
 
+def by_range_and_rate(results, sources, rates):
+    """(range, rate, its results) for every range and rate that has any."""
+    for source in sources:
+        for rate in rates:
+            rows = [r for r in results if r[0][0] == source and r[0][1] == rate]
+            if rows:
+                yield source, rate, rows
+
+
 def main_transpose(args):
     cases = [(source, rate, semitones, kind, partials, 100 * interval)
              for source in TOP_NOTES for rate in TRANSPOSE_RATES for semitones in TRANSPOSE_SEMITONES
@@ -171,12 +180,9 @@ def main_transpose(args):
              and 440 * 2 ** ((TOP_NOTES[source] + semitones + max(interval, 0) - 69) / 12) < 0.45 * rate]
     results = render_all(args, transposed, cases)
     print(f"{'range':<28}{'rate':>8}{'renders':>9}{'windows':>9}{'not right':>11}{'worst dB':>10}")
-    for source in TOP_NOTES:
-        for rate in TRANSPOSE_RATES:
-            rows = [r for r in results if r[0][0] == source and r[0][1] == rate]
-            if rows:
-                print(f"{source:<28}{rate:>8}{len(rows):>9}{sum(r[1] for r in rows):>9}{sum(r[2] for r in rows):>11}"
-                      f"{max(r[3] for r in rows if r[0][5] != -1200):>10.1f}")
+    for source, rate, rows in by_range_and_rate(results, TOP_NOTES, TRANSPOSE_RATES):
+        print(f"{source:<28}{rate:>8}{len(rows):>9}{sum(r[1] for r in rows):>9}{sum(r[2] for r in rows):>11}"
+              f"{max(r[3] for r in rows if r[0][5] != -1200):>10.1f}")
     bad = sorted((r for r in results if r[2]), key=lambda r: -r[3])
     listed = [r for rate in TRANSPOSE_RATES for r in [r for r in bad if r[0][1] == rate][:LISTED_PER_RATE]]
     for (source, rate, semitones, kind, _, cents), windows, wrong, worst in listed:
@@ -201,12 +207,9 @@ def main():
              for kind, partials in KINDS for vibrato in (0, 20)]
     results = render_all(args, measure, cases)
     print(f"{'range':<28}{'rate':>8}{'renders':>9}{'as sung':>9}{'on note':>9}{'neither':>9}{'both ways':>11}")
-    for source, _ in RANGES:
-        for rate in RATES:
-            rows = [r for r in results if r[0][0] == source and r[0][1] == rate]
-            if rows:
-                print(f"{source:<28}{rate:>8}{len(rows):>9}{sum(r[1] for r in rows):>9}{sum(r[2] for r in rows):>9}"
-                      f"{sum(r[3] for r in rows):>9}{sum(1 for r in rows if r[1] and r[2]):>11}")
+    for source, rate, rows in by_range_and_rate(results, [source for source, _ in RANGES], RATES):
+        print(f"{source:<28}{rate:>8}{len(rows):>9}{sum(r[1] for r in rows):>9}{sum(r[2] for r in rows):>9}"
+              f"{sum(r[3] for r in rows):>9}{sum(1 for r in rows if r[1] and r[2]):>11}")
     bad = [r for r in results if r[3] or (r[1] and r[2])]
     for (source, rate, hertz, kind, _, vibrato), sung, note, neither in bad:
         print(f"  {source} at {rate} Hz: {hertz} Hz {kind}, vibrato {vibrato}: {sung} as sung, {note} on the note, "
