@@ -660,8 +660,10 @@ float FramePeriod::PeakNear(float bin) const {
 
 // The bin of the loudest partial past the range's voices, between bins: the bins from the highest
 // voice up are looked at a window's bin apart (a main lobe is four of them wide), and the loudest is
-// climbed to its peak. 0 where that is no partial, or, with `mostOfTheFrame`, where it holds less
-// than kMostOfTheFrame of the frame's power, as speech and breath do.
+// climbed to its peak. Without `mostOfTheFrame` it is asked of a frame that repeats after a period
+// or holds most of its power there, so the loudest bin is a partial of that sound; with it, 0 where
+// the frame holds less than kMostOfTheFrame of its power past the range's voices or in that partial,
+// as speech and breath do.
 float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame) const {
   const double fftSize = double(frameTransform->GetSize());
   const int32_t voiceBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
@@ -685,10 +687,8 @@ float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame) const {
   }
   if (loudest == 0) return 0.0f;
   const float peak = PeakNear(float(loudest));
-  const float hertz = peak / float(fftSize) * sampleRate;
-  if (mostOfTheFrame) return PartialShare(hertz) >= kMostOfTheFrame ? peak : 0.0f;
-  // Its neighbours are unknown: it stands out at the edges of its own main lobe.
-  return HoldsAPartial(hertz, 4.0f * sampleRate / float(windowLength)) ? peak : 0.0f;
+  if (mostOfTheFrame && !(PartialShare(peak / float(fftSize) * sampleRate) >= kMostOfTheFrame)) return 0.0f;
+  return peak;
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {

@@ -176,8 +176,8 @@ class FramePeriod {
   bool HoldsAPartial(float hertz, float spacing) const;
   // The fractional bin of the peak of the partial whose main lobe holds `bin`.
   float PeakNear(float bin) const;
-  // The fractional bin of the loudest partial past the range's voices; 0 where none is, or, with
-  // `mostOfTheFrame`, where it holds less than most of the frame's power.
+  // The fractional bin of the loudest partial past the range's voices (0 where the frame holds
+  // nothing there), or, with `mostOfTheFrame`, 0 where it holds less than most of the frame's power.
   float LoudestPartialAbove(bool mostOfTheFrame) const;
   // The power of bin `bin` of the frame's transform, as the engine's spectrum holds it (the
   // transform divided by its size, squared); 0 past the bins the transform holds.
