@@ -199,7 +199,12 @@ __attribute__((target("avx"))) uint32_t AssembleEight(uint32_t k, uint32_t direc
   return k;
 }
 
-const bool kWideVectors = __builtin_cpu_supports("avx");
+bool HasWideVectors() {
+  __builtin_cpu_init();  // this may run among the static initialisers, before the library's own
+  return __builtin_cpu_supports("avx") != 0;
+}
+
+const bool kWideVectors = HasWideVectors();
 
 }  // namespace
 #endif
