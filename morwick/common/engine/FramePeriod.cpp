@@ -146,6 +146,7 @@ void FramePeriod::Allocate(int32_t frameCapacity, int log2n) {
   lagStep = int32_t(1) << (log2n - log2m);
   lagCount = int32_t(transform->GetSize() / 2 + 1);
   for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(size_t(lagCount));
+  for (ZZeroedArray<float>* run : {&scannedRe, &scannedIm}) run->Assign((size_t(1) << log2n) / 2 + 1);
   taperBins = 0;
 }
 
@@ -154,7 +155,7 @@ void FramePeriod::Free() {
   summedFrame.Assign(0);
   summedEnergies.Assign(0);
   transform.reset();
-  for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(0);
+  for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans, &scannedRe, &scannedIm}) table->Assign(0);
   lagCount = taperBins = leadCapacity = lead = 0;
 }
 
@@ -243,6 +244,8 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, 
   frameEnergy = energy;
   framePower = power;
   framePowerBins = bins;
+  scannedFrom = -1;
+  for (Remembered& slot : rememberedBins) slot.bin = -1;
   // A voice sung a little outside the range is looked for too, down to the lowest a voice of the
   // range may sing: a range's bottom note sung with a vibrato of half a semitone reaches below the
   // range at each low point, where a search that stopped two coarse lags past the range's longest
@@ -586,10 +589,23 @@ bool FramePeriod::HoldsAPartial(float hertz, float spacing) const {
   return BinPower(int32_t(bin + 0.5)) >= double(kProminence) * around;
 }
 
+// The rule asks for a few bins again and again (a peak and its neighbours, a partial and the bins
+// around it): each is assembled once per frame, or taken from the run the look past the range's
+// voices assembled.
 double FramePeriod::BinPower(int32_t bin) const {
+  if (bin < 0) return 0.0;
+  Remembered& slot = rememberedBins[size_t(bin) % rememberedBins.size()];
+  if (slot.bin == bin) return slot.power;
   float re = 0.0f, im = 0.0f;
-  if (bin >= 0) frameTransform->Bin(uint32_t(bin), re, im);
-  return double(re) * double(re) + double(im) * double(im);
+  const int32_t i = bin - scannedFrom;
+  if (scannedFrom >= 0 && scannedStep == 1 && i >= 0 && i < scannedCount) {
+    re = scannedRe[size_t(i)];
+    im = scannedIm[size_t(i)];
+  } else {
+    frameTransform->Bin(uint32_t(bin), re, im);
+  }
+  slot = Remembered{bin, double(re) * double(re) + double(im) * double(im)};
+  return slot.power;
 }
 
 // The top of the range is where a sound above it is read: the band reaches only half again past
@@ -675,11 +691,25 @@ float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame) const {
     if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
   }
   const int32_t step = std::max(int32_t(1), int32_t(fftSize / double(windowLength)));
-  const int32_t last = int32_t(frameTransform->BinCapacity()) - 2;
+  // Up to three times the highest voice: its third harmonic, the highest partial the rule reads.
+  const double reach = double(kHighestPartialFactor / kHighestVoiceFactor * highestVoice);
+  const int32_t last = std::min(int32_t(frameTransform->BinCapacity()) - 2, int32_t(reach * fftSize / double(sampleRate)) + 2);
+  // The bins looked at are assembled once per frame, four or eight at a time: one at a time they
+  // cost several times as much, and a long frame holds hundreds of them.
+  const int32_t from = voiceBin + 1;
+  const int32_t looked = last > from ? (last - from + step - 1) / step : 0;
+  if (looked > 0 && scannedFrom != from) {
+    frameTransform->Bins(uint32_t(from), uint32_t(looked), uint32_t(step), scannedRe.data(), scannedIm.data());
+    scannedFrom = from;
+    scannedStep = step;
+    scannedCount = looked;
+  }
   int32_t loudest = 0;
   double most = 0.0;
-  for (int32_t k = voiceBin + 1; k < last; k += step) {
-    const double power = BinPower(k);
+  for (int32_t i = 0; i < looked; ++i) {
+    const int32_t k = from + i * step;
+    const double re = double(scannedRe[i]), im = double(scannedIm[i]);
+    const double power = re * re + im * im;
     if (power > most) {
       most = power;
       loudest = k;

@@ -23,6 +23,7 @@
 // caller's and are read only during the call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -176,8 +177,10 @@ class FramePeriod {
   bool HoldsAPartial(float hertz, float spacing) const;
   // The fractional bin of the peak of the partial whose main lobe holds `bin`.
   float PeakNear(float bin) const;
-  // The fractional bin of the loudest partial past the range's voices (0 where the frame holds
-  // nothing there), or, with `mostOfTheFrame`, 0 where it holds less than most of the frame's power.
+  // The fractional bin of the loudest partial past the range's voices, up to three times the
+  // highest voice or, where the loudest there is the last bin looked at, up to the bins' end (0
+  // where the frame holds nothing there), or, with `mostOfTheFrame`, 0 where it holds less than
+  // most of the frame's power.
   float LoudestPartialAbove(bool mostOfTheFrame) const;
   // The power of bin `bin` of the frame's transform, as the engine's spectrum holds it (the
   // transform divided by its size, squared); 0 past the bins the transform holds.
@@ -261,6 +264,19 @@ class FramePeriod {
   float frameEnergy = 0.0f;
   const float* framePower = nullptr;    // the frame's power over framePowerBins bins, as Read was handed it
   int32_t framePowerBins = 0;
+  // The frame's bins from scannedFrom up, past the range's voices, as the transform gives them:
+  // assembled by the first look for a partial there (-1: not yet this frame).
+  mutable ZZeroedArray<float> scannedRe;
+  mutable ZZeroedArray<float> scannedIm;
+  mutable int32_t scannedFrom = -1;
+  mutable int32_t scannedStep = 1;      // bins between those held
+  mutable int32_t scannedCount = 0;     // bins held
+  // Bins whose power this frame has asked for, each in the slot its index picks (-1: none).
+  struct Remembered {
+    int32_t bin = -1;
+    double power = 0.0;
+  };
+  mutable std::array<Remembered, 32> rememberedBins{};
   // 2 (sum of the window's squares) / (sum of the window)^2: a sinusoid of amplitude A in the frame
   // has a transform of A / 2 times the window's sum at its frequency, and a power of A^2 / 2 times
   // the sum of the window's squares.
