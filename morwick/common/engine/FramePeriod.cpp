@@ -307,7 +307,7 @@ float FramePeriod::VoiceWithoutItsFundamental() const {
   double below = double(framePower[0]);
   for (int32_t k = 1; k <= topBin; ++k) below += 2.0 * double(framePower[k]);
   if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
-  const float loudest = LoudestPartialAbove(false) / float(fftSize) * sampleRate;
+  const float loudest = LoudestPartialAbove(false, false) / float(fftSize) * sampleRate;
   for (int32_t harmonic = 2; harmonic <= 3; ++harmonic) {
     const float voice = loudest / float(harmonic);
     if (InRange(voice) && voice <= highestVoice && HoldsAPartial(2.0f * voice, voice) && HoldsAPartial(3.0f * voice, voice))
@@ -646,7 +646,7 @@ float FramePeriod::VoiceOfTheRange(float pitch) const {
 float FramePeriod::SoundAboveTheRange(bool mostOfTheFrame) const {
   if (!frameTransform) return 0.0f;
   const float binsPerHertz = float(frameTransform->GetSize()) / sampleRate;
-  const float loudest = LoudestPartialAbove(mostOfTheFrame) / binsPerHertz;
+  const float loudest = LoudestPartialAbove(mostOfTheFrame, true) / binsPerHertz;
   if (!(loudest > 0.0f)) return 0.0f;
   for (int32_t divisor = int32_t(loudest / highestVoice); divisor >= 2; --divisor) {
     const float lower = loudest / float(divisor);
@@ -680,7 +680,7 @@ float FramePeriod::PeakNear(float bin) const {
 // or holds most of its power there, so the loudest bin is a partial of that sound; with it, 0 where
 // the frame holds less than kMostOfTheFrame of its power past the range's voices or in that partial,
 // as speech and breath do.
-float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame) const {
+float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame, bool past) const {
   const double fftSize = double(frameTransform->GetSize());
   const int32_t voiceBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
   if (!(frameEnergy > 0.0f)) return 0.0f;
@@ -691,30 +691,42 @@ float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame) const {
     if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
   }
   const int32_t step = std::max(int32_t(1), int32_t(fftSize / double(windowLength)));
-  // Up to three times the highest voice: its third harmonic, the highest partial the rule reads.
+  // Up to three times the highest voice, its third harmonic, the highest partial the rule reads
+  // (a partial just past it is climbed to from its skirt there). With `past`, where the loudest
+  // bin there holds less than half what white noise would, it holds only the far skirts of
+  // partials further on, and the look goes on to the bins' end.
   const double reach = double(kHighestPartialFactor / kHighestVoiceFactor * highestVoice);
-  const int32_t last = std::min(int32_t(frameTransform->BinCapacity()) - 2, int32_t(reach * fftSize / double(sampleRate)) + 2);
-  // The bins looked at are assembled once per frame, four or eight at a time: one at a time they
-  // cost several times as much, and a long frame holds hundreds of them.
+  const int32_t end = int32_t(frameTransform->BinCapacity()) - 2;
   const int32_t from = voiceBin + 1;
-  const int32_t looked = last > from ? (last - from + step - 1) / step : 0;
-  if (looked > 0 && scannedFrom != from) {
-    frameTransform->Bins(uint32_t(from), uint32_t(looked), uint32_t(step), scannedRe.data(), scannedIm.data());
+  const auto binsTo = [&](int32_t last) { return last > from ? (last - from + step - 1) / step : 0; };
+  const int32_t looked = binsTo(std::min(end, int32_t(reach * fftSize / double(sampleRate)) + 2));
+  if (scannedFrom != from) scannedCount = 0;
+  // The bins looked at are assembled once per frame as a run, four or eight at a time: one at a
+  // time they cost several times as much, and a long frame holds hundreds of them.
+  const auto assemble = [&](int32_t count) {
+    frameTransform->Bins(uint32_t(from + scannedCount * step), uint32_t(count - scannedCount), uint32_t(step),
+                         scannedRe.data() + scannedCount, scannedIm.data() + scannedCount);
     scannedFrom = from;
     scannedStep = step;
-    scannedCount = looked;
-  }
+    scannedCount = count;
+  };
   int32_t loudest = 0;
   double most = 0.0;
-  for (int32_t i = 0; i < looked; ++i) {
-    const int32_t k = from + i * step;
-    const double re = double(scannedRe[i]), im = double(scannedIm[i]);
-    const double power = re * re + im * im;
-    if (power > most) {
-      most = power;
-      loudest = k;
+  const auto lookAt = [&](int32_t first, int32_t count) {
+    if (count > scannedCount) assemble(count);
+    for (int32_t i = first; i < count; ++i) {
+      const double re = double(scannedRe[i]), im = double(scannedIm[i]);
+      const double power = re * re + im * im;
+      if (power > most) {
+        most = power;
+        loudest = from + i * step;
+      }
     }
-  }
+  };
+  lookAt(0, looked);
+  if (past && loudest != 0 && looked < binsTo(end) &&
+      !(PartialShare(float(loudest) / float(fftSize) * sampleRate) >= kNoiseShare * float(partialScale)))
+    lookAt(looked, binsTo(end));
   if (loudest == 0) return 0.0f;
   const float peak = PeakNear(float(loudest));
   if (mostOfTheFrame && !(PartialShare(peak / float(fftSize) * sampleRate) >= kMostOfTheFrame)) return 0.0f;

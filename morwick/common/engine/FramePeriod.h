@@ -178,10 +178,10 @@ class FramePeriod {
   // The fractional bin of the peak of the partial whose main lobe holds `bin`.
   float PeakNear(float bin) const;
   // The fractional bin of the loudest partial past the range's voices, up to three times the
-  // highest voice or, where the loudest there is the last bin looked at, up to the bins' end (0
-  // where the frame holds nothing there), or, with `mostOfTheFrame`, 0 where it holds less than
-  // most of the frame's power.
-  float LoudestPartialAbove(bool mostOfTheFrame) const;
+  // highest voice or, with `past`, where the loudest there holds only the skirts of partials past
+  // it, up to the bins' end (0 where the frame holds nothing there), or, with `mostOfTheFrame`, 0 where it holds
+  // less than most of the frame's power.
+  float LoudestPartialAbove(bool mostOfTheFrame, bool past) const;
   // The power of bin `bin` of the frame's transform, as the engine's spectrum holds it (the
   // transform divided by its size, squared); 0 past the bins the transform holds.
   double BinPower(int32_t bin) const;

@@ -77,6 +77,9 @@ TEST(PsolaClassAboveTheRange, ASoundAboveTheRangeIsTransposedByItsOwnPeriod) {
       {"a sine", 3, 48000.0f, 2, &kSine, nullptr, 300},
       {"a sine", 4, 96000.0f, 8, &kSine, nullptr, 800},
       {"a sine", 1, 8000.0f, 5, &kSine, nullptr, -300},
+      // Past three times the highest voice, where the look for the loudest partial stops first.
+      {"a sine", 3, 44100.0f, 26, &kSine, nullptr, 700},
+      {"a sine", 1, 48000.0f, 24, &kSine, nullptr, -200},
       {"a whistle", 1, 48000.0f, 8, &kWhistle, nullptr, -100},
       {"a whistle", 2, 96000.0f, 2, &kWhistle, nullptr, 1100},
       {"a whistle", 4, 44100.0f, 5, &kWhistle, nullptr, -1200},
