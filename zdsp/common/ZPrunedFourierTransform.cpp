@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "ZException.h"
 #include "ZFftwPlanner.h"
@@ -147,17 +150,83 @@ void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re
   gathered = samples;
   fftwf_execute(static_cast<fftwf_plan>(plan));
 
-  const uint32_t direct = std::min(bins, points);  // bins 1 .. direct - 1 take the direct form
-  std::fill(re, re + bins, 0.0f);
-  std::fill(im, im + bins, 0.0f);
-  for (uint32_t r = 0; r < decimation; ++r) {
-    uint32_t k = 1;
+  Assemble(0, bins, re, im);
+  im[0] = 0.0f;
+  if (bins == total) im[total - 1] = 0.0f;
+}
+
+#if defined(__x86_64__)
+namespace {
+
+// Eight direct bins at a time from bin k on while they stay below `direct`, with the vector unit
+// twice as wide where the processor has it: each lane does the scalar steps in their order, so the
+// results are the four-at-a-time ones. Returns the first bin left.
+__attribute__((target("avx"))) uint32_t AssembleEight(uint32_t k, uint32_t direct, uint32_t first, uint32_t points,
+                                                    uint32_t decimation, uint32_t tableBins, const float* spectra,
+                                                    const float* splitCos, const float* splitSin,
+                                                    const float* combineCos, const float* combineSin, float* re,
+                                                    float* im) {
+  for (; k + 8 <= direct; k += 8) {
+    const uint32_t j = points - k;  // points j - 7 .. j pair with k + 7 .. k
+    const __m256 wc = _mm256_loadu_ps(splitCos + k), ws = _mm256_loadu_ps(splitSin + k);
+    __m256 sumRe = _mm256_setzero_ps(), sumIm = _mm256_setzero_ps();
+    for (uint32_t r = 0; r < decimation; ++r) {
+      const float* z = spectra + 2 * r * points;
+      const __m128 a0 = _mm_loadu_ps(z + 2 * k), a1 = _mm_loadu_ps(z + 2 * k + 4);
+      const __m128 a2 = _mm_loadu_ps(z + 2 * k + 8), a3 = _mm_loadu_ps(z + 2 * k + 12);
+      const __m128 b0 = _mm_loadu_ps(z + 2 * (j - 3)), b1 = _mm_loadu_ps(z + 2 * (j - 1));
+      const __m128 b2 = _mm_loadu_ps(z + 2 * (j - 7)), b3 = _mm_loadu_ps(z + 2 * (j - 5));
+      const __m256 zkr = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0))),
+                                              _mm_shuffle_ps(a2, a3, _MM_SHUFFLE(2, 0, 2, 0)), 1);
+      const __m256 zki = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1))),
+                                              _mm_shuffle_ps(a2, a3, _MM_SHUFFLE(3, 1, 3, 1)), 1);
+      const __m256 zjr = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_shuffle_ps(b1, b0, _MM_SHUFFLE(0, 2, 0, 2))),
+                                              _mm_shuffle_ps(b3, b2, _MM_SHUFFLE(0, 2, 0, 2)), 1);
+      const __m256 zji = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_shuffle_ps(b1, b0, _MM_SHUFFLE(1, 3, 1, 3))),
+                                              _mm_shuffle_ps(b3, b2, _MM_SHUFFLE(1, 3, 1, 3)), 1);
+      const __m256 sr = _mm256_add_ps(zkr, zjr), si = _mm256_sub_ps(zki, zji);
+      const __m256 dr = _mm256_sub_ps(zkr, zjr), di = _mm256_add_ps(zki, zji);
+      const __m256 yr = _mm256_sub_ps(sr, _mm256_sub_ps(_mm256_mul_ps(ws, dr), _mm256_mul_ps(wc, di)));
+      const __m256 yi = _mm256_sub_ps(si, _mm256_add_ps(_mm256_mul_ps(ws, di), _mm256_mul_ps(wc, dr)));
+      const __m256 c = _mm256_loadu_ps(combineCos + r * tableBins + k);
+      const __m256 sn = _mm256_loadu_ps(combineSin + r * tableBins + k);
+      sumRe = _mm256_add_ps(sumRe, _mm256_add_ps(_mm256_mul_ps(c, yr), _mm256_mul_ps(sn, yi)));
+      sumIm = _mm256_add_ps(sumIm, _mm256_sub_ps(_mm256_mul_ps(c, yi), _mm256_mul_ps(sn, yr)));
+    }
+    _mm256_storeu_ps(re + (k - first), sumRe);
+    _mm256_storeu_ps(im + (k - first), sumIm);
+  }
+  return k;
+}
+
+bool HasWideVectors() {
+  __builtin_cpu_init();  // this may run among the static initialisers, before the library's own
+  return __builtin_cpu_supports("avx") != 0;
+}
+
+const bool kWideVectors = HasWideVectors();
+
+}  // namespace
+#endif
+
+// Bins first to end - 1 into re[0] and im[0] onwards, bin by bin, each sequence's share added in
+// turn: the direct bins four at a time where the vector unit allows (each lane doing the scalar
+// steps in their order, so the results are the same), the others one at a time.
+void ZPrunedFourierTransform::Assemble(uint32_t first, uint32_t end, float* re, float* im) const {
+  const uint32_t direct = std::min(end, points);  // bins 1 .. direct - 1 take the direct form
+  uint32_t k = std::max(first, uint32_t(1));
+#if defined(__x86_64__)
+  if (kWideVectors)
+    k = AssembleEight(k, direct, first, points, decimation, tableBins, spectra, splitCos, splitSin, combineCos, combineSin,
+                      re, im);
+#endif
 #if defined(__SSE2__)
-    const float* z = spectra + 2 * r * points;
-    const float* cc = combineCos + r * tableBins;
-    const float* cs = combineSin + r * tableBins;
-    for (; k + 4 <= direct; k += 4) {
-      const uint32_t j = points - k;  // points j - 3 .. j pair with k + 3 .. k
+  for (; k + 4 <= direct; k += 4) {
+    const uint32_t j = points - k;  // points j - 3 .. j pair with k + 3 .. k
+    const __m128 wc = _mm_loadu_ps(splitCos + k), ws = _mm_loadu_ps(splitSin + k);
+    __m128 sumRe = _mm_setzero_ps(), sumIm = _mm_setzero_ps();
+    for (uint32_t r = 0; r < decimation; ++r) {
+      const float* z = spectra + 2 * r * points;
       const __m128 a0 = _mm_loadu_ps(z + 2 * k), a1 = _mm_loadu_ps(z + 2 * k + 4);
       const __m128 b0 = _mm_loadu_ps(z + 2 * (j - 3)), b1 = _mm_loadu_ps(z + 2 * (j - 1));
       const __m128 zkr = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0));
@@ -166,21 +235,78 @@ void ZPrunedFourierTransform::Forward(uint32_t samples, uint32_t bins, float* re
       const __m128 zji = _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(1, 3, 1, 3));
       const __m128 sr = _mm_add_ps(zkr, zjr), si = _mm_sub_ps(zki, zji);
       const __m128 dr = _mm_sub_ps(zkr, zjr), di = _mm_add_ps(zki, zji);
-      const __m128 wc = _mm_loadu_ps(splitCos + k), ws = _mm_loadu_ps(splitSin + k);
       const __m128 yr = _mm_sub_ps(sr, _mm_sub_ps(_mm_mul_ps(ws, dr), _mm_mul_ps(wc, di)));
       const __m128 yi = _mm_sub_ps(si, _mm_add_ps(_mm_mul_ps(ws, di), _mm_mul_ps(wc, dr)));
-      const __m128 c = _mm_loadu_ps(cc + k), s = _mm_loadu_ps(cs + k);
-      _mm_storeu_ps(re + k, _mm_add_ps(_mm_loadu_ps(re + k), _mm_add_ps(_mm_mul_ps(c, yr), _mm_mul_ps(s, yi))));
-      _mm_storeu_ps(im + k, _mm_add_ps(_mm_loadu_ps(im + k), _mm_sub_ps(_mm_mul_ps(c, yi), _mm_mul_ps(s, yr))));
+      const __m128 c = _mm_loadu_ps(combineCos + r * tableBins + k);
+      const __m128 sn = _mm_loadu_ps(combineSin + r * tableBins + k);
+      sumRe = _mm_add_ps(sumRe, _mm_add_ps(_mm_mul_ps(c, yr), _mm_mul_ps(sn, yi)));
+      sumIm = _mm_add_ps(sumIm, _mm_sub_ps(_mm_mul_ps(c, yi), _mm_mul_ps(sn, yr)));
     }
-#endif
-    // The rest: the direct bins the vector loop left, then bin 0 and the bins from L/2 up.
-    for (; k < direct; ++k) AddShare(r, k, re[k], im[k]);
-    AddShare(r, 0, re[0], im[0]);
-    for (k = std::max(direct, uint32_t(1)); k < bins; ++k) AddShare(r, k, re[k], im[k]);
+    _mm_storeu_ps(re + (k - first), sumRe);
+    _mm_storeu_ps(im + (k - first), sumIm);
   }
-  im[0] = 0.0f;
-  if (bins == total) im[total - 1] = 0.0f;
+#endif
+  for (; k < end; ++k) Bin(k, re[k - first], im[k - first]);
+  if (first == 0 && end > 0) {
+    re[0] = im[0] = 0.0f;
+    for (uint32_t r = 0; r < decimation; ++r) AddShare(r, 0, re[0], im[0]);
+  }
+}
+
+void ZPrunedFourierTransform::Bins(uint32_t first, uint32_t count, float* re, float* im) const {
+  const uint32_t end = std::min(first + count, gathered == 0 ? 0 : tableBins);
+  const uint32_t given = end > first ? end - first : 0;
+  if (given > 0) {
+    Assemble(first, end, re, im);
+    if (first == 0) im[0] = 0.0f;
+    if (end > size / 2 && first <= size / 2) im[size / 2 - first] = 0.0f;
+  }
+  std::fill(re + given, re + count, 0.0f);
+  std::fill(im + given, im + count, 0.0f);
+}
+
+// Four bins a stride apart at a time where they all take the direct form, their lanes gathered;
+// each lane does Bin's steps in their order, so the results are Bin's.
+void ZPrunedFourierTransform::Bins(uint32_t first, uint32_t count, uint32_t stride, float* re, float* im) const {
+  if (stride <= 1) {
+    Bins(first, count, re, im);
+    return;
+  }
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  if (gathered != 0) {
+    for (; i + 4 <= count; i += 4) {
+      const uint32_t k0 = first + i * stride;
+      const uint32_t k3 = k0 + 3 * stride;
+      if (k0 == 0 || k3 >= points || k3 >= tableBins) break;
+      const uint32_t k1 = k0 + stride, k2 = k1 + stride;
+      __m128 sumRe = _mm_setzero_ps(), sumIm = _mm_setzero_ps();
+      const __m128 wc = _mm_setr_ps(splitCos[k0], splitCos[k1], splitCos[k2], splitCos[k3]);
+      const __m128 ws = _mm_setr_ps(splitSin[k0], splitSin[k1], splitSin[k2], splitSin[k3]);
+      for (uint32_t r = 0; r < decimation; ++r) {
+        const float* z = spectra + 2 * r * points;
+        const float* cc = combineCos + r * tableBins;
+        const float* cs = combineSin + r * tableBins;
+        const uint32_t j0 = points - k0, j1 = points - k1, j2 = points - k2, j3 = points - k3;
+        const __m128 zkr = _mm_setr_ps(z[2 * k0], z[2 * k1], z[2 * k2], z[2 * k3]);
+        const __m128 zki = _mm_setr_ps(z[2 * k0 + 1], z[2 * k1 + 1], z[2 * k2 + 1], z[2 * k3 + 1]);
+        const __m128 zjr = _mm_setr_ps(z[2 * j0], z[2 * j1], z[2 * j2], z[2 * j3]);
+        const __m128 zji = _mm_setr_ps(z[2 * j0 + 1], z[2 * j1 + 1], z[2 * j2 + 1], z[2 * j3 + 1]);
+        const __m128 sr = _mm_add_ps(zkr, zjr), si = _mm_sub_ps(zki, zji);
+        const __m128 dr = _mm_sub_ps(zkr, zjr), di = _mm_add_ps(zki, zji);
+        const __m128 yr = _mm_sub_ps(sr, _mm_sub_ps(_mm_mul_ps(ws, dr), _mm_mul_ps(wc, di)));
+        const __m128 yi = _mm_sub_ps(si, _mm_add_ps(_mm_mul_ps(ws, di), _mm_mul_ps(wc, dr)));
+        const __m128 c = _mm_setr_ps(cc[k0], cc[k1], cc[k2], cc[k3]);
+        const __m128 sn = _mm_setr_ps(cs[k0], cs[k1], cs[k2], cs[k3]);
+        sumRe = _mm_add_ps(sumRe, _mm_add_ps(_mm_mul_ps(c, yr), _mm_mul_ps(sn, yi)));
+        sumIm = _mm_add_ps(sumIm, _mm_sub_ps(_mm_mul_ps(c, yi), _mm_mul_ps(sn, yr)));
+      }
+      _mm_storeu_ps(re + i, sumRe);
+      _mm_storeu_ps(im + i, sumIm);
+    }
+  }
+#endif
+  for (; i < count; ++i) Bin(first + i * stride, re[i], im[i]);
 }
 
 // Each sequence's share in the order Forward adds them, so that a bin comes out as Forward gives it.

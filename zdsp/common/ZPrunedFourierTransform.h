@@ -40,9 +40,17 @@ class ZPrunedFourierTransform {
   // Forward was asked for it: any bin below BinCapacity() (0 for others and before any Forward).
   void Bin(uint32_t bin, float& re, float& im) const;
   uint32_t BinCapacity() const { return tableBins; }
+  // Bins first to first + count - 1 of that spectrum into re and im, as Bin gives them one at a
+  // time (0 past BinCapacity()), the run assembled as Forward assembles its bins.
+  void Bins(uint32_t first, uint32_t count, float* re, float* im) const;
+  // `count` bins `stride` apart from `first` on, as Bin gives them.
+  void Bins(uint32_t first, uint32_t count, uint32_t stride, float* re, float* im) const;
 
  private:
   void Free();
+  // Bins first to end - 1 (end at most tableBins) into re[0] and im[0] onwards, before the
+  // imaginary parts of bins 0 and N/2 are cleared.
+  void Assemble(uint32_t first, uint32_t end, float* re, float* im) const;
   // Adds sequence r's share of bin `bin` into re and im, one bin at a time.
   void AddShare(uint32_t r, uint32_t bin, float& re, float& im) const;
 

@@ -61,13 +61,19 @@ const float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
 const float kSemitoneAbove = 1.0594631f;        // 2^(1/12)
 const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
 const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
-// A voice of the range lies no higher than a semitone above its highest pitch (kSemitoneAbove): the
-// top note sung with a vibrato of half a semitone stays the range's.
-// A partial holding less than this share of the frame's power is none: what the analysis window
-// leaks from a steady partial a main lobe or more away stays near a tenth of it, while a voice's
-// weakest fundamental holds five times it or more (the engine's singer's /i/ on F#6, whose second
-// harmonic lies on its third formant: 0.5 to 3.5%).
-const float kLeastPartial = 0.001f;
+// Most of a frame's power: where that lies past the range's voices, a voice without its fundamental
+// is looked for from its partials; and a frame that holds no voice's reading holds a sound above
+// the range where one partial there holds it. Speech and breath never do.
+const float kMostOfTheFrame = 0.5f;
+// A partial holds at least this share of what white noise carrying the frame's power puts in a bin
+// on average, 2 (sum of the window's squares) / (sum of the window)^2 of that power (a hundredth
+// in "Upper Register"'s frames at 44.1 kHz, 266 samples): a bin's share of white noise is spread
+// exponentially, so noise 10 dB under a tone reaches it once in e^5.5. The singer's weakest
+// fundamental, /i/ on F#6 (its second harmonic on its third formant), holds 0.6 to 3.5%.
+const float kNoiseShare = 0.5f;
+// And it stands out of the frame: its power is at least this many times the frame's halfway to the
+// pitches beside it (6 dB).
+const float kProminence = 4.0f;
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -140,6 +146,7 @@ void FramePeriod::Allocate(int32_t frameCapacity, int log2n) {
   lagStep = int32_t(1) << (log2n - log2m);
   lagCount = int32_t(transform->GetSize() / 2 + 1);
   for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(size_t(lagCount));
+  for (ZZeroedArray<float>* run : {&scannedRe, &scannedIm}) run->Assign((size_t(1) << log2n) / 2 + 1);
   taperBins = 0;
 }
 
@@ -148,7 +155,7 @@ void FramePeriod::Free() {
   summedFrame.Assign(0);
   summedEnergies.Assign(0);
   transform.reset();
-  for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans}) table->Assign(0);
+  for (ZZeroedArray<float>* table : {&taper, &windowScale, &lags, &lagMeans, &scannedRe, &scannedIm}) table->Assign(0);
   lagCount = taperBins = leadCapacity = lead = 0;
 }
 
@@ -183,8 +190,9 @@ void FramePeriod::Begin(float rate, int32_t length, float lowestPitch, float hig
   longestPeriod = int32_t(rate / lowestPitch);
   this->lowestPitch = lowestPitch;
   lowestVoice = std::max(kLowestVoice, lowestPitch * (voiceNearTheBottom ? kSemitoneBelow : kHalfSemitoneBelow));
-  highestVoice = highestPitch * kSemitoneAbove;
+  highestVoice = highestPitch * kHighestVoiceFactor;
   frameTransform = nullptr;
+  framePower = nullptr;
   lead = std::min(leadCapacity, longestPeriod / 2);
   placementLead = std::min(leadCapacity, std::max(longestPeriod, kRepeatSamples));
   periodicStride = 1;
@@ -234,6 +242,10 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, 
   FindSound();
   frameTransform = &spectrum;
   frameEnergy = energy;
+  framePower = power;
+  framePowerBins = bins;
+  scannedFrom = -1;
+  for (Remembered& slot : rememberedBins) slot.bin = -1;
   // A voice sung a little outside the range is looked for too, down to the lowest a voice of the
   // range may sing: a range's bottom note sung with a vibrato of half a semitone reaches below the
   // range at each low point, where a search that stopped two coarse lags past the range's longest
@@ -274,7 +286,34 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, 
       break;
     }
   }
+  // A voice without its fundamental whose second harmonic lies past the band's top leaves the
+  // coarse lags, which see only the band, little or nothing to read: C#6 to G6 without their
+  // fundamental under "Upper Register" read no voice in one frame of two to five of six. The frame
+  // repeats after such a voice's period all the same, which its partials give.
+  if (reading.tonality < 1.0f) {
+    const float voice = VoiceWithoutItsFundamental();
+    if (voice > 0.0f) {
+      const Reading here = RefineAt(sampleRate / voice);
+      if (here.pitch > 0.0f && here.tonality > reading.tonality) reading = here;
+    }
+  }
   return reading;
+}
+
+float FramePeriod::VoiceWithoutItsFundamental() const {
+  const double fftSize = double(frameTransform->GetSize());
+  const int32_t topBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
+  if (!framePower || topBin >= framePowerBins || !(frameEnergy > 0.0f)) return 0.0f;
+  double below = double(framePower[0]);
+  for (int32_t k = 1; k <= topBin; ++k) below += 2.0 * double(framePower[k]);
+  if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
+  const float loudest = LoudestPartialAbove(false, false) / float(fftSize) * sampleRate;
+  for (int32_t harmonic = 2; harmonic <= 3; ++harmonic) {
+    const float voice = loudest / float(harmonic);
+    if (InRange(voice) && voice <= highestVoice && HoldsAPartial(2.0f * voice, voice) && HoldsAPartial(3.0f * voice, voice))
+      return voice;
+  }
+  return 0.0f;
 }
 
 // The transform's lags are corrected by the window's, so that a frame that repeats exactly reads
@@ -525,12 +564,48 @@ bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
 // lobe, so the bin nearest a frequency is taken, from the transform's spectrum of the frame, which
 // gives any bin the engine's transform holds, the band's or not.
 float FramePeriod::PartialShare(float hertz) const {
-  if (!frameTransform || !(frameEnergy > 0.0f) || !(hertz > 0.0f) || !(hertz < 0.5f * sampleRate)) return 0.0f;
+  if (!frameTransform || !(frameEnergy > 0.0f) || !(hertz > 0.0f)) return 0.0f;
   const double fftSize = double(frameTransform->GetSize());
+  const int32_t bin = int32_t(double(hertz) * fftSize / double(sampleRate) + 0.5);
+  return float(partialScale * BinPower(bin) * fftSize * fftSize / double(frameEnergy));
+}
+
+// A partial holds a share of the frame's power that noise of that power seldom puts in a bin, and
+// stands out of the frame around it. A share of the whole frame alone (a thousandth) counted what
+// surrounds a tone as partials: noise a few dB under it, whose share of a bin grows as the window
+// shortens (a sine above "Upper Register" 10 dB over white noise was taken for a voice in a third
+// to half of its blocks), and the spread of a sound's power where it starts or ends within the frame,
+// which falls with the square of the distance from it in the window's bins whatever the window's
+// length (an 880 Hz sine's first frame under "Male", read at 440 Hz, held 0.4% there, and the
+// read-outs showed 440 Hz from then on). That spread is smooth: at the reading it stands no higher
+// than halfway to the pitches beside it. Partials that lie `spacing` Hz apart, closer than four of
+// the window's bins, fill each other's main lobes halfway; at such a spacing the share alone decides.
+bool FramePeriod::HoldsAPartial(float hertz, float spacing) const {
+  if (!(PartialShare(hertz) >= kNoiseShare * float(partialScale))) return false;
+  if (spacing < 4.0f * sampleRate / float(windowLength)) return true;
+  const double binsPerHertz = double(frameTransform->GetSize()) / double(sampleRate);
+  const double bin = double(hertz) * binsPerHertz, half = 0.5 * double(spacing) * binsPerHertz;
+  const double around = 0.5 * (BinPower(int32_t(bin - half + 0.5)) + BinPower(int32_t(bin + half + 0.5)));
+  return BinPower(int32_t(bin + 0.5)) >= double(kProminence) * around;
+}
+
+// The rule asks for a few bins again and again (a peak and its neighbours, a partial and the bins
+// around it): each is assembled once per frame, or taken from the run the look past the range's
+// voices assembled.
+double FramePeriod::BinPower(int32_t bin) const {
+  if (bin < 0) return 0.0;
+  Remembered& slot = rememberedBins[size_t(bin) % rememberedBins.size()];
+  if (slot.bin == bin) return slot.power;
   float re = 0.0f, im = 0.0f;
-  frameTransform->Bin(uint32_t(double(hertz) * fftSize / double(sampleRate) + 0.5), re, im);
-  return float(partialScale * (double(re) * double(re) + double(im) * double(im)) * fftSize * fftSize /
-               double(frameEnergy));
+  const int32_t i = bin - scannedFrom;
+  if (scannedFrom >= 0 && scannedStep == 1 && i >= 0 && i < scannedCount) {
+    re = scannedRe[size_t(i)];
+    im = scannedIm[size_t(i)];
+  } else {
+    frameTransform->Bin(uint32_t(bin), re, im);
+  }
+  slot = Remembered{bin, double(re) * double(re) + double(im) * double(im)};
+  return slot.power;
 }
 
 // The top of the range is where a sound above it is read: the band reaches only half again past
@@ -540,19 +615,122 @@ float FramePeriod::PartialShare(float hertz) const {
 // one at a seventh), and was corrected from there, away from its note. A voice of the range holds a
 // partial at its pitch, however weak its fundamental, or, without one, at both its second and third
 // harmonics. A sound above the range read at a subharmonic holds none at the pitch read nor at its
-// multiples within the range, and at most one of the second and third harmonics; nor does a frame
-// read at no subharmonic of its sound at all (seven harmonics on 2486 Hz read at 1300 Hz). A voice
-// read at a subharmonic of itself within the range holds its partial at one of those multiples, and
-// stays a voice. The shares are those of partials, read where they lie whatever the rate, so that
-// a period of a whole number of samples and a half, or of four or five samples at 8 kHz, is decided
-// as any other.
-bool FramePeriod::AboveTheRange(float pitch) const {
-  if (!(pitch > 0.0f)) return false;
-  if (pitch > highestVoice) return true;
-  if (!frameTransform) return false;
+// multiples within the range, and at none of their second and third harmonics both: a harmonic
+// sound at k times the pitch holds both of a multiple m's only where k divides 2m and 3m, so m
+// itself, a multiple past the range. Nor does a frame read at no subharmonic of its sound at all
+// (seven harmonics on 2486 Hz read at 1300 Hz). A voice read at a subharmonic of itself within the
+// range holds its partial at one of those multiples, and stays a voice at the pitch read; one
+// without its fundamental (or with it 30 dB down) read an octave or a twelfth below itself holds
+// its second and third harmonics at a multiple's, and is that multiple: read at half its pitch, C6
+// without its fundamental under "Upper Register" came out as sung. The shares are those of
+// partials, read where they lie whatever the rate, so that a period of a whole number of samples
+// and a half, or of four or five samples at 8 kHz, is decided as any other.
+float FramePeriod::VoiceOfTheRange(float pitch) const {
+  if (!(pitch > 0.0f) || !frameTransform) return 0.0f;
   for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple)
-    if (PartialShare(float(multiple) * pitch) >= kLeastPartial) return false;
-  return !(PartialShare(2.0f * pitch) >= kLeastPartial && PartialShare(3.0f * pitch) >= kLeastPartial);
+    if (HoldsAPartial(float(multiple) * pitch, pitch)) return pitch;
+  for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple) {
+    const float voice = float(multiple) * pitch;
+    if (HoldsAPartial(2.0f * voice, voice) && HoldsAPartial(3.0f * voice, voice)) return voice;
+  }
+  return 0.0f;
+}
+
+// The grains of a sound above the range step by its own period, so that a transposition moves it:
+// cut at the period of a voice the frames held before, they overlapped out of step with its cycles,
+// and the sound came out as sung whatever the transposition. Its pitch is read from its partials
+// past the range's voices: the loudest of them, or the lowest of which that is a whole multiple (a
+// fundamental under a louder harmonic). The reading it was taken for a voice at says little of it:
+// a sung vowel's frames are read anywhere from a fifth to two thirds of its pitch, and the multiples
+// of such a reading met its second harmonic, or a peak of the singer's breath beside it.
+float FramePeriod::SoundAboveTheRange(bool mostOfTheFrame) const {
+  if (!frameTransform) return 0.0f;
+  const float binsPerHertz = float(frameTransform->GetSize()) / sampleRate;
+  const float loudest = LoudestPartialAbove(mostOfTheFrame, true) / binsPerHertz;
+  if (!(loudest > 0.0f)) return 0.0f;
+  for (int32_t divisor = int32_t(loudest / highestVoice); divisor >= 2; --divisor) {
+    const float lower = loudest / float(divisor);
+    if (lower > highestVoice && HoldsAPartial(lower, lower)) return PeakNear(lower * binsPerHertz) / binsPerHertz;
+  }
+  return loudest;
+}
+
+// From the bin nearest `bin` uphill to the peak of the partial's main lobe, placed between the bins
+// by the parabola through the logarithms of the power there and at its neighbours.
+float FramePeriod::PeakNear(float bin) const {
+  const float top = float(frameTransform->BinCapacity()) - 2.0f;
+  int32_t peak = std::max(1, int32_t(bin + 0.5f));
+  double here = BinPower(peak);
+  for (const int32_t direction : {1, -1}) {
+    for (double next = BinPower(peak + direction); next > here && peak + direction > 0 && float(peak + direction) < top;
+         next = BinPower(peak + direction)) {
+      peak += direction;
+      here = next;
+    }
+  }
+  const float below = float(std::log(BinPower(peak - 1))), at = float(std::log(here));
+  const float above = float(std::log(BinPower(peak + 1)));
+  const float offset = VertexThrough(below, at, above, 0.5f).offset;
+  return float(peak) + (std::isfinite(offset) ? offset : 0.0f);
+}
+
+// The bin of the loudest partial past the range's voices, between bins: the bins from the highest
+// voice up are looked at a window's bin apart (a main lobe is four of them wide), and the loudest is
+// climbed to its peak. Without `mostOfTheFrame` it is asked of a frame that repeats after a period
+// or holds most of its power there, so the loudest bin is a partial of that sound; with it, 0 where
+// the frame holds less than kMostOfTheFrame of its power past the range's voices or in that partial,
+// as speech and breath do.
+float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame, bool past) const {
+  const double fftSize = double(frameTransform->GetSize());
+  const int32_t voiceBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
+  if (!(frameEnergy > 0.0f)) return 0.0f;
+  if (mostOfTheFrame) {
+    if (!framePower || voiceBin >= framePowerBins) return 0.0f;
+    double below = double(framePower[0]);
+    for (int32_t k = 1; k <= voiceBin; ++k) below += 2.0 * double(framePower[k]);
+    if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
+  }
+  const int32_t step = std::max(int32_t(1), int32_t(fftSize / double(windowLength)));
+  // Up to three times the highest voice, its third harmonic, the highest partial the rule reads
+  // (a partial just past it is climbed to from its skirt there). With `past`, where the loudest
+  // bin there holds less than half what white noise would, it holds only the far skirts of
+  // partials further on, and the look goes on to the bins' end.
+  const double reach = double(kHighestPartialFactor / kHighestVoiceFactor * highestVoice);
+  const int32_t end = int32_t(frameTransform->BinCapacity()) - 2;
+  const int32_t from = voiceBin + 1;
+  const auto binsTo = [&](int32_t last) { return last > from ? (last - from + step - 1) / step : 0; };
+  const int32_t looked = binsTo(std::min(end, int32_t(reach * fftSize / double(sampleRate)) + 2));
+  if (scannedFrom != from) scannedCount = 0;
+  // The bins looked at are assembled once per frame as a run, four or eight at a time: one at a
+  // time they cost several times as much, and a long frame holds hundreds of them.
+  const auto assemble = [&](int32_t count) {
+    frameTransform->Bins(uint32_t(from + scannedCount * step), uint32_t(count - scannedCount), uint32_t(step),
+                         scannedRe.data() + scannedCount, scannedIm.data() + scannedCount);
+    scannedFrom = from;
+    scannedStep = step;
+    scannedCount = count;
+  };
+  int32_t loudest = 0;
+  double most = 0.0;
+  const auto lookAt = [&](int32_t first, int32_t count) {
+    if (count > scannedCount) assemble(count);
+    for (int32_t i = first; i < count; ++i) {
+      const double re = double(scannedRe[i]), im = double(scannedIm[i]);
+      const double power = re * re + im * im;
+      if (power > most) {
+        most = power;
+        loudest = from + i * step;
+      }
+    }
+  };
+  lookAt(0, looked);
+  if (past && loudest != 0 && looked < binsTo(end) &&
+      !(PartialShare(float(loudest) / float(fftSize) * sampleRate) >= kNoiseShare * float(partialScale)))
+    lookAt(looked, binsTo(end));
+  if (loudest == 0) return 0.0f;
+  const float peak = PeakNear(float(loudest));
+  if (mostOfTheFrame && !(PartialShare(peak / float(fftSize) * sampleRate) >= kMostOfTheFrame)) return 0.0f;
+  return peak;
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {

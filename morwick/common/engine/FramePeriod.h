@@ -23,6 +23,7 @@
 // caller's and are read only during the call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -114,11 +115,17 @@ class FramePeriod {
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
   // below it for a voice that goes on from a frame near the lowest pitch.
   bool InRange(float pitch) const { return pitch >= lowestVoice; }
-  // Whether a sound read at `pitch` (Hz) lies above the range: the pitch lies more than a semitone
-  // above the range's highest, or the frame holds next to none of its power at the pitch or at its
-  // multiples up to that semitone, and not at both its second and third harmonics either (as a
-  // voice without its fundamental does): the pitch is a subharmonic of a sound above the range.
-  bool AboveTheRange(float pitch) const;
+  // The voice of the range a frame read at `pitch` (Hz) holds, Hz: the pitch where the frame holds
+  // a partial at it or at one of its multiples up to a semitone above the range's highest pitch,
+  // else the lowest of those multiples whose second and third harmonics the frame holds (a voice
+  // without its fundamental, read at a subharmonic of itself). 0 where none is: the pitch lies more
+  // than that semitone above the range's highest, or is a subharmonic of a sound above the range.
+  float VoiceOfTheRange(float pitch) const;
+  // The pitch of the sound above the range the frame holds, Hz: its loudest partial past the
+  // range's voices, or the lowest partial there of which that is a whole multiple, placed at its
+  // peak; 0 where the frame holds no partial there in the bins the engine's transform holds, or,
+  // with `mostOfTheFrame` (for a frame not read as repeating), none holding most of its power.
+  float SoundAboveTheRange(bool mostOfTheFrame) const;
   // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
   // below the range: the frame repeats at least as well after a lag from half a semitone to three
   // and a half semitones below the lowest pitch.
@@ -131,6 +138,13 @@ class FramePeriod {
   float SummedCorrelation(int32_t lag) const;
   // The pitch at the peak of the summed frame's correlation near the period of `hertz`.
   Periodicity SummedPeriodicityNear(float hertz) const;
+
+  // A voice of the range lies no higher than this factor above its highest pitch, a semitone: the
+  // top note sung with a vibrato of half a semitone stays the range's.
+  static constexpr float kHighestVoiceFactor = 1.0594631f;  // 2^(1/12)
+  // The highest partial VoiceOfTheRange reads, as a factor of the range's highest pitch: the third
+  // harmonic of its highest voice. The engine's transform must hold the bins up to it.
+  static constexpr float kHighestPartialFactor = 3.0f * kHighestVoiceFactor;
 
   // The most lags a search looks at either side of where it starts: a semitone of the longest
   // period the engine meets (20 Hz at 48 kHz is 2400 samples) is 143.
@@ -157,6 +171,20 @@ class FramePeriod {
   // sinusoid at that frequency, next to 0 where no partial lies within the window's main lobe of
   // it, and 0 past the bins the engine's transform holds.
   float PartialShare(float hertz) const;
+  // Whether the frame holds a partial at `hertz` among partials `spacing` Hz apart: it holds more
+  // of the frame's power than white noise of that power seldom puts in a bin and, where the window
+  // parts such partials, stands out of the frame halfway to the partials beside it.
+  bool HoldsAPartial(float hertz, float spacing) const;
+  // The fractional bin of the peak of the partial whose main lobe holds `bin`.
+  float PeakNear(float bin) const;
+  // The fractional bin of the loudest partial past the range's voices, up to three times the
+  // highest voice or, with `past`, where the loudest there holds only the skirts of partials past
+  // it, up to the bins' end (0 where the frame holds nothing there), or, with `mostOfTheFrame`, 0 where it holds
+  // less than most of the frame's power.
+  float LoudestPartialAbove(bool mostOfTheFrame, bool past) const;
+  // The power of bin `bin` of the frame's transform, as the engine's spectrum holds it (the
+  // transform divided by its size, squared); 0 past the bins the transform holds.
+  double BinPower(int32_t bin) const;
   // Whether the frame repeats as a voice of the range after `lag`, with `correlation` there.
   bool RepeatsAsAVoice(float lag, float correlation) const;
   // How much worse the frame repeats after `lag` (with `correlation`) than it stays alike, on
@@ -165,6 +193,10 @@ class FramePeriod {
   // The frame's autocorrelation at every lagStep-th lag up to `last`, normalised, with their running
   // means; false when the frame holds no power.
   bool FillLags(const float* power, int32_t bins, int32_t last);
+  // The pitch of a voice of the range without its fundamental that the frame holds, most of its
+  // power past the range's voices: the loudest partial there is its second or third harmonic and the
+  // frame holds both; 0 where there is none.
+  float VoiceWithoutItsFundamental() const;
   // The reading at a lag where the coarse autocorrelation peaks (samples).
   Reading RefineAt(float lag) const;
   // Where the frame's sound starts and ends: soundFrom and soundTo.
@@ -230,6 +262,21 @@ class FramePeriod {
   // summed, as Read was handed them; null before Read.
   const ZPrunedFourierTransform* frameTransform = nullptr;
   float frameEnergy = 0.0f;
+  const float* framePower = nullptr;    // the frame's power over framePowerBins bins, as Read was handed it
+  int32_t framePowerBins = 0;
+  // The frame's bins from scannedFrom up, past the range's voices, as the transform gives them:
+  // assembled by the first look for a partial there (-1: not yet this frame).
+  mutable ZZeroedArray<float> scannedRe;
+  mutable ZZeroedArray<float> scannedIm;
+  mutable int32_t scannedFrom = -1;
+  mutable int32_t scannedStep = 1;      // bins between those held
+  mutable int32_t scannedCount = 0;     // bins held
+  // Bins whose power this frame has asked for, each in the slot its index picks (-1: none).
+  struct Remembered {
+    int32_t bin = -1;
+    double power = 0.0;
+  };
+  mutable std::array<Remembered, 32> rememberedBins{};
   // 2 (sum of the window's squares) / (sum of the window)^2: a sinusoid of amplitude A in the frame
   // has a transform of A / 2 times the window's sum at its frequency, and a power of A^2 / 2 times
   // the sum of the window's squares.

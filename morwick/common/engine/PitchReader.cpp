@@ -106,10 +106,21 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
 // where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band
 // reads the pitch, placed at the frame's period near it, and the frame tells a voice from noise.
 // A sound above the range holds no voice of it, whatever subharmonic of its pitch the frame was
-// read at: it passes as sung, as a sound below the range does.
+// read at: it passes as sung, as a sound below the range does, and its own pitch is kept for the
+// grains. A voice without its fundamental read at a subharmonic of itself is read at its pitch.
 PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
   Reading reading = ReadFrame(winner, voicing);
-  if (reading.voiced && frame.AboveTheRange(reading.pitch)) reading.voiced = false;
+  if (reading.voiced) {
+    const float voice = frame.VoiceOfTheRange(reading.pitch);
+    if (voice > 0.0f) {
+      reading.pitch = voice;
+    } else {
+      reading.voiced = false;
+      reading.above = frame.SoundAboveTheRange(false);
+    }
+  } else if (!(reading.above > 0.0f)) {
+    reading.above = frame.SoundAboveTheRange(true);
+  }
   voiceNearTheBottom = reading.voiced && reading.pitch < grid.lowestPitch * kNearTheBottom;
   return reading;
 }
@@ -117,17 +128,18 @@ PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
 PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
   const FramePeriod::Reading& own = frame.Last();
   const bool consult = !own.clear || AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones);
-  if (!consult) return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
+  if (!consult) return ClearReading(own);
   const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
   if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))
-    return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
+    return ClearReading(own);
   const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
   const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
   // The frame's period near the band's reading is the sound's: where it lies above the range, the
   // band's reading does not (a tone a third of a semitone above "Female" at 8 kHz is read at the
   // grid's top, within the short frame's main lobe of its own pitch, and repeats at its own period).
-  const bool voiced =
-      frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat) && !frame.AboveTheRange(repeat.pitch);
+  const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
+  const bool above = repeats && !(frame.VoiceOfTheRange(repeat.pitch) > 0.0f);
+  const bool voiced = repeats && !above;
   // A pitch read on the band at twice the frame's clear period, after which the frame does not
   // repeat itself, is that period's voice read an octave up: the band holds only its harmonics
   // from the second up (a tone without its fundamental, whose odd harmonics turn over at half
@@ -135,8 +147,30 @@ PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
   // climb had to stop: G5 without its fundamental under "Upper Register" was read 28 cents below
   // G6, and corrected 28 cents sharp.
   if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
-    return Reading{own.pitch, frame.InRange(own.pitch), own.readAt};
-  return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f};
+    return ClearReading(own);
+  // Nor does the band see a voice without its fundamental whose partials lie past its top: where
+  // its reading holds no voice, the frame's clear period is such a voice's subharmonic when the frame
+  // holds that voice's second and third harmonics (C6 + 30 cents without its fundamental under
+  // "Female", whose frames repeat clearly after three of its periods, read no voice in four blocks
+  // of six).
+  if (!voiced && own.clear) {
+    const float voice = frame.VoiceOfTheRange(own.pitch);
+    if (voice > own.pitch && frame.InRange(voice)) return Reading{voice, true, own.readAt};
+  }
+  return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f,
+                 above ? frame.SoundAboveTheRange(false) : 0.0f};
+}
+
+// A frame that clearly repeats after a period below the range holds a sound below it, unless it is
+// a voice of the range without its fundamental at a multiple of that period: the frame's coarse
+// lags see only the band, and above it such a voice's partials are tapered away, so the frame can
+// be read at a quarter of the voice (C#6 without its fundamental under "Upper Register", read at
+// 302 Hz and left as sung).
+PitchReader::Reading PitchReader::ClearReading(const FramePeriod::Reading& own) const {
+  if (frame.InRange(own.pitch)) return Reading{own.pitch, true, own.readAt};
+  const float voice = frame.VoiceOfTheRange(own.pitch);
+  if (voice > own.pitch && frame.InRange(voice)) return Reading{voice, true, own.readAt};
+  return Reading{own.pitch, false, own.readAt};
 }
 
 // Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /

@@ -69,11 +69,14 @@ struct CandidateGrid {
 class PitchReader {
  public:
   // The frame's pitch, Hz, whether the frame holds a voice there, and where the pitch was read,
-  // samples from the frame's middle (FramePeriod::Periodicity's readAt).
+  // samples from the frame's middle (FramePeriod::Periodicity's readAt). A frame that holds no
+  // voice but a sound above the range has that sound's pitch in `above`, Hz (0 where it holds none
+  // the reader finds).
   struct Reading {
     float pitch;
     bool voiced;
     float readAt = 0.0f;
+    float above = 0.0f;
   };
 
   // Sizes the frame buffers for frames of up to `frameCapacity` samples and the band for `bins`
@@ -113,6 +116,8 @@ class PitchReader {
  private:
   // ReadPitch's reading, before what it leaves for the next frame.
   Reading ReadFrame(int32_t winner, float voicing);
+  // The reading of a frame that clearly repeats after its own period `own`.
+  Reading ClearReading(const FramePeriod::Reading& own) const;
   // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
   // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;

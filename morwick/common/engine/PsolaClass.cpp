@@ -53,9 +53,11 @@ const int kSpectrumDecimationLog2 = 2;
 // The band looked at, and the candidates' harmonics, reach this multiple of the range's highest
 // pitch, which is held to the ceiling (Hz): the spectrum is never read above 2250 Hz.
 constexpr float kTopFrequencyFactor = 1.5f;
-// The highest a partial the reader weighs lies, as a factor of the highest pitch: its third harmonic.
-constexpr float kPartialReach = 3.0f;
-static_assert(kPartialReach >= kTopFrequencyFactor, "the partials weighed lie past the band");
+// The transform holds the bins up to this factor of the highest pitch: the third harmonic of the
+// highest voice a range reads, a semitone above it, the highest partial the reader weighs.
+constexpr float kPartialReach = 3.0f * 1.0594631f;
+static_assert(kPartialReach >= FramePeriod::kHighestPartialFactor, "the bins reach every partial the reader weighs");
+static_assert(kPartialReach >= kTopFrequencyFactor, "the bins hold the band");
 const float kHighestPitchCeiling = 1500.0f;
 // The engine's own range until the owner sets one, Hz.
 const float kDefaultLowestPitch = 100.0f;
@@ -179,6 +181,7 @@ void PsolaClass::FreeBuffers() {
   Release(rawVoicingHistory);
   Release(voicingHistory);
   Release(voiceHistory);
+  Release(aboveHistory);
   Release(framePositions);
   spectrumBuffer.reset();
   powerBuffer.reset();
@@ -484,12 +487,13 @@ void PsolaClass::AllocateBuffers(int32_t log2n) {
   rawVoicingHistory.assign(history, 0.0f);
   voicingHistory.assign(history, 0.0f);
   voiceHistory.assign(history, 0.0f);
+  aboveHistory.assign(history, 0.0f);
   framePositions.assign(history, 0.0);
 
   gain.reset(ZGain::Create(false));
   const uint32_t bins = uint32_t(fftSize / 2 + 1);
   // Every bin the reader weighs a partial at, which holds the band's and its harmonics': up to
-  // three times the highest pitch (each rounded to the nearest, one to spare).
+  // three times the highest voice a range reads (each rounded to the nearest, one to spare).
   const uint32_t readBins = uint32_t(std::ceil(kPartialReach * kHighestPitchCeiling * binsPerHertz)) + 2;
   fft.reset(new ZPrunedFourierTransform(log2n, std::min(kSpectrumDecimationLog2, log2n - 2), std::min(readBins, bins)));
   reader.Allocate(windowCapacity, int32_t(bins), log2n);
@@ -650,6 +654,7 @@ void PsolaClass::AnalyzePitch() {
   tonality = measured * gate;
   float voice = 0.0f;
   float readAt = 0.0f;  // samples from the frame's middle
+  float soundAbove = 0.0f;  // Hz: the pitch of a sound above the range the frame holds, 0 for none
   if (search) {
     BlendScores(tonality, spectrum, band);
     const int32_t winner = BestCandidate();
@@ -670,12 +675,16 @@ void PsolaClass::AnalyzePitch() {
           voice = tonality;
           readAt = reading.readAt;
         }
+        soundAbove = reading.above;
       }
       reader.RememberVoice(read, tonality);
     }
   }
   detectedPeriod = sampleRate / detectedPitch;
-  RecordFrame(tonality, voice, readAt);
+  // A sound above the range is no voice, and the pitch and the read-outs keep the last voice's;
+  // but the grains step through it by its own period, so that a transposition moves it.
+  RecordFrame(tonality, voice, readAt, soundAbove > 0.0f ? sampleRate / soundAbove : detectedPeriod);
+  aboveHistory[newestFrame] = soundAbove;
   ApplyMedianGuard();
 }
 
@@ -885,11 +894,11 @@ int32_t PsolaClass::BestCandidate() const { return FirstLargest(candidateScores.
 // by less than half a block: the frames a block apart then keep their order, as the history
 // lookup walks them (at 8 kHz a block is 93 samples, and the bottom notes of "Upper Register" are
 // read up to some 100 samples early, before the frame ahead of it).
-void PsolaClass::RecordFrame(float voicing, float voice, float readAt) {
+void PsolaClass::RecordFrame(float voicing, float voice, float readAt, float period) {
   const float most = 0.5f * float(blockSize - 1);
   readAt = std::max(-most, std::min(most, readAt));
   const int64_t ahead = int64_t(grainCapacity / 2) + sampleClock + 9 * int64_t(blockSize);
-  periodHistory[newestFrame] = detectedPeriod;
+  periodHistory[newestFrame] = period;
   rawVoicingHistory[newestFrame] = voicing;
   voicingHistory[newestFrame] = voicing;
   voiceHistory[newestFrame] = voice;
@@ -953,7 +962,7 @@ void PsolaClass::FillHarmonicPairs(float* spectrum, int32_t lastBin) {
 void PsolaClass::ApplyMedianGuard() {
   float periods[kGuardFrames];
   float voicings[kGuardFrames];
-  periods[0] = detectedPeriod;
+  periods[0] = periodHistory[newestFrame];
   voicings[0] = rawVoicingHistory[newestFrame];
   for (int k = 1; k < kGuardFrames; ++k) {
     int32_t j = newestFrame - k;
@@ -991,6 +1000,25 @@ void PsolaClass::ApplyMedianGuard() {
   if (hold > voicingHistory[d]) voicingHistory[d] = hold;
   const float ratio = periodHistory[d] / median;
   if (ratio > kGuardHigh || ratio < kGuardLow) periodHistory[d] = median;
+  ForgetAVoiceWithinASoundAbove(d);
+}
+
+// A sound above the range read at a subharmonic is sometimes taken for a voice there for a frame
+// or two, at its start or end, or where the singer's breath, which a vowel's formants shape
+// into peaks, puts a partial at one of the reading's multiples: /i/ sung at 1760 Hz above "Female"
+// read at 437 Hz, with 0.4% of the frame at 1311 Hz. The read-outs took that voice's pitch and held
+// it, and the correction moved the grains there. A run of one or two frames taken for a voice, with
+// a frame of a sound above the range within two frames of it, holds that sound, at the period the
+// median gives it, the sound's own.
+void PsolaClass::ForgetAVoiceWithinASoundAbove(int32_t d) {
+  if (!(voiceHistory[d] > 0.0f)) return;
+  const auto at = [this](int32_t frame) { return (frame % historyLength + historyLength) % historyLength; };
+  const auto voiced = [&](int32_t step) { return voiceHistory[at(d + step)] > 0.0f; };
+  const auto above = [&](int32_t step) { return aboveHistory[at(d + step)] > 0.0f; };
+  const bool shortRun = (!voiced(-1) || !voiced(-2)) && (!voiced(1) || !voiced(2)) && !(voiced(-1) && voiced(1));
+  if (!shortRun || !(above(-2) || above(-1) || above(1) || above(2))) return;
+  voiceHistory[d] = 0.0f;
+  aboveHistory[d] = sampleRate / periodHistory[d];
 }
 
 // ---------------------------------------------------------------------------------------------

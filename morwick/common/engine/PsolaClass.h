@@ -231,10 +231,12 @@ class PsolaClass {
   void BlendScores(float voicing, const float* spectrum, Band band);
   // The first candidate of the best score; -1 when no score is a number above -1e6.
   int32_t BestCandidate() const;
-  // Enters the frame's period, voicing and voice in the histories at the newest frame, at the
-  // time its pitch was read: `readAt` samples from the frame's middle.
-  void RecordFrame(float voicing, float voice, float readAt);
+  // Enters the frame's period (samples), voicing and voice in the histories at the newest frame,
+  // at the time its pitch was read: `readAt` samples from the frame's middle.
+  void RecordFrame(float voicing, float voice, float readAt, float period);
   void ApplyMedianGuard();
+  // Takes the voice of frame `d` (a history index) for the sound above the range around it.
+  void ForgetAVoiceWithinASoundAbove(int32_t d);
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
   // Places the grains for the `count` channels listed (none: the marks and the correction still
@@ -313,6 +315,7 @@ class PsolaClass {
   std::vector<float> rawVoicingHistory;  // voicing of each frame as detected, 0 to 1
   std::vector<float> voicingHistory;     // voicing after the hold of the median guard
   std::vector<float> voiceHistory;       // voicing where the frame repeats after its period, else 0
+  std::vector<float> aboveHistory;       // Hz: the sound above the range the frame holds, else 0
   std::vector<double> framePositions;    // absolute sample position of each frame
   int32_t historyLength;        // entries of each history
   int32_t newestFrame;          // history index of the frame being or last written

@@ -94,6 +94,22 @@ TEST_P(ZPrunedFourierTransformCases, EqualsTheFullRealTransformWithinFloatRoundi
         EXPECT_NEAR(binIm, fullIm.GetData()[k], tolerance) << "bin " << k << " of " << samples << " samples";
       }
     }
+    // Runs of bins, side by side or a stride apart, from the first bin, one bin in and past the
+    // middle: each as Bin gives it, and zeros past the bins held.
+    const uint32_t capacity = pruned.BinCapacity();
+    for (uint32_t stride : {1u, 3u, 7u}) {
+      for (uint32_t from : {0u, 1u, capacity / 2 + 1}) {
+        const uint32_t count = capacity / stride + 2;
+        std::vector<float> runRe(count, 99.0f), runIm(count, 99.0f);
+        pruned.Bins(from, count, stride, runRe.data(), runIm.data());
+        for (uint32_t i = 0; i < count; ++i) {
+          float binRe = 99.0f, binIm = 99.0f;
+          pruned.Bin(from + i * stride, binRe, binIm);
+          EXPECT_EQ(runRe[i], binRe) << "bin " << from + i * stride << ", stride " << stride;
+          EXPECT_EQ(runIm[i], binIm) << "bin " << from + i * stride << ", stride " << stride;
+        }
+      }
+    }
   }
 }
 

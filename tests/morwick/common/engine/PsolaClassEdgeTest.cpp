@@ -37,30 +37,6 @@ struct EdgeRow {
   Outcome outcome;
 };
 
-// The engine's output of `tone` at `rate` under a range, chromatic, corrected at once, from the first
-// sample after the latency; the tone starts from silence.
-std::vector<float> CorrectedAt(float rate, const RangeRow& range, std::vector<float> tone) {
-  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
-  const int block = int(rate * 0.0116f + 0.5f);
-  PsolaClass engine;
-  if (!engine.SetSampleRateAndBlockSize(rate, block)) return {};
-  engine.SetPitchRange(range.lowHz, range.highHz);
-  engine.SetScale(chromatic, 11);
-  engine.SetCorrectionTime(0.0f);
-  engine.SetCorrectionEnabled(true);
-  const size_t frames = tone.size();
-  tone.resize((frames + size_t(engine.GetLatency())) / size_t(block) * size_t(block) + size_t(block), 0.0f);
-  std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
-  for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
-    float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
-    float* outputs[2] = {out.data() + b * size_t(block), right.data()};
-    engine.Process(inputs, outputs, block);
-  }
-  out.erase(out.begin(), out.begin() + engine.GetLatency());
-  out.resize(frames);
-  return out;
-}
-
 // The loudest 10 ms of a signal, dB.
 double LoudestWindow(const std::vector<float>& x, float rate) {
   const size_t window = size_t(rate * 0.01f);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "PitchTracker.h"
@@ -72,6 +73,41 @@ std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Ma
 template <typename Make>
 std::vector<float> CorrectedUnder(const RangeRow& range, size_t frames, const Make& make) {
   return CorrectedUnder(range, frames, make, [](const PsolaClass&, size_t) {});
+}
+
+// The engine's output of `tone` at `rate` (in blocks of the bay's size for it) under a range, from
+// the first sample after the latency, as long as the tone; the tone starts from silence. With
+// `transposeCents` 0 it is corrected chromatically at once, otherwise transposed by that many cents
+// with correction off. `watch` sees the engine after each block.
+template <typename Watch>
+std::vector<float> RenderedAt(float rate, const RangeRow& range, std::vector<float> tone, double transposeCents,
+                              const Watch& watch) {
+  const float chromatic[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f, 11.0f};
+  const int block = int(rate * 0.0116f + 0.5f);
+  PsolaClass engine;
+  if (!engine.SetSampleRateAndBlockSize(rate, block)) return {};
+  engine.SetPitchRange(range.lowHz, range.highHz);
+  engine.SetScale(chromatic, 11);
+  engine.SetCorrectionTime(0.0f);
+  engine.SetCorrectionEnabled(transposeCents == 0.0);
+  engine.SetTransposeEnabled(transposeCents != 0.0);
+  engine.SetPitchShift(float(transposeCents / 1200.0));
+  const size_t frames = tone.size();
+  tone.resize((frames + size_t(engine.GetLatency())) / size_t(block) * size_t(block) + size_t(block), 0.0f);
+  std::vector<float> out(tone.size()), right(static_cast<size_t>(block));
+  for (size_t b = 0; b < tone.size() / size_t(block); ++b) {
+    float* inputs[2] = {tone.data() + b * size_t(block), tone.data() + b * size_t(block)};
+    float* outputs[2] = {out.data() + b * size_t(block), right.data()};
+    engine.Process(inputs, outputs, block);
+    watch(static_cast<const PsolaClass&>(engine), (b + 1) * size_t(block));
+  }
+  out.erase(out.begin(), out.begin() + engine.GetLatency());
+  out.resize(frames);
+  return out;
+}
+
+inline std::vector<float> CorrectedAt(float rate, const RangeRow& range, std::vector<float> tone) {
+  return RenderedAt(rate, range, std::move(tone), 0.0, [](const PsolaClass&, size_t) {});
 }
 
 inline std::vector<float> CorrectedUnder(const RangeRow& range, const ToneSpec& spec) {
