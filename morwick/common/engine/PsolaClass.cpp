@@ -30,6 +30,8 @@ const float kMaxShiftOctaves = 1.0f;
 
 // The median guard weighs this many of the newest frames.
 const int kGuardFrames = 9;
+// Octaves: a sound above the range this near a voice beside it is that voice (half a semitone).
+const float kSameSoundOctaves = 1.0f / 24.0f;
 
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
@@ -998,9 +1000,10 @@ void PsolaClass::ApplyMedianGuard() {
   int32_t d = newestFrame - 4;
   if (d < 0) d += historyLength;
   if (hold > voicingHistory[d]) voicingHistory[d] = hold;
-  const float ratio = periodHistory[d] / median;
+  const float read = periodHistory[d];
+  const float ratio = read / median;
   if (ratio > kGuardHigh || ratio < kGuardLow) periodHistory[d] = median;
-  ForgetAVoiceWithinASoundAbove(d);
+  ForgetAVoiceWithinASoundAbove(d, sampleRate / read);
 }
 
 // A sound above the range read at a subharmonic is sometimes taken for a voice there for a frame
@@ -1010,11 +1013,18 @@ void PsolaClass::ApplyMedianGuard() {
 // it, and the correction moved the grains there. A run of one or two frames taken for a voice, with
 // a frame of a sound above the range within two frames of it, holds that sound, at the period the
 // median gives it, the sound's own.
-void PsolaClass::ForgetAVoiceWithinASoundAbove(int32_t d) {
+void PsolaClass::ForgetAVoiceWithinASoundAbove(int32_t d, float voice) {
   if (!(voiceHistory[d] > 0.0f)) return;
   const auto at = [this](int32_t frame) { return (frame % historyLength + historyLength) % historyLength; };
   const auto voiced = [&](int32_t step) { return voiceHistory[at(d + step)] > 0.0f; };
-  const auto above = [&](int32_t step) { return aboveHistory[at(d + step)] > 0.0f; };
+  // A sound above the range within half a semitone of the voice is that voice, read either side of
+  // the range's highest voice as a tone held there is: equal partials of 10.1 samples at 16 kHz
+  // (1584 Hz, 5.5 cents under "Upper Register"'s highest voice) were left as sung for a block or two
+  // in six, at 40 of 47 onsets.
+  const auto above = [&](int32_t step) {
+    const float sound = aboveHistory[at(d + step)];
+    return sound > 0.0f && std::fabs(std::log2(sound / voice)) > kSameSoundOctaves;
+  };
   const bool shortRun = (!voiced(-1) || !voiced(-2)) && (!voiced(1) || !voiced(2)) && !(voiced(-1) && voiced(1));
   if (!shortRun || !(above(-2) || above(-1) || above(1) || above(2))) return;
   voiceHistory[d] = 0.0f;

@@ -337,6 +337,7 @@ TEST(PsolaClassEdges, TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryB
       {"1032.26 Hz, 15.5 samples", 4, 16000.0f, 15.5, sixth, 0},
       {"1391.30 Hz, 11.5 samples", 2, 16000.0f, 11.5, equal, 0},
       {"1379.31 Hz, 11.6 samples", 0, 16000.0f, 11.6, equal, 0},
+      {"1584.16 Hz, 10.1 samples", 4, 16000.0f, 10.1, equal, 0},
       {"1422.58 Hz, 15.5 samples", 4, 22050.0f, 15.5, equal, 0},
       {"517.61 Hz, 21.3 samples", 1, 11025.0f, 21.3, equal, 0},
   };
