@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "AudioFile.h"
+#include "SungVoice.h"
 #include "ChildProcess.h"
 #include "TempFolder.h"
 #include "TestMounts.h"
@@ -44,6 +46,13 @@ TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) 
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "a.wav b.wav", 2, false, true},
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "--stereo", 2, false, true},
       {MAKE_EXAMPLE_PHRASE_PROGRAM, "--mono a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "--help", 0, true, false},
+      {SING_NOTE_PROGRAM, "16000 90 30 i", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 90 30 y a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 90.5 30 i a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "500 90 30 i a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 90 nan i a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 90 30 i a.wav 0", 2, false, true},
       // tarvo-keygen used to take --help for its key folder and make a folder of that name.
       {KEYGEN_PROGRAM, "--help", 0, true, false},
       {KEYGEN_PROGRAM, "", 2, false, true},
@@ -113,6 +122,23 @@ TEST(ToolCommandLineTest, TheStereoPhraseIsTheExampleOnTheLeftAndHalfOfItOnTheRi
   EXPECT_EQ(stereo.channels[0], mono.channels[0]);
   for (size_t i = 0; i < stereo.FrameCount(); i += 997)
     EXPECT_NEAR(stereo.channels[1][i], 0.5f * mono.channels[0][i], 1.0f / 32768) << i;
+}
+
+// The measure tools sing their vowels with it: the singer of the engine's tests, holding one note
+// after 0.15 s of silence and before 0.25 s more, at the rate asked.
+TEST(ToolCommandLineTest, ASungNoteIsTheSingersNoteAtTheRateAsked) {
+  TempFolder folder;
+  const std::string command = std::string(SING_NOTE_PROGRAM) + " 16000 90 -30 i " + (folder / "note.wav") + " 0.3";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const AudioFile note = AudioFile::Read(folder / "note.wav");
+  tarvo::tools::SungLine line;
+  line.notes = {{"note", 90, -30.0, 0.3, 0.0, &tarvo::tools::kVowelI, 5.5, 0.0}};
+  const std::vector<float> sung = tarvo::tools::Sing(line, 16000);
+  EXPECT_EQ(note.sampleRate, 16000);
+  ASSERT_EQ(note.ChannelCount(), 1u);
+  ASSERT_EQ(note.FrameCount(), sung.size());
+  ASSERT_EQ(sung.size(), size_t(0.7 * 16000));
+  for (size_t i = 0; i < sung.size(); ++i) ASSERT_NEAR(note.channels[0][i], sung[i], 1.0f / 32768) << i;
 }
 
 // The line that names the phrase's file, and an error line, used to print the name as it was, so
