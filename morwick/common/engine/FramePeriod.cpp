@@ -74,6 +74,16 @@ const float kNoiseShare = 0.5f;
 // And it stands out of the frame: its power is at least this many times the frame's halfway to the
 // pitches beside it (6 dB).
 const float kProminence = 4.0f;
+// The noise kNoiseShare is set against lies 10 dB under the frame's tone: a share of 1/11 of the
+// frame. Where one partial past the range's voices holds more than the rest of the frame can hold of
+// such noise, the rest is all the noise there can be, and the bound is set against that, down to
+// kLeastShare of the frame. The singer's /i/ on F#6, its second harmonic 96 to 99.5% of the frame,
+// holds its fundamental at 0.6 to 2.6%, where the short frames of 8 to 22.05 kHz put the bound at
+// 2.8% to 1%: read as its second harmonic alone, it came out as sung.
+const float kNoiseUnderATone = 1.0f / 11.0f;
+// The least share of the frame a partial holds, however little noise the frame can hold: the window's
+// sidelobes put less than this beside a tone.
+const float kLeastShare = 0.001f;
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -308,9 +318,11 @@ float FramePeriod::VoiceWithoutItsFundamental() const {
   for (int32_t k = 1; k <= topBin; ++k) below += 2.0 * double(framePower[k]);
   if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
   const float loudest = LoudestPartialAbove(false, false) / float(fftSize) * sampleRate;
+  const float least = NoiseBound();
   for (int32_t harmonic = 2; harmonic <= 3; ++harmonic) {
     const float voice = loudest / float(harmonic);
-    if (InRange(voice) && voice <= highestVoice && HoldsAPartial(2.0f * voice, voice) && HoldsAPartial(3.0f * voice, voice))
+    if (InRange(voice) && voice <= highestVoice && HoldsAPartial(2.0f * voice, voice, least) &&
+        HoldsAPartial(3.0f * voice, voice, least))
       return voice;
   }
   return 0.0f;
@@ -580,8 +592,10 @@ float FramePeriod::PartialShare(float hertz) const {
 // read-outs showed 440 Hz from then on). That spread is smooth: at the reading it stands no higher
 // than halfway to the pitches beside it. Partials that lie `spacing` Hz apart, closer than four of
 // the window's bins, fill each other's main lobes halfway; at such a spacing the share alone decides.
-bool FramePeriod::HoldsAPartial(float hertz, float spacing) const {
-  if (!(PartialShare(hertz) >= kNoiseShare * float(partialScale))) return false;
+float FramePeriod::NoiseBound() const { return kNoiseShare * float(partialScale); }
+
+bool FramePeriod::HoldsAPartial(float hertz, float spacing, float least) const {
+  if (!(PartialShare(hertz) >= least)) return false;
   if (spacing < 4.0f * sampleRate / float(windowLength)) return true;
   const double binsPerHertz = double(frameTransform->GetSize()) / double(sampleRate);
   const double bin = double(hertz) * binsPerHertz, half = 0.5 * double(spacing) * binsPerHertz;
@@ -625,15 +639,34 @@ double FramePeriod::BinPower(int32_t bin) const {
 // without its fundamental under "Upper Register" came out as sung. The shares are those of
 // partials, read where they lie whatever the rate, so that a period of a whole number of samples
 // and a half, or of four or five samples at 8 kHz, is decided as any other.
+// Weighed against noise 10 dB under the frame's tone first: a frame that one partial past the voices
+// nearly fills is weighed again only where that finds no voice, so that the frames it finds one in
+// are read as they were.
 float FramePeriod::VoiceOfTheRange(float pitch) const {
   if (!(pitch > 0.0f) || !frameTransform) return 0.0f;
+  const float least = NoiseBound();
+  const float voice = VoiceOfPartials(pitch, least);
+  if (voice > 0.0f) return voice;
+  const float quieter = BoundBesideALoudPartial(least);
+  return quieter < least ? VoiceOfPartials(pitch, quieter) : 0.0f;
+}
+
+float FramePeriod::VoiceOfPartials(float pitch, float least) const {
   for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple)
-    if (HoldsAPartial(float(multiple) * pitch, pitch)) return pitch;
+    if (HoldsAPartial(float(multiple) * pitch, pitch, least)) return pitch;
   for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple) {
     const float voice = float(multiple) * pitch;
-    if (HoldsAPartial(2.0f * voice, voice) && HoldsAPartial(3.0f * voice, voice)) return voice;
+    if (HoldsAPartial(2.0f * voice, voice, least) && HoldsAPartial(3.0f * voice, voice, least)) return voice;
   }
   return 0.0f;
+}
+
+float FramePeriod::BoundBesideALoudPartial(float least) const {
+  const float bin = LoudestPartialAbove(false, true);
+  if (!(bin > 0.0f)) return least;
+  const float outside = 1.0f - PartialShare(bin / float(frameTransform->GetSize()) * sampleRate);
+  if (!(outside < kNoiseUnderATone)) return least;
+  return std::min(least, std::max(kLeastShare, least * outside / kNoiseUnderATone));
 }
 
 // The grains of a sound above the range step by its own period, so that a transposition moves it:
@@ -650,7 +683,7 @@ float FramePeriod::SoundAboveTheRange(bool mostOfTheFrame) const {
   if (!(loudest > 0.0f)) return 0.0f;
   for (int32_t divisor = int32_t(loudest / highestVoice); divisor >= 2; --divisor) {
     const float lower = loudest / float(divisor);
-    if (lower > highestVoice && HoldsAPartial(lower, lower)) return PeakNear(lower * binsPerHertz) / binsPerHertz;
+    if (lower > highestVoice && HoldsAPartial(lower, lower, NoiseBound())) return PeakNear(lower * binsPerHertz) / binsPerHertz;
   }
   return loudest;
 }

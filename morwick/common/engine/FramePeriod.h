@@ -120,6 +120,8 @@ class FramePeriod {
   // else the lowest of those multiples whose second and third harmonics the frame holds (a voice
   // without its fundamental, read at a subharmonic of itself). 0 where none is: the pitch lies more
   // than that semitone above the range's highest, or is a subharmonic of a sound above the range.
+  // A partial counts where noise seldom puts as much in a bin: noise 10 dB under the frame's tone,
+  // or, in a frame that one partial past the range's voices nearly fills, the less it leaves.
   float VoiceOfTheRange(float pitch) const;
   // The pitch of the sound above the range the frame holds, Hz: its loudest partial past the
   // range's voices, or the lowest partial there of which that is a whole multiple, placed at its
@@ -171,10 +173,17 @@ class FramePeriod {
   // sinusoid at that frequency, next to 0 where no partial lies within the window's main lobe of
   // it, and 0 past the bins the engine's transform holds.
   float PartialShare(float hertz) const;
-  // Whether the frame holds a partial at `hertz` among partials `spacing` Hz apart: it holds more
-  // of the frame's power than white noise of that power seldom puts in a bin and, where the window
-  // parts such partials, stands out of the frame halfway to the partials beside it.
-  bool HoldsAPartial(float hertz, float spacing) const;
+  // Whether the frame holds a partial at `hertz` among partials `spacing` Hz apart: it holds at
+  // least `least` of the frame's power, a share that noise seldom puts in a bin (NoiseBound) and,
+  // where the window parts such partials, stands out of the frame halfway to the partials beside it.
+  bool HoldsAPartial(float hertz, float spacing, float least) const;
+  // The share of the frame that white noise 10 dB under the frame's tone seldom puts in a bin.
+  float NoiseBound() const;
+  // VoiceOfTheRange with partials that hold at least `least` of the frame.
+  float VoiceOfPartials(float pitch, float least) const;
+  // `least`, or the lower bound of the noise the frame can hold beside its loudest partial past the
+  // range's voices, where that partial leaves less than noise 10 dB under it outside itself.
+  float BoundBesideALoudPartial(float least) const;
   // The fractional bin of the peak of the partial whose main lobe holds `bin`.
   float PeakNear(float bin) const;
   // The fractional bin of the loudest partial past the range's voices, up to three times the

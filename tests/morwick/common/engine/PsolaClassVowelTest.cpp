@@ -168,61 +168,74 @@ TEST(PsolaClassVowels, AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch)
 // formant, repeats after half its period as a whistle an octave up does, and was taken for a sound
 // above the range: it came out as sung, 30 cents off. A frame of /i/ on E6 read an octave or a
 // twelfth below it holds nothing at that pitch; taken for a sound above the range, it went
-// uncorrected too.
+// uncorrected too. At 8 to 22.05 kHz the range's frames are a few dozen samples long, and /i/ on its
+// top notes was taken for the sound above the range that its second harmonic makes: its fundamental,
+// 1 to 2.5% of the frame, held less than half what white noise of the frame's power puts in a bin of
+// so short a window (1.4% at 16 kHz), and F#6 came out as sung at 8, 11.025 and 16 kHz. Frames that
+// short hold no voice in a block or two of the vowel now and then, as they always have, so there the
+// output alone is read. (At 8 and 11.025 kHz the singer's harmonics past half the rate fold back,
+// and the tracker, which reads the samples between themselves, misreads the output by a fifth;
+// tools/measure/vowels.py reads those rates by the harmonics' peaks.)
 TEST(PsolaClassVowels, EveryVowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote) {
   using namespace tarvo::test::ranges;
+  struct VowelTableRow {
+    const RangeRow* range;
+    int note;       // MIDI number
+    double detune;  // cents
+    const SungVowel* vowel;
+    float rate;     // Hz
+  };
   const SungVowel* vowels[] = {&tarvo::tools::kVowelA, &tarvo::tools::kVowelE, &tarvo::tools::kVowelI,
                                &tarvo::tools::kVowelO, &tarvo::tools::kVowelU};
-  for (const RangeRow& range : kRanges) {
-    for (const int note : {range.top - 1, range.top, range.bottom, range.bottom + 1}) {
-      for (const double detune : {30.0, -30.0}) {
-        for (const SungVowel* vowel : vowels) {
-          SCOPED_TRACE(testing::Message() << "/" << vowel->name << "/ on MIDI " << note << " " << detune
-                                          << " cents under " << range.name);
-          SungLine line;
-          line.leadIn = 0.05;
-          line.tail = 0.05;
-          line.notes = {{"note", note, detune, 0.6, 0.0, vowel, 5.5, 0.0}};
-          const std::vector<float> voice = tarvo::tools::Sing(line, kVowelRate);
-          const size_t frame = size_t(2 * int(kVowelRate / range.lowHz));
-          int unvoiced = 0;  // blocks whose frame holds only the held vowel and no voice
-          const std::vector<float> out = CorrectedUnder(
-              range, voice.size(),
-              [&voice](size_t frames) {
-                std::vector<float> padded = voice;
-                padded.resize(frames, 0.0f);
-                return padded;
-              },
-              [&](const PsolaClass& engine, size_t end) {
-                const double seconds = double(end) / kVowelRate;
-                if (end >= frame + size_t(0.2 * kVowelRate) && seconds <= 0.55)
-                  unvoiced += engine.GetFrameVoice(0) <= 0.0f;
-              });
+  std::vector<VowelTableRow> rows;
+  for (const RangeRow& range : kRanges)
+    for (const int note : {range.top - 1, range.top, range.bottom, range.bottom + 1})
+      for (const double detune : {30.0, -30.0})
+        for (const SungVowel* vowel : vowels) rows.push_back(VowelTableRow{&range, note, detune, vowel, kRangeRate});
+  const RangeRow& upper = kRanges[4];
+  for (const float rate : {16000.0f, 22050.0f})
+    for (const int note : {upper.top - 1, upper.top})
+      for (const double detune : {30.0, -30.0})
+        rows.push_back(VowelTableRow{&upper, note, detune, &tarvo::tools::kVowelI, rate});
 
-          // Eight windows of 30 ms or two periods a half octave below the note (the tracker's lowest),
-          // from the end of the scoop into the note to its release.
-          const double noteHz = MidiHz(note);
-          tarvo::test::PitchTrackerSettings settings;
-          settings.minHz = noteHz / std::sqrt(2.0);
-          settings.maxHz = noteHz * std::sqrt(2.0);
-          settings.windowFrames =
-              std::max(size_t(0.03 * kVowelRate), 2 * size_t(std::ceil(kVowelRate / settings.minHz)) + 68);
-          const tarvo::test::PitchTracker tracker(kVowelRate, settings);
-          std::vector<double> cents;
-          for (int k = 0; k < 8; ++k) {
-            const size_t middle = size_t((0.2 + 0.05 * k) * kVowelRate);
-            const tarvo::test::PitchEstimate estimate =
-                tracker.Estimate(out.data() + middle - settings.windowFrames / 2, settings.windowFrames);
-            if (estimate.voiced()) cents.push_back(CentsBetween(estimate.frequencyHz, noteHz));
-          }
-          ASSERT_GE(cents.size(), 5u);
-          EXPECT_NEAR(Median(cents), 0.0, 5.0) << "of " << cents.size() << " windows";
-          if (note >= range.top - 1) {
-            EXPECT_EQ(unvoiced, 0);
-          }
-        }
-      }
+  for (const VowelTableRow& row : rows) {
+    const RangeRow& range = *row.range;
+    const int note = row.note;
+    const float rate = row.rate;
+    SCOPED_TRACE(testing::Message() << "/" << row.vowel->name << "/ on MIDI " << note << " " << row.detune
+                                    << " cents under " << range.name << " at " << rate << " Hz");
+    SungLine line;
+    line.leadIn = 0.05;
+    line.tail = 0.05;
+    line.notes = {{"note", note, row.detune, 0.6, 0.0, row.vowel, 5.5, 0.0}};
+    const std::vector<float> voice = tarvo::tools::Sing(line, int(rate));
+    const size_t frame = size_t(2 * int(rate / range.lowHz));
+    int unvoiced = 0;  // blocks whose frame holds only the held vowel and no voice
+    const std::vector<float> out = RenderedAt(rate, range, voice, 0.0, [&](const PsolaClass& engine, size_t end) {
+      const double seconds = double(end) / rate;
+      if (end >= frame + size_t(0.2 * rate) && seconds <= 0.55) unvoiced += engine.GetFrameVoice(0) <= 0.0f;
+    });
+
+    // Eight windows of 30 ms or two periods a half octave below the note (the tracker's lowest),
+    // from the end of the scoop into the note to its release.
+    const double noteHz = MidiHz(note);
+    tarvo::test::PitchTrackerSettings settings;
+    settings.minHz = noteHz / std::sqrt(2.0);
+    settings.maxHz = noteHz * std::sqrt(2.0);
+    settings.lowpassHz = std::min(settings.lowpassHz, 0.45 * rate);
+    settings.windowFrames = std::max(size_t(0.03 * rate), 2 * size_t(std::ceil(rate / settings.minHz)) + 68);
+    const tarvo::test::PitchTracker tracker(rate, settings);
+    std::vector<double> cents;
+    for (int k = 0; k < 8; ++k) {
+      const size_t middle = size_t((0.2 + 0.05 * k) * rate);
+      const tarvo::test::PitchEstimate estimate =
+          tracker.Estimate(out.data() + middle - settings.windowFrames / 2, settings.windowFrames);
+      if (estimate.voiced()) cents.push_back(CentsBetween(estimate.frequencyHz, noteHz));
+    }
+    ASSERT_GE(cents.size(), 5u);
+    EXPECT_NEAR(Median(cents), 0.0, 5.0) << "of " << cents.size() << " windows";
+    if (note >= range.top - 1 && rate == kRangeRate) {
+      EXPECT_EQ(unvoiced, 0);
     }
   }
 }
-
