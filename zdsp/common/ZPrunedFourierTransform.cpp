@@ -106,6 +106,31 @@ void ZPrunedFourierTransform::Free() {
   }
 }
 
+namespace {
+
+// The arithmetic of one bin's share from one sequence, written once for every width: a lane is a
+// float or a vector of them (__m128, __m256), whose + - * act lane by lane, so the scalar bins and
+// the vector ones take the same steps in the same order and come out the same to the bit. With z_k
+// and z_j the sequence's points k and L/2 - k, (sr, si) their sum and (dr, di) their difference,
+// twice the sequence's bin is y = (sr - (ws dr - wc di), si - (ws di + wc dr)).
+template <typename Lane>
+inline __attribute__((always_inline)) void SplitBin(Lane zkr, Lane zki, Lane zjr, Lane zji, Lane wc, Lane ws,
+                                                     Lane& yr, Lane& yi) {
+  const Lane sr = zkr + zjr, si = zki - zji;
+  const Lane dr = zkr - zjr, di = zki + zji;
+  yr = sr - (ws * dr - wc * di);
+  yi = si - (ws * di + wc * dr);
+}
+
+// That share turned to the frame's bin by the twiddle (c, sn) and added to the bin's sums.
+template <typename Lane>
+inline __attribute__((always_inline)) void AddTurned(Lane yr, Lane yi, Lane c, Lane sn, Lane& sumRe, Lane& sumIm) {
+  sumRe = sumRe + (c * yr + sn * yi);
+  sumIm = sumIm + (c * yi - sn * yr);
+}
+
+}  // namespace
+
 // Sample D t + r is point t / 2 of sequence r, its real part for even t and its imaginary part
 // for odd t. With Z_r that sequence's transform, a = Z_r[k] and b = conj Z_r[L/2 - k] (indices
 // modulo L/2), twice the sequence's bin k is 2 Y_r[k] = (a + b) - i e^(-2 pi i k / L) (a - b).
@@ -184,14 +209,10 @@ __attribute__((target("avx"))) uint32_t AssembleEight(uint32_t k, uint32_t direc
                                               _mm_shuffle_ps(b3, b2, _MM_SHUFFLE(0, 2, 0, 2)), 1);
       const __m256 zji = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_shuffle_ps(b1, b0, _MM_SHUFFLE(1, 3, 1, 3))),
                                               _mm_shuffle_ps(b3, b2, _MM_SHUFFLE(1, 3, 1, 3)), 1);
-      const __m256 sr = _mm256_add_ps(zkr, zjr), si = _mm256_sub_ps(zki, zji);
-      const __m256 dr = _mm256_sub_ps(zkr, zjr), di = _mm256_add_ps(zki, zji);
-      const __m256 yr = _mm256_sub_ps(sr, _mm256_sub_ps(_mm256_mul_ps(ws, dr), _mm256_mul_ps(wc, di)));
-      const __m256 yi = _mm256_sub_ps(si, _mm256_add_ps(_mm256_mul_ps(ws, di), _mm256_mul_ps(wc, dr)));
-      const __m256 c = _mm256_loadu_ps(combineCos + r * tableBins + k);
-      const __m256 sn = _mm256_loadu_ps(combineSin + r * tableBins + k);
-      sumRe = _mm256_add_ps(sumRe, _mm256_add_ps(_mm256_mul_ps(c, yr), _mm256_mul_ps(sn, yi)));
-      sumIm = _mm256_add_ps(sumIm, _mm256_sub_ps(_mm256_mul_ps(c, yi), _mm256_mul_ps(sn, yr)));
+      __m256 yr, yi;
+      SplitBin(zkr, zki, zjr, zji, wc, ws, yr, yi);
+      AddTurned(yr, yi, _mm256_loadu_ps(combineCos + r * tableBins + k), _mm256_loadu_ps(combineSin + r * tableBins + k),
+                sumRe, sumIm);
     }
     _mm256_storeu_ps(re + (k - first), sumRe);
     _mm256_storeu_ps(im + (k - first), sumIm);
@@ -233,14 +254,10 @@ void ZPrunedFourierTransform::Assemble(uint32_t first, uint32_t end, float* re, 
       const __m128 zki = _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1));
       const __m128 zjr = _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(0, 2, 0, 2));
       const __m128 zji = _mm_shuffle_ps(b1, b0, _MM_SHUFFLE(1, 3, 1, 3));
-      const __m128 sr = _mm_add_ps(zkr, zjr), si = _mm_sub_ps(zki, zji);
-      const __m128 dr = _mm_sub_ps(zkr, zjr), di = _mm_add_ps(zki, zji);
-      const __m128 yr = _mm_sub_ps(sr, _mm_sub_ps(_mm_mul_ps(ws, dr), _mm_mul_ps(wc, di)));
-      const __m128 yi = _mm_sub_ps(si, _mm_add_ps(_mm_mul_ps(ws, di), _mm_mul_ps(wc, dr)));
-      const __m128 c = _mm_loadu_ps(combineCos + r * tableBins + k);
-      const __m128 sn = _mm_loadu_ps(combineSin + r * tableBins + k);
-      sumRe = _mm_add_ps(sumRe, _mm_add_ps(_mm_mul_ps(c, yr), _mm_mul_ps(sn, yi)));
-      sumIm = _mm_add_ps(sumIm, _mm_sub_ps(_mm_mul_ps(c, yi), _mm_mul_ps(sn, yr)));
+      __m128 yr, yi;
+      SplitBin(zkr, zki, zjr, zji, wc, ws, yr, yi);
+      AddTurned(yr, yi, _mm_loadu_ps(combineCos + r * tableBins + k), _mm_loadu_ps(combineSin + r * tableBins + k), sumRe,
+                sumIm);
     }
     _mm_storeu_ps(re + (k - first), sumRe);
     _mm_storeu_ps(im + (k - first), sumIm);
@@ -292,14 +309,10 @@ void ZPrunedFourierTransform::Bins(uint32_t first, uint32_t count, uint32_t stri
         const __m128 zki = _mm_setr_ps(z[2 * k0 + 1], z[2 * k1 + 1], z[2 * k2 + 1], z[2 * k3 + 1]);
         const __m128 zjr = _mm_setr_ps(z[2 * j0], z[2 * j1], z[2 * j2], z[2 * j3]);
         const __m128 zji = _mm_setr_ps(z[2 * j0 + 1], z[2 * j1 + 1], z[2 * j2 + 1], z[2 * j3 + 1]);
-        const __m128 sr = _mm_add_ps(zkr, zjr), si = _mm_sub_ps(zki, zji);
-        const __m128 dr = _mm_sub_ps(zkr, zjr), di = _mm_add_ps(zki, zji);
-        const __m128 yr = _mm_sub_ps(sr, _mm_sub_ps(_mm_mul_ps(ws, dr), _mm_mul_ps(wc, di)));
-        const __m128 yi = _mm_sub_ps(si, _mm_add_ps(_mm_mul_ps(ws, di), _mm_mul_ps(wc, dr)));
-        const __m128 c = _mm_setr_ps(cc[k0], cc[k1], cc[k2], cc[k3]);
-        const __m128 sn = _mm_setr_ps(cs[k0], cs[k1], cs[k2], cs[k3]);
-        sumRe = _mm_add_ps(sumRe, _mm_add_ps(_mm_mul_ps(c, yr), _mm_mul_ps(sn, yi)));
-        sumIm = _mm_add_ps(sumIm, _mm_sub_ps(_mm_mul_ps(c, yi), _mm_mul_ps(sn, yr)));
+        __m128 yr, yi;
+        SplitBin(zkr, zki, zjr, zji, wc, ws, yr, yi);
+        AddTurned(yr, yi, _mm_setr_ps(cc[k0], cc[k1], cc[k2], cc[k3]), _mm_setr_ps(cs[k0], cs[k1], cs[k2], cs[k3]), sumRe,
+                  sumIm);
       }
       _mm_storeu_ps(re + i, sumRe);
       _mm_storeu_ps(im + i, sumIm);
@@ -326,13 +339,10 @@ void ZPrunedFourierTransform::AddShare(uint32_t r, uint32_t bin, float& re, floa
   const bool mirrored = q > points;
   if (mirrored) q = length - q;
   const uint32_t a = q % points, b = (points - q) % points;
-  const float sr = z[2 * a] + z[2 * b], si = z[2 * a + 1] - z[2 * b + 1];
-  const float dr = z[2 * a] - z[2 * b], di = z[2 * a + 1] + z[2 * b + 1];
-  const float yr = sr - (splitSin[q] * dr - splitCos[q] * di);
-  float yi = si - (splitSin[q] * di + splitCos[q] * dr);
+  float yr, yi;
+  SplitBin(z[2 * a], z[2 * a + 1], z[2 * b], z[2 * b + 1], splitCos[q], splitSin[q], yr, yi);
   if (mirrored) yi = -yi;
-  re += cc[bin] * yr + cs[bin] * yi;
-  im += cc[bin] * yi - cs[bin] * yr;
+  AddTurned(yr, yi, cc[bin], cs[bin], re, im);
 }
 
 }  // namespace tarvo
