@@ -30,7 +30,7 @@ failed.
 Needs python3 and numpy (aubio-tools brings it; `make measure` installs that). Usage:
 
   short-periods.py --bayrender build/release/hosts/bayrender/bayrender [--rates LIST] [--ranges WORDS]
-      [--kinds LIST] [--half] [--longest SAMPLES] [--onsets LIST] [--jobs N] [--list N] [--work DIR]
+      [--kinds LIST] [--half] [--longest SAMPLES] [--every N] [--onsets LIST] [--jobs N] [--list N] [--work DIR]
 """
 
 import argparse
@@ -75,12 +75,13 @@ def block_size(rate):
     return int(rate * 0.0116 + 0.5)
 
 
-def periods(high, rate, half_only, longest):
-    """The periods the range reads, from its highest voice up to `longest` samples, STEP apart."""
+def periods(high, rate, half_only, longest, every=1):
+    """The periods the range reads, from its highest voice up to `longest` samples, STEP apart (and
+    of those every `every`-th)."""
     shortest = rate / (high * 2 ** (1 / 12))
     first = math.ceil(shortest / STEP - 1e-9)
     found = [round(k * STEP, 1) for k in range(first, int(round(longest / STEP)) + 1)]
-    return [p for p in found if not half_only or abs(p - math.floor(p) - 0.5) < 1e-6]
+    return [p for p in found if not half_only or abs(p - math.floor(p) - 0.5) < 1e-6][::every]
 
 
 def tone(rate, hertz, partials, onset):
@@ -145,6 +146,7 @@ def main():
     parser.add_argument("--kinds", default=",".join(KINDS), help="comma-separated kinds: sine, sixk, equal")
     parser.add_argument("--half", action="store_true", help="only the periods of a whole number and a half")
     parser.add_argument("--longest", type=float, default=LONGEST, help="the longest period swept, samples")
+    parser.add_argument("--every", type=int, default=1, help="only every N-th period of the sweep")
     parser.add_argument("--onsets", default="", help="comma-separated onsets, samples (default 0 to a block by 4)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--list", type=int, default=40, help="failing renders listed, the worst first")
@@ -159,7 +161,8 @@ def main():
         for rate in rates:
             onsets = ([int(n) for n in args.onsets.split(",")] if args.onsets
                       else list(range(0, block_size(rate), 4)))
-            cases += [(source, rate, p, kind, n) for p in periods(high, rate, args.half, args.longest) for kind in kinds
+            cases += [(source, rate, p, kind, n) for p in periods(high, rate, args.half, args.longest, args.every)
+                      for kind in kinds
                       for n in onsets]
     with tempfile.TemporaryDirectory() as scratch:
         work = args.work or scratch

@@ -61,29 +61,6 @@ const float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
 const float kSemitoneAbove = 1.0594631f;        // 2^(1/12)
 const float kThreeSemitonesBelow = 0.84089642f;  // 2^(-3/12)
 const float kBelowTheEdge = 0.99711473f;         // 2^(-1/240), 5 cents
-// Most of a frame's power: where that lies past the range's voices, a voice without its fundamental
-// is looked for from its partials; and a frame that holds no voice's reading holds a sound above
-// the range where one partial there holds it. Speech and breath never do.
-const float kMostOfTheFrame = 0.5f;
-// A partial holds at least this share of what white noise carrying the frame's power puts in a bin
-// on average, 2 (sum of the window's squares) / (sum of the window)^2 of that power (a hundredth
-// in "Upper Register"'s frames at 44.1 kHz, 266 samples): a bin's share of white noise is spread
-// exponentially, so noise 10 dB under a tone reaches it once in e^5.5. The singer's weakest
-// fundamental, /i/ on F#6 (its second harmonic on its third formant), holds 0.6 to 3.5%.
-const float kNoiseShare = 0.5f;
-// And it stands out of the frame: its power is at least this many times the frame's halfway to the
-// pitches beside it (6 dB).
-const float kProminence = 4.0f;
-// The noise kNoiseShare is set against lies 10 dB under the frame's tone: a share of 1/11 of the
-// frame. Where one partial past the range's voices holds more than the rest of the frame can hold of
-// such noise, the rest is all the noise there can be, and the bound is set against that, down to
-// kLeastShare of the frame. The singer's /i/ on F#6, its second harmonic 96 to 99.5% of the frame,
-// holds its fundamental at 0.6 to 2.6%, where the short frames of 8 to 22.05 kHz put the bound at
-// 2.8% to 1%: read as its second harmonic alone, it came out as sung.
-const float kNoiseUnderATone = 1.0f / 11.0f;
-// The least share of the frame a partial holds, however little noise the frame can hold: the window's
-// sidelobes put less than this beside a tone.
-const float kLeastShare = 0.001f;
 // A frame that correlates less than this with itself one period read later (or two or three of
 // them), or whose aperiodicity there is above kVoiceAperiodicity, holds no voice.
 const float kVoiceRepeats = 0.5f;
@@ -255,6 +232,7 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, 
   framePower = power;
   framePowerBins = bins;
   scannedFrom = -1;
+  belowTheVoices = -1.0;
   for (Remembered& slot : rememberedBins) slot.bin = -1;
   // A voice sung a little outside the range is looked for too, down to the lowest a voice of the
   // range may sing: a range's bottom note sung with a vibrato of half a semitone reaches below the
@@ -296,36 +274,12 @@ const FramePeriod::Reading& FramePeriod::Read(const float* power, int32_t bins, 
       break;
     }
   }
-  // A voice without its fundamental whose second harmonic lies past the band's top leaves the
-  // coarse lags, which see only the band, little or nothing to read: C#6 to G6 without their
-  // fundamental under "Upper Register" read no voice in one frame of two to five of six. The frame
-  // repeats after such a voice's period all the same, which its partials give.
-  if (reading.tonality < 1.0f) {
-    const float voice = VoiceWithoutItsFundamental();
-    if (voice > 0.0f) {
-      const Reading here = RefineAt(sampleRate / voice);
-      if (here.pitch > 0.0f && here.tonality > reading.tonality) reading = here;
-    }
-  }
   return reading;
 }
 
-float FramePeriod::VoiceWithoutItsFundamental() const {
-  const double fftSize = double(frameTransform->GetSize());
-  const int32_t topBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
-  if (!framePower || topBin >= framePowerBins || !(frameEnergy > 0.0f)) return 0.0f;
-  double below = double(framePower[0]);
-  for (int32_t k = 1; k <= topBin; ++k) below += 2.0 * double(framePower[k]);
-  if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
-  const float loudest = LoudestPartialAbove(false, false) / float(fftSize) * sampleRate;
-  const float least = NoiseBound();
-  for (int32_t harmonic = 2; harmonic <= 3; ++harmonic) {
-    const float voice = loudest / float(harmonic);
-    if (InRange(voice) && voice <= highestVoice && HoldsAPartial(2.0f * voice, voice, least) &&
-        HoldsAPartial(3.0f * voice, voice, least))
-      return voice;
-  }
-  return 0.0f;
+void FramePeriod::ReadAtAVoice(float voice) {
+  const Reading here = RefineAt(sampleRate / voice);
+  if (here.pitch > 0.0f && here.tonality > reading.tonality) reading = here;
 }
 
 // The transform's lags are corrected by the window's, so that a frame that repeats exactly reads
@@ -569,6 +523,8 @@ bool FramePeriod::RepeatsBelowTheRange(Periodicity repeat) const {
   return past.pitch < lowestVoice * kBelowTheEdge && !(past.correlation < repeat.correlation);
 }
 
+uint32_t FramePeriod::TransformSize() const { return frameTransform->GetSize(); }
+
 // A partial of amplitude A at f gives the windowed frame a transform of A / 2 times the window's
 // sum there, and a power of A^2 / 2 times the sum of the window's squares: its share is
 // partialScale |X(f)|^2 / energy, with X the transform undivided. The engine's bins are the
@@ -580,27 +536,6 @@ float FramePeriod::PartialShare(float hertz) const {
   const double fftSize = double(frameTransform->GetSize());
   const int32_t bin = int32_t(double(hertz) * fftSize / double(sampleRate) + 0.5);
   return float(partialScale * BinPower(bin) * fftSize * fftSize / double(frameEnergy));
-}
-
-// A partial holds a share of the frame's power that noise of that power seldom puts in a bin, and
-// stands out of the frame around it. A share of the whole frame alone (a thousandth) counted what
-// surrounds a tone as partials: noise a few dB under it, whose share of a bin grows as the window
-// shortens (a sine above "Upper Register" 10 dB over white noise was taken for a voice in a third
-// to half of its blocks), and the spread of a sound's power where it starts or ends within the frame,
-// which falls with the square of the distance from it in the window's bins whatever the window's
-// length (an 880 Hz sine's first frame under "Male", read at 440 Hz, held 0.4% there, and the
-// read-outs showed 440 Hz from then on). That spread is smooth: at the reading it stands no higher
-// than halfway to the pitches beside it. Partials that lie `spacing` Hz apart, closer than four of
-// the window's bins, fill each other's main lobes halfway; at such a spacing the share alone decides.
-float FramePeriod::NoiseBound() const { return kNoiseShare * float(partialScale); }
-
-bool FramePeriod::HoldsAPartial(float hertz, float spacing, float least) const {
-  if (!(PartialShare(hertz) >= least)) return false;
-  if (spacing < 4.0f * sampleRate / float(windowLength)) return true;
-  const double binsPerHertz = double(frameTransform->GetSize()) / double(sampleRate);
-  const double bin = double(hertz) * binsPerHertz, half = 0.5 * double(spacing) * binsPerHertz;
-  const double around = 0.5 * (BinPower(int32_t(bin - half + 0.5)) + BinPower(int32_t(bin + half + 0.5)));
-  return BinPower(int32_t(bin + 0.5)) >= double(kProminence) * around;
 }
 
 // The rule asks for a few bins again and again (a peak and its neighbours, a partial and the bins
@@ -622,72 +557,6 @@ double FramePeriod::BinPower(int32_t bin) const {
   return slot.power;
 }
 
-// The top of the range is where a sound above it is read: the band reaches only half again past
-// the highest pitch, and the frame's coarse lags only its own band, so a tone above both is read
-// at whatever lag the frame repeats after well enough, most often a whole multiple of its period
-// (a 2324 Hz sine under "Upper Register" at a quarter and a third of its pitch by turns, a 2400 Hz
-// one at a seventh), and was corrected from there, away from its note. A voice of the range holds a
-// partial at its pitch, however weak its fundamental, or, without one, at both its second and third
-// harmonics. A sound above the range read at a subharmonic holds none at the pitch read nor at its
-// multiples within the range, and at none of their second and third harmonics both: a harmonic
-// sound at k times the pitch holds both of a multiple m's only where k divides 2m and 3m, so m
-// itself, a multiple past the range. Nor does a frame read at no subharmonic of its sound at all
-// (seven harmonics on 2486 Hz read at 1300 Hz). A voice read at a subharmonic of itself within the
-// range holds its partial at one of those multiples, and stays a voice at the pitch read; one
-// without its fundamental (or with it 30 dB down) read an octave or a twelfth below itself holds
-// its second and third harmonics at a multiple's, and is that multiple: read at half its pitch, C6
-// without its fundamental under "Upper Register" came out as sung. The shares are those of
-// partials, read where they lie whatever the rate, so that a period of a whole number of samples
-// and a half, or of four or five samples at 8 kHz, is decided as any other.
-// Weighed against noise 10 dB under the frame's tone first: a frame that one partial past the voices
-// nearly fills is weighed again only where that finds no voice, so that the frames it finds one in
-// are read as they were.
-float FramePeriod::VoiceOfTheRange(float pitch) const {
-  if (!(pitch > 0.0f) || !frameTransform) return 0.0f;
-  const float least = NoiseBound();
-  const float voice = VoiceOfPartials(pitch, least);
-  if (voice > 0.0f) return voice;
-  const float quieter = BoundBesideALoudPartial(least);
-  return quieter < least ? VoiceOfPartials(pitch, quieter) : 0.0f;
-}
-
-float FramePeriod::VoiceOfPartials(float pitch, float least) const {
-  for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple)
-    if (HoldsAPartial(float(multiple) * pitch, pitch, least)) return pitch;
-  for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple) {
-    const float voice = float(multiple) * pitch;
-    if (HoldsAPartial(2.0f * voice, voice, least) && HoldsAPartial(3.0f * voice, voice, least)) return voice;
-  }
-  return 0.0f;
-}
-
-float FramePeriod::BoundBesideALoudPartial(float least) const {
-  const float bin = LoudestPartialAbove(false, true);
-  if (!(bin > 0.0f)) return least;
-  const float outside = 1.0f - PartialShare(bin / float(frameTransform->GetSize()) * sampleRate);
-  if (!(outside < kNoiseUnderATone)) return least;
-  return std::min(least, std::max(kLeastShare, least * outside / kNoiseUnderATone));
-}
-
-// The grains of a sound above the range step by its own period, so that a transposition moves it:
-// cut at the period of a voice the frames held before, they overlapped out of step with its cycles,
-// and the sound came out as sung whatever the transposition. Its pitch is read from its partials
-// past the range's voices: the loudest of them, or the lowest of which that is a whole multiple (a
-// fundamental under a louder harmonic). The reading it was taken for a voice at says little of it:
-// a sung vowel's frames are read anywhere from a fifth to two thirds of its pitch, and the multiples
-// of such a reading met its second harmonic, or a peak of the singer's breath beside it.
-float FramePeriod::SoundAboveTheRange(bool mostOfTheFrame) const {
-  if (!frameTransform) return 0.0f;
-  const float binsPerHertz = float(frameTransform->GetSize()) / sampleRate;
-  const float loudest = LoudestPartialAbove(mostOfTheFrame, true) / binsPerHertz;
-  if (!(loudest > 0.0f)) return 0.0f;
-  for (int32_t divisor = int32_t(loudest / highestVoice); divisor >= 2; --divisor) {
-    const float lower = loudest / float(divisor);
-    if (lower > highestVoice && HoldsAPartial(lower, lower, NoiseBound())) return PeakNear(lower * binsPerHertz) / binsPerHertz;
-  }
-  return loudest;
-}
-
 // From the bin nearest `bin` uphill to the peak of the partial's main lobe, placed between the bins
 // by the parabola through the logarithms of the power there and at its neighbours.
 float FramePeriod::PeakNear(float bin) const {
@@ -707,27 +576,29 @@ float FramePeriod::PeakNear(float bin) const {
   return float(peak) + (std::isfinite(offset) ? offset : 0.0f);
 }
 
-// The bin of the loudest partial past the range's voices, between bins: the bins from the highest
-// voice up are looked at a window's bin apart (a main lobe is four of them wide), and the loudest is
-// climbed to its peak. Without `mostOfTheFrame` it is asked of a frame that repeats after a period
-// or holds most of its power there, so the loudest bin is a partial of that sound; with it, 0 where
-// the frame holds less than kMostOfTheFrame of its power past the range's voices or in that partial,
-// as speech and breath do.
-float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame, bool past) const {
+// The frame's power below the highest voice, counted once per frame for every rule that asks.
+bool FramePeriod::MostPastTheVoices(float most) const {
+  const double fftSize = double(frameTransform->GetSize());
+  const int32_t voiceBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
+  if (!(frameEnergy > 0.0f) || !framePower || voiceBin >= framePowerBins) return false;
+  if (belowTheVoices < 0.0) {
+    double below = double(framePower[0]);
+    for (int32_t k = 1; k <= voiceBin; ++k) below += 2.0 * double(framePower[k]);
+    belowTheVoices = below * fftSize;
+  }
+  return !(belowTheVoices >= (1.0 - double(most)) * double(frameEnergy));
+}
+
+// The bins from the highest voice up are looked at a window's bin apart (a main lobe is four of them
+// wide), up to three times the highest voice, its third harmonic, the highest partial the rules read
+// (a partial just past it is climbed to from its skirt there); where the loudest bin there holds less
+// than `skirts` of the frame, it holds only the far skirts of partials further on, and the look goes
+// on to the bins' end. The loudest is climbed to its peak.
+float FramePeriod::LoudestPartialPastTheVoices(float skirts) const {
   const double fftSize = double(frameTransform->GetSize());
   const int32_t voiceBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));
   if (!(frameEnergy > 0.0f)) return 0.0f;
-  if (mostOfTheFrame) {
-    if (!framePower || voiceBin >= framePowerBins) return 0.0f;
-    double below = double(framePower[0]);
-    for (int32_t k = 1; k <= voiceBin; ++k) below += 2.0 * double(framePower[k]);
-    if (below * fftSize >= (1.0 - double(kMostOfTheFrame)) * double(frameEnergy)) return 0.0f;
-  }
   const int32_t step = std::max(int32_t(1), int32_t(fftSize / double(windowLength)));
-  // Up to three times the highest voice, its third harmonic, the highest partial the rule reads
-  // (a partial just past it is climbed to from its skirt there). With `past`, where the loudest
-  // bin there holds less than half what white noise would, it holds only the far skirts of
-  // partials further on, and the look goes on to the bins' end.
   const double reach = double(kHighestPartialFactor / kHighestVoiceFactor * highestVoice);
   const int32_t end = int32_t(frameTransform->BinCapacity()) - 2;
   const int32_t from = voiceBin + 1;
@@ -757,13 +628,10 @@ float FramePeriod::LoudestPartialAbove(bool mostOfTheFrame, bool past) const {
     }
   };
   lookAt(0, looked);
-  if (past && loudest != 0 && looked < binsTo(end) &&
-      !(PartialShare(float(loudest) / float(fftSize) * sampleRate) >= kNoiseShare * float(partialScale)))
+  if (skirts > 0.0f && loudest != 0 && looked < binsTo(end) &&
+      !(PartialShare(float(loudest) / float(fftSize) * sampleRate) >= skirts))
     lookAt(looked, binsTo(end));
-  if (loudest == 0) return 0.0f;
-  const float peak = PeakNear(float(loudest));
-  if (mostOfTheFrame && !(PartialShare(peak / float(fftSize) * sampleRate) >= kMostOfTheFrame)) return 0.0f;
-  return peak;
+  return loudest == 0 ? 0.0f : PeakNear(float(loudest));
 }
 
 int32_t FramePeriod::RepeatLength(int32_t lag) const {

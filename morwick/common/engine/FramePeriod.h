@@ -97,6 +97,11 @@ class FramePeriod {
   // `energy`. Also kept for Last; `spectrum` keeps this frame's transform until the next Begin.
   const Reading& Read(const float* power, int32_t bins, float energy, const ZPrunedFourierTransform& spectrum);
   const Reading& Last() const { return reading; }
+  // Whether Read took the frame's lags (the frame holds power and the range can be spanned).
+  bool Searched() const { return lagsFilled > 0; }
+  // Reads the frame's period again at the period of `voice` (Hz), and keeps that reading where the
+  // frame repeats there and more periodically than at the period Read found.
+  void ReadAtAVoice(float voice);
 
   // The frame compared with itself one period later, over one run of its sound for every lag:
   // the pitch at the lag of the best correlation uphill from the period of `hertz`, at most
@@ -115,23 +120,37 @@ class FramePeriod {
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
   // below it for a voice that goes on from a frame near the lowest pitch.
   bool InRange(float pitch) const { return pitch >= lowestVoice; }
-  // The voice of the range a frame read at `pitch` (Hz) holds, Hz: the pitch where the frame holds
-  // a partial at it or at one of its multiples up to a semitone above the range's highest pitch,
-  // else the lowest of those multiples whose second and third harmonics the frame holds (a voice
-  // without its fundamental, read at a subharmonic of itself). 0 where none is: the pitch lies more
-  // than that semitone above the range's highest, or is a subharmonic of a sound above the range.
-  // A partial counts where noise seldom puts as much in a bin: noise 10 dB under the frame's tone,
-  // or, in a frame that one partial past the range's voices nearly fills, the less it leaves.
-  float VoiceOfTheRange(float pitch) const;
-  // The pitch of the sound above the range the frame holds, Hz: its loudest partial past the
-  // range's voices, or the lowest partial there of which that is a whole multiple, placed at its
-  // peak; 0 where the frame holds no partial there in the bins the engine's transform holds, or,
-  // with `mostOfTheFrame` (for a frame not read as repeating), none holding most of its power.
-  float SoundAboveTheRange(bool mostOfTheFrame) const;
   // Whether a voice read by `repeat` within a semitone above the range's lowest pitch is a sound
   // below the range: the frame repeats at least as well after a lag from half a semitone to three
   // and a half semitones below the lowest pitch.
   bool RepeatsBelowTheRange(Periodicity repeat) const;
+
+  // What the frame's spectrum holds, once Read: the measures the reader's rules weigh a partial by.
+  // Whether Read was handed the frame's spectrum, and the size of the transform that holds it.
+  bool HoldsASpectrum() const { return frameTransform != nullptr; }
+  uint32_t TransformSize() const;
+  // The share of the frame's power that white noise carrying it puts in a bin on average:
+  // 2 (sum of the window's squares) / (sum of the window)^2. A sinusoid of amplitude A in the frame
+  // has a transform of A / 2 times the window's sum at its frequency, and a power of A^2 / 2 times
+  // the sum of the window's squares.
+  double NoiseBinShare() const { return partialScale; }
+  // The share of the frame's power that a partial at `hertz` holds: 1 for a frame that is one
+  // sinusoid at that frequency, next to 0 where no partial lies within the window's main lobe of
+  // it, and 0 past the bins the engine's transform holds.
+  float PartialShare(float hertz) const;
+  // The power of bin `bin` of the frame's transform, as the engine's spectrum holds it (the
+  // transform divided by its size, squared); 0 past the bins the transform holds.
+  double BinPower(int32_t bin) const;
+  // The fractional bin of the peak of the partial whose main lobe holds `bin`.
+  float PeakNear(float bin) const;
+  // Whether more than `most` of the frame's power lies past the range's highest voice (false
+  // where the frame holds no power or its power is not held that far up).
+  bool MostPastTheVoices(float most) const;
+  // The fractional bin of the loudest partial past the range's voices, looked for up to three
+  // times the highest voice and, where the loudest there holds less than `skirts` of the frame (0:
+  // never), on to the bins' end; 0 where the frame holds nothing there.
+  float LoudestPartialPastTheVoices(float skirts) const;
+  float HighestVoice() const { return highestVoice; }  // Hz: a semitone above the range's highest pitch
 
   // The frame summed in runs of Stride() samples, and its normalised correlation with itself
   // `lag` runs later: the low voices' checks need only the harmonics well below the band.
@@ -144,7 +163,7 @@ class FramePeriod {
   // A voice of the range lies no higher than this factor above its highest pitch, a semitone: the
   // top note sung with a vibrato of half a semitone stays the range's.
   static constexpr float kHighestVoiceFactor = 1.0594631f;  // 2^(1/12)
-  // The highest partial VoiceOfTheRange reads, as a factor of the range's highest pitch: the third
+  // The highest partial the reader's rules read, as a factor of the range's highest pitch: the third
   // harmonic of its highest voice. The engine's transform must hold the bins up to it.
   static constexpr float kHighestPartialFactor = 3.0f * kHighestVoiceFactor;
 
@@ -169,31 +188,6 @@ class FramePeriod {
   // Samples compared for a lag: two of it, or kRepeatSamples where those are more, at most what the
   // frame holds beyond the lag.
   int32_t RepeatLength(int32_t lag) const;
-  // The share of the frame's power that a partial at `hertz` holds: 1 for a frame that is one
-  // sinusoid at that frequency, next to 0 where no partial lies within the window's main lobe of
-  // it, and 0 past the bins the engine's transform holds.
-  float PartialShare(float hertz) const;
-  // Whether the frame holds a partial at `hertz` among partials `spacing` Hz apart: it holds at
-  // least `least` of the frame's power, a share that noise seldom puts in a bin (NoiseBound) and,
-  // where the window parts such partials, stands out of the frame halfway to the partials beside it.
-  bool HoldsAPartial(float hertz, float spacing, float least) const;
-  // The share of the frame that white noise 10 dB under the frame's tone seldom puts in a bin.
-  float NoiseBound() const;
-  // VoiceOfTheRange with partials that hold at least `least` of the frame.
-  float VoiceOfPartials(float pitch, float least) const;
-  // `least`, or the lower bound of the noise the frame can hold beside its loudest partial past the
-  // range's voices, where that partial leaves less than noise 10 dB under it outside itself.
-  float BoundBesideALoudPartial(float least) const;
-  // The fractional bin of the peak of the partial whose main lobe holds `bin`.
-  float PeakNear(float bin) const;
-  // The fractional bin of the loudest partial past the range's voices, up to three times the
-  // highest voice or, with `past`, where the loudest there holds only the skirts of partials past
-  // it, up to the bins' end (0 where the frame holds nothing there), or, with `mostOfTheFrame`, 0 where it holds
-  // less than most of the frame's power.
-  float LoudestPartialAbove(bool mostOfTheFrame, bool past) const;
-  // The power of bin `bin` of the frame's transform, as the engine's spectrum holds it (the
-  // transform divided by its size, squared); 0 past the bins the transform holds.
-  double BinPower(int32_t bin) const;
   // Whether the frame repeats as a voice of the range after `lag`, with `correlation` there.
   bool RepeatsAsAVoice(float lag, float correlation) const;
   // How much worse the frame repeats after `lag` (with `correlation`) than it stays alike, on
@@ -202,10 +196,6 @@ class FramePeriod {
   // The frame's autocorrelation at every lagStep-th lag up to `last`, normalised, with their running
   // means; false when the frame holds no power.
   bool FillLags(const float* power, int32_t bins, int32_t last);
-  // The pitch of a voice of the range without its fundamental that the frame holds, most of its
-  // power past the range's voices: the loudest partial there is its second or third harmonic and the
-  // frame holds both; 0 where there is none.
-  float VoiceWithoutItsFundamental() const;
   // The reading at a lag where the coarse autocorrelation peaks (samples).
   Reading RefineAt(float lag) const;
   // Where the frame's sound starts and ends: soundFrom and soundTo.
@@ -273,6 +263,7 @@ class FramePeriod {
   float frameEnergy = 0.0f;
   const float* framePower = nullptr;    // the frame's power over framePowerBins bins, as Read was handed it
   int32_t framePowerBins = 0;
+  mutable double belowTheVoices = -1.0;  // the frame's power below the highest voice, times N; -1: not yet counted
   // The frame's bins from scannedFrom up, past the range's voices, as the transform gives them:
   // assembled by the first look for a partial there (-1: not yet this frame).
   mutable ZZeroedArray<float> scannedRe;

@@ -71,6 +71,15 @@ const float kPeriodicStep = 1.08f;
 const float kPeriodPlacementCorrelation = 0.95f;
 const float kPeriodPlacementCents = 100.0f;
 
+// The frame's partials.
+const float kMostPastTheVoices = 0.5f;
+const float kMostInOnePartial = 0.5f;
+const float kNoiseShare = 0.5f;
+const float kProminence = 4.0f;
+const float kNoiseUnderATone = 1.0f / 11.0f;
+const float kLeastShare = 0.001f;
+const float kSameSoundOctaves = 1.0f / 24.0f;
+
 }  // namespace
 
 // The band and the frame are sized once for the largest frame and the whole spectrum; the pages
@@ -94,83 +103,146 @@ void PitchReader::BeginFrame(const CandidateGrid& view) {
 
 float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
                               const ZPrunedFourierTransform& transform) {
-  return frame.Read(power, bins, energy, transform).tonality;
-}
-
-// The frame's own period is its pitch where the frame clearly repeats after it: a voice's harmonic
-// is no period of the voice's frame, and the period is the shortest lag the frame repeats after.
-// The band is asked only where the last clear voice lies at a multiple of that pitch: a voice
-// joined by a sound a third or an octave below it repeats after that sound's period too, and the
-// band tells which of the two is the voice; where it reads the voice at a whole multiple of the
-// period, the frame is read on the band. A weak fundamental is read an octave up on the band,
-// where the frame hardly repeats: there the frame's own period is the voice. Elsewhere the band
-// reads the pitch, placed at the frame's period near it, and the frame tells a voice from noise.
-// A sound above the range holds no voice of it, whatever subharmonic of its pitch the frame was
-// read at: it passes as sung, as a sound below the range does, and its own pitch is kept for the
-// grains. A voice without its fundamental read at a subharmonic of itself is read at its pitch.
-PitchReader::Reading PitchReader::ReadPitch(int32_t winner, float voicing) {
-  Reading reading = ReadFrame(winner, voicing);
-  if (reading.voiced) {
-    const float voice = frame.VoiceOfTheRange(reading.pitch);
-    if (voice > 0.0f) {
-      reading.pitch = voice;
-    } else {
-      reading.voiced = false;
-      reading.above = frame.SoundAboveTheRange(false);
-    }
-  } else if (!(reading.above > 0.0f)) {
-    reading.above = frame.SoundAboveTheRange(true);
+  frame.Read(power, bins, energy, transform);
+  if (frame.Searched() && frame.Last().tonality < 1.0f) {
+    const float voice = VoiceWithoutItsFundamental();
+    if (voice > 0.0f) frame.ReadAtAVoice(voice);
   }
-  voiceNearTheBottom = reading.voiced && reading.pitch < grid.lowestPitch * kNearTheBottom;
-  return reading;
+  return frame.Last().tonality;
 }
 
-PitchReader::Reading PitchReader::ReadFrame(int32_t winner, float voicing) {
+PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
+  if (winner < 0 || !(voicing > 0.0f)) return Verdict{0.0f, false};
   const FramePeriod::Reading& own = frame.Last();
-  const bool consult = !own.clear || AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones);
-  if (!consult) return ClearReading(own);
-  const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
-  if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))
-    return ClearReading(own);
-  const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
-  const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
-  // The frame's period near the band's reading is the sound's: where it lies above the range, the
-  // band's reading does not (a tone a third of a semitone above "Female" at 8 kHz is read at the
-  // grid's top, within the short frame's main lobe of its own pitch, and repeats at its own period).
-  const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
-  const bool above = repeats && !(frame.VoiceOfTheRange(repeat.pitch) > 0.0f);
-  const bool voiced = repeats && !above;
-  // A pitch read on the band at twice the frame's clear period, after which the frame does not
-  // repeat itself, is that period's voice read an octave up: the band holds only its harmonics
-  // from the second up (a tone without its fundamental, whose odd harmonics turn over at half
-  // its period). Taken at the octave, past the grid's top, it was placed where the placement's
-  // climb had to stop: G5 without its fundamental under "Upper Register" was read 28 cents below
-  // G6, and corrected 28 cents sharp.
-  if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
-    return ClearReading(own);
-  // Nor does the band see a voice without its fundamental whose partials lie past its top: where
-  // its reading holds no voice, the frame's clear period is such a voice's subharmonic when the frame
-  // holds that voice's second and third harmonics (C6 + 30 cents without its fundamental under
-  // "Female", whose frames repeat clearly after three of its periods, read no voice in four blocks
-  // of six).
-  if (!voiced && own.clear) {
-    const float voice = frame.VoiceOfTheRange(own.pitch);
-    if (voice > own.pitch && frame.InRange(voice)) return Reading{voice, true, own.readAt};
+  const auto clearReading = [&]() {
+    if (frame.InRange(own.pitch)) return Verdict{own.pitch, true, own.readAt};
+    const float voice = VoiceOfTheRange(own.pitch);
+    if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
+    return Verdict{own.pitch, false, own.readAt};
+  };
+  const auto read = [&]() {
+    if (own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones)) return clearReading();
+    const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
+    if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones)) return clearReading();
+    const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
+    const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
+    const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
+    const bool above = repeats && !(VoiceOfTheRange(repeat.pitch) > 0.0f);
+    const bool voiced = repeats && !above;
+    if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
+      return clearReading();
+    if (!voiced && own.clear) {
+      const float voice = VoiceOfTheRange(own.pitch);
+      if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
+    }
+    return Verdict{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f,
+                   above ? SoundAboveTheRange(false) : 0.0f};
+  };
+  Verdict verdict = read();
+  if (verdict.voiced) {
+    const float voice = VoiceOfTheRange(verdict.pitch);
+    if (voice > 0.0f) {
+      verdict.pitch = voice;
+    } else {
+      verdict.voiced = false;
+      verdict.above = SoundAboveTheRange(false);
+    }
+  } else if (!(verdict.above > 0.0f)) {
+    verdict.above = SoundAboveTheRange(true);
   }
-  return Reading{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f,
-                 above ? frame.SoundAboveTheRange(false) : 0.0f};
+  voiceNearTheBottom = verdict.voiced && verdict.pitch < grid.lowestPitch * kNearTheBottom;
+  return verdict;
 }
 
-// A frame that clearly repeats after a period below the range holds a sound below it, unless it is
-// a voice of the range without its fundamental at a multiple of that period: the frame's coarse
-// lags see only the band, and above it such a voice's partials are tapered away, so the frame can
-// be read at a quarter of the voice (C#6 without its fundamental under "Upper Register", read at
-// 302 Hz and left as sung).
-PitchReader::Reading PitchReader::ClearReading(const FramePeriod::Reading& own) const {
-  if (frame.InRange(own.pitch)) return Reading{own.pitch, true, own.readAt};
-  const float voice = frame.VoiceOfTheRange(own.pitch);
-  if (voice > own.pitch && frame.InRange(voice)) return Reading{voice, true, own.readAt};
-  return Reading{own.pitch, false, own.readAt};
+void PitchReader::Revise(const VerdictHistory& history, int32_t d, float voice) {
+  if (!(history.voice[d] > 0.0f)) return;
+  const int32_t length = history.length;
+  const auto at = [length](int32_t frame) { return (frame % length + length) % length; };
+  const auto voiced = [&](int32_t step) { return history.voice[at(d + step)] > 0.0f; };
+  const auto above = [&](int32_t step) {
+    const float sound = history.above[at(d + step)];
+    return sound > 0.0f && std::fabs(std::log2(sound / voice)) > kSameSoundOctaves;
+  };
+  const bool shortRun = (!voiced(-1) || !voiced(-2)) && (!voiced(1) || !voiced(2)) && !(voiced(-1) && voiced(1));
+  if (!shortRun || !(above(-2) || above(-1) || above(1) || above(2))) return;
+  history.voice[d] = 0.0f;
+  history.above[d] = history.sampleRate / history.period[d];
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's partials
+
+float PitchReader::NoiseBound() const { return kNoiseShare * float(frame.NoiseBinShare()); }
+
+bool PitchReader::HoldsAPartial(float hertz, float spacing, float least) const {
+  if (!(frame.PartialShare(hertz) >= least)) return false;
+  if (spacing < 4.0f * grid.sampleRate / float(grid.windowLength)) return true;
+  const double binsPerHertz = double(frame.TransformSize()) / double(grid.sampleRate);
+  const double bin = double(hertz) * binsPerHertz, half = 0.5 * double(spacing) * binsPerHertz;
+  const double around = 0.5 * (frame.BinPower(int32_t(bin - half + 0.5)) + frame.BinPower(int32_t(bin + half + 0.5)));
+  return frame.BinPower(int32_t(bin + 0.5)) >= double(kProminence) * around;
+}
+
+float PitchReader::VoiceOfTheRange(float pitch) const {
+  if (!(pitch > 0.0f) || !frame.HoldsASpectrum()) return 0.0f;
+  const float least = NoiseBound();
+  const float voice = VoiceOfPartials(pitch, least);
+  if (voice > 0.0f) return voice;
+  const float quieter = BoundBesideALoudPartial(least);
+  return quieter < least ? VoiceOfPartials(pitch, quieter) : 0.0f;
+}
+
+float PitchReader::VoiceOfPartials(float pitch, float least) const {
+  const float highestVoice = frame.HighestVoice();
+  for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple)
+    if (HoldsAPartial(float(multiple) * pitch, pitch, least)) return pitch;
+  for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple) {
+    const float voice = float(multiple) * pitch;
+    if (HoldsAPartial(2.0f * voice, voice, least) && HoldsAPartial(3.0f * voice, voice, least)) return voice;
+  }
+  return 0.0f;
+}
+
+float PitchReader::BoundBesideALoudPartial(float least) const {
+  const float bin = frame.LoudestPartialPastTheVoices(NoiseBound());
+  if (!(bin > 0.0f)) return least;
+  const float outside = 1.0f - frame.PartialShare(bin / float(frame.TransformSize()) * grid.sampleRate);
+  if (!(outside < kNoiseUnderATone)) return least;
+  return std::min(least, std::max(kLeastShare, least * outside / kNoiseUnderATone));
+}
+
+float PitchReader::SoundAboveTheRange(bool most) const {
+  if (!frame.HoldsASpectrum()) return 0.0f;
+  const float binsPerHertz = float(frame.TransformSize()) / grid.sampleRate;
+  float peak = 0.0f;
+  if (!most || frame.MostPastTheVoices(kMostPastTheVoices)) {
+    peak = frame.LoudestPartialPastTheVoices(NoiseBound());
+    if (most && peak != 0.0f &&
+        !(frame.PartialShare(peak / float(frame.TransformSize()) * grid.sampleRate) >= kMostInOnePartial))
+      peak = 0.0f;
+  }
+  const float loudest = peak / binsPerHertz;
+  if (!(loudest > 0.0f)) return 0.0f;
+  const float highestVoice = frame.HighestVoice();
+  for (int32_t divisor = int32_t(loudest / highestVoice); divisor >= 2; --divisor) {
+    const float lower = loudest / float(divisor);
+    if (lower > highestVoice && HoldsAPartial(lower, lower, NoiseBound()))
+      return frame.PeakNear(lower * binsPerHertz) / binsPerHertz;
+  }
+  return loudest;
+}
+
+float PitchReader::VoiceWithoutItsFundamental() const {
+  if (!frame.MostPastTheVoices(kMostPastTheVoices)) return 0.0f;
+  const float loudest = frame.LoudestPartialPastTheVoices(0.0f) / float(frame.TransformSize()) * grid.sampleRate;
+  const float least = NoiseBound();
+  for (int32_t harmonic = 2; harmonic <= 3; ++harmonic) {
+    const float voice = loudest / float(harmonic);
+    if (frame.InRange(voice) && voice <= frame.HighestVoice() && HoldsAPartial(2.0f * voice, voice, least) &&
+        HoldsAPartial(3.0f * voice, voice, least))
+      return voice;
+  }
+  return 0.0f;
 }
 
 // Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /

@@ -68,15 +68,25 @@ struct CandidateGrid {
 
 class PitchReader {
  public:
-  // The frame's pitch, Hz, whether the frame holds a voice there, and where the pitch was read,
-  // samples from the frame's middle (FramePeriod::Periodicity's readAt). A frame that holds no
-  // voice but a sound above the range has that sound's pitch in `above`, Hz (0 where it holds none
-  // the reader finds).
-  struct Reading {
+  // The frame's verdict: a voice of the range at `pitch` (Hz) where `voiced`, read `readAt` samples
+  // from the frame's middle (FramePeriod::Periodicity's readAt); else no voice, `pitch` the pitch
+  // the frame was read at, and `above` the pitch of the sound above the range it holds (Hz; 0 for
+  // none).
+  struct Verdict {
     float pitch;
     bool voiced;
     float readAt = 0.0f;
     float above = 0.0f;
+  };
+  // The engine's histories the revision four frames later reads and writes, one entry a frame:
+  // the voicing where the frame holds a voice (0 for none), the pitch of the sound above the range
+  // (Hz, 0 for none) and the period (samples), each `length` entries, at `sampleRate` (Hz).
+  struct VerdictHistory {
+    float* voice;
+    float* above;
+    const float* period;
+    int32_t length;
+    float sampleRate;
   };
 
   // Sizes the frame buffers for frames of up to `frameCapacity` samples and the band for `bins`
@@ -106,18 +116,29 @@ class PitchReader {
   // Blends bins low to high of the frame's normalised band into the smoothed band with the
   // frame's voicing as the weight, as the engine blends the scores.
   void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);
-  // The frame's pitch from its period and, where that does not settle it, from `winner` (the
+  // The frame's verdict, from its period and, where that does not settle it, from `winner` (the
   // candidate of the best score) on the band; `voicing` is the frame's, above 0.
-  Reading ReadPitch(int32_t winner, float voicing);
+  Verdict Decide(int32_t winner, float voicing);
+  // The revision of frame `d` of `history` four frames after its verdict, `voice` the pitch it was
+  // read at (Hz), once the median guard has repaired its period.
+  static void Revise(const VerdictHistory& history, int32_t d, float voice);
   // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`) and lies
   // off the grid's bottom edge.
   void RememberVoice(float pitch, float voicing);
 
  private:
-  // ReadPitch's reading, before what it leaves for the next frame.
-  Reading ReadFrame(int32_t winner, float voicing);
-  // The reading of a frame that clearly repeats after its own period `own`.
-  Reading ClearReading(const FramePeriod::Reading& own) const;
+  // The frame's partials: whether it holds one at `hertz` among partials `spacing` Hz apart, of at
+  // least `least` of the frame; the share of the frame noise seldom puts in a bin; the voice of the
+  // range a frame read at `pitch` holds (weighed with `least`, and beside a loud partial past the
+  // voices); the pitch of the sound above the range it holds; and the voice without its
+  // fundamental its partials show (all Hz, 0 for none).
+  bool HoldsAPartial(float hertz, float spacing, float least) const;
+  float NoiseBound() const;
+  float VoiceOfTheRange(float pitch) const;
+  float VoiceOfPartials(float pitch, float least) const;
+  float BoundBesideALoudPartial(float least) const;
+  float SoundAboveTheRange(bool most) const;
+  float VoiceWithoutItsFundamental() const;
   // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
   // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;

@@ -30,8 +30,6 @@ const float kMaxShiftOctaves = 1.0f;
 
 // The median guard weighs this many of the newest frames.
 const int kGuardFrames = 9;
-// Octaves: a sound above the range this near a voice beside it is that voice (half a semitone).
-const float kSameSoundOctaves = 1.0f / 24.0f;
 
 // The largest ring the sizes may reach; keeps every index sum inside 32 bits.
 const int64_t kMaxRingLength = int64_t(1) << 28;
@@ -659,28 +657,21 @@ void PsolaClass::AnalyzePitch() {
   float soundAbove = 0.0f;  // Hz: the pitch of a sound above the range the frame holds, 0 for none
   if (search) {
     BlendScores(tonality, spectrum, band);
-    const int32_t winner = BestCandidate();
-    if (winner >= 0) {
-      // An unvoiced or silent frame leaves the pitch where the frames before it left it, and so
-      // does a tonal frame that holds no voice (noise that the band reads as tonal, a tone below the
-      // range): it is not corrected, and the synthesis steps through it at the period it holds. Its
-      // readings are no period of the sound: a tone below the range read near the grid's bottom in
-      // some frames and at a harmonic in others, and the grains, placed at those periods in turn,
-      // overlapped unevenly; a near-sine 600 cents below "Female" at 48 kHz came out with a burst
-      // 16 cents off, with not a frame corrected. The reader remembers what it read all the same.
-      float read = detectedPitch;
-      if (tonality > 0.0f) {
-        const PitchReader::Reading reading = reader.ReadPitch(winner, tonality);
-        read = reading.pitch;
-        if (reading.voiced) {
-          detectedPitch = reading.pitch;
-          voice = tonality;
-          readAt = reading.readAt;
-        }
-        soundAbove = reading.above;
-      }
-      reader.RememberVoice(read, tonality);
+    // The frame's verdict: a voice of the range, a sound above it, or nothing (PitchReader::Decide).
+    // A frame that holds no voice leaves the pitch where the frames before it left it: it is not
+    // corrected, and the synthesis steps through it at the period it holds. Its readings are no
+    // period of the sound: a tone below the range read near the grid's bottom in some frames and
+    // at a harmonic in others, and the grains, placed at those periods in turn, overlapped
+    // unevenly; a near-sine 600 cents below "Female" at 48 kHz came out with a burst 16 cents off,
+    // with not a frame corrected. The reader remembers what it read all the same.
+    const PitchReader::Verdict verdict = reader.Decide(BestCandidate(), tonality);
+    if (verdict.voiced) {
+      detectedPitch = verdict.pitch;
+      voice = tonality;
+      readAt = verdict.readAt;
     }
+    soundAbove = verdict.above;
+    reader.RememberVoice(verdict.pitch, tonality);
   }
   detectedPeriod = sampleRate / detectedPitch;
   // A sound above the range is no voice, and the pitch and the read-outs keep the last voice's;
@@ -1003,32 +994,9 @@ void PsolaClass::ApplyMedianGuard() {
   const float read = periodHistory[d];
   const float ratio = read / median;
   if (ratio > kGuardHigh || ratio < kGuardLow) periodHistory[d] = median;
-  ForgetAVoiceWithinASoundAbove(d, sampleRate / read);
-}
-
-// A sound above the range read at a subharmonic is sometimes taken for a voice there for a frame
-// or two, at its start or end, or where the singer's breath, which a vowel's formants shape
-// into peaks, puts a partial at one of the reading's multiples: /i/ sung at 1760 Hz above "Female"
-// read at 437 Hz, with 0.4% of the frame at 1311 Hz. The read-outs took that voice's pitch and held
-// it, and the correction moved the grains there. A run of one or two frames taken for a voice, with
-// a frame of a sound above the range within two frames of it, holds that sound, at the period the
-// median gives it, the sound's own.
-void PsolaClass::ForgetAVoiceWithinASoundAbove(int32_t d, float voice) {
-  if (!(voiceHistory[d] > 0.0f)) return;
-  const auto at = [this](int32_t frame) { return (frame % historyLength + historyLength) % historyLength; };
-  const auto voiced = [&](int32_t step) { return voiceHistory[at(d + step)] > 0.0f; };
-  // A sound above the range within half a semitone of the voice is that voice, read either side of
-  // the range's highest voice as a tone held there is: equal partials of 10.1 samples at 16 kHz
-  // (1584 Hz, 5.5 cents under "Upper Register"'s highest voice) were left as sung for a block or two
-  // in six, at 40 of 47 onsets.
-  const auto above = [&](int32_t step) {
-    const float sound = aboveHistory[at(d + step)];
-    return sound > 0.0f && std::fabs(std::log2(sound / voice)) > kSameSoundOctaves;
-  };
-  const bool shortRun = (!voiced(-1) || !voiced(-2)) && (!voiced(1) || !voiced(2)) && !(voiced(-1) && voiced(1));
-  if (!shortRun || !(above(-2) || above(-1) || above(1) || above(2))) return;
-  voiceHistory[d] = 0.0f;
-  aboveHistory[d] = sampleRate / periodHistory[d];
+  PitchReader::Revise(
+      PitchReader::VerdictHistory{voiceHistory.data(), aboveHistory.data(), periodHistory.data(), historyLength, sampleRate},
+      d, sampleRate / read);
 }
 
 // ---------------------------------------------------------------------------------------------

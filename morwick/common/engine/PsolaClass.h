@@ -235,9 +235,6 @@ class PsolaClass {
   // at the time its pitch was read: `readAt` samples from the frame's middle.
   void RecordFrame(float voicing, float voice, float readAt, float period);
   void ApplyMedianGuard();
-  // Takes the voice of frame `d` (a history index), read at `voice` Hz, for the sound above the
-  // range around it.
-  void ForgetAVoiceWithinASoundAbove(int32_t d, float voice);
   // Fills the pair table from the frame's spectrum (bins 0 to lastBin, the zero past them set).
   void FillHarmonicPairs(float* spectrum, int32_t lastBin);
   // Places the grains for the `count` channels listed (none: the marks and the correction still
