@@ -4,26 +4,24 @@
 # wrote, one line each. Given to the measure tools in place of their render program, it lists every
 # render they make, so that two builds can be compared byte for byte:
 #
-#   tools/measure/render-digests.sh /tmp/old.sha build-old/hosts/bayrender/bayrender   (as --bayrender)
-#   sort /tmp/old.sha > a; sort /tmp/new.sha > b; cmp a b
+#   printf '#!/bin/sh\nexec tools/measure/render-digests.sh /tmp/new.sha %s "$@"\n' \
+#       "$PWD/build/release/hosts/bayrender/bayrender" > /tmp/bayrender && chmod +x /tmp/bayrender
+#   /usr/bin/python3 tools/measure/above-range.py --bayrender /tmp/bayrender
+#   (the same with the other build into /tmp/old.sha)
+#   cmp <(sort -k2 /tmp/old.sha) <(sort -k2 /tmp/new.sha)
 #
-# The measure tools pass the wrapper as one program, so it is given through a small script of its
-# own, e.g. a file holding `exec tools/measure/render-digests.sh /tmp/new.sha build/.../bayrender "$@"`.
-# PROGRAM's status is the wrapper's.
+# PROGRAM's status is the wrapper's. Renders that run side by side each append their lines whole.
 set -u
 list=$1
 shift
-marker=$(mktemp)
+marker=${TMPDIR:-/tmp}/render-digests.$$.$RANDOM
+: > "$marker"
 "$@"
 status=$?
 for argument in "${@:2}"; do
   if [ -f "$argument" ] && [ "$argument" -nt "$marker" ]; then
-    digest=$(sha256sum < "$argument" | cut -d' ' -f1)
-    # One line at a time, whole, from renders that run side by side.
-    {
-      flock 9
-      printf '%s  %s\n' "$digest" "$(basename "$argument")" >&9
-    } 9>> "$list"
+    line=$(sha256sum "$argument")
+    printf '%s  %s\n' "${line%% *}" "${argument##*/}" >> "$list"
   fi
 done
 rm -f "$marker"
