@@ -24,10 +24,12 @@ using tarvo::test::ToneSpec;
 using tarvo::test::WhiteNoise;
 using namespace tarvo::test::ranges;
 
-// The partials of the tones used here: a sine, a whistle-like tone and seven harmonics at 1/k.
+// The partials of the tones used here: a sine, a whistle-like tone, seven harmonics at 1/k, and a
+// tone whose second harmonic is its loudest.
 const std::vector<double> kSine{1.0};
 const std::vector<double> kWhistle{1.0, 0.15, 0.05};
 const std::vector<double> kSeven{1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5, 1.0 / 6, 1.0 / 7};
+const std::vector<double> kLoudSecond{0.4, 1.0, 0.3};
 
 // `frames` of a steady tone at `rate` (its partials below 0.45 of the rate), peak 0.5.
 std::vector<float> SteadyTone(float rate, double hertz, const std::vector<double>& partials, size_t frames) {
@@ -88,6 +90,12 @@ TEST(PsolaClassAboveTheRange, ASoundAboveTheRangeIsTransposedByItsOwnPeriod) {
       {"seven harmonics", 3, 96000.0f, 12, &kSeven, nullptr, 1200},
       {"seven harmonics", 4, 44100.0f, 12, &kSeven, nullptr, -400},
       {"seven harmonics", 1, 8000.0f, 2, &kSeven, nullptr, 500},
+      // The loudest partial is the second harmonic: grains stepped by its period, half the sound's,
+      // kept the sung pitch 62 dB over the transposed one; stepped by the sound's own period (the
+      // lowest partial of which the loudest is a multiple) they leave it 50 to 75 dB under.
+      {"a louder second harmonic", 1, 44100.0f, 6, &kLoudSecond, nullptr, 500},
+      {"a louder second harmonic", 2, 48000.0f, 5, &kLoudSecond, nullptr, 300},
+      {"a louder second harmonic", 0, 44100.0f, 3, &kLoudSecond, nullptr, -500},
       {"/a/", 0, 96000.0f, 5, nullptr, &kVowelA, -1200},
       {"/a/", 1, 44100.0f, 4, nullptr, &kVowelA, 200},
       {"/a/", 2, 44100.0f, 9, nullptr, &kVowelA, -700},
