@@ -5,7 +5,9 @@
 // window's taper, finds the shortest lag the frame repeats after about as well as after any, and
 // places that period between samples on the frame itself. The same comparisons serve the reading
 // on the band: how well the frame repeats near a pitch read there, after its multiples, and the
-// frame summed in runs for the low voices' checks.
+// frame summed in runs for the low voices' checks. It also measures what the frame's spectrum
+// holds, for the reader's rules on partials: a partial's share of the frame's power, a bin's
+// power, a partial's peak, the power past the range's voices and the loudest partial there.
 //
 // Units: Hz; lags, periods and lengths in samples (a lag of the summed frame is a run of Stride()
 // samples); correlations normalised, -1 to 1; tonality 0 to 1.

@@ -1,26 +1,29 @@
-// PitchReader: the detector's own reading rules, beside the candidate search of PsolaClass. The
-// engine scores a 5-cent grid of pitch candidates on the frame's normalised log spectrum and takes
-// the best score; the reader turns the frame and that winner into the frame's pitch:
+// PitchReader: the detector's own reading rules, beside the candidate search of PsolaClass, and
+// the frame's verdict. The engine scores a 5-cent grid of pitch candidates on the frame's
+// normalised log spectrum and takes the best score; the reader turns the frame and that winner
+// into the frame's pitch, and decides what the frame holds (Decide):
 //  - on the frame's samples (FramePeriod): the frame's own period, which is its pitch where the
 //    frame clearly repeats after it, and how periodic the frame is, as tonality;
 //  - on the band, where the frame does not repeat clearly or the last voice lies at a multiple of
 //    its period: the pitch placed between the grid's steps, the octave chosen among candidates
 //    whose harmonics explain the same peaks, a reading at the grid's bottom moved back up to the
 //    voice it left, and a low voice's read where the frame repeats; then placed at the frame's
-//    period near it, and the frame telling a voice of the range from noise and from a sound below
-//    the range.
+//    period near it;
+//  - on the frame's partials (FramePeriod's measures of its spectrum): whether the pitch read is a
+//    voice of the range, a sound above the range, or neither.
 // It keeps what only these rules use: the band smoothed from frame to frame as the scores are,
 // the frame and what is read of it, and the pitch of the last clearly voiced frame.
 //
 // Units: frequencies in hertz, bins of the engine's FFT, periods, lags and lengths in samples (a
 // lag of the summed frame is a run of periodicStride samples), the band normalised to -1 to +1,
-// correlations normalised, -1 to 1; voicing 0 to 1.
+// correlations normalised, -1 to 1; voicing 0 to 1; shares of the frame's power 0 to 1.
 //
 // Set-up: the engine calls Allocate with its buffers and Free with them, and SetWindow whenever it
 // fills its analysis window. For each frame it hands the grid with BeginFrame, fills FrameSamples
 // (the newest windowLength input samples of the analysis channel), reads the period from the
-// frame's power (ReadPeriod), blends the band in with the scores (BlendBand) and then asks
-// (ReadPitch); nothing here is allocated per frame.
+// frame's power (ReadPeriod), blends the band in with the scores (BlendBand) and then asks for the
+// frame's verdict (Decide); four frames later, once its median guard has repaired that frame's
+// period, it has the verdict revised (Revise). Nothing here is allocated per frame.
 //
 // Thread rule: owned by one PsolaClass and called only from its methods, under its rules: no lock,
 // one thread at a time, Allocate and Free at set-up only.
@@ -118,9 +121,73 @@ class PitchReader {
   void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);
   // The frame's verdict, from its period and, where that does not settle it, from `winner` (the
   // candidate of the best score) on the band; `voicing` is the frame's, above 0.
+  //
+  // The rules, in the order they apply: each with the constants it uses (those of FramePeriod
+  // marked FP) and a test that fails without it (PsolaClass tests; "-" where a direction of the
+  // value moves no test, and docs/pitch-detector.md gives each value off, up and down).
+  //  0. ReadPeriod, before: a searched frame that is not wholly tonal, with most of its power past
+  //     the range's voices, whose loudest partial there is the 2nd or 3rd harmonic of a voice in
+  //     the range that holds its 2nd and 3rd partials (P1), is read at that voice.
+  //     kMostPastTheVoices, kHighestVoiceFactor (FP). AboveTheRange.AVoiceAtTheTopOfTheRange-
+  //     WithoutItsFundamentalIsReadAtItsPitch.
+  //  1. No winner or no voicing: nothing.
+  //  2. A clear period (the frame repeats after it: kClearRepeat, kClearAperiodicity, FP) that
+  //     the last voice does not lie near a multiple of (kVoiceNearSemitones) is the reading:
+  //     a pitch in the range is a voice there; one below is a voice at its multiple in the range
+  //     where that multiple holds its 2nd and 3rd partials (P3); else nothing, read at the period.
+  //     Ranges.AWeakFundamentalIsPlacedAtTheFramesOwnPeriod, Detection.ACreakBelowTheRangeIs-
+  //     NotTakenForAVoiceAFifthBelowTheLast; the multiple: AboveTheRange.AVoiceAtTheTopOfThe-
+  //     RangeWithoutItsFundamentalIsReadAtItsPitch.
+  //  3. Else the band's reading (the octave chosen, a voice moved up from the grid's bottom or to
+  //     the period it repeats after); where a clear period is no whole multiple of it
+  //     (kWholeMultipleSemitones), rule 2 reads the frame. Detection.AVoiceIsNotReadAtAThirdWhile-
+  //     ASoundAtTheThirdJoinsIt.
+  //  4. The reading placed at the frame's period near it (kPeriodPlacementCorrelation,
+  //     kPeriodPlacementCents).
+  //  5. It repeats as a voice after that period, or after two or three of them (kVoiceRepeats,
+  //     kVoiceAperiodicity, FP; Ranges.TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheir-
+  //     OwnPitches, NoVoice.QuietRoomToneAndRumbleAreNotReadAsAVoice), and not as a sound below
+  //     the range (kHalfSemitoneBelow, kSemitoneBelow, kLowestVoice, FP; Ranges.AToneBelowThe-
+  //     RangeComesOutAsItWentInFromItsStartToItsEnd).
+  //  6. A repeat that is no voice of the range (P3) is a sound above it. Edges.TonesAboveARange-
+  //     ComeOutAsSungOrOnTheirNoteByOneDecision.
+  //  7. No voice repeating at its own period, and a clear period an octave below the reading:
+  //     rule 2 reads the frame. Ranges.AWeakFundamentalTheBandReadsAnOctaveUpIsCorrectedAtEvery-
+  //     Onset.
+  //  8. No voice, and a clear period below the range: a voice at its multiple as in rule 2.
+  //     AboveTheRange.AVoiceAtTheTopOfTheRangeWithoutItsFundamentalIsReadAtItsPitch.
+  //  9. A voice is one where the frame holds the reading's partials (P3), at the pitch they show;
+  //     else no voice, and a sound above the range (P4). Vowels.EveryVowelOnARangesTopAndBottom-
+  //     NotesIsCorrectedOntoItsNote.
+  // 10. No voice and no sound above yet: a sound above the range where most of the frame's power
+  //     lies past the voices (kMostPastTheVoices) and one partial holds most of the frame
+  //     (kMostInOnePartial). AboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod,
+  //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd.
+  // 11. Revise, four frames later: a voice of at most two frames beside a sound above the range
+  //     more than kSameSoundOctaves from it is that sound, at the frame's repaired period.
+  //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd.
+  // The partials:
+  // P1. A partial at f: its share of the frame's power at least the bound, and, where partials
+  //     lie four bins or more apart, its bin kProminence times the mean of the bins half a spacing
+  //     either side. AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStart-
+  //     ToItsEnd.
+  // P2. The bound: kNoiseShare of the share of the frame noise seldom puts in one bin.
+  //     AboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice (halved), Vowels.Every-
+  //     VowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote (doubled).
+  // P3. The voice of the range a reading holds: the reading where one of its multiples up to the
+  //     range's highest voice (kHighestVoiceFactor, FP) is a partial, else a multiple of it that
+  //     holds its 2nd and 3rd partials; where none is and one partial past the voices leaves less
+  //     than kNoiseUnderATone of the frame outside it, asked again with the bound lowered in
+  //     proportion, not below kLeastShare. Edges.TheSingersTopVowelsAtEightKilohertzAreCorrected-
+  //     OntoTheirNotes; the lowered bound: Vowels.EveryVowelOnARangesTopAndBottomNotesIsCorrected-
+  //     OntoItsNote.
+  // P4. The sound above the range: the loudest partial past the voices and their window's skirts
+  //     (AboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod), or the lowest partial above
+  //     the voices that it is a whole multiple of (the rows "a louder second harmonic" of
+  //     AboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod).
   Verdict Decide(int32_t winner, float voicing);
-  // The revision of frame `d` of `history` four frames after its verdict, `voice` the pitch it was
-  // read at (Hz), once the median guard has repaired its period.
+  // Rule 11 of Decide: the revision of frame `d` of `history` four frames after its verdict,
+  // `voice` the pitch it was read at (Hz), once the median guard has repaired its period.
   static void Revise(const VerdictHistory& history, int32_t d, float voice);
   // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`) and lies
   // off the grid's bottom edge.
