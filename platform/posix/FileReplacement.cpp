@@ -127,7 +127,7 @@ bool MayReplaceIn(const struct stat& folder, const struct stat& file) {
 // A sticky folder that others than its owner may write to (/tmp): what is in it may have been put
 // there by anyone, though only its owner may rename or remove it. An existing FIFO or file there is
 // written only when it is the process user's or the folder owner's, whatever the process's
-// privileges: one planted there does not choose root's target either (links: MayFollowIn).
+// privileges: one planted there does not choose root's target either (links: MayTakeIn).
 bool IsShared(const struct stat& folder) {
   return (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH));
 }

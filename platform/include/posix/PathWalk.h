@@ -38,7 +38,10 @@
 // its place, however it was reached: a name of the path, a link at its end, a link inside the
 // target of another link, at any depth. Every link met is held to the sticky-folder rule before it
 // is followed: in a sticky folder that anyone may write to, only the process user's links and the
-// folder owner's are followed, whatever the system's own fs.protected_symlinks says. At most
+// folder owner's are followed, whatever the system's own fs.protected_symlinks says. The same rule
+// marks every other name the walk takes in such a folder, a folder on the way or what it ends at:
+// one of another user's there is that user's to fill and to change, and is noted (PathEnd::others),
+// so that no code is loaded from it (BundleCode.h); what it holds is read as any file is. At most
 // kMostLinks links are followed, as the system's own bound, so that links that go round in a loop
 // end. What the walk ends at is then reached through the descriptors the walk holds (OpenEnd),
 // never by its path again: a link planted on the way after the walk changes nothing.
@@ -122,6 +125,12 @@ struct PathEnd {
   // kDescriptor, open: the system's text for what it referred to ("/x.wav", "pipe:[N]",
   // "/x.wav (deleted)"), read through the descriptor folder; a description, never walked here.
   std::string held;
+  // The first name the walk took in a sticky folder that anyone may write to that is neither the
+  // process user's nor the folder owner's (MayTakeIn), a folder on the way or what the walk ended
+  // at, whatever came after it: its path and what it is (othersStatus: its owner, its kind). Empty
+  // when the walk took none (another user's link there is not taken: it is refused, kPlantedLink).
+  std::string others;
+  struct stat othersStatus {};
 
   // Whether something has the name (kFile, kStream, kFolder, kOther).
   bool Exists() const { return bool(file); }
@@ -153,6 +162,11 @@ std::string FolderPath(const PathEnd& end);
 // rather than something it refused or could not reach.
 bool IsMissing(const PathEnd& end);
 
+// Why no code may be loaded from where a walk ended, in the programs' words: "the folder 'P' belongs
+// to another user (uid N), in a sticky folder that anyone may write to; no code is loaded from
+// there" for the name PathEnd::others (a folder, or "the file"); empty when the walk took no such
+// name.
+std::string Untrusted(const PathEnd& end);
 // Why a walk reached nothing to open, in the programs' words: the system's sentence for a name
 // that is missing or cannot be reached ("No such file or directory"), and for another user's
 // planted link "the symbolic link 'L' is another user's, in a sticky folder that anyone may write
@@ -188,8 +202,10 @@ std::string DescriptorPath(int descriptor);
 // Whether two statuses are of one file: the same device and inode.
 bool SameFile(const struct stat& a, const struct stat& b);
 
-// Whether a symbolic link of status `link` in a folder of status `folder` may be followed, by the
-// rule above.
-bool MayFollowIn(const struct stat& folder, const struct stat& link);
+// Whether what has a name in a folder of status `folder`, of status `taken`, may be taken as the
+// process user's choice by the rule above: anywhere but in a sticky folder that anyone may write
+// to, and there only when it is the process user's or the folder owner's. A link that may not is not
+// followed; a folder or file that may not is noted (PathEnd::others).
+bool MayTakeIn(const struct stat& folder, const struct stat& taken);
 
 }  // namespace posix
