@@ -24,8 +24,8 @@
 //     (corefoundation/CFBundle.h: a resource's URL holds it, and the File Manager, the picture
 //     provider and font activation read through it; an activated font is read whole then);
 //   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
-//     no longer than a key), the plug-in's log (CANTOREL_LOG_FILE, OpenToAppend), the preferences
-//     (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
+//     no longer than a key), the preferences (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME),
+//     the temporary folder (TMPDIR).
 // Reached by other names, by the rule of what they are:
 //   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
 //     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
