@@ -353,6 +353,10 @@ PathEnd WalkPath(const std::string& path) {
   return WalkOn(walk, path);
 }
 
+PathEnd WalkFolder(const std::string& path) {
+  return WalkPath(path.empty() || path.back() == '/' ? path : path + "/");
+}
+
 PathEnd WalkPath(const std::string& path, const PathEnd& from) {
   if (from.kind != PathKind::kFolder) {
     PathEnd end;

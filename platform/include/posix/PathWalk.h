@@ -137,6 +137,12 @@ std::string Join(const std::string& folder, const std::string& name);
 // for an empty path, kNoFolder for a missing folder or a name on the way that is not one,
 // kUnreachable, kLinkUnreadable) ends it as kRefused. A missing last name is no failure: kNothing.
 PathEnd WalkPath(const std::string& path);
+// Walks `path` as the name of a folder, as though a slash were written after it: for a name that
+// stands for a folder whatever follows it (a tool's folder of keys or of pictures). One of /proc's
+// links at its end (/proc/self/cwd, /dev/fd/N, or a link of the user's that leads to one) is then
+// the folder the process holds, as it is with names after it; anything else that is no folder, and
+// a missing name, is refused (kNoFolder).
+PathEnd WalkFolder(const std::string& path);
 // Walks `path` the same way from the folder the walk `from` ended at (kFolder), through its
 // descriptor: what lies beneath a folder walked once (a bundle's library) is reached from that very
 // folder, never through its name again. A relative path's names are taken beneath it, an absolute
