@@ -190,6 +190,10 @@ bool ReadAll(int descriptor, size_t most, std::string* bytes, std::string* why =
 // A path to what `descriptor` stands for that the system resolves through the descriptor itself,
 // walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
 std::string DescriptorPath(int descriptor);
+// The open descriptor whose link DescriptorPath gives as `path`, spelt as it spells it; -1 for any
+// other path. For a call that takes nothing but a path, to tell a descriptor a walk holds from a
+// name the system would walk.
+int DescriptorOfPath(const std::string& path);
 
 // Whether two statuses are of one file: the same device and inode.
 bool SameFile(const struct stat& a, const struct stat& b);
