@@ -615,7 +615,7 @@ std::string Took(const std::string& said, const std::string& element) {
 // none of its own and holds the scale's index: 2 and 2.9 both took 1 there (Major), where
 // cantorel-host took 2 (Minor). Every program now takes a value as the plug-in does, and they
 // agree; cantorel-auhost reaches only the elements the plug-in publishes as parameters.
-TEST(HostProgramsAgreeWithThePlugInTest, EveryProgramTakesAnElementValueAsThePlugInDoes) {
+TEST(HostProgramsElementTest, EveryProgramTakesAnElementValueAsThePlugInDoes) {
   TempFolder folder;
   folder.Write("in.wav", ToneWav(0.1));
   const std::string in = folder / "in.wav";

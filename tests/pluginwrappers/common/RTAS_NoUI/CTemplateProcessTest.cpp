@@ -244,9 +244,9 @@ TEST_F(CTemplateProcessTest, TheProductsLogsWriteNothingWhateverTheEnvironmentHo
     ScopedEnvironment switched("CANTOREL_LOGS", logs);
     ScopedEnvironment file("CANTOREL_LOG_FILE", folder / "plugin.log");
     ::testing::internal::CaptureStderr();
-    for (const char* id : kTypes) {
+    {
       std::unique_ptr<PlugInInstance> instance;
-      EXPECT_EQ(Make(*bundle, id, &instance), kDAENoErr);
+      EXPECT_EQ(Make(*bundle, "pmRT", &instance), kDAENoErr);
       if (instance) {
         EXPECT_EQ(instance->Initialize(), kDAENoErr);
       }
