@@ -363,6 +363,10 @@ PathEnd WalkPath(const std::string& path) {
   return WalkOn(walk, path);
 }
 
+PathEnd WalkFolder(const std::string& path) {
+  return WalkPath(path.empty() || path.back() == '/' ? path : path + "/");
+}
+
 PathEnd WalkPath(const std::string& path, const PathEnd& from) {
   if (from.kind != PathKind::kFolder) {
     PathEnd end;
@@ -382,6 +386,14 @@ PathEnd WalkPath(const std::string& path, int folder, const std::string& folderP
 bool IsMissing(const PathEnd& end) {
   return end.kind == PathKind::kNothing ||
          (end.kind == PathKind::kRefused && end.failure.error == ReplaceError::kNoFolder);
+}
+
+int DescriptorOfPath(const std::string& path) {
+  const std::string folder = DescriptorPath(0);  // "/proc/self/fd/0"
+  const size_t named = folder.size() - 1;         // where a descriptor's number starts
+  if (folder.empty() || path.compare(0, named, folder, 0, named) != 0 || !IsNumber(path.substr(named))) return -1;
+  const int descriptor = std::stoi(path.substr(named));
+  return fcntl(descriptor, F_GETFD) >= 0 ? descriptor : -1;
 }
 
 std::string FolderPath(const PathEnd& end) { return end.name == "." ? end.folderPath : Join(end.folderPath, end.name); }

@@ -24,8 +24,8 @@
 //     (corefoundation/CFBundle.h: a resource's URL holds it, and the File Manager, the picture
 //     provider and font activation read through it; an activated font is read whole then);
 //   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
-//     no longer than a key), the plug-in's log (CANTOREL_LOG_FILE, OpenToAppend), the preferences
-//     (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
+//     no longer than a key), the preferences (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME),
+//     the temporary folder (TMPDIR).
 // Reached by other names, by the rule of what they are:
 //   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
 //     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
@@ -146,6 +146,12 @@ std::string Join(const std::string& folder, const std::string& name);
 // for an empty path, kNoFolder for a missing folder or a name on the way that is not one,
 // kUnreachable, kLinkUnreadable) ends it as kRefused. A missing last name is no failure: kNothing.
 PathEnd WalkPath(const std::string& path);
+// Walks `path` as the name of a folder, as though a slash were written after it: for a name that
+// stands for a folder whatever follows it (a tool's folder of keys or of pictures). One of /proc's
+// links at its end (/proc/self/cwd, /dev/fd/N, or a link of the user's that leads to one) is then
+// the folder the process holds, as it is with names after it; anything else that is no folder, and
+// a missing name, is refused (kNoFolder).
+PathEnd WalkFolder(const std::string& path);
 // Walks `path` the same way from the folder the walk `from` ended at (kFolder), through its
 // descriptor: what lies beneath a folder walked once (a bundle's library) is reached from that very
 // folder, never through its name again. A relative path's names are taken beneath it, an absolute
@@ -198,6 +204,10 @@ bool ReadAll(int descriptor, size_t most, std::string* bytes, std::string* why =
 // A path to what `descriptor` stands for that the system resolves through the descriptor itself,
 // walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
 std::string DescriptorPath(int descriptor);
+// The open descriptor whose link DescriptorPath gives as `path`, spelt as it spells it; -1 for any
+// other path. For a call that takes nothing but a path, to tell a descriptor a walk holds from a
+// name the system would walk.
+int DescriptorOfPath(const std::string& path);
 
 // Whether two statuses are of one file: the same device and inode.
 bool SameFile(const struct stat& a, const struct stat& b);
