@@ -6,8 +6,11 @@
 // verification key; the file is rewritten only when its text changes.
 //
 // Each name is walked once (posix/PathWalk.h), as the programs' files are, and its file read and
-// written through what the walk holds: KEYDIR and GENERATED_SOURCE's folder (made when they are
-// the last name missing, through the walk of their path), then each file walked from its folder.
+// written through what the walk holds: KEYDIR, walked as a folder, then each key walked from it, and
+// GENERATED_SOURCE, walked whole, so that a link of /proc's before its last name
+// (/proc/self/cwd/key.cpp, /dev/fd/N/key.cpp) is the folder the process holds. KEYDIR, and
+// GENERATED_SOURCE's folder, are made when they are the last name missing, through the walk of
+// their path.
 // Another user's link planted on the way in a sticky folder that anyone may write to is refused in
 // the walk's words, before any key is made.
 #include <cerrno>
@@ -34,17 +37,22 @@ const size_t kMostTextBytes = 64 * 1024;
 const char kPrivateName[] = "resource_private.pem";
 const char kPublicName[] = "resource_public.pem";
 
-// The folder `path` names, walked once; made (mode `mode` less the umask) when nothing has its name
-// yet, in the folder the walk found and then walked from there, never through its path again.
-// Not kFolder, with `why` set, when there is no such folder.
-posix::PathEnd WalkFolder(const std::string& path, mode_t mode, std::string* why) {
-  posix::PathEnd end = posix::WalkPath(path);
-  if (end.kind == posix::PathKind::kNothing) {
-    if (mkdirat(end.folder.Get(), end.name.c_str(), mode) != 0 && errno != EEXIST) {
-      *why = posix::Reason(errno);
-      return posix::PathEnd();
+// The folder `path` names, walked once as a folder (posix::WalkFolder: /proc/self/cwd and
+// /dev/fd/N stand for the folders the process holds, as they do with a name after them); when it is
+// the last name missing, made (mode `mode` less the umask) in the folder the walk of its path found
+// and then walked from there, never through its path again. Not kFolder, with `why` set, when there
+// is no such folder.
+posix::PathEnd FolderMadeWhenMissing(const std::string& path, mode_t mode, std::string* why) {
+  posix::PathEnd end = posix::WalkFolder(path);
+  if (posix::IsMissing(end)) {
+    const posix::PathEnd place = posix::WalkPath(path);
+    if (place.kind == posix::PathKind::kNothing) {
+      if (mkdirat(place.folder.Get(), place.name.c_str(), mode) != 0 && errno != EEXIST) {
+        *why = posix::Reason(errno);
+        return posix::PathEnd();
+      }
+      end = posix::WalkPath(place.name + "/", place.folder.Get(), place.folderPath);
     }
-    end = posix::WalkPath(end.name, end.folder.Get(), end.folderPath);
   }
   if (end.kind != posix::PathKind::kFolder)
     *why = end.kind == posix::PathKind::kRefused ? posix::Unreached(end) : posix::Reason(ENOTDIR);
@@ -94,7 +102,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   std::string why;
-  const posix::PathEnd keys = WalkFolder(dir, 0700, &why);
+  const posix::PathEnd keys = FolderMadeWhenMissing(dir, 0700, &why);
   if (keys.kind != posix::PathKind::kFolder) {
     std::fprintf(stderr, "tarvo-keygen: could not write the keys to %s: %s\n", dir.c_str(), why.c_str());
     return 1;
@@ -137,17 +145,20 @@ int main(int argc, char** argv) {
       "const char* ZDefaultResourceKey() {\n"
       "  return\n" + CppString(publicPem) + "      ;\n}\n}  // namespace tarvo\n";
   const std::string out = argv[2];
+  posix::PathEnd written = posix::WalkPath(out);
   const size_t slash = out.rfind('/');
-  const posix::PathEnd outFolder =
-      WalkFolder(slash == std::string::npos ? std::string(".") : out.substr(0, slash == 0 ? 1 : slash), 0755, &why);
-  posix::PathEnd written;
-  if (outFolder.kind == posix::PathKind::kFolder)
-    written = posix::WalkPath(slash == std::string::npos ? out : out.substr(slash + 1), outFolder);
+  if (posix::IsMissing(written) && written.kind == posix::PathKind::kRefused && slash != std::string::npos) {
+    const posix::PathEnd folder = FolderMadeWhenMissing(out.substr(0, slash == 0 ? 1 : slash), 0755, &why);
+    if (folder.kind != posix::PathKind::kFolder) {
+      std::fprintf(stderr, "tarvo-keygen: could not write %s: %s\n", out.c_str(), why.c_str());
+      return 1;
+    }
+    written = posix::WalkPath(out.substr(slash + 1), folder);
+  }
   std::string earlier;
-  if (outFolder.kind != posix::PathKind::kFolder ||
-      ((written.kind != posix::PathKind::kFile || !posix::ReadWhole(written, kMostTextBytes, &earlier) ||
-        earlier != source) &&
-       !posix::ReplaceWhole(written, source, 0644, &why))) {
+  if ((written.kind != posix::PathKind::kFile || !posix::ReadWhole(written, kMostTextBytes, &earlier) ||
+       earlier != source) &&
+      !posix::ReplaceWhole(written, source, 0644, &why)) {
     std::fprintf(stderr, "tarvo-keygen: could not write %s: %s\n", out.c_str(), why.c_str());
     return 1;
   }

@@ -14,6 +14,7 @@
 #include "CAAUParameter.h"
 #include "CommandLineValue.h"
 #include "EditorScriptSession.h"
+#include "EnvironmentFiles.h"
 #include "EventScriptPlayer.h"
 #include "HostFailure.h"
 #include "NamedFiles.h"
@@ -347,6 +348,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   files.Picture("OUT", line.out);
   files.InputFolder("the unit's bundle", line.unitPath);
   files.InputFolder("the view's bundle", line.viewPath);
+  NameEnvironmentFiles(&files);
   EditorScriptSession session(line.events, std::move(files));
   std::ostream& summary = Routed(session.Files(), out, err);
   try {

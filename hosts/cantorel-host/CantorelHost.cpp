@@ -14,6 +14,7 @@
 #include "AudioReader.h"
 #include "AudioWriter.h"
 #include "EditorScriptSession.h"
+#include "EnvironmentFiles.h"
 #include "EventScriptPlayer.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
@@ -122,8 +123,10 @@ const char* const kCantorelHostUsage =
     "shown while it loads a chunk or preset that it then takes (another preset version) is a\n"
     "warning. A bad command line ends with status 2 (so do NaN and infinities as values, and an\n"
     "output that names an input or another output, the standard streams included whatever they\n"
-    "are, or that lies inside the bundle), a bundle that does not load or a plug-in that refuses\n"
-    "an instance or fails with 1, a file, name or value that cannot be used with 3. A value out of\n"
+    "are and the resource key among the inputs, or that lies inside the bundle, wherever its links\n"
+    "lead, or in the preferences' folder), a bundle that does not load, that another user owns in a\n"
+    "sticky folder anyone may write to, or a plug-in that refuses an instance or fails with 1, a\n"
+    "file, name or value that cannot be used with 3. A value out of\n"
     "a control's range or list is taken as the plug-in takes it, and the value taken is printed.\n"
     "Everything else is checked before OUT and the saved chunk are opened, and they before the\n"
     "render; files are written whole or not at all, the chunk only once OUT is; the standard output\n"
@@ -348,9 +351,11 @@ std::ostream& MessagesRouted(const NamedFiles& files, std::ostream& out, std::os
   }
 }
 
-// The bundle and the settings files a render or the editor reads.
+// The bundle and the settings files a render or the editor reads, and the files the environment
+// names for the plug-in (the resource key, the preferences).
 void NameSettingsFiles(const HostCommandLine& line, const std::string& defaultBundle, NamedFiles* files) {
   files->InputFolder("the bundle", line.bundle.empty() ? defaultBundle : line.bundle);
+  NameEnvironmentFiles(files);
   files->Input("--preset", line.preset);
   files->Input("--load-chunk", line.loadChunk);
   files->Output("--save-chunk", line.saveChunk);

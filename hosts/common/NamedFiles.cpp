@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "OutputFile.h"
+#include "corefoundation/CFBundle.h"
 
 namespace tarvo {
 namespace host {
@@ -103,6 +104,12 @@ Place PlaceOfNamed(const std::shared_ptr<const WalkedName>& walked, const std::s
   return PlaceOfWalk(*walked);
 }
 
+// Whether the folder `folder` is the folder of status `status`.
+bool IsFolder(const posix::Descriptor& folder, const struct stat& status) {
+  struct stat found;
+  return folder && fstat(folder.Get(), &found) == 0 && SameFile(found, status);
+}
+
 // Whether the folder `folder` is the folder of status `outer` or lies inside it at any depth: the
 // folders above it, one at a time, through their descriptors.
 bool Within(const posix::Descriptor& folder, const struct stat& outer) {
@@ -115,6 +122,17 @@ bool Within(const posix::Descriptor& folder, const struct stat& outer) {
     if (!above || fstat(above.Get(), &aboveStatus) != 0 || SameFile(aboveStatus, status)) return false;  // the top
     at = std::move(above);
   }
+  return false;
+}
+
+// Whether an output placed at `output` lies inside the bundle placed at `bundle`, whose code reads
+// what `reach` holds (corefoundation::BundleReach): it is the bundle folder, or lies in it at any
+// depth, or in a folder the code reads from at any depth, or is a file the code reads, wherever the
+// bundle's links lead.
+bool InsideBundle(const Place& output, const Place& bundle, const std::vector<struct stat>& reach) {
+  if (output.identity == bundle.identity || Within(output.folder, bundle.status)) return true;
+  for (const struct stat& read : reach)
+    if (output.identity == Inode(read) || (S_ISDIR(read.st_mode) && Within(output.folder, read))) return true;
   return false;
 }
 
@@ -138,8 +156,9 @@ bool HoldsPictureOrNothing(const WalkedName& walked) {
 
 }  // namespace
 
-void NamedFiles::Add(const std::string& role, const std::string& name, bool output, bool picture, bool folder) {
-  fNamed.push_back({role, name, output, picture, folder, Walked(name)});
+void NamedFiles::Add(const std::string& role, const std::string& name, bool output, bool picture, bool folder,
+                     bool stores) {
+  fNamed.push_back({role, name, output, picture, folder, stores, Walked(name)});
 }
 
 std::shared_ptr<const WalkedName> NamedFiles::Walked(const std::string& name) const {
@@ -156,6 +175,10 @@ void NamedFiles::Picture(const std::string& role, const std::string& name) { Add
 
 void NamedFiles::InputFolder(const std::string& role, const std::string& path) { Add(role, path, false, false, true); }
 
+void NamedFiles::StoreFolder(const std::string& role, const std::string& path) {
+  Add(role, path, false, false, false, true);
+}
+
 void NamedFiles::SetStandardStreams(int input, int output, int error) {
   fStandardInput = input;
   fStandardOutput = output;
@@ -168,22 +191,29 @@ void NamedFiles::Check() const {
     return named.role + (named.output ? " (the standard output)" : " (the standard input)");
   };
   std::vector<Place> places;
-  for (const Named& named : fNamed)
+  // For each bundle, what its code reads of its own, through its own links too.
+  std::vector<std::vector<struct stat>> reaches;
+  for (const Named& named : fNamed) {
     places.push_back(PlaceOfNamed(named.walked, named.name, named.output ? fStandardOutput : fStandardInput));
+    reaches.push_back(named.folder ? corefoundation::BundleReach(named.walked->End()) : std::vector<struct stat>());
+  }
   for (size_t i = 0; i < fNamed.size(); ++i) {
     if (!fNamed[i].output || places[i].identity.empty()) continue;
 
     // Against every input, and every output named before it.
     for (size_t j = 0; j < fNamed.size(); ++j) {
-      if (j == i || fNamed[j].folder || (fNamed[j].output && j > i) || places[j].identity != places[i].identity)
+      if (j == i || fNamed[j].folder || fNamed[j].stores || (fNamed[j].output && j > i) ||
+          places[j].identity != places[i].identity)
         continue;
       throw FileClash(describe(fNamed[i]) + " and " + describe(fNamed[j]) + " are the same " + Noun(places[i].kind));
     }
-    // Inside a folder read whole: the folder itself, or its folder at any depth.
     for (size_t j = 0; j < fNamed.size(); ++j) {
-      if (!fNamed[j].folder || !S_ISDIR(places[j].kind)) continue;
-      if (places[i].identity == places[j].identity || Within(places[i].folder, places[j].status))
+      if (!S_ISDIR(places[j].kind)) continue;
+      if (fNamed[j].folder && InsideBundle(places[i], places[j], reaches[j]))
         throw FileClash(describe(fNamed[i]) + " lies inside " + describe(fNamed[j]) + ", which the command reads");
+      if (fNamed[j].stores && (places[i].identity == places[j].identity || IsFolder(places[i].folder, places[j].status)))
+        throw FileClash(describe(fNamed[i]) + " lies inside " + describe(fNamed[j]) +
+                        ", whose files the command reads and writes");
     }
   }
   for (const Named& named : fNamed)

@@ -15,8 +15,11 @@
 // | player`), a socket, a terminal or a device. Two outputs on one stream clash as two on one file
 // do.
 //
-// A folder read as a whole (a bundle the command loads: its library, its signed resources, its
-// pictures) takes no output at any depth, whatever the output's name or links.
+// A bundle the command loads takes no output at any depth, whatever the output's name or links, nor
+// over anything its code reads of its own where the bundle's links lead (Contents/Linux ->
+// ../../lin: its library, its signed resources, its pictures, corefoundation::BundleReach). The
+// files the settings name are compared as the command's own (the resource key as an input), and
+// a folder of stores (the preferences, where a store is made when first written) takes no output.
 //
 // A picture output (an editor's or a window's PNG, a snapshot) replaces only a PNG or makes a new
 // file: `editor in.wav` names the input the user meant to play, and would turn it into a picture.
@@ -51,8 +54,10 @@ class NamedFiles {
   void Output(const std::string& role, const std::string& name);
   // An output that is a PNG picture.
   void Picture(const std::string& role, const std::string& name);
-  // A folder the command reads whole ("--bundle", the bundle it loads).
+  // A bundle the command loads ("--bundle", the build's own).
   void InputFolder(const std::string& role, const std::string& path);
+  // A folder whose files the command may read and write by names of its own ("the preferences").
+  void StoreFolder(const std::string& role, const std::string& path);
   // The walk of `name` as it was named here (a name named twice is walked once); one not named
   // here is walked now.
   std::shared_ptr<const WalkedName> Walked(const std::string& name) const;
@@ -61,9 +66,11 @@ class NamedFiles {
   void SetStandardStreams(int input, int output, int error = 2);
   // Raises FileClash for the first output that leads to the same file (pipe, socket, device) as an
   // input or as an output named before it ("--save-chunk '/dev/stdout' and OUT (the standard
-  // output) are the same pipe"), that lies inside an input folder ("OUT 'x' lies inside --bundle
-  // 'B', which the command reads"), or for a picture output that leads to a file holding something
-  // else ("OUT 'in.wav' holds no PNG picture; a picture replaces only a PNG or makes a new file").
+  // output) are the same pipe"), that lies inside a bundle or leads to a file its code reads ("OUT
+  // 'x' lies inside --bundle 'B', which the command reads"), that lies in a folder of stores ("OUT
+  // 'P/x.prefs' lies inside the preferences 'P', whose files the command reads and writes"), or for
+  // a picture output that leads to a file holding something else ("OUT 'in.wav' holds no PNG
+  // picture; a picture replaces only a PNG or makes a new file").
   void Check() const;
 
   // Whether an output is "-" or leads to what the standard output refers to.
@@ -77,10 +84,12 @@ class NamedFiles {
     std::string name;
     bool output;
     bool picture;
-    bool folder;
+    bool folder;  // a bundle
+    bool stores;  // a folder of stores
     std::shared_ptr<const WalkedName> walked;
   };
-  void Add(const std::string& role, const std::string& name, bool output, bool picture, bool folder);
+  void Add(const std::string& role, const std::string& name, bool output, bool picture, bool folder,
+           bool stores = false);
   // Whether an output (other than "-", unless `dash`) leads where `descriptor` does.
   bool Reaches(int descriptor, bool dash) const;
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unistd.h>
 
+#include "EnvironmentFiles.h"
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
 #include "NamedFiles.h"
@@ -89,6 +90,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   files.Input("RESOURCE", args[0]);
   files.Picture("OUTPUT", args[2]);
   if (args.size() == 4) files.Input("SCRIPT", args[3]);
+  host::NameEnvironmentFiles(&files);
   const auto clash = [&] {
     try {
       files.Check();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -23,8 +24,10 @@ std::vector<carbon::ActiveFont>& Fonts() {
 // Reads the ordinary file `path` names whole into `bytes`, and `described`, the system's text for
 // what the descriptor it read through refers to (the file's path however it was named: a
 // bundle's resource is named through the descriptor its walk opened). A FIFO or a device is not
-// waited on: notAFileErr.
+// waited on: notAFileErr. A path that is neither a walked descriptor's link nor one of the
+// system's fonts is refused unopened: permErr.
 OSErr ReadFontFile(const std::string& path, std::string* described, std::string* bytes) {
+  if (posix::DescriptorOfPath(path) < 0 && !carbon::IsSystemFont(path)) return permErr;
   const posix::Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status;
   if (!file || fstat(file.Get(), &status) != 0) return errno == EACCES || errno == EPERM ? permErr : fnfErr;
@@ -67,6 +70,17 @@ OSStatus ATSFontDeactivate(ATSFontContainerRef container, void*, ATSOptionFlags)
 }
 
 namespace carbon {
+
+const char* const kSystemFontFolders[2] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/liberation/"};
+
+bool IsSystemFont(const std::string& path) {
+  for (const char* folder : kSystemFontFolders) {
+    const size_t length = std::strlen(folder);
+    const std::string name = path.compare(0, length, folder) == 0 ? path.substr(length) : std::string();
+    if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos) return true;
+  }
+  return false;
+}
 
 std::vector<ActiveFont> ActiveFonts::List() {
   std::lock_guard<std::mutex> guard(gLock);

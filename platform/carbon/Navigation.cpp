@@ -4,10 +4,12 @@
 #include <cstring>
 #include <deque>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "carbon/NavScript.h"
 #include "corefoundation/CFURLParts.h"
+#include "posix/PathWalk.h"
 
 struct __NavDialog {
   bool save = false;
@@ -226,6 +228,12 @@ NavUserAction NavDialogGetUserAction(NavDialogRef dialog) { return dialog ? dial
 
 OSStatus NavDialogGetReply(NavDialogRef dialog, NavReplyRecord* reply) {
   if (!dialog || !reply || !dialog->hasReply) return paramErr;
+  // A save's folder is the one a walk found, named by the system's link to the descriptor that
+  // holds it (posix/PathWalk.h); the dialog looks at the name only through that descriptor, a link
+  // there not followed, and leaves the rest to the save's own walk. A folder named any other way
+  // is refused unlooked at.
+  const int folder = dialog->save ? posix::DescriptorOfPath(dialog->folder) : -1;
+  if (dialog->save && folder < 0) return paramErr;
   std::memset(reply, 0, sizeof *reply);
   reply->validRecord = true;
   AECreateList(nullptr, 0, false, &reply->selection);
@@ -233,8 +241,8 @@ OSStatus NavDialogGetReply(NavDialogRef dialog, NavReplyRecord* reply) {
     PutPath(&reply->selection, dialog->folder);
     reply->saveFileName = MakeName(dialog->savedName);
     struct stat st;
-    std::string target = dialog->folder + "/" + dialog->savedName;
-    reply->replacing = stat(target.c_str(), &st) == 0;
+    reply->replacing = dialog->savedName.find('/') == std::string::npos &&
+                       fstatat(folder, dialog->savedName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   } else {
     for (const std::string& path : dialog->chosen) PutPath(&reply->selection, path);
   }

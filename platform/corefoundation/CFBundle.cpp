@@ -1,5 +1,6 @@
 #include "corefoundation/CFBundle.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sstream>
@@ -30,15 +31,34 @@ posix::PathEnd WalkIn(CFBundleRef bundle, const std::string& path) {
   return posix::WalkPath(path, bundle->folder, bundle->root);
 }
 
-// Where the bundle's resources lie beneath its folder: Contents/Resources, else Resources, else the
-// folder itself. One whose walk is refused is still the one taken: its resources are refused too.
-std::string ResourcesOf(CFBundleRef bundle) {
-  for (const char* folder : {"Contents/Resources", "Resources"}) {
-    const posix::PathEnd end = WalkIn(bundle, folder);
+// Where the resources of the bundle at `folder` (its path `root`) lie beneath it:
+// Contents/Resources, else Resources, else the folder itself. One whose walk is refused is still
+// the one taken: its resources are refused too.
+std::string ResourcesOf(int folder, const std::string& root) {
+  for (const char* resources : {"Contents/Resources", "Resources"}) {
+    const posix::PathEnd end = posix::WalkPath(resources, folder, root);
     if (end.kind == posix::PathKind::kFolder || (end.kind == posix::PathKind::kRefused && !posix::IsMissing(end)))
-      return folder;
+      return resources;
   }
   return ".";
+}
+
+// The names in the folder a walk found (kFolder), read through what the walk holds; none when it
+// cannot be read.
+std::vector<std::string> NamesIn(const posix::PathEnd& folder) {
+  std::vector<std::string> names;
+  const int opened = posix::OpenEnd(folder, O_RDONLY | O_DIRECTORY);
+  DIR* listing = opened >= 0 ? fdopendir(opened) : nullptr;
+  if (!listing) {
+    if (opened >= 0) close(opened);
+    return names;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  return names;
 }
 
 void ReadInfo(CFBundleRef bundle) {
@@ -68,7 +88,7 @@ CFBundleRef OpenLocked(const posix::PathEnd& walked) {
   bundle->folder = folder;
   bundle->status = walked.status;
   bundle->root = posix::FolderPath(walked);
-  bundle->resources = ResourcesOf(bundle);
+  bundle->resources = ResourcesOf(bundle->folder, bundle->root);
   ReadInfo(bundle);
   OpenBundles().push_back(bundle);
   return bundle;
@@ -89,6 +109,28 @@ CFBundleRef corefoundation::CreateBundle(const posix::PathEnd& folder) {
   CFBundleRef b = OpenLocked(folder);
   if (b) CFRetain(b);
   return b;
+}
+
+std::vector<struct stat> corefoundation::BundleReach(const posix::PathEnd& folder) {
+  std::vector<struct stat> reach;
+  if (folder.kind != posix::PathKind::kFolder) return reach;
+  const int at = folder.file.Get();
+  const std::string root = posix::FolderPath(folder);
+  const std::string resources = ResourcesOf(at, root);
+  std::vector<std::string> read = {".", "Contents", "Contents/Linux"};
+  if (resources != ".") read.push_back(resources);
+  // The folders read grow by the folders in the resources' folder as they are met.
+  for (size_t i = 0; i < read.size(); ++i) {
+    const posix::PathEnd end = posix::WalkPath(read[i], at, root);
+    if (end.kind != posix::PathKind::kFolder) continue;
+    reach.push_back(end.status);
+    for (const std::string& name : NamesIn(end)) {
+      const posix::PathEnd entry = posix::WalkPath(name, end);
+      if (entry.kind == posix::PathKind::kFile) reach.push_back(entry.status);
+      if (entry.kind == posix::PathKind::kFolder && read[i] == resources) read.push_back(posix::Join(resources, name));
+    }
+  }
+  return reach;
 }
 
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {

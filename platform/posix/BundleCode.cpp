@@ -44,6 +44,7 @@ bool BundleCode::Find(const std::string& given, const PathEnd& end) {
   if (end.kind == PathKind::kRefused && !IsMissing(end))
     return Fail("cannot load the bundle " + fGiven + ": " + Unreached(end));
   if (end.kind != PathKind::kFolder) return Fail("no bundle at " + fGiven);
+  if (!Untrusted(end).empty()) return Fail("cannot load the bundle " + fGiven + ": " + Untrusted(end));
   std::string name = fGiven.substr(fGiven.rfind('/') + 1);
   if (name.size() > 7 && name.compare(name.size() - 7, 7, ".bundle") == 0) name.resize(name.size() - 7);
   const std::string library = "Contents/Linux/lib" + name + ".so";
@@ -52,6 +53,7 @@ bool BundleCode::Find(const std::string& given, const PathEnd& end) {
   if (fLibrary.kind == PathKind::kRefused && !IsMissing(fLibrary))
     return Fail("cannot load " + fLibraryName + ": " + Unreached(fLibrary));
   if (fLibrary.kind != PathKind::kFile) return Fail("bundle " + fGiven + " has no library " + library);
+  if (!Untrusted(fLibrary).empty()) return Fail("cannot load " + fLibraryName + ": " + Untrusted(fLibrary));
   return true;
 }
 

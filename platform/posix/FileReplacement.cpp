@@ -127,7 +127,7 @@ bool MayReplaceIn(const struct stat& folder, const struct stat& file) {
 // A sticky folder that others than its owner may write to (/tmp): what is in it may have been put
 // there by anyone, though only its owner may rename or remove it. An existing FIFO or file there is
 // written only when it is the process user's or the folder owner's, whatever the process's
-// privileges: one planted there does not choose root's target either (links: MayFollowIn).
+// privileges: one planted there does not choose root's target either (links: MayTakeIn).
 bool IsShared(const struct stat& folder) {
   return (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH));
 }
@@ -554,34 +554,6 @@ void FileReplacement::Abandon() {
 
 namespace {
 
-// Opens the FIFO or device `end` found without waiting: a FIFO for reading too, where the process
-// may read it, so that it waits for no reader and its reader's going raises no SIGPIPE.
-int OpenStream(const PathEnd& end) {
-  const int flags = O_NONBLOCK | O_NOCTTY;
-  if (S_ISFIFO(end.status.st_mode)) {
-    const int both = OpenFound(end.folder.Get(), end.name, end.status, O_RDWR | flags);
-    if (both >= 0 || (errno != EACCES && errno != EPERM)) return both;
-  }
-  return OpenFound(end.folder.Get(), end.name, end.status, O_WRONLY | flags);
-}
-
-// A copy of the descriptor a walk ended at, while it is open for writing and refers to what it did
-// when the name was walked.
-int CopyForAppending(const PathEnd& end) {
-  const int mode = end.status.st_mode ? fcntl(end.descriptor, F_GETFL) : -1;
-  if (mode < 0 || (mode & O_PATH) == O_PATH || (mode & O_ACCMODE) == O_RDONLY) {
-    errno = EBADF;
-    return -1;
-  }
-  const int copy = fcntl(end.descriptor, F_DUPFD_CLOEXEC, 0);
-  struct stat now;
-  if (copy < 0 || (fstat(copy, &now) == 0 && SameFile(now, end.status))) return copy;
-  close(copy);
-  errno = ESTALE;
-  return -1;
-}
-
-
 // A replacement's failure in the programs' words.
 std::string WordsFor(const ReplaceFailure& failure) {
   switch (failure.error) {
@@ -631,43 +603,6 @@ bool ReplaceWhole(const PathEnd& end, const std::string& bytes, mode_t newMode, 
   }
   if (why) *why = end.kind == PathKind::kRefused ? Unreached(end) : WordsFor(failure);
   return false;
-}
-
-int OpenToAppend(const PathEnd& end, mode_t newMode, ReplaceFailure* failure) {
-  *failure = ReplaceFailure();
-  const auto fail = [failure](ReplaceError error, int number) {
-    failure->error = error;
-    failure->number = number;
-    return -1;
-  };
-  int opened = -1;
-  switch (end.kind) {
-    case PathKind::kRefused:
-      *failure = end.failure;
-      return -1;
-    case PathKind::kDescriptor:
-      opened = CopyForAppending(end);
-      return opened >= 0 ? opened : fail(ReplaceError::kNotWritable, errno);
-    case PathKind::kProcessLink:
-      return fail(ReplaceError::kProcessLink, EINVAL);
-    case PathKind::kFolder:
-      return fail(ReplaceError::kFolder, EISDIR);
-    case PathKind::kOther:
-      return fail(ReplaceError::kNotAFile, 0);
-    case PathKind::kNothing:
-      opened = openat(end.folder.Get(), end.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      newMode);
-      return opened >= 0 ? opened : fail(ReplaceError::kFolderTakesNoFile, errno);
-    case PathKind::kFile:
-    case PathKind::kStream:
-      break;
-  }
-  struct stat folder;
-  if (!S_ISCHR(end.status.st_mode) && fstat(end.folder.Get(), &folder) == 0 && !MayWriteIntoIn(folder, end.status))
-    return fail(S_ISFIFO(end.status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
-  opened = S_ISREG(end.status.st_mode) ? OpenFound(end.folder.Get(), end.name, end.status, O_WRONLY | O_APPEND)
-                                       : OpenStream(end);
-  return opened >= 0 ? opened : fail(ReplaceError::kNotWritable, errno);
 }
 
 }  // namespace posix

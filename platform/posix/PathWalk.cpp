@@ -35,9 +35,9 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool MayFollowIn(const struct stat& folder, const struct stat& link) {
+bool MayTakeIn(const struct stat& folder, const struct stat& taken) {
   if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
-  return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
+  return taken.st_uid == geteuid() || taken.st_uid == folder.st_uid;
 }
 
 std::string DescriptorPath(int descriptor) {
@@ -245,7 +245,7 @@ Step Follow(Walk& walk, const std::string& name, const Descriptor& link, const s
   const std::string path = Join(walk.folderPath, name);
   struct stat folder;
   if (fstat(walk.folder.Get(), &folder) != 0) return Stop(ReplaceError::kUnreachable, errno, path, end);
-  if (!MayFollowIn(folder, status)) return Stop(ReplaceError::kPlantedLink, EACCES, path, end);
+  if (!MayTakeIn(folder, status)) return Stop(ReplaceError::kPlantedLink, EACCES, path, end);
   if (++walk.links > kMostLinks) return Stop(ReplaceError::kLinkLoop, ELOOP, path, end);
   std::vector<char> text(PATH_MAX);
   const ssize_t length = readlinkat(link.Get(), "", text.data(), text.size());
@@ -254,6 +254,15 @@ Step Follow(Walk& walk, const std::string& name, const Descriptor& link, const s
     return Stop(ReplaceError::kLinkUnreadable, length < 0 ? errno : ENAMETOOLONG, path, end);
   if (!Take(std::string(text.data(), size_t(length)), walk)) return Stop(ReplaceError::kUnreachable, errno, "/", end);
   return Step::kOn;
+}
+
+// Notes `name`, of status `status` in the folder reached, as the first name of another user's the
+// walk took in a sticky folder that anyone may write to, when it is one.
+void NoteOthers(const Walk& walk, const std::string& name, const struct stat& status, PathEnd& end) {
+  struct stat folder;
+  if (!end.others.empty() || fstat(walk.folder.Get(), &folder) != 0 || MayTakeIn(folder, status)) return;
+  end.others = Join(walk.folderPath, name);
+  end.othersStatus = status;
 }
 
 // One of /proc's links with names after it: the folder the process holds, through the link.
@@ -306,6 +315,7 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
     return last && !walk.mustBeFolder ? End(walk, name, PathKind::kProcessLink, end)
                                       : EnterProcessFolder(walk, name, needing(), end);
   if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end);
+  NoteOthers(walk, name, status, end);
   if (!S_ISDIR(status.st_mode) && (!last || walk.mustBeFolder))
     return Stop(ReplaceError::kNoFolder, ENOTDIR, needing(), end);
   if (last) {
@@ -353,6 +363,10 @@ PathEnd WalkPath(const std::string& path) {
   return WalkOn(walk, path);
 }
 
+PathEnd WalkFolder(const std::string& path) {
+  return WalkPath(path.empty() || path.back() == '/' ? path : path + "/");
+}
+
 PathEnd WalkPath(const std::string& path, const PathEnd& from) {
   if (from.kind != PathKind::kFolder) {
     PathEnd end;
@@ -374,7 +388,22 @@ bool IsMissing(const PathEnd& end) {
          (end.kind == PathKind::kRefused && end.failure.error == ReplaceError::kNoFolder);
 }
 
+int DescriptorOfPath(const std::string& path) {
+  const std::string folder = DescriptorPath(0);  // "/proc/self/fd/0"
+  const size_t named = folder.size() - 1;         // where a descriptor's number starts
+  if (folder.empty() || path.compare(0, named, folder, 0, named) != 0 || !IsNumber(path.substr(named))) return -1;
+  const int descriptor = std::stoi(path.substr(named));
+  return fcntl(descriptor, F_GETFD) >= 0 ? descriptor : -1;
+}
+
 std::string FolderPath(const PathEnd& end) { return end.name == "." ? end.folderPath : Join(end.folderPath, end.name); }
+
+std::string Untrusted(const PathEnd& end) {
+  if (end.others.empty()) return std::string();
+  return std::string(S_ISDIR(end.othersStatus.st_mode) ? "the folder '" : "the file '") + end.others +
+         "' belongs to another user (uid " + std::to_string(end.othersStatus.st_uid) +
+         "), in a sticky folder that anyone may write to; no code is loaded from there";
+}
 
 std::string Reason(int error) {
   if (error == ESTALE) return "another file has the name by now";

@@ -23,8 +23,6 @@
 
 namespace {
 
-const char* const kFontFolders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/truetype/liberation/"};
-
 struct Family {
   std::string name;
   std::string regular;  // font file paths (an activated font's key: FontCache::Activated); bold may be empty
@@ -45,7 +43,7 @@ bool Exists(const std::string& path) {
 }
 
 std::string FontFile(const char* name) {
-  for (const char* folder : kFontFolders)
+  for (const char* folder : carbon::kSystemFontFolders)
     if (Exists(std::string(folder) + name)) return std::string(folder) + name;
   return std::string();
 }

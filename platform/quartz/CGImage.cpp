@@ -77,9 +77,10 @@ CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, siz
 }
 
 CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url) {
-  // Through the descriptor a bundle resource's URL holds; the bytes are read now, as the provider
-  // may outlive the URL.
-  const std::string path = corefoundation::OpeningPath(url);
+  // Only through the descriptor a walk found the file by, which a bundle resource's URL holds: a
+  // URL of a plain path is refused unopened. The bytes are read now, as the provider may outlive
+  // the URL.
+  const std::string path = url && url->held >= 0 ? corefoundation::OpeningPath(url) : std::string();
   FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!file) return nullptr;
   auto* provider = new CGDataProvider;

@@ -1,9 +1,11 @@
 #include "TempFolder.h"
 
 #include "ZFile.h"
+#include "posix/PathWalk.h"
 
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
 #include <sstream>
@@ -28,6 +30,17 @@ TempFolder::TempFolder() : hadTmpdir(false) {
   if (!mkdtemp(&pattern[0])) throw std::runtime_error("cannot make a temporary folder");
   path = pattern;
   setenv("TMPDIR", path.c_str(), 1);
+}
+
+WalkedFolder::WalkedFolder(const std::string& path) {
+  const posix::PathEnd end = posix::WalkFolder(path);
+  descriptor = end.kind == posix::PathKind::kFolder ? fcntl(end.file.Get(), F_DUPFD_CLOEXEC, 0) : -1;
+  link = descriptor >= 0 ? posix::DescriptorPath(descriptor) : std::string();
+  if (link.empty()) throw std::runtime_error("cannot walk the folder " + path);
+}
+
+WalkedFolder::~WalkedFolder() {
+  if (descriptor >= 0) close(descriptor);
 }
 
 TempFolder::~TempFolder() {

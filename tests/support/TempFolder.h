@@ -42,5 +42,23 @@ class TempFolder {
   bool hadTmpdir;
 };
 
+// A folder as a file dialog answers it: walked once (posix/PathWalk.h), and named by the system's
+// link to the descriptor that walk holds (/proc/self/fd/N) for as long as the object lives.
+class WalkedFolder {
+ public:
+  explicit WalkedFolder(const std::string& path);
+  ~WalkedFolder();
+  WalkedFolder(const WalkedFolder&) = delete;
+  WalkedFolder& operator=(const WalkedFolder&) = delete;
+
+  const std::string& Path() const { return link; }
+  // The path of a name inside the folder, through the link.
+  std::string operator/(const std::string& name) const { return link + "/" + name; }
+
+ private:
+  int descriptor;
+  std::string link;
+};
+
 }  // namespace test
 }  // namespace tarvo

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,65 @@ TEST(ToolCommandLineTest, TheKeyGeneratorLeavesNoKeyThatOthersMayReadNotEvenInAF
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   ASSERT_EQ(stat((keys + "/resource_public.pem").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+// The files beneath `folder`, by their paths from it.
+std::set<std::string> FilesBeneath(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).string());
+  return files;
+}
+
+// tarvo-keygen walked GENERATED_SOURCE's folder part alone, and it and tarvo-artwork took their
+// folders as names with nothing after them: /proc/self/cwd, /dev/fd/N and the user's own link to
+// either then ended the walk as one of /proc's links, no folder ("Not a directory", status 1). Now
+// a folder is walked as a folder and GENERATED_SOURCE whole, so that such a link is the folder the
+// process holds, as the walk takes a link with names after it.
+TEST(ToolCommandLineTest, TheToolsWriteBeneathTheFoldersTheProcessHoldsAndTheUsersLinksToThem) {
+  const std::set<std::string> keys = {"resource_private.pem", "resource_public.pem"};
+  const std::set<std::string> pictures = TempFolder::Entries(TARVO_BINARY_DIR "/artwork");
+  const auto beneath = [](const std::string& folder, const std::set<std::string>& names) {
+    std::set<std::string> paths;
+    for (const std::string& name : names) paths.insert(folder.empty() ? name : folder + "/" + name);
+    return paths;
+  };
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;  // CWD: the current folder, FD: descriptor 7's folder, HERE and
+                                         // THERE: the user's links to them
+    std::set<std::string> inCurrent, inHeld;  // the files written beneath each folder
+  } rows[] = {
+      {KEYGEN_PROGRAM, {"/proc/self/cwd", "/dev/fd/7/source.cpp"}, keys, {"source.cpp"}},
+      {KEYGEN_PROGRAM, {"/dev/fd/7/keys", "/proc/self/cwd/made/source.cpp"}, {"made/source.cpp"}, beneath("keys", keys)},
+      {KEYGEN_PROGRAM, {"HERE/keys", "THERE/source.cpp"}, beneath("keys", keys), {"source.cpp"}},
+      {KEYGEN_PROGRAM, {"THERE", "HERE/source.cpp"}, {"source.cpp"}, keys},
+      {ARTWORK_PROGRAM, {"/proc/self/cwd", "/dev/fd/7/sheet.png"}, pictures, {"sheet.png"}},
+      {ARTWORK_PROGRAM, {"THERE", "HERE/sheet.png"}, {"sheet.png"}, pictures},
+      {ARTWORK_PROGRAM, {"/dev/fd/7/", "/proc/self/cwd/sheet.png"}, {"sheet.png"}, pictures},
+  };
+  for (const auto& row : rows) {
+    const std::string program = row.program;
+    SCOPED_TRACE(program.substr(program.rfind('/') + 1) + " " + row.arguments[0] + " " + row.arguments[1]);
+    TempFolder folder;
+    const std::string current = folder / "current", held = folder / "held";
+    ASSERT_EQ(mkdir(current.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(held.c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/proc/self/cwd", (folder / "here").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/fd/7", (folder / "there").c_str()), 0);
+    std::string command = "cd " + current + " && exec " + program;
+    for (std::string argument : row.arguments) {
+      for (const auto& link : {std::make_pair("HERE", "here"), std::make_pair("THERE", "there")})
+        if (argument.compare(0, std::strlen(link.first), link.first) == 0)
+          argument.replace(0, std::strlen(link.first), folder / link.second);
+      command += " " + argument;
+    }
+    const int status = std::system((command + " 7<" + held + " 2>" + (folder / "stderr")).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(TempFolder::Read(folder / "stderr"), "");
+    EXPECT_EQ(FilesBeneath(current), row.inCurrent);
+    EXPECT_EQ(FilesBeneath(held), row.inHeld);
+  }
 }
 
 // The example's stereo form, for the stereo types: the mono phrase on the left (the bundled

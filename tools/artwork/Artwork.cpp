@@ -442,7 +442,7 @@ bool WritePNG(cairo_surface_t* surface, const posix::PathEnd& end, const std::st
 }  // namespace
 
 bool WriteAll(const std::string& folder, std::string* error) {
-  const posix::PathEnd walked = posix::WalkPath(folder);
+  const posix::PathEnd walked = posix::WalkFolder(folder);
   if (walked.kind != posix::PathKind::kFolder) {
     const std::string unreached = posix::Unreached(walked);
     if (error) *error = "cannot write " + folder + ": " + (unreached.empty() ? posix::Reason(ENOTDIR) : unreached);

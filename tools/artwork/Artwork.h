@@ -25,8 +25,9 @@ const std::vector<Picture>& Pictures();
 // A new transparent ARGB surface of the picture's size with the picture drawn on it.
 cairo_surface_t* Render(const Picture& picture);
 
-// Writes every picture as "<folder>/<name>": the folder walked once (posix/PathWalk.h) and each
-// picture walked from it, then written through the safe save (posix/FileReplacement.h), as the
+// Writes every picture as "<folder>/<name>": the folder walked once, as a folder (posix/PathWalk.h:
+// /proc/self/cwd and /dev/fd/N stand for the folders the process holds), and each picture walked
+// from it, then written through the safe save (posix/FileReplacement.h), as the
 // programs' outputs are. False when one cannot be written, with `error` (when given) saying so:
 // "cannot write PATH: REASON", in the walk's words for what it refused.
 bool WriteAll(const std::string& folder, std::string* error);

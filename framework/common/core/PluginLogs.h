@@ -1,6 +1,7 @@
 // The two logs of the plug-in: "plugin" (instances made and destroyed) and "plugin.err"
-// (failures on the audio path). Neither has an appender, so they write nothing unless a host
-// program installs one; InitLogs switches every log off.
+// (failures on the audio path). Nothing in the programs gives them an appender or switches them on,
+// so they write nothing anywhere; InitLogs switches every log off. A test that reads a log's lines
+// adds its appender and its rule through the registry (log_registry.h).
 //
 // Thread rule: any thread.
 #pragma once

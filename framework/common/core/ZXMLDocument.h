@@ -87,6 +87,9 @@ class ZXMLDocument {
   // is no ordinary file (a FIFO, a device such as /dev/zero, a folder, a descriptor's name), or it
   // holds more than kMostResourceKeyBytes.
   static std::string ResourcePublicKey();
+  // The name of the file that holds that key, CANTOREL_RESOURCE_KEY; empty when the key built into
+  // the program verifies.
+  static std::string ResourceKeyName();
   // A key is a few lines of PEM text (an RSA-8192 public key's are under 1,500 bytes).
   static const size_t kMostResourceKeyBytes = 16 * 1024;
 

@@ -174,9 +174,14 @@ RSA* PublicKey(const std::string& pem) {
 }
 }  // namespace
 
-std::string ZXMLDocument::ResourcePublicKey() {
+std::string ZXMLDocument::ResourceKeyName() {
   const char* path = std::getenv("CANTOREL_RESOURCE_KEY");
-  if (path && *path) {
+  return path ? path : "";
+}
+
+std::string ZXMLDocument::ResourcePublicKey() {
+  const std::string path = ResourceKeyName();
+  if (!path.empty()) {
     // A key that was asked for but cannot be read verifies nothing: one the walk refuses, one that
     // is no ordinary file (a FIFO would hold the check up, a device such as /dev/zero never end),
     // one longer than any key.

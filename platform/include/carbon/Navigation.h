@@ -118,7 +118,7 @@ struct NavFileOrFolderInfo {
 struct NavReplyRecord {
   UInt16 version;
   Boolean validRecord;
-  Boolean replacing;  // a save whose name is taken in the folder
+  Boolean replacing;  // a save whose name is taken in the folder (by anything, a link too)
   Boolean isStationery;
   Boolean translationNeeded;
   AEDescList selection;  // 'fsrf' items: the chosen files, or the folder to save in
@@ -147,7 +147,10 @@ OSStatus NavCreatePutFileDialog(const NavDialogCreationOptions* options, OSType 
                                 NavEventUPP eventProc, void* clientData, NavDialogRef* outDialog);
 OSStatus NavDialogRun(NavDialogRef dialog);
 NavUserAction NavDialogGetUserAction(NavDialogRef dialog);
-// The reply of the last run; paramErr before a run or after a cancel.
+// The reply of the last run; paramErr before a run or after a cancel, and for a save whose folder
+// holds no walked descriptor: the folder a save answers must be the system's link to a descriptor
+// of the folder a walk found (/proc/self/fd/N, posix::DescriptorPath), which is all the dialog
+// looks through.
 OSStatus NavDialogGetReply(NavDialogRef dialog, NavReplyRecord* outReply);
 OSStatus NavDisposeReply(NavReplyRecord* reply);
 OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void* parms);

@@ -24,6 +24,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "corefoundation/CFURL.h"
 
@@ -64,5 +65,14 @@ namespace corefoundation {
 // as CFBundleCreate does, through that walk's descriptor: for a loader that walked the name once
 // (posix/BundleCode.h). Null for a walk that ended elsewhere.
 CFBundleRef CreateBundle(const posix::PathEnd& folder);
+
+// Not a Mac interface: what the code of the bundle at the folder a walk found (kFolder) reads of
+// its own, as its reads reach it: the folders it reads from (the bundle folder, Contents,
+// Contents/Linux, the folder its resources lie in and each folder in that) and the ordinary files
+// in them (Info.ini, the library, the resources), each walked from the bundle folder under the
+// walk's rules and so through the bundle's own links (Contents/Linux -> ../../lin), by their
+// statuses: for a program that keeps its outputs off a bundle it loads, however they are named.
+// Empty for a walk that ended elsewhere.
+std::vector<struct stat> BundleReach(const posix::PathEnd& folder);
 
 }  // namespace corefoundation

@@ -9,7 +9,11 @@
 // folder that anyone may write to, at the end of the bundle's name, in the middle of it
 // ("S/c/Cantorel.bundle" with "S/c -> /proc/self/cwd") or inside the bundle, is refused, in the
 // walk's words, before any code of the bundle runs; and what the walk found is what is loaded,
-// whatever has the name by then.
+// whatever has the name by then. The walks hold every other name they take to the same rule: a
+// bundle folder, a folder on the way to it or the library that is another user's in a sticky
+// folder that anyone may write to (their "/tmp/Cantorel.bundle", "/tmp/theirs/Cantorel.bundle")
+// is that user's to fill, and is refused as well (posix::Untrusted), to root too; the
+// process user's own there, and the folder owner's (root's, in /tmp), load.
 //
 // The system's loader takes the library by the name the system gives the descriptor
 // (/proc/self/fd/N), and knows a loaded library by the name it took it by: that number, used
@@ -36,9 +40,10 @@ class BundleCode {
   // Takes where the walk of the bundle's name `given` ended, and walks its library from there.
   // False with Why() set: "no bundle at GIVEN" when nothing or no folder has the name, "cannot
   // load the bundle GIVEN: REASON" when the walk refused it (Unreached: another user's planted
-  // link, a loop, ...), "bundle GIVEN has no library Contents/Linux/lib<Name>.so", or "cannot load
-  // GIVEN/Contents/Linux/lib<Name>.so: REASON" when the library's walk refused it. GIVEN loses its
-  // trailing slashes; <Name> is its last name without ".bundle".
+  // link, a loop, ...) or took another user's name in a sticky folder (Untrusted), "bundle GIVEN
+  // has no library Contents/Linux/lib<Name>.so", or "cannot load GIVEN/Contents/Linux/lib<Name>.so:
+  // REASON" when the library's walk refused it or took such a name. GIVEN loses its trailing
+  // slashes; <Name> is its last name without ".bundle".
   bool Find(const std::string& given, const PathEnd& end);
   // The bundle's name as given, without trailing slashes, for messages.
   const std::string& Given() const { return fGiven; }

@@ -230,22 +230,4 @@ bool MakeFolders(const std::string& path, mode_t mode);
 // others may write to", "it names a descriptor, not a file", or the system's reason.
 bool ReplaceWhole(const PathEnd& end, const std::string& bytes, mode_t newMode = 0666, std::string* why = nullptr);
 
-// Opens what a walk ended at (PathWalk.h) to append to it, as a log does its lines, through the
-// descriptors the walk holds, under the rules above for what others planted in a sticky folder:
-//   an ordinary file        appended to (O_APPEND); a name nothing has yet gets a new file, made
-//                           there and then (mode `newMode` less the umask, or the folder's default
-//                           ACL), never through a link
-//   a FIFO                  opened for reading as well as writing, so that the open never waits for
-//                           a reader, and a reader that goes away ends nothing (no SIGPIPE): what
-//                           the pipe holds waits for the next reader
-//   a character device      written in place
-//   a name of a descriptor  a copy of it, while it is open for writing and refers to what it did
-//                           when the name was walked
-// A FIFO and a device are opened O_NONBLOCK, so that a write never waits: what a full pipe cannot
-// take is refused (EAGAIN), for the caller to drop. Refused as a save refuses it: what the walk
-// refused, a folder, a socket, a block device, another of /proc's links, another user's file or
-// FIFO in a sticky folder others may write to (kPlantedFile, kPlantedFifo), a file that may not be
-// written (kNotWritable). The descriptor (O_CLOEXEC), or -1 with `failure` set.
-int OpenToAppend(const PathEnd& end, mode_t newMode, ReplaceFailure* failure);
-
 }  // namespace posix

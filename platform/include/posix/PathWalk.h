@@ -24,8 +24,8 @@
 //     (corefoundation/CFBundle.h: a resource's URL holds it, and the File Manager, the picture
 //     provider and font activation read through it; an activated font is read whole then);
 //   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
-//     no longer than a key), the plug-in's log (CANTOREL_LOG_FILE, OpenToAppend), the preferences
-//     (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
+//     no longer than a key), the preferences (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME),
+//     the temporary folder (TMPDIR).
 // Reached by other names, by the rule of what they are:
 //   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
 //     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
@@ -38,7 +38,10 @@
 // its place, however it was reached: a name of the path, a link at its end, a link inside the
 // target of another link, at any depth. Every link met is held to the sticky-folder rule before it
 // is followed: in a sticky folder that anyone may write to, only the process user's links and the
-// folder owner's are followed, whatever the system's own fs.protected_symlinks says. At most
+// folder owner's are followed, whatever the system's own fs.protected_symlinks says. The same rule
+// marks every other name the walk takes in such a folder, a folder on the way or what it ends at:
+// one of another user's there is that user's to fill and to change, and is noted (PathEnd::others),
+// so that no code is loaded from it (BundleCode.h); what it holds is read as any file is. At most
 // kMostLinks links are followed, as the system's own bound, so that links that go round in a loop
 // end. What the walk ends at is then reached through the descriptors the walk holds (OpenEnd),
 // never by its path again: a link planted on the way after the walk changes nothing.
@@ -122,6 +125,12 @@ struct PathEnd {
   // kDescriptor, open: the system's text for what it referred to ("/x.wav", "pipe:[N]",
   // "/x.wav (deleted)"), read through the descriptor folder; a description, never walked here.
   std::string held;
+  // The first name the walk took in a sticky folder that anyone may write to that is neither the
+  // process user's nor the folder owner's (MayTakeIn), a folder on the way or what the walk ended
+  // at, whatever came after it: its path and what it is (othersStatus: its owner, its kind). Empty
+  // when the walk took none (another user's link there is not taken: it is refused, kPlantedLink).
+  std::string others;
+  struct stat othersStatus {};
 
   // Whether something has the name (kFile, kStream, kFolder, kOther).
   bool Exists() const { return bool(file); }
@@ -137,6 +146,12 @@ std::string Join(const std::string& folder, const std::string& name);
 // for an empty path, kNoFolder for a missing folder or a name on the way that is not one,
 // kUnreachable, kLinkUnreadable) ends it as kRefused. A missing last name is no failure: kNothing.
 PathEnd WalkPath(const std::string& path);
+// Walks `path` as the name of a folder, as though a slash were written after it: for a name that
+// stands for a folder whatever follows it (a tool's folder of keys or of pictures). One of /proc's
+// links at its end (/proc/self/cwd, /dev/fd/N, or a link of the user's that leads to one) is then
+// the folder the process holds, as it is with names after it; anything else that is no folder, and
+// a missing name, is refused (kNoFolder).
+PathEnd WalkFolder(const std::string& path);
 // Walks `path` the same way from the folder the walk `from` ended at (kFolder), through its
 // descriptor: what lies beneath a folder walked once (a bundle's library) is reached from that very
 // folder, never through its name again. A relative path's names are taken beneath it, an absolute
@@ -153,6 +168,11 @@ std::string FolderPath(const PathEnd& end);
 // rather than something it refused or could not reach.
 bool IsMissing(const PathEnd& end);
 
+// Why no code may be loaded from where a walk ended, in the programs' words: "the folder 'P' belongs
+// to another user (uid N), in a sticky folder that anyone may write to; no code is loaded from
+// there" for the name PathEnd::others (a folder, or "the file"); empty when the walk took no such
+// name.
+std::string Untrusted(const PathEnd& end);
 // Why a walk reached nothing to open, in the programs' words: the system's sentence for a name
 // that is missing or cannot be reached ("No such file or directory"), and for another user's
 // planted link "the symbolic link 'L' is another user's, in a sticky folder that anyone may write
@@ -184,12 +204,18 @@ bool ReadAll(int descriptor, size_t most, std::string* bytes, std::string* why =
 // A path to what `descriptor` stands for that the system resolves through the descriptor itself,
 // walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
 std::string DescriptorPath(int descriptor);
+// The open descriptor whose link DescriptorPath gives as `path`, spelt as it spells it; -1 for any
+// other path. For a call that takes nothing but a path, to tell a descriptor a walk holds from a
+// name the system would walk.
+int DescriptorOfPath(const std::string& path);
 
 // Whether two statuses are of one file: the same device and inode.
 bool SameFile(const struct stat& a, const struct stat& b);
 
-// Whether a symbolic link of status `link` in a folder of status `folder` may be followed, by the
-// rule above.
-bool MayFollowIn(const struct stat& folder, const struct stat& link);
+// Whether what has a name in a folder of status `folder`, of status `taken`, may be taken as the
+// process user's choice by the rule above: anywhere but in a sticky folder that anyone may write
+// to, and there only when it is the process user's or the folder owner's. A link that may not is not
+// followed; a folder or file that may not is noted (PathEnd::others).
+bool MayTakeIn(const struct stat& folder, const struct stat& taken);
 
 }  // namespace posix

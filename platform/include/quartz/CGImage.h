@@ -47,8 +47,9 @@ typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, 
 // A provider over caller-owned memory; the callback (may be null) hands it back.
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
                                                CGDataProviderReleaseDataCallback releaseData);
-// A provider of a file's whole contents, read now (through the descriptor the URL holds, where it
-// holds one: corefoundation::OpeningPath); null when the URL names no readable file.
+// A provider of a file's whole contents, read now through the descriptor the URL holds (a bundle's
+// resource: corefoundation::OpeningPath); null when it holds none (a URL of a plain path is not
+// opened) or the file cannot be read.
 CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);

@@ -25,7 +25,9 @@ struct NavAnswer {
   std::vector<std::string> paths;  // kChoose: the items chosen, in order; a missing path gives an
                                    // item that is no file reference
   std::string browse;  // open dialogs: a folder whose entries are offered to the filter first
-  std::string folder;  // kSave: the folder to save in
+  std::string folder;  // kSave: the folder to save in, by the system's link to a descriptor a walk
+                       // of it holds (/proc/self/fd/N), as the dialog found it; any other name
+                       // gives no reply
   std::string name;    // kSave: the name typed before any format is picked, as the file name's
                        // bytes (any encoding); empty keeps the name field as it stands
   int format = -1;     // kSave: the popup entry picked before confirming; -1 picks none

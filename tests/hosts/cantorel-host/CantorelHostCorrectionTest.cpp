@@ -43,6 +43,9 @@ const int kRate = 44100;
 
 class CantorelHostCorrectionTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { tarvo::test::KeptBundleCode::Keep(); }
+  static void TearDownTestSuite() { tarvo::test::KeptBundleCode::Release(); }
+
   // A harmonic tone of `seconds` in 32-bit float; a second channel is the first at half its level
   // and inverted, so that each channel has samples of its own.
   std::string WriteTone(double hertz, double seconds, size_t channels) {

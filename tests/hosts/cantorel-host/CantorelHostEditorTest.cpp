@@ -72,6 +72,9 @@ std::string StateIn(const std::string& text, const std::string& name) {
 
 class CantorelHostEditorTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { tarvo::test::KeptBundleCode::Keep(); }
+  static void TearDownTestSuite() { tarvo::test::KeptBundleCode::Release(); }
+
   int Run(std::vector<std::string> arguments) {
     out.str("");
     err.str("");
@@ -715,7 +718,9 @@ TEST_F(CantorelHostEditorTest, TheBundleLeavesEverySignalAsItsHostSetItAndCtrlCA
   using carbon::FileCall;
   const std::string script = Write("save.txt", "dialog save " + (folder / "p.xml") + "\nclick " + kSavePreset + "\n");
   Write("p.xml", "<preset name=\"earlier\">\n</preset>\n");
+  // Each copy lets the suite's kept code go first, so that the command loads and unloads it.
   const int chosen = tarvo::test::StatusOfForkedTest([&] {
+    tarvo::test::KeptBundleCode::Release();
     tarvo::test::SetHostDispositions(TheHostsOwnHandler);
     struct sigaction look;
     std::memset(&look, 0, sizeof look);
@@ -743,6 +748,7 @@ TEST_F(CantorelHostEditorTest, TheBundleLeavesEverySignalAsItsHostSetItAndCtrlCA
   // The host saves nothing of its own meanwhile (its picture goes to a device), so that whatever
   // handles SIGINT during the plug-in's save is the plug-in's or the host's alone.
   const int ctrlC = tarvo::test::StatusOfForkedTest([&] {
+    tarvo::test::KeptBundleCode::Release();
     struct sigaction aside;
     std::memset(&aside, 0, sizeof aside);
     aside.sa_handler = SetSigintAside;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -15,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "ChildProcess.h"
-#include "FifoReader.h"
 #include "FileAttributes.h"
 #include "HostBundles.h"
 #include "SharedFolderScene.h"
@@ -270,68 +268,6 @@ TEST(CantorelHostSharedFolderTest, ABundlesResourceBehindAnotherUsersPlantedLink
                           "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n"
                         : "");
       EXPECT_EQ(TempFolder::Exists(scene.root / "work/out.wav"), !planted);
-    }
-  });
-}
-
-// The plug-in's log file (CANTOREL_LOG_FILE) used to be opened by its name for every line, the
-// system following every link: through another user's link in the sticky temporary folder to the
-// user's private file, the file grew by the log's lines, with status 0; and a FIFO there, or the
-// user's own FIFO with no reader, stopped the program until it was killed. Now the name is walked
-// once and the file opened through the walk when the instance is made: a planted link or FIFO is
-// refused with one line on the error stream, the program going on with status 0; the user's own
-// FIFO is written through to its reader, and one without a reader holds nothing up.
-TEST(CantorelHostSharedFolderTest, ThePlugInsLogFileIsOpenedThroughTheWalkAndNeverWaits) {
-  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
-  const std::string lines = "plugin: plugin log started\nplugin: plugin log ended\n";
-  struct Row {
-    const char* what;
-    const char* log;    // in the scene's root
-    std::string says;   // after "the log file 'LOG' takes no lines: "; empty: nothing said
-    std::string reads;  // what a reader of a FIFO at LOG gets
-  };
-  const std::string planted = "' is another user's, in a sticky folder that anyone may write to; it is not followed";
-  const Row rows[] = {
-      {"a planted link to the user's private file", "tmp/root.log", "the symbolic link 'ROOT/tmp/root.log" + planted, ""},
-      {"a planted FIFO", "tmp/log.fifo",
-       "the FIFO is another user's, in a sticky folder that others may write to; it is not written", ""},
-      {"the user's own FIFO, read", "home/log.fifo", "", lines},
-      {"the user's own FIFO, not read", "home/unread.fifo", "", ""},
-  };
-  ForEachCast([&](const Cast& cast) {
-    for (const Row& row : rows) {
-      // The user's own FIFOs are the same for anyone: once, as root.
-      if (cast.saver != 0 && std::string(row.log).compare(0, 4, "home") == 0) continue;
-      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
-      Scene scene(cast.saver, cast.planter);
-      ASSERT_EQ(symlink(scene.victim.c_str(), (scene.root / "tmp/root.log").c_str()), 0);
-      ASSERT_EQ(lchown((scene.root / "tmp/root.log").c_str(), cast.planter, cast.planter), 0);
-      for (const auto& fifo : {std::make_pair("tmp/log.fifo", cast.planter), std::make_pair("home/log.fifo", cast.saver),
-                               std::make_pair("home/unread.fifo", cast.saver)}) {
-        ASSERT_EQ(mkfifo((scene.root / fifo.first).c_str(), 0666), 0);
-        ASSERT_EQ(chown((scene.root / fifo.first).c_str(), fifo.second, fifo.second), 0);
-      }
-      const std::string log = scene.root / row.log;
-      std::unique_ptr<FifoReader> reader(row.reads.empty() && row.log != std::string("tmp/log.fifo")
-                                             ? nullptr
-                                             : new FifoReader(log));
-      setenv("CANTOREL_LOGS", "plugin*", 1);
-      setenv("CANTOREL_LOG_FILE", log.c_str(), 1);
-      std::vector<std::string> arguments = AsSaver(cast.saver);
-      for (const char* word : {kHost.c_str(), "controls"}) arguments.push_back(word);
-      const std::string errorsPath = scene.root / "work/stderr";
-      const int status = StatusWithErrorsIn(arguments, errorsPath);
-      unsetenv("CANTOREL_LOGS");
-      unsetenv("CANTOREL_LOG_FILE");
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-      std::string says = row.says;
-      if (says.find("ROOT") != std::string::npos) says.replace(says.find("ROOT"), 4, scene.root.Path());
-      EXPECT_EQ(TempFolder::Read(errorsPath),
-                says.empty() ? std::string() : "Cantorel: the log file '" + log + "' takes no lines: " + says + "\n");
-      if (reader) {
-        EXPECT_EQ(reader->Finish(), row.reads);
-      }
-      EXPECT_EQ(TempFolder::Read(scene.victim), "private bytes");
     }
   });
 }

@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -522,7 +523,7 @@ TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
 // process ends by that signal, as a shell expects (129, 131, 153, ...). The input comes through a
 // FIFO: once a megabyte of it has gone in, the render is under way, and it waits for more. The
 // limit a shell sets (`ulimit -f`) is met by the render itself, on a file.
-TEST(HostProgramsTest, EverySignalThatEndsARenderLeavesNothingAndTheOutputsAsTheyWere) {
+TEST(HostProgramsSignalTest, EverySignalThatEndsARenderLeavesNothingAndTheOutputsAsTheyWere) {
   TempFolder folder;
   const std::string wav = ToneWav(30.0);
   folder.Write("tone.wav", wav);
@@ -614,7 +615,7 @@ std::string Took(const std::string& said, const std::string& element) {
 // none of its own and holds the scale's index: 2 and 2.9 both took 1 there (Major), where
 // cantorel-host took 2 (Minor). Every program now takes a value as the plug-in does, and they
 // agree; cantorel-auhost reaches only the elements the plug-in publishes as parameters.
-TEST(HostProgramsTest, EveryProgramTakesAnElementValueAsThePlugInDoes) {
+TEST(HostProgramsElementTest, EveryProgramTakesAnElementValueAsThePlugInDoes) {
   TempFolder folder;
   folder.Write("in.wav", ToneWav(0.1));
   const std::string in = folder / "in.wav";
@@ -656,7 +657,7 @@ TEST(HostProgramsTest, EveryProgramTakesAnElementValueAsThePlugInDoes) {
 // two then placed their first grains apart and differed by up to 33060 in 32767 for the whole file,
 // in every range but Female. Now bayrender takes the same reset, and the two agree to the last bit
 // whichever type, rate and host buffer drive the plug-in.
-TEST(HostProgramsTest, BayrenderGivesThePlugInsSamplesWhateverTypeRateAndBufferDriveIt) {
+TEST(HostProgramsAgreeWithThePlugInTest, BayrenderGivesThePlugInsSamplesWhateverTypeRateAndBufferDriveIt) {
   struct Range {
     int index;
     double bottom;  // Hz: the range's lowest note
@@ -680,6 +681,9 @@ TEST(HostProgramsTest, BayrenderGivesThePlugInsSamplesWhateverTypeRateAndBufferD
   // ... and a voice that starts after a silence, as a phrase does.
   for (const char* type : {"pmRT", "psRT"}) rows.push_back({ranges[0], type, 44100, 512, 0.15});
 
+  // bayrender's render of each input, made once: the type and the host buffer that drive the
+  // plug-in are nothing to bayrender, so the rows that differ only in them share it.
+  std::map<std::tuple<int, int, double, bool>, host::AudioFile> bayRenders;
   TempFolder folder;
   for (const Row& row : rows) {
     const bool stereo = row.type[1] == 's';
@@ -701,13 +705,15 @@ TEST(HostProgramsTest, BayrenderGivesThePlugInsSamplesWhateverTypeRateAndBufferD
     }
     in.Write(folder / "in.wav");
     const std::string range = std::to_string(row.range.index);
-    const std::vector<std::vector<std::string>> commands = {
-        {BAYRENDER_PROGRAM, folder / "in.wav", folder / "bay.wav", "pitchCorrectionOnOff=On", "pitchCorrectionTime=0",
-         "key=C", "currentScaleIndex=0", "sourceType=" + range},
+    const auto key = std::make_tuple(row.range.index, row.rate, row.silence, stereo);
+    std::vector<std::vector<std::string>> commands = {
         {CANTOREL_HOST_PROGRAM, "render", folder / "in.wav", folder / "plugin.wav", "--type", row.type, "--buffer",
          std::to_string(row.buffer), "--set", "CrPi=On", "--set", "CrTm=0", "--set", "key=C", "--set", "PiRa=" + range,
          "--element", "currentScaleIndex=0"},
     };
+    if (!bayRenders.count(key))
+      commands.push_back({BAYRENDER_PROGRAM, folder / "in.wav", folder / "bay.wav", "pitchCorrectionOnOff=On",
+                          "pitchCorrectionTime=0", "key=C", "currentScaleIndex=0", "sourceType=" + range});
     for (const std::vector<std::string>& command : commands) {
       const int out = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const ChildProcess::End end = ChildProcess(command, -1, out).Wait();
@@ -715,7 +721,8 @@ TEST(HostProgramsTest, BayrenderGivesThePlugInsSamplesWhateverTypeRateAndBufferD
       ASSERT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
           << ProgramName(command.front()) << ": " << end.status << "\n" << TempFolder::Read(folder / "stdout");
     }
-    const host::AudioFile bay = host::AudioFile::Read(folder / "bay.wav");
+    if (!bayRenders.count(key)) bayRenders[key] = host::AudioFile::Read(folder / "bay.wav");
+    const host::AudioFile& bay = bayRenders[key];
     const host::AudioFile plugin = host::AudioFile::Read(folder / "plugin.wav");
     ASSERT_EQ(bay.ChannelCount(), in.ChannelCount());
     ASSERT_EQ(plugin.ChannelCount(), in.ChannelCount());

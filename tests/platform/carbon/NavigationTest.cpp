@@ -1,4 +1,5 @@
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ class NavigationScript : public ::testing::Test {
   }
 
   TempFolder folder;
+  tarvo::test::WalkedFolder walked{folder.Path()};
 };
 
 TEST_F(NavigationScript, ARunWithoutAnAnswerIsCancelled) {
@@ -119,7 +121,7 @@ TEST_F(NavigationScript, OpenAnswersTheChosenFilesAndRecordsWhatTheFilterShowed)
 }
 
 TEST_F(NavigationScript, SaveOffersTheFormatsAndPlaysThePopupChoiceThroughTheClient) {
-  NavScript::Push(NavAnswer::Save(folder.Path(), "", 1));
+  NavScript::Push(NavAnswer::Save(walked.Path(), "", 1));
   Client client;
   NavDialogRef dialog = MakePut(client);
   NavDialogRun(dialog);
@@ -129,7 +131,7 @@ TEST_F(NavigationScript, SaveOffersTheFormatsAndPlaysThePopupChoiceThroughTheCli
   EXPECT_EQ(__CFStringToUTF8(reply.saveFileName), "renamed");
   FSRef where;
   ASSERT_EQ(AEGetNthPtr(&reply.selection, 1, typeFSRef, nullptr, nullptr, &where, sizeof where, nullptr), noErr);
-  EXPECT_EQ(carbon::PathOfFSRef(where), folder.Path());
+  EXPECT_EQ(carbon::PathOfFSRef(where), walked.Path());
   NavDisposeReply(&reply);
   NavDialogDispose(dialog);
   const carbon::NavRecord run = NavScript::Runs().at(0);
@@ -143,7 +145,7 @@ TEST_F(NavigationScript, SaveOffersTheFormatsAndPlaysThePopupChoiceThroughTheCli
 }
 
 TEST_F(NavigationScript, ATypedNameReplacesTheNameField) {
-  NavScript::Push(NavAnswer::Save(folder.Path(), "typed.xml"));
+  NavScript::Push(NavAnswer::Save(walked.Path(), "typed.xml"));
   Client client;
   NavDialogRef dialog = MakePut(client);
   NavDialogRun(dialog);
@@ -152,6 +154,44 @@ TEST_F(NavigationScript, ATypedNameReplacesTheNameField) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "typed.xml");
   NavDialogDispose(dialog);
   EXPECT_EQ(NavScript::Pending(), 0u);
+}
+
+// The save dialog used to ask the system for the name in the folder by its path, following a link
+// there before the save's own walk, whatever folder it was handed. Now the folder must be one a
+// walk found, by the system's link to the descriptor that holds it, and the name is looked at
+// through that descriptor alone: a link there is a name taken, never followed, and a folder
+// named any other way is refused without a look (paramErr, no reply).
+TEST_F(NavigationScript, ASaveLooksAtItsNameOnlyThroughTheFolderAWalkFound) {
+  folder.Write("kept.xml", "kept");
+  ASSERT_EQ(symlink("nowhere/gone.xml", (folder / "dangling.xml").c_str()), 0);
+  const struct {
+    const char* what;
+    std::string folder;
+    const char* name;
+    OSStatus status;
+    bool replacing;
+  } rows[] = {
+      {"a file", walked.Path(), "kept.xml", noErr, true},
+      {"a link that leads nowhere", walked.Path(), "dangling.xml", noErr, true},
+      {"a new name", walked.Path(), "new.xml", noErr, false},
+      {"a folder named by its path", folder.Path(), "kept.xml", paramErr, false},
+      {"a descriptor's link no walk holds", "/proc/self/fd/999", "kept.xml", paramErr, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    NavScript::Push(NavAnswer::Save(row.folder, row.name));
+    Client client;
+    NavDialogRef dialog = MakePut(client);
+    NavDialogRun(dialog);
+    NavReplyRecord reply{};
+    EXPECT_EQ(NavDialogGetReply(dialog, &reply), row.status);
+    if (row.status == noErr) {
+      EXPECT_EQ(bool(reply.replacing), row.replacing);
+      NavDisposeReply(&reply);
+    }
+    NavDialogDispose(dialog);
+  }
+  EXPECT_EQ(TempFolder::Read(folder / "kept.xml"), "kept");
 }
 
 }  // namespace

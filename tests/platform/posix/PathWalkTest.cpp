@@ -124,6 +124,47 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
   close(heldFolder);
 }
 
+// A name that stands for a folder whatever follows it (a tool's folder of keys or pictures) is
+// walked as a folder: /proc's links at its end, and the user's links to them, are the folders the
+// process holds, as they are with names after them; anything else that is no folder is refused.
+TEST(PathWalkTest, AFolderWalkTakesTheProcessLinksAtItsEndForTheFoldersTheyHold) {
+  TempFolder folder;
+  const int heldFolder = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(heldFolder, 0);
+  const std::string held = "/dev/fd/" + std::to_string(heldFolder);
+  ASSERT_EQ(symlink(held.c_str(), (folder / "to-held").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/cwd", (folder / "to-current").c_str()), 0);
+  folder.Write("file.wav", "RIFF");
+  struct stat own {}, current {};
+  ASSERT_EQ(stat(folder.Path().c_str(), &own), 0);
+  ASSERT_EQ(stat(".", &current), 0);
+  const struct {
+    std::string name;
+    const char* ended;
+    const struct stat* is;  // the folder it ends at
+  } rows[] = {
+      {folder.Path(), "folder", &own},
+      {held, "folder", &own},
+      {held + "/", "folder", &own},
+      {folder / "to-held", "folder", &own},
+      {"/proc/self/cwd", "folder", &current},
+      {folder / "to-current", "folder", &current},
+      {folder / "file.wav", "refused", nullptr},
+      {folder / "missing", "refused", nullptr},
+      {"/dev/fd/999", "refused", nullptr},
+      {"", "refused", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const PathEnd end = posix::WalkFolder(row.name);
+    EXPECT_EQ(KindName(end.kind), std::string(row.ended));
+    if (row.is) {
+      EXPECT_TRUE(posix::SameFile(end.status, *row.is));
+    }
+  }
+  close(heldFolder);
+}
+
 // What a descriptor of this process holds is told by the walk that found it, through the
 // descriptor folder it walked: the system's text for it, whose own walk leads to the very file the
 // descriptor holds. The same-file check used to ask for it again by the descriptor's whole path.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFolder.h"
+#include "TestBundle.h"
+#include "corefoundation/CFBundle.h"
 #include "quartz/CGImage.h"
 
 namespace {
@@ -62,6 +65,33 @@ TEST(CGDataProvider, AURLProviderHoldsTheFileAndAMissingFileGivesNone) {
   EXPECT_EQ(CGDataProviderCreateWithURL(missing), nullptr);
   CFRelease(missing);
   EXPECT_EQ(CGDataProviderCreateWithURL(nullptr), nullptr);
+}
+
+// A picture's URL that held no descriptor used to be opened by its path, the system walking it
+// and following every link. Now only the descriptor a walk found the file by is read through (a
+// bundle resource's URL holds one); a URL of a plain path gives no provider, though the file is
+// there.
+TEST(CGDataProvider, OnlyAURLThatHoldsAWalkedDescriptorIsRead) {
+  tarvo::test::TempFolder folder;
+  tarvo::test::TestBundle bundle(folder, "com.tarvo.test.provider");
+  const std::string path = bundle.AddResource("picture.png", PNGOf(CAIRO_FORMAT_ARGB32, 7, 5));
+  CFStringRef identifier = CFStringCreateWithCString(nullptr, bundle.Identifier().c_str(), kCFStringEncodingUTF8);
+  CFURLRef held = CFBundleCopyResourceURL(CFBundleGetBundleWithIdentifier(identifier), CFSTR("picture.png"), nullptr, nullptr);
+  CFRelease(identifier);
+  ASSERT_NE(held, nullptr);
+  CGDataProviderRef provider = CGDataProviderCreateWithURL(held);
+  CFRelease(held);
+  ASSERT_NE(provider, nullptr);
+  CGImageRef image = CGImageCreateWithPNGDataProvider(provider, nullptr, false, kCGRenderingIntentDefault);
+  CGDataProviderRelease(provider);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(CGImageGetWidth(image), 7u);
+  CGImageRelease(image);
+
+  CFURLRef plain = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const uint8_t*>(path.data()),
+                                                           CFIndex(path.size()), false);
+  EXPECT_EQ(CGDataProviderCreateWithURL(plain), nullptr);
+  CFRelease(plain);
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 #include <boost/shared_ptr.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "DAE_PluginWindow.h"
 #include "MorwickDAEViewDocument.h"
 #include "MorwickProductHooks.h"
-#include "PluginLogFile.h"
 #include "PluginLogs.h"
 #include "ZAudioDocument.h"
 #include "ZAudioManager.h"
@@ -32,8 +30,6 @@
 #include "ZStandardCreator.h"
 #include "ZString.h"
 #include "ZXMLElement.h"
-#include "log_registry.h"
-#include "named_log.h"
 
 using namespace tarvo;
 
@@ -47,38 +43,6 @@ struct MessageRegistryLifetime {
   }
   ~MessageRegistryLifetime() { ZMessageRegistry::Destroy(); }
 } gMessageRegistry;
-
-// ---- Logs
-
-const int32_t kLogCacheLimit = 256;
-bool gLogFileAppenderAdded = false;  // main thread
-
-// After InitLogs has switched every log off: the logs CANTOREL_LOGS names are switched on again
-// and given the file appender (once per load; the two logs exist by now, later ones take it from
-// the registry's rule), whose file CANTOREL_LOG_FILE names (PluginLogFile.h: opened here, on the
-// thread that makes instances, never on the audio path). Caching ends, so a line is written when
-// it is written, and lines cached while the logs were all on (before the first InitLogs) are
-// dropped with the logs that are off.
-void ApplyLogSettings() {
-  log_registry& registry = log_registry::instance();
-  if (const char* patterns = std::getenv("CANTOREL_LOGS")) {
-    std::string list(patterns);
-    for (size_t start = 0; start <= list.size();) {
-      size_t comma = list.find(',', start);
-      if (comma == std::string::npos) comma = list.size();
-      if (comma > start) registry.add_enable_rule(list.substr(start, comma - start));
-      start = comma + 1;
-    }
-    PluginLogFile::Use(std::getenv("CANTOREL_LOG_FILE"));
-    if (!gLogFileAppenderAdded) {
-      PluginLog().impl()->add_appender(PluginLogFile::Append, 0);
-      PluginErrorLog().impl()->add_appender(PluginLogFile::Append, 0);
-      registry.add_appender_rule("*", PluginLogFile::Append, 0);
-      gLogFileAppenderAdded = true;
-    }
-  }
-  registry.set_caching(false, kLogCacheLimit);
-}
 
 // ---- The applications' parts
 
@@ -114,10 +78,7 @@ boost::shared_ptr<ZSignalBay> OutputNetworkOf(ZPlugin* app) {
 
 // ---- Life cycle
 
-// The logs are set up before the first line, so that the line follows the settings of now.
 void CreatePluginInstance(ZPlugin** processing, ZPluginDAEView** view) {
-  InitLogs(GetProductName(), nullptr);
-  ApplyLogSettings();
   TARVO_LOG(PluginLog(), "plugin log started\n");
   *processing = NewProcessingPlugin();
   *view = *processing ? NewViewPlugin(*processing) : nullptr;
@@ -134,6 +95,7 @@ ZPlugin* NewProcessingPlugin() {
   try {
     const char* identifier = GetBundleIdentifier();
     const char* name = GetProductName();
+    InitLogs(name, identifier);
     app = new ZPlugin;
     ZApp::SetIdentifier(ZString(identifier));
     app->SetName(name);

@@ -12,13 +12,10 @@
 // when the bundle is unloaded.
 //
 // Logs. An instance writes "plugin log started" to the log "plugin" when it is made and "plugin log
-// ended" when it is destroyed. Before the first line, making an instance switches every log off
-// (InitLogs) and then applies the process's log settings, which switch logs on again:
-//   CANTOREL_LOGS      name patterns of the logs to switch on, separated by commas ("plugin",
-//                      "plugin*"); unset: every log stays off
-//   CANTOREL_LOG_FILE  the file the logs that are on append their lines to, "<log>: <text>"
-// Messages are never held back in the logs' caches. A log that is on formats and writes its lines
-// on the thread that writes them, the audio thread among them: the settings are for diagnosis.
+// ended" when it is destroyed; making the processing application switches every log off (InitLogs).
+// The wrapper installs no appender and switches no log on, whatever the environment says, so the
+// logs write nothing anywhere; only the first instance's first line, written while every log was
+// still on, is held in the log's cache and dropped at exit.
 //
 // Thread rule: the host's main thread, except where a function says otherwise.
 #pragma once
@@ -32,7 +29,7 @@ class ZPluginDAEView;
 
 // ---- Life cycle
 
-// Sets up the logs and writes "plugin log started", then makes the processing application and, when there is one, the
+// Writes "plugin log started", then makes the processing application and, when there is one, the
 // view application; each pointer is null when its application could not be made.
 void CreatePluginInstance(tarvo::ZPlugin** processing, tarvo::ZPluginDAEView** view);
 // Deletes the view application first, then the processing application whose elements its proxies
@@ -41,7 +38,8 @@ void DestroyPluginInstance(tarvo::ZPlugin* processing, tarvo::ZPluginDAEView* vi
 
 // A new processing application, named after the product, with the product's document classes
 // registered and its document resource named; the process-wide application identifier becomes
-// the bundle's. A ZException on the way is reported to the user and answers
+// the bundle's. First every log is switched off (InitLogs, with the product name and the bundle
+// identifier). A ZException on the way is reported to the user and answers
 // null.
 tarvo::ZPlugin* NewProcessingPlugin();
 // A new view application, named after the product, with the product's view classes, the editor

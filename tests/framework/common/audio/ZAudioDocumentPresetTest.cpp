@@ -33,6 +33,7 @@
 #include "carbon/AlertRecorder.h"
 #include "carbon/FileFaults.h"
 #include "carbon/NavScript.h"
+#include "posix/PathWalk.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -391,7 +392,7 @@ class ZAudioDocumentDialogTest : public ZAudioDocumentPresetTest {
   // answers its mode afterwards (0 when it is not there), and that no alert came.
   mode_t SavedUnder(mode_t mask) {
     const mode_t savedMask = umask(mask);
-    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+    carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
     Send(ZPRESETSAVE);
     umask(savedMask);
     EXPECT_TRUE(Alerts().empty());
@@ -407,13 +408,14 @@ class ZAudioDocumentDialogTest : public ZAudioDocumentPresetTest {
   }
 
   TempFolder folder;
+  tarvo::test::WalkedFolder walked{folder.Path()};  // as the save dialog answers the folder
   boost::shared_ptr<NotingAudioDocument> document;
   ElementPtr gain;
 };
 
 TEST_F(ZAudioDocumentDialogTest, SavingWritesExactlyThePresetTextAndLoadingItBackRestoresIt) {
   gain->SetZFloat(-3.5f, true);
-  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+  carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
   Send(ZPRESETSAVE);
   EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
@@ -454,6 +456,8 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
     bool newName, overAFile;  // whether the save fails for a new name, over an earlier file
   };
   using carbon::FileCall;
+  // The folder as the save's walk names it: through the link the dialog answered.
+  const std::string named = posix::FolderPath(posix::WalkFolder(walked.Path()));
   const Case cases[] = {
       {"a write that fails", {{FileCall::kWriteFork, ioErr, 0, 1}}, "Error writing data to file", true, true},
       // A full disk used to be told as the bare "Error writing data to file".
@@ -469,9 +473,9 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
       // A folder that takes no new file used to be told as "The file could not be opened for
       // writing.", where the host programs named the folder.
       {"a folder that takes no new file", {{FileCall::kReplacementCreate, permErr, 0, 1}},
-       "The folder '" + folder.Path() + "' takes no new file (permission denied).", true, false},
+       "The folder '" + named + "' takes no new file (permission denied).", true, false},
       {"a folder that takes no new file beside an earlier one", {{FileCall::kReplacementCreate, wPrErr, 0, 1}},
-       "The folder '" + folder.Path() +
+       "The folder '" + named +
            "' takes no new file (the volume is read-only), and a file is replaced through a new one made beside it.",
        false, true},
       {"attributes that cannot be given", {{FileCall::kReplacementAttributes, ioErr, 0, 1}},
@@ -491,7 +495,7 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
       carbon::AlertRecorder::Clear();
       app.log.clear();
       for (const Fault& fault : c.faults) carbon::FileFaults::Arm(fault.call, fault.status, fault.skip, fault.count);
-      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+      carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
       Send(ZPRESETSAVE);
       carbon::FileFaults::Clear();
       EXPECT_EQ(Alerts(), std::vector<std::string>{"Could not save preset / " + c.alert});
@@ -506,7 +510,7 @@ TEST_F(ZAudioDocumentDialogTest, AFailedSaveLeavesTheFileAsItWasShowsWhyAndEndsT
   }
   // Over an earlier file the preset takes its place whole.
   folder.Write("take.xml", earlier);
-  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+  carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
   Send(ZPRESETSAVE);
   EXPECT_EQ(TempFolder::Read(folder / "take.xml"), PresetText(*document));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
@@ -540,7 +544,7 @@ TEST_F(ZAudioDocumentDialogTest, ASaveKeepsTheEarlierFilesModeAndOwnerAndANewNam
   if (geteuid() != 0) return;
   const std::string earlier = folder.Write("take.xml", "<preset>\n</preset>\n");
   ASSERT_EQ(chown(earlier.c_str(), 4321, 8765), 0);
-  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+  carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
   Send(ZPRESETSAVE);
   struct stat status;
   ASSERT_EQ(stat(earlier.c_str(), &status), 0);
@@ -571,7 +575,7 @@ TEST_F(ZAudioDocumentDialogTest, ANameAsLongAsANameMayBeIsSavedNewAndOverAnEarli
     SCOPED_TRACE(name.size());
     for (const char* what : {"a new name", "over an earlier file"}) {
       SCOPED_TRACE(what);
-      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), name));
+      carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), name));
       Send(ZPRESETSAVE);
       EXPECT_EQ(Alerts(), std::vector<std::string>{});
       EXPECT_EQ(TempFolder::Read(folder / name), PresetText(*document));
@@ -640,7 +644,7 @@ TEST_F(ZAudioDocumentDialogTest, EverySaveSucceedsUnderTheHostsOwnTimerSignalAnd
     for (int save = 0; save < kSaves; ++save) {
       carbon::FileFaults::Interrupt(steps[size_t(save) % (sizeof steps / sizeof steps[0])], c.signal);
       gain->SetZFloat(float(save), true);
-      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+      carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
       Send(ZPRESETSAVE);
     }
     setitimer(c.timer, &off, nullptr);
@@ -678,7 +682,7 @@ TEST_F(ZAudioDocumentDialogTest, TwoProcessesSavingOneNameLeaveAWholePresetForEv
     return StartForkedTest([&, value, rounds] {
       for (int round = 0; round < rounds; ++round) {
         gain->SetZFloat(value + float(round % 2), true);
-        carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+        carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
         Send(ZPRESETSAVE);
         if (!Alerts().empty()) throw std::runtime_error(Alerts()[0]);
       }
@@ -728,7 +732,7 @@ TEST_F(ZAudioDocumentDialogTest, TwoProcessesSavingOneNameLeaveAWholePresetForEv
     EXPECT_EQ(unwhole, 0u);
   }
   // What the killed savers left beside the preset goes at the next save of its name.
-  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+  carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
   Send(ZPRESETSAVE);
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
 }
@@ -802,7 +806,8 @@ TEST_F(ZAudioDocumentDialogTest, ASaveFollowsLinksAndWritesAFifoOrADeviceInPlace
     if (!c.make()) continue;
     std::unique_ptr<FifoReader> reader(c.fifo ? new FifoReader(there + "/" + c.fifo) : nullptr);
     carbon::AlertRecorder::Clear();
-    carbon::NavScript::Push(carbon::NavAnswer::Save(direct ? there : here, "take.xml"));
+    const tarvo::test::WalkedFolder saveIn(direct ? there : here);
+    carbon::NavScript::Push(carbon::NavAnswer::Save(saveIn.Path(), "take.xml"));
     Send(ZPRESETSAVE);
     if (reader) {
       EXPECT_EQ(reader->Finish(), preset);
@@ -846,7 +851,7 @@ TEST_F(ZAudioDocumentDialogTest, ASignalAtAnyStepOfASaveLeavesAWholePresetAndThe
       if (overAFile) folder.Write("take.xml", earlier);
       const int status = StatusOfForkedTest([&] {
         carbon::FileFaults::Interrupt(c.call, c.signal);
-        carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+        carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
         Send(ZPRESETSAVE);
       });
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
@@ -863,7 +868,7 @@ TEST_F(ZAudioDocumentDialogTest, ASignalAtAnyStepOfASaveLeavesAWholePresetAndThe
       } else {
         EXPECT_FALSE(TempFolder::Exists(folder / "take.xml"));
       }
-      carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+      carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
       Send(ZPRESETSAVE);
       EXPECT_EQ(TempFolder::Read(folder / "take.xml"), preset);
       EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"take.xml"}));
@@ -901,7 +906,7 @@ TEST_F(ZAudioDocumentDialogTest, ASaveLeavesEverySignalAsTheHostSetItAtEveryStep
     SignalDispositions before, after;
     TakeDispositions(&before);
     for (const FileCall step : steps) carbon::FileFaults::Interrupt(step, SIGWINCH);
-    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "take.xml"));
+    carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "take.xml"));
     Send(ZPRESETSAVE);
     TakeDispositions(&after);
     std::string fault = Alerts().empty() ? std::string() : "the save failed: " + Alerts()[0];

@@ -45,6 +45,7 @@ class ZPluginAudioDocumentTest : public AlertFixture {
 
   AudioDocumentApp app;
   TempFolder folder;
+  tarvo::test::WalkedFolder walked{folder.Path()};  // as the save dialog answers the folder
   boost::shared_ptr<PluginDocument> document;
   ElementPtr gain;
 };
@@ -62,7 +63,7 @@ TEST_F(ZPluginAudioDocumentTest, ItIsAPluginAudioDocumentThatMayBeClosed) {
 
 TEST_F(ZPluginAudioDocumentTest, ASavedFileHoldsExactlyThePresetAndLoadsBackWithoutAnyAlert) {
   gain->SetZFloat(-4.0f, true);
-  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), "mine.xml"));
+  carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), "mine.xml"));
   Send(ZPRESETSAVE);
   const std::string saved = TempFolder::Read(folder / "mine.xml");
   EXPECT_EQ(saved, PresetText(*document));
@@ -123,7 +124,7 @@ TEST_F(ZPluginAudioDocumentTest, AFailedSaveShowsWhyAndLeavesThePresetThatWasThe
     SCOPED_TRACE(name);
     carbon::AlertRecorder::Clear();
     carbon::FileFaults::Arm(carbon::FileCall::kWriteFork, dskFulErr);
-    carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path(), name));
+    carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path(), name));
     Send(ZPRESETSAVE);
     EXPECT_EQ(Alerts(),
               std::vector<std::string>{"Could not save preset / Error writing data to file: the disk is full."});

@@ -304,10 +304,11 @@ TEST_F(ZAppPlatformTest, TheSaveDialogProposesSaveFileWithTheTypesExtensionUnder
   boost::shared_ptr<ZFile> file;
   carbon::NavScript::Push(carbon::NavAnswer::Cancel());
   EXPECT_FALSE(app.RunSaveFileDialog(file, ZString("Save Preset"), ZString("prompt"), types, preset, nullptr));
-  carbon::NavScript::Push(carbon::NavAnswer::Save(folder.Path()));
+  const tarvo::test::WalkedFolder walked(folder.Path());  // as the save dialog answers the folder
+  carbon::NavScript::Push(carbon::NavAnswer::Save(walked.Path()));
   EXPECT_TRUE(app.RunSaveFileDialog(file, ZString("Export"), ZString("prompt"), types, preset, nullptr));
   ASSERT_TRUE(file);
-  EXPECT_EQ(file->GetPath().ToStdString(), folder / "Save File.xml");
+  EXPECT_EQ(file->GetPath().ToStdString(), walked / "Save File.xml");
 
   const std::vector<carbon::NavRecord> runs = carbon::NavScript::Runs();
   ASSERT_EQ(runs.size(), 2u);

@@ -64,6 +64,7 @@ class PutFileDialog : public ::testing::Test {
   boost::shared_ptr<ZFiletype> preset, raw;
   ZNavServicesPutFileDialog::FiletypeList types;
   TempFolder folder;
+  tarvo::test::WalkedFolder walked{folder.Path()};  // as the save dialog answers the folder
 };
 
 TEST_F(PutFileDialog, ProposesTheNameWithTheDefaultExtension) {
@@ -105,11 +106,11 @@ TEST_F(PutFileDialog, PickingAnotherFormatReplacesTheExtension) {
   for (const Case& c : cases) {
     boost::shared_ptr<ZFile> file;
     bool result = false;
-    carbon::NavRecord run = Run("x", NavAnswer::Save(folder.Path(), c.typed, 1), file, &result);
+    carbon::NavRecord run = Run("x", NavAnswer::Save(walked.Path(), c.typed, 1), file, &result);
     EXPECT_TRUE(result);
     EXPECT_EQ(run.finalName, c.saved);
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->GetPath().ToStdString(), folder / c.saved);
+    EXPECT_EQ(file->GetPath().ToStdString(), walked / c.saved);
     EXPECT_EQ(file->GetFiletype(), raw);
   }
 }
@@ -130,10 +131,10 @@ TEST_F(PutFileDialog, SavingGivesTheChosenFileUntouched) {
     SCOPED_TRACE(row.name);
     boost::shared_ptr<ZFile> file;
     bool result = false;
-    Run(row.name, NavAnswer::Save(folder.Path()), file, &result);
+    Run(row.name, NavAnswer::Save(walked.Path()), file, &result);
     EXPECT_TRUE(result);
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->GetPath().ToStdString(), folder / (std::string(row.name) + ".xml"));
+    EXPECT_EQ(file->GetPath().ToStdString(), walked / (std::string(row.name) + ".xml"));
     EXPECT_EQ(file->GetOpenMode(), 0);
     EXPECT_EQ(file->GetFiletype(), preset);
     EXPECT_EQ(TempFolder::Exists(folder / (std::string(row.name) + ".xml")), row.exists);
@@ -149,7 +150,7 @@ TEST_F(PutFileDialog, ANameInAnyEncodingGivesTheFileOfThatName) {
     SCOPED_TRACE(name);
     boost::shared_ptr<ZFile> file;
     bool result = false;
-    const carbon::NavRecord record = Run("x", NavAnswer::Save(folder.Path(), name), file, &result);
+    const carbon::NavRecord record = Run("x", NavAnswer::Save(walked.Path(), name), file, &result);
     EXPECT_TRUE(result);
     EXPECT_EQ(record.finalName, name);
     ASSERT_TRUE(file);
@@ -157,7 +158,7 @@ TEST_F(PutFileDialog, ANameInAnyEncodingGivesTheFileOfThatName) {
     ASSERT_TRUE(file->GetURL(url));
     UInt8 path[1024];
     ASSERT_TRUE(CFURLGetFileSystemRepresentation(url, true, path, sizeof path));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)), folder / name);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(path)), walked / name);
   }
 }
 
@@ -168,7 +169,7 @@ TEST_F(PutFileDialog, CancelOrANameThatLeavesTheFolderGivesNoFile) {
   Run("x", NavAnswer::Cancel(), file, &result);
   EXPECT_FALSE(result);
   EXPECT_EQ(file, before);
-  Run("x", NavAnswer::Save(folder.Path(), "../escape.xml"), file, &result);
+  Run("x", NavAnswer::Save(walked.Path(), "../escape.xml"), file, &result);
   EXPECT_TRUE(result);
   EXPECT_EQ(file, before);
   EXPECT_FALSE(TempFolder::Exists(folder.Path() + "/../escape.xml"));

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,29 +214,44 @@ TEST_F(CTemplateProcessTest, AStartUpThatFailsInEitherApplicationRefusesTheIniti
   }
 }
 
-// The log "plugin" has a line for each instance made and destroyed, and writes it only when the
-// process's log settings switch it on.
-TEST_F(CTemplateProcessTest, TheInstanceLogLinesAreWrittenOnlyWhenThePluginLogIsOn) {
-  const struct {
-    const char* logs;  // CANTOREL_LOGS; nullptr: unset
-    std::string expected;
-  } cases[] = {
-      {"plugin", "plugin: plugin log started\nplugin: plugin log ended\n"},
-      {"plugin*", "plugin: plugin log started\nplugin: plugin log ended\n"},
-      {"plugin.err", ""},
-      {nullptr, ""},
-  };
-  auto bundle = LoadCantorel();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.logs ? c.logs : "(unset)");
-    tarvo::test::TempFolder folder;
-    ScopedEnvironment logs("CANTOREL_LOGS", c.logs);
-    ScopedEnvironment file("CANTOREL_LOG_FILE", folder / "plugin.log");
+// The log "plugin" has a line for each instance made and destroyed, which reaches an appender
+// that a test adds through the registry with a rule that switches the log on (the test bundle
+// CantorelLogLines adds both once the wrapper has switched every log off).
+TEST_F(CTemplateProcessTest, TheInstanceLogLinesReachAnAppenderAddedThroughTheRegistry) {
+  auto bundle = LoadCantorelTestBundle("CantorelLogLines");
+  for (int made = 1; made <= 2; ++made) {
+    SCOPED_TRACE("instance " + std::to_string(made));
+    ::testing::internal::CaptureStderr();
     std::unique_ptr<PlugInInstance> instance;
-    ASSERT_EQ(Make(*bundle, "psRT", &instance), kDAENoErr);
-    ASSERT_EQ(instance->Initialize(), kDAENoErr);
+    EXPECT_EQ(Make(*bundle, "psRT", &instance), kDAENoErr);
+    if (instance) {
+      EXPECT_EQ(instance->Initialize(), kDAENoErr);
+    }
     instance.reset();
-    EXPECT_EQ(tarvo::test::TempFolder::Read(folder / "plugin.log"), c.expected);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "plugin: plugin log started\nplugin: plugin log ended\n");
+  }
+}
+
+// Each instance switches every log off and installs no appender, so the logs write nothing
+// anywhere, whatever the environment holds: not even variables that name logs and a file for them.
+TEST_F(CTemplateProcessTest, TheProductsLogsWriteNothingWhateverTheEnvironmentHolds) {
+  const char* const settings[] = {"plugin", "plugin*", "*", "plugin.err", nullptr};
+  auto bundle = LoadCantorel();
+  for (const char* logs : settings) {
+    SCOPED_TRACE(logs ? logs : "(unset)");
+    tarvo::test::TempFolder folder;
+    ScopedEnvironment switched("CANTOREL_LOGS", logs);
+    ScopedEnvironment file("CANTOREL_LOG_FILE", folder / "plugin.log");
+    ::testing::internal::CaptureStderr();
+    {
+      std::unique_ptr<PlugInInstance> instance;
+      EXPECT_EQ(Make(*bundle, "pmRT", &instance), kDAENoErr);
+      if (instance) {
+        EXPECT_EQ(instance->Initialize(), kDAENoErr);
+      }
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(tarvo::test::TempFolder::Entries(folder.Path()), std::set<std::string>{});
   }
 }
 
