@@ -9,8 +9,8 @@ and puts the text back; it prints one line a part and direction: the tests that 
 none does, "BUILD FAILED" where the build refuses the value (a static_assert holds it).
 
 TREE must be a checkout without changes of its own, its release build configured (`make
-build-release`); the script refuses any other. One part takes a build of two files and the engine's
-tests: about two minutes on two processors.
+build-release`); the script refuses any other. One move takes a build of a file or two and the
+engine's tests: about a minute on three processors.
 
 Usage:
 
@@ -79,6 +79,8 @@ PARTS += [('revision', 'off', PR,
   return;
   if (!(history.voice[d] > 0.0f)) return;''')]
 PARTS += const('kSameSoundOctaves', PR, 'kSameSoundOctaves', '1.0f / 24.0f', '-1.0f', '1.0f / 12.0f', '1.0f / 48.0f')
+PARTS += const('kPeriodPlacementCorrelation', PR, 'kPeriodPlacementCorrelation', '0.95f', '2.0f', '0.975f', '0.9f')
+PARTS += const('kPeriodPlacementCents', PR, 'kPeriodPlacementCents', '100.0f', '0.0f', '200.0f', '50.0f')
 PARTS += const('kNoiseShare', PR, 'kNoiseShare', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += const('kProminence', PR, 'kProminence', '4.0f', '0.0f', '8.0f', '2.0f')
 PARTS += const('kNoiseUnderATone', PR, 'kNoiseUnderATone', '1.0f / 11.0f', '0.0f', '2.0f / 11.0f', '0.5f / 11.0f')

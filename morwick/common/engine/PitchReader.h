@@ -123,8 +123,8 @@ class PitchReader {
   // candidate of the best score) on the band; `voicing` is the frame's, above 0.
   //
   // The rules, in the order they apply: each with the constants it uses (those of FramePeriod
-  // marked FP) and a test that fails without it (PsolaClass tests; "-" where a direction of the
-  // value moves no test, and docs/pitch-detector.md gives each value off, up and down).
+  // marked FP) and a test that fails without it (a PsolaClass suite's; docs/pitch-detector.md,
+  // "The decision's parts", gives what fails with each value off, raised and lowered).
   //  0. ReadPeriod, before: a searched frame that is not wholly tonal, with most of its power past
   //     the range's voices, whose loudest partial there is the 2nd or 3rd harmonic of a voice in
   //     the range that holds its 2nd and 3rd partials (P1), is read at that voice.
@@ -143,12 +143,14 @@ class PitchReader {
   //     (kWholeMultipleSemitones), rule 2 reads the frame. Detection.AVoiceIsNotReadAtAThirdWhile-
   //     ASoundAtTheThirdJoinsIt.
   //  4. The reading placed at the frame's period near it (kPeriodPlacementCorrelation,
-  //     kPeriodPlacementCents).
+  //     kPeriodPlacementCents). Ranges.AWeakFundamentalIsPlacedAtTheFramesOwnPeriod.
   //  5. It repeats as a voice after that period, or after two or three of them (kVoiceRepeats,
   //     kVoiceAperiodicity, FP; Ranges.TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheir-
-  //     OwnPitches, NoVoice.QuietRoomToneAndRumbleAreNotReadAsAVoice), and not as a sound below
-  //     the range (kHalfSemitoneBelow, kSemitoneBelow, kLowestVoice, FP; Ranges.AToneBelowThe-
-  //     RangeComesOutAsItWentInFromItsStartToItsEnd).
+  //     OwnPitches, NoVoice.QuietRoomToneAndRumbleAreNotReadAsAVoice; the two or three periods
+  //     alone no test holds: docs/pitch-detector.md says what they change), and not as a sound
+  //     below the range (kHalfSemitoneBelow, kSemitoneBelow, kLowestVoice, FP; Ranges.AToneBelow-
+  //     TheRangeComesOutAsItWentInFromItsStartToItsEnd, LowestNotes.ALowestNoteWithAVibratoOfHalf-
+  //     ASemitoneStaysTheRangesVoice, LowVoices.AToneBelowTheLowestRangesBottomNoteIsNoVoiceOfIt).
   //  6. A repeat that is no voice of the range (P3) is a sound above it. Edges.TonesAboveARange-
   //     ComeOutAsSungOrOnTheirNoteByOneDecision.
   //  7. No voice repeating at its own period, and a clear period an octave below the reading:
@@ -165,15 +167,15 @@ class PitchReader {
   //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd.
   // 11. Revise, four frames later: a voice of at most two frames beside a sound above the range
   //     more than kSameSoundOctaves from it is that sound, at the frame's repaired period.
-  //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd.
+  //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd; the
+  //     octaves apart: Edges.TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryBlock.
   // The partials:
   // P1. A partial at f: its share of the frame's power at least the bound, and, where partials
   //     lie four bins or more apart, its bin kProminence times the mean of the bins half a spacing
   //     either side. AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStart-
   //     ToItsEnd.
   // P2. The bound: kNoiseShare of the share of the frame noise seldom puts in one bin.
-  //     AboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice (halved), Vowels.Every-
-  //     VowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote (doubled).
+  //     AboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice (off and halved).
   // P3. The voice of the range a reading holds: the reading where one of its multiples up to the
   //     range's highest voice (kHighestVoiceFactor, FP) is a partial, else a multiple of it that
   //     holds its 2nd and 3rd partials; where none is and one partial past the voices leaves less
