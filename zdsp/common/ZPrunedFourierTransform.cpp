@@ -113,9 +113,13 @@ namespace {
 // the vector ones take the same steps in the same order and come out the same to the bit. With z_k
 // and z_j the sequence's points k and L/2 - k, (sr, si) their sum and (dr, di) their difference,
 // twice the sequence's bin is y = (sr - (ws dr - wc di), si - (ws di + wc dr)).
+// The lanes come by reference: these functions are compiled for the baseline processor, and an
+// __m256 passed by value from the AVX function that inlines them would be an argument whose
+// passing differs with the processor's features, which clang refuses.
 template <typename Lane>
-inline __attribute__((always_inline)) void SplitBin(Lane zkr, Lane zki, Lane zjr, Lane zji, Lane wc, Lane ws,
-                                                     Lane& yr, Lane& yi) {
+inline __attribute__((always_inline)) void SplitBin(const Lane& zkr, const Lane& zki, const Lane& zjr,
+                                                     const Lane& zji, const Lane& wc, const Lane& ws, Lane& yr,
+                                                     Lane& yi) {
   const Lane sr = zkr + zjr, si = zki - zji;
   const Lane dr = zkr - zjr, di = zki + zji;
   yr = sr - (ws * dr - wc * di);
@@ -124,7 +128,8 @@ inline __attribute__((always_inline)) void SplitBin(Lane zkr, Lane zki, Lane zjr
 
 // That share turned to the frame's bin by the twiddle (c, sn) and added to the bin's sums.
 template <typename Lane>
-inline __attribute__((always_inline)) void AddTurned(Lane yr, Lane yi, Lane c, Lane sn, Lane& sumRe, Lane& sumIm) {
+inline __attribute__((always_inline)) void AddTurned(const Lane& yr, const Lane& yi, const Lane& c, const Lane& sn,
+                                                      Lane& sumRe, Lane& sumIm) {
   sumRe = sumRe + (c * yr + sn * yi);
   sumIm = sumIm + (c * yi - sn * yr);
 }
