@@ -5,6 +5,7 @@
 #               users build) beside `make run`'s programs, on the same objects, and runs every test
 #   make bench  builds the release configuration and runs the benchmarks and bench/measure-hosts.sh
 #   make tsan   builds the concurrency tests with ThreadSanitizer and runs them
+#   make fuzz-build  builds the fuzz harnesses with clang (CI does, so that both compilers build)
 #   make measure  renders the pitch measurement set through bayrender and reports how close the
 #               output lies to its notes (installs espeak-ng, aubio-tools and sox for it alone)
 
@@ -19,7 +20,7 @@ MEASURE_PACKAGES := espeak-ng aubio-tools sox python3
 # first on the path.
 MEASURE_PYTHON := /usr/bin/python3
 
-# Only `make fuzz` needs these: clang and its libFuzzer runtime.
+# Only `make fuzz` and `make fuzz-build` need these: clang and its libFuzzer runtime.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # Only `make bench` needs these: bench/measure-hosts.sh times whole processes with them.
 BENCH_PACKAGES := python3 time
@@ -55,7 +56,7 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: all deps fuzz-deps configure-check configure-release build-check build-release run test test-release tsan bench measure fuzz clean
+.PHONY: all deps fuzz-deps fuzz-build configure-check configure-release build-check build-release run test test-release tsan bench measure fuzz clean
 
 all: build-release
 
@@ -123,11 +124,15 @@ measure: configure-release
 	$(MEASURE_PYTHON) tools/measure/measure-pitch.py --bayrender $(RELEASE_DIR)/hosts/bayrender/bayrender --work $(MEASURE_DIR) \
 	    --offsets $(MEASURE_OFFSETS) $(MEASURE_ARGS)
 
-# The fuzz harnesses under libFuzzer, each for FUZZ_SECONDS; not part of `make test`, which runs
-# them once over their seeds and regression inputs.
-fuzz: fuzz-deps
+# The fuzz harnesses built with clang and libFuzzer. CI builds them (`fuzz-build`), so that code
+# one compiler takes and the other refuses fails there; `make test` runs each once over its seeds
+# and regression inputs, built with the checked configuration.
+fuzz-build: fuzz-deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Fuzz >/dev/null
 	cmake --build $(FUZZ_DIR) --target fuzz_harnesses -j $(JOBS)
+
+# Each fuzz harness under libFuzzer for FUZZ_SECONDS.
+fuzz: fuzz-build
 	@./tests/fuzz/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 clean:
