@@ -37,6 +37,34 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool SameEnd(const PathEnd& a, const PathEnd& b) {
+  const auto held = [](const PathEnd& end) {
+    return end.Exists() || (end.kind == PathKind::kDescriptor && end.status.st_mode != 0);
+  };
+  if (held(a) || held(b)) return held(a) && held(b) && SameFile(a.status, b.status);
+  struct stat aFolder, bFolder;
+  return a.kind == PathKind::kNothing && b.kind == PathKind::kNothing && a.name == b.name &&
+         fstat(a.folder.Get(), &aFolder) == 0 && fstat(b.folder.Get(), &bFolder) == 0 && SameFile(aFolder, bFolder);
+}
+
+MadeFolder::~MadeFolder() {
+  struct stat now;
+  if (fMade && fstatat(fFolder.Get(), fName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, fStatus))
+    unlinkat(fFolder.Get(), fName.c_str(), AT_REMOVEDIR);
+}
+
+bool MadeFolder::Make(const PathEnd& place, mode_t mode) {
+  if (place.kind != PathKind::kNothing) {
+    errno = EEXIST;
+    return false;
+  }
+  fFolder.Reset(fcntl(place.folder.Get(), F_DUPFD_CLOEXEC, 0));
+  fName = place.name;
+  fMade = fFolder && mkdirat(fFolder.Get(), fName.c_str(), mode) == 0 &&
+          fstatat(fFolder.Get(), fName.c_str(), &fStatus, AT_SYMLINK_NOFOLLOW) == 0;
+  return fMade;
+}
+
 std::string SystemPathOf(int descriptor) {
   std::vector<char> text(PATH_MAX);
   const std::string link = DescriptorPath(descriptor);

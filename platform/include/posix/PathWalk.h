@@ -214,4 +214,30 @@ int DescriptorOfPath(const std::string& path);
 // Whether two statuses are of one file: the same device and inode.
 bool SameFile(const struct stat& a, const struct stat& b);
 
+// Whether two walks ended at one file, by what it is, never by the names given: the same device and
+// inode for what exists (for a descriptor's name, what it referred to as the walk ended), the same
+// name in the same folder for a name nothing has yet.
+bool SameEnd(const PathEnd& a, const PathEnd& b);
+
+// A folder made through a walk, which goes again when this goes (when it is still the one made, and
+// empty) unless kept: a command that fails or is refused leaves no folder behind.
+class MadeFolder {
+ public:
+  MadeFolder() = default;
+  ~MadeFolder();
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  // Makes the folder at the name the walk `place` found nothing at (kNothing), of mode `mode` less
+  // the umask, through the folder the walk holds, never through its path. False, with errno set,
+  // when it was not made here (EEXIST for any other kind of `place`).
+  bool Make(const PathEnd& place, mode_t mode);
+  void Keep() { fMade = false; }
+
+ private:
+  Descriptor fFolder;  // the folder it was made in
+  std::string fName;
+  struct stat fStatus {};
+  bool fMade = false;
+};
+
 }  // namespace posix
