@@ -11,8 +11,16 @@
 // (/proc/self/cwd/key.cpp, /dev/fd/N/key.cpp) is the folder the process holds. KEYDIR, and
 // GENERATED_SOURCE's folder, are made when they are the last name missing, through the walk of
 // their path.
-// Another user's link planted on the way in a sticky folder that anyone may write to is refused in
-// the walk's words, before any key is made.
+// Another user's link planted on the way in a folder that others may write to is refused in the
+// walk's words, before any key is made.
+//
+// A key pair decides what a build trusts, as a library decides what runs: KEYDIR and its keys are
+// held to the trust rule (posix/Trust.h) before any key in it is read or made, status 1 (another
+// user's key folder, or one in a folder others may write to, gives no key). And GENERATED_SOURCE
+// is compared with the keys by what each is (posix::SameEnd), however it is named
+// ("keys/../keys/resource_private.pem", /proc/self/cwd/..., /dev/fd/N/..., a link): one that is
+// a key is refused before anything is written, status 2, and a KEYDIR made for the command goes
+// again.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +36,7 @@
 
 #include "posix/FileReplacement.h"
 #include "posix/PathWalk.h"
+#include "posix/Trust.h"
 
 namespace {
 
@@ -39,15 +48,19 @@ const char kPublicName[] = "resource_public.pem";
 
 // The folder `path` names, walked once as a folder (posix::WalkFolder: /proc/self/cwd and
 // /dev/fd/N stand for the folders the process holds, as they do with a name after them); when it is
-// the last name missing, made (mode `mode` less the umask) in the folder the walk of its path found
-// and then walked from there, never through its path again. Not kFolder, with `why` set, when there
-// is no such folder.
-posix::PathEnd FolderMadeWhenMissing(const std::string& path, mode_t mode, std::string* why) {
+// the last name missing, made (mode `mode` less the umask) by `made` in the folder the walk of its
+// path found and then walked from there, never through its path again. With `untrusted` given,
+// the folder it would be made in, and then the folder, are held to the trust rule (posix/Trust.h):
+// nothing is made when it breaks it, and `untrusted` says why. Not kFolder, with `why` set, when
+// there is no such folder.
+posix::PathEnd FolderMadeWhenMissing(const std::string& path, mode_t mode, posix::MadeFolder* made, std::string* why,
+                                     std::string* untrusted = nullptr) {
   posix::PathEnd end = posix::WalkFolder(path);
   if (posix::IsMissing(end)) {
     const posix::PathEnd place = posix::WalkPath(path);
     if (place.kind == posix::PathKind::kNothing) {
-      if (mkdirat(place.folder.Get(), place.name.c_str(), mode) != 0 && errno != EEXIST) {
+      if (untrusted && !(*untrusted = posix::Untrusted(place)).empty()) return posix::PathEnd();
+      if (!made->Make(place, mode) && errno != EEXIST) {
         *why = posix::Reason(errno);
         return posix::PathEnd();
       }
@@ -56,6 +69,8 @@ posix::PathEnd FolderMadeWhenMissing(const std::string& path, mode_t mode, std::
   }
   if (end.kind != posix::PathKind::kFolder)
     *why = end.kind == posix::PathKind::kRefused ? posix::Unreached(end) : posix::Reason(ENOTDIR);
+  else if (untrusted)
+    *untrusted = posix::Untrusted(end);
   return end;
 }
 
@@ -87,8 +102,10 @@ const char* const kUsage =
     "usage: tarvo-keygen KEYDIR GENERATED_SOURCE\n"
     "Makes the resource signing key pair KEYDIR/resource_private.pem and resource_public.pem\n"
     "(RSA, 2048 bits) unless both are there, and writes GENERATED_SOURCE, the C++ source that\n"
-    "compiles the public key into the programs (rewritten only when its text changes). Status 1\n"
-    "when a key or the source cannot be made, 2 for a bad command line.\n";
+    "compiles the public key into the programs (rewritten only when its text changes). Keys are\n"
+    "taken only from a folder of the user's or root's that nobody else may write to. Status 1 when\n"
+    "a key or the source cannot be made or the keys may not be trusted, 2 for a bad command line or\n"
+    "a GENERATED_SOURCE that is one of the keys.\n";
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
@@ -100,15 +117,33 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const std::string dir = argv[1];
-  std::string why;
-  const posix::PathEnd keys = FolderMadeWhenMissing(dir, 0700, &why);
+  const std::string dir = argv[1], out = argv[2];
+  std::string why, untrusted;
+  // KEYDIR, or the folder it would be made in, then each key, before any key is read or made.
+  posix::MadeFolder madeKeys;
+  const posix::PathEnd keys = FolderMadeWhenMissing(dir, 0700, &madeKeys, &why, &untrusted);
+  const posix::PathEnd privateKey = posix::WalkPath(kPrivateName, keys);
+  const posix::PathEnd publicKey = posix::WalkPath(kPublicName, keys);
+  for (const posix::PathEnd* key : {&privateKey, &publicKey})
+    if (untrusted.empty() && keys.kind == posix::PathKind::kFolder) untrusted = posix::Untrusted(*key);
+  if (!untrusted.empty()) {
+    std::fprintf(stderr, "tarvo-keygen: cannot use the keys in %s: %s; no key is taken from there\n", dir.c_str(),
+                 untrusted.c_str());
+    return 1;
+  }
   if (keys.kind != posix::PathKind::kFolder) {
     std::fprintf(stderr, "tarvo-keygen: could not write the keys to %s: %s\n", dir.c_str(), why.c_str());
     return 1;
   }
-  const posix::PathEnd privateKey = posix::WalkPath(kPrivateName, keys);
-  const posix::PathEnd publicKey = posix::WalkPath(kPublicName, keys);
+  // GENERATED_SOURCE, by what it is: neither key.
+  posix::PathEnd target = posix::WalkPath(out);
+  for (const auto& key : {std::make_pair(&privateKey, kPrivateName), std::make_pair(&publicKey, kPublicName)}) {
+    if (!posix::SameEnd(target, *key.first)) continue;
+    std::fprintf(stderr, "tarvo-keygen: GENERATED_SOURCE '%s' and the key '%s/%s' are the same file\n", out.c_str(),
+                 dir.c_str(), key.second);
+    return 2;
+  }
+  madeKeys.Keep();
 
   std::string publicPem;
   if (privateKey.kind == posix::PathKind::kFile && publicKey.kind == posix::PathKind::kFile) {
@@ -144,21 +179,21 @@ int main(int argc, char** argv) {
       "namespace tarvo {\n"
       "const char* ZDefaultResourceKey() {\n"
       "  return\n" + CppString(publicPem) + "      ;\n}\n}  // namespace tarvo\n";
-  const std::string out = argv[2];
-  posix::PathEnd written = posix::WalkPath(out);
   const size_t slash = out.rfind('/');
-  if (posix::IsMissing(written) && written.kind == posix::PathKind::kRefused && slash != std::string::npos) {
-    const posix::PathEnd folder = FolderMadeWhenMissing(out.substr(0, slash == 0 ? 1 : slash), 0755, &why);
+  if (posix::IsMissing(target) && target.kind == posix::PathKind::kRefused && slash != std::string::npos) {
+    posix::MadeFolder madeSource;
+    const posix::PathEnd folder = FolderMadeWhenMissing(out.substr(0, slash == 0 ? 1 : slash), 0755, &madeSource, &why);
+    madeSource.Keep();
     if (folder.kind != posix::PathKind::kFolder) {
       std::fprintf(stderr, "tarvo-keygen: could not write %s: %s\n", out.c_str(), why.c_str());
       return 1;
     }
-    written = posix::WalkPath(out.substr(slash + 1), folder);
+    target = posix::WalkPath(out.substr(slash + 1), folder);
   }
   std::string earlier;
-  if ((written.kind != posix::PathKind::kFile || !posix::ReadWhole(written, kMostTextBytes, &earlier) ||
+  if ((target.kind != posix::PathKind::kFile || !posix::ReadWhole(target, kMostTextBytes, &earlier) ||
        earlier != source) &&
-      !posix::ReplaceWhole(written, source, 0644, &why)) {
+      !posix::ReplaceWhole(target, source, 0644, &why)) {
     std::fprintf(stderr, "tarvo-keygen: could not write %s: %s\n", out.c_str(), why.c_str());
     return 1;
   }

@@ -57,36 +57,6 @@ std::string ReadThrough(const tarvo::host::WalkedName& name, size_t most) {
   return text;
 }
 
-// OUT's folder, made when nothing has its name yet, in the folder the walk of its path found and
-// through that folder's descriptor, so that no link planted on the way leads it elsewhere. It goes
-// again (when it is still the one made, and empty) unless kept: a command that fails leaves
-// nothing behind.
-class MadeFolder {
- public:
-  MadeFolder() = default;
-  MadeFolder(const MadeFolder&) = delete;
-  MadeFolder& operator=(const MadeFolder&) = delete;
-  ~MadeFolder() {
-    struct stat now;
-    if (fMade && fstatat(fWalk.folder.Get(), fWalk.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        posix::SameFile(now, fStatus))
-      unlinkat(fWalk.folder.Get(), fWalk.name.c_str(), AT_REMOVEDIR);
-  }
-  // Whether the folder `path` was made here.
-  bool Make(const std::string& path) {
-    fWalk = posix::WalkPath(path);
-    fMade = fWalk.kind == posix::PathKind::kNothing && mkdirat(fWalk.folder.Get(), fWalk.name.c_str(), 0755) == 0 &&
-            fstatat(fWalk.folder.Get(), fWalk.name.c_str(), &fStatus, AT_SYMLINK_NOFOLLOW) == 0;
-    return fMade;
-  }
-  void Keep() { fMade = false; }
-
- private:
-  posix::PathEnd fWalk;  // the walk of its path: the folder above it, and its name there
-  struct stat fStatus {};
-  bool fMade = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,8 +78,10 @@ int main(int argc, char** argv) {
   // made (IN may name the same file in it), and a clash then takes it away.
   const size_t slash = out.rfind('/');
   const std::string outFolder = slash != std::string::npos && slash > 0 ? out.substr(0, slash) : std::string();
-  MadeFolder made;
-  if (!outFolder.empty() && made.Make(outFolder) && !NamedApart(key, in, out, &files)) return 2;
+  // It is made in the folder the walk of its path found and through that folder's descriptor, so
+  // that no link planted on the way leads it elsewhere, and goes again unless kept.
+  posix::MadeFolder made;
+  if (!outFolder.empty() && made.Make(posix::WalkPath(outFolder), 0755) && !NamedApart(key, in, out, &files)) return 2;
   try {
     // Each file is read through the walk of its name, never opened by its name again.
     const std::string signedText = tarvo::SignResource(ReadThrough(*files.Walked(in), kMostResourceBytes),

@@ -13,8 +13,8 @@
 //                           the user's that leads to one (WalkedName.h): written through that
 //                           descriptor (a copy of it) as the bytes come, as "-" is, whatever it
 //                           refers to (a file, a pipe, a terminal, a file without a name); never
-//                           replaced. Another user's link to one in a sticky folder anyone may
-//                           write to is refused, as such a link to a file is
+//                           replaced. Another user's link to one in a folder others may write to
+//                           is refused, as such a link to a file is
 //   a symbolic link         followed to its end: the target is written, the link stays
 //   an ordinary file, or nothing yet
 //                           replaced whole: the bytes go to a new file of this output's own in the
@@ -24,7 +24,7 @@
 //                           keep the earlier bytes), and what the save refuses is refused here,
 //                           before anything is written: a file the program may not write, a mount
 //                           point, an append-only or immutable file or folder, another user's file,
-//                           FIFO or link in a sticky folder others may write to (/tmp), a name
+//                           FIFO or link in a folder others may write to (/tmp), a name
 //                           whose folder takes no new file (the message names the folder)
 //   a FIFO, a character device
 //                           written through in place as the bytes come: opened now (a FIFO waits

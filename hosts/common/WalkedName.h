@@ -6,16 +6,16 @@
 // dialog (Load Preset reads the very file the walk found). Which files the programs open, each
 // under which rule, posix/PathWalk.h says in one list.
 //
-// A read refuses what a save refuses on the way: another user's link planted in a sticky folder
-// that anyone may write to, wherever the walk meets it (Unreached), for an input, a preset, a
-// script, a bundle or what a script names to open.
+// A read refuses what a save refuses on the way: another user's link planted in a folder that
+// others may write to (/tmp, posix/Trust.h), wherever the walk meets it (Unreached), for an input,
+// a preset, a script, a bundle or what a script names to open.
 //
 // A name of a descriptor (/dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, and a
 // name of the user's own whose links lead to one: a link to /dev/stdout, a shell's `>(...)`) is the
 // descriptor itself, whatever it refers to: a pipe, a terminal, a file with a name or one with none
 // any more. What the descriptor refers to is reached through the descriptor alone. Links met on the
-// way are held to the walk's rules: another user's link in a sticky folder that anyone may write
-// to is refused, whether it leads to a file or to a descriptor.
+// way are held to the walk's rules: another user's link in a folder that others may write to is
+// refused, whether it leads to a file or to a descriptor.
 //
 // The programs take "-" for a standard stream themselves, before they ask its walk anything.
 //

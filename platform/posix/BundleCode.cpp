@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "posix/Trust.h"
+
 namespace posix {
 
 namespace {
@@ -36,6 +38,14 @@ bool BundleCode::Fail(const std::string& why) {
   return false;
 }
 
+namespace {
+// Why no code may be loaded from what a walk reached (posix/Trust.h); empty when it may.
+std::string NoCodeFrom(const PathEnd& end) {
+  const std::string untrusted = Untrusted(end);
+  return untrusted.empty() ? untrusted : untrusted + "; no code is loaded from there";
+}
+}  // namespace
+
 bool BundleCode::Find(const std::string& given, const PathEnd& end) {
   fGiven = given;
   while (fGiven.size() > 1 && fGiven.back() == '/') fGiven.pop_back();
@@ -44,7 +54,8 @@ bool BundleCode::Find(const std::string& given, const PathEnd& end) {
   if (end.kind == PathKind::kRefused && !IsMissing(end))
     return Fail("cannot load the bundle " + fGiven + ": " + Unreached(end));
   if (end.kind != PathKind::kFolder) return Fail("no bundle at " + fGiven);
-  if (!Untrusted(end).empty()) return Fail("cannot load the bundle " + fGiven + ": " + Untrusted(end));
+  const std::string untrusted = NoCodeFrom(end);
+  if (!untrusted.empty()) return Fail("cannot load the bundle " + fGiven + ": " + untrusted);
   std::string name = fGiven.substr(fGiven.rfind('/') + 1);
   if (name.size() > 7 && name.compare(name.size() - 7, 7, ".bundle") == 0) name.resize(name.size() - 7);
   const std::string library = "Contents/Linux/lib" + name + ".so";
@@ -53,7 +64,8 @@ bool BundleCode::Find(const std::string& given, const PathEnd& end) {
   if (fLibrary.kind == PathKind::kRefused && !IsMissing(fLibrary))
     return Fail("cannot load " + fLibraryName + ": " + Unreached(fLibrary));
   if (fLibrary.kind != PathKind::kFile) return Fail("bundle " + fGiven + " has no library " + library);
-  if (!Untrusted(fLibrary).empty()) return Fail("cannot load " + fLibraryName + ": " + Untrusted(fLibrary));
+  const std::string libraryUntrusted = NoCodeFrom(fLibrary);
+  if (!libraryUntrusted.empty()) return Fail("cannot load " + fLibraryName + ": " + libraryUntrusted);
   return true;
 }
 

@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "carbon/FileFaultPoints.h"
+#include "posix/AccessControl.h"
 #include "posix/PathWalk.h"
+#include "posix/Trust.h"
 
 namespace posix {
 
@@ -34,9 +36,6 @@ const size_t kRandomCharacters = 6;
 // Names tried before the folder counts as refusing new files: each is taken only by another
 // replacement's file, which is never touched.
 const int kMostTries = 100;
-// The attribute that holds a file's ACL, and a folder's default ACL for what is made in it.
-const char kAccessAcl[] = "system.posix_acl_access";
-const char kDefaultAcl[] = "system.posix_acl_default";
 
 // The system error an injected status stands for (carbon/FileFaults.h); 0 when none is armed.
 int Injected(carbon::FileCall call) { return carbon::SystemErrorOf(carbon::InjectedFault(call)); }
@@ -124,18 +123,6 @@ bool MayReplaceIn(const struct stat& folder, const struct stat& file) {
   return file.st_uid == me || folder.st_uid == me || HasCapability(CAP_FOWNER);
 }
 
-// A sticky folder that others than its owner may write to (/tmp): what is in it may have been put
-// there by anyone, though only its owner may rename or remove it. An existing FIFO or file there is
-// written only when it is the process user's or the folder owner's, whatever the process's
-// privileges: one planted there does not choose root's target either (links: MayTakeIn).
-bool IsShared(const struct stat& folder) {
-  return (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH));
-}
-
-bool MayWriteIntoIn(const struct stat& folder, const struct stat& file) {
-  return !IsShared(folder) || file.st_uid == geteuid() || file.st_uid == folder.st_uid;
-}
-
 // Of the append-only and immutable flags (chattr +a, +i) of the name `name` in `folder`, or of the
 // folder itself for an empty name, those it has; none where the file system keeps none or cannot say.
 unsigned LockFlags(int folder, const std::string& name) {
@@ -173,30 +160,22 @@ mode_t Umask() {
 // applied); false when the folder (a descriptor, O_PATH; `fallback` its path) has none.
 bool DefaultAclMode(int folder, const std::string& fallback, mode_t mode, mode_t* bits) {
   bool follow;
-  const std::string path = Through(folder, fallback, &follow);
-  const ssize_t room = getxattr(path.c_str(), kDefaultAcl, nullptr, 0);
-  if (room <= 0) return false;
-  std::vector<char> acl(static_cast<size_t>(room));
-  const ssize_t size = getxattr(path.c_str(), kDefaultAcl, acl.data(), acl.size());
-  if (size < ssize_t(sizeof(posix_acl_xattr_header))) return false;
+  std::vector<AclEntry> acl;
+  if (!ReadAcl(Through(folder, fallback, &follow), true, kDefaultAcl, &acl)) return false;
   int owner = -1, group = -1, mask = -1, other = -1;
-  for (size_t at = sizeof(posix_acl_xattr_header); at + sizeof(posix_acl_xattr_entry) <= size_t(size);
-       at += sizeof(posix_acl_xattr_entry)) {
-    posix_acl_xattr_entry entry;
-    std::memcpy(&entry, acl.data() + at, sizeof entry);
-    const int permission = le16toh(entry.e_perm) & 7;
-    switch (le16toh(entry.e_tag)) {
+  for (const AclEntry& entry : acl) {
+    switch (entry.tag) {
       case ACL_USER_OBJ:
-        owner = permission;
+        owner = entry.permissions;
         break;
       case ACL_GROUP_OBJ:
-        group = permission;
+        group = entry.permissions;
         break;
       case ACL_MASK:
-        mask = permission;
+        mask = entry.permissions;
         break;
       case ACL_OTHER:
-        other = permission;
+        other = entry.permissions;
         break;
     }
   }
@@ -230,16 +209,12 @@ mode_t GroupAndOthersOf(int file, const std::string& fallback, const struct stat
   const mode_t others = earlier.st_mode & S_IRWXO;
   bool follow;
   const std::string path = Through(file, fallback, &follow);
-  std::vector<char> acl(sizeof(posix_acl_xattr_header) + 64 * sizeof(posix_acl_xattr_entry));
-  const ssize_t size = (follow ? getxattr : lgetxattr)(path.c_str(), kAccessAcl, acl.data(), acl.size());
-  if (size < ssize_t(sizeof(posix_acl_xattr_header))) return (earlier.st_mode & S_IRWXG) | others;
+  std::vector<AclEntry> acl;
+  if (!ReadAcl(path, follow, kAccessAcl, &acl)) return (earlier.st_mode & S_IRWXG) | others;
   int group = 0, mask = 7;
-  for (size_t at = sizeof(posix_acl_xattr_header); at + sizeof(posix_acl_xattr_entry) <= size_t(size);
-       at += sizeof(posix_acl_xattr_entry)) {
-    posix_acl_xattr_entry entry;
-    std::memcpy(&entry, acl.data() + at, sizeof entry);
-    if (le16toh(entry.e_tag) == ACL_GROUP_OBJ) group = le16toh(entry.e_perm) & 7;
-    if (le16toh(entry.e_tag) == ACL_MASK) mask = le16toh(entry.e_perm) & 7;
+  for (const AclEntry& entry : acl) {
+    if (entry.tag == ACL_GROUP_OBJ) group = entry.permissions;
+    if (entry.tag == ACL_MASK) mask = entry.permissions;
   }
   return mode_t((group & mask) << 3) | others;
 }
@@ -350,7 +325,11 @@ void FileReplacement::Reset(mode_t newMode) {
 // a name of a descriptor ends at no file's name.
 bool FileReplacement::Take(const PathEnd& end) {
   fTarget = end.path;
-  if (end.kind == PathKind::kRefused) return Fail(end.failure.error, end.failure.number);
+  if (end.kind == PathKind::kRefused) {
+    Fail(end.failure.error, end.failure.number);
+    fFailure.sharedFolder = end.failure.sharedFolder;
+    return false;
+  }
   if (end.kind == PathKind::kDescriptor) return Fail(ReplaceError::kDescriptorLink, EINVAL);
   if (end.kind == PathKind::kProcessLink) return Fail(ReplaceError::kProcessLink, EINVAL);
   fFolder = fcntl(end.folder.Get(), F_DUPFD_CLOEXEC, 0);
@@ -369,11 +348,17 @@ bool FileReplacement::RefuseWhatIsNoFile(const PathEnd& end) {
   return true;
 }
 
-// Another user's FIFO or file in a sticky folder others may write to (MayWriteIntoIn).
+// Another user's FIFO or file in a folder others may write to (/tmp): what is in it may have been
+// put there by anyone. It is written only when it is the process user's or the folder owner's,
+// whatever the process's privileges: one planted there does not choose root's target either
+// (posix/Trust.h, MayTakeIn; links: the walk's).
 bool FileReplacement::RefuseWhatOthersPlanted(const PathEnd& end) {
   struct stat folder;
-  if (S_ISCHR(end.status.st_mode) || fstat(fFolder, &folder) != 0 || MayWriteIntoIn(folder, end.status)) return true;
-  return Fail(S_ISFIFO(end.status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
+  if (S_ISCHR(end.status.st_mode) || fstat(fFolder, &folder) != 0 || MayTakeIn(fFolder, folder, end.status))
+    return true;
+  Fail(S_ISFIFO(end.status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
+  fFailure.sharedFolder = SharedFolderWords(folder, false);
+  return false;
 }
 
 bool FileReplacement::RefuseWhatMayNotBeWritten(const PathEnd& end) {
@@ -409,14 +394,14 @@ bool FileReplacement::RefuseWhatCannotBeReplaced(const PathEnd& end) {
 }
 
 // What the new file is to keep, as the earlier file has it now, whatever becomes of it meanwhile.
-// A file with other names in a sticky folder others may write to keeps nothing: any of its names
+// A file with other names in a folder others may write to keeps nothing: any of its names
 // may be someone else's link to a file they were given, and its mode and ACL would give them the
 // new bytes; it is replaced as a new name is made, and given no more than the earlier file gave
 // its owning group and others (GiveMode).
 bool FileReplacement::ReadWhatTheNewFileKeeps(const PathEnd& end) {
   struct stat folder;
   if (fstat(fFolder, &folder) != 0) return Fail(ReplaceError::kUnreachable, errno);
-  fKeepsEarlier = !(IsShared(folder) && end.status.st_nlink > 1);
+  fKeepsEarlier = !(end.status.st_nlink > 1 && OthersMayWrite(fFolder, folder));
   fAttributes.clear();
   if (!fKeepsEarlier) {
     fEarlierGroupAndOthers = GroupAndOthersOf(end.file.Get(), fTarget, end.status);
@@ -563,7 +548,7 @@ std::string WordsFor(const ReplaceFailure& failure) {
       return "it is no ordinary file";
     case ReplaceError::kPlantedFifo:
     case ReplaceError::kPlantedFile:
-      return "it is another user's, in a sticky folder that others may write to";
+      return "it is another user's, in " + failure.sharedFolder;
     case ReplaceError::kDescriptorLink:
     case ReplaceError::kProcessLink:
       return "it names a descriptor, not a file";
@@ -593,9 +578,9 @@ bool ReplaceWhole(const PathEnd& end, const std::string& bytes, mode_t newMode, 
     // A FIFO or a device, the one the walk found: a FIFO without its reader is not waited for.
     const Descriptor stream(file.OpenInPlace(O_WRONLY | O_NONBLOCK));
     if (stream && WriteAll(stream.Get(), bytes)) return true;
-    failure = ReplaceFailure{ReplaceError::kNotWritable, errno, false};
+    failure = ReplaceFailure{ReplaceError::kNotWritable, errno, false, ""};
   } else if (!WriteAll(file.Descriptor(), bytes)) {
-    failure = ReplaceFailure{ReplaceError::kFlush, errno, false};
+    failure = ReplaceFailure{ReplaceError::kFlush, errno, false, ""};
   } else if (!file.Commit()) {
     failure = file.Failure();
   } else {

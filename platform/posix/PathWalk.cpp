@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "posix/Trust.h"
+
 namespace posix {
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
@@ -35,9 +37,39 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool MayTakeIn(const struct stat& folder, const struct stat& taken) {
-  if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
-  return taken.st_uid == geteuid() || taken.st_uid == folder.st_uid;
+bool SameEnd(const PathEnd& a, const PathEnd& b) {
+  const auto held = [](const PathEnd& end) {
+    return end.Exists() || (end.kind == PathKind::kDescriptor && end.status.st_mode != 0);
+  };
+  if (held(a) || held(b)) return held(a) && held(b) && SameFile(a.status, b.status);
+  struct stat aFolder, bFolder;
+  return a.kind == PathKind::kNothing && b.kind == PathKind::kNothing && a.name == b.name &&
+         fstat(a.folder.Get(), &aFolder) == 0 && fstat(b.folder.Get(), &bFolder) == 0 && SameFile(aFolder, bFolder);
+}
+
+MadeFolder::~MadeFolder() {
+  struct stat now;
+  if (fMade && fstatat(fFolder.Get(), fName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, fStatus))
+    unlinkat(fFolder.Get(), fName.c_str(), AT_REMOVEDIR);
+}
+
+bool MadeFolder::Make(const PathEnd& place, mode_t mode) {
+  if (place.kind != PathKind::kNothing) {
+    errno = EEXIST;
+    return false;
+  }
+  fFolder.Reset(fcntl(place.folder.Get(), F_DUPFD_CLOEXEC, 0));
+  fName = place.name;
+  fMade = fFolder && mkdirat(fFolder.Get(), fName.c_str(), mode) == 0 &&
+          fstatat(fFolder.Get(), fName.c_str(), &fStatus, AT_SYMLINK_NOFOLLOW) == 0;
+  return fMade;
+}
+
+std::string SystemPathOf(int descriptor) {
+  std::vector<char> text(PATH_MAX);
+  const std::string link = DescriptorPath(descriptor);
+  const ssize_t length = link.empty() ? -1 : readlink(link.c_str(), text.data(), text.size());
+  return length > 0 && size_t(length) < text.size() ? std::string(text.data(), size_t(length)) : std::string();
 }
 
 std::string DescriptorPath(int descriptor) {
@@ -130,6 +162,7 @@ struct Walk {
   std::deque<std::string> rest;
   bool mustBeFolder = false;  // the last name was written with a slash after it
   int links = 0;
+  uid_t user = geteuid();  // the process user, whose names the walk notes as its own
 };
 
 // Puts the names of `text` before those still to go; an absolute text starts again at the top.
@@ -176,7 +209,7 @@ enum class Step { kOn, kEnded };
 
 Step Stop(ReplaceError error, int number, const std::string& path, PathEnd& end) {
   end.kind = PathKind::kRefused;
-  end.failure = {error, number};
+  end.failure = {error, number, false, std::string()};
   end.path = path;
   return Step::kEnded;
 }
@@ -239,13 +272,31 @@ bool IsOwnDescriptorFolder(const Walk& walk) {
   return own;
 }
 
+// Notes `name`, of status `status` in the folder reached, as the first name the walk took that is
+// neither root's nor the process user's, when it is one.
+void NoteOthers(const Walk& walk, const std::string& name, const Descriptor& taken, const struct stat& status,
+                PathEnd& end) {
+  struct stat folder;
+  if (!end.others.empty() || status.st_uid == 0 || status.st_uid == walk.user) return;
+  end.others = SystemPathOf(taken.Get());
+  if (end.others.empty()) end.others = Join(walk.folderPath, name);
+  end.othersStatus = status;
+  if (fstat(walk.folder.Get(), &folder) == 0 && OthersMayWrite(walk.folder.Get(), folder))
+    end.othersIn = SharedFolderWords(folder, true);
+}
+
 // Follows the link `name`, opened as `link` and of status `status`, in the folder reached: checked
-// by the sticky-folder rule and the bound, then its text takes its place among the names to go.
+// by the shared-folder rule and the bound, then its text takes its place among the names to go.
 Step Follow(Walk& walk, const std::string& name, const Descriptor& link, const struct stat& status, PathEnd& end) {
   const std::string path = Join(walk.folderPath, name);
   struct stat folder;
   if (fstat(walk.folder.Get(), &folder) != 0) return Stop(ReplaceError::kUnreachable, errno, path, end);
-  if (!MayTakeIn(folder, status)) return Stop(ReplaceError::kPlantedLink, EACCES, path, end);
+  if (!MayTakeIn(walk.folder.Get(), folder, status)) {
+    Stop(ReplaceError::kPlantedLink, EACCES, path, end);
+    end.failure.sharedFolder = SharedFolderWords(folder, true);
+    return Step::kEnded;
+  }
+  NoteOthers(walk, name, link, status, end);
   if (++walk.links > kMostLinks) return Stop(ReplaceError::kLinkLoop, ELOOP, path, end);
   std::vector<char> text(PATH_MAX);
   const ssize_t length = readlinkat(link.Get(), "", text.data(), text.size());
@@ -254,15 +305,6 @@ Step Follow(Walk& walk, const std::string& name, const Descriptor& link, const s
     return Stop(ReplaceError::kLinkUnreadable, length < 0 ? errno : ENAMETOOLONG, path, end);
   if (!Take(std::string(text.data(), size_t(length)), walk)) return Stop(ReplaceError::kUnreachable, errno, "/", end);
   return Step::kOn;
-}
-
-// Notes `name`, of status `status` in the folder reached, as the first name of another user's the
-// walk took in a sticky folder that anyone may write to, when it is one.
-void NoteOthers(const Walk& walk, const std::string& name, const struct stat& status, PathEnd& end) {
-  struct stat folder;
-  if (!end.others.empty() || fstat(walk.folder.Get(), &folder) != 0 || MayTakeIn(folder, status)) return;
-  end.others = Join(walk.folderPath, name);
-  end.othersStatus = status;
 }
 
 // One of /proc's links with names after it: the folder the process holds, through the link.
@@ -315,7 +357,7 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
     return last && !walk.mustBeFolder ? End(walk, name, PathKind::kProcessLink, end)
                                       : EnterProcessFolder(walk, name, needing(), end);
   if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end);
-  NoteOthers(walk, name, status, end);
+  NoteOthers(walk, name, next, status, end);
   if (!S_ISDIR(status.st_mode) && (!last || walk.mustBeFolder))
     return Stop(ReplaceError::kNoFolder, ENOTDIR, needing(), end);
   if (last) {
@@ -398,13 +440,6 @@ int DescriptorOfPath(const std::string& path) {
 
 std::string FolderPath(const PathEnd& end) { return end.name == "." ? end.folderPath : Join(end.folderPath, end.name); }
 
-std::string Untrusted(const PathEnd& end) {
-  if (end.others.empty()) return std::string();
-  return std::string(S_ISDIR(end.othersStatus.st_mode) ? "the folder '" : "the file '") + end.others +
-         "' belongs to another user (uid " + std::to_string(end.othersStatus.st_uid) +
-         "), in a sticky folder that anyone may write to; no code is loaded from there";
-}
-
 std::string Reason(int error) {
   if (error == ESTALE) return "another file has the name by now";
   return std::strerror(error);
@@ -414,8 +449,8 @@ std::string Unreached(const PathEnd& end) {
   if (end.kind == PathKind::kNothing) return Reason(ENOENT);
   if (end.kind != PathKind::kRefused) return std::string();
   if (end.failure.error == ReplaceError::kPlantedLink)
-    return "the symbolic link '" + end.path +
-           "' is another user's, in a sticky folder that anyone may write to; it is not followed";
+    return "the symbolic link '" + end.path + "' is another user's, in " + end.failure.sharedFolder +
+           "; it is not followed";
   return Reason(end.failure.number ? end.failure.number : ENOENT);
 }
 

@@ -10,6 +10,7 @@
 #include <linux/fs.h>
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
@@ -52,6 +53,18 @@ bool SetAcl(const std::string& path, const std::vector<AclEntry>& entries, bool 
   const std::string value = AclValue(entries);
   return setxattr(path.c_str(), defaultAcl ? "system.posix_acl_default" : "system.posix_acl_access", value.data(),
                   value.size(), 0) == 0;
+}
+
+gid_t GroupOfAnotherUser(uid_t user) {
+  gid_t group = kOtherGroup;
+  setpwent();
+  while (const passwd* account = getpwent())
+    if (account->pw_uid != 0 && account->pw_uid != user) {
+      group = account->pw_gid;
+      break;
+    }
+  endpwent();
+  return group;
 }
 
 bool MayActAsAnotherUser() { return geteuid() == 0; }

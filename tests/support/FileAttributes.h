@@ -36,6 +36,10 @@ const gid_t kOtherGroup = 65534;
 // takes any number for a process's user).
 const uid_t kThirdUser = 4321;
 const gid_t kThirdGroup = 4321;
+// A group someone other than root and `user` is in, as the system's user database says: the primary
+// group of the first account that is neither (a folder of that group that its group may write to is
+// one that others may write to). kOtherGroup where there is no such account.
+gid_t GroupOfAnotherUser(uid_t user);
 // Whether the process may act as another user (root).
 bool MayActAsAnotherUser();
 // Runs `body` in a copy of the test process (StatusOfForkedTest) that has become kOtherUser of

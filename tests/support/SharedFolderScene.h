@@ -50,6 +50,18 @@ inline std::vector<std::string> AsSaver(uid_t saver) {
   return {kSetpriv, "--reuid=" + std::to_string(saver), "--regid=" + std::to_string(saver), "--clear-groups", "--"};
 }
 
+// The words that start `command` as `saver` from the folder `current`, with descriptor 9 open on the
+// folder `held` (for names of /dev/fd/9/): a shell between them that goes there first.
+inline std::vector<std::string> AsSaverIn(uid_t saver, const std::string& current, const std::string& held,
+                                          const std::vector<std::string>& command) {
+  std::vector<std::string> words = AsSaver(saver);
+  for (const std::string& word : {std::string("/bin/sh"), std::string("-c"),
+                                  std::string("cd \"$0\" && exec 9<\"$1\" && shift && exec \"$@\""), current, held})
+    words.push_back(word);
+  words.insert(words.end(), command.begin(), command.end());
+  return words;
+}
+
 // Runs `arguments` (a program, as AsSaver starts it) with its error stream in the file `errors`,
 // and answers its end as waitpid gives it; -1 when that file cannot be made.
 inline int StatusWithErrorsIn(const std::vector<std::string>& arguments, const std::string& errors) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -168,6 +169,72 @@ TEST(ToolCommandLineTest, TheToolsWriteBeneathTheFoldersTheProcessHoldsAndTheUse
     EXPECT_EQ(TempFolder::Read(folder / "stderr"), "");
     EXPECT_EQ(FilesBeneath(current), row.inCurrent);
     EXPECT_EQ(FilesBeneath(held), row.inHeld);
+  }
+}
+
+// Every file beneath `folder` (links followed) and what it holds, by its path from it.
+std::map<std::string, std::string> HeldBeneath(const std::string& folder) {
+  std::map<std::string, std::string> held;
+  for (const std::string& file : FilesBeneath(folder)) held[file] = TempFolder::Read(folder + "/" + file);
+  return held;
+}
+
+// tarvo-keygen wrote GENERATED_SOURCE over the private or public key it was, however it was named,
+// with status 0, and the next run kept that "pair"; tarvo-artwork wrote the contact sheet over the
+// picture it was, which the bundles then copied. Now each tool compares its output with the files
+// it reads and writes by what each is: a clash is refused before anything is written, one line
+// naming both, status 2, and every file is as it was; a key folder made for the command goes
+// again.
+TEST(ToolCommandLineTest, AToolsOutputThatIsOneOfItsOwnFilesIsRefusedHoweverItIsNamed) {
+  TempFolder made;
+  ASSERT_EQ(std::system((std::string(KEYGEN_PROGRAM) + " " + (made / "keys") + " " + (made / "k.cpp")).c_str()), 0);
+  const std::string picture = *TempFolder::Entries(TARVO_BINARY_DIR "/artwork").begin();
+  const std::string privateKey = "the key 'keys/resource_private.pem'";
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;  // from the folder that holds keys/ and art/, 9 on the tool's folder
+    std::string other;                   // the file it clashes with, as the line names it
+  } rows[] = {
+      {KEYGEN_PROGRAM, {"keys", "keys/resource_private.pem"}, privateKey},
+      {KEYGEN_PROGRAM, {"keys", "./keys/../keys/resource_private.pem"}, privateKey},
+      {KEYGEN_PROGRAM, {"keys", "/proc/self/cwd/keys/resource_private.pem"}, privateKey},
+      {KEYGEN_PROGRAM, {"keys", "/dev/fd/9/resource_private.pem"}, privateKey},
+      {KEYGEN_PROGRAM, {"keys", "link-to-the-key"}, privateKey},
+      {KEYGEN_PROGRAM, {"keys", "hard-link-to-the-key"}, privateKey},
+      {KEYGEN_PROGRAM, {"keys", "keys/resource_public.pem"}, "the key 'keys/resource_public.pem'"},
+      {KEYGEN_PROGRAM, {"new", "new/resource_private.pem"}, "the key 'new/resource_private.pem'"},
+      {ARTWORK_PROGRAM, {"art", "art/" + picture}, "the picture 'art/" + picture + "'"},
+      {ARTWORK_PROGRAM, {"art", "art/../art/" + picture}, "the picture 'art/" + picture + "'"},
+      {ARTWORK_PROGRAM, {"art", "/proc/self/cwd/art/" + picture}, "the picture 'art/" + picture + "'"},
+      {ARTWORK_PROGRAM, {"art", "/dev/fd/9/" + picture}, "the picture 'art/" + picture + "'"},
+      {ARTWORK_PROGRAM, {"art", "link-to-the-picture"}, "the picture 'art/" + picture + "'"},
+      {ARTWORK_PROGRAM, {"empty", "empty/" + picture}, "the picture 'empty/" + picture + "'"},
+  };
+  for (const auto& row : rows) {
+    const std::string program = row.program, name = program.substr(program.rfind('/') + 1);
+    SCOPED_TRACE(name + " " + row.arguments[0] + " " + row.arguments[1]);
+    TempFolder folder;
+    for (const char* sub : {"keys", "art", "empty"}) ASSERT_EQ(mkdir((folder / sub).c_str(), 0755), 0);
+    for (const char* key : {"resource_private.pem", "resource_public.pem"})
+      folder.Write(std::string("keys/") + key, TempFolder::Read(made / ("keys/" + std::string(key))));
+    folder.Write("art/" + picture, TempFolder::Read(TARVO_BINARY_DIR "/artwork/" + picture));
+    ASSERT_EQ(symlink("keys/resource_private.pem", (folder / "link-to-the-key").c_str()), 0);
+    ASSERT_EQ(link((folder / "keys/resource_private.pem").c_str(), (folder / "hard-link-to-the-key").c_str()), 0);
+    ASSERT_EQ(symlink(("art/" + picture).c_str(), (folder / "link-to-the-picture").c_str()), 0);
+    const std::map<std::string, std::string> before = HeldBeneath(folder.Path());
+    const std::string command = "cd " + folder.Path() + " && exec " + program + " " + row.arguments[0] + " " +
+                                row.arguments[1] + " 9<" + (name == "tarvo-keygen" ? "keys" : "art") + " 2>stderr";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    const std::string output = name == "tarvo-keygen" ? "GENERATED_SOURCE '" : "the contact sheet '";
+    EXPECT_EQ(TempFolder::Read(folder / "stderr"),
+              name + ": " + output + row.arguments[1] + "' and " + row.other + " are the same file\n");
+    std::map<std::string, std::string> after = HeldBeneath(folder.Path());
+    after.erase("stderr");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(TempFolder::Entries(folder.Path()),
+              (std::set<std::string>{"keys", "art", "empty", "link-to-the-key", "hard-link-to-the-key",
+                                     "link-to-the-picture", "stderr"}));
   }
 }
 

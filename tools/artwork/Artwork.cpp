@@ -441,20 +441,40 @@ bool WritePNG(cairo_surface_t* surface, const posix::PathEnd& end, const std::st
 
 }  // namespace
 
-bool WriteAll(const std::string& folder, std::string* error) {
-  const posix::PathEnd walked = posix::WalkFolder(folder);
-  if (walked.kind != posix::PathKind::kFolder) {
-    const std::string unreached = posix::Unreached(walked);
+bool WalkPictures(const std::string& folder, PictureFolder* walked, std::string* error) {
+  walked->name = folder;
+  walked->folder = posix::WalkFolder(folder);
+  walked->pictures.clear();
+  if (walked->folder.kind != posix::PathKind::kFolder) {
+    const std::string unreached = posix::Unreached(walked->folder);
     if (error) *error = "cannot write " + folder + ": " + (unreached.empty() ? posix::Reason(ENOTDIR) : unreached);
     return false;
   }
-  for (const Picture& picture : Pictures()) {
-    cairo_surface_t* surface = Render(picture);
-    const bool written = WritePNG(surface, posix::WalkPath(picture.name, walked), folder + "/" + picture.name, error);
+  for (const Picture& picture : Pictures()) walked->pictures.push_back(posix::WalkPath(picture.name, walked->folder));
+  return true;
+}
+
+bool WritePictures(const PictureFolder& walked, std::string* error) {
+  for (size_t i = 0; i < Pictures().size(); ++i) {
+    cairo_surface_t* surface = Render(Pictures()[i]);
+    const bool written = WritePNG(surface, walked.pictures[i], walked.name + "/" + Pictures()[i].name, error);
     cairo_surface_destroy(surface);
     if (!written) return false;
   }
   return true;
+}
+
+bool WriteAll(const std::string& folder, std::string* error) {
+  PictureFolder walked;
+  return WalkPictures(folder, &walked, error) && WritePictures(walked, error);
+}
+
+std::string SheetClash(const PictureFolder& pictures, const std::string& path, const posix::PathEnd& sheet) {
+  for (size_t i = 0; i < pictures.pictures.size(); ++i)
+    if (posix::SameEnd(sheet, pictures.pictures[i]))
+      return "the contact sheet '" + path + "' and the picture '" + pictures.name + "/" + Pictures()[i].name +
+             "' are the same file";
+  return std::string();
 }
 
 namespace {
@@ -515,11 +535,11 @@ void ProductLogo(cairo_t* cr, int w, int h) {
 
 }  // namespace
 
-bool WriteContactSheet(const std::string& path, std::string* error) {
+bool WriteContactSheet(const posix::PathEnd& sheet, const std::string& path, std::string* error) {
   constexpr int kScale = 2, kCell = 200, kRowHeight = 120, kColumns = 4;
   const int rows = int((Pictures().size() + kColumns - 1) / kColumns);
-  cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kColumns * kCell, rows * kRowHeight);
-  cairo_t* cr = cairo_create(sheet);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kColumns * kCell, rows * kRowHeight);
+  cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 0.86, 0.87, 0.88);
   cairo_paint(cr);
   FT_Library library = nullptr;
@@ -555,8 +575,8 @@ bool WriteContactSheet(const std::string& path, std::string* error) {
   cairo_debug_reset_static_data();
   if (face) FT_Done_Face(face);
   if (library) FT_Done_FreeType(library);
-  const bool written = WritePNG(sheet, posix::WalkPath(path), path, error);
-  cairo_surface_destroy(sheet);
+  const bool written = WritePNG(surface, sheet, path, error);
+  cairo_surface_destroy(surface);
   return written;
 }
 

@@ -1,6 +1,7 @@
 // tarvo-artwork <picture folder> <contact sheet>: draws every picture of the artwork table into the
 // folder and the contact sheet beside it, each written whole through the walk of its name, as the
-// programs' outputs are (Artwork.h). Exit status 1 when something cannot be written.
+// programs' outputs are (Artwork.h). Exit status 1 when something cannot be written; 2, before
+// anything is written, when the contact sheet is one of the pictures, however it is named.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +12,8 @@ namespace {
 const char* const kUsage =
     "usage: tarvo-artwork <picture folder> <contact sheet.png>\n"
     "Draws every picture that the resources name into the folder, as PNG, and a contact sheet of\n"
-    "them all. Status 1 when something cannot be written or the command line is bad.\n";
+    "them all. Status 1 when something cannot be written or the command line is bad, 2 when the\n"
+    "contact sheet is one of the pictures (nothing is written then).\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,7 +27,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string failed;
-  if (!tarvo::artwork::WriteAll(argv[1], &failed) || !tarvo::artwork::WriteContactSheet(argv[2], &failed)) {
+  tarvo::artwork::PictureFolder pictures;
+  if (!tarvo::artwork::WalkPictures(argv[1], &pictures, &failed)) {
+    std::fprintf(stderr, "tarvo-artwork: %s\n", failed.c_str());
+    return 1;
+  }
+  const posix::PathEnd sheet = posix::WalkPath(argv[2]);
+  const std::string clash = tarvo::artwork::SheetClash(pictures, argv[2], sheet);
+  if (!clash.empty()) {
+    std::fprintf(stderr, "tarvo-artwork: %s\n", clash.c_str());
+    return 2;
+  }
+  if (!tarvo::artwork::WritePictures(pictures, &failed) ||
+      !tarvo::artwork::WriteContactSheet(sheet, argv[2], &failed)) {
     std::fprintf(stderr, "tarvo-artwork: %s\n", failed.c_str());
     return 1;
   }

@@ -3,7 +3,6 @@
 // the SHA-1 digest of every byte up to and including that '<', with CR and LF left out (so a
 // resource verifies whatever its line ends). Only white space may follow the element.
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -173,11 +172,6 @@ RSA* PublicKey(const std::string& pem) {
   return gCache.key;
 }
 }  // namespace
-
-std::string ZXMLDocument::ResourceKeyName() {
-  const char* path = std::getenv("CANTOREL_RESOURCE_KEY");
-  return path ? path : "";
-}
 
 std::string ZXMLDocument::ResourcePublicKey() {
   const std::string path = ResourceKeyName();

@@ -110,12 +110,12 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target, 
     case ReplaceError::kStickyFolder:
       return "The file is another user's, in a folder that lets only a file's owner replace it.";
     case ReplaceError::kPlantedLink:
-      return "The symbolic link '" + target +
-             "' is another user's, in a sticky folder that anyone may write to; it is not followed.";
+      return "The symbolic link '" + target + "' is another user's, in " + failure.sharedFolder +
+             "; it is not followed.";
     case ReplaceError::kPlantedFifo:
-      return "The FIFO is another user's, in a sticky folder that others may write to; it is not written.";
+      return "The FIFO is another user's, in " + failure.sharedFolder + "; it is not written.";
     case ReplaceError::kPlantedFile:
-      return "The file is another user's, in a sticky folder that others may write to; it is not written over.";
+      return "The file is another user's, in " + failure.sharedFolder + "; it is not written over.";
     case ReplaceError::kAppendOnly:
       return "The file is append-only (chattr +a): nothing can take its place.";
     case ReplaceError::kImmutable:

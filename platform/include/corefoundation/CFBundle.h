@@ -7,8 +7,8 @@
 // A bundle is the folder a walk of its name found (posix/PathWalk.h), held by its descriptor for
 // the rest of the process. What the bundle's code reads of its own lies beneath it and is walked
 // from that descriptor, one name at a time under the walk's rules, never through the bundle's name
-// again: another user's link in a sticky folder that anyone may write to (a shared bundle folder,
-// or its Resources), a loop of links, is refused like any other name's, and a folder put at the
+// again: another user's link in a folder that others may write to (a shared bundle folder, or its
+// Resources), a loop of links, is refused like any other name's, and a folder put at the
 // bundle's name or on its path afterwards is not read. Info.ini is read through its walk, at most
 // 64 KiB of it; a bundle whose Info.ini cannot be read so has no identity. A resource's URL holds
 // the descriptor its walk opened (corefoundation/CFURL.h), and what reads it reads through that,

@@ -5,15 +5,18 @@
 //
 // The bundle's name is walked once (posix/PathWalk.h) and must end at a folder; the library is
 // walked from that folder's descriptor, never through the bundle's name again, and loaded through
-// the descriptor that walk opened, never by its path. So another user's link planted in a sticky
-// folder that anyone may write to, at the end of the bundle's name, in the middle of it
+// the descriptor that walk opened, never by its path. So another user's link planted in a folder
+// that others may write to, at the end of the bundle's name, in the middle of it
 // ("S/c/Cantorel.bundle" with "S/c -> /proc/self/cwd") or inside the bundle, is refused, in the
 // walk's words, before any code of the bundle runs; and what the walk found is what is loaded,
-// whatever has the name by then. The walks hold every other name they take to the same rule: a
-// bundle folder, a folder on the way to it or the library that is another user's in a sticky
-// folder that anyone may write to (their "/tmp/Cantorel.bundle", "/tmp/theirs/Cantorel.bundle")
-// is that user's to fill, and is refused as well (posix::Untrusted), to root too; the
-// process user's own there, and the folder owner's (root's, in /tmp), load.
+// whatever has the name by then. Before that, both walks' ends are held to the trust rule
+// (posix/Trust.h), to root too: every folder that holds the bundle and its library, from the top
+// down, and the library itself, is root's or the process user's and nobody else may write to it
+// (but a sticky folder, /tmp), and every name the walks took is root's or the process user's,
+// however the bundle was named (a relative name from inside another user's folder, "./", "..",
+// /proc/self/cwd/, /dev/fd/N/, a link). Another user's "/tmp/Cantorel.bundle", a bundle in
+// "/tmp/theirs" or in a folder root:B of mode 0775 are refused; the user's own bundles and root's,
+// in the user's own folders, in the build tree and in /tmp itself, load.
 //
 // The system's loader takes the library by the name the system gives the descriptor
 // (/proc/self/fd/N), and knows a loaded library by the name it took it by: that number, used
@@ -40,7 +43,8 @@ class BundleCode {
   // Takes where the walk of the bundle's name `given` ended, and walks its library from there.
   // False with Why() set: "no bundle at GIVEN" when nothing or no folder has the name, "cannot
   // load the bundle GIVEN: REASON" when the walk refused it (Unreached: another user's planted
-  // link, a loop, ...) or took another user's name in a sticky folder (Untrusted), "bundle GIVEN
+  // link, a loop, ...) or what it reached may not be trusted as code ("...: the folder 'P' belongs to
+  // another user (uid N); no code is loaded from there": Untrusted), "bundle GIVEN
   // has no library Contents/Linux/lib<Name>.so", or "cannot load GIVEN/Contents/Linux/lib<Name>.so:
   // REASON" when the library's walk refused it or took such a name. GIVEN loses its trailing
   // slashes; <Name> is its last name without ".bundle".

@@ -37,7 +37,7 @@
 //                           then the process's, which the earlier file's group bits (or its ACL's
 //                           entry for the owning group) would let in. The name gets the new file;
 //                           other names (hard links) of the earlier file keep the earlier bytes.
-//                           In a sticky folder that others may write to, a file with other names
+//                           In a folder that others may write to, a file with other names
 //                           keeps nothing of the earlier file: one of its names may be another
 //                           user's link to a file shared with them, so it gets what a new name gets
 //                           (no ACL of the earlier file's, nor one of the folder's default), and no
@@ -54,14 +54,16 @@
 // append-only folder takes a new file but lets none take a name, nor go again); a name whose
 // folder is missing or takes no new file.
 //
-// Sticky folders that others may write to (/tmp): what someone else planted there leads no save
-// to a file of their choosing. Whatever the system's own settings (fs.protected_symlinks,
-// protected_fifos, protected_regular, protected_hardlinks), their strict rules hold here: a
-// symbolic link in a sticky folder that anyone may write to is followed, wherever the walk meets
-// it, only when it is the process user's or the folder owner's (refused, Target() names it); an
-// existing FIFO or file in a sticky folder that its group or anyone may write to is written only
-// when it is the process user's or the folder owner's, and its earlier mode and ACL are kept only
-// when it has no other name. Root is held to them too. Others are refused before anything is made.
+// Folders that others may write to (/tmp; one answer for every mode, posix/Trust.h: anyone may
+// write to it, or its group with another user in it, or a user or group its ACL names, sticky or
+// not): what someone else planted there leads no save to a file of their choosing. Whatever the
+// system's own settings (fs.protected_symlinks, protected_fifos, protected_regular,
+// protected_hardlinks), their strict rules hold here, and in such folders that are not sticky too:
+// a symbolic link there is followed, wherever the walk meets it, only when it is the process
+// user's or the folder owner's (refused, Target() names it); an existing FIFO or file there is
+// written only when it is the process user's or the folder owner's, and its earlier mode and ACL
+// are kept only when it has no other name. Root is held to them too. Others are refused before
+// anything is made.
 //
 // Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
 // nobody handles) leaves its new file beside the target. Every replacement of a name first removes
@@ -97,9 +99,9 @@ enum class ReplaceError {
   kNotWritable,        // the file may not be written (error)
   kMountPoint,         // the file is a mount point
   kStickyFolder,       // another user's file in a sticky folder that lets only its owner replace it
-  kPlantedLink,        // another user's link in a sticky folder anyone may write to (Target(): the link)
-  kPlantedFifo,        // another user's FIFO in a sticky folder others may write to
-  kPlantedFile,        // another user's file in a sticky folder others may write to
+  kPlantedLink,        // another user's link in a folder others may write to (Target(): the link)
+  kPlantedFifo,        // another user's FIFO in a folder others may write to
+  kPlantedFile,        // another user's file in a folder others may write to
   kAppendOnly,         // the file is append-only: nothing can take its name
   kImmutable,          // the file is immutable
   kFolderAppendOnly,   // the target's folder is append-only: no name in it can be replaced
@@ -117,6 +119,9 @@ struct ReplaceFailure {
   ReplaceError error = ReplaceError::kNone;
   int number = 0;             // errno, 0 where none
   bool targetExists = false;  // whether an ordinary file was at the target when the replacement began
+  // kPlantedLink, kPlantedFifo, kPlantedFile: what the folder that holds it is, in the programs'
+  // words ("a sticky folder that anyone may write to": posix::SharedFolderWords)
+  std::string sharedFolder;
   explicit operator bool() const { return error != ReplaceError::kNone; }
 };
 

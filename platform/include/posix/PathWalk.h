@@ -36,15 +36,15 @@
 // The system is never left to follow a symbolic link: each name is opened on its own beneath the
 // folder reached so far (openat, O_PATH | O_NOFOLLOW), and a link met is read and its text walked in
 // its place, however it was reached: a name of the path, a link at its end, a link inside the
-// target of another link, at any depth. Every link met is held to the sticky-folder rule before it
-// is followed: in a sticky folder that anyone may write to, only the process user's links and the
-// folder owner's are followed, whatever the system's own fs.protected_symlinks says. The same rule
-// marks every other name the walk takes in such a folder, a folder on the way or what it ends at:
-// one of another user's there is that user's to fill and to change, and is noted (PathEnd::others),
-// so that no code is loaded from it (BundleCode.h); what it holds is read as any file is. At most
-// kMostLinks links are followed, as the system's own bound, so that links that go round in a loop
-// end. What the walk ends at is then reached through the descriptors the walk holds (OpenEnd),
-// never by its path again: a link planted on the way after the walk changes nothing.
+// target of another link, at any depth. Every link met is held to the shared-folder rule before it
+// is followed (posix/Trust.h, MayTakeIn): in a folder that others may write to (/tmp), only the
+// process user's links and the folder owner's are followed, whatever the system's own
+// fs.protected_symlinks says. The first name the walk takes that is neither root's nor the process
+// user's, a folder on the way, a link or what it ends at, is noted (PathEnd::others): no code or key
+// is taken through it (Trust.h); what it holds is read as any file is. At most kMostLinks links are
+// followed, as the system's own bound, so that links that go round in a loop end. What the walk
+// ends at is then reached through the descriptors the walk holds (OpenEnd), never by its path
+// again: a link planted on the way after the walk changes nothing.
 //
 // A link in /proc's file system outside its root (/proc/PID/fd/N, which /dev/stdout and /dev/fd/N
 // lead to; /proc/PID/cwd, exe, root, ns/...) stands for what a process holds, not for a name: its
@@ -125,12 +125,15 @@ struct PathEnd {
   // kDescriptor, open: the system's text for what it referred to ("/x.wav", "pipe:[N]",
   // "/x.wav (deleted)"), read through the descriptor folder; a description, never walked here.
   std::string held;
-  // The first name the walk took in a sticky folder that anyone may write to that is neither the
-  // process user's nor the folder owner's (MayTakeIn), a folder on the way or what the walk ended
-  // at, whatever came after it: its path and what it is (othersStatus: its owner, its kind). Empty
-  // when the walk took none (another user's link there is not taken: it is refused, kPlantedLink).
+  // The first name the walk took that is neither root's nor the process user's, a folder on the
+  // way, a link or what the walk ended at, whatever came after it: its path (as the system gives
+  // it, SystemPathOf; the walk's where the system gives none), what it is (othersStatus: its
+  // owner, its kind), and what the folder that holds it is when others may write to it (othersIn,
+  // posix::SharedFolderWords; empty when they may not). Empty when the walk took none (another
+  // user's link in a folder others may write to is not taken: it is refused, kPlantedLink).
   std::string others;
   struct stat othersStatus {};
+  std::string othersIn;
 
   // Whether something has the name (kFile, kStream, kFolder, kOther).
   bool Exists() const { return bool(file); }
@@ -168,16 +171,12 @@ std::string FolderPath(const PathEnd& end);
 // rather than something it refused or could not reach.
 bool IsMissing(const PathEnd& end);
 
-// Why no code may be loaded from where a walk ended, in the programs' words: "the folder 'P' belongs
-// to another user (uid N), in a sticky folder that anyone may write to; no code is loaded from
-// there" for the name PathEnd::others (a folder, or "the file"); empty when the walk took no such
-// name.
-std::string Untrusted(const PathEnd& end);
 // Why a walk reached nothing to open, in the programs' words: the system's sentence for a name
 // that is missing or cannot be reached ("No such file or directory"), and for another user's
 // planted link "the symbolic link 'L' is another user's, in a sticky folder that anyone may write
-// to; it is not followed"; empty when it reached a file, a folder, a descriptor or one of /proc's
-// links. Every program and the plug-in refuse a name in these words.
+// to; it is not followed" (the folder as ReplaceFailure::sharedFolder says); empty when it reached
+// a file, a folder, a descriptor or one of /proc's links. Every program and the plug-in refuse a
+// name in these words.
 std::string Unreached(const PathEnd& end);
 // A system error number in those words: the system's own sentence, but for ESTALE ("another file
 // has the name by now": a name that holds another file than when it was walked).
@@ -204,6 +203,9 @@ bool ReadAll(int descriptor, size_t most, std::string* bytes, std::string* why =
 // A path to what `descriptor` stands for that the system resolves through the descriptor itself,
 // walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
 std::string DescriptorPath(int descriptor);
+// The path the system gives what `descriptor` stands for (the text of its link /proc/self/fd/N), for
+// messages: a description, never walked; empty where the system shows none.
+std::string SystemPathOf(int descriptor);
 // The open descriptor whose link DescriptorPath gives as `path`, spelt as it spells it; -1 for any
 // other path. For a call that takes nothing but a path, to tell a descriptor a walk holds from a
 // name the system would walk.
@@ -212,10 +214,30 @@ int DescriptorOfPath(const std::string& path);
 // Whether two statuses are of one file: the same device and inode.
 bool SameFile(const struct stat& a, const struct stat& b);
 
-// Whether what has a name in a folder of status `folder`, of status `taken`, may be taken as the
-// process user's choice by the rule above: anywhere but in a sticky folder that anyone may write
-// to, and there only when it is the process user's or the folder owner's. A link that may not is not
-// followed; a folder or file that may not is noted (PathEnd::others).
-bool MayTakeIn(const struct stat& folder, const struct stat& taken);
+// Whether two walks ended at one file, by what it is, never by the names given: the same device and
+// inode for what exists (for a descriptor's name, what it referred to as the walk ended), the same
+// name in the same folder for a name nothing has yet.
+bool SameEnd(const PathEnd& a, const PathEnd& b);
+
+// A folder made through a walk, which goes again when this goes (when it is still the one made, and
+// empty) unless kept: a command that fails or is refused leaves no folder behind.
+class MadeFolder {
+ public:
+  MadeFolder() = default;
+  ~MadeFolder();
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  // Makes the folder at the name the walk `place` found nothing at (kNothing), of mode `mode` less
+  // the umask, through the folder the walk holds, never through its path. False, with errno set,
+  // when it was not made here (EEXIST for any other kind of `place`).
+  bool Make(const PathEnd& place, mode_t mode);
+  void Keep() { fMade = false; }
+
+ private:
+  Descriptor fFolder;  // the folder it was made in
+  std::string fName;
+  struct stat fStatus {};
+  bool fMade = false;
+};
 
 }  // namespace posix

@@ -435,7 +435,13 @@ const uid_t kPlanter = 4321;
 // when they are the saver's or the folder owner's, and its FIFOs and files are written only when
 // they are the saver's or the folder owner's. Root is held to them too. A refused save makes
 // nothing and changes nothing; what the rules allow is saved as before.
-TEST(FileReplacementTest, WhatAnotherUserPlantedInAStickyFolderLeadsNoSaveAnywhere) {
+// A folder others may write to is one by the trust rule's answer (posix/Trust.h), the same for
+// every mode: a link planted in a folder anyone may write to that is not sticky, or one its group
+// may write to with another user in the group, used to be followed (the links' rule asked for a
+// sticky folder anyone may write to, the files' for a sticky folder its group or anyone may write
+// to, whoever was in the group). Now both are refused there, and followed where the group has no
+// one else in it, sticky or not.
+TEST(FileReplacementTest, WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "planting needs another user";
   struct Row {
     const char* what;
@@ -446,6 +452,16 @@ TEST(FileReplacementTest, WhatAnotherUserPlantedInAStickyFolderLeadsNoSaveAnywhe
   };
   const auto plantedLink = [](const std::string& to, const std::string& at, uid_t owner) {
     return symlink(to.c_str(), at.c_str()) == 0 && StickyScene::Own(at, owner) ? at : std::string();
+  };
+  // Another user's link to the private file, or their file, in the shared folder once it is root's
+  // of `mode` and `group`.
+  const auto inFolderOf = [&](mode_t mode, gid_t group, bool link) {
+    return [=](StickyScene& s) {
+      if (chmod(s.shared.c_str(), mode) != 0 || chown(s.shared.c_str(), 0, group) != 0) return std::string();
+      if (link) return plantedLink(s.secret, s.shared + "/out.wav", kPlanter);
+      const std::string file = s.root.Write("shared/out.wav", "planted");
+      return StickyScene::Own(file, kPlanter) ? file : std::string();
+    };
   };
   const Row rows[] = {
       {"another user's link to the saver's private file",
@@ -477,12 +493,17 @@ TEST(FileReplacementTest, WhatAnotherUserPlantedInAStickyFolderLeadsNoSaveAnywhe
          return chmod(file.c_str(), 0666) == 0 && StickyScene::Own(file, kPlanter) ? file : "";
        },
        false, ReplaceError::kPlantedFile},
-      {"another user's file in a sticky folder its group may write to",
+      {"another user's file in a sticky folder its group may write to, another user in the group",
+       inFolderOf(01770, GroupOfAnotherUser(0), false), false, ReplaceError::kPlantedFile},
+      {"another user's file in a folder anyone may write to that is not sticky", inFolderOf(0777, 0, false), false,
+       ReplaceError::kPlantedFile},
+      {"another user's link in a folder anyone may write to that is not sticky",
        [&](StickyScene& s) {
-         const std::string file = s.root.Write("shared/out.wav", "planted");
-         return chmod(s.shared.c_str(), 01770) == 0 && StickyScene::Own(file, kPlanter) ? file : "";
+         return chmod(s.shared.c_str(), 0777) == 0 ? plantedLink(s.secret, s.shared + "/out.wav", kPlanter) : "";
        },
-       false, ReplaceError::kPlantedFile},
+       false, ReplaceError::kPlantedLink},
+      {"another user's link in a folder its group may write to, another user in the group",
+       inFolderOf(0775, GroupOfAnotherUser(0), true), false, ReplaceError::kPlantedLink},
       // What the rules allow.
       {"the saver's own link",
        [&](StickyScene& s) { return plantedLink(s.secret, s.shared + "/out.wav", geteuid()); }, false,
@@ -497,11 +518,10 @@ TEST(FileReplacementTest, WhatAnotherUserPlantedInAStickyFolderLeadsNoSaveAnywhe
          return chmod(s.shared.c_str(), 01755) == 0 ? plantedLink(s.secret, s.shared + "/out.wav", kPlanter) : "";
        },
        false, ReplaceError::kNone},
-      {"another user's link in a folder anyone may write to that is not sticky",
-       [&](StickyScene& s) {
-         return chmod(s.shared.c_str(), 0777) == 0 ? plantedLink(s.secret, s.shared + "/out.wav", kPlanter) : "";
-       },
-       false, ReplaceError::kNone},
+      {"another user's link in a sticky folder its group may write to, no one else in the group",
+       inFolderOf(01775, kThirdGroup, true), false, ReplaceError::kNone},
+      {"another user's link in a folder its group may write to, no one else in the group",
+       inFolderOf(0775, kThirdGroup, true), false, ReplaceError::kNone},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

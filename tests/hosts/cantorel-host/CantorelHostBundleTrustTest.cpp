@@ -1,0 +1,228 @@
+// Whose the folder that holds a bundle is, who may write to it, and how the bundle is named: the
+// whole programs, as root and as another user (through setpriv), loading a bundle in a folder of
+// the user's, of another user's or of root's, of each mode, named by its full path, from inside its
+// folder, through /proc/self/cwd, through a descriptor of its folder and through "..".
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SharedFolderScene.h"
+#include "TempFolder.h"
+
+namespace {
+namespace trusted {
+
+using namespace tarvo::test;
+
+// A group no account is in: a folder of it that its group may write to is written by its owner
+// alone, as a user's own folder with a private group and umask 002 is.
+const gid_t kNoOneElsesGroup = 4322;
+
+enum class Who { kSaver, kPlanter, kRoot };
+
+// The folder "f" in the scene of `mode`, `owner`'s, holding "NAME.bundle" of `bundleOwner`'s, whose
+// library says when its code runs and whose Info.ini names an Audio Unit. A folder of the user's is
+// of a group no one else is in, another user's of theirs, root's of a group another user is in.
+std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who owner, Who bundleOwner,
+                        const std::string& name) {
+  const auto uid = [&](Who who) { return who == Who::kSaver ? cast.saver : who == Who::kPlanter ? cast.planter : 0; };
+  const gid_t group = owner == Who::kSaver     ? kNoOneElsesGroup
+                      : owner == Who::kPlanter ? gid_t(cast.planter)
+                                               : GroupOfAnotherUser(cast.saver);
+  const std::string folder = scene.root / "f", bundle = "f/" + name + ".bundle";
+  EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& made : {bundle, bundle + "/Contents", bundle + "/Contents/Linux"})
+    EXPECT_EQ(mkdir((scene.root / made).c_str(), 0755), 0) << made;
+  scene.root.Write(bundle + "/Contents/Linux/lib" + name + ".so", TempFolder::Read(NOENTRY_LIBRARY));
+  scene.root.Write(bundle + "/Contents/Info.ini",
+                   "AudioComponentType=aufx\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
+                   "AudioComponentEntry=NoEntryPresent\n");
+  for (const std::string& part : {bundle, bundle + "/Contents", bundle + "/Contents/Linux",
+                                  bundle + "/Contents/Info.ini", bundle + "/Contents/Linux/lib" + name + ".so"})
+    EXPECT_EQ(chown((scene.root / part).c_str(), uid(bundleOwner), uid(bundleOwner)), 0) << part;
+  EXPECT_EQ(chown(folder.c_str(), uid(owner), group), 0);
+  EXPECT_EQ(chmod(folder.c_str(), mode), 0);
+  return folder;
+}
+
+// `text` with {F} standing for the folder, {P} for the planter's uid, {U} for the folder owner's,
+// {G} for its group.
+std::string Placed(std::string text, const std::string& folder, const Cast& cast) {
+  struct stat status {};
+  stat(folder.c_str(), &status);
+  for (const auto& word : {std::make_pair(std::string("{F}"), folder),
+                           std::make_pair(std::string("{P}"), std::to_string(cast.planter)),
+                           std::make_pair(std::string("{U}"), std::to_string(status.st_uid)),
+                           std::make_pair(std::string("{G}"), std::to_string(status.st_gid))})
+    for (size_t at = 0; (at = text.find(word.first, at)) != std::string::npos; at += word.second.size())
+      text.replace(at, word.first.size(), word.second);
+  return text;
+}
+
+// How a bundle in "f" is named, and from where ("f" or "work"); descriptor 9 holds "f".
+struct Route {
+  const char* what;
+  const char* current;
+  const char* name;  // {F} stands for the folder, NAME for the bundle's name
+};
+const Route kRoutes[] = {
+    {"its full path", "work", "{F}/NAME.bundle"},
+    {"from inside its folder", "f", "NAME.bundle"},
+    {"the current folder's link", "f", "/proc/self/cwd/NAME.bundle"},
+    {"a descriptor of its folder", "work", "/dev/fd/9/NAME.bundle"},
+    {"\"..\"", "f", "../f/NAME.bundle"},
+};
+
+// Runs `program` (its words, NAMED standing for the bundle as named) as the saver from the route's
+// folder, with TESTPLUGIN_LOADED set; checks status 1 and either the refusal `refused` (as Placed)
+// or the bundle's code having run.
+void ExpectLoadedOrRefused(const Scene& scene, const Cast& cast, const std::string& folder, const Route& route,
+                           const std::string& bundle, const std::vector<std::string>& program,
+                           const std::string& refused) {
+  std::string named = route.name;
+  named.replace(named.find("NAME"), 4, bundle);
+  named = Placed(named, folder, cast);
+  SCOPED_TRACE(std::string(route.what) + ": " + named);
+  std::vector<std::string> command;
+  for (const std::string& word : program) command.push_back(word == "NAMED" ? named : word);
+  const std::string loaded = scene.root / "work/loaded", errorsPath = scene.root / "work/stderr";
+  unlink(loaded.c_str());
+  setenv("TESTPLUGIN_LOADED", loaded.c_str(), 1);
+  const int status = StatusWithErrorsIn(AsSaverIn(cast.saver, scene.root / route.current, folder, command), errorsPath);
+  unsetenv("TESTPLUGIN_LOADED");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  if (refused.empty()) {
+    EXPECT_TRUE(TempFolder::Exists(loaded)) << "the bundle did not load: " << TempFolder::Read(errorsPath);
+    return;
+  }
+  const std::string name = program.front().substr(program.front().rfind('/') + 1);
+  EXPECT_EQ(TempFolder::Read(errorsPath), name + ": cannot load the bundle " + named + ": " +
+                                              Placed(refused, folder, cast) + "; no code is loaded from there\n");
+  EXPECT_FALSE(TempFolder::Exists(loaded)) << "the bundle's code ran";
+}
+
+const char kTheirFolder[] = "the folder '{F}' belongs to another user (uid {P})";
+const char kAnyone[] = "the folder '{F}' of uid {U} may be written by other users: anyone may write to it";
+const char kGroup[] =
+    "the folder '{F}' of uid {U} may be written by other users: its group (gid {G}) has other members and may write "
+    "to it";
+
+// A row of the table: a folder of a mode and owner holding a bundle of an owner, and the refusal
+// (as Placed; empty: it loads).
+struct Row {
+  mode_t mode;
+  Who folder, bundle;
+  std::string refused;
+};
+
+// cantorel-host loading the bundle of each row by every route, as root and as another user.
+void ExpectTheHostsAnswers(const std::vector<Row>& rows) {
+  const char* const whose[] = {"the user's", "another user's", "root's"};
+  ForEachCast([&](const Cast& cast) {
+    for (const Row& row : rows) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", unsigned(row.mode));
+      SCOPED_TRACE(std::string(whose[int(row.bundle)]) + " bundle in a folder " + mode + " of " +
+                   whose[int(row.folder)] + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string folder = PlantFolder(scene, cast, row.mode, row.folder, row.bundle, "Cantorel");
+      for (const Route& route : kRoutes)
+        ExpectLoadedOrRefused(scene, cast, folder, route, "Cantorel",
+                              {CANTOREL_HOST_PROGRAM, "--bundle", "NAMED", "types"}, row.refused);
+    }
+  });
+}
+
+// A bundle named from a folder the walk starts in (a relative name from inside another user's
+// folder, /proc/self/cwd/, /dev/fd/N/, "..") used to be loaded and its code run as the user who
+// named it, root included: only the names the walk took were judged, never the folder it started
+// in; and another user's folder anywhere but in a sticky folder anyone may write to was never
+// judged, nor the user's own folder that anyone may write to (where another user may put their
+// bundle in place of the user's). Now every folder that holds the bundle, from the top down, and
+// the bundle, is root's or the user's and nobody else may write to it, but a sticky folder: the
+// same answer however it is named; a refusal is one line naming the folder and whose it is, status
+// 1, before any of its code runs. The user's own bundles in their own folders of every mode but one
+// anyone may write to, with a group no one else is in, and in a home of mode 700, load.
+TEST(CantorelHostBundleTrustTest, ABundleInAUsersFolderIsTrustedByWhoseTheFolderIsHoweverItIsNamed) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  ExpectTheHostsAnswers({
+      {01777, Who::kSaver, Who::kSaver, ""},
+      {01775, Who::kSaver, Who::kSaver, ""},
+      {0777, Who::kSaver, Who::kSaver, kAnyone},
+      {0775, Who::kSaver, Who::kSaver, ""},
+      {0755, Who::kSaver, Who::kSaver, ""},
+      {0700, Who::kSaver, Who::kSaver, ""},  // a home only its user may enter
+      {01777, Who::kPlanter, Who::kPlanter, kTheirFolder},
+      {01775, Who::kPlanter, Who::kPlanter, kTheirFolder},
+      {0777, Who::kPlanter, Who::kPlanter, kTheirFolder},
+      {0775, Who::kPlanter, Who::kPlanter, kTheirFolder},
+      {0755, Who::kPlanter, Who::kPlanter, kTheirFolder},
+  });
+}
+
+// A bundle in root's folder that others may write to loaded unless that folder was sticky and
+// anyone might write to it: another user's in a folder root:B of mode 1775, 0777 or 0775 ran as the
+// user who named it, root included, and the user's own in one of mode 0777 or 0775 could be another
+// user's by the time it ran. Now such a folder that is not sticky gives no code, and in a sticky one
+// the bundle must be the user's or root's; the user's own in root's sticky folders (as /tmp) and in
+// root's folder only root may write to load.
+TEST(CantorelHostRootFolderTrustTest, ABundleInRootsFolderIsTrustedByWhoMayWriteToItHoweverItIsNamed) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  ExpectTheHostsAnswers({
+      {01777, Who::kRoot, Who::kPlanter,
+       "the folder '{F}/Cantorel.bundle' belongs to another user (uid {P}), in a sticky folder that anyone may write "
+       "to"},
+      {01775, Who::kRoot, Who::kPlanter,
+       "the folder '{F}/Cantorel.bundle' belongs to another user (uid {P}), in a sticky folder that others may write "
+       "to"},
+      {0777, Who::kRoot, Who::kPlanter, kAnyone},
+      {0775, Who::kRoot, Who::kPlanter, kGroup},
+      {0755, Who::kRoot, Who::kPlanter, "the folder '{F}/Cantorel.bundle' belongs to another user (uid {P})"},
+      {01777, Who::kRoot, Who::kSaver, ""},
+      {01775, Who::kRoot, Who::kSaver, ""},
+      {0777, Who::kRoot, Who::kSaver, kAnyone},
+      {0775, Who::kRoot, Who::kSaver, kGroup},
+      {0755, Who::kRoot, Who::kSaver, ""},
+  });
+}
+
+// The Audio Unit host's unit and view the same way: another user's, named from inside their folder,
+// through the current folder's link, a descriptor or "..", or in root's folder that a group with
+// another user in it may write to, used to be loaded; the user's own loads.
+TEST(CantorelHostRootFolderTrustTest, TheAudioUnitHostsUnitAndViewAreTrustedTheSameWay) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const std::string auHost = CANTOREL_AUHOST_PROGRAM;
+  const struct {
+    Who folder, bundle;
+    mode_t mode;
+    std::vector<int> routes;  // of kRoutes
+    std::string refused;
+  } rows[] = {
+      {Who::kPlanter, Who::kPlanter, 0755, {1, 2, 3, 4}, kTheirFolder},
+      {Who::kRoot, Who::kPlanter, 0775, {0}, kGroup},
+      {Who::kSaver, Who::kSaver, 0755, {0, 1}, ""},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& row : rows)
+      for (const auto& program :
+           {std::make_pair("CantorelAU", std::vector<std::string>{auHost, "parameters", "--unit", "NAMED"}),
+            std::make_pair("CantorelView", std::vector<std::string>{auHost, "editor", "OUT", "--view", "NAMED"})}) {
+        SCOPED_TRACE(std::string(program.first) + ", " + cast.what);
+        Scene scene(cast.saver, cast.planter);
+        const std::string folder = PlantFolder(scene, cast, row.mode, row.folder, row.bundle, program.first);
+        std::vector<std::string> words = program.second;
+        for (std::string& word : words)
+          if (word == "OUT") word = scene.root / "work/out.png";
+        for (int route : row.routes)
+          ExpectLoadedOrRefused(scene, cast, folder, kRoutes[route], program.first, words, row.refused);
+      }
+  });
+}
+
+}  // namespace trusted
+}  // namespace

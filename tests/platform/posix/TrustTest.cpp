@@ -1,0 +1,163 @@
+// The trust rule (posix/Trust.h): who besides the process user may write to a folder, by its mode,
+// its group's members and its ACL; and what a walk reached judged by the folders that hold it,
+// whatever folder the walk started in and however the name was written.
+#include <fcntl.h>
+#include <linux/posix_acl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FileAttributes.h"
+#include "TempFolder.h"
+#include "posix/PathWalk.h"
+#include "posix/Trust.h"
+
+namespace {
+namespace trust {
+
+using namespace tarvo::test;
+
+// Who may write to a folder or a file, as the process user (root) asks: anyone, by the others' bit;
+// the group, only when someone other than root, the process user and the owner is in it; a user or
+// group of its ACL, as its mask lets them. Before, a group-writable folder counted as shared only
+// when it was sticky, whoever was in its group, and one that anyone may write to only when sticky
+// too; ACLs were never asked.
+TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  const gid_t shared = GroupOfAnotherUser(geteuid());
+  const std::string group = std::to_string(shared), third = std::to_string(kThirdUser);
+  struct Row {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    std::vector<AclEntry> acl;  // none when empty
+    bool file;
+    std::string who;  // empty: nobody else may write
+  };
+  const auto acl = [](int user, int namedUser, int namedGroup, gid_t id, int mask) {
+    std::vector<AclEntry> entries = {
+        {ACL_USER_OBJ, 7, 0}, {ACL_GROUP_OBJ, 5, 0}, {ACL_MASK, mask, 0}, {ACL_OTHER, 5, 0}};
+    if (namedUser) entries.insert(entries.begin() + 1, {ACL_USER, namedUser, unsigned(user)});
+    if (namedGroup) entries.insert(entries.end() - 2, {ACL_GROUP, namedGroup, id});
+    return entries;
+  };
+  const Row rows[] = {
+      {"only its owner may write", 0755, 0, 0, {}, false, ""},
+      {"anyone may write", 0777, 0, 0, {}, false, "anyone may write to it"},
+      {"anyone may write, sticky", 01777, 0, 0, {}, false, "anyone may write to it"},
+      {"its group may write, another user in it", 0775, 0, shared, {}, false,
+       "its group (gid " + group + ") has other members and may write to it"},
+      {"the same, sticky", 01775, 0, shared, {}, false,
+       "its group (gid " + group + ") has other members and may write to it"},
+      {"its group may write, no one else in it", 0775, 0, kThirdGroup, {}, false, ""},
+      {"the same, sticky", 01775, 0, kThirdGroup, {}, false, ""},
+      {"its ACL lets another user write", 0775, 0, kThirdGroup, acl(kThirdUser, 7, 0, 0, 7), false,
+       "its ACL lets uid " + third + " write to it"},
+      {"its ACL lets another user write, but its mask does not", 0755, 0, kThirdGroup, acl(kThirdUser, 7, 0, 0, 5),
+       false, ""},
+      {"its ACL lets its owner write by name", 0775, kOtherUser, kThirdGroup, acl(kOtherUser, 7, 0, 0, 7), false, ""},
+      {"its ACL lets a group with another user in it write", 0775, 0, kThirdGroup, acl(0, 0, 7, shared, 7), false,
+       "its ACL lets gid " + group + ", which has other members, write to it"},
+      {"a file anyone may write", 0666, 0, 0, {}, true, "anyone may write to it"},
+      {"a file its group may write, another user in it", 0664, 0, shared, {}, true,
+       "its group (gid " + group + ") has other members and may write to it"},
+      {"a file only its owner may write", 0644, 0, shared, {}, true, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    const std::string path = row.file ? folder.Write("asked", "") : folder / "asked";
+    if (!row.file) {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    }
+    ASSERT_EQ(chown(path.c_str(), row.owner, row.group), 0);
+    ASSERT_EQ(chmod(path.c_str(), row.mode), 0);
+    if (!row.acl.empty() && !SetAcl(path, row.acl)) GTEST_SKIP() << "no ACLs here";
+    const posix::PathEnd end = posix::WalkPath(path);
+    std::string who;
+    EXPECT_EQ(posix::OthersMayWrite(end.file.Get(), end.status, &who), !row.who.empty());
+    EXPECT_EQ(who, row.who);
+  }
+}
+
+// A name walked from a folder the walk starts in (the current folder for a relative name, the one
+// /proc/self/cwd or a descriptor /dev/fd/N holds) used to be judged by the names the walk took
+// alone: in another user's folder, "x.so" had nothing of theirs on the way. Now what a walk reached
+// is judged by the folders that hold it, found from it through "..": every way of naming the same
+// file gets the same answer, which names the first folder from the top that breaks the rule. The
+// names the walk took count too: another user's link, or their folder left through "..".
+TEST(TrustTest, TheFolderAWalkStartsInIsJudgedHoweverTheNameIsWritten) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  TempFolder top;
+  ASSERT_EQ(chmod(top.Path().c_str(), 0755), 0);
+  const std::string theirs = top / "theirs", mine = top / "mine", anyones = top / "anyones";
+  for (const std::string& made : {theirs, mine, anyones, theirs + "/inner"}) ASSERT_EQ(mkdir(made.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(anyones.c_str(), 0777), 0);
+  for (const char* name : {"theirs/x.so", "mine/x.so", "anyones/x.so"}) top.Write(name, "ELF");
+  for (const std::string& given : {theirs, theirs + "/x.so", theirs + "/inner"})
+    ASSERT_EQ(chown(given.c_str(), kOtherUser, kOtherGroup), 0);
+  ASSERT_EQ(symlink((mine + "/x.so").c_str(), (mine + "/their-link").c_str()), 0);
+  ASSERT_EQ(lchown((mine + "/their-link").c_str(), kOtherUser, kOtherGroup), 0);
+  const std::string uid = std::to_string(kOtherUser);
+  const std::string theirFolder = "the folder '" + theirs + "' belongs to another user (uid " + uid + ")";
+  const std::string anyonesFolder =
+      "the folder '" + anyones + "' of uid 0 may be written by other users: anyone may write to it";
+  const struct {
+    std::string current;  // the folder the walk is made from, and the one descriptor N holds
+    std::string name;
+    std::string untrusted;
+  } rows[] = {
+      {top.Path(), theirs + "/x.so", theirFolder},
+      {theirs, "x.so", theirFolder},
+      {theirs, "./x.so", theirFolder},
+      {theirs, "/proc/self/cwd/x.so", theirFolder},
+      {theirs, "/dev/fd/N/x.so", theirFolder},
+      {theirs, "../theirs/x.so", theirFolder},
+      {theirs + "/inner", "../x.so", theirFolder},
+      {theirs, "new.so", theirFolder},  // a name nothing has yet: its folder
+      {anyones, "x.so", anyonesFolder},
+      {anyones, "/dev/fd/N/x.so", anyonesFolder},
+      {mine, "x.so", ""},
+      {mine, "/proc/self/cwd/x.so", ""},
+      {theirs, "../mine/x.so", ""},  // from their folder, to the user's own
+      {theirs, "/dev/fd/N/../mine/x.so", ""},
+      {top.Path(), "theirs/../mine/x.so", theirFolder},  // their folder on the way
+      {mine, "their-link", "the symbolic link '" + mine + "/their-link' belongs to another user (uid " + uid + ")"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.current + ": " + row.name);
+    const std::string answer = AnswerAsUser(geteuid(), getegid(), [&] {
+      const int held = open(row.current.c_str(), O_PATH | O_DIRECTORY);
+      if (held < 0 || chdir(row.current.c_str()) != 0) return std::string("(cannot go there)");
+      std::string name = row.name;
+      if (name.compare(0, 10, "/dev/fd/N/") == 0) name.replace(8, 1, std::to_string(held));
+      return posix::Untrusted(posix::WalkPath(name));
+    });
+    EXPECT_EQ(answer, row.untrusted);
+  }
+}
+
+// The folders above one a descriptor holds are reached through ".." as the process user; one it may
+// not search leaves the rest unjudged, which is no trust.
+TEST(TrustTest, AFolderAboveThatCannotBeReachedIsNoTrust) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  TempFolder top;
+  ASSERT_EQ(chmod(top.Path().c_str(), 0755), 0);
+  const std::string closed = top / "closed", inner = closed + "/inner";
+  ASSERT_EQ(mkdir(closed.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(inner.c_str(), 0755), 0);
+  ASSERT_EQ(chown(inner.c_str(), kOtherUser, kOtherGroup), 0);
+  const int held = open(inner.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string answer =
+      AnswerAsUser(kOtherUser, kOtherGroup, [&] { return posix::Untrusted(posix::WalkPath("x.so", held, inner)); });
+  close(held);
+  EXPECT_EQ(answer, "the folder above '" + closed + "' cannot be reached: Permission denied");
+}
+
+}  // namespace trust
+}  // namespace
