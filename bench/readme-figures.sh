@@ -40,7 +40,10 @@ done
 bayrender="$build/hosts/bayrender/bayrender"
 [ -x "$bayrender" ] || { echo "readme-figures: no $bayrender; run make build-release" >&2; exit 1; }
 
+# Readable by every user: the tests that act as another user run the clone's programs. A failed
+# step's log is kept there.
 work="$(mktemp -d)"
+chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 
 section() {  # the command that makes what follows
@@ -91,7 +94,11 @@ timed() {  # folder log command...
   shift 2
   local start seconds
   start=$(date +%s)
-  (cd "$folder" && CI=true taskset -c "$cpus" "$@") >"$log" 2>&1 || { tail -n 30 "$log" >&2; exit 1; }
+  if ! (cd "$folder" && CI=true taskset -c "$cpus" "$@") >"$log" 2>&1; then
+    trap - EXIT
+    echo "readme-figures: '$*' failed; its log is $log" >&2
+    exit 1
+  fi
   seconds=$(($(date +%s) - start))
   total=$((total + seconds))
   awk -v s="$seconds" 'BEGIN { printf "   %.1f minutes\n", s / 60 }'
