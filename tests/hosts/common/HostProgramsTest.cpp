@@ -103,9 +103,9 @@ TEST(HostProgramsTest, CantorelHostNamesTheIndicesThePlugInLeavesUnnamedAsTheBay
     std::vector<std::string> names;
     if (begin == std::string::npos || stop == std::string::npos) return names;
     for (size_t at = said.find('"', begin + from.size()); at < stop; at = said.find('"', at + 1)) {
-      const size_t close = said.find('"', at + 1);
-      names.push_back(said.substr(at + 1, close - at - 1));
-      at = close;
+      const size_t closing = said.find('"', at + 1);
+      names.push_back(said.substr(at + 1, closing - at - 1));
+      at = closing;
     }
     return names;
   };
