@@ -103,9 +103,11 @@ timed() {  # folder log command...
   total=$((total + seconds))
   awk -v s="$seconds" 'BEGIN { printf "   %.1f minutes\n", s / 60 }'
 }
-# The build steps ninja counted in a log, and the longest test entry ctest reported there.
+# The build steps ninja counted in a log; the time ctest reported running the tests there, and its
+# longest test entry.
 steps() { grep -o '^\[[0-9]*/[0-9]*\]' "$1" | tail -n 1 | sed 's|.*/||; s|]| build steps|'; }
 longest() {
+  sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec.*/   running the tests: \1 s/p' "$1"
   grep -E 'Test +#[0-9]+: .* sec' "$1" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec.*/\2 \1/' |
     sort -n | tail -n 1 | awk '{ printf "   longest test entry: %s, %.0f s\n", $2, $1 }'
 }
