@@ -74,7 +74,8 @@ configure-check: deps
 	@cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Check >/dev/null
 
 # One release folder for the programs (`make run`, `make bench`) and the release tests: its default
-# target builds the programs alone, "tests/all" the tests on the same objects.
+# target builds the programs, the bundles and the benchmark programs, "tests/all" the tests on the
+# same objects.
 configure-release: deps
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DTARVO_TESTS_IN_ALL=OFF >/dev/null
 

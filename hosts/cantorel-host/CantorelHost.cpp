@@ -119,14 +119,17 @@ const char* const kCantorelHostUsage =
     "  --bundle PATH   the Cantorel.bundle to load (default: the one built with this program)\n"
     "  --help          this text\n"
     "\n"
-    "Alerts that the plug-in shows go to the error stream, unless CANTOREL_PRINT_ALERTS is 0; one\n"
-    "shown while it loads a chunk or preset that it then takes (another preset version) is a\n"
-    "warning. A bad command line ends with status 2 (so do NaN and infinities as values, and an\n"
-    "output that names an input or another output, the standard streams included whatever they\n"
-    "are and the resource key among the inputs, or that lies inside the bundle, wherever its links\n"
-    "lead, or in the preferences' folder), a bundle that does not load, that another user owns or\n"
-    "lies in a folder another user owns or may write to (but a sticky one), or a plug-in that refuses\n"
-    "an instance or fails with 1, a file, name or value that cannot be used with 3. A value out of\n"
+    "Alerts that the plug-in shows go to the error stream as lines \"cantorel-host: alert ...\",\n"
+    "unless CANTOREL_PRINT_ALERTS is 0; one shown while it loads a chunk or preset that it then takes\n"
+    "(another preset version) is followed by a warning that says so, and the render goes on. A\n"
+    "warning also says when a render is the input as it went in (correction and transposition both\n"
+    "off, as the plug-in starts) and when --midi notes change nothing (AcceptMIDI off).\n"
+    "A bad command line ends with status 2 (so do NaN and infinities as values, and an output that\n"
+    "names an input or another output, the standard streams included whatever they are and the\n"
+    "resource key among the inputs, or that lies inside the bundle, wherever its links lead, or in\n"
+    "the preferences' folder), a bundle that does not load, that another user owns or lies in a\n"
+    "folder another user owns or may write to (but a sticky one), or a plug-in that refuses an\n"
+    "instance or fails with 1, a file, name or value that cannot be used with 3. A value out of\n"
     "a control's range or list is taken as the plug-in takes it, and the value taken is printed.\n"
     "Everything else is checked before OUT and the saved chunk are opened, and they before the\n"
     "render; files are written whole or not at all, the chunk only once OUT is; the standard output\n"
@@ -384,6 +387,23 @@ TakenSettings ApplySettings(InstanceSettings& settings, const HostCommandLine& l
   return taken;
 }
 
+// What the settings of a render leave without effect, each said in one line with what to give
+// instead, for a bundle whose settings chunk stores the elements named: with correction and
+// transposition both off, as the plug-in starts, the render is the input as it went in (unless the
+// master bypass asked for that); MIDI notes change nothing while "AcceptMIDI" is not 1.
+std::vector<std::string> IdleSettings(InstanceSettings& settings, const HostCommandLine& line) {
+  const std::vector<std::string> stored =
+      settings.StoredValues({"pitchCorrectionOnOff", "transposeOnOff", "AcceptMIDI"});
+  std::vector<std::string> lines;
+  if (!line.bypass && stored[0] == "0" && stored[1] == "0")
+    lines.push_back("\"Correct Pitch\" and \"Transpose\" are at \"Bypass\", as the plug-in starts, so the render is "
+                    "the input as it went in; --set CrPi=On corrects its pitch");
+  if (!line.notes.empty() && !stored[2].empty() && stored[2] != "1")
+    lines.push_back("the --midi notes changed nothing: \"AcceptMIDI\" (the editor's \"MIDI Scale\") is off; "
+                    "--element AcceptMIDI=1 lets a note toggle its degree of the scale");
+  return lines;
+}
+
 void PrintTaken(const TakenSettings& taken, std::ostream& summary) {
   for (const InstanceSettings::Assignment& element : taken.elements)
     summary << "Element   " << PrintableText(element.first) << " took " << PrintableText(element.second) << "\n";
@@ -436,6 +456,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   InstanceSettings settings(*instance, line.chunk, alerts);
   const TakenSettings taken = ApplySettings(settings, line, files, !line.saveChunk.empty());
   GiveTime(*instance, kSettleSeconds);
+  const std::vector<std::string> idle = IdleSettings(settings, line);
   alerts.Report();
 
   // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
@@ -477,6 +498,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
       err << kProgram << "warning: --midi note " << note.note << " at " << Number(note.start) << " s comes after '"
           << PrintableText(inPath) << "' ends (" << Number(double(input->FramesRead()) / sampleRate, "%.2f")
           << " s) and changed nothing\n";
+  for (const std::string& warning : idle) err << kProgram << "warning: " << PrintableText(warning) << "\n";
   // Both files are made whole first; the chunk is shown only once OUT has been.
   const size_t chunkBytes = chunkOutput ? settings.SaveChunk(*chunkOutput) : 0;
   Reported([&] {

@@ -32,6 +32,35 @@ std::string Quoted(const std::vector<std::string>& texts) {
 // The element the settings chunk stores the scale in, by number (MorwickScales.h).
 const char* const kScaleIndex = "currentScaleIndex";
 
+// The discrete elements the settings chunk stores without their value lists and that no host
+// control sets: the plug-in names their values to no host, so the program names them in index
+// order as the editor's control for each shows them, for a user who gives a value by its name.
+struct IndexedElement {
+  const char* element;
+  const char* editorLabel;
+  std::vector<std::string> values;
+};
+const IndexedElement kIndexedElements[] = {
+    {"pitchReference", "Reference", {"Left", "Right", "Stereo"}},
+    {"intonation",
+     "Tuning",
+     {"Equal", "Classic Just", "Harmonic", "Indian Raga", "Arabic", "Bali/Java", "Tibetan", "Carlos Alpha",
+      "Pythagorean", "Mean"}},
+    {"AcceptMIDI", "MIDI Scale", {"Off", "On"}},
+};
+
+// What a discrete element whose values the plug-in names to no host takes, for the line that
+// refuses `value`: what each index means where the program knows it.
+std::string IndexOnly(const std::string& element, const std::string& value) {
+  for (const IndexedElement& indexed : kIndexedElements)
+    if (element == indexed.element)
+      return "an index, not \"" + value + "\": " + CommandLineValue::Numbered(indexed.values, '"') +
+             ", as the editor's \"" + indexed.editorLabel + "\" names them (the plug-in names them to no host)" +
+             CommandLineValue::NumberChosen(indexed.values, value, "--element " + element, '"');
+  return "an index from 0 (the plug-in names its values to no host: the chunk stores none and no control sets "
+         "it), not \"" + value + "\"";
+}
+
 // True for a name a user gives the scale by: the editor's "Scale", the bay's "scale", or the
 // scale index given as a control.
 bool NamesTheScale(const std::string& name) {
@@ -68,6 +97,17 @@ std::string NearControls(const std::vector<const HostControls::Control*>& contro
   }
   if (list.empty()) return list;
   return std::string(": the nearest ") + (controls.size() == 1 ? "is the control " : "are the controls ") + list;
+}
+
+// True for the text of a preset file: XML text holding a whole top-level preset.
+bool IsPresetText(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  try {
+    SettingsText::Parse(text);
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
 }
 
 // Stored values are numbers written by the plug-in ("%g" for floats) or by the program.
@@ -134,17 +174,28 @@ void InstanceSettings::Restore(const SettingsChunk& chunk, const std::string& so
 }
 
 void InstanceSettings::LoadChunk(const WalkedName& name) {
-  Restore(SettingsChunk::Read(name), "'" + name.Given() + "'");
+  const std::string& path = name.Given();
+  const std::string bytes = ReadSettingsFile(name);
+  // A preset file is the chunk's text without its header: the other option reads it.
+  if (!SettingsChunk::IsWhole(bytes) && IsPresetText(bytes))
+    throw HostFailure(kHostInputError,
+                      "'" + path + "' is a preset file, not a saved chunk: give it to --preset");
+  Restore(SettingsChunk::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), "'" + path + "'"),
+          "'" + path + "'");
 }
 
 void InstanceSettings::LoadPreset(const WalkedName& name) {
   const std::string& path = name.Given();
   const std::string text = ReadSettingsFile(name);
-  // A preset is XML text, which never holds a NUL byte; a sound or a picture does, and what the
-  // text's reader would say of its bytes helps nobody.
-  if (text.find('\0') != std::string::npos)
+  // A preset is XML text, which never holds a NUL byte; a saved chunk, a sound or a picture does,
+  // and what the text's reader would say of its bytes helps nobody.
+  if (text.find('\0') != std::string::npos) {
+    if (SettingsChunk::IsWhole(text))
+      throw HostFailure(kHostInputError, "'" + path + "' is a chunk saved with --save-chunk, not a preset file: " +
+                                             "give it to --load-chunk");
     throw HostFailure(kHostInputError, "'" + path + "' is no preset file: it holds binary data, where a preset is " +
                                            "XML text (it begins \"" + PrintableExcerpt(text, 16) + "\")");
+  }
   const std::string preset = [&] {
     try {
       return SettingsText::Parse(text).PresetText();
@@ -210,10 +261,9 @@ std::string InstanceSettings::StoredValue(const SettingsText& text, const Settin
                                           : CommandLineValue::NearestIndex(number, long(names.size())));
     throw HostFailure(kHostInputError,
                       element + " takes " +
-                          (names.empty() ? std::string("an index from 0 (the plug-in names its values to no "
-                                                       "host: the chunk stores none and no control sets it)")
-                                         : Quoted(names) + " or an index 0 to " + std::to_string(names.size() - 1)) +
-                          ", not \"" + value + "\"");
+                          (names.empty() ? IndexOnly(state.name, value)
+                                         : Quoted(names) + " or an index 0 to " + std::to_string(names.size() - 1) +
+                                               ", not \"" + value + "\""));
   }
   double number = 0.0;
   if (state.type == "ZFLOAT") {
@@ -283,6 +333,18 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetControls(const st
 void InstanceSettings::SetBypass() {
   if (fInstance.SetMasterBypass(true) != kDAENoErr)
     throw HostFailure(kHostInputError, TypeName() + " has no master bypass");
+}
+
+std::vector<std::string> InstanceSettings::StoredValues(const std::vector<std::string>& elements) {
+  std::vector<std::string> values(elements.size());
+  try {
+    const SettingsText text = SettingsText::Parse(Current(fChunkID, "read").Text());
+    for (size_t i = 0; i < elements.size(); ++i)
+      if (const SettingsText::State* state = text.Find(elements[i])) values[i] = state->value;
+  } catch (const std::runtime_error&) {
+    // No settings chunk (HostFailure), or one that holds no element states: none is stored.
+  }
+  return values;
 }
 
 void InstanceSettings::CheckChunk() { Current(fChunkID, "save"); }

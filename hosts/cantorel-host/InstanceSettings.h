@@ -39,9 +39,11 @@ class InstanceSettings {
   // Each raises HostFailure (kHostInputError) naming what is wrong with the file, the name or the
   // value; (kHostBundleError) when the plug-in answers an error to a plain query.
   //
-  // A chunk file as --save-chunk writes it; its header names the chunk it restores.
+  // A chunk file as --save-chunk writes it; its header names the chunk it restores. A preset file
+  // is refused with the option that reads it.
   void LoadChunk(const WalkedName& name);
-  // A preset file: its first top-level `preset` becomes the settings chunk's text.
+  // A preset file: its first top-level `preset` becomes the settings chunk's text. A saved chunk is
+  // refused with the option that reads it.
   void LoadPreset(const WalkedName& name);
   // Every stored state of each named element takes its value (a discrete element's value name or
   // index, a float's or a position's number), normalised as the plug-in normalises it: a float
@@ -56,6 +58,10 @@ class InstanceSettings {
   // the one given, as "NAME=GIVEN" and the value taken.
   std::vector<Assignment> SetControls(const std::vector<Assignment>& controls);
   void SetBypass();
+  // The value the settings chunk stores for each of `elements`, in their order, as its text (an
+  // index for a discrete element); empty for an element it stores no state of, and for all when the
+  // instance offers no settings chunk or it holds no element states.
+  std::vector<std::string> StoredValues(const std::vector<std::string>& elements);
   // Raises what SaveChunk would when the instance offers no settings chunk, so that a render is not
   // made in vain.
   void CheckChunk();

@@ -18,10 +18,17 @@ static_assert(SettingsChunk::kHeaderSize == size_t(kChunkHeaderSize), "the host'
 
 namespace {
 
-int32_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
+int32_t Word(const void* bytes, size_t offset) {
   int32_t word = 0;
-  std::memcpy(&word, bytes.data() + offset, sizeof word);
+  std::memcpy(&word, static_cast<const uint8_t*>(bytes) + offset, sizeof word);
   return word;
+}
+
+// The header's size word agrees with the length: `bytes` hold one whole chunk.
+bool SizeAgrees(const void* bytes, size_t length) {
+  if (length < SettingsChunk::kHeaderSize) return false;
+  const int32_t size = Word(bytes, offsetof(SFicPlugInChunk, fSize));
+  return size >= 0 && size_t(size) == length;
 }
 
 }  // namespace
@@ -31,8 +38,8 @@ SettingsChunk SettingsChunk::FromBytes(std::vector<uint8_t> bytes, const std::st
     throw HostFailure(kHostInputError, source + " is no chunk: " + std::to_string(bytes.size()) +
                                            " bytes are fewer than the " + std::to_string(kHeaderSize) +
                                            "-byte chunk header");
-  const int32_t size = Word(bytes, offsetof(SFicPlugInChunk, fSize));
-  if (size < 0 || size_t(size) != bytes.size()) {
+  if (!SizeAgrees(bytes.data(), bytes.size())) {
+    const int32_t size = Word(bytes.data(), offsetof(SFicPlugInChunk, fSize));
     // A file of another kind (a WAV begins "RIFF") is named by its first bytes, not by the length
     // they would give.
     const std::string first(bytes.begin(), bytes.begin() + sizeof size);
@@ -45,10 +52,7 @@ SettingsChunk SettingsChunk::FromBytes(std::vector<uint8_t> bytes, const std::st
   return SettingsChunk(std::move(bytes));
 }
 
-SettingsChunk SettingsChunk::Read(const WalkedName& name) {
-  const std::string text = ReadSettingsFile(name);
-  return FromBytes(std::vector<uint8_t>(text.begin(), text.end()), "'" + name.Given() + "'");
-}
+bool SettingsChunk::IsWhole(const std::string& bytes) { return SizeAgrees(bytes.data(), bytes.size()); }
 
 // A folder opens for reading and fails at the first read ("Is a directory"), which says less than
 // the folder itself.
@@ -72,7 +76,7 @@ std::string ReadSettingsFile(const WalkedName& name) {
   }
 }
 
-uint32_t SettingsChunk::ID() const { return uint32_t(Word(fBytes, offsetof(SFicPlugInChunk, fChunkID))); }
+uint32_t SettingsChunk::ID() const { return uint32_t(Word(fBytes.data(), offsetof(SFicPlugInChunk, fChunkID))); }
 
 std::string SettingsChunk::Text() const { return std::string(fBytes.begin() + kHeaderSize, fBytes.end()); }
 

@@ -21,8 +21,8 @@ class SettingsChunk {
   // The bytes of one whole chunk. Raises HostFailure (kHostInputError) naming `source` when they
   // are shorter than the header or their size word is not their length.
   static SettingsChunk FromBytes(std::vector<uint8_t> bytes, const std::string& source);
-  // A chunk file; the same checks, and a file that cannot be read (ReadSettingsFile).
-  static SettingsChunk Read(const WalkedName& name);
+  // True when `bytes` are one whole chunk: a header whose size word is their length.
+  static bool IsWhole(const std::string& bytes);
 
   const std::vector<uint8_t>& Bytes() const { return fBytes; }
   // The 4-character code of the header.

@@ -120,16 +120,24 @@ std::string Text(double value) {
   return text;
 }
 
+std::string Numbered(const std::vector<std::string>& names, char quote) {
+  std::string text;
+  for (size_t k = 0; k < names.size(); ++k)
+    text += (k == 0 ? "" : ", ") + std::to_string(k) + " " + quote + names[k] + quote;
+  return text;
+}
+
+std::string NumberChosen(const std::vector<std::string>& names, const std::string& value, const std::string& setting,
+                         char quote) {
+  for (size_t k = 0; k < names.size(); ++k)
+    if (names[k] == value) return "; " + setting + "=" + std::to_string(k) + " chooses " + quote + value + quote;
+  return std::string();
+}
+
 std::string ScaleNumbers(const std::vector<std::string>& scales, const std::string& value, const std::string& setting,
                          char quote) {
-  std::string text = "the number of a scale";
-  std::string choice;
-  for (size_t k = 0; k < scales.size(); ++k) {
-    text += ", " + std::to_string(k) + " " + quote + scales[k] + quote;
-    if (choice.empty() && scales[k] == value)
-      choice = "; " + setting + "=" + std::to_string(k) + " chooses " + quote + value + quote;
-  }
-  return text + choice;
+  return "the number of a scale" + std::string(scales.empty() ? "" : ", ") + Numbered(scales, quote) +
+         NumberChosen(scales, value, setting, quote);
 }
 
 }  // namespace CommandLineValue

@@ -50,6 +50,13 @@ double InElementRange(double value, double minimum, double maximum);
 long NearestIndex(double value, long count);
 // A number as the programs print it ("%g").
 std::string Text(double value);
+// The values of a list given by number, for a line that refuses a value given by its name:
+// "0 "Left", 1 "Right", 2 "Stereo"" over `names` in index order, each within `quote`.
+std::string Numbered(const std::vector<std::string>& names, char quote);
+// The command line's way to choose `value` when it is one of `names`: "; SETTING=0 chooses "Left""
+// for `setting`; empty when it is none of them.
+std::string NumberChosen(const std::vector<std::string>& names, const std::string& value, const std::string& setting,
+                         char quote);
 // What a scale index takes, for a line that refuses a scale given by its name: "the number of a
 // scale, 0 "Chromatic", 1 "Major", ..." over `scales` in the order of their numbers, each name
 // within `quote`, and when `value` is one of them "; SETTING=2 chooses "Minor"" for `setting`,

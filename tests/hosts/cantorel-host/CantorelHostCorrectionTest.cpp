@@ -450,10 +450,22 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
        "element \"ignoredNotes\" is a ZBUFFER element; --element sets discrete, float and position elements"},
       {{"--element", "pitchCorrectionTime=fast"}, "element \"pitchCorrectionTime\" takes a number, not \"fast\""},
       {{"--element", "key=H"}, "element \"key\" takes "},
-      // The chunk stores no names for it and no host control sets it: a host learns no names.
+      // The chunk stores no names for these and no host control sets them: a host learns no names.
+      // The refusal used to say "takes an index from 0" and no more; it lists what each index
+      // means, as the editor names it, and the index to give.
       {{"--element", "pitchReference=Left"},
-       "element \"pitchReference\" takes an index from 0 (the plug-in names its values to no host: the chunk stores "
-       "none and no control sets it), not \"Left\""},
+       "element \"pitchReference\" takes an index, not \"Left\": 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the editor's "
+       "\"Reference\" names them (the plug-in names them to no host); --element pitchReference=0 chooses \"Left\"\n"},
+      {{"--element", "intonation=Just"},
+       "element \"intonation\" takes an index, not \"Just\": 0 \"Equal\", 1 \"Classic Just\", 2 \"Harmonic\", 3 \"Indian "
+       "Raga\", 4 \"Arabic\", 5 \"Bali/Java\", 6 \"Tibetan\", 7 \"Carlos Alpha\", 8 \"Pythagorean\", 9 \"Mean\", as the "
+       "editor's \"Tuning\" names them (the plug-in names them to no host)\n"},
+      {{"--element", "AcceptMIDI=On"},
+       "element \"AcceptMIDI\" takes an index, not \"On\": 0 \"Off\", 1 \"On\", as the editor's \"MIDI Scale\" names them "
+       "(the plug-in names them to no host); --element AcceptMIDI=1 chooses \"On\"\n"},
+      {{"--element", "currentScaleModified=Yes"},
+       "element \"currentScaleModified\" takes an index from 0 (the plug-in names its values to no host: the chunk "
+       "stores none and no control sets it), not \"Yes\"\n"},
       {{"--load-chunk", folder / "cut.chunk"}, "'" + folder / "cut.chunk" + "' is no whole chunk: its header says "},
       {{"--load-chunk", folder / "half.chunk"},
        "'" + folder / "half.chunk" + "' holds no element states: it is cut short"},
@@ -468,6 +480,13 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
        "'" + in + "' is no preset file: it holds binary data, where a preset is XML text (it begins \"RIFF"},
       {{"--preset", folder.Write("long.xml", "<preset>\n<" + std::string(1000, 'x') + " name=\"p\"\n")},
        "'" + folder / "long.xml" + "' is no preset file: it is cut short inside <" + std::string(24, 'x') + "...>\n"},
+      // A saved chunk given as a preset, and a preset given as a chunk, used to be refused as binary
+      // data and as a file that begins "<pre"; each now names the option that reads it.
+      {{"--preset", folder / "good.chunk"},
+       "'" + folder / "good.chunk" + "' is a chunk saved with --save-chunk, not a preset file: give it to "
+       "--load-chunk\n"},
+      {{"--load-chunk", folder.Write("saved.xml", text)},
+       "'" + folder / "saved.xml" + "' is a preset file, not a saved chunk: give it to --preset\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line);
@@ -480,15 +499,42 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
   }
 }
 
-// Options that did nothing used to be taken without a word: a MIDI note after the input's end, a
-// picture written under the name of another kind of file. Each now has its warning, and the
-// command does what it can.
-TEST_F(CantorelHostCorrectionTest, AnOptionThatDoesNothingIsWarnedOf) {
+// Options and defaults that did nothing used to be taken without a word: a MIDI note after the
+// input's end, a picture written under the name of another kind of file, a render with the
+// plug-in's defaults ("Correct Pitch" and "Transpose" at "Bypass"), which gave the input back, and
+// MIDI notes with "AcceptMIDI" off. Each now has its warning, with what to give instead where
+// there is something, and the command does what it can, with status 0.
+TEST_F(CantorelHostCorrectionTest, AnOptionOrADefaultThatDoesNothingIsWarnedOfWithWhatToGiveInstead) {
   const std::string in = WriteTone(440.0, 0.5, 1);
-  EXPECT_EQ(Run({"render", in, folder / "out.wav", "--type", "pmRT", "--midi", "C4@5", "--midi", "D4@0.25"}), 0)
-      << err.str();
-  EXPECT_EQ(err.str(), "cantorel-host: warning: --midi note 60 at 5 s comes after '" + in +
-                           "' ends (0.50 s) and changed nothing\n");
+  const std::string asItWentIn =
+      "cantorel-host: warning: \"Correct Pitch\" and \"Transpose\" are at \"Bypass\", as the plug-in starts, so the "
+      "render is the input as it went in; --set CrPi=On corrects its pitch\n";
+  const std::string afterTheEnd =
+      "cantorel-host: warning: --midi note 60 at 5 s comes after '" + in + "' ends (0.50 s) and changed nothing\n";
+  const std::string midiOff =
+      "cantorel-host: warning: the --midi notes changed nothing: \"AcceptMIDI\" (the editor's \"MIDI Scale\") is off; "
+      "--element AcceptMIDI=1 lets a note toggle its degree of the scale\n";
+  const struct {
+    std::vector<std::string> options;
+    std::string said;
+  } rows[] = {
+      {{}, asItWentIn},
+      {{"--type", "pmRT", "--no-align"}, asItWentIn},
+      {{"--set", "CrPi=On"}, ""},
+      {{"--set", "Transpose=On"}, ""},
+      {{"--bypass"}, ""},  // the master bypass asks for the input
+      {{"--type", "pmRT", "--set", "CrPi=On", "--midi", "D4@0.25"}, midiOff},
+      {{"--type", "pmRT", "--set", "CrPi=On", "--element", "AcceptMIDI=1", "--midi", "C4@5", "--midi", "D4@0.25"},
+       afterTheEnd},
+      {{"--type", "pmRT", "--midi", "C4@5"}, afterTheEnd + asItWentIn + midiOff},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.options));
+    std::vector<std::string> arguments = {"render", in, folder / "out.wav"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    EXPECT_EQ(Run(arguments), 0) << err.str();
+    EXPECT_EQ(err.str(), row.said);
+  }
   EXPECT_EQ(Run({"editor", folder / "editor.wav"}), 0) << err.str();
   EXPECT_EQ(err.str(), "cantorel-host: warning: '" + folder / "editor.wav" +
                            "' is written as a PNG picture, though its name ends in '.wav'\n");

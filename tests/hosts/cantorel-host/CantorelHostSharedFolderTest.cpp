@@ -257,7 +257,8 @@ TEST(CantorelHostSharedFolderTest, ABundlesResourceBehindAnotherUsersPlantedLink
       ShareBundle(scene, cast.saver, cast.planter, planted ? cast.planter : cast.saver);
       std::vector<std::string> arguments = AsSaver(cast.saver);
       for (const std::string& word : {kHost, std::string("--bundle"), scene.root / "tmp/Cantorel.bundle",
-                                      std::string("render"), scene.root / "pub/in.wav", scene.root / "work/out.wav"})
+                                      std::string("render"), scene.root / "pub/in.wav", scene.root / "work/out.wav",
+                                      std::string("--bypass")})
         arguments.push_back(word);
       const std::string errorsPath = scene.root / "work/stderr";
       const int status = StatusWithErrorsIn(arguments, errorsPath);

@@ -84,6 +84,42 @@ TEST(HostProgramsTest, HelpShowsTheWholeUsageWithStatusZero) {
   }
 }
 
+// The plug-in names the values of "pitchReference" and "intonation" to no host, so cantorel-host
+// refuses a name for them with the values from a list of its own; bayrender reads the bay's list.
+// What each index means is said the same way by both programs.
+TEST(HostProgramsTest, CantorelHostNamesTheIndicesThePlugInLeavesUnnamedAsTheBayNamesThem) {
+  TempFolder folder;
+  const std::string in = folder.Write("in.wav", ToneWav(0.1));
+  // The names within double quotes in what `command` says on its error stream, between the ends of
+  // `from` and the start of `to`.
+  const auto quoted = [&](const std::vector<std::string>& command, const std::string& from, const std::string& to) {
+    const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ChildProcess::End end = ChildProcess(command, -1, -1, err).Wait();
+    close(err);
+    const std::string said = TempFolder::Read(folder / "stderr");
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) != 0) << said;
+    const size_t begin = said.find(from), stop = said.find(to);
+    EXPECT_TRUE(begin != std::string::npos && stop != std::string::npos && begin < stop) << said;
+    std::vector<std::string> names;
+    if (begin == std::string::npos || stop == std::string::npos) return names;
+    for (size_t at = said.find('"', begin + from.size()); at < stop; at = said.find('"', at + 1)) {
+      const size_t closing = said.find('"', at + 1);
+      names.push_back(said.substr(at + 1, closing - at - 1));
+      at = closing;
+    }
+    return names;
+  };
+  for (const std::string element : {"pitchReference", "intonation"}) {
+    SCOPED_TRACE(element);
+    const std::vector<std::string> bay =
+        quoted({BAYRENDER_PROGRAM, in, folder / "bay.wav", element + "=Nothing"}, "' takes ", " or an index");
+    EXPECT_GE(bay.size(), 3u);
+    EXPECT_EQ(quoted({CANTOREL_HOST_PROGRAM, "render", in, folder / "host.wav", "--element", element + "=Nothing"},
+                     "not \"Nothing\": ", ", as the editor's"),
+              bay);
+  }
+}
+
 // Outputs used to overwrite what the command read when the name did not say so: the standard input
 // or output redirected from or to the input (`render - in.wav < in.wav`, `render c.wav - >> c.wav`),
 // a file inside the bundle the command loads (its library, a signed resource, a picture; through
