@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 #include "CommandLineValue.h"
 #include "HostFailure.h"
+#include "MorwickChoiceNames.h"
 #include "MorwickScales.h"
 #include "PrintableText.h"
 #include "protools/host/PlugInTypes.h"
@@ -34,18 +36,17 @@ const char* const kScaleIndex = "currentScaleIndex";
 
 // The discrete elements the settings chunk stores without their value lists and that no host
 // control sets: the plug-in names their values to no host, so the program names them in index
-// order as the editor's control for each shows them, for a user who gives a value by its name.
+// order as the editor's control for each shows them, for a user who gives a value by its name. The
+// engine's two are the bay's lists (MorwickChoiceNames.h); "AcceptMIDI" is the document's switch,
+// "Off" and "On" in its resource.
 struct IndexedElement {
   const char* element;
   const char* editorLabel;
   std::vector<std::string> values;
 };
 const IndexedElement kIndexedElements[] = {
-    {"pitchReference", "Reference", {"Left", "Right", "Stereo"}},
-    {"intonation",
-     "Tuning",
-     {"Equal", "Classic Just", "Harmonic", "Indian Raga", "Arabic", "Bali/Java", "Tibetan", "Carlos Alpha",
-      "Pythagorean", "Mean"}},
+    {"pitchReference", "Reference", {std::begin(kMorwickReferenceNames), std::end(kMorwickReferenceNames)}},
+    {"intonation", "Tuning", {std::begin(kMorwickIntonationNames), std::end(kMorwickIntonationNames)}},
     {"AcceptMIDI", "MIDI Scale", {"Off", "On"}},
 };
 

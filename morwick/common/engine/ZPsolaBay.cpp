@@ -38,11 +38,8 @@ enum : uint32_t {
 const char* const kOnOff[] = {"Bypass", "On"};
 const char* const kNoYes[] = {"No", "Yes"};
 const char* const kKeys[] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
-const char* const kIntonationNames[] = {"Equal",   "Classic Just", "Harmonic",     "Indian Raga", "Arabic",
-                                        "Bali/Java", "Tibetan",    "Carlos Alpha", "Pythagorean", "Mean"};
 const char* const kSourceTypes[] = {"Normal (D2 - E6)", "Male (D2 - B4)", "Female (E3 - E6)",
                                     "Lower Register (E0 - E4)", "Upper Register (E4 - D#7)"};
-const char* const kReferences[] = {"Left", "Right", "Stereo"};
 
 // The tonic is not listed: the engine always takes the key note and its octaves as targets.
 const std::vector<int32_t> kBuiltInDegrees[] = {
@@ -161,7 +158,7 @@ void ZPsolaBay::CreateElements() {
        kBuiltInScales, {"Scale", nullptr, "Scal"}, false, false, true},
       {&ZPsolaBay::customScaleNames, "CustomScaleNames", ZDISCRETE, 0, false, 0, 0, nullptr, 0,
        {nullptr, nullptr, nullptr}, true, false, true},
-      {&ZPsolaBay::intonation, "intonation", ZDISCRETE, 0, false, 0, 0, kIntonationNames, kIntonations,
+      {&ZPsolaBay::intonation, "intonation", ZDISCRETE, 0, false, 0, 0, kMorwickIntonationNames, kIntonations,
        {"Tuning", nullptr, "Tune"}, true, false, true},
       {&ZPsolaBay::sourceType, "sourceType", ZDISCRETE, 0, false, 0, 0, kSourceTypes, 5,
        {"Pitch Range", "PitchRan", "PiRa"}, true, true, true},
@@ -169,7 +166,7 @@ void ZPsolaBay::CreateElements() {
        false, true},
       {&ZPsolaBay::pitchCorrectionTime, "pitchCorrectionTime", ZFLOAT, 0, true, 0.0f, 400.0f, nullptr, 0,
        {"Pitch Correcton Time", "PitCorrTime", "CrTm"}, true, true, true},
-      {&ZPsolaBay::pitchReference, "pitchReference", ZDISCRETE, 0, false, 0, 0, kReferences, 3,
+      {&ZPsolaBay::pitchReference, "pitchReference", ZDISCRETE, 0, false, 0, 0, kMorwickReferenceNames, kMorwickReferences,
        {"Reference Source", "RefSource", "RfSc"}, true, false, true},
       {&ZPsolaBay::correctionMeter, "correctionMeter", ZFLOAT, 0, true, -200.0f, 200.0f, nullptr, 0,
        {nullptr, nullptr, nullptr}, false, false, true},

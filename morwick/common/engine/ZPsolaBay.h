@@ -60,6 +60,7 @@
 #include <memory>
 #include <vector>
 
+#include "MorwickChoiceNames.h"
 #include "MorwickCustomScales.h"
 #include "MorwickScales.h"
 #include "PsolaClass.h"
@@ -77,7 +78,7 @@ class ZElement;
 class ZPsolaBay : public ZBlockProcessingBay, public MorwickCustomScales {
  public:
   static constexpr int kBuiltInScales = kMorwickBuiltInScales;  // "Chromatic", "Major", "Minor", "Blues"
-  static constexpr int kIntonations = 10;     // "Equal" ... "Mean"
+  static constexpr int kIntonations = kMorwickIntonations;  // "Equal" ... "Mean"
   static constexpr int kSavedCustomScales = 16;  // rows of "customScaleTones"
   static constexpr int kNotes = 12;           // semitones of an octave
 

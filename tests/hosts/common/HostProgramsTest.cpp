@@ -85,8 +85,8 @@ TEST(HostProgramsTest, HelpShowsTheWholeUsageWithStatusZero) {
 }
 
 // The plug-in names the values of "pitchReference" and "intonation" to no host, so cantorel-host
-// refuses a name for them with the values from a list of its own; bayrender reads the bay's list.
-// What each index means is said the same way by both programs.
+// refuses a name for them with the bay's lists, which it is built with; bayrender reads them from
+// the bay's elements. What each index means is said the same way by both programs.
 TEST(HostProgramsTest, CantorelHostNamesTheIndicesThePlugInLeavesUnnamedAsTheBayNamesThem) {
   TempFolder folder;
   const std::string in = folder.Write("in.wav", ToneWav(0.1));
