@@ -6,9 +6,9 @@
 #   - a second of audio at the highest sample rate the engine processes (10,485,759 Hz) through
 #     bayrender, correction on and off: CPU seconds and peak memory;
 #   - the in-process benchmarks the README quotes (Google Benchmark, CPU time);
-#   - with --clean, the times of a clean clone held to two processors: `make run`, and CI's three
-#     steps (`make test`, `make tsan`, `make test-release`, as .ci/run runs them) with the longest
-#     test entry ctest reports. These take most of an hour.
+#   - with --clean, the times of a clean clone held to two processors: `make run`, and CI's four
+#     steps (`make test`, `make tsan`, `make test-release`, `make fuzz-build`, as .ci/run runs
+#     them) with the longest test entry ctest reports. These take most of an hour.
 #
 #   bench/readme-figures.sh [--build DIR] [--install] [--clean] [--cpus LIST]
 #
@@ -119,11 +119,11 @@ printf '   %s\n' "$(steps "$work/run.log")"
 
 clone "$work/ci"
 total=0
-for step in "make test" "make tsan" "make test-release"; do
+for step in "make test" "make tsan" "make test-release" "make fuzz-build"; do
   section "taskset -c $cpus $step (CI's step, in a clean clone after the steps before it)"
   # shellcheck disable=SC2086
   timed "$work/ci" "$work/ci-step.log" $step
-  case "$step" in "make tsan") ;; *) longest "$work/ci-step.log" ;; esac
+  case "$step" in "make tsan" | "make fuzz-build") ;; *) longest "$work/ci-step.log" ;; esac
 done
-section "taskset -c $cpus bash .ci/run (the three steps above)"
+section "taskset -c $cpus bash .ci/run (the four steps above)"
 awk -v s="$total" 'BEGIN { printf "   %.1f minutes\n", s / 60 }'
