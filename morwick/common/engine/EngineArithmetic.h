@@ -316,27 +316,69 @@ inline float QuarticVertex(const float* v, float guess) {
   return x >= -0.5 && x <= 0.5 ? float(x) : guess;
 }
 
+// How well `count` samples of x repeat after each of five lags, `lag` - 2 to `lag` + 2, as
+// RepeatsNear gives it, but each product weighted by `taper` (count weights). Untapered, a run that
+// is not a whole number of the wave's half periods holds a part of one, and how much that part
+// adds to the products depends on the phase the run starts at: the peak a short period's
+// multiples place moved by a few thousandths of a sample from frame to frame.
+// Reach: x[0] to x[count + lag + 1], with lag at least 2; writes repeats[0] to repeats[4].
+inline void TaperedRepeatsNear(const float* x, const float* taper, int32_t count, int32_t lag, float* repeats) {
+  const float* y = x + lag - 2;
+  double xy[5] = {}, xx = 0.0, yy[5] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    const double a = double(taper[i]) * double(x[i]);
+    xx += a * double(x[i]);
+    for (int k = 0; k < 5; ++k) {
+      xy[k] += a * double(y[i + k]);
+      yy[k] += double(taper[i]) * double(y[i + k]) * double(y[i + k]);
+    }
+  }
+  for (int k = 0; k < 5; ++k) repeats[k] = xx + yy[k] > 0.0 ? float(2.0 * xy[k] / (xx + yy[k])) : 0.0f;
+}
+
+// The most samples a short period's placement compares (PlaceOverMultiples' count): whole periods
+// of fewer than 24 samples, at least 64.
+constexpr int32_t kTaperedRunLimit = 128;
+
 // A short period placed over its multiples: `period` (samples, placed on the lags either side of
 // its peak) is placed anew on the peak after two of it, then after four, eight, ..., each from the
-// placement before, while the multiple stays below `longest` lags, comparing `count` samples of x
-// with the same that lag later. Sampled a lag apart, the correlation of a tone whose harmonics
-// reach towards half the rate peaks within a lag or two, and the quartic through the lags about
-// its peak strays by a tenth of a sample or more, by how far the peak lies from a lag; after m
-// periods the peak has the same shape, and the stray is divided by m. Each step's placement lies
-// within a third of a lag of its peak, so the climb from it starts beside the peak. The answer is
-// the last placement, the period where no multiple fits or a multiple's peak is not found.
+// placement before, while the multiple stays below `longest` lags, comparing `count` samples
+// (whole periods, at most kTaperedRunLimit) under a Hann taper with the same that lag later.
+// Sampled a lag apart, the correlation of a tone whose harmonics reach towards half the rate peaks
+// within a lag or two, and the quartic through the lags about its peak strays by a tenth of a
+// sample or more, by how far the peak lies from a lag; after m periods the peak has the same
+// shape, and the stray is divided by m. Each step's placement lies within a third of a lag of its
+// peak, so the climb from it starts beside the peak. Every multiple is compared over the middle of
+// x's run, so that each reads the period there: compared from the run's start, a multiple of 68
+// lags read it 31 samples before the run's middle, and under a vibrato the frames and the marks
+// took the period of some 4 ms before.
+// The answer is the last placement, the period where no multiple fits or a multiple's peak is not
+// found.
 // Reach: x[0] to x[count + longest + 1], with period at least 2 (the shortest lag compared is 2).
 inline float PlaceOverMultiples(const float* x, int32_t count, float period, int32_t longest) {
+  float taper[kTaperedRunLimit];
+  count = std::min(count, kTaperedRunLimit);
+  for (int32_t i = 0; i < count; ++i) {
+    const double s = std::sin(M_PI * (double(i) + 0.5) / double(count));
+    taper[i] = float(s * s);
+  }
   float v[5];
   for (int32_t multiple = 2; float(multiple) * period + 1.5f <= float(longest); multiple *= 2) {
     int32_t lag = int32_t(float(multiple) * period + 0.5f);
-    RepeatsNear(x, count, lag, v);
+    const float* centred = x + (longest - lag) / 2;  // its runs end lag + 2 before x's, at most
+    TaperedRepeatsNear(centred, taper, count, lag, v);
     const int step = v[1] > v[2] && v[1] >= v[3] ? -1 : (v[3] > v[2] ? 1 : 0);
-    if (step != 0) RepeatsNear(x, count, lag += step, v);
+    if (step != 0) TaperedRepeatsNear(centred, taper, count, lag += step, v);
     if (!(v[2] >= v[1] && v[2] >= v[3])) break;
     period = (float(lag) + QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset)) / float(multiple);
   }
   return period;
+}
+
+// The samples a short period's placement compares: whole periods of `period` (samples), at least
+// `least` of them. Whole periods leave the taper nothing of a part period to weigh by its phase.
+inline int32_t WholePeriods(int32_t least, double period) {
+  return int32_t(std::ceil(double(least) / period) * period + 0.5);
 }
 
 // The normalised correlation of `count` samples of x with those `lag` samples later, for a lag

@@ -416,11 +416,12 @@ FramePeriod::Periodicity FramePeriod::PeakOf(Climb& climb) const {
 // clear repeat, and was read on the band, 94 cents sharp; six equal harmonics of 15.7 samples were
 // placed 5 cents flat, across the midpoint to the note below. Its multiples hold the same peak, and
 // the frame's sound holds several of them with what lies before the frame, so the period is placed
-// over those, on the newest samples, and the frame's correlation taken at the period itself.
+// over those, on a run centred on the frame's middle where its sound holds one (the frame is read
+// where the history places it), and the frame's correlation taken at the period itself.
 FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const {
   float period = sampleRate / repeat.pitch;
   const float* sound = frameSamples.data() + leadCapacity;
-  const int32_t count = std::max(kMultiplesRun, 2 * int32_t(period + 0.5f));
+  const int32_t count = WholePeriods(kMultiplesRun, double(period));
   // A frame that starts on an exact zero of a sound that goes on from before it holds that sound
   // before it too: a 16-bit tone is 0 now and then, and a 48-sample frame that started on such a
   // sample was read from its own samples alone (six equal harmonics of 8.8 samples at 8 kHz came
@@ -429,10 +430,11 @@ FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const
   const int32_t held = soundTo - first;  // the sound's samples, in the frame and before it
   const int32_t longest = std::min(kMultiplesReach, held - count - 2);
   if (float(longest) >= 2.0f * period + 1.5f) {
-    const int32_t from = soundTo - (count + longest + 2);
+    const int32_t run = count + longest + 2;
+    const int32_t from = std::max(first, std::min((windowLength - run) / 2, soundTo - run));
     period = PlaceOverMultiples(sound + from, count, period, longest);
     repeat.pitch = sampleRate / period;
-    repeat.readAt = float(from) + 0.5f * float(count + longest + 2) - 0.5f * float(windowLength);
+    repeat.readAt = float(from) + 0.5f * float(run) - 0.5f * float(windowLength);
   }
   // The sinc reads from kSincTaps / 2 - 1 samples before the later run to kSincTaps / 2 - 1 after it.
   if (held >= count + kSincTaps - 1) {

@@ -72,10 +72,15 @@ double MarkPlacement::VoiceInterval(const AnalysedInput& input, double mark, flo
   const double interval = double(lag) + double(QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset));
   // A period of a few samples is placed over its multiples: on the lags about it, each step of
   // the marks strayed from the voice's cycle by as much as the placement did, and the output with
-  // it (six equal harmonics of 15.7 samples came out 5 cents sharp of their note).
-  const int32_t multiples = std::max(FramePeriod::kMultiplesRun, 2 * lag0);
-  if (interval < double(FramePeriod::kShortPeriod) && multiples + FramePeriod::kMultiplesReach + 2 <= Capacity()) {
-    const float* y = Samples(input, int64_t(mark) - multiples / 2, multiples + FramePeriod::kMultiplesReach + 2);
+  // it (six equal harmonics of 15.7 samples came out 5 cents sharp of their note). The run is
+  // centred on the cycle the step goes over: reaching 16 ms ahead of the mark at 8 kHz, it gave a
+  // voice with a vibrato the interval of a later cycle. Whether to place it so is asked of the
+  // period read for the frames, not of this reading: in noise 10 dB under a tone of 23.9 samples
+  // the readings under 24 samples were refined and those above kept, and the marks stepped long.
+  const int32_t multiples = WholePeriods(FramePeriod::kMultiplesRun, interval);
+  if (period < FramePeriod::kShortPeriod && multiples + FramePeriod::kMultiplesReach + 2 <= Capacity()) {
+    const int32_t run = multiples + FramePeriod::kMultiplesReach + 2;
+    const float* y = Samples(input, int64_t(mark + 0.5 * interval) - run / 2, run);
     return double(PlaceOverMultiples(y, multiples, float(interval), FramePeriod::kMultiplesReach));
   }
   return interval;

@@ -407,3 +407,163 @@ TEST(PsolaClassEdges, TheSingersTopVowelsAtEightKilohertzAreCorrectedOntoTheirNo
     }
   }
 }
+
+namespace {
+
+// The cents of each 20 ms hop of `out` (read on its fundamental, `tone`'s partials above 1.5 times
+// `hertz` taken off first) from `noteHz`, from 60 ms after the start to 40 ms before the end.
+std::vector<double> HopsFrom(const std::vector<float>& out, float rate, double hertz, double noteHz) {
+  const std::vector<float> fundamental = Below(out, rate, 1.5 * hertz);
+  const size_t hop = size_t(0.02f * rate);
+  std::vector<double> cents;
+  for (size_t start = size_t(0.06f * rate); start + hop + size_t(0.04f * rate) <= out.size(); start += hop)
+    cents.push_back(CentsBetween(CyclesPerSample(fundamental, start, start + hop) * double(rate), noteHz));
+  return cents;
+}
+
+// `tone` as a 16-bit file holds it.
+std::vector<float> Quantised(std::vector<float> tone) {
+  for (float& x : tone) x = std::round(x * 32767.0f) / 32767.0f;
+  return tone;
+}
+
+// A tone of `partials` harmonics at 1/k (those below 0.45 of the rate) at `rate`, 1.2 s long, with a
+// vibrato of `vibrato` cents either way at 5.5 Hz, quantised to 16 bits.
+std::vector<float> ShortTone(float rate, double hertz, int partials, double vibrato) {
+  ToneSpec spec;
+  spec.frequencyHz = hertz;
+  spec.sampleRate = rate;
+  spec.frames = size_t(1.2 * rate);
+  spec.harmonics = partials;
+  spec.maxFrequencyHz = rate;
+  spec.vibratoCents = vibrato;
+  return Quantised(HarmonicTone(spec));
+}
+
+size_t Beyond(const std::vector<double>& cents, double limit) {
+  return size_t(std::count_if(cents.begin(), cents.end(), [limit](double c) { return !(std::fabs(c) <= limit); }));
+}
+
+double Percentile95(std::vector<double> cents) {
+  for (double& c : cents) c = std::fabs(c);
+  std::sort(cents.begin(), cents.end());
+  return cents.empty() ? 0.0 : cents[size_t(0.95 * double(cents.size() - 1))];
+}
+
+}  // namespace
+
+// A voice's marks step by the interval after which the input around each repeats, and at 8 kHz a
+// period of a few samples is placed over its multiples, up to 128 lags. Those runs reached some
+// 16 ms ahead of the mark, and within each the longest multiples were compared over its start:
+// under a vibrato of 30 cents the marks stepped by the period of a few milliseconds later, and the
+// output kept a vibrato of its own (C6 under "Female", p95 7 cents, 40 of 82 frames beyond 5
+// cents; E4 and up alike). Each multiple is now compared over the middle of a run centred on the
+// cycle the interval steps over. "Lower Register"'s F4 with a vibrato of 20 cents, whose tops lie
+// above what the range reads and pass as sung, had 38 hops beyond 5 cents of F4 at 8 kHz against
+// 24 at 44.1 kHz; it now has no more than there.
+TEST(PsolaClassEdges, ShortPeriodsUnderAVibratoStayOnTheirNote) {
+  struct VibratoRow {
+    int range;  // index into kRanges
+    int note;
+    int partials;
+  };
+  const VibratoRow rows[] = {{2, 84, 1}, {2, 72, 1}, {4, 72, 1}, {4, 84, 1}, {0, 86, 1},
+                             {2, 88, 1}, {2, 76, 1}, {0, 74, 7}, {4, 88, 7}, {4, 76, 7}};
+  const float rate = 8000.0f;
+  for (const VibratoRow& row : rows) {
+    const RangeRow& range = kRanges[row.range];
+    SCOPED_TRACE(testing::Message() << "MIDI " << row.note << " (" << row.partials << " partials) with a vibrato of 30"
+                                    << " cents under " << range.name << " at 8000 Hz");
+    const double hertz = MidiHz(row.note) * std::exp2(30.0 / 1200.0);
+    const std::vector<float> tone = ShortTone(rate, MidiHz(row.note), row.partials, 30.0);
+    const std::vector<double> cents = HopsFrom(CorrectedAt(rate, range, tone), rate, hertz, MidiHz(row.note));
+    EXPECT_EQ(Beyond(cents, 5.0), 0u) << testing::PrintToString(cents);
+    EXPECT_LE(Percentile95(cents), 2.0) << testing::PrintToString(cents);
+  }
+  for (const int partials : {1, 7}) {
+    SCOPED_TRACE(testing::Message() << "F4 (" << partials << " partials) with a vibrato of 20 cents under "
+                                    << kRanges[3].name);
+    size_t off[2];
+    for (const float rate : {8000.0f, 44100.0f}) {
+      const std::vector<float> tone = ShortTone(rate, MidiHz(65), partials, 20.0);
+      const std::vector<double> cents =
+          HopsFrom(CorrectedAt(rate, kRanges[3], tone), rate, MidiHz(65) * std::exp2(20.0 / 1200.0), MidiHz(65));
+      off[rate == 8000.0f ? 0 : 1] = Beyond(cents, 5.0);
+    }
+    EXPECT_LE(off[0], off[1]) << "hops beyond 5 cents of F4 at 8 kHz, against 44.1 kHz";
+  }
+}
+
+// A tone at the midpoint between two notes goes to whichever its reading lies nearer, and a
+// reading that strays from frame to frame takes it to the one and the other by turns. The short
+// periods' placement over their multiples compared runs of a few periods and a part of one, whose
+// part read the wave at another phase from frame to frame: the readings of 1357.15 Hz at 11.025 kHz
+// strayed 0.2 cents either way block by block, and 452.98 Hz (six harmonics, A4 + 50.3 cents)
+// under "Normal" at 8 kHz went from one note to the other every 40 to 60 ms. Each run is now whole periods long under a taper, and
+// the readings of a steady tone agree to a thousandth of a cent: a tone a hair off a midpoint, or a
+// tenth of a cent, holds one note from its start to its end.
+TEST(PsolaClassEdges, AToneAtAMidpointBetweenTwoNotesHoldsOneNote) {
+  struct MidpointRow {
+    int range;  // index into kRanges
+    float rate;
+    double hertz;
+    int partials;
+    size_t onset;  // samples of silence before the tone
+  };
+  const MidpointRow rows[] = {
+      {0, 8000.0f, 1280.78, 1, 0},  // E6 - 50 cents
+      {0, 8000.0f, 452.98, 6, 10},  // A4 + 50.3 cents
+      {2, 11025.0f, MidiHz(88) * std::exp2(50.1 / 1200.0), 1, 0},
+      {0, 8000.0f, MidiHz(82) * std::exp2(49.9 / 1200.0), 1, 0},
+      {4, 22050.0f, MidiHz(88) * std::exp2(50.1 / 1200.0), 6, 10},
+  };
+  for (const MidpointRow& row : rows) {
+    const RangeRow& range = kRanges[row.range];
+    SCOPED_TRACE(testing::Message() << row.hertz << " Hz (" << row.partials << " partials, after " << row.onset
+                                    << " samples) under " << range.name << " at " << row.rate << " Hz");
+    std::vector<float> input(row.onset, 0.0f);
+    const std::vector<float> tone = ShortTone(row.rate, row.hertz, row.partials, 0.0);
+    input.insert(input.end(), tone.begin(), tone.end());
+    std::vector<float> out = CorrectedAt(row.rate, range, input);
+    ASSERT_EQ(out.size(), input.size());
+    out.erase(out.begin(), out.begin() + long(row.onset));
+    std::vector<double> cents = HopsFrom(out, row.rate, row.hertz, row.hertz);
+    const double held = 50.0 * (Median(cents) < 0.0 ? -1.0 : 1.0);  // the note below or above
+    for (double& c : cents) c -= held;
+    EXPECT_EQ(Beyond(cents, 5.0), 0u) << "cents from the note held: " << testing::PrintToString(cents);
+  }
+}
+
+// The example phrase at 8 kHz, corrected at once: its notes of 262 to 450 Hz hold periods of 18 to
+// 31 samples, and the marks' intervals of the shorter ones, placed over runs ahead of the marks,
+// followed the voice's vibrato late: read in windows of 64 ms, its notes lay 1.2 to 2.1 cents from
+// their notes in median where they had lain 0.4 to 1.5 cents. Each is now within a cent, and the
+// notes' median within half a cent.
+TEST(PsolaClassEdges, TheExamplePhraseAtEightKilohertzLandsOnItsNotes) {
+  const float rate = 8000.0f;
+  const tarvo::tools::SungLine phrase = tarvo::tools::ExamplePhrase();
+  std::vector<double> sung;
+  const std::vector<float> voice = tarvo::tools::Sing(phrase, int(rate), &sung);
+  const std::vector<float> out = CorrectedAt(rate, kRanges[0], voice);
+  ASSERT_EQ(out.size(), voice.size());
+  const std::vector<double> starts = phrase.NoteStarts();
+  std::vector<double> medians;  // each note's, cents
+  for (size_t n = 0; n < phrase.notes.size(); ++n) {
+    const tarvo::tools::SungNote& note = phrase.notes[n];
+    SCOPED_TRACE(testing::Message() << note.name << " at " << starts[n] << " s");
+    const size_t window = size_t(0.064f * rate), hop = size_t(0.016f * rate);
+    std::vector<double> cents;
+    for (size_t start = size_t((starts[n] + 0.06) * rate);
+         start + window <= size_t((starts[n] + note.seconds - 0.06) * rate); start += hop) {
+      // The note nearest the sung pitch at the window's middle, as a correction at once takes it;
+      // within 10 cents of a midpoint either note is right, and the window is left out.
+      const double fromA = CentsBetween(sung[start + window / 2], 440.0);
+      if (std::fabs(std::fabs(fromA - 100.0 * std::round(fromA / 100.0)) - 50.0) < 10.0) continue;
+      const double noteHz = 440.0 * std::exp2(std::round(fromA / 100.0) / 12.0);
+      cents.push_back(std::fabs(CentsBetween(PartialNear(out, rate, start, window, noteHz), noteHz)));
+    }
+    EXPECT_LE(Median(cents), 1.0) << testing::PrintToString(cents);
+    medians.push_back(Median(cents));
+  }
+  EXPECT_LE(Median(medians), 0.5) << "the notes' medians: " << testing::PrintToString(medians);
+}

@@ -176,6 +176,30 @@ inline Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, boo
   return s;
 }
 
+// The frequency of the partial within a semitone of `hertz` in x[from, from + length), Hz: the
+// loudest of its Hann-windowed spectrum looked at in steps of a sixteenth of a bin, placed by the
+// parabola through the logarithms of the loudest step and its neighbours. It reads a partial
+// however many others stand beside it, where zero crossings need the one alone.
+inline double PartialNear(const std::vector<float>& x, float rate, size_t from, size_t length, double hertz) {
+  const double binHz = double(rate) / double(length), step = binHz / 16.0;
+  const double low = hertz * std::exp2(-1.0 / 12.0), high = hertz * std::exp2(1.0 / 12.0);
+  std::vector<double> power;
+  for (double f = low; f <= high; f += step) {
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < length; ++i) {
+      const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * (double(i) + 0.5) / double(length));
+      const double angle = 2.0 * M_PI * f * double(i) / double(rate);
+      re += w * double(x[from + i]) * std::cos(angle);
+      im -= w * double(x[from + i]) * std::sin(angle);
+    }
+    power.push_back(std::log(re * re + im * im + 1e-30));
+  }
+  const size_t k = size_t(std::max_element(power.begin(), power.end()) - power.begin());
+  if (k == 0 || k + 1 >= power.size()) return low + step * double(k);
+  const double a = power[k - 1], b = power[k], c = power[k + 1];
+  const double offset = a - 2.0 * b + c < 0.0 ? 0.5 * (a - c) / (a - 2.0 * b + c) : 0.0;
+  return low + step * (double(k) + offset);
+}
 
 }  // namespace ranges
 }  // namespace test
