@@ -549,9 +549,14 @@ float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
   return pitch;
 }
 
+// At least two lags: the climb starts at the lag nearest the reading, and a period of a few
+// samples may lie past the lag on the other side; its peak then lies a lag away, and a span of one
+// ends there, where the climb, taken as still rising, finds no period (the singer's /i/ on D#6
+// 30 cents sharp under "Female" at 12 kHz, 9.5 samples, read a few cents flat on the band: no
+// voice in a block of three, and the output went back towards the sung pitch).
 int32_t PitchReader::PlacementSpan(float hertz) const {
   const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
-  return 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share);
+  return std::max(2, 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share));
 }
 
 // The placement on the band reads the harmonics at the bins around them, so it strays where the

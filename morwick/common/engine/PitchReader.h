@@ -218,7 +218,7 @@ class PitchReader {
   // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
   // not, for pitches whose harmonics the window does not resolve, Hz; `voicing` is the frame's.
   float PeriodicVoiceAbove(float pitch, float voicing);
-  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it.
+  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it, two at least.
   int32_t PlacementSpan(float hertz) const;
   // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to
   // kPeriodPlacementCents from it, when the frame is clearly voiced (`voicing`) and repeats after

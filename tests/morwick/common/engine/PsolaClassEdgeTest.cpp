@@ -534,6 +534,33 @@ TEST(PsolaClassEdges, AToneAtAMidpointBetweenTwoNotesHoldsOneNote) {
   }
 }
 
+// The singer's /i/ on D#6 sung 30 cents sharp under "Female" at 12 kHz: a period of 9.5 samples,
+// its fundamental weak beside the second harmonic on its formant. Where the band read it a few
+// cents flat, the frame's period was looked for a lag either side of 10 samples only, the peak at
+// 9 lay at that span's end, and the climb, taken as still rising, found no period: no voice, and
+// four times for 40 to 50 ms the output slipped back towards the sung pitch. The span now reaches
+// a lag past the neighbours of any period, and every 30 ms of the held vowel lies on its note.
+TEST(PsolaClassEdges, TheSingersTopVowelAtTwelveKilohertzDoesNotSlipBackAsSung) {
+  const float rate = 12000.0f;
+  tarvo::tools::SungLine line;
+  line.leadIn = 0.05;
+  line.tail = 0.05;
+  line.notes = {{"note", 87, 30.0, 1.2, 0.0, &tarvo::tools::kVowelI, 5.5, 0.0}};
+  const std::vector<float> voice = tarvo::tools::Sing(line, int(rate));
+  const std::vector<float> corrected = CorrectedAt(rate, kRanges[2], voice);
+  ASSERT_EQ(corrected.size(), voice.size());
+  // Read on the second harmonic, which holds most of the vowel: the output's partials between 1.5
+  // and 2.5 times the note.
+  std::vector<float> second = Below(corrected, rate, 2.5 * MidiHz(87));
+  const std::vector<float> first = Below(corrected, rate, 1.5 * MidiHz(87));
+  for (size_t i = 0; i < second.size(); ++i) second[i] -= first[i];
+  const size_t window = size_t(0.03f * rate);
+  std::vector<double> cents;
+  for (size_t start = size_t(0.25f * rate); start + window <= size_t(1.15f * rate); start += window / 2)
+    cents.push_back(CentsBetween(CyclesPerSample(second, start, start + window) * rate / 2.0, MidiHz(87)));
+  EXPECT_EQ(Beyond(cents, 5.0), 0u) << testing::PrintToString(cents);
+}
+
 // The example phrase at 8 kHz, corrected at once: its notes of 262 to 450 Hz hold periods of 18 to
 // 31 samples, and the marks' intervals of the shorter ones, placed over runs ahead of the marks,
 // followed the voice's vibrato late: read in windows of 64 ms, its notes lay 1.2 to 2.1 cents from
