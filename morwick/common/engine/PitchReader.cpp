@@ -172,7 +172,11 @@ void PitchReader::Revise(const VerdictHistory& history, int32_t d, float voice) 
 // ---------------------------------------------------------------------------------------------
 // The frame's partials
 
-float PitchReader::NoiseBound() const { return kNoiseShare * float(frame.NoiseBinShare()); }
+// Never below kLeastShare, what the window's sidelobes beside a tone hold: in "Lower Register"'s
+// frames at 44.1 kHz half a noise bin is a few ten-thousandths of the frame, and noise 10 dB under
+// a tone above the range made a partial of a subharmonic there (E5 + 27 cents came out corrected in
+// a tenth of its hops).
+float PitchReader::NoiseBound() const { return std::max(kLeastShare, kNoiseShare * float(frame.NoiseBinShare())); }
 
 bool PitchReader::HoldsAPartial(float hertz, float spacing, float least) const {
   if (!(frame.PartialShare(hertz) >= least)) return false;

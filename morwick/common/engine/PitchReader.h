@@ -174,7 +174,8 @@ class PitchReader {
   //     lie four bins or more apart, its bin kProminence times the mean of the bins half a spacing
   //     either side. AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStart-
   //     ToItsEnd.
-  // P2. The bound: kNoiseShare of the share of the frame noise seldom puts in one bin.
+  // P2. The bound: kNoiseShare of the share of the frame noise seldom puts in one bin, and not
+  //     below kLeastShare (what the window's sidelobes beside a tone hold).
   //     AboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice (off and halved).
   // P3. The voice of the range a reading holds: the reading where one of its multiples up to the
   //     range's highest voice (kHighestVoiceFactor, FP) is a partial, else a multiple of it that

@@ -2,6 +2,7 @@
 // voice, so it is not corrected and the read-outs stay where they stand, but its grains follow its
 // own cycles, so that a transposition moves it; a voice at the range's top whose fundamental is
 // missing or weak is still a voice; and noise beside a tone does not make it one.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -327,6 +328,56 @@ TEST(PsolaClassAboveTheRange, NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice) 
         });
     EXPECT_GE(voiced, blocks * 9 / 10) << "of " << blocks << " blocks";
     EXPECT_NEAR(Median(cents), 0.0, 5.0);
+  }
+}
+
+// Where the analysis window is long ("Lower Register"'s frames at 44.1 kHz are 4410 samples), the
+// share of the frame that white noise puts in a bin is a few ten-thousandths, and half of it was
+// the bound a partial had to reach: a thousandth of the frame beside a tone 10 dB over the noise
+// was taken for a voice's partial at a subharmonic, and E5 27 cents sharp above "Lower Register"
+// was corrected in 10 of its hops, by up to 30 cents, for about 200 ms. The bound now holds at
+// least what the window's sidelobes beside a tone hold, a thousandth, and the tone comes out as
+// sung in every hop. The range's top note sung 30 cents sharp in the same noise at 8 kHz, a period
+// of 23.9 samples, was placed over its multiples only where the mark's own reading fell below 24
+// samples: the noisy readings above it were kept, those below refined, and the marks stepped 0.3%
+// long on average, 6.5 cents sharp of E4 in median; the period read for the frames now decides.
+TEST(PsolaClassAboveTheRange, TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt) {
+  struct InNoiseRow {
+    const char* what;
+    float rate;
+    double hertz;
+    const std::vector<double>* partials;
+    bool above;     // a sound above the range, else the range's top note sung sharp
+    uint32_t seed;  // the noise's
+  };
+  const double e5 = MidiHz(76) * std::exp2(27.0 / 1200.0), e4 = MidiHz(64) * std::exp2(30.0 / 1200.0);
+  const InNoiseRow rows[] = {
+      {"E5 + 27 cents, a sine", 44100.0f, e5, &kSine, true, 2},
+      {"E5 + 27 cents, seven harmonics", 44100.0f, e5, &kSeven, true, 2},
+      {"E4 + 30 cents, a sine", 8000.0f, e4, &kSine, false, 7},
+      {"E4 + 30 cents, seven harmonics", 8000.0f, e4, &kSeven, false, 7},
+  };
+  const RangeRow& range = kRanges[3];
+  for (const InNoiseRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.what << " under " << range.name << " at " << row.rate
+                                    << " Hz, white noise 10 dB down");
+    const std::vector<float> in =
+        InWhiteNoise(SteadyTone(row.rate, row.hertz, *row.partials, size_t(1.2 * row.rate)), 10.0, row.seed);
+    const std::vector<float> out = CorrectedAt(row.rate, range, in);
+    ASSERT_EQ(out.size(), in.size());
+    const size_t window = size_t(0.04f * row.rate), hop = size_t(0.02f * row.rate);
+    std::vector<double> cents;  // each hop's output from the input's pitch, or from E4
+    for (size_t start = size_t(0.1f * row.rate); start + window + size_t(0.04f * row.rate) <= in.size(); start += hop) {
+      const double heard = PartialNear(out, row.rate, start, window, row.hertz);
+      cents.push_back(
+          CentsBetween(heard, row.above ? PartialNear(in, row.rate, start, window, row.hertz) : MidiHz(64)));
+    }
+    if (row.above) {
+      EXPECT_EQ(std::count_if(cents.begin(), cents.end(), [](double c) { return !(std::fabs(c) <= 5.0); }), 0)
+          << testing::PrintToString(cents);
+    } else {
+      EXPECT_NEAR(Median(cents), 0.0, 5.0) << testing::PrintToString(cents);
+    }
   }
 }
 
