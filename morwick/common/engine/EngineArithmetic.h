@@ -324,16 +324,59 @@ inline float QuarticVertex(const float* v, float guess) {
 // Reach: x[0] to x[count + lag + 1], with lag at least 2; writes repeats[0] to repeats[4].
 inline void TaperedRepeatsNear(const float* x, const float* taper, int32_t count, int32_t lag, float* repeats) {
   const float* y = x + lag - 2;
-  double xy[5] = {}, xx = 0.0, yy[5] = {};
-  for (int32_t i = 0; i < count; ++i) {
-    const double a = double(taper[i]) * double(x[i]);
-    xx += a * double(x[i]);
+  float xy[5] = {}, yy[5] = {}, xx = 0.0f;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  __m128 products[5], energies[5], own = _mm_setzero_ps();
+  for (int k = 0; k < 5; ++k) products[k] = energies[k] = _mm_setzero_ps();
+  for (; i + 4 <= count; i += 4) {
+    const __m128 w = _mm_loadu_ps(taper + i), a = _mm_loadu_ps(x + i);
+    const __m128 weighted = _mm_mul_ps(w, a);
+    own = _mm_add_ps(own, _mm_mul_ps(weighted, a));
     for (int k = 0; k < 5; ++k) {
-      xy[k] += a * double(y[i + k]);
-      yy[k] += double(taper[i]) * double(y[i + k]) * double(y[i + k]);
+      const __m128 b = _mm_loadu_ps(y + i + k);
+      products[k] = _mm_add_ps(products[k], _mm_mul_ps(weighted, b));
+      energies[k] = _mm_add_ps(energies[k], _mm_mul_ps(w, _mm_mul_ps(b, b)));
     }
   }
-  for (int k = 0; k < 5; ++k) repeats[k] = xx + yy[k] > 0.0 ? float(2.0 * xy[k] / (xx + yy[k])) : 0.0f;
+  alignas(16) float lanes[44];
+  for (int k = 0; k < 5; ++k) {
+    _mm_store_ps(lanes + 8 * k, products[k]);
+    _mm_store_ps(lanes + 8 * k + 4, energies[k]);
+  }
+  _mm_store_ps(lanes + 40, own);
+  for (int k = 0; k < 5; ++k) {
+    xy[k] = (lanes[8 * k] + lanes[8 * k + 1]) + (lanes[8 * k + 2] + lanes[8 * k + 3]);
+    yy[k] = (lanes[8 * k + 4] + lanes[8 * k + 5]) + (lanes[8 * k + 6] + lanes[8 * k + 7]);
+  }
+  xx = (lanes[40] + lanes[41]) + (lanes[42] + lanes[43]);
+#endif
+  for (; i < count; ++i) {
+    const float weighted = taper[i] * x[i];
+    xx += weighted * x[i];
+    for (int k = 0; k < 5; ++k) {
+      xy[k] += weighted * y[i + k];
+      yy[k] += taper[i] * (y[i + k] * y[i + k]);
+    }
+  }
+  for (int k = 0; k < 5; ++k) {
+    const double energies = double(xx) + double(yy[k]);
+    repeats[k] = energies > 0.0 ? float(2.0 * double(xy[k]) / energies) : 0.0f;
+  }
+}
+
+// `count` weights of a Hann taper, sin^2(pi (i + 0.5) / count), into `taper`: its cosine stepped
+// along by one rotation a sample, in double precision.
+inline void HannTaper(float* taper, int32_t count) {
+  const double step = 2.0 * M_PI / double(count);
+  const double c = std::cos(step), s = std::sin(step);
+  double re = std::cos(0.5 * step), im = std::sin(0.5 * step);  // the angle 2 pi (i + 0.5) / count
+  for (int32_t i = 0; i < count; ++i) {
+    taper[i] = float(0.5 - 0.5 * re);
+    const double next = re * c - im * s;
+    im = re * s + im * c;
+    re = next;
+  }
 }
 
 // The most samples a short period's placement compares (PlaceOverMultiples' count): whole periods
@@ -358,10 +401,7 @@ constexpr int32_t kTaperedRunLimit = 128;
 inline float PlaceOverMultiples(const float* x, int32_t count, float period, int32_t longest) {
   float taper[kTaperedRunLimit];
   count = std::min(count, kTaperedRunLimit);
-  for (int32_t i = 0; i < count; ++i) {
-    const double s = std::sin(M_PI * (double(i) + 0.5) / double(count));
-    taper[i] = float(s * s);
-  }
+  HannTaper(taper, count);
   float v[5];
   for (int32_t multiple = 2; float(multiple) * period + 1.5f <= float(longest); multiple *= 2) {
     int32_t lag = int32_t(float(multiple) * period + 0.5f);

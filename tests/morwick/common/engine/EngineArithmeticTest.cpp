@@ -3,6 +3,7 @@
 // read one sample past either end fails the test. Counts from 0 to past two vectors take each
 // kernel through its vector steps and its one-at-a-time tail. Each kernel also has a row or two
 // with a known answer.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -247,6 +248,51 @@ TEST(EngineArithmetic, AShortPeriodPlacedOverItsMultiplesReadsCountPlusLongestPl
   // Where no multiple fits below the longest lag, the period stays as it was placed.
   const ExactRun short_run(Harmonics(size_t(64 + 12 + 2), 7.3, 6));
   EXPECT_EQ(tarvo::PlaceOverMultiples(short_run.data.get(), 64, 7.3f, 12), 7.3f);
+}
+
+TEST(EngineArithmetic, TaperedRepeatsReadCountPlusLagPlusTwoSamplesAndWeighEachProduct) {
+  for (const int32_t count : kCounts) {
+    std::vector<float> taper(size_t(count) + 1);  // one weight past count, never read
+    tarvo::HannTaper(taper.data(), count);
+    for (int32_t i = 0; i < count; ++i)
+      EXPECT_NEAR(taper[size_t(i)], std::pow(std::sin(M_PI * (i + 0.5) / count), 2.0), 1e-7) << "weight " << i;
+    for (const int32_t lag : {2, 3, 7, 16}) {
+      SCOPED_TRACE(testing::Message() << "count " << count << ", lag " << lag);
+      const ExactRun x(Ramble(size_t(count + lag + 2), 0.9f));
+      float repeats[5];
+      tarvo::TaperedRepeatsNear(x.data.get(), taper.data(), count, lag, repeats);
+      for (int k = 0; k < 5; ++k) {
+        const float* y = x.data.get() + lag - 2 + k;
+        double xy = 0.0, xx = 0.0, yy = 0.0;
+        for (int32_t i = 0; i < count; ++i) {
+          xy += double(taper[size_t(i)]) * double(x.data[size_t(i)]) * double(y[i]);
+          xx += double(taper[size_t(i)]) * double(x.data[size_t(i)]) * double(x.data[size_t(i)]);
+          yy += double(taper[size_t(i)]) * double(y[i]) * double(y[i]);
+        }
+        EXPECT_NEAR(repeats[k], xx + yy > 0.0 ? 2.0 * xy / (xx + yy) : 0.0, 1e-5) << "lag " << k;
+      }
+    }
+  }
+}
+
+// A run a part period longer than whole periods holds a part of one, read at another phase each
+// time the run starts elsewhere on the wave: untapered, over 64 samples, the placement of a
+// steady tone's period moved by 0.3 to 0.7 cents from start to start, and a tone at the midpoint
+// between two notes went to the one and the other by turns. Over whole periods under the taper it
+// moves by less than a hundredth of a cent.
+TEST(EngineArithmetic, AShortPeriodIsPlacedAlikeWhereverOnTheWaveItsRunStarts) {
+  for (const double period : {6.2462, 8.1236, 14.4747, 17.6608}) {
+    SCOPED_TRACE(period);
+    const int32_t count = tarvo::WholePeriods(64, period), longest = 128;
+    const std::vector<float> wave = Harmonics(size_t(count + longest + 2 + 40), period, 6);
+    double lowest = 1e9, highest = 0.0;
+    for (size_t start = 0; start < 40; start += 3) {
+      const double placed = tarvo::PlaceOverMultiples(wave.data() + start, count, float(period), longest);
+      lowest = std::min(lowest, placed);
+      highest = std::max(highest, placed);
+    }
+    EXPECT_LT(1200.0 * std::log2(highest / lowest), 0.01) << lowest << " to " << highest;
+  }
 }
 
 TEST(EngineArithmetic, AFractionalRepeatReadsTheLaterRunWithinTheSincsTaps) {
