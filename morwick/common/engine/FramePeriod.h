@@ -162,6 +162,11 @@ class FramePeriod {
   // The pitch at the peak of the summed frame's correlation near the period of `hertz`.
   Periodicity SummedPeriodicityNear(float hertz) const;
 
+  // The width of the analysis window's main lobe (a Hamming window's), in the window's bins of
+  // sampleRate / windowLength Hz each (FFT size / windowLength bins of the engine's FFT): a
+  // partial's peak spreads over two of them either side. Partials closer than this share a lobe;
+  // farther apart they stand as peaks with a valley between them.
+  static constexpr float kMainLobeBins = 4.0f;
   // A voice of the range lies no higher than this factor above its highest pitch, a semitone: the
   // top note sung with a vibrato of half a semitone stays the range's.
   static constexpr float kHighestVoiceFactor = 1.0594631f;  // 2^(1/12)

@@ -176,7 +176,7 @@ float PitchReader::NoiseBound() const { return kNoiseShare * float(frame.NoiseBi
 
 bool PitchReader::HoldsAPartial(float hertz, float spacing, float least) const {
   if (!(frame.PartialShare(hertz) >= least)) return false;
-  if (spacing < 4.0f * grid.sampleRate / float(grid.windowLength)) return true;
+  if (spacing < FramePeriod::kMainLobeBins * grid.sampleRate / float(grid.windowLength)) return true;
   const double binsPerHertz = double(frame.TransformSize()) / double(grid.sampleRate);
   const double bin = double(hertz) * binsPerHertz, half = 0.5 * double(spacing) * binsPerHertz;
   const double around = 0.5 * (frame.BinPower(int32_t(bin - half + 0.5)) + frame.BinPower(int32_t(bin + half + 0.5)));
@@ -245,10 +245,10 @@ float PitchReader::VoiceWithoutItsFundamental() const {
   return 0.0f;
 }
 
-// Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /
-// windowLength on either side of a peak, where the pitch's harmonics are four such bins apart.
+// Half a pitch lies past the main lobe of the analysis window, half of kMainLobeBins on either
+// side of a peak, where the pitch's harmonics are more than the lobe's width apart.
 bool PitchReader::ResolvedByTheWindow(float pitch) const {
-  return 0.5f * pitch > 2.0f * grid.sampleRate / float(grid.windowLength);
+  return 0.5f * pitch > 0.5f * FramePeriod::kMainLobeBins * grid.sampleRate / float(grid.windowLength);
 }
 
 bool PitchReader::AtAMultiple(float pitch, float base, float semitones) {
@@ -417,8 +417,8 @@ float PitchReader::MultiplesLead(float pitch, int32_t multiple) const {
 float PitchReader::LowestVoiceBelow(float pitch, float ceiling) const {
   for (int32_t divisor = kLowerDivisors; divisor >= 2; --divisor) {
     if (pitch / float(divisor) > ceiling) break;
-    // Past the window's main lobe, two bins of sampleRate / windowLength on either side, the
-    // voice's harmonics are resolved and this one's would stand in its valleys, among the lobes.
+    // Past the window's main lobe (FramePeriod::kMainLobeBins), the voice's harmonics are
+    // resolved and this one's would stand in its valleys, among the lobes.
     if (ResolvedByTheWindow(pitch / float(divisor))) continue;
     const int32_t lower = BestNear(pitch / float(divisor));
     if (lower >= 0 && BetweenHarmonicsArePeaks(pitch / float(divisor), divisor)) return PitchNear(lower);

@@ -14,7 +14,8 @@
 // It keeps what only these rules use: the band smoothed from frame to frame as the scores are,
 // the frame and what is read of it, and the pitch of the last clearly voiced frame.
 //
-// Units: frequencies in hertz, bins of the engine's FFT, periods, lags and lengths in samples (a
+// Units: frequencies in hertz, bins of the engine's FFT (the analysis window's own bins, of
+// sampleRate / windowLength Hz, only where named so), periods, lags and lengths in samples (a
 // lag of the summed frame is a run of periodicStride samples), the band normalised to -1 to +1,
 // correlations normalised, -1 to 1; voicing 0 to 1; shares of the frame's power 0 to 1.
 //
@@ -171,9 +172,9 @@ class PitchReader {
   //     octaves apart: Edges.TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryBlock.
   // The partials:
   // P1. A partial at f: its share of the frame's power at least the bound, and, where partials
-  //     lie four bins or more apart, its bin kProminence times the mean of the bins half a spacing
-  //     either side. AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStart-
-  //     ToItsEnd.
+  //     lie a main lobe or more apart (FramePeriod::kMainLobeBins, the window's bins), its bin
+  //     kProminence times the mean of the bins half a spacing either side. AboveTheRange.AToneAbove-
+  //     TheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd.
   // P2. The bound: kNoiseShare of the share of the frame noise seldom puts in one bin.
   //     AboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice (off and halved).
   // P3. The voice of the range a reading holds: the reading where one of its multiples up to the
