@@ -30,7 +30,9 @@
 // one thread at a time, Allocate and Free at set-up only.
 //
 // Ownership: the reader owns its working buffers. The grid's tables stay the engine's: the reader
-// only reads them, through the view of the last BeginFrame, while the engine lives.
+// only reads them, through the view of the last BeginFrame, while the engine lives. The frame's
+// power and the transform holding its spectrum stay the engine's too: ReadPeriod keeps them, and
+// Decide reads them again, until the next BeginFrame (FramePeriod's ownership note).
 #pragma once
 
 #include <cmath>
@@ -113,9 +115,9 @@ class PitchReader {
   // frame that its comparisons may reach back to are copied from it.
   void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
   // The frame's own period, read from its linear power over `bins` bins of the engine's FFT
-  // (`transform`, which keeps the frame's spectrum until ReadPitch has read the frame; the windowed
-  // frame's squares summing to `energy`), for ReadPitch; answers how periodic the frame is, as
-  // tonality, 0 to 1.
+  // (`transform` holding the frame's spectrum; the windowed frame's squares summing to `energy`),
+  // for Decide; answers how periodic the frame is, as tonality, 0 to 1. `power` and `transform` are
+  // kept, and read again by Decide: the engine leaves both as they are until the next BeginFrame.
   float ReadPeriod(const float* power, int32_t bins, float energy, const ZPrunedFourierTransform& transform);
   // Blends bins low to high of the frame's normalised band into the smoothed band with the
   // frame's voicing as the weight, as the engine blends the scores.
