@@ -114,9 +114,26 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
 PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
   if (winner < 0 || !(voicing > 0.0f)) return Verdict{0.0f, false};
   const FramePeriod::Reading& own = frame.Last();
+  // The voice of the range each pitch holds (P3), asked of the frame's partials once a pitch:
+  // where the frame repeats at the reading's period, rule 9 asks for the pitch rule 6 has asked
+  // for. A frame asks for three pitches at most: its clear period (rules 2, 7 and 8), the repeat
+  // (rule 6) and the verdict's pitch (rule 9).
+  constexpr int kAskedLimit = 3;
+  float askedPitches[kAskedLimit], askedVoices[kAskedLimit];
+  int asked = 0;
+  const auto voiceOf = [&](float pitch) {
+    for (int i = 0; i < asked; ++i)
+      if (askedPitches[i] == pitch) return askedVoices[i];
+    const float voice = VoiceOfTheRange(pitch);
+    if (asked < kAskedLimit) {
+      askedPitches[asked] = pitch;
+      askedVoices[asked++] = voice;
+    }
+    return voice;
+  };
   const auto clearReading = [&]() {
     if (frame.InRange(own.pitch)) return Verdict{own.pitch, true, own.readAt};
-    const float voice = VoiceOfTheRange(own.pitch);
+    const float voice = voiceOf(own.pitch);
     if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
     return Verdict{own.pitch, false, own.readAt};
   };
@@ -127,12 +144,12 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
     const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
     const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
     const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
-    const bool above = repeats && !(VoiceOfTheRange(repeat.pitch) > 0.0f);
+    const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);
     const bool voiced = repeats && !above;
     if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
       return clearReading();
     if (!voiced && own.clear) {
-      const float voice = VoiceOfTheRange(own.pitch);
+      const float voice = voiceOf(own.pitch);
       if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
     }
     return Verdict{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f,
@@ -140,7 +157,7 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
   };
   Verdict verdict = read();
   if (verdict.voiced) {
-    const float voice = VoiceOfTheRange(verdict.pitch);
+    const float voice = voiceOf(verdict.pitch);
     if (voice > 0.0f) {
       verdict.pitch = voice;
     } else {
