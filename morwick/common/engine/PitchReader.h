@@ -77,7 +77,9 @@ class PitchReader {
   // The frame's verdict: a voice of the range at `pitch` (Hz) where `voiced`, read `readAt` samples
   // from the frame's middle (FramePeriod::Periodicity's readAt); else no voice, `pitch` the pitch
   // the frame was read at, and `above` the pitch of the sound above the range it holds (Hz; 0 for
-  // none).
+  // none). A voice's pitch always lies within what the range reads, from a semitone below its
+  // lowest pitch to a semitone above its highest (WithinTheRange): never 0, below 0, infinite or
+  // not a number, whatever the rules before made of the frame.
   struct Verdict {
     float pitch;
     bool voiced;
@@ -172,6 +174,8 @@ class PitchReader {
   //     more than kSameSoundOctaves from it is that sound, at the frame's repaired period.
   //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd; the
   //     octaves apart: Edges.TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryBlock.
+  // 12. Last: a voice at a pitch outside what the range reads is none (WithinTheRange).
+  //     PitchReaderVerdict.AVoiceLiesWithinWhatTheRangeReadsAndAtAPitchOrIsNoVoice.
   // The partials:
   // P1. A partial at f: its share of the frame's power at least the bound, and, where partials
   //     lie a main lobe or more apart (FramePeriod::kMainLobeBins, the window's bins), its bin
@@ -191,6 +195,10 @@ class PitchReader {
   //     the voices that it is a whole multiple of (the rows "a louder second harmonic" of
   //     AboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod).
   Verdict Decide(int32_t winner, float voicing);
+  // Rule 12 of Decide: `verdict`, no voice where it is voiced at a pitch outside what a range from
+  // `lowestPitch` to `highestPitch` (Hz) reads: a semitone below the lowest (kLowestVoiceRead) to a
+  // semitone above the highest (FramePeriod::kHighestVoiceFactor), both ends within.
+  static Verdict WithinTheRange(Verdict verdict, float lowestPitch, float highestPitch);
   // Rule 11 of Decide: the revision of frame `d` of `history` four frames after its verdict,
   // `voice` the pitch it was read at (Hz), once the median guard has repaired its period.
   static void Revise(const VerdictHistory& history, int32_t d, float voice);
