@@ -108,6 +108,7 @@ void PitchReader::BeginFrame(const CandidateGrid& view) {
 float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
                               const ZPrunedFourierTransform& transform) {
   frame.Read(power, bins, energy, transform);
+  // Rule 0 of Decide.
   if (frame.Searched() && frame.Last().tonality < 1.0f) {
     const float voice = VoiceWithoutItsFundamental();
     if (voice > 0.0f) frame.ReadAtAVoice(voice);
@@ -115,7 +116,9 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
   return frame.Last().tonality;
 }
 
+// The rules, numbered as the header lists them.
 PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
+  // 1. Nothing to read.
   if (winner < 0 || !(voicing > 0.0f)) return Verdict{0.0f, false};
   const FramePeriod::Reading& own = frame.Last();
   // The voice of the range each pitch holds (P3), asked of the frame's partials once a pitch:
@@ -135,6 +138,8 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
     }
     return voice;
   };
+  // 2. The clear period's reading: a voice in the range; below it, a voice at its multiple (P3); or
+  // none.
   const auto clearReading = [&]() {
     if (frame.InRange(own.pitch)) return Verdict{own.pitch, true, own.readAt};
     const float voice = voiceOf(own.pitch);
@@ -142,16 +147,24 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
     return Verdict{own.pitch, false, own.readAt};
   };
   const auto read = [&]() {
+    // 2. A clear period the last voice does not lie near a multiple of.
     if (own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones)) return clearReading();
+    // 3. The band's reading, or rule 2 where a clear period is no whole multiple of it.
     const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
     if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones)) return clearReading();
+    // 4. The reading placed at the frame's period near it.
     const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
     const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
+    // 5. A voice repeats, and not as a sound below the range.
     const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
+    // 6. A repeat that is no voice of the range is a sound above it.
     const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);
     const bool voiced = repeats && !above;
+    // 7. No voice repeating at its own period, and a clear period an octave below the reading.
     if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
       return clearReading();
+    // 8. No voice, and a clear period whose multiple in the range is a voice without its
+    // fundamental (P3).
     if (!voiced && own.clear) {
       const float voice = voiceOf(own.pitch);
       if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
@@ -161,6 +174,8 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
   };
   Verdict verdict = read();
   if (verdict.voiced) {
+    // 9. A voice where the frame holds the reading's partials, at the pitch they show; else a sound
+    // above the range.
     const float voice = voiceOf(verdict.pitch);
     if (voice > 0.0f) {
       verdict.pitch = voice;
@@ -169,9 +184,11 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
       verdict.above = SoundAboveTheRange(false);
     }
   } else if (!(verdict.above > 0.0f)) {
+    // 10. No voice and no sound above yet: a sound above where one partial past the voices holds
+    // most of the frame.
     verdict.above = SoundAboveTheRange(true);
   }
-  // A voice lies within what the range reads.
+  // 12. A voice lies within what the range reads (rule 11 is Revise's, four frames later).
   verdict = WithinTheRange(verdict, grid.lowestPitch, grid.highestPitch);
   voiceNearTheBottom = verdict.voiced && verdict.pitch < grid.lowestPitch * kNearTheBottom;
   return verdict;
@@ -186,6 +203,7 @@ PitchReader::Verdict PitchReader::WithinTheRange(Verdict verdict, float lowestPi
   return verdict;
 }
 
+// Rule 11 of Decide.
 void PitchReader::Revise(const VerdictHistory& history, int32_t d, float voice) {
   if (!(history.voice[d] > 0.0f)) return;
   const int32_t length = history.length;
