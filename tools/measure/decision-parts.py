@@ -4,9 +4,13 @@ and lists the engine's tests that then fail.
 
 Each part is a clause switched off or a tuned value switched off, raised or lowered (below: the
 part, the direction, the file, the text as it stands and the text put in its place). For each, the
-script changes the text in TREE, builds the engine's test program in TREE's build folder, runs it,
-and puts the text back; it prints one line a part and direction: the tests that fail, "-" where
-none does, "BUILD FAILED" where the build refuses the value (a static_assert holds it).
+script changes the text in TREE, builds the engine's test program in TREE's build folder, runs it
+(in N shards side by side), and puts the text back; it prints one line a part and direction: the
+tests that fail, "-" where none does, "BUILD FAILED" where the build refuses the value (a
+static_assert holds it). A test program that dies is no list of failed tests: its shard's line
+starts with "CRASHED (signal NAME in TEST)", the test it was running, and one that ends with a
+status other than its own pass or fail with "EXITED WITH STATUS N"; the tests that failed in the
+shards are listed after it.
 
 TREE must be a checkout without changes of its own, its release build configured (`make
 build-release`); the script refuses any other. One move takes a build of a file or two and the
@@ -19,6 +23,7 @@ Usage:
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 
@@ -35,7 +40,16 @@ def const(part, f, name, value, off, up, down):
     return rows
 
 PARTS = []
+PARTS += [('nothing-to-read', 'off', PR,
+           '  if (winner < 0 || !(voicing > 0.0f)) return Verdict{0.0f, false};',
+           '  if (false) return Verdict{0.0f, false};')]
+PARTS += [('clear-period', 'off', PR,
+           '    if (own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones))',
+           '    if (false && own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones))')]
 PARTS += const('kVoiceNearSemitones', PR, 'kVoiceNearSemitones', '3.0f', '0.0f', '6.0f', '1.5f')
+PARTS += [('clear-beside-the-band', 'off', PR,
+           '    if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))',
+           '    if (false && own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))')]
 PARTS += const('kWholeMultipleSemitones', PR, 'kWholeMultipleSemitones', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += [('clear-multiple', 'off', PR,
            '''    if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
@@ -53,23 +67,22 @@ PARTS += [('below-the-range', 'off', PR,
            'const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);',
            'const bool repeats = frame.VoiceRepeats(repeat);')]
 PARTS += [('repeats-above', 'off', PR,
-           'const bool above = repeats && !(VoiceOfTheRange(repeat.pitch) > 0.0f);',
+           'const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);',
            'const bool above = false;')]
 PARTS += [('octave-below-the-clear', 'off', PR,
            '&& own.clear && std::round(chosen / own.pitch) == 2.0f)',
            '&& own.clear && false)')]
 PARTS += [('clear-multiple-unvoiced', 'off', PR,
            '''    if (!voiced && own.clear) {''', '''    if (false) {''')]
+# Switched off, the voice stays at the pitch read.
 PARTS += [('voice-holds-a-partial', 'off', PR,
-           '''    const float voice = VoiceOfTheRange(verdict.pitch);
+           '''    const float voice = voiceOf(verdict.pitch);
     if (voice > 0.0f) {''',
-           '''    const float voice = VoiceOfTheRange(verdict.pitch);
+           '''    const float voice = verdict.pitch;
     if (true) {''')]
 PARTS += [('most-of-the-frame-above', 'off', PR,
-           '''  } else if (!(verdict.above > 0.0f)) {
-    verdict.above = SoundAboveTheRange(true);''',
-           '''  } else if (false) {
-    verdict.above = SoundAboveTheRange(true);''')]
+           '  } else if (!(verdict.above > 0.0f)) {',
+           '  } else if (false) {')]
 PARTS += const('kMostPastTheVoices', PR, 'kMostPastTheVoices', '0.5f', '1.0f', '0.75f', '0.25f')
 PARTS += const('kMostInOnePartial', PR, 'kMostInOnePartial', '0.5f', '2.0f', '0.75f', '0.25f')
 PARTS += [('revision', 'off', PR,
@@ -79,9 +92,18 @@ PARTS += [('revision', 'off', PR,
   return;
   if (!(history.voice[d] > 0.0f)) return;''')]
 PARTS += const('kSameSoundOctaves', PR, 'kSameSoundOctaves', '1.0f / 24.0f', '-1.0f', '1.0f / 12.0f', '1.0f / 48.0f')
+PARTS += [('within-the-range', 'off', PR,
+           '  if (verdict.voiced && !(verdict.pitch >= lowest && verdict.pitch <= highest)) verdict.voiced = false;',
+           '  if (false) verdict.voiced = false;')]
 PARTS += const('kPeriodPlacementCorrelation', PR, 'kPeriodPlacementCorrelation', '0.95f', '2.0f', '0.975f', '0.9f')
 PARTS += const('kPeriodPlacementCents', PR, 'kPeriodPlacementCents', '100.0f', '0.0f', '200.0f', '50.0f')
+PARTS += [('placement-span', 'off', PR,
+           'return std::max(2, 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share));',
+           'return 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share);')]
 PARTS += const('kNoiseShare', PR, 'kNoiseShare', '0.5f', '0.0f', '1.0f', '0.25f')
+PARTS += [('noise-bound-floor', 'off', PR,
+           'return std::max(kLeastShare, kNoiseShare * float(frame.NoiseBinShare()));',
+           'return kNoiseShare * float(frame.NoiseBinShare());')]
 PARTS += const('kProminence', PR, 'kProminence', '4.0f', '0.0f', '8.0f', '2.0f')
 PARTS += const('kNoiseUnderATone', PR, 'kNoiseUnderATone', '1.0f / 11.0f', '0.0f', '2.0f / 11.0f', '0.5f / 11.0f')
 PARTS += const('kLeastShare', PR, 'kLeastShare', '0.001f', '0.0f', '0.002f', '0.0005f')
@@ -119,6 +141,33 @@ PARTS += const('kSemitoneBelow', FP, 'kSemitoneBelow', '0.94387431f', '0.9715300
 PARTS += const('kLowestVoice', FP, 'kLowestVoice', '20.0f', '0.0f', '21.0f', '19.0f')
 
 
+def run_tests(program, tree, shards):
+    """Runs `program` in `shards` shards side by side; answers what went wrong (crashes and exits
+    that are neither pass nor fail, as the line shows them) and the names of the tests that failed."""
+    runs = []
+    for index in range(shards):
+        env = dict(os.environ, GTEST_TOTAL_SHARDS=str(shards), GTEST_SHARD_INDEX=str(index))
+        runs.append(subprocess.Popen([program], cwd=tree, env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True, errors='replace'))
+    wrong, failed = [], set()
+    for run in runs:
+        out, _ = run.communicate()
+        own = set(re.findall(r'^\[  FAILED  \] ([A-Za-z][\w./]*)', out, re.M))
+        failed |= own
+        if run.returncode < 0:
+            # The test it was running: the last one started that neither passed nor failed.
+            ended = set(re.findall(r'^\[ +(?:OK|FAILED|SKIPPED) +\] ([A-Za-z][\w./]*)', out, re.M))
+            started = [t for t in re.findall(r'^\[ RUN +\] ([A-Za-z][\w./]*)', out, re.M) if t not in ended]
+            try:
+                name = signal.Signals(-run.returncode).name
+            except ValueError:
+                name = str(-run.returncode)
+            wrong.append(f'CRASHED (signal {name} in {started[-1] if started else "no test"})')
+        elif run.returncode not in (0, 1) or (run.returncode == 1) != bool(own):
+            wrong.append(f'EXITED WITH STATUS {run.returncode}')
+    return wrong, sorted(failed)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--tree', required=True)
@@ -150,9 +199,8 @@ def main():
             if built.returncode != 0:
                 print(f'{key}: BUILD FAILED', flush=True)
                 continue
-            run = subprocess.run([program, '--gtest_brief=1'], cwd=args.tree, capture_output=True, text=True)
-            failed = sorted(set(re.findall(r'^\[  FAILED  \] ([A-Za-z][\w./]*)', run.stdout, re.M)))
-            print(f'{key}: {" ".join(failed) if failed else "-"}', flush=True)
+            wrong, failed = run_tests(program, args.tree, max(1, args.jobs))
+            print(f'{key}: {" ".join(wrong + failed) if wrong or failed else "-"}', flush=True)
         finally:
             with open(path, 'w') as f:
                 f.write(text)

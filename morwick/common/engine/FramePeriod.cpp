@@ -591,11 +591,11 @@ bool FramePeriod::MostPastTheVoices(float most) const {
   return !(belowTheVoices >= (1.0 - double(most)) * double(frameEnergy));
 }
 
-// The bins from the highest voice up are looked at a window's bin apart (a main lobe is four of them
-// wide), up to three times the highest voice, its third harmonic, the highest partial the rules read
-// (a partial just past it is climbed to from its skirt there); where the loudest bin there holds less
-// than `skirts` of the frame, it holds only the far skirts of partials further on, and the look goes
-// on to the bins' end. The loudest is climbed to its peak.
+// The bins from the highest voice up are looked at a window's bin apart (a main lobe is
+// kMainLobeBins of them wide), up to three times the highest voice, its third harmonic, the highest
+// partial the rules read (a partial just past it is climbed to from its skirt there); where the
+// loudest bin there holds less than `skirts` of the frame, it holds only the far skirts of partials
+// further on, and the look goes on to the bins' end. The loudest is climbed to its peak.
 float FramePeriod::LoudestPartialPastTheVoices(float skirts) const {
   const double fftSize = double(frameTransform->GetSize());
   const int32_t voiceBin = int32_t(double(highestVoice) * fftSize / double(sampleRate));

@@ -21,8 +21,12 @@
 // rules: no lock, one thread at a time; Allocate and Free at set-up only; SetWindow allocates
 // nothing and may run between blocks.
 //
-// Ownership: owns its buffers and its transform; the window and the power it is handed stay the
-// caller's and are read only during the call.
+// Ownership: owns its buffers and its transform. What it is handed stays the caller's. The window
+// and its power (SetWindow) and the input (SetInput) are read only during the call. The frame's
+// power and the transform holding the frame's spectrum (Read) are kept, not copied, from Read until
+// the next Begin: the measures of the spectrum (PartialShare, BinPower, PeakNear, MostPastTheVoices,
+// LoudestPartialPastTheVoices) read them after Read has returned, so the caller leaves both as they
+// are until it calls Begin again.
 #pragma once
 
 #include <array>
@@ -96,7 +100,8 @@ class FramePeriod {
 
   // The frame's own period from `power`, its linear power over `bins` bins of the FFT (the frame
   // times the analysis window, transformed by `spectrum`), whose windowed samples' squares sum to
-  // `energy`. Also kept for Last; `spectrum` keeps this frame's transform until the next Begin.
+  // `energy`. The reading is kept for Last; `power` and `spectrum` are kept and read by the measures
+  // of the spectrum below until the next Begin.
   const Reading& Read(const float* power, int32_t bins, float energy, const ZPrunedFourierTransform& spectrum);
   const Reading& Last() const { return reading; }
   // Whether Read took the frame's lags (the frame holds power and the range can be spanned).
@@ -162,6 +167,11 @@ class FramePeriod {
   // The pitch at the peak of the summed frame's correlation near the period of `hertz`.
   Periodicity SummedPeriodicityNear(float hertz) const;
 
+  // The width of the analysis window's main lobe (a Hamming window's), in the window's bins of
+  // sampleRate / windowLength Hz each (FFT size / windowLength bins of the engine's FFT): a
+  // partial's peak spreads over two of them either side. Partials closer than this share a lobe;
+  // farther apart they stand as peaks with a valley between them.
+  static constexpr float kMainLobeBins = 4.0f;
   // A voice of the range lies no higher than this factor above its highest pitch, a semitone: the
   // top note sung with a vibrato of half a semitone stays the range's.
   static constexpr float kHighestVoiceFactor = 1.0594631f;  // 2^(1/12)
@@ -260,10 +270,12 @@ class FramePeriod {
                                         // semitone for a voice that goes on near it
   float highestVoice = 0.0f;            // Hz: a semitone above the range's highest pitch
   // The engine's transform holding the frame's spectrum, and the frame's windowed samples' squares
-  // summed, as Read was handed them; null before Read.
+  // summed, as Read was handed them, from Read to the next Begin; null before Read.
   const ZPrunedFourierTransform* frameTransform = nullptr;
   float frameEnergy = 0.0f;
-  const float* framePower = nullptr;    // the frame's power over framePowerBins bins, as Read was handed it
+  // The frame's power over framePowerBins bins, the caller's, as Read was handed it, from Read to the
+  // next Begin; null before Read.
+  const float* framePower = nullptr;
   int32_t framePowerBins = 0;
   mutable double belowTheVoices = -1.0;  // the frame's power below the highest voice, times N; -1: not yet counted
   // The frame's bins from scannedFrom up, past the range's voices, as the transform gives them:

@@ -49,6 +49,10 @@ const float kMultipleLead = 0.1f;
 // A voice read below this factor above the range's lowest pitch is near its bottom, and the next
 // frame's reads it as the range's a semitone further down (FramePeriod::InRange).
 const float kNearTheBottom = 1.0594631f;  // 2^(1/12)
+// A voice of the range is read no lower than this factor below its lowest pitch: the frame's own
+// period down to half a semitone below it, or a semitone after a voice near it
+// (FramePeriod::InRange), the band down to half a semitone below the grid's lowest candidate.
+const float kLowestVoiceRead = 0.94387431f;  // 2^(-1/12)
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 
@@ -104,6 +108,7 @@ void PitchReader::BeginFrame(const CandidateGrid& view) {
 float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
                               const ZPrunedFourierTransform& transform) {
   frame.Read(power, bins, energy, transform);
+  // Rule 0 of Decide.
   if (frame.Searched() && frame.Last().tonality < 1.0f) {
     const float voice = VoiceWithoutItsFundamental();
     if (voice > 0.0f) frame.ReadAtAVoice(voice);
@@ -111,28 +116,57 @@ float PitchReader::ReadPeriod(const float* power, int32_t bins, float energy,
   return frame.Last().tonality;
 }
 
+// The rules, numbered as the header lists them.
 PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
+  // 1. Nothing to read.
   if (winner < 0 || !(voicing > 0.0f)) return Verdict{0.0f, false};
   const FramePeriod::Reading& own = frame.Last();
+  // The voice of the range each pitch holds (P3), asked of the frame's partials once a pitch:
+  // where the frame repeats at the reading's period, rule 9 asks for the pitch rule 6 has asked
+  // for. A frame asks for three pitches at most: its clear period (rules 2, 7 and 8), the repeat
+  // (rule 6) and the verdict's pitch (rule 9).
+  constexpr int kAskedLimit = 3;
+  float askedPitches[kAskedLimit], askedVoices[kAskedLimit];
+  int asked = 0;
+  const auto voiceOf = [&](float pitch) {
+    for (int i = 0; i < asked; ++i)
+      if (askedPitches[i] == pitch) return askedVoices[i];
+    const float voice = VoiceOfTheRange(pitch);
+    if (asked < kAskedLimit) {
+      askedPitches[asked] = pitch;
+      askedVoices[asked++] = voice;
+    }
+    return voice;
+  };
+  // 2. The clear period's reading: a voice in the range; below it, a voice at its multiple (P3); or
+  // none.
   const auto clearReading = [&]() {
     if (frame.InRange(own.pitch)) return Verdict{own.pitch, true, own.readAt};
-    const float voice = VoiceOfTheRange(own.pitch);
+    const float voice = voiceOf(own.pitch);
     if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
     return Verdict{own.pitch, false, own.readAt};
   };
   const auto read = [&]() {
+    // 2. A clear period the last voice does not lie near a multiple of.
     if (own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones)) return clearReading();
+    // 3. The band's reading, or rule 2 where a clear period is no whole multiple of it.
     const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
     if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones)) return clearReading();
+    // 4. The reading placed at the frame's period near it.
     const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
     const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
+    // 5. A voice repeats, and not as a sound below the range.
     const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
-    const bool above = repeats && !(VoiceOfTheRange(repeat.pitch) > 0.0f);
+    // 6. A repeat that is no voice of the range is a sound above it.
+    const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);
     const bool voiced = repeats && !above;
+    // 7. No voice repeating at its own period, and a clear period an octave below the reading.
     if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
       return clearReading();
+    // 8. No voice, and a clear period whose multiple in the range is a voice without its
+    // fundamental (P3).
     if (!voiced && own.clear) {
-      const float voice = VoiceOfTheRange(own.pitch);
+      const float voice = voiceOf(own.pitch);
       if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
     }
     return Verdict{pitch, voiced, pitch == repeat.pitch ? repeat.readAt : 0.0f,
@@ -140,7 +174,9 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
   };
   Verdict verdict = read();
   if (verdict.voiced) {
-    const float voice = VoiceOfTheRange(verdict.pitch);
+    // 9. A voice where the frame holds the reading's partials, at the pitch they show; else a sound
+    // above the range.
+    const float voice = voiceOf(verdict.pitch);
     if (voice > 0.0f) {
       verdict.pitch = voice;
     } else {
@@ -148,12 +184,26 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
       verdict.above = SoundAboveTheRange(false);
     }
   } else if (!(verdict.above > 0.0f)) {
+    // 10. No voice and no sound above yet: a sound above where one partial past the voices holds
+    // most of the frame.
     verdict.above = SoundAboveTheRange(true);
   }
+  // 12. A voice lies within what the range reads (rule 11 is Revise's, four frames later).
+  verdict = WithinTheRange(verdict, grid.lowestPitch, grid.highestPitch);
   voiceNearTheBottom = verdict.voiced && verdict.pitch < grid.lowestPitch * kNearTheBottom;
   return verdict;
 }
 
+// The rules before make no voice outside the range; this holds the verdict to it where one of them
+// is changed or switched off, so that no period of none, of a negative length or of no number
+// reaches the engine's histories as a voice's.
+PitchReader::Verdict PitchReader::WithinTheRange(Verdict verdict, float lowestPitch, float highestPitch) {
+  const float lowest = lowestPitch * kLowestVoiceRead, highest = highestPitch * FramePeriod::kHighestVoiceFactor;
+  if (verdict.voiced && !(verdict.pitch >= lowest && verdict.pitch <= highest)) verdict.voiced = false;
+  return verdict;
+}
+
+// Rule 11 of Decide.
 void PitchReader::Revise(const VerdictHistory& history, int32_t d, float voice) {
   if (!(history.voice[d] > 0.0f)) return;
   const int32_t length = history.length;
@@ -180,7 +230,7 @@ float PitchReader::NoiseBound() const { return std::max(kLeastShare, kNoiseShare
 
 bool PitchReader::HoldsAPartial(float hertz, float spacing, float least) const {
   if (!(frame.PartialShare(hertz) >= least)) return false;
-  if (spacing < 4.0f * grid.sampleRate / float(grid.windowLength)) return true;
+  if (spacing < FramePeriod::kMainLobeBins * grid.sampleRate / float(grid.windowLength)) return true;
   const double binsPerHertz = double(frame.TransformSize()) / double(grid.sampleRate);
   const double bin = double(hertz) * binsPerHertz, half = 0.5 * double(spacing) * binsPerHertz;
   const double around = 0.5 * (frame.BinPower(int32_t(bin - half + 0.5)) + frame.BinPower(int32_t(bin + half + 0.5)));
@@ -249,10 +299,10 @@ float PitchReader::VoiceWithoutItsFundamental() const {
   return 0.0f;
 }
 
-// Half a pitch lies past the main lobe of the analysis window, two bins of sampleRate /
-// windowLength on either side of a peak, where the pitch's harmonics are four such bins apart.
+// Half a pitch lies past the main lobe of the analysis window, half of kMainLobeBins on either
+// side of a peak, where the pitch's harmonics are more than the lobe's width apart.
 bool PitchReader::ResolvedByTheWindow(float pitch) const {
-  return 0.5f * pitch > 2.0f * grid.sampleRate / float(grid.windowLength);
+  return 0.5f * pitch > 0.5f * FramePeriod::kMainLobeBins * grid.sampleRate / float(grid.windowLength);
 }
 
 bool PitchReader::AtAMultiple(float pitch, float base, float semitones) {
@@ -421,8 +471,8 @@ float PitchReader::MultiplesLead(float pitch, int32_t multiple) const {
 float PitchReader::LowestVoiceBelow(float pitch, float ceiling) const {
   for (int32_t divisor = kLowerDivisors; divisor >= 2; --divisor) {
     if (pitch / float(divisor) > ceiling) break;
-    // Past the window's main lobe, two bins of sampleRate / windowLength on either side, the
-    // voice's harmonics are resolved and this one's would stand in its valleys, among the lobes.
+    // Past the window's main lobe (FramePeriod::kMainLobeBins), the voice's harmonics are
+    // resolved and this one's would stand in its valleys, among the lobes.
     if (ResolvedByTheWindow(pitch / float(divisor))) continue;
     const int32_t lower = BestNear(pitch / float(divisor));
     if (lower >= 0 && BetweenHarmonicsArePeaks(pitch / float(divisor), divisor)) return PitchNear(lower);

@@ -14,7 +14,8 @@
 // It keeps what only these rules use: the band smoothed from frame to frame as the scores are,
 // the frame and what is read of it, and the pitch of the last clearly voiced frame.
 //
-// Units: frequencies in hertz, bins of the engine's FFT, periods, lags and lengths in samples (a
+// Units: frequencies in hertz, bins of the engine's FFT (the analysis window's own bins, of
+// sampleRate / windowLength Hz, only where named so), periods, lags and lengths in samples (a
 // lag of the summed frame is a run of periodicStride samples), the band normalised to -1 to +1,
 // correlations normalised, -1 to 1; voicing 0 to 1; shares of the frame's power 0 to 1.
 //
@@ -29,7 +30,9 @@
 // one thread at a time, Allocate and Free at set-up only.
 //
 // Ownership: the reader owns its working buffers. The grid's tables stay the engine's: the reader
-// only reads them, through the view of the last BeginFrame, while the engine lives.
+// only reads them, through the view of the last BeginFrame, while the engine lives. The frame's
+// power and the transform holding its spectrum stay the engine's too: ReadPeriod keeps them, and
+// Decide reads them again, until the next BeginFrame (FramePeriod's ownership note).
 #pragma once
 
 #include <cmath>
@@ -74,7 +77,9 @@ class PitchReader {
   // The frame's verdict: a voice of the range at `pitch` (Hz) where `voiced`, read `readAt` samples
   // from the frame's middle (FramePeriod::Periodicity's readAt); else no voice, `pitch` the pitch
   // the frame was read at, and `above` the pitch of the sound above the range it holds (Hz; 0 for
-  // none).
+  // none). A voice's pitch always lies within what the range reads, from a semitone below its
+  // lowest pitch to a semitone above its highest (WithinTheRange): never 0, below 0, infinite or
+  // not a number, whatever the rules before made of the frame.
   struct Verdict {
     float pitch;
     bool voiced;
@@ -112,83 +117,138 @@ class PitchReader {
   // frame that its comparisons may reach back to are copied from it.
   void SetInput(const AnalysedInput& input, int32_t frameStart) { frame.SetInput(input, frameStart); }
   // The frame's own period, read from its linear power over `bins` bins of the engine's FFT
-  // (`transform`, which keeps the frame's spectrum until ReadPitch has read the frame; the windowed
-  // frame's squares summing to `energy`), for ReadPitch; answers how periodic the frame is, as
-  // tonality, 0 to 1.
+  // (`transform` holding the frame's spectrum; the windowed frame's squares summing to `energy`),
+  // for Decide; answers how periodic the frame is, as tonality, 0 to 1. `power` and `transform` are
+  // kept, and read again by Decide: the engine leaves both as they are until the next BeginFrame.
   float ReadPeriod(const float* power, int32_t bins, float energy, const ZPrunedFourierTransform& transform);
   // Blends bins low to high of the frame's normalised band into the smoothed band with the
   // frame's voicing as the weight, as the engine blends the scores.
   void BlendBand(float voicing, const float* spectrum, int32_t low, int32_t high);
   // The frame's verdict, from its period and, where that does not settle it, from `winner` (the
-  // candidate of the best score) on the band; `voicing` is the frame's, above 0.
+  // candidate of the best score, -1 for none) on the band; `voicing` is the frame's, 0 to 1.
   //
-  // The rules, in the order they apply: each with the constants it uses (those of FramePeriod
-  // marked FP) and a test that fails without it (a PsolaClass suite's; docs/pitch-detector.md,
-  // "The decision's parts", gives what fails with each value off, raised and lowered).
-  //  0. ReadPeriod, before: a searched frame that is not wholly tonal, with most of its power past
-  //     the range's voices, whose loudest partial there is the 2nd or 3rd harmonic of a voice in
-  //     the range that holds its 2nd and 3rd partials (P1), is read at that voice.
-  //     kMostPastTheVoices, kHighestVoiceFactor (FP). AboveTheRange.AVoiceAtTheTopOfTheRange-
-  //     WithoutItsFundamentalIsReadAtItsPitch.
+  // The rules, in the order they apply, each numbered as its branch in Decide. For each: what it
+  // tests; why: the signal it mends; its constants (those of FramePeriod marked FP); and a test
+  // that fails with it switched off, as tools/measure/decision-parts.py switches it (its moves, in
+  // parentheses; docs/pitch-detector.md, "The decision's parts", lists what fails with each part
+  // off, raised and lowered).
+  //  0. In ReadPeriod: a searched frame that is not wholly tonal, with most of its power past the
+  //     range's voices, whose loudest partial there is the 2nd or 3rd harmonic of a voice in the
+  //     range that holds its 2nd and 3rd partials (P1), is read at that voice.
+  //     Why: a voice at the range's top without its fundamental, whose partials the coarse lags miss.
+  //     Constants: kMostPastTheVoices, kHighestVoiceFactor (FP).
+  //     Test (voice-without-its-fundamental):
+  //     PsolaClassAboveTheRange.AVoiceAtTheTopOfTheRangeWithoutItsFundamentalIsReadAtItsPitch
   //  1. No winner or no voicing: nothing.
-  //  2. A clear period (the frame repeats after it: kClearRepeat, kClearAperiodicity, FP) that
-  //     the last voice does not lie near a multiple of (kVoiceNearSemitones) is the reading:
-  //     a pitch in the range is a voice there; one below is a voice at its multiple in the range
-  //     where that multiple holds its 2nd and 3rd partials (P3); else nothing, read at the period.
-  //     Ranges.AWeakFundamentalIsPlacedAtTheFramesOwnPeriod, Detection.ACreakBelowTheRangeIs-
-  //     NotTakenForAVoiceAFifthBelowTheLast; the multiple: AboveTheRange.AVoiceAtTheTopOfThe-
-  //     RangeWithoutItsFundamentalIsReadAtItsPitch.
+  //     Why: a frame without voicing (a soft attack or release) read a voice off a band it left stale.
+  //     Test (nothing-to-read):
+  //     PsolaClassVowels.AFrameWithoutVoicingAtANotesStartOrEndLeavesThePitchWhereItStood
+  //  2. A clear period (the frame repeats after it) that the last voice does not lie near a multiple
+  //     of is the reading: a pitch in the range is a voice there; one below the range is a voice at
+  //     its multiple in the range where that multiple is a voice without its fundamental (P3); else
+  //     nothing, read at the period.
+  //     Why: soft voices with few harmonics were read 30 to 60 cents off on the band, or not at all.
+  //     Constants: kClearRepeat, kClearAperiodicity (FP), kVoiceNearSemitones.
+  //     Test (clear-period):
+  //     PsolaClassDetection.ALowVoiceWhoseEveryThirdHarmonicStandsOutIsReadAtItsOwnPeriod
+  //     The last voice near a multiple (kVoiceNearSemitones):
+  //     PsolaClassDetection.ACreakBelowTheRangeIsNotTakenForAVoiceAFifthBelowTheLast
+  //     The multiple below the range (clear-multiple):
+  //     PsolaClassAboveTheRange.AVoiceAtTheTopOfTheRangeWithoutItsFundamentalIsReadAtItsPitch
   //  3. Else the band's reading (the octave chosen, a voice moved up from the grid's bottom or to
-  //     the period it repeats after); where a clear period is no whole multiple of it
-  //     (kWholeMultipleSemitones), rule 2 reads the frame. Detection.AVoiceIsNotReadAtAThirdWhile-
-  //     ASoundAtTheThirdJoinsIt.
-  //  4. The reading placed at the frame's period near it (kPeriodPlacementCorrelation,
-  //     kPeriodPlacementCents). Ranges.AWeakFundamentalIsPlacedAtTheFramesOwnPeriod.
-  //  5. It repeats as a voice after that period, or after two or three of them (kVoiceRepeats,
-  //     kVoiceAperiodicity, FP; Ranges.TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheir-
-  //     OwnPitches, NoVoice.QuietRoomToneAndRumbleAreNotReadAsAVoice; the two or three periods
-  //     alone no test holds: docs/pitch-detector.md says what they change), and not as a sound
-  //     below the range (kHalfSemitoneBelow, kSemitoneBelow, kLowestVoice, FP; Ranges.AToneBelow-
-  //     TheRangeComesOutAsItWentInFromItsStartToItsEnd, LowestNotes.ALowestNoteWithAVibratoOfHalf-
-  //     ASemitoneStaysTheRangesVoice, LowVoices.AToneBelowTheLowestRangesBottomNoteIsNoVoiceOfIt).
-  //  6. A repeat that is no voice of the range (P3) is a sound above it. Edges.TonesAboveARange-
-  //     ComeOutAsSungOrOnTheirNoteByOneDecision.
-  //  7. No voice repeating at its own period, and a clear period an octave below the reading:
-  //     rule 2 reads the frame. Ranges.AWeakFundamentalTheBandReadsAnOctaveUpIsCorrectedAtEvery-
-  //     Onset.
-  //  8. No voice, and a clear period below the range: a voice at its multiple as in rule 2.
-  //     AboveTheRange.AVoiceAtTheTopOfTheRangeWithoutItsFundamentalIsReadAtItsPitch.
+  //     the period it repeats after); where a clear period is no whole multiple of it, rule 2 reads
+  //     the frame.
+  //     Why: a voice leaping down an octave was read on the band a semitone off its clear period.
+  //     Constants: kWholeMultipleSemitones.
+  //     Test (clear-beside-the-band):
+  //     PsolaClassVowels.AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch
+  //     The whole multiple (kWholeMultipleSemitones off):
+  //     PsolaClassDetection.AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt
+  //  4. The reading placed at the frame's period near it, looked for over the lags within
+  //     kPeriodPlacementCents of it and two lags at least either side (PlacementSpan).
+  //     Why: the band's placement strays where a frame holds few periods or a voice few harmonics.
+  //     Constants: kPeriodPlacementCorrelation, kPeriodPlacementCents.
+  //     Test (kPeriodPlacementCorrelation off): PsolaClassRanges.AWeakFundamentalIsPlacedAtTheFramesOwnPeriod
+  //     The two lags (placement-span): a period of a few samples climbed over one lag stopped a lag
+  //     short of its peak and slipped back toward the pitch sung:
+  //     PsolaClassEdges.TheSingersTopVowelAtTwelveKilohertzDoesNotSlipBackAsSung
+  //  5. It repeats as a voice after that period, or after two or three of them, and not as a sound
+  //     below the range.
+  //     Why: noise the band reads as voiced does not repeat; a tone just below the range repeats at its bottom too.
+  //     Constants: kVoiceRepeats, kVoiceAperiodicity, and below the range kHalfSemitoneBelow,
+  //     kSemitoneBelow, kLowestVoice (all FP).
+  //     Tests (kVoiceRepeats off): PsolaClassRanges.TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches
+  //     (kVoiceAperiodicity off): PsolaClassNoVoice.QuietRoomToneAndRumbleAreNotReadAsAVoice
+  //     (below-the-range): PsolaClassRanges.AToneBelowTheRangeComesOutAsItWentInFromItsStartToItsEnd
+  //     (kSemitoneBelow off): PsolaClassLowestNotes.ALowestNoteWithAVibratoOfHalfASemitoneStaysTheRangesVoice
+  //     (kLowestVoice off): PsolaClassLowVoices.AToneBelowTheLowestRangesBottomNoteIsNoVoiceOfIt
+  //     The two or three periods alone no test holds (repeats-after-multiples): docs/pitch-detector.md
+  //     says what they change.
+  //  6. A repeat that is no voice of the range (P3) is a sound above it.
+  //     Why: a tone above the range repeats after periods in it where it holds no partial.
+  //     Test (repeats-above): PsolaClassEdges.TonesAboveARangeComeOutAsSungOrOnTheirNoteByOneDecision
+  //  7. No voice repeating at its own period, and a clear period an octave below the reading: rule 2
+  //     reads the frame.
+  //     Why: a weak fundamental read an octave up on the band, where the frame does not repeat, went uncorrected.
+  //     Test (octave-below-the-clear):
+  //     PsolaClassRanges.AWeakFundamentalTheBandReadsAnOctaveUpIsCorrectedAtEveryOnset
+  //  8. No voice, and a clear period whose multiple in the range is a voice without its fundamental
+  //     (P3: the frame holds no partial at the period's multiples up to the highest voice, and the
+  //     2nd and 3rd partials of one of them): a voice at that multiple.
+  //     Why: a voice at the range's top without its fundamental, its clear period a subharmonic.
+  //     Test (clear-multiple-unvoiced):
+  //     PsolaClassAboveTheRange.AVoiceAtTheTopOfTheRangeWithoutItsFundamentalIsReadAtItsPitch
   //  9. A voice is one where the frame holds the reading's partials (P3), at the pitch they show;
-  //     else no voice, and a sound above the range (P4). Vowels.EveryVowelOnARangesTopAndBottom-
-  //     NotesIsCorrectedOntoItsNote.
+  //     else no voice, and a sound above the range (P4).
+  //     Why: a tone above the range was read as a voice at a subharmonic (a 2400 Hz sine at a 7th).
+  //     Test (voice-holds-a-partial): PsolaClassEdges.TonesAtTheEdgesComeOutNoLouderAndOnTheirNoteOrAsSung
   // 10. No voice and no sound above yet: a sound above the range where most of the frame's power
-  //     lies past the voices (kMostPastTheVoices) and one partial holds most of the frame
-  //     (kMostInOnePartial). AboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod,
-  //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd.
+  //     lies past the voices and one partial holds most of the frame.
+  //     Why: a tone above the range that repeats as no voice still moves by its own period.
+  //     Constants: kMostPastTheVoices, kMostInOnePartial.
+  //     Test (most-of-the-frame-above): PsolaClassAboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod
   // 11. Revise, four frames later: a voice of at most two frames beside a sound above the range
   //     more than kSameSoundOctaves from it is that sound, at the frame's repaired period.
-  //     AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd; the
-  //     octaves apart: Edges.TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryBlock.
+  //     Why: breath shaped by a vowel puts a partial at a reading's multiple for a frame or two.
+  //     Constants: kSameSoundOctaves.
+  //     Test (revision):
+  //     PsolaClassAboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd
+  //     The octaves apart (kSameSoundOctaves off):
+  //     PsolaClassEdges.TonesOfAFewSamplesAPeriodAreCorrectedOntoTheirNoteInEveryBlock
+  // 12. Last: a voice at a pitch outside what the range reads, from a semitone below its lowest pitch
+  //     to a semitone above its highest, is none (WithinTheRange): so is one at 0 Hz, below 0,
+  //     infinite or not a number.
+  //     Why: a rule changed or switched off made a voice at 0 Hz, and the engine crashed on it.
+  //     Test (within-the-range): PitchReaderVerdict.AVoiceLiesWithinWhatTheRangeReadsAndAtAPitchOrIsNoVoice
   // The partials:
-  // P1. A partial at f: its share of the frame's power at least the bound, and, where partials
-  //     lie four bins or more apart, its bin kProminence times the mean of the bins half a spacing
-  //     either side. AboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStart-
-  //     ToItsEnd.
+  // P1. A partial at f: its share of the frame's power at least the bound, and, where partials lie
+  //     a main lobe or more apart (FramePeriod::kMainLobeBins, the window's bins), its bin
+  //     kProminence times the mean of the bins half a spacing either side.
+  //     Test (kProminence off):
+  //     PsolaClassAboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd
   // P2. The bound: kNoiseShare of the share of the frame noise seldom puts in one bin, and not
   //     below kLeastShare (what the window's sidelobes beside a tone hold).
-  //     AboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice (off and halved).
+  //     Test (kNoiseShare off and halved): PsolaClassAboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice
+  //     The floor: a tone in noise above the range read as a voice where the noise's bound fell
+  //     below the tone's own sidelobes (noise-bound-floor):
+  //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
   // P3. The voice of the range a reading holds: the reading where one of its multiples up to the
   //     range's highest voice (kHighestVoiceFactor, FP) is a partial, else a multiple of it that
   //     holds its 2nd and 3rd partials; where none is and one partial past the voices leaves less
   //     than kNoiseUnderATone of the frame outside it, asked again with the bound lowered in
-  //     proportion, not below kLeastShare. Edges.TheSingersTopVowelsAtEightKilohertzAreCorrected-
-  //     OntoTheirNotes; the lowered bound: Vowels.EveryVowelOnARangesTopAndBottomNotesIsCorrected-
-  //     OntoItsNote.
+  //     proportion, not below kLeastShare.
+  //     Test (multiples-of-the-reading): PsolaClassEdges.TheSingersTopVowelsAtEightKilohertzAreCorrectedOntoTheirNotes
+  //     The lowered bound (kNoiseUnderATone off):
+  //     PsolaClassVowels.EveryVowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote
   // P4. The sound above the range: the loudest partial past the voices and their window's skirts
-  //     (AboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod), or the lowest partial above
-  //     the voices that it is a whole multiple of (the rows "a louder second harmonic" of
-  //     AboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod).
+  //     (past-the-skirts), or the lowest partial above the voices that it is a whole multiple of
+  //     (lowest-partial-above; the rows "a louder second harmonic").
+  //     Test (both): PsolaClassAboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod
   Verdict Decide(int32_t winner, float voicing);
+  // Rule 12 of Decide: `verdict`, no voice where it is voiced at a pitch outside what a range from
+  // `lowestPitch` to `highestPitch` (Hz) reads: a semitone below the lowest (kLowestVoiceRead) to a
+  // semitone above the highest (FramePeriod::kHighestVoiceFactor), both ends within.
+  static Verdict WithinTheRange(Verdict verdict, float lowestPitch, float highestPitch);
   // Rule 11 of Decide: the revision of frame `d` of `history` four frames after its verdict,
   // `voice` the pitch it was read at (Hz), once the median guard has repaired its period.
   static void Revise(const VerdictHistory& history, int32_t d, float voice);

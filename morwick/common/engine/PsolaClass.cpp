@@ -645,7 +645,8 @@ void PsolaClass::AnalyzePitch() {
   float measured = BandTonality(spread.variance);
   if (search) {
     ScoreCandidates(spectrum, lastBin);
-    // The power buffer keeps the frame's linear power: the frame's own period comes from it.
+    // The power buffer keeps the frame's linear power, and the FFT its spectrum, until the next
+    // frame: the frame's own period comes from them, and the verdict reads them again.
     if (gate > 0.0f) {
       const float energy = frameEnergy * float(windowLength);
       measured = std::max(measured, reader.ReadPeriod(powerBuffer->GetData(), int32_t(usedBins), energy, *fft));

@@ -505,6 +505,41 @@ TEST(PsolaClassDetection, ALowVoiceIsNotReadAThirdBelowItself) {
   EXPECT_TRUE(low.empty()) << testing::PrintToString(low);
 }
 
+// A low voice whose every third harmonic stands out, its first formant on the third: the harmonics
+// between those lie 5 to 8 dB under the ones beside them, the fundamental 10 to 12 dB under the
+// third. On the band only the multiples of three seem to sound, and the octave check takes them for
+// a voice a twelfth up; the frame repeats clearly after its own period and not after a third of it.
+// Read on the band, 90 Hz was read at 270 Hz in every block, 110 and 130 Hz in some; read at the
+// frame's clear period, every block from the second holds the voice within a cent of its pitch.
+TEST(PsolaClassDetection, ALowVoiceWhoseEveryThirdHarmonicStandsOutIsReadAtItsOwnPeriod) {
+  for (const double hz : {90.0, 110.0, 130.0}) {
+    for (const double between : {0.6, 0.7}) {  // the harmonics between the multiples of three, as a share
+      SCOPED_TRACE(testing::Message() << hz << " Hz, the harmonics between at " << between);
+      ToneSpec spec;
+      spec.frequencyHz = hz;
+      spec.frames = size_t(kRate);
+      spec.maxFrequencyHz = 5000.0;
+      for (int k = 1; k <= 30; ++k)
+        spec.partialGains.push_back(k % 3 == 0 ? 1.0 / std::sqrt(k / 3.0) : between / std::sqrt(k / 3.0 + 1.0));
+      spec.partialGains[0] *= 0.5;
+      const Floats tone = HarmonicTone(spec);
+      std::unique_ptr<PsolaClass> engine = NewEngine();
+      engine->SetPitchRange(73.0f, 1318.0f);
+      int block = 0;
+      std::vector<std::pair<int, double>> off;  // blocks with no voice (NaN) or away from the pitch, cents
+      Feed(*engine, tone, tone, kBlock, [&] {
+        if (++block < 2 || size_t(block * kBlock) > tone.size()) return;
+        const double cents = CentsBetween(engine->GetDetectedPitch(), hz);
+        if (!(engine->GetFrameVoice(0) > 0.0f))
+          off.emplace_back(block, kNaN);
+        else if (std::fabs(cents) > 1.0)
+          off.emplace_back(block, cents);
+      });
+      EXPECT_TRUE(off.empty()) << testing::PrintToString(off);
+    }
+  }
+}
+
 // On the scores a voice can lose to the candidate an octave below it, which gains from the band
 // between the voice's partials: an espeak-ng female voice near 230 Hz read at 100 to 130 Hz in a
 // tenth of its frames. On the band only that candidate's even harmonics sound, so the voice is

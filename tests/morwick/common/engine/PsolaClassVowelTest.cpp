@@ -32,6 +32,15 @@ struct VowelRow {
   int third;  // MIDI number of the note the glide comes from
 };
 
+// A vowel sung on a note under a range, at a rate.
+struct VowelTableRow {
+  const tarvo::test::ranges::RangeRow* range;
+  int note;       // MIDI number
+  double detune;  // cents
+  const SungVowel* vowel;
+  float rate;  // Hz
+};
+
 // The thirds of C major around each note: A3 from C4 and F3, E4 from G4 and C4, C5 from E5 and A4.
 std::vector<VowelRow> VowelRows() {
   const SungVowel* vowels[] = {&tarvo::tools::kVowelA, &tarvo::tools::kVowelE, &tarvo::tools::kVowelI,
@@ -161,6 +170,47 @@ TEST(PsolaClassVowels, AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch)
 
 }  // namespace
 
+// A frame without voicing holds nothing to read: the singer's soft attack before the voice sounds
+// tonal, and its release. Such a frame blends nothing into the band and the scores, which still hold
+// the frames before it, or nothing after a silence. Read all the same, it was taken for a voice at
+// whatever its partials showed near that reading: at the onset of /u/ on D#6 sung 30 cents flat
+// under "Normal", from a silence, the pitch went to 1195.7 Hz, which no voiced frame read (they rose
+// from 1223 Hz), and the input read-out showed it; at the release of /u/ on F4 sung 30 cents sharp
+// under "Upper Register" at 22.05 kHz, from 355.8 Hz to 382.3 Hz. Every block whose frame has no
+// voicing now leaves the pitch, and the period the grains step by, where the frames before it left them.
+TEST(PsolaClassVowels, AFrameWithoutVoicingAtANotesStartOrEndLeavesThePitchWhereItStood) {
+  using namespace tarvo::test::ranges;
+  const VowelTableRow rows[] = {
+      {&kRanges[0], 87, -30.0, &tarvo::tools::kVowelU, 44100.0f},
+      {&kRanges[0], 87, -30.0, &tarvo::tools::kVowelO, 48000.0f},
+      {&kRanges[0], 88, -30.0, &tarvo::tools::kVowelI, 11025.0f},
+      {&kRanges[0], 88, -30.0, &tarvo::tools::kVowelU, 11025.0f},
+      {&kRanges[2], 88, 30.0, &tarvo::tools::kVowelI, 22050.0f},
+      {&kRanges[4], 65, 30.0, &tarvo::tools::kVowelU, 22050.0f},
+  };
+  for (const VowelTableRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "/" << row.vowel->name << "/ on MIDI " << row.note << " " << row.detune
+                                    << " cents under " << row.range->name << " at " << row.rate << " Hz");
+    SungLine line;
+    line.notes = {{"note", row.note, row.detune, 1.2, 0.0, row.vowel, 5.5, 0.0}};
+    float before = std::nanf("");  // the pitch after the block before, Hz
+    int block = 0, without = 0;
+    std::vector<std::pair<int, float>> moved;  // blocks without voicing that moved the pitch or the period
+    RenderedAt(row.rate, *row.range, tarvo::tools::Sing(line, int(row.rate)), 0.0,
+               [&](const PsolaClass& engine, size_t) {
+                 ++block;
+                 if (engine.GetTonality() == 0.0f && !std::isnan(before)) {
+                   ++without;
+                   if (engine.GetDetectedPitch() != before || engine.GetFramePeriod(0) != row.rate / before)
+                     moved.emplace_back(block, engine.GetDetectedPitch());
+                 }
+                 before = engine.GetDetectedPitch();
+               });
+    EXPECT_GT(without, 10);
+    EXPECT_TRUE(moved.empty()) << testing::PrintToString(moved);
+  }
+}
+
 // The singer's five vowels on the top two notes each range reads and on its bottom two, sung 30
 // cents sharp and 30 cents flat and corrected chromatically at once: the median of the output's
 // pitch lies within 5 cents of the note in every row, and on the top notes every block of the held
@@ -178,13 +228,6 @@ TEST(PsolaClassVowels, AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch)
 // tools/measure/vowels.py reads those rates by the harmonics' peaks.)
 TEST(PsolaClassVowels, EveryVowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote) {
   using namespace tarvo::test::ranges;
-  struct VowelTableRow {
-    const RangeRow* range;
-    int note;       // MIDI number
-    double detune;  // cents
-    const SungVowel* vowel;
-    float rate;     // Hz
-  };
   const SungVowel* vowels[] = {&tarvo::tools::kVowelA, &tarvo::tools::kVowelE, &tarvo::tools::kVowelI,
                                &tarvo::tools::kVowelO, &tarvo::tools::kVowelU};
   std::vector<VowelTableRow> rows;
