@@ -32,11 +32,14 @@ FP = 'morwick/common/engine/FramePeriod.cpp'
 FH = 'morwick/common/engine/FramePeriod.h'
 
 def const(part, f, name, value, off, up, down):
-    old = f'const float {name} = {value};'
+    # The engine's files keep their tuned values as constants of the file; FramePeriod.h, those the
+    # reader shares with the frame, as constants of its class.
+    declared = 'static constexpr float' if f == FH else 'const float'
+    old = f'{declared} {name} = {value};'
     rows = []
     for d, v in (('off', off), ('up', up), ('down', down)):
         if v is not None:
-            rows.append((part, d, f, old, f'const float {name} = {v};'))
+            rows.append((part, d, f, old, f'{declared} {name} = {v};'))
     return rows
 
 PARTS = []
@@ -125,10 +128,7 @@ PARTS += [('lowest-partial-above', 'off', PR,
 PARTS += [('past-the-skirts', 'off', FP,
            '  if (skirts > 0.0f && loudest != 0 && looked < binsTo(end) &&',
            '  if (false && skirts > 0.0f && loudest != 0 && looked < binsTo(end) &&')]
-PARTS += [('kHighestVoiceFactor', d, FH,
-           'static constexpr float kHighestVoiceFactor = 1.0594631f;',
-           f'static constexpr float kHighestVoiceFactor = {v};') for d, v in
-          (('off', '1.0f'), ('up', '1.122462f'), ('down', '1.0293022f'))]
+PARTS += const('kHighestVoiceFactor', FH, 'kHighestVoiceFactor', '1.0594631f', '1.0f', '1.122462f', '1.0293022f')
 PARTS += [('voice-without-its-fundamental', 'off', PR,
            '''    const float voice = VoiceWithoutItsFundamental();
     if (voice > 0.0f) frame.ReadAtAVoice(voice);''',
@@ -137,7 +137,7 @@ PARTS += [('voice-without-its-fundamental', 'off', PR,
 PARTS += const('kClearRepeat', FP, 'kClearRepeat', '0.95f', '2.0f', '0.975f', '0.9f')
 PARTS += const('kClearAperiodicity', FP, 'kClearAperiodicity', '0.15f', '-1.0f', '0.3f', '0.075f')
 PARTS += const('kHalfSemitoneBelow', FP, 'kHalfSemitoneBelow', '0.97153009f', '1.0f', '0.94387431f', '0.98566319f')
-PARTS += const('kSemitoneBelow', FP, 'kSemitoneBelow', '0.94387431f', '0.97153009f', '0.89089872f', '0.95760328f')
+PARTS += const('kSemitoneBelow', FH, 'kSemitoneBelow', '0.94387431f', '0.97153009f', '0.89089872f', '0.95760328f')
 PARTS += const('kLowestVoice', FP, 'kLowestVoice', '20.0f', '0.0f', '21.0f', '19.0f')
 
 

@@ -51,10 +51,6 @@ const float kHalfSemitoneBelow = 0.97153009f;  // 2^(-1/24)
 // there, half a semitone below its bottom note E0; half a semitone further down, tones 75 cents
 // below E0 were taken for its voices and corrected.
 const float kLowestVoice = 20.0f;
-// A voice that goes on from a frame near the range's lowest pitch is the range's down to a semitone
-// below it: the lowest note sung with a vibrato of half a semitone reaches the boundary above at
-// each low point, where frames read on either side of it were corrected and let go by turns.
-const float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
 // A reading below this factor above the range's lowest pitch is checked against the periods three
 // semitones further down; a pitch found there counts as past the range below this factor of the
 // range's lowest voice, clear of the climb's end at the range's edge.

@@ -175,6 +175,11 @@ class FramePeriod {
   // A voice of the range lies no higher than this factor above its highest pitch, a semitone: the
   // top note sung with a vibrato of half a semitone stays the range's.
   static constexpr float kHighestVoiceFactor = 1.0594631f;  // 2^(1/12)
+  // A voice that goes on from a frame near the range's lowest pitch is the range's down to a
+  // semitone below it: the lowest note sung with a vibrato of half a semitone reaches the boundary
+  // above at each low point, where frames read on either side of it were corrected and let go by
+  // turns. No voice of the range is read lower.
+  static constexpr float kSemitoneBelow = 0.94387431f;  // 2^(-1/12)
   // The highest partial the reader's rules read, as a factor of the range's highest pitch: the third
   // harmonic of its highest voice. The engine's transform must hold the bins up to it.
   static constexpr float kHighestPartialFactor = 3.0f * kHighestVoiceFactor;

@@ -49,10 +49,6 @@ const float kMultipleLead = 0.1f;
 // A voice read below this factor above the range's lowest pitch is near its bottom, and the next
 // frame's reads it as the range's a semitone further down (FramePeriod::InRange).
 const float kNearTheBottom = 1.0594631f;  // 2^(1/12)
-// A voice of the range is read no lower than this factor below its lowest pitch: the frame's own
-// period down to half a semitone below it, or a semitone after a voice near it
-// (FramePeriod::InRange), the band down to half a semitone below the grid's lowest candidate.
-const float kLowestVoiceRead = 0.94387431f;  // 2^(-1/12)
 // The voicing from which a frame's pitch is remembered as the voice's.
 const float kClearlyVoiced = 0.5f;
 
@@ -198,7 +194,8 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
 // is changed or switched off, so that no period of none, of a negative length or of no number
 // reaches the engine's histories as a voice's.
 PitchReader::Verdict PitchReader::WithinTheRange(Verdict verdict, float lowestPitch, float highestPitch) {
-  const float lowest = lowestPitch * kLowestVoiceRead, highest = highestPitch * FramePeriod::kHighestVoiceFactor;
+  const float lowest = lowestPitch * FramePeriod::kSemitoneBelow,
+              highest = highestPitch * FramePeriod::kHighestVoiceFactor;
   if (verdict.voiced && !(verdict.pitch >= lowest && verdict.pitch <= highest)) verdict.voiced = false;
   return verdict;
 }

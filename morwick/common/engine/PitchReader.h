@@ -219,6 +219,7 @@ class PitchReader {
   //     to a semitone above its highest, is none (WithinTheRange): so is one at 0 Hz, below 0,
   //     infinite or not a number.
   //     Why: a rule changed or switched off made a voice at 0 Hz, and the engine crashed on it.
+  //     Constants: kSemitoneBelow, kHighestVoiceFactor (both FP).
   //     Test (within-the-range): PitchReaderVerdict.AVoiceLiesWithinWhatTheRangeReadsAndAtAPitchOrIsNoVoice
   // The partials:
   // P1. A partial at f: its share of the frame's power at least the bound, and, where partials lie
@@ -246,8 +247,8 @@ class PitchReader {
   //     Test (both): PsolaClassAboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod
   Verdict Decide(int32_t winner, float voicing);
   // Rule 12 of Decide: `verdict`, no voice where it is voiced at a pitch outside what a range from
-  // `lowestPitch` to `highestPitch` (Hz) reads: a semitone below the lowest (kLowestVoiceRead) to a
-  // semitone above the highest (FramePeriod::kHighestVoiceFactor), both ends within.
+  // `lowestPitch` to `highestPitch` (Hz) reads: a semitone below the lowest (FramePeriod::kSemitoneBelow)
+  // to a semitone above the highest (FramePeriod::kHighestVoiceFactor), both ends within.
   static Verdict WithinTheRange(Verdict verdict, float lowestPitch, float highestPitch);
   // Rule 11 of Decide: the revision of frame `d` of `history` four frames after its verdict,
   // `voice` the pitch it was read at (Hz), once the median guard has repaired its period.
