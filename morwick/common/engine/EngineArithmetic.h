@@ -379,8 +379,10 @@ inline void HannTaper(float* taper, int32_t count) {
   }
 }
 
-// The most samples a short period's placement compares (PlaceOverMultiples' count): whole periods
-// of fewer than 24 samples, at least 64.
+// The most samples a short period's placement compares (PlaceOverMultiples' count, the taper's
+// length). Its users compare whole periods of fewer than FramePeriod::kShortPeriod samples, at
+// least FramePeriod::kMultiplesRun of them: fewer than the two summed, which FramePeriod.cpp
+// asserts lie within this, so the cap below never shortens a run they hand.
 constexpr int32_t kTaperedRunLimit = 128;
 
 // A short period placed over its multiples: `period` (samples, placed on the lags either side of
@@ -414,6 +416,9 @@ inline float PlaceOverMultiples(const float* x, int32_t count, float period, int
   }
   return period;
 }
+
+// The samples PlaceOverMultiples reads for `count` and `longest`, from x[0] to x[count + longest + 1].
+inline int32_t MultiplesRun(int32_t count, int32_t longest) { return count + longest + 2; }
 
 // The samples a short period's placement compares: whole periods of `period` (samples), at least
 // `least` of them. Whole periods leave the taper nothing of a part period to weigh by its phase.
