@@ -428,13 +428,17 @@ inline int32_t WholePeriods(int32_t least, double period) {
 
 // The normalised correlation of `count` samples of x with those `lag` samples later, for a lag
 // between samples: the later run is read between the samples by a sinc of kSincTaps taps, tapered
-// by a Hann window, which follows partials up to nine tenths of half the rate to a few parts in a
-// thousand. On the whole lags either side of a period a tone correlates far below 1 where its
+// by a Hann window, which follows partials in gain and phase to a few parts in a thousand up to six
+// tenths of half the rate and to about a percent up to eight tenths (at nine tenths its gain is 30
+// percent off). On the whole lags either side of a period a tone correlates far below 1 where its
 // period lies between them (six equal harmonics of 7.5 samples: 0.63); at its period it
 // correlates as it repeats (0.99).
 // Reach: x[min(0, l - kSincTaps / 2 + 1)] to x[count + l + kSincTaps / 2 - 1], l the whole part
 // of lag: the first run, and the later one with the sinc's taps either side of each sample read.
 constexpr int kSincTaps = 16;
+// The samples FractionalRepeat reads before x[0] for `lag`: the taps about the later run's first
+// sample, where the lag is shorter than half of them.
+inline int32_t FractionalRepeatLead(float lag) { return std::max(0, kSincTaps / 2 - 1 - int32_t(std::floor(lag))); }
 inline float FractionalRepeat(const float* x, int32_t count, float lag) {
   const int32_t whole = int32_t(std::floor(lag));
   const double fraction = double(lag) - double(whole);

@@ -432,11 +432,13 @@ FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const
     repeat.pitch = sampleRate / period;
     repeat.readAt = float(from) + 0.5f * float(run) - 0.5f * float(windowLength);
   }
-  // The sinc reads from kSincTaps / 2 - 1 samples before the later run to kSincTaps / 2 - 1 after it.
-  if (held >= count + kSincTaps - 1) {
-    const int32_t start = soundTo - (count + int32_t(period) + kSincTaps / 2);
+  // The runs compared end at the sound's last sample, the later one read with the sinc's taps from
+  // kSincTaps / 2 - 1 samples before it to kSincTaps / 2 - 1 after it. All of that lies within the
+  // sound, or the correlation is not taken: before the sound lie the silence before an onset, or
+  // samples the frame does not hold.
+  const int32_t start = soundTo - (count + int32_t(period) + kSincTaps / 2);
+  if (start - FractionalRepeatLead(period) >= first)
     repeat.correlation = std::max(repeat.correlation, FractionalRepeat(sound + start, count, period));
-  }
   return repeat;
 }
 
