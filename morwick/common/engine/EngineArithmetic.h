@@ -2,7 +2,7 @@
 // processor allows and then equal to their scalar form but for float rounding: a sum of products in
 // lanes, the first largest value, a sum, how well one run of samples repeats another, where two runs
 // change fastest together, a grain read at its own pace or about its centre, the grain window's
-// weights, and the peak between samples of a curve.
+// weights, the peak between samples of a curve, and a weighted median.
 //
 // Each kernel's comment states its reach: which samples it reads (and writes) about the pointers it
 // is given. It reads nothing outside that reach, in its vector form as in its scalar one, so a
@@ -458,6 +458,34 @@ inline float FractionalRepeat(const float* x, int32_t count, float lag) {
     yy += double(y) * double(y);
   }
   return xx + yy > 0.0 ? float(2.0 * xy / (xx + yy)) : 0.0f;
+}
+
+// The median of `count` values, each weighted by its weight (0 or more): the first value, in
+// ascending order, at which the running sum of the weights reaches half their total; the middle
+// value where no running sum does (only weights that are not numbers leave it below half). It is
+// always one of the values handed. Sorts the values, and the weights with them, by insertion:
+// stable, so equal values keep their order.
+// Reach: values[0] to values[count - 1] and weights[0] to weights[count - 1], read and written;
+// count 1 or more.
+inline float WeightedMedian(float* values, float* weights, int count) {
+  float total = 0.0f;
+  for (int k = 0; k < count; ++k) total += weights[k];
+  for (int k = 1; k < count; ++k) {
+    const float value = values[k], weight = weights[k];
+    int i = k;
+    for (; i > 0 && values[i - 1] > value; --i) {
+      values[i] = values[i - 1];
+      weights[i] = weights[i - 1];
+    }
+    values[i] = value;
+    weights[i] = weight;
+  }
+  float running = 0.0f;
+  for (int k = 0; k < count; ++k) {
+    running += weights[k];
+    if (running >= 0.5f * total) return values[k];
+  }
+  return values[count / 2];
 }
 
 // The grain window is computed along this many independent rotations.

@@ -80,6 +80,14 @@ class PitchReader {
   // none). A voice's pitch always lies within what the range reads, from a semitone below its
   // lowest pitch to a semitone above its highest (WithinTheRange): never 0, below 0, infinite or
   // not a number, whatever the rules before made of the frame.
+  // That holds for the verdict, not for the period the engine keeps of a voiced frame: four frames
+  // later its median guard (PsolaClass::ApplyMedianGuard) may replace the period by the
+  // voicing-weighted median of the nine frames about it (WeightedMedian), and where most of their
+  // voicing is a sound above the range's, that median is the sound's period. That is safe: the
+  // median is always one of the nine periods the engine recorded, each a voice's within the range,
+  // a sound above the range's own (a partial below half the rate: two samples or more), or the
+  // period the histories start with, so the period is never 0, below 0, infinite or not a number;
+  // and a voice of a frame or two beside such a sound becomes that sound (rule 11).
   struct Verdict {
     float pitch;
     bool voiced;

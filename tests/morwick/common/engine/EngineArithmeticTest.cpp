@@ -333,3 +333,38 @@ TEST(EngineArithmetic, AFractionalRepeatReadsTheLaterRunWithinTheSincsTaps) {
   EXPECT_GT(tarvo::FractionalRepeat(tone.data.get(), 64, 7.5f), 0.99f);
   EXPECT_LT(tarvo::NormalisedRepeat(tone.data.get(), tone.data.get() + 7, 64), 0.8f);
 }
+
+// The median guard's median: the engine puts it in as a voiced frame's period, so it must be one of
+// the periods handed, whatever the weights: a voice's promise to lie within the range holds for the
+// verdict, and the period the guard keeps is safe because it is a period some frame was read at,
+// never 0 or not a number. Rows: equal weights, one frame outweighing the rest, periods of a sound
+// above the range outweighing a voice's, weights that sort with their values, all weights 0, and a
+// weight that is not a number.
+TEST(EngineArithmetic, AWeightedMedianIsOneOfTheValuesWhereTheWeightsReachHalf) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* what;
+    std::vector<float> values, weights;
+    float median;
+  };
+  const Row rows[] = {
+      {"equal weights", {5, 1, 4, 2, 3}, {1, 1, 1, 1, 1}, 3},
+      {"one frame outweighs the rest", {5, 1, 4, 2, 3}, {0.1f, 0.1f, 2.0f, 0.1f, 0.1f}, 4},
+      {"a sound above the range outweighs a voice",
+       {100, 100, 100, 20, 20, 20, 20, 20, 20},
+       {0.3f, 0.3f, 0.3f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f},
+       20},
+      {"the weights move with their values", {9, 8, 7, 6, 5}, {0, 0, 0, 0, 1}, 5},
+      {"no weight: the first that reaches nothing", {5, 1, 4}, {0, 0, 0}, 1},
+      {"a weight that is not a number: the middle", {5, 1, 4, 2, 3}, {1, nan, 1, 1, 1}, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ExactRun values(row.values), weights(row.weights);
+    const int count = int(row.values.size());
+    const float median = tarvo::WeightedMedian(values.data.get(), weights.data.get(), count);
+    EXPECT_EQ(median, row.median);
+    EXPECT_NE(std::find(row.values.begin(), row.values.end(), median), row.values.end());
+    EXPECT_TRUE(std::is_sorted(values.data.get(), values.data.get() + count));
+  }
+}
