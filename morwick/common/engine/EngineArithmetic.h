@@ -380,9 +380,10 @@ inline void HannTaper(float* taper, int32_t count) {
 }
 
 // The most samples a short period's placement compares (PlaceOverMultiples' count, the taper's
-// length). Its users compare whole periods of fewer than FramePeriod::kShortPeriod samples, at
-// least FramePeriod::kMultiplesRun of them: fewer than the two summed, which FramePeriod.cpp
-// asserts lie within this, so the cap below never shortens a run they hand.
+// length). Its users compare whole periods, at least FramePeriod::kMultiplesRun samples of them, of
+// periods shorter than FramePeriod::kShortPeriod, or of the marks' intervals a few lags from such
+// a period: fewer than kMultiplesRun and twice kShortPeriod samples, which FramePeriod.cpp asserts
+// lie within this, so the cap below never shortens a run they hand.
 constexpr int32_t kTaperedRunLimit = 128;
 
 // A short period placed over its multiples: `period` (samples, placed on the lags either side of

@@ -442,9 +442,11 @@ FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const
   return repeat;
 }
 
-// The longest count is fewer than kMultiplesRun + kShortPeriod samples: the taper of the placement
-// over multiples holds it whole.
-static_assert(FramePeriod::kMultiplesRun + int32_t(FramePeriod::kShortPeriod) <= kTaperedRunLimit,
+// A count is fewer than kMultiplesRun samples and one period. The frames' periods are shorter than
+// kShortPeriod, and the marks' intervals lie within a few lags of such a period (VoiceInterval's
+// span, kIntervalSpan of it and two lags at least, and a lag more): all are shorter than twice it,
+// so the taper of the placement over multiples holds every count whole.
+static_assert(FramePeriod::kMultiplesRun + 2 * int32_t(FramePeriod::kShortPeriod) <= kTaperedRunLimit,
               "a short period's whole periods outgrow the placement's taper");
 int32_t FramePeriod::MultiplesCount(double period) { return WholePeriods(kMultiplesRun, period); }
 

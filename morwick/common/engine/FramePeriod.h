@@ -200,7 +200,7 @@ class FramePeriod {
   static constexpr int32_t kMultiplesReach = 128;
   static constexpr int32_t kMultiplesRun = 64;
   // The samples a short period of `period` samples is compared over: whole periods, at least
-  // kMultiplesRun samples; fewer than kMultiplesRun + kShortPeriod.
+  // kMultiplesRun samples; fewer than kMultiplesRun + `period`.
   static int32_t MultiplesCount(double period);
 
  private:
