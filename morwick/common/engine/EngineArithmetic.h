@@ -2,7 +2,7 @@
 // processor allows and then equal to their scalar form but for float rounding: a sum of products in
 // lanes, the first largest value, a sum, how well one run of samples repeats another, where two runs
 // change fastest together, a grain read at its own pace or about its centre, the grain window's
-// weights, and the peak between samples of a curve.
+// weights, the peak between samples of a curve, and a weighted median.
 //
 // Each kernel's comment states its reach: which samples it reads (and writes) about the pointers it
 // is given. It reads nothing outside that reach, in its vector form as in its scalar one, so a
@@ -379,8 +379,11 @@ inline void HannTaper(float* taper, int32_t count) {
   }
 }
 
-// The most samples a short period's placement compares (PlaceOverMultiples' count): whole periods
-// of fewer than 24 samples, at least 64.
+// The most samples a short period's placement compares (PlaceOverMultiples' count, the taper's
+// length). Its users compare whole periods, at least FramePeriod::kMultiplesRun samples of them, of
+// periods shorter than FramePeriod::kShortPeriod, or of the marks' intervals a few lags from such
+// a period: fewer than kMultiplesRun and twice kShortPeriod samples, which FramePeriod.cpp asserts
+// lie within this, so the cap below never shortens a run they hand.
 constexpr int32_t kTaperedRunLimit = 128;
 
 // A short period placed over its multiples: `period` (samples, placed on the lags either side of
@@ -415,6 +418,9 @@ inline float PlaceOverMultiples(const float* x, int32_t count, float period, int
   return period;
 }
 
+// The samples PlaceOverMultiples reads for `count` and `longest`, from x[0] to x[count + longest + 1].
+inline int32_t MultiplesRun(int32_t count, int32_t longest) { return count + longest + 2; }
+
 // The samples a short period's placement compares: whole periods of `period` (samples), at least
 // `least` of them. Whole periods leave the taper nothing of a part period to weigh by its phase.
 inline int32_t WholePeriods(int32_t least, double period) {
@@ -423,13 +429,17 @@ inline int32_t WholePeriods(int32_t least, double period) {
 
 // The normalised correlation of `count` samples of x with those `lag` samples later, for a lag
 // between samples: the later run is read between the samples by a sinc of kSincTaps taps, tapered
-// by a Hann window, which follows partials up to nine tenths of half the rate to a few parts in a
-// thousand. On the whole lags either side of a period a tone correlates far below 1 where its
+// by a Hann window, which follows partials in gain and phase to a few parts in a thousand up to six
+// tenths of half the rate and to about a percent up to eight tenths (at nine tenths its gain is 30
+// percent off). On the whole lags either side of a period a tone correlates far below 1 where its
 // period lies between them (six equal harmonics of 7.5 samples: 0.63); at its period it
 // correlates as it repeats (0.99).
 // Reach: x[min(0, l - kSincTaps / 2 + 1)] to x[count + l + kSincTaps / 2 - 1], l the whole part
 // of lag: the first run, and the later one with the sinc's taps either side of each sample read.
 constexpr int kSincTaps = 16;
+// The samples FractionalRepeat reads before x[0] for `lag`: the taps about the later run's first
+// sample, where the lag is shorter than half of them.
+inline int32_t FractionalRepeatLead(float lag) { return std::max(0, kSincTaps / 2 - 1 - int32_t(std::floor(lag))); }
 inline float FractionalRepeat(const float* x, int32_t count, float lag) {
   const int32_t whole = int32_t(std::floor(lag));
   const double fraction = double(lag) - double(whole);
@@ -449,6 +459,34 @@ inline float FractionalRepeat(const float* x, int32_t count, float lag) {
     yy += double(y) * double(y);
   }
   return xx + yy > 0.0 ? float(2.0 * xy / (xx + yy)) : 0.0f;
+}
+
+// The median of `count` values, each weighted by its weight (0 or more): the first value, in
+// ascending order, at which the running sum of the weights reaches half their total; the middle
+// value where no running sum does (only weights that are not numbers leave it below half). It is
+// always one of the values handed. Sorts the values, and the weights with them, by insertion:
+// stable, so equal values keep their order.
+// Reach: values[0] to values[count - 1] and weights[0] to weights[count - 1], read and written;
+// count 1 or more.
+inline float WeightedMedian(float* values, float* weights, int count) {
+  float total = 0.0f;
+  for (int k = 0; k < count; ++k) total += weights[k];
+  for (int k = 1; k < count; ++k) {
+    const float value = values[k], weight = weights[k];
+    int i = k;
+    for (; i > 0 && values[i - 1] > value; --i) {
+      values[i] = values[i - 1];
+      weights[i] = weights[i - 1];
+    }
+    values[i] = value;
+    weights[i] = weight;
+  }
+  float running = 0.0f;
+  for (int k = 0; k < count; ++k) {
+    running += weights[k];
+    if (running >= 0.5f * total) return values[k];
+  }
+  return values[count / 2];
 }
 
 // The grain window is computed along this many independent rotations.

@@ -417,28 +417,38 @@ FramePeriod::Periodicity FramePeriod::PeakOf(Climb& climb) const {
 FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const {
   float period = sampleRate / repeat.pitch;
   const float* sound = frameSamples.data() + leadCapacity;
-  const int32_t count = WholePeriods(kMultiplesRun, double(period));
+  const int32_t count = MultiplesCount(double(period));
   // A frame that starts on an exact zero of a sound that goes on from before it holds that sound
   // before it too: a 16-bit tone is 0 now and then, and a 48-sample frame that started on such a
   // sample was read from its own samples alone (six equal harmonics of 8.8 samples at 8 kHz came
   // out up to 19 cents flat in a few blocks).
   const int32_t first = placementFrom >= 0 && sound[-1] != 0.0f ? -placementLead : placementFrom;
   const int32_t held = soundTo - first;  // the sound's samples, in the frame and before it
-  const int32_t longest = std::min(kMultiplesReach, held - count - 2);
+  const int32_t longest = std::min(kMultiplesReach, held - MultiplesRun(count, 0));
   if (float(longest) >= 2.0f * period + 1.5f) {
-    const int32_t run = count + longest + 2;
+    const int32_t run = MultiplesRun(count, longest);
     const int32_t from = std::max(first, std::min((windowLength - run) / 2, soundTo - run));
     period = PlaceOverMultiples(sound + from, count, period, longest);
     repeat.pitch = sampleRate / period;
     repeat.readAt = float(from) + 0.5f * float(run) - 0.5f * float(windowLength);
   }
-  // The sinc reads from kSincTaps / 2 - 1 samples before the later run to kSincTaps / 2 - 1 after it.
-  if (held >= count + kSincTaps - 1) {
-    const int32_t start = soundTo - (count + int32_t(period) + kSincTaps / 2);
+  // The runs compared end at the sound's last sample, the later one read with the sinc's taps from
+  // kSincTaps / 2 - 1 samples before it to kSincTaps / 2 - 1 after it. All of that lies within the
+  // sound, or the correlation is not taken: before the sound lie the silence before an onset, or
+  // samples the frame does not hold.
+  const int32_t start = soundTo - (count + int32_t(period) + kSincTaps / 2);
+  if (start - FractionalRepeatLead(period) >= first)
     repeat.correlation = std::max(repeat.correlation, FractionalRepeat(sound + start, count, period));
-  }
   return repeat;
 }
+
+// A count is fewer than kMultiplesRun samples and one period. The frames' periods are shorter than
+// kShortPeriod, and the marks' intervals lie within a few lags of such a period (VoiceInterval's
+// span, kIntervalSpan of it and two lags at least, and a lag more): all are shorter than twice it,
+// so the taper of the placement over multiples holds every count whole.
+static_assert(FramePeriod::kMultiplesRun + 2 * int32_t(FramePeriod::kShortPeriod) <= kTaperedRunLimit,
+              "a short period's whole periods outgrow the placement's taper");
+int32_t FramePeriod::MultiplesCount(double period) { return WholePeriods(kMultiplesRun, period); }
 
 // Near the range's bottom the frame holds a period hardly more than once beside itself, too short
 // a run to place it between samples (a sampled sawtooth repeats after 133 and 134 samples by turns

@@ -190,13 +190,18 @@ class FramePeriod {
   // The lags a stage of the climb looks at either side of where it starts.
   static constexpr int32_t kStageSpan = 8;
   // A voice's period shorter than this many samples (the upper ranges' at 8 to 22.05 kHz) is placed over
-  // its multiples up to kMultiplesReach lags, comparing kMultiplesRun samples or two periods, and
-  // its correlation is taken at the period itself, between samples (PlaceOverMultiples,
-  // FractionalRepeat): on the lags either side of it, the peak of a tone whose harmonics reach
-  // towards half the rate is placed several cents off, and the tone correlates far below 1 there.
+  // its multiples up to kMultiplesReach lags, and its correlation is taken at the period itself,
+  // between samples (PlaceOverMultiples, FractionalRepeat): on the lags either side of it, the peak
+  // of a tone whose harmonics reach towards half the rate is placed several cents off, and the tone
+  // correlates far below 1 there. Both users, the frame's reading (PlaceShortPeriod) and the marks'
+  // interval (MarkPlacement::VoiceInterval), compare whole periods, at least kMultiplesRun samples of
+  // them (MultiplesCount), under a Hann taper, each multiple over the middle of their run.
   static constexpr float kShortPeriod = 24.0f;
   static constexpr int32_t kMultiplesReach = 128;
   static constexpr int32_t kMultiplesRun = 64;
+  // The samples a short period of `period` samples is compared over: whole periods, at least
+  // kMultiplesRun samples; fewer than kMultiplesRun + `period`.
+  static int32_t MultiplesCount(double period);
 
  private:
   // The normalised correlation of `count` samples of the frame from sample `from` with the same

@@ -77,10 +77,10 @@ double MarkPlacement::VoiceInterval(const AnalysedInput& input, double mark, flo
   // voice with a vibrato the interval of a later cycle. Whether to place it so is asked of the
   // period read for the frames, not of this reading: in noise 10 dB under a tone of 23.9 samples
   // the readings under 24 samples were refined and those above kept, and the marks stepped long.
-  const int32_t multiples = WholePeriods(FramePeriod::kMultiplesRun, interval);
-  if (period < FramePeriod::kShortPeriod && multiples + FramePeriod::kMultiplesReach + 2 <= Capacity()) {
-    const int32_t run = multiples + FramePeriod::kMultiplesReach + 2;
-    const float* y = Samples(input, int64_t(mark + 0.5 * interval) - run / 2, run);
+  const int32_t multiples = FramePeriod::MultiplesCount(interval);
+  const int32_t reach = MultiplesRun(multiples, FramePeriod::kMultiplesReach);
+  if (period < FramePeriod::kShortPeriod && reach <= Capacity()) {
+    const float* y = Samples(input, int64_t(mark + 0.5 * interval) - reach / 2, reach);
     return double(PlaceOverMultiples(y, multiples, float(interval), FramePeriod::kMultiplesReach));
   }
   return interval;

@@ -39,6 +39,11 @@ class MarkPlacement {
   // `period` and between samples, at which a period of `input` around the mark correlates best with
   // the same that lag later; 0 where nothing there repeats. The walk to the best lag takes at most
   // kIntervalSpan x period / 3 + 1 steps of five lags.
+  // Where `period` (the frames' reading) is shorter than FramePeriod::kShortPeriod, that interval is
+  // placed anew over its multiples up to FramePeriod::kMultiplesReach lags, comparing whole
+  // periods of it (FramePeriod::MultiplesCount) under a taper over a run centred on the cycle the
+  // interval steps over (PlaceOverMultiples). Where that run is longer than Capacity() (the
+  // engine's grains at rates of a few hundred hertz), the interval stays as the lags about it place it.
   double VoiceInterval(const AnalysedInput& input, double mark, float period);
   // `mark`, moved to the voice's sharpest edge where it has one (the jump of a sawtooth, a glottal
   // pulse) within half a `period`: where the cycles around `mark` and `interval` before it change

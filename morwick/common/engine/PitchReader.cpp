@@ -71,14 +71,25 @@ const float kPeriodicStep = 1.08f;
 const float kPeriodPlacementCorrelation = 0.95f;
 const float kPeriodPlacementCents = 100.0f;
 
-// The frame's partials.
+// Rules 0 and 10: most of the frame's power lies past the range's voices, more than this share of
+// it, where its loudest partial there is a voice's 2nd or 3rd harmonic (0) or a sound above (10).
 const float kMostPastTheVoices = 0.5f;
+// Rule 10: and one partial there holds more than this share of the frame.
 const float kMostInOnePartial = 0.5f;
-const float kNoiseShare = 0.5f;
-const float kProminence = 4.0f;
-const float kNoiseUnderATone = 1.0f / 11.0f;
-const float kLeastShare = 0.001f;
+// Rule 11: a sound above the range more than this far from a voice beside it (octaves: half a
+// semitone) is another sound; nearer, it is the voice's own, read above the range for a frame.
 const float kSameSoundOctaves = 1.0f / 24.0f;
+// P1: a partial where the window parts the pitches read stands this many times (6 dB) over the
+// mean of the bins half a spacing either side.
+const float kProminence = 4.0f;
+// P2: the bound, this share of what white noise of the frame's power puts in a bin on average.
+const float kNoiseShare = 0.5f;
+// P2's floor, and the least P3 lowers the bound to: a thousandth of the frame, what the window's
+// sidelobes beside a tone hold.
+const float kLeastShare = 0.001f;
+// P3: the bound is lowered in proportion where one partial past the voices leaves less than this
+// of the frame outside it: less than noise 10 dB under it holds.
+const float kNoiseUnderATone = 1.0f / 11.0f;
 
 }  // namespace
 
@@ -219,12 +230,13 @@ void PitchReader::Revise(const VerdictHistory& history, int32_t d, float voice) 
 // ---------------------------------------------------------------------------------------------
 // The frame's partials
 
-// Never below kLeastShare, what the window's sidelobes beside a tone hold: in "Lower Register"'s
+// P2 of Decide. Never below kLeastShare, what the window's sidelobes beside a tone hold: in "Lower Register"'s
 // frames at 44.1 kHz half a noise bin is a few ten-thousandths of the frame, and noise 10 dB under
 // a tone above the range made a partial of a subharmonic there (E5 + 27 cents came out corrected in
 // a tenth of its hops).
 float PitchReader::NoiseBound() const { return std::max(kLeastShare, kNoiseShare * float(frame.NoiseBinShare())); }
 
+// P1 of Decide.
 bool PitchReader::HoldsAPartial(float hertz, float spacing, float least) const {
   if (!(frame.PartialShare(hertz) >= least)) return false;
   if (spacing < FramePeriod::kMainLobeBins * grid.sampleRate / float(grid.windowLength)) return true;
@@ -234,6 +246,7 @@ bool PitchReader::HoldsAPartial(float hertz, float spacing, float least) const {
   return frame.BinPower(int32_t(bin + 0.5)) >= double(kProminence) * around;
 }
 
+// P3 of Decide: the bound, then the bound lowered beside a loud partial past the voices.
 float PitchReader::VoiceOfTheRange(float pitch) const {
   if (!(pitch > 0.0f) || !frame.HoldsASpectrum()) return 0.0f;
   const float least = NoiseBound();
@@ -243,6 +256,7 @@ float PitchReader::VoiceOfTheRange(float pitch) const {
   return quieter < least ? VoiceOfPartials(pitch, quieter) : 0.0f;
 }
 
+// P3 of Decide: the reading or one of its multiples up to the highest voice.
 float PitchReader::VoiceOfPartials(float pitch, float least) const {
   const float highestVoice = frame.HighestVoice();
   for (int32_t multiple = 1; float(multiple) * pitch <= highestVoice; ++multiple)
@@ -254,6 +268,7 @@ float PitchReader::VoiceOfPartials(float pitch, float least) const {
   return 0.0f;
 }
 
+// P3 of Decide: the bound lowered in proportion (kNoiseUnderATone), not below kLeastShare.
 float PitchReader::BoundBesideALoudPartial(float least) const {
   const float bin = frame.LoudestPartialPastTheVoices(NoiseBound());
   if (!(bin > 0.0f)) return least;
@@ -262,6 +277,7 @@ float PitchReader::BoundBesideALoudPartial(float least) const {
   return std::min(least, std::max(kLeastShare, least * outside / kNoiseUnderATone));
 }
 
+// P4 of Decide; with `most`, rule 10's.
 float PitchReader::SoundAboveTheRange(bool most) const {
   if (!frame.HoldsASpectrum()) return 0.0f;
   const float binsPerHertz = float(frame.TransformSize()) / grid.sampleRate;
@@ -283,6 +299,7 @@ float PitchReader::SoundAboveTheRange(bool most) const {
   return loudest;
 }
 
+// Rule 0 of Decide.
 float PitchReader::VoiceWithoutItsFundamental() const {
   if (!frame.MostPastTheVoices(kMostPastTheVoices)) return 0.0f;
   const float loudest = frame.LoudestPartialPastTheVoices(0.0f) / float(frame.TransformSize()) * grid.sampleRate;

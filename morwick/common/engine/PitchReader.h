@@ -80,6 +80,14 @@ class PitchReader {
   // none). A voice's pitch always lies within what the range reads, from a semitone below its
   // lowest pitch to a semitone above its highest (WithinTheRange): never 0, below 0, infinite or
   // not a number, whatever the rules before made of the frame.
+  // That holds for the verdict, not for the period the engine keeps of a voiced frame: four frames
+  // later its median guard (PsolaClass::ApplyMedianGuard) may replace the period by the
+  // voicing-weighted median of the nine frames about it (WeightedMedian), and where most of their
+  // voicing is a sound above the range's, that median is the sound's period. That is safe: the
+  // median is always one of the nine periods the engine recorded, each a voice's within the range,
+  // a sound above the range's own (a partial below half the rate: two samples or more), or the
+  // period the histories start with, so the period is never 0, below 0, infinite or not a number;
+  // and a voice of a frame or two beside such a sound becomes that sound (rule 11).
   struct Verdict {
     float pitch;
     bool voiced;
@@ -220,15 +228,27 @@ class PitchReader {
   //     infinite or not a number.
   //     Why: a rule changed or switched off made a voice at 0 Hz, and the engine crashed on it.
   //     Constants: kSemitoneBelow, kHighestVoiceFactor (both FP).
-  //     Test (within-the-range): PitchReaderVerdict.AVoiceLiesWithinWhatTheRangeReadsAndAtAPitchOrIsNoVoice
-  // The partials:
+  //     Test (within-the-range):
+  //     PitchReaderVerdict.AVoiceReadPastASemitoneBelowTheRangeIsNoneThroughTheWholeDecision
+  //     Its ends and the pitches no range reads (WithinTheRange alone):
+  //     PitchReaderVerdict.AVoiceLiesWithinWhatTheRangeReadsAndAtAPitchOrIsNoVoice
+  // The partials, by which rules 0, 2, 6, 8, 9 and 10 weigh the frame:
   // P1. A partial at f: its share of the frame's power at least the bound, and, where partials lie
   //     a main lobe or more apart (FramePeriod::kMainLobeBins, the window's bins), its bin
-  //     kProminence times the mean of the bins half a spacing either side.
+  //     kProminence times the mean of the bins half a spacing either side (HoldsAPartial).
+  //     Why: a tone's start or end within the frame spreads its power smoothly over the band, and the
+  //     first and last frames of an 880 Hz sine under "Male" held 0.4% of the frame at 440 Hz, read
+  //     as a voice at half its pitch; that spread stands no higher at the reading than around it.
+  //     Constants: kProminence, kMainLobeBins (FP).
   //     Test (kProminence off):
   //     PsolaClassAboveTheRange.AToneAboveTheRangeLeavesTheReadOutsWhereTheyStandFromItsStartToItsEnd
-  // P2. The bound: kNoiseShare of the share of the frame noise seldom puts in one bin, and not
-  //     below kLeastShare (what the window's sidelobes beside a tone hold).
+  // P2. The bound: kNoiseShare of the share of the frame noise puts in one bin on average, and not
+  //     below kLeastShare, what the window's sidelobes beside a tone hold (NoiseBound).
+  //     Why: counted by a thousandth of the frame alone, a sine above "Upper Register" 10 dB over
+  //     white noise was taken for a voice in a third to half of its blocks; and where half a noise
+  //     bin fell below the tone's own sidelobes ("Lower Register"'s long frames), noise 10 dB under
+  //     E5 sung 27 cents sharp made partials of its subharmonics.
+  //     Constants: kNoiseShare, kLeastShare.
   //     Test (kNoiseShare off and halved): PsolaClassAboveTheRange.NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice
   //     The floor: a tone in noise above the range read as a voice where the noise's bound fell
   //     below the tone's own sidelobes (noise-bound-floor):
@@ -237,13 +257,26 @@ class PitchReader {
   //     range's highest voice (kHighestVoiceFactor, FP) is a partial, else a multiple of it that
   //     holds its 2nd and 3rd partials; where none is and one partial past the voices leaves less
   //     than kNoiseUnderATone of the frame outside it, asked again with the bound lowered in
-  //     proportion, not below kLeastShare.
+  //     proportion, not below kLeastShare (VoiceOfTheRange, VoiceOfPartials, BoundBesideALoudPartial).
+  //     Why: a sound above the range read at a subharmonic holds nothing at the reading or its
+  //     multiples in the range, and the 2nd and 3rd partials of none of them both, where a voice
+  //     without its fundamental, read an octave or a twelfth below itself, holds them; and /i/ on
+  //     F#6, its 2nd harmonic 96 to 99.5% of the frame, held its fundamental below the bound in the
+  //     short frames of 8 to 16 kHz and came out as sung.
+  //     Constants: kHighestVoiceFactor (FP), kNoiseUnderATone, kLeastShare.
   //     Test (multiples-of-the-reading): PsolaClassEdges.TheSingersTopVowelsAtEightKilohertzAreCorrectedOntoTheirNotes
+  //     The 2nd and 3rd partials (second-and-third):
+  //     PsolaClassRanges.TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches
   //     The lowered bound (kNoiseUnderATone off):
   //     PsolaClassVowels.EveryVowelOnARangesTopAndBottomNotesIsCorrectedOntoItsNote
   // P4. The sound above the range: the loudest partial past the voices and their window's skirts
   //     (past-the-skirts), or the lowest partial above the voices that it is a whole multiple of
-  //     (lowest-partial-above; the rows "a louder second harmonic").
+  //     (lowest-partial-above; the rows "a louder second harmonic") (SoundAboveTheRange).
+  //     Why: a sound above the range is no voice, but a transposition moves it, its grains stepping
+  //     by its own cycles: stepped through by the period of the last voice read, an 880 Hz sine
+  //     under "Male" transposed a fifth up came out at its own pitch.
+  //     Constants: none of its own: the bound (P2) marks the skirts; rule 10 asks it for most of the
+  //     frame with kMostPastTheVoices and kMostInOnePartial.
   //     Test (both): PsolaClassAboveTheRange.ASoundAboveTheRangeIsTransposedByItsOwnPeriod
   Verdict Decide(int32_t winner, float voicing);
   // Rule 12 of Decide: `verdict`, no voice where it is voiced at a pitch outside what a range from

@@ -964,30 +964,8 @@ void PsolaClass::ApplyMedianGuard() {
     periods[k] = periodHistory[j];
     voicings[k] = rawVoicingHistory[j];
   }
-  float total = 0.0f;
-  for (int k = 0; k < kGuardFrames; ++k) total += voicings[k];
   const float hold = voicings[0] < 0.5f || voicings[1] < 0.5f || voicings[2] < 0.5f ? 0.75f : 0.0f;
-
-  // Insertion sort by period: stable, so equal periods keep their order.
-  for (int k = 1; k < kGuardFrames; ++k) {
-    const float period = periods[k], voicing = voicings[k];
-    int i = k;
-    for (; i > 0 && periods[i - 1] > period; --i) {
-      periods[i] = periods[i - 1];
-      voicings[i] = voicings[i - 1];
-    }
-    periods[i] = period;
-    voicings[i] = voicing;
-  }
-  float median = periods[kGuardFrames / 2];  // only non-numbers keep the sum below half
-  float running = 0.0f;
-  for (int k = 0; k < kGuardFrames; ++k) {
-    running += voicings[k];
-    if (running >= 0.5f * total) {
-      median = periods[k];
-      break;
-    }
-  }
+  const float median = WeightedMedian(periods, voicings, kGuardFrames);
 
   int32_t d = newestFrame - 4;
   if (d < 0) d += historyLength;

@@ -295,29 +295,36 @@ TEST(EngineArithmetic, AShortPeriodIsPlacedAlikeWhereverOnTheWaveItsRunStarts) {
   }
 }
 
+// The taps must delay the wave by the lag's fraction: the later run, read between the samples, is
+// the wave itself that lag later. Two partials, at a tenth and four tenths of half the rate, hold
+// the phase and the gain of the taps: the correlation with the wave delayed exactly, from the
+// wave's formula, moves with the first where a tap is placed a fraction off, and with the second
+// where the taps' gain falls or rises at the upper partial. Taps without the Hann taper, or under
+// a Hamming one, or a taper twice as wide, are 1 to 16 thousandths off there; the taps as they
+// are, 0.3 thousandths.
 TEST(EngineArithmetic, AFractionalRepeatReadsTheLaterRunWithinTheSincsTaps) {
   const int half = tarvo::kSincTaps / 2;
+  const auto wave = [](double t) {
+    return 0.5 * std::sin(2.0 * M_PI * 0.05 * t + 0.3) + 0.3 * std::sin(2.0 * M_PI * 0.2 * t + 1.1);
+  };
   for (const int32_t count : kCounts) {
-    for (const float lag : {5.5f, 7.0f, 9.25f, 16.75f}) {
+    for (const float lag : {3.3f, 5.5f, 7.0f, 9.25f, 12.6f, 16.75f}) {
       SCOPED_TRACE(testing::Message() << "count " << count << ", lag " << lag);
       const int32_t whole = int32_t(std::floor(lag));
       const int32_t before = std::max(0, half - 1 - whole);  // samples the taps reach before x[0]
-      const ExactRun run(Ramble(size_t(before + count + whole + half), 0.4f));
+      EXPECT_EQ(tarvo::FractionalRepeatLead(lag), before);
+      std::vector<float> samples(size_t(before + count + whole + half));
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = float(wave(double(i) - double(before)));
+      const ExactRun run(samples);
       const float* x = run.data.get() + before;
-      // The same in double precision, tap by tap.
       double xy = 0.0, xx = 0.0, yy = 0.0;
       for (int32_t i = 0; i < count; ++i) {
-        double y = 0.0;
-        for (int j = 0; j < tarvo::kSincTaps; ++j) {
-          const double d = double(j - half + 1) - (double(lag) - double(whole));
-          const double sinc = std::fabs(d) < 1e-9 ? 1.0 : std::sin(M_PI * d) / (M_PI * d);
-          y += sinc * (0.5 + 0.5 * std::cos(M_PI * d / half)) * double(x[i + whole - half + 1 + j]);
-        }
-        xy += double(x[i]) * y;
+        const double later = wave(double(i) + double(lag));
+        xy += double(x[i]) * later;
         xx += double(x[i]) * double(x[i]);
-        yy += y * y;
+        yy += later * later;
       }
-      EXPECT_NEAR(tarvo::FractionalRepeat(x, count, lag), xx + yy > 0.0 ? 2.0 * xy / (xx + yy) : 0.0, 1e-5);
+      EXPECT_NEAR(tarvo::FractionalRepeat(x, count, lag), xx + yy > 0.0 ? 2.0 * xy / (xx + yy) : 0.0, 5e-4);
     }
   }
   // Six equal harmonics of 7.5 samples repeat after their period, half a sample from either lag,
@@ -325,4 +332,39 @@ TEST(EngineArithmetic, AFractionalRepeatReadsTheLaterRunWithinTheSincsTaps) {
   const ExactRun tone(Harmonics(size_t(64 + 7 + half), 7.5, 6));
   EXPECT_GT(tarvo::FractionalRepeat(tone.data.get(), 64, 7.5f), 0.99f);
   EXPECT_LT(tarvo::NormalisedRepeat(tone.data.get(), tone.data.get() + 7, 64), 0.8f);
+}
+
+// The median guard's median: the engine puts it in as a voiced frame's period, so it must be one of
+// the periods handed, whatever the weights: a voice's promise to lie within the range holds for the
+// verdict, and the period the guard keeps is safe because it is a period some frame was read at,
+// never 0 or not a number. Rows: equal weights, one frame outweighing the rest, periods of a sound
+// above the range outweighing a voice's, weights that sort with their values, all weights 0, and a
+// weight that is not a number.
+TEST(EngineArithmetic, AWeightedMedianIsOneOfTheValuesWhereTheWeightsReachHalf) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* what;
+    std::vector<float> values, weights;
+    float median;
+  };
+  const Row rows[] = {
+      {"equal weights", {5, 1, 4, 2, 3}, {1, 1, 1, 1, 1}, 3},
+      {"one frame outweighs the rest", {5, 1, 4, 2, 3}, {0.1f, 0.1f, 2.0f, 0.1f, 0.1f}, 4},
+      {"a sound above the range outweighs a voice",
+       {100, 100, 100, 20, 20, 20, 20, 20, 20},
+       {0.3f, 0.3f, 0.3f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f},
+       20},
+      {"the weights move with their values", {9, 8, 7, 6, 5}, {0, 0, 0, 0, 1}, 5},
+      {"no weight: the first that reaches nothing", {5, 1, 4}, {0, 0, 0}, 1},
+      {"a weight that is not a number: the middle", {5, 1, 4, 2, 3}, {1, nan, 1, 1, 1}, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ExactRun values(row.values), weights(row.weights);
+    const int count = int(row.values.size());
+    const float median = tarvo::WeightedMedian(values.data.get(), weights.data.get(), count);
+    EXPECT_EQ(median, row.median);
+    EXPECT_NE(std::find(row.values.begin(), row.values.end(), median), row.values.end());
+    EXPECT_TRUE(std::is_sorted(values.data.get(), values.data.get() + count));
+  }
 }

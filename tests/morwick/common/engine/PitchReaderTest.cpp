@@ -1,14 +1,23 @@
-// The pitch reader's verdict on a frame, where it can be checked without a frame: the last rule,
-// which holds a voice to what the range reads whatever the rules before it made of the frame.
+// The pitch reader's verdict on a frame: the last rule, which holds a voice to what the range
+// reads whatever the rules before it made of the frame, checked alone and through Decide on a frame
+// read as the engine reads it.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FramePeriod.h"
 #include "PitchReader.h"
+#include "ZPrunedFourierTransform.h"
 
 namespace {
 
+using tarvo::AnalysedInput;
+using tarvo::CandidateGrid;
+using tarvo::FramePeriod;
 using tarvo::PitchReader;
 
 // `hertz` moved by `cents`.
@@ -60,6 +69,114 @@ TEST(PitchReaderVerdict, AVoiceLiesWithinWhatTheRangeReadsAndAtAPitchOrIsNoVoice
     const PitchReader::Verdict still = PitchReader::WithinTheRange(none, row.lowestPitch, row.highestPitch);
     EXPECT_FALSE(still.voiced);
     EXPECT_EQ(still.above, 2000.0f);
+  }
+}
+
+// A frame of the input read as the engine reads it (its Hamming window, its 8192-point spectrum at
+// 44.1 kHz, the input before it), for a range from 100 to 400 Hz, on a grid of candidates 5 cents
+// apart from two semitones below the range's lowest pitch: a grid handed to the reader may name
+// pitches the range does not read, as a rule changed could make of one. The band stays flat, so a
+// reading stays at the candidate it is handed.
+class ReadFrame {
+ public:
+  static constexpr float kRate = 44100.0f, kLowest = 100.0f, kHighest = 400.0f, kTop = 1950.0f;
+  static constexpr int32_t kLength = 882, kLog2n = 13;  // two periods of the lowest pitch; the FFT
+
+  ReadFrame() : fft(kLog2n, 2) {
+    for (float f = kLowest * std::exp2(-2.0f / 12.0f); f <= kHighest; f *= CandidateGrid::kStep) {
+      frequencies.push_back(f);
+      const float reach = kTop / f;
+      counts.push_back(std::min(int32_t(reach), CandidateGrid::kHarmonicLimit));
+    }
+    for (int32_t h = 0; h < CandidateGrid::kHarmonicLimit; ++h) weights.push_back(std::pow(0.8f, float(h + 1)));
+    for (size_t c = 0; c < frequencies.size(); ++c) tops.push_back(weights[size_t(counts[c] - 1)]);
+    zeros.assign(frequencies.size(), 0.0f);
+    for (int32_t i = 0; i < kLength; ++i)
+      window.push_back(0.54f - 0.46f * std::cos(float(i + 1) * 2.0f * float(M_PI) / float(kLength)));
+    reader.Allocate(kLength, kBins, kLog2n);
+    std::copy(window.begin(), window.end(), fft.GetInput());
+    Power();
+    reader.SetWindow(window.data(), power.data(), kBins, kLength, kTop, kRate);
+  }
+  ~ReadFrame() { reader.Free(); }
+
+  // The candidate nearest `cents` from the range's lowest pitch.
+  int32_t CandidateAt(float cents) const { return int32_t(std::lround((cents + 200.0f) / 5.0f)); }
+
+  // The verdict on the `kLength` samples of `input` from `start` on, read at candidate `winner`
+  // with the frame's `voicing`.
+  PitchReader::Verdict Decide(const std::vector<float>& input, int32_t start, int32_t winner, float voicing) {
+    const std::vector<float> silent(input.size(), 0.0f);
+    const AnalysedInput rings{{input.data(), silent.data()}, int32_t(input.size()), 0};
+    reader.BeginFrame(CandidateGrid{frequencies.data(), zeros.data(), zeros.data(), counts.data(), weights.data(),
+                                    tops.data(), int32_t(frequencies.size()), kLowest, kHighest,
+                                    float(1 << kLog2n) / kRate, kRate, kLength, kTop});
+    float* samples = reader.FrameSamples();
+    rings.Copy(start, kLength, samples);
+    reader.SetInput(rings, start);
+    float energy = 0.0f;
+    for (int32_t i = 0; i < kLength; ++i) {
+      fft.GetInput()[i] = window[size_t(i)] * samples[i];
+      energy += fft.GetInput()[i] * fft.GetInput()[i];
+    }
+    Power();
+    reader.ReadPeriod(power.data(), kBins, energy, fft);
+    return reader.Decide(winner, voicing);
+  }
+
+ private:
+  static constexpr int32_t kBins = (1 << kLog2n) / 2 + 1;
+  // The frame in the transform's input, as its linear power, as the engine's spectrum holds it.
+  void Power() {
+    std::vector<float> re(kBins), im(kBins);
+    fft.Forward(uint32_t(kLength), uint32_t(kBins), re.data(), im.data());
+    power.resize(kBins);
+    for (int32_t b = 0; b < kBins; ++b) power[size_t(b)] = re[size_t(b)] * re[size_t(b)] + im[size_t(b)] * im[size_t(b)];
+  }
+
+  tarvo::ZPrunedFourierTransform fft;
+  PitchReader reader;
+  std::vector<float> frequencies, weights, tops, zeros, window, power;
+  std::vector<int32_t> counts;
+};
+
+// A sine 40 cents below the range's lowest pitch, swelling so that the frame does not repeat
+// clearly and its reading comes from the candidate: read 110 cents below the range, past a
+// semitone, by a frame too faintly voiced to be placed at its period, the frame still repeats as a
+// voice within the climb's span of that reading and holds a partial within the window's main lobe
+// of it. Every rule before the last lets that reading stand as a voice at 93.8 Hz (with the last
+// rule's call taken out of Decide, the verdict was that voice); the last makes it none, while the
+// same frame read at the sine's own pitch is a voice there.
+TEST(PitchReaderVerdict, AVoiceReadPastASemitoneBelowTheRangeIsNoneThroughTheWholeDecision) {
+  const double hertz = ReadFrame::kLowest * std::exp2(-40.0 / 1200.0);
+  // Half as loud again every period: a period later the frame correlates 2 x 1.5 / (1 + 1.5^2),
+  // 0.92, with itself, short of a clear repeat, and smoothly from lag to lag.
+  const double growth = std::log(1.5) * hertz / ReadFrame::kRate;  // per sample
+  std::vector<float> input(4096);
+  for (size_t i = 0; i < input.size(); ++i) {
+    const double t = double(i) - double(input.size());
+    input[i] = float(0.5 * std::exp(growth * t) * std::sin(2.0 * M_PI * hertz * double(i) / ReadFrame::kRate));
+  }
+  const float lowest = ReadFrame::kLowest * FramePeriod::kSemitoneBelow;
+  const float highest = ReadFrame::kHighest * FramePeriod::kHighestVoiceFactor;
+  struct Row {
+    const char* what;
+    float cents;  // the reading, from the range's lowest pitch
+    bool voiced;
+  };
+  const Row rows[] = {
+      {"read at the sine", -40.0f, true},
+      {"read 110 cents below the range", -110.0f, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ReadFrame frame;
+    const PitchReader::Verdict verdict = frame.Decide(input, 2048, frame.CandidateAt(row.cents), 0.4f);
+    EXPECT_EQ(verdict.voiced, row.voiced) << verdict.pitch << " Hz";
+    if (verdict.voiced) {
+      EXPECT_GE(verdict.pitch, lowest);
+      EXPECT_LE(verdict.pitch, highest);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 namespace {
 
 using tarvo::PsolaClass;
+using tarvo::test::CentsBetween;
 using tarvo::test::Concatenate;
 using tarvo::test::HarmonicTone;
 using tarvo::test::Silence;
