@@ -101,8 +101,11 @@ PARTS += [('within-the-range', 'off', PR,
 PARTS += const('kPeriodPlacementCorrelation', PR, 'kPeriodPlacementCorrelation', '0.95f', '2.0f', '0.975f', '0.9f')
 PARTS += const('kPeriodPlacementCents', PR, 'kPeriodPlacementCents', '100.0f', '0.0f', '200.0f', '50.0f')
 PARTS += [('placement-span', 'off', PR,
-           'return std::max(2, 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share));',
-           'return 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share);')]
+           'return bandsOwn ? std::max(2, span) : span;',
+           'return span;'),
+          ('placement-span-moved', 'two lags', PR,
+           'return bandsOwn ? std::max(2, span) : span;',
+           'return std::max(2, span);')]
 PARTS += const('kNoiseShare', PR, 'kNoiseShare', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += [('noise-bound-floor', 'off', PR,
            'return std::max(kLeastShare, kNoiseShare * float(frame.NoiseBinShare()));',

@@ -25,6 +25,12 @@ with fades of 10 ms, at half full scale, 16-bit. The families:
             vowels.py reads its renders: no window should lie off the note.
   phrase    the example phrase resampled with `sox -D` to 8, 11.025, 16 and 22.05 kHz, "Normal", C
             major: the median distance of each note's frames from the note.
+  phrase-ranges
+            the example phrase resampled with `sox -D PHRASE -b 16 IN rate -v RATE` to 8, 11.025, 12,
+            16, 22.05, 32, 44.1 and 48 kHz, under every range, chromatic: the notes the range holds,
+            read in windows of 40 ms every 20 ms from 60 ms into each note to 60 ms before its end,
+            each window's distance from the semitone nearest the sung pitch there (windows sung
+            within 10 cents of a midpoint left out); a window is off beyond 10 cents.
   noise     white noise 10 dB under the tone (numpy's generator, seed 7) beside tones 1, 3, 7 and 12
             semitones over each range's top note and 27 cents sharp, and the top note itself 30
             cents sharp, both kinds, at 8, 11.025, 16, 22.05 and 44.1 kHz: a tone above the range
@@ -45,16 +51,26 @@ and build it prints the renders, the frames and the frames off, the renders whos
 and for the vibrato the largest 95th percentile; then the renders of each family worse in a later
 build than in the first. With --csv FILE it writes one line per render and build.
 
+Then it compares window by window: every frame (hop or window, as each family reads it) in which
+the new build (--new, the last build by default) lies further from what it should be than the best
+of the other builds in that frame by more than --margin cents (2 by default), signal by signal, with
+the commands that make the signal and render it. A tone's input is made again by this script with
+--make SIGNAL OUT (SIGNAL as the list names it; --noise-seed N makes the noise family's with
+another seed).
+
 Needs python3, numpy and sox. Usage:
 
   low-rates-and-noise.py --sing build/release/tools/tarvo-sing-note [--families LIST] [--jobs N]
-      [--csv FILE] [--list N] NAME=CANTOREL-HOST [NAME=CANTOREL-HOST ...]
+      [--csv FILE] [--list N] [--new NAME] [--margin CENTS] [--noise-seed N]
+      NAME=CANTOREL-HOST [NAME=CANTOREL-HOST ...]
+  low-rates-and-noise.py --make SIGNAL OUT.wav [--noise-seed N]
 """
 
 import argparse
 import csv
 import math
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -84,10 +100,20 @@ SHORT_PERIOD = 24.0  # samples: the periods the midpoint family holds, the short
 MIDPOINT_OFFSETS = (-0.1, 0.1)
 NOISE_UNDER_DB, NOISE_SEED = 10.0, 7
 C_MAJOR = [0, 2, 4, 5, 7, 9, 11]
+# The phrase under every range, window by window (`phrase-ranges`): its rates, its windows and hops
+# (seconds), how far from a midpoint a sung window must lie to be read, and how far from the
+# semitone a window lies off (cents).
+PHRASE_RATES = [8000, 11025, 12000, 16000, 22050, 32000, 44100, 48000]
+PHRASE_WINDOW, PHRASE_HOP = 0.04, 0.02
+PHRASE_MIDPOINT, PHRASE_NEAR = 10.0, 10.0
+# How much further from its target a window of the new build must lie than the best older build's
+# to be listed, cents (--margin).
+MARGIN = 2.0
 
 # One render of one build: its family, its signal, the frames read and those off, the median and the
-# 95th percentile of the frames' distance (cents) from what they should be.
-Result = namedtuple("Result", "family signal frames off median p95")
+# 95th percentile of the frames' distance (cents) from what they should be, and each frame's start
+# (seconds) with its distance, for the comparison window by window.
+Result = namedtuple("Result", "family signal frames off median p95 windows", defaults=((),))
 
 
 def midi_hz(note):
@@ -123,12 +149,13 @@ def hop_samples(rate, hertz):
 
 
 def clean_hops(x, rate, hertz, onset):
-    """The pitch (Hz) of each hop of `x` after `onset` samples, from its fundamental's zero crossings."""
+    """The pitch (Hz) of each hop of `x` after `onset` samples, from its fundamental's zero crossings,
+    and each hop's start, seconds."""
     hop = hop_samples(rate, hertz)
     per_sample = pitch_every_hop(fundamental(x, rate, hertz)[onset:], hop)
     first = int(math.ceil(SKIP_START * rate / hop))
     last = len(per_sample) - int(math.ceil(SKIP_END * rate / hop))
-    return per_sample[first:last] * rate
+    return per_sample[first:last] * rate, (onset + hop * np.arange(first, max(first, last))) / rate
 
 
 def peak_near(x, rate, hertz):
@@ -146,7 +173,8 @@ def peak_near(x, rate, hertz):
 
 
 def noisy_hops(x, rate, hertz):
-    """The pitch (Hz) near `hertz` in windows about each hop, as clean_hops steps."""
+    """The pitch (Hz) near `hertz` in windows about each hop, as clean_hops steps, and each hop's
+    start, seconds."""
     hop = hop_samples(rate, hertz)
     length = max(int(NOISE_WINDOW * rate), int(6 * rate / hertz))
     first = int(math.ceil(SKIP_START * rate / hop))
@@ -156,7 +184,7 @@ def noisy_hops(x, rate, hertz):
         middle = k * hop + hop // 2
         start = max(0, middle - length // 2)
         found.append(peak_near(x[start:start + length], rate, hertz))
-    return np.array(found)
+    return np.array(found), hop * np.arange(first, max(first, last)) / rate
 
 
 def cents(a, b):
@@ -164,20 +192,23 @@ def cents(a, b):
         return 1200 * np.log2(np.asarray(a, dtype=np.float64) / b)
 
 
-def summary(family, signal, distance):
+def summary(family, signal, distance, times, near=NEAR):
     distance = np.asarray(distance, dtype=np.float64)
     finite = np.abs(distance[np.isfinite(distance)])
     median = float(np.median(distance[np.isfinite(distance)])) if len(finite) else math.inf
     p95 = float(np.percentile(finite, 95)) if len(finite) == len(distance) and len(finite) else math.inf
-    return Result(family, signal, len(distance), int(np.sum(~(np.abs(distance) <= NEAR))), median, p95)
+    return Result(family, signal, len(distance), int(np.sum(~(np.abs(distance) <= near))), median, p95,
+                  tuple(zip((float(t) for t in times), (float(d) for d in distance))))
+
+
+def render_command(host, src, dst, source_index, scale=0, key=None):
+    command = [host, "render", src, dst, "--set", "CrPi=On", "--set", f"PiRa={source_index}", "--set", "CrTm=0",
+               "--element", f"currentScaleIndex={scale}"]
+    return command + (["--set", f"key={key}"] if key else [])
 
 
 def render(host, src, dst, source_index, scale=0, key=None):
-    command = [host, "render", src, dst, "--set", "CrPi=On", "--set", f"PiRa={source_index}", "--set", "CrTm=0",
-               "--element", f"currentScaleIndex={scale}"]
-    if key:
-        command += ["--set", f"key={key}"]
-    done = subprocess.run(command, capture_output=True)
+    done = subprocess.run(render_command(host, src, dst, source_index, scale, key), capture_output=True)
     if done.returncode != 0:
         raise RuntimeError(f"{os.path.basename(dst)}: cantorel-host ended with status {done.returncode}:"
                            f" {done.stderr.decode()}")
@@ -203,14 +234,24 @@ def f4_cases():
             for kind in ("sine", "seven")]
 
 
+def vibrato_signal(family, case):
+    name, index, rate, note, kind = case
+    return f"{name.split()[0]} {rate} MIDI {note} {kind}"
+
+
+def make_vibrato(family, case, src):
+    name, index, rate, note, kind = case
+    write_wav(src, rate, tone(rate, midi_hz(note), KINDS[kind], 20.0 if family == "f4" else 30.0))
+
+
 def measure_vibrato(host, work, family, case):
     name, index, rate, note, kind = case
-    signal = f"{name.split()[0]} {rate} MIDI {note} {kind}"
-    hertz, swing = midi_hz(note), 20.0 if family == "f4" else 30.0
+    signal, hertz = vibrato_signal(family, case), midi_hz(note)
     src = os.path.join(work, signal.replace(" ", "-") + ".wav")
-    write_wav(src, rate, tone(rate, hertz, KINDS[kind], swing))
+    make_vibrato(family, case, src)
     y = render(host, src, src[:-4] + "-out.wav", index)
-    return summary(family, signal, cents(clean_hops(y, rate, hertz, 0), hertz))
+    heard, times = clean_hops(y, rate, hertz, 0)
+    return summary(family, signal, cents(heard, hertz), times)
 
 
 def midpoint_cases():
@@ -224,15 +265,26 @@ def midpoint_cases():
         ("midpoint", ("Normal (D2 - E6)", 0, 8000, 69, "six", 10, 452.98))]
 
 
+def midpoint_signal(family, case):
+    name, index, rate, note, kind, onset, hertz = case
+    return f"{name.split()[0]} {rate} {hertz:.3f} Hz {kind} @{onset}"
+
+
+def make_midpoint(family, case, src):
+    name, index, rate, note, kind, onset, hertz = case
+    write_wav(src, rate, np.concatenate([np.zeros(onset), tone(rate, hertz, KINDS[kind])]))
+
+
 def measure_midpoint(host, work, family, case):
     name, index, rate, note, kind, onset, hertz = case
-    signal = f"{name.split()[0]} {rate} {hertz:.3f} Hz {kind} @{onset}"
+    signal = midpoint_signal(family, case)
     src = os.path.join(work, signal.replace(" ", "-") + ".wav")
-    write_wav(src, rate, np.concatenate([np.zeros(onset), tone(rate, hertz, KINDS[kind])]))
+    make_midpoint(family, case, src)
     y = render(host, src, src[:-4] + "-out.wav", index)
-    heard = cents(clean_hops(y, rate, hertz * 2 ** (1 / 24), onset), midi_hz(note))
+    heard, times = clean_hops(y, rate, hertz * 2 ** (1 / 24), onset)
+    heard = cents(heard, midi_hz(note))
     held = 100.0 * np.round(np.median(heard[np.isfinite(heard)]) / 100.0) if np.any(np.isfinite(heard)) else 0.0
-    return summary(family, signal, heard - held)
+    return summary(family, signal, heard - held, times)
 
 
 def vowel_cases():
@@ -244,24 +296,43 @@ def vowel_cases():
     return cases
 
 
+def vowel_signal(family, case):
+    name, index, rate, note, detune = case
+    return f"{name.split()[0].lower()}-{rate}-{note}-{detune:+d}-i"
+
+
+def vowel_command(case, sing, src):
+    name, index, rate, note, detune = case
+    return [sing, str(rate), str(note), str(detune), "i", src, str(vowels.SECONDS)]
+
+
 def measure_vowel(host, work, family, case, sing):
     name, index, rate, note, detune = case
     args = argparse.Namespace(host=host, sing=sing, bundle=None)
-    _, signal, median, beyond, windows = vowels.measure(args, work, (name, index, rate, note, detune, "i"))
-    return Result(family, signal, windows, beyond, median, math.nan)
+    _, signal, median, beyond, windows, distances = vowels.measure(args, work, (name, index, rate, note, detune, "i"))
+    times = [vowels.LEAD_IN + vowels.SKIP + k * vowels.HOP for k in range(len(distances))]
+    return Result(family, signal, windows, beyond, median, math.nan, tuple(zip(times, distances)))
 
 
 def phrase_cases():
     return [("phrase", (rate,)) for rate in LOW_RATES]
 
 
+def phrase_command(case, src):
+    """The phrase at the case's rate: the `phrase` family's resampling, or the issue's, 16-bit with
+    sox's very high quality rate, for `phrase-ranges`."""
+    if len(case) == 1:
+        return ["sox", "-D", PHRASE, "-r", str(case[0]), src]
+    return ["sox", "-D", PHRASE, "-b", "16", src, "rate", "-v", str(case[0])]
+
+
 def measure_phrase(host, work, family, case, generator):
     (rate,) = case
     src = os.path.join(work, f"phrase-{rate}.wav")
-    subprocess.run(["sox", "-D", PHRASE, "-r", str(rate), src], check=True, capture_output=True)
+    subprocess.run(phrase_command(case, src), check=True, capture_output=True)
     y = render(host, src, src[:-4] + "-out.wav", 0, scale=1, key="C")
     x = read_wav(src)
-    medians = []
+    medians, windows = [], []
     for note, start, end in notes_of_phrase(generator):
         heard = []
         length, step = int(0.064 * rate), int(0.016 * rate)
@@ -272,19 +343,59 @@ def measure_phrase(host, work, family, case, generator):
             out = vowels.pitch_in(y[at:at + length], rate, goal) if goal > 0 else 0.0
             if goal > 0:
                 heard.append(abs(1200 * math.log2(out / goal)) if out > 0 else math.inf)
+                windows.append((at / rate, heard[-1]))
             at += step
         if heard:
             medians.append(float(np.median(heard)))
     signal = f"phrase {rate}"
     distance = np.array(medians)
     return Result(family, signal, len(distance), int(np.sum(~(distance <= NEAR))), float(np.median(distance)),
-                  float(np.max(distance)))
+                  float(np.max(distance)), tuple(windows))
+
+
+def phrase_ranges_cases():
+    return [("phrase-ranges", (rate, name, index, bottom, top)) for rate in PHRASE_RATES
+            for name, index, bottom, top in RANGES]
+
+
+def measure_phrase_ranges(host, work, family, case, generator):
+    """The phrase's notes that the range holds, chromatic: in windows of PHRASE_WINDOW every
+    PHRASE_HOP from 60 ms into each note to 60 ms before its end, each window's distance (cents)
+    from the semitone nearest the sung pitch there (read as the output is); windows sung within
+    PHRASE_MIDPOINT of a midpoint are left out, either note being right there. A window is off
+    beyond PHRASE_NEAR."""
+    rate, name, index, bottom, top = case
+    src = os.path.join(work, f"phrase-{rate}-{index}.wav")
+    subprocess.run(phrase_command(case, src), check=True, capture_output=True)
+    y = render(host, src, src[:-4] + "-out.wav", index)
+    x = read_wav(src)
+    times, distances = [], []
+    length, step = int(PHRASE_WINDOW * rate), int(PHRASE_HOP * rate)
+    for note, start, end in notes_of_phrase(generator):
+        if not bottom <= note_midi(note) <= top:
+            continue
+        at = int((start + 0.06) * rate)
+        while at + length <= int((end - 0.06) * rate):
+            sung = vowels.pitch_in(x[at:at + length], rate, note_hz(note))
+            above_a = 1200 * math.log2(sung / 440.0) if sung > 0 else math.nan
+            if sung > 0 and abs(abs(above_a - 100 * round(above_a / 100)) - 50) >= PHRASE_MIDPOINT:
+                goal = 440.0 * 2 ** (round(above_a / 100) / 12)
+                out = vowels.pitch_in(y[at:at + length], rate, goal)
+                times.append(at / rate)
+                distances.append(1200 * math.log2(out / goal) if out > 0 else math.inf)
+            at += step
+    return summary(family, f"phrase {rate} {name.split()[0]}", distances, times, PHRASE_NEAR)
+
+
+def note_midi(name):
+    """The MIDI number of a note's name (C4 is 60)."""
+    pitch_class = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"].index(name[:-1])
+    return 12 * (int(name[-1]) + 1) + pitch_class
 
 
 def note_hz(name):
-    """The pitch of a note's name (C4 is MIDI 60), Hz."""
-    pitch_class = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"].index(name[:-1])
-    return midi_hz(12 * (int(name[-1]) + 1) + pitch_class)
+    """The pitch of a note's name, Hz."""
+    return midi_hz(note_midi(name))
 
 
 def nearest_in_scale(hertz):
@@ -319,20 +430,28 @@ def noise_cases():
     return cases
 
 
+def noise_signal(family, case):
+    name, index, rate, top, above, cents_over, kind = case
+    return f"{name.split()[0]} {rate} MIDI {top}+{above}{cents_over:+d} {kind}"
+
+
+def make_noise(family, case, src):
+    name, index, rate, top, above, cents_over, kind = case
+    x = tone(rate, midi_hz(top + above + cents_over / 100), KINDS[kind])
+    noise = np.random.default_rng(NOISE_SEED).standard_normal(len(x))
+    write_wav(src, rate, x + noise * np.sqrt(np.mean(x ** 2) / np.mean(noise ** 2) / 10 ** (NOISE_UNDER_DB / 10)))
+
+
 def measure_noise(host, work, family, case):
     name, index, rate, top, above, cents_over, kind = case
-    signal = f"{name.split()[0]} {rate} MIDI {top}+{above}{cents_over:+d} {kind}"
-    hertz = midi_hz(top + above + cents_over / 100)
-    x = tone(rate, hertz, KINDS[kind])
-    noise = np.random.default_rng(NOISE_SEED).standard_normal(len(x))
-    x = x + noise * np.sqrt(np.mean(x ** 2) / np.mean(noise ** 2) / 10 ** (NOISE_UNDER_DB / 10))
+    signal, hertz = noise_signal(family, case), midi_hz(top + above + cents_over / 100)
     src = os.path.join(work, signal.replace(" ", "-") + ".wav")
-    write_wav(src, rate, x)
+    make_noise(family, case, src)
     y = render(host, src, src[:-4] + "-out.wav", index)
-    out = noisy_hops(y, rate, hertz)
+    out, times = noisy_hops(y, rate, hertz)
     if above == 0:
-        return summary(family, signal, cents(out, midi_hz(top)))
-    return summary(family, signal, cents(out, noisy_hops(read_wav(src), rate, hertz)))
+        return summary(family, signal, cents(out, midi_hz(top)), times)
+    return summary(family, signal, cents(out, noisy_hops(read_wav(src), rate, hertz)[0]), times)
 
 
 FAMILIES = {
@@ -341,8 +460,12 @@ FAMILIES = {
     "midpoint": (midpoint_cases, measure_midpoint),
     "vowel": (vowel_cases, measure_vowel),
     "phrase": (phrase_cases, measure_phrase),
+    "phrase-ranges": (phrase_ranges_cases, measure_phrase_ranges),
     "noise": (noise_cases, measure_noise),
 }
+# The tones' makers and names, for --make and for the commands the comparison lists.
+TONES = {"vibrato": (vibrato_signal, make_vibrato), "f4": (vibrato_signal, make_vibrato),
+         "midpoint": (midpoint_signal, make_midpoint), "noise": (noise_signal, make_noise)}
 
 
 def run(args, build, host, family, case):
@@ -350,15 +473,63 @@ def run(args, build, host, family, case):
         measure = FAMILIES[family][1]
         if family == "vowel":
             return build, measure(host, work, family, case, args.sing)
-        if family == "phrase":
+        if family.startswith("phrase"):
             return build, measure(host, work, family, case, args.generator)
         return build, measure(host, work, family, case)
 
 
+def commands(args, family, case):
+    """The shell commands that make a case's input (in.wav) and render it (out.wav)."""
+    if family in TONES:
+        make = [sys.argv[0], "--make", TONES[family][0](family, case), "in.wav"]
+        if NOISE_SEED != 7 and family == "noise":
+            make += ["--noise-seed", str(NOISE_SEED)]
+    elif family == "vowel":
+        make = vowel_command(case, args.sing, "in.wav")
+    else:
+        make = phrase_command(case, "in.wav")
+    if family == "phrase":
+        index, scale, key = 0, 1, "C"
+    else:
+        index, scale, key = case[2] if family == "phrase-ranges" else case[1], 0, None
+    render = render_command("cantorel-host", "in.wav", "out.wav", index, scale, key)
+    return " ".join(shlex.quote(w) for w in make) + " && " + " ".join(render)
+
+
+def window_losses(results, new, olds, margin):
+    """Each window in which the build `new` lies further from its target than the best of `olds` in
+    that window by more than `margin` cents: (family, signal, start s, new cents, best older cents,
+    that build's name), signal by signal."""
+    by = {(b, r.family, r.signal): r for b, r in results}
+    losses = []
+    for (b, family, signal), r in by.items():
+        older = [(o, by[(o, family, signal)]) for o in olds if (o, family, signal) in by]
+        if b != new or not older:
+            continue
+        for k, (at, distance) in enumerate(r.windows):
+            best = min(((abs(o.windows[k][1]), name) for name, o in older if k < len(o.windows)), default=None)
+            if best is not None and abs(distance) > best[0] + margin:
+                losses.append((family, signal, at, distance, best[0], best[1]))
+    return losses
+
+
+def make_signal(args):
+    """Writes the input of the signal named args.make[0] (as the comparison names it) to args.make[1]."""
+    name, path = args.make
+    for family, (signal_of, make) in TONES.items():
+        for _, case in FAMILIES[family][0]():
+            if signal_of(family, case) == name:
+                make(family, case, path)
+                return 0
+    print(f"low-rates-and-noise: no tone is named {name!r}", file=sys.stderr)
+    return 2
+
+
 def main():
+    global NOISE_SEED
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("builds", nargs="+", metavar="NAME=CANTOREL-HOST")
-    parser.add_argument("--sing", required=True, help="tarvo-sing-note, for the vowels")
+    parser.add_argument("builds", nargs="*", metavar="NAME=CANTOREL-HOST")
+    parser.add_argument("--sing", help="tarvo-sing-note, for the vowels")
     parser.add_argument("--generator", default=None,
                         help="tarvo-make-example-phrase, for the phrase's notes (default: beside --sing)")
     parser.add_argument("--families", default=",".join(FAMILIES), help="comma-separated families")
@@ -366,7 +537,17 @@ def main():
     parser.add_argument("--csv", default=None, help="writes one line per render and build here")
     parser.add_argument("--list", type=int, default=20, help="renders worse than in the first build listed per family")
     parser.add_argument("--work", default=None, help="folder for the scratch files")
+    parser.add_argument("--new", default=None,
+                        help="the build compared window by window with the best of the others (default: the last)")
+    parser.add_argument("--margin", type=float, default=MARGIN, help="cents; see the docstring")
+    parser.add_argument("--noise-seed", type=int, default=NOISE_SEED, help="the noise family's seed")
+    parser.add_argument("--make", nargs=2, metavar=("SIGNAL", "OUT"), help="only writes a tone's input")
     args = parser.parse_args()
+    NOISE_SEED = args.noise_seed
+    if args.make:
+        return make_signal(args)
+    if not args.builds or not args.sing:
+        parser.error("builds and --sing are needed to render")
     args.generator = args.generator or os.path.join(os.path.dirname(args.sing), "tarvo-make-example-phrase")
     builds = [b.split("=", 1) for b in args.builds]
     families = args.families.split(",")
@@ -409,6 +590,21 @@ def main():
             for a, b in sorted(worse, key=lambda p: p[0].off - p[1].off)[:args.list]:
                 print(f"  {b.signal}: {a.off} -> {b.off} of {b.frames} frames off,"
                       f" median {a.median:+.2f} -> {b.median:+.2f} c")
+    if len(names) < 2:
+        return 0
+    new = args.new or names[-1]
+    olds = [name for name in names if name != new]
+    losses = window_losses(results, new, olds, args.margin)
+    cases = {(family, r.signal): case for (b, r), (_, _, family, case)
+             in zip(results, jobs) if b == new}
+    print(f"windows in which {new} lies more than {args.margin:g} c further from its target than the best of"
+          f" {', '.join(olds)}: {len(losses)}")
+    shown = set()
+    for family, signal, at, distance, best, name in losses:
+        if (family, signal) not in shown:
+            shown.add((family, signal))
+            print(f"  {family} {signal}:  {commands(args, family, cases[(family, signal)])}")
+        print(f"    {at:6.3f} s: {distance:+8.2f} c, best older {best:.2f} c ({name})")
     return 0
 
 

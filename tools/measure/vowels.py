@@ -15,7 +15,7 @@ note's onset to 0.1 s before its end: a Hann window, zero-padded 16 times, whose
 a semitone of one of the note's first eight harmonics (those below 0.45 of the rate) is placed by
 the parabola through the logarithms of its bin and its neighbours, and divided by that harmonic's
 number. Each render gives the median of its windows' distance from the note (cents) and the windows
-more than 5 cents from it.
+more than 5 cents from it (`measure` also gives each window's distance, for low-rates-and-noise.py).
 
 With --csv FILE it writes one line per render; with --compare OLD NEW it reads two such files (of two
 builds) and lists every render corrected in OLD (median within 5 cents) that is not in NEW, and every
@@ -113,7 +113,7 @@ def measure(args, work, case):
         start += int(HOP * rate)
     finite = [c for c in cents if math.isfinite(c)]
     median = float(np.median(finite)) if finite else math.inf
-    return case, name, median, sum(1 for c in cents if not abs(c) <= NEAR), len(cents)
+    return case, name, median, sum(1 for c in cents if not abs(c) <= NEAR), len(cents), cents
 
 
 def cell(row):
@@ -177,7 +177,7 @@ def main():
         with open(args.csv, "w", newline="") as f:
             out = csv.writer(f)
             out.writerow(["range", "rate", "note", "detune", "vowel", "median", "beyond", "windows"])
-            for (source, _, rate, note, detune, vowel), _, median, beyond, windows in results:
+            for (source, _, rate, note, detune, vowel), _, median, beyond, windows, _ in results:
                 out.writerow([source, rate, note, detune, vowel, f"{median:.2f}", beyond, windows])
     print(f"{'range':<28}{'rate':>7}{'renders':>9}{'off':>6}{'windows':>9}{'beyond':>8}  worst median")
     for source, _, _ in RANGES:

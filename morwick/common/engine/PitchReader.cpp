@@ -157,10 +157,11 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
     // 2. A clear period the last voice does not lie near a multiple of.
     if (own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones)) return clearReading();
     // 3. The band's reading, or rule 2 where a clear period is no whole multiple of it.
-    const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(ChooseOctave(winner)), voicing);
+    const float octave = ChooseOctave(winner);
+    const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(octave), voicing);
     if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones)) return clearReading();
     // 4. The reading placed at the frame's period near it.
-    const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen));
+    const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen, chosen == octave));
     const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
     // 5. A voice repeats, and not as a sound below the range.
     const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
@@ -617,14 +618,22 @@ float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
   return pitch;
 }
 
-// At least two lags: the climb starts at the lag nearest the reading, and a period of a few
-// samples may lie past the lag on the other side; its peak then lies a lag away, and a span of one
-// ends there, where the climb, taken as still rising, finds no period (the singer's /i/ on D#6
-// 30 cents sharp under "Female" at 12 kHz, 9.5 samples, read a few cents flat on the band: no
-// voice in a block of three, and the output went back towards the sung pitch).
-int32_t PitchReader::PlacementSpan(float hertz) const {
+// At least two lags for the band's own reading: the climb starts at the lag nearest the reading,
+// and a period of a few samples may lie past the lag on the other side; its peak then lies a lag
+// away, and a span of one ends there, where the climb, taken as still rising, finds no period (the
+// singer's /i/ on D#6 30 cents sharp under "Female" at 12 kHz, 9.5 samples, read a few cents flat
+// on the band: no voice in a block of three, and the output went back towards the sung pitch).
+// A reading moved up from the band's, to twice or three times a pitch at the grid's bottom or to
+// the period the frame repeats after, is the band's error multiplied, and the climb about it is
+// what tells whether the frame repeats there; a frame that repeats only a lag away stays no voice.
+// Two lags there made voices of them at the moved reading: the example phrase's G4 (28 samples)
+// under "Upper Register" at 11.025 kHz, read at its bottom and moved up to 754-757 Hz, 60 cents
+// flat of G5, where the frame repeated at 774 Hz, a lag away, came out up to 100 cents flat for
+// 200 ms.
+int32_t PitchReader::PlacementSpan(float hertz, bool bandsOwn) const {
   const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
-  return std::max(2, 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share));
+  const int32_t span = 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share);
+  return bandsOwn ? std::max(2, span) : span;
 }
 
 // The placement on the band reads the harmonics at the bins around them, so it strays where the

@@ -173,13 +173,17 @@ class PitchReader {
   //     The whole multiple (kWholeMultipleSemitones off):
   //     PsolaClassDetection.AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt
   //  4. The reading placed at the frame's period near it, looked for over the lags within
-  //     kPeriodPlacementCents of it and two lags at least either side (PlacementSpan).
+  //     kPeriodPlacementCents of it, and two lags at least either side of the band's own reading
+  //     (PlacementSpan; one for a reading moved up from it).
   //     Why: the band's placement strays where a frame holds few periods or a voice few harmonics.
   //     Constants: kPeriodPlacementCorrelation, kPeriodPlacementCents.
   //     Test (kPeriodPlacementCorrelation off): PsolaClassRanges.AWeakFundamentalIsPlacedAtTheFramesOwnPeriod
   //     The two lags (placement-span): a period of a few samples climbed over one lag stopped a lag
   //     short of its peak and slipped back toward the pitch sung:
   //     PsolaClassEdges.TheSingersTopVowelAtTwelveKilohertzDoesNotSlipBackAsSung
+  //     One lag for a moved reading (placement-span-moved): a frame repeating only a lag from a
+  //     reading moved up an octave flat made a voice of it, and the phrase's G4 slipped flat:
+  //     PsolaClassEdges.EveryWindowOfThePhrasesNotesLiesOnASemitoneAtEveryRateUnderEveryRange
   //  5. It repeats as a voice after that period, or after two or three of them, and not as a sound
   //     below the range.
   //     Why: noise the band reads as voiced does not repeat; a tone just below the range repeats at its bottom too.
@@ -313,8 +317,9 @@ class PitchReader {
   // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
   // not, for pitches whose harmonics the window does not resolve, Hz; `voicing` is the frame's.
   float PeriodicVoiceAbove(float pitch, float voicing);
-  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it, two at least.
-  int32_t PlacementSpan(float hertz) const;
+  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it, two at least
+  // where `hertz` is the band's own reading (`bandsOwn`: the octave chosen, not moved up from it).
+  int32_t PlacementSpan(float hertz, bool bandsOwn) const;
   // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to
   // kPeriodPlacementCents from it, when the frame is clearly voiced (`voicing`) and repeats after
   // that period, Hz.

@@ -176,6 +176,18 @@ inline Steadiness SteadinessOn(const std::vector<float>& out, double noteHz, boo
   return s;
 }
 
+// The logarithm of the power of x[from, from + length) under a Hann window at `hertz`.
+inline double HannLogPower(const std::vector<float>& x, float rate, size_t from, size_t length, double hertz) {
+  double re = 0.0, im = 0.0;
+  for (size_t i = 0; i < length; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * (double(i) + 0.5) / double(length));
+    const double angle = 2.0 * M_PI * hertz * double(i) / double(rate);
+    re += w * double(x[from + i]) * std::cos(angle);
+    im -= w * double(x[from + i]) * std::sin(angle);
+  }
+  return std::log(re * re + im * im + 1e-30);
+}
+
 // The frequency of the partial within a semitone of `hertz` in x[from, from + length), Hz: the
 // loudest of its Hann-windowed spectrum looked at in steps of a sixteenth of a bin, placed by the
 // parabola through the logarithms of the loudest step and its neighbours. It reads a partial
@@ -184,16 +196,7 @@ inline double PartialNear(const std::vector<float>& x, float rate, size_t from, 
   const double binHz = double(rate) / double(length), step = binHz / 16.0;
   const double low = hertz * std::exp2(-1.0 / 12.0), high = hertz * std::exp2(1.0 / 12.0);
   std::vector<double> power;
-  for (double f = low; f <= high; f += step) {
-    double re = 0.0, im = 0.0;
-    for (size_t i = 0; i < length; ++i) {
-      const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * (double(i) + 0.5) / double(length));
-      const double angle = 2.0 * M_PI * f * double(i) / double(rate);
-      re += w * double(x[from + i]) * std::cos(angle);
-      im -= w * double(x[from + i]) * std::sin(angle);
-    }
-    power.push_back(std::log(re * re + im * im + 1e-30));
-  }
+  for (double f = low; f <= high; f += step) power.push_back(HannLogPower(x, rate, from, length, f));
   const size_t k = size_t(std::max_element(power.begin(), power.end()) - power.begin());
   if (k == 0 || k + 1 >= power.size()) return low + step * double(k);
   const double a = power[k - 1], b = power[k], c = power[k + 1];
