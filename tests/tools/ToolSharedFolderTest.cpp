@@ -21,6 +21,23 @@ namespace {
 
 using namespace tarvo::test;
 
+// Runs tarvo-keygen as `arguments` start it, its error stream in `errorsPath`: with `refused`
+// empty, it took the keys in KEYDIR `keys` (status 0, the source written); else it refused them,
+// status 1, in one line with `refused` as the reason, and wrote no source.
+void ExpectKeysTakenOrRefused(const std::vector<std::string>& arguments, const std::string& errorsPath,
+                              const std::string& source, const std::string& keys, const std::string& refused) {
+  const int status = StatusWithErrorsIn(arguments, errorsPath);
+  if (refused.empty()) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
+    EXPECT_TRUE(TempFolder::Exists(source));
+    return;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(TempFolder::Read(errorsPath),
+            "tarvo-keygen: cannot use the keys in " + keys + ": " + refused + "; no key is taken from there\n");
+  EXPECT_FALSE(TempFolder::Exists(source));
+}
+
 // The tools used to write where the system's links led them: through the planted link, the key
 // pair, the generated source, the pictures and the contact sheet landed in the user's private
 // folder, with status 0. Now each name is walked once by the programs' own rules and written
@@ -119,17 +136,8 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFill
       const std::vector<std::string> arguments =
           AsSaverIn(cast.saver, scene.root / row.current, row.folder.empty() ? scene.root.Path() : keys,
                     {KEYGEN_PROGRAM, place(row.named), source});
-      const std::string errorsPath = scene.root / "stderr";
-      const int status = StatusWithErrorsIn(arguments, errorsPath);
-      if (row.refused.empty()) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
-        EXPECT_TRUE(TempFolder::Exists(source));
-        continue;
-      }
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-      EXPECT_EQ(TempFolder::Read(errorsPath), "tarvo-keygen: cannot use the keys in " + place(row.named) + ": " +
-                                                  place(row.refused) + "; no key is taken from there\n");
-      EXPECT_FALSE(TempFolder::Exists(source));
+      ExpectKeysTakenOrRefused(arguments, scene.root / "stderr", source, place(row.named),
+                               row.refused.empty() ? "" : place(row.refused));
       EXPECT_FALSE(TempFolder::Exists(scene.root / "work/keys") && row.folder.empty()) << "a key folder was made";
     }
   });
@@ -193,22 +201,11 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
                      "sh", KEYGEN_PROGRAM};
       for (const std::string& word : AsSaver(cast.saver)) arguments.push_back(word);
       for (const std::string& word : {std::string(KEYGEN_PROGRAM), keys, source}) arguments.push_back(word);
-      const std::string errorsPath = scene.root / "stderr";
-      const int status = StatusWithErrorsIn(arguments, errorsPath);
-      if (row.refused.empty()) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
-        EXPECT_TRUE(TempFolder::Exists(source));
-        continue;
-      }
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
       // Without /proc the system gives no folder's path: the folder is named from the keys' up.
-      const std::string named = row.withoutProc ? keys + "/.." : shared;
-      EXPECT_EQ(TempFolder::Read(errorsPath),
-                "tarvo-keygen: cannot use the keys in " + keys + ": the folder '" + named +
-                    "' of uid 0 may be written by other users: " +
-                    Replaced(row.refused, {{"{G}", std::to_string(unlisted)}, {"{T}", std::to_string(kThirdUser)}}) +
-                    "; no key is taken from there\n");
-      EXPECT_FALSE(TempFolder::Exists(source));
+      const std::string words =
+          "the folder '" + (row.withoutProc ? keys + "/.." : shared) + "' of uid 0 may be written by other users: " +
+          Replaced(row.refused, {{"{G}", std::to_string(unlisted)}, {"{T}", std::to_string(kThirdUser)}});
+      ExpectKeysTakenOrRefused(arguments, scene.root / "stderr", source, keys, row.refused.empty() ? "" : words);
     }
   });
 }

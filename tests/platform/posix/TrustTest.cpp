@@ -24,6 +24,19 @@ namespace trust {
 
 using namespace tarvo::test;
 
+// Makes "asked" in `folder`, a file or a folder, of `owner` and `group`, of `mode`, with the ACL
+// `acl` (none when empty): its path; empty where the file system keeps no ACLs.
+std::string MadeAsked(const TempFolder& folder, bool file, uid_t owner, gid_t group, mode_t mode,
+                      const std::vector<AclEntry>& acl) {
+  const std::string path = file ? folder.Write("asked", "") : folder / "asked";
+  if (!file) {
+    EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
+  }
+  EXPECT_EQ(chown(path.c_str(), owner, group), 0);
+  EXPECT_EQ(chmod(path.c_str(), mode), 0);
+  return acl.empty() || SetAcl(path, acl) ? path : std::string();
+}
+
 // Who may write to a folder or a file, as the process user (root) asks: anyone, by the others' bit;
 // the group, only when someone other than root, the process user and the owner is in it; a user or
 // group of its ACL, as its mask lets them. Before, a group-writable folder counted as shared only
@@ -74,13 +87,10 @@ TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempFolder folder;
-    const std::string path = row.file ? folder.Write("asked", "") : folder / "asked";
-    if (!row.file) {
-      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    const std::string path = MadeAsked(folder, row.file, row.owner, row.group, row.mode, row.acl);
+    if (path.empty()) {
+      GTEST_SKIP() << "no ACLs here";
     }
-    ASSERT_EQ(chown(path.c_str(), row.owner, row.group), 0);
-    ASSERT_EQ(chmod(path.c_str(), row.mode), 0);
-    if (!row.acl.empty() && !SetAcl(path, row.acl)) GTEST_SKIP() << "no ACLs here";
     const posix::PathEnd end = posix::WalkPath(path);
     std::string who;
     EXPECT_EQ(posix::OthersMayWrite(end.file.Get(), end.status, &who), !row.who.empty());
@@ -185,13 +195,10 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     TempFolder folder;
-    const std::string path = row.file ? folder.Write("asked", "") : folder / "asked";
-    if (!row.file) {
-      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    const std::string path = MadeAsked(folder, row.file, 0, row.group, row.mode, row.acl);
+    if (path.empty()) {
+      GTEST_SKIP() << "no ACLs here";
     }
-    ASSERT_EQ(chown(path.c_str(), 0, row.group), 0);
-    ASSERT_EQ(chmod(path.c_str(), row.mode), 0);
-    if (!row.acl.empty() && !SetAcl(path, row.acl)) GTEST_SKIP() << "no ACLs here";
     const std::string answer = AnswerAsUser(geteuid(), getegid(), [&] {
       // A mount namespace of its own, /proc covered by an empty folder, for this copy alone.
       if (row.withoutProc && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
