@@ -31,7 +31,9 @@
 // read Info.ini before the code runs, and what it says chooses the code's entry: it is held to the
 // same rule as the library (another user's Info.ini in a sticky Contents is refused before any
 // entry is looked up), and an entry is looked up in the bundle's own library alone, never in the
-// libraries it or the process holds besides (libc's abort named as an entry is no entry).
+// libraries it or the process holds besides (libc's abort named as an entry is no entry). Without
+// it: another user's Info.ini naming abort ended cantorel-auhost, status 134
+// (CantorelHostRootFolderTrustTest.ABundlesInfoIniIsTrustedAsItsCodeIsAndNamesAnEntryOfItsOwnLibrary).
 //
 // Thread rule: one thread at a time per object; loads in any number of threads.
 #pragma once
