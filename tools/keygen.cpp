@@ -34,6 +34,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include "PrintableText.h"
 #include "posix/FileReplacement.h"
 #include "posix/PathWalk.h"
 #include "posix/Trust.h"
@@ -42,6 +43,10 @@ namespace {
 
 // A key or the generated source is a few kilobytes.
 const size_t kMostTextBytes = 64 * 1024;
+
+// Prints a message line as the host programs do: KEYDIR and GENERATED_SOURCE, and the folders a
+// refusal names, may hold bytes that a terminal would take for controls.
+void Say(const std::string& line) { std::fprintf(stderr, "tarvo-keygen: %s\n", tarvo::host::PrintableText(line).c_str()); }
 
 const char kPrivateName[] = "resource_private.pem";
 const char kPublicName[] = "resource_public.pem";
@@ -127,20 +132,18 @@ int main(int argc, char** argv) {
   for (const posix::PathEnd* key : {&privateKey, &publicKey})
     if (untrusted.empty() && keys.kind == posix::PathKind::kFolder) untrusted = posix::Untrusted(*key);
   if (!untrusted.empty()) {
-    std::fprintf(stderr, "tarvo-keygen: cannot use the keys in %s: %s; no key is taken from there\n", dir.c_str(),
-                 untrusted.c_str());
+    Say("cannot use the keys in " + dir + ": " + untrusted + "; no key is taken from there");
     return 1;
   }
   if (keys.kind != posix::PathKind::kFolder) {
-    std::fprintf(stderr, "tarvo-keygen: could not write the keys to %s: %s\n", dir.c_str(), why.c_str());
+    Say("could not write the keys to " + dir + ": " + why);
     return 1;
   }
   // GENERATED_SOURCE, by what it is: neither key.
   posix::PathEnd target = posix::WalkPath(out);
   for (const auto& key : {std::make_pair(&privateKey, kPrivateName), std::make_pair(&publicKey, kPublicName)}) {
     if (!posix::SameEnd(target, *key.first)) continue;
-    std::fprintf(stderr, "tarvo-keygen: GENERATED_SOURCE '%s' and the key '%s/%s' are the same file\n", out.c_str(),
-                 dir.c_str(), key.second);
+    Say("GENERATED_SOURCE '" + out + "' and the key '" + dir + "/" + key.second + "' are the same file");
     return 2;
   }
   madeKeys.Keep();
@@ -148,20 +151,20 @@ int main(int argc, char** argv) {
   std::string publicPem;
   if (privateKey.kind == posix::PathKind::kFile && publicKey.kind == posix::PathKind::kFile) {
     if (!posix::ReadWhole(publicKey, kMostTextBytes, &publicPem, &why)) {
-      std::fprintf(stderr, "tarvo-keygen: could not read %s/%s: %s\n", dir.c_str(), kPublicName, why.c_str());
+      Say("could not read " + dir + "/" + kPublicName + ": " + why);
       return 1;
     }
   } else {
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048));
     if (!key) {
-      std::fprintf(stderr, "tarvo-keygen: could not make an RSA key\n");
+      Say("could not make an RSA key");
       return 1;
     }
     std::string privatePem = Encode(key, OSSL_KEYMGMT_SELECT_KEYPAIR, "PrivateKeyInfo");
     publicPem = Encode(key, OSSL_KEYMGMT_SELECT_PUBLIC_KEY, "type-specific");
     EVP_PKEY_free(key);
     if (privatePem.empty() || publicPem.empty()) {
-      std::fprintf(stderr, "tarvo-keygen: could not make an RSA key\n");
+      Say("could not make an RSA key");
       return 1;
     }
     // Through the safe save (posix/FileReplacement.h): a new file beside the name, readable by the
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
     // is written), and removed when anything fails.
     if (!posix::ReplaceWhole(privateKey, privatePem, 0600, &why) ||
         !posix::ReplaceWhole(publicKey, publicPem, 0644, &why)) {
-      std::fprintf(stderr, "tarvo-keygen: could not write the keys to %s: %s\n", dir.c_str(), why.c_str());
+      Say("could not write the keys to " + dir + ": " + why);
       return 1;
     }
   }
@@ -185,7 +188,7 @@ int main(int argc, char** argv) {
     const posix::PathEnd folder = FolderMadeWhenMissing(out.substr(0, slash == 0 ? 1 : slash), 0755, &madeSource, &why);
     madeSource.Keep();
     if (folder.kind != posix::PathKind::kFolder) {
-      std::fprintf(stderr, "tarvo-keygen: could not write %s: %s\n", out.c_str(), why.c_str());
+      Say("could not write " + out + ": " + why);
       return 1;
     }
     target = posix::WalkPath(out.substr(slash + 1), folder);
@@ -194,7 +197,7 @@ int main(int argc, char** argv) {
   if ((target.kind != posix::PathKind::kFile || !posix::ReadWhole(target, kMostTextBytes, &earlier) ||
        earlier != source) &&
       !posix::ReplaceWhole(target, source, 0644, &why)) {
-    std::fprintf(stderr, "tarvo-keygen: could not write %s: %s\n", out.c_str(), why.c_str());
+    Say("could not write " + out + ": " + why);
     return 1;
   }
   return 0;

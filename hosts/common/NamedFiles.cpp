@@ -113,15 +113,8 @@ bool IsFolder(const posix::Descriptor& folder, const struct stat& status) {
 // Whether the folder `folder` is the folder of status `outer` or lies inside it at any depth: the
 // folders above it, one at a time, through their descriptors.
 bool Within(const posix::Descriptor& folder, const struct stat& outer) {
-  posix::Descriptor at = Copy(folder);
-  struct stat status;
-  while (at && fstat(at.Get(), &status) == 0) {
-    if (SameFile(status, outer)) return true;
-    posix::Descriptor above(openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat aboveStatus;
-    if (!above || fstat(above.Get(), &aboveStatus) != 0 || SameFile(aboveStatus, status)) return false;  // the top
-    at = std::move(above);
-  }
+  for (posix::FoldersUp up(folder.Get()); up.Ready(); up.Next())
+    if (SameFile(up.AtStatus(), outer)) return true;
   return false;
 }
 

@@ -48,12 +48,6 @@ std::string MessageOf(const ZException& e) {
   return e.GetMessage().GetCFString() ? InLine(__CFStringToUTF8(e.GetMessage().GetCFString())) : std::string();
 }
 
-// Whether two descriptors refer to one file, pipe, socket or device.
-bool SameFile(int first, int second) {
-  struct stat a, b;
-  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && posix::SameFile(a, b) && a.st_rdev == b.st_rdev;
-}
-
 }  // namespace
 
 std::string Unwritable(const WalkedName& name) {
@@ -90,7 +84,7 @@ bool OutputFile::OpenNamedDescriptor(const WalkedName& name) {
   fDescriptor = name.CopyDescriptor(O_WRONLY, &reason);
   if (fDescriptor < 0) throw Failure(reason);
   fKind = kDescriptor;
-  fOnStandardOutput = SameFile(fDescriptor, STDOUT_FILENO);
+  fOnStandardOutput = posix::SameFile(fDescriptor, STDOUT_FILENO);
   return true;
 }
 
@@ -109,7 +103,7 @@ void OutputFile::OpenSaved(const WalkedName& name) {
     fDescriptor = fSave->OpenInPlace(O_WRONLY);
   }
   if (fDescriptor < 0) throw Failure(posix::Reason(errno));
-  fOnStandardOutput = fKind == kWrittenThrough && SameFile(fDescriptor, STDOUT_FILENO);
+  fOnStandardOutput = fKind == kWrittenThrough && posix::SameFile(fDescriptor, STDOUT_FILENO);
 }
 
 OutputFile::~OutputFile() {

@@ -225,8 +225,9 @@ Component RegisterComponentBundle(const std::string& given, const posix::PathEnd
   posix::BundleCode code;
   if (!code.Find(given, walked)) return Fail(error, code.Why()), nullptr;
   const std::string& root = code.Given();
-  CFBundleRef bundle = corefoundation::CreateBundle(walked);
-  if (!bundle) return Fail(error, "no bundle at " + root), nullptr;
+  std::string untrusted;
+  CFBundleRef bundle = corefoundation::CreateBundle(walked, &untrusted);
+  if (!bundle) return Fail(error, code.Unregistered(untrusted)), nullptr;
   auto value = [bundle](const char* key) {
     return (CFStringRef)CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR(key));
   };
@@ -242,7 +243,7 @@ Component RegisterComponentBundle(const std::string& given, const posix::PathEnd
   // Loaded for the rest of the process, as the Component Manager keeps its components' code.
   void* library = code.Load();
   if (!library) return Fail(error, code.Why()), nullptr;
-  void* entry = dlsym(library, __CFStringToUTF8(entryName).c_str());
+  void* entry = code.Entry(__CFStringToUTF8(entryName));
   if (!entry)
     return Fail(error, root + "/Contents/Linux/lib" + name + ".so: no entry " + __CFStringToUTF8(entryName)), nullptr;
   CFStringRef componentName = value("AudioComponentName");

@@ -61,10 +61,17 @@ std::vector<std::string> NamesIn(const posix::PathEnd& folder) {
   return names;
 }
 
-void ReadInfo(CFBundleRef bundle) {
+// Reads the bundle's Contents/Info.ini, held to the trust rule as its code is (posix/Trust.h): what
+// it says chooses the code's entry. Empty when read or there is none; else why it is not taken,
+// in the trust rule's words, and nothing of it is read.
+std::string ReadInfo(CFBundleRef bundle) {
+  const posix::PathEnd walked = WalkIn(bundle, "Contents/Info.ini");
+  if (posix::IsMissing(walked) && walked.kind != posix::PathKind::kNothing) return std::string();
+  const std::string refused = walked.kind == posix::PathKind::kRefused ? posix::Unreached(walked) : posix::Untrusted(walked);
+  if (!refused.empty() || walked.kind == posix::PathKind::kNothing) return refused;
   // Read through the one walk, as every file a program opens; an identity is a few lines.
   std::string text;
-  posix::ReadWhole(WalkIn(bundle, "Contents/Info.ini"), kMostInfoBytes, &text);
+  posix::ReadWhole(walked, kMostInfoBytes, &text);
   std::istringstream ini(text);
   std::string line;
   while (std::getline(ini, line)) {
@@ -74,11 +81,13 @@ void ReadInfo(CFBundleRef bundle) {
     std::string value = Trim(line.substr(eq + 1));
     bundle->info[key] = CFStringCreateWithCString(nullptr, value.c_str(), kCFStringEncodingUTF8);
   }
+  return std::string();
 }
 
 // The bundle at the folder the walk `walked` found: the one open there already, else a new one
-// holding a copy of the walk's descriptor of it. Null when the walk found no folder.
-CFBundleRef OpenLocked(const posix::PathEnd& walked) {
+// holding a copy of the walk's descriptor of it. Null when the walk found no folder, or its
+// Info.ini may not be taken (`refused`, when given, says why).
+CFBundleRef OpenLocked(const posix::PathEnd& walked, std::string* refused = nullptr) {
   if (walked.kind != posix::PathKind::kFolder) return nullptr;
   for (CFBundleRef b : OpenBundles())
     if (posix::SameFile(b->status, walked.status)) return b;
@@ -89,7 +98,12 @@ CFBundleRef OpenLocked(const posix::PathEnd& walked) {
   bundle->status = walked.status;
   bundle->root = posix::FolderPath(walked);
   bundle->resources = ResourcesOf(bundle->folder, bundle->root);
-  ReadInfo(bundle);
+  const std::string untrusted = ReadInfo(bundle);
+  if (!untrusted.empty()) {
+    if (refused) *refused = untrusted;
+    CFRelease(bundle);
+    return nullptr;
+  }
   OpenBundles().push_back(bundle);
   return bundle;
 }
@@ -104,9 +118,9 @@ __CFBundle::~__CFBundle() {
   if (folder >= 0) close(folder);
 }
 
-CFBundleRef corefoundation::CreateBundle(const posix::PathEnd& folder) {
+CFBundleRef corefoundation::CreateBundle(const posix::PathEnd& folder, std::string* refused) {
   std::lock_guard<std::mutex> guard(gLock);
-  CFBundleRef b = OpenLocked(folder);
+  CFBundleRef b = OpenLocked(folder, refused);
   if (b) CFRetain(b);
   return b;
 }

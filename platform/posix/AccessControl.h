@@ -24,5 +24,8 @@ struct AclEntry {
 // (`follow`). False with errno set when they cannot be read: ENODATA when it has none, ENOTSUP or
 // EOPNOTSUPP where the file system keeps none.
 bool ReadAcl(const std::string& path, bool follow, const char* attribute, std::vector<AclEntry>* entries);
+// The same of what `descriptor` stands for, through it: a descriptor open for reading or writing (one
+// open as a path alone, O_PATH, gives EBADF).
+bool ReadAcl(int descriptor, const char* attribute, std::vector<AclEntry>* entries);
 
 }  // namespace posix

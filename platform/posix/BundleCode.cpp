@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -39,12 +40,29 @@ bool BundleCode::Fail(const std::string& why) {
 }
 
 namespace {
-// Why no code may be loaded from what a walk reached (posix/Trust.h); empty when it may.
-std::string NoCodeFrom(const PathEnd& end) {
-  const std::string untrusted = Untrusted(end);
+// Why no code may be loaded, from what the trust rule said (posix/Trust.h); empty when it may.
+std::string NoCodeFrom(const std::string& untrusted) {
   return untrusted.empty() ? untrusted : untrusted + "; no code is loaded from there";
 }
+std::string NoCodeFrom(const PathEnd& end) { return NoCodeFrom(Untrusted(end)); }
 }  // namespace
+
+std::string BundleCode::Unregistered(const std::string& untrusted) const {
+  if (untrusted.empty()) return "no bundle at " + fGiven;
+  return "cannot load the bundle " + fGiven + ": " + NoCodeFrom(untrusted);
+}
+
+void* BundleCode::Entry(const std::string& name) const {
+  void* found = fHandle ? dlsym(fHandle, name.c_str()) : nullptr;
+  // dlsym searches the library's dependencies too: the object that holds what it found must be the
+  // library itself.
+  struct link_map *own = nullptr, *holder = nullptr;
+  Dl_info where;
+  if (!found || dlinfo(fHandle, RTLD_DI_LINKMAP, &own) != 0 ||
+      !dladdr1(found, &where, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || holder != own)
+    return nullptr;
+  return found;
+}
 
 bool BundleCode::Find(const std::string& given, const PathEnd& end) {
   fGiven = given;
@@ -82,6 +100,7 @@ void* BundleCode::Load() {
     const char* why = dlerror();
     return Fail("cannot load " + fLibraryName + ": " + (why ? why : "the loader refused it")), nullptr;
   }
+  fHandle = library;
   return library;
 }
 

@@ -14,28 +14,10 @@
 
 namespace posix {
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-  if (this != &other) Reset(other.Release());
-  return *this;
-}
-
-int Descriptor::Release() {
-  const int descriptor = fDescriptor;
-  fDescriptor = -1;
-  return descriptor;
-}
-
-void Descriptor::Reset(int descriptor) {
-  if (fDescriptor >= 0) close(fDescriptor);
-  fDescriptor = descriptor;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool SameEnd(const PathEnd& a, const PathEnd& b) {
   const auto held = [](const PathEnd& end) {
@@ -63,18 +45,6 @@ bool MadeFolder::Make(const PathEnd& place, mode_t mode) {
   fMade = fFolder && mkdirat(fFolder.Get(), fName.c_str(), mode) == 0 &&
           fstatat(fFolder.Get(), fName.c_str(), &fStatus, AT_SYMLINK_NOFOLLOW) == 0;
   return fMade;
-}
-
-std::string SystemPathOf(int descriptor) {
-  std::vector<char> text(PATH_MAX);
-  const std::string link = DescriptorPath(descriptor);
-  const ssize_t length = link.empty() ? -1 : readlink(link.c_str(), text.data(), text.size());
-  return length > 0 && size_t(length) < text.size() ? std::string(text.data(), size_t(length)) : std::string();
-}
-
-std::string DescriptorPath(int descriptor) {
-  static const bool shown = access("/proc/self/fd", X_OK) == 0;
-  return shown ? "/proc/self/fd/" + std::to_string(descriptor) : std::string();
 }
 
 int OpenFound(int folder, const std::string& name, const struct stat& found, int flags) {
@@ -162,7 +132,6 @@ struct Walk {
   std::deque<std::string> rest;
   bool mustBeFolder = false;  // the last name was written with a slash after it
   int links = 0;
-  uid_t user = geteuid();  // the process user, whose names the walk notes as its own
 };
 
 // Puts the names of `text` before those still to go; an absolute text starts again at the top.
@@ -273,11 +242,11 @@ bool IsOwnDescriptorFolder(const Walk& walk) {
 }
 
 // Notes `name`, of status `status` in the folder reached, as the first name the walk took that is
-// neither root's nor the process user's, when it is one.
+// neither root's nor the process user's (rule 5 of posix/Trust.h), when it is one.
 void NoteOthers(const Walk& walk, const std::string& name, const Descriptor& taken, const struct stat& status,
                 PathEnd& end) {
   struct stat folder;
-  if (!end.others.empty() || status.st_uid == 0 || status.st_uid == walk.user) return;
+  if (!end.others.empty() || IsRootsOrUsers(status.st_uid)) return;
   end.others = SystemPathOf(taken.Get());
   if (end.others.empty()) end.others = Join(walk.folderPath, name);
   end.othersStatus = status;
@@ -440,11 +409,6 @@ int DescriptorOfPath(const std::string& path) {
 
 std::string FolderPath(const PathEnd& end) { return end.name == "." ? end.folderPath : Join(end.folderPath, end.name); }
 
-std::string Reason(int error) {
-  if (error == ESTALE) return "another file has the name by now";
-  return std::strerror(error);
-}
-
 std::string Unreached(const PathEnd& end) {
   if (end.kind == PathKind::kNothing) return Reason(ENOENT);
   if (end.kind != PathKind::kRefused) return std::string();
@@ -452,6 +416,33 @@ std::string Unreached(const PathEnd& end) {
     return "the symbolic link '" + end.path + "' is another user's, in " + end.failure.sharedFolder +
            "; it is not followed";
   return Reason(end.failure.number ? end.failure.number : ENOENT);
+}
+
+std::string Untrusted(const PathEnd& end) {
+  // What is judged first: what the walk reached, or the folder a name nothing has yet would be in.
+  const std::string folderPath = end.folderPath.empty() ? "." : end.folderPath;
+  std::string found;
+  switch (end.kind) {
+    case PathKind::kFile:
+    case PathKind::kStream:
+    case PathKind::kFolder:
+    case PathKind::kOther: {
+      // An ordinary file is asked through a descriptor open for reading where it may be opened, so
+      // that its ACL is read through it (the walk's own holds a path alone, Trust.h).
+      const Descriptor readable(end.kind == PathKind::kFile ? OpenEnd(end, O_RDONLY | O_NONBLOCK | O_NOCTTY) : -1);
+      const std::string reached = end.kind == PathKind::kFolder ? FolderPath(end) : end.path;
+      found = Untrusted(readable ? readable.Get() : end.file.Get(), reached.empty() ? "." : reached, end.folder.Get(),
+                        folderPath);
+      break;
+    }
+    case PathKind::kNothing:
+      found = Untrusted(end.folder.Get(), folderPath, -1, std::string());
+      break;
+    default:
+      return "'" + end.path + "' leads to no file or folder";
+  }
+  if (!found.empty() || end.others.empty()) return found;
+  return BelongsToAnother(end.othersStatus, end.others, end.othersIn);
 }
 
 bool MakeFolders(const std::string& path, mode_t mode) {

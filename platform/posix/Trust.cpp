@@ -18,7 +18,7 @@ namespace {
 const int kWrite = 2;  // an ACL entry's write permission
 
 // Whether `user` is someone other than root, the process user and `owner`.
-bool IsOther(uid_t user, uid_t owner) { return user != 0 && user != geteuid() && user != owner; }
+bool IsOther(uid_t user, uid_t owner) { return !IsRootsOrUsers(user) && user != owner; }
 
 // Calls `read` (one of the database's reentrant readers, given a buffer) with a buffer that grows
 // while the entry does not fit; answers what it answered.
@@ -33,14 +33,20 @@ int WithRoom(Read read) {
 // The database's enumeration of users is one cursor for the whole process.
 std::mutex gUsersLock;
 
-// Whether someone other than root, the process user and `owner` is in the group `group`: a
-// member the group database names (one it cannot find counts), or a user whose primary group it
-// is.
-bool OthersInGroup(gid_t group, uid_t owner) {
-  bool others = false;
-  WithRoom([&](char* room, size_t size) {
+// Who besides root, the process user and an owner may be in a group, as the database says.
+enum class GroupAccount {
+  kNoOneElse,  // listed, with no such member and no such user whose primary group it is
+  kOthers,     // listed with such a member (one it cannot find counts) or such a user
+  kUnlisted,   // no entry (getgrgid_r's answers for a gid it does not know)
+  kUnlistable  // its entry or the users cannot be read: the reason in `error`
+};
+
+GroupAccount OthersInGroup(gid_t group, uid_t owner, int* error) {
+  bool listed = false, others = false;
+  const int answer = WithRoom([&](char* room, size_t size) {
     struct group entry, *found = nullptr;
-    const int answer = getgrgid_r(group, &entry, room, size, &found);
+    const int read = getgrgid_r(group, &entry, room, size, &found);
+    listed = found != nullptr;
     for (char** name = found ? found->gr_mem : nullptr; name && *name && !others; ++name) {
       struct passwd member, *known = nullptr;
       WithRoom([&](char* memberRoom, size_t memberSize) {
@@ -48,49 +54,111 @@ bool OthersInGroup(gid_t group, uid_t owner) {
       });
       others = !known || IsOther(known->pw_uid, owner);
     }
-    return answer;
+    return read;
   });
-  if (others) return true;
+  if (others) return GroupAccount::kOthers;
+  if (!listed) {
+    *error = answer;
+    const bool none = answer == 0 || answer == ENOENT || answer == ESRCH || answer == EBADF || answer == EPERM;
+    return none ? GroupAccount::kUnlisted : GroupAccount::kUnlistable;
+  }
   std::lock_guard<std::mutex> guard(gUsersLock);
   setpwent();
+  GroupAccount account = GroupAccount::kNoOneElse;
   for (;;) {
     struct passwd entry, *user = nullptr;
-    if (WithRoom([&](char* room, size_t size) { return getpwent_r(&entry, room, size, &user); }) != 0 || !user) break;
+    const int read = WithRoom([&](char* room, size_t size) { return getpwent_r(&entry, room, size, &user); });
+    if (read != 0 && read != ENOENT) {
+      *error = read;
+      account = GroupAccount::kUnlistable;
+    }
+    if (read != 0 || !user) break;
     if (user->pw_gid == group && IsOther(user->pw_uid, owner)) {
-      others = true;
+      account = GroupAccount::kOthers;
       break;
     }
   }
   endpwent();
-  return others;
+  return account;
+}
+
+// Who else may be in the group `group` that an ACL entry lets write, in the programs' words: "its
+// group (gid G) has other members", "its ACL lets gid G, which the group database does not list",
+// ...; `owning` for the owning group's entry (the mode's group bits). Empty when no one else.
+std::string GroupWhoMayWrite(gid_t group, uid_t owner, bool owning) {
+  int error = 0;
+  std::string which;
+  switch (OthersInGroup(group, owner, &error)) {
+    case GroupAccount::kNoOneElse:
+      return std::string();
+    case GroupAccount::kOthers:
+      if (owning) return "its group (gid " + std::to_string(group) + ") has other members and may write to it";
+      which = "which has other members";
+      break;
+    case GroupAccount::kUnlisted:
+      which = "which the group database does not list";
+      break;
+    case GroupAccount::kUnlistable:
+      which = "whose members cannot be listed (" + Reason(error) + ")";
+      break;
+  }
+  return owning ? "its group (gid " + std::to_string(group) + "), " + which + ", may write to it"
+                : "its ACL lets gid " + std::to_string(group) + ", " + which + ", write to it";
+}
+
+// The access ACL of what `descriptor` (O_PATH, or open for reading), of status `status`, stands
+// for, read through the descriptor: a folder's opened again for reading through itself, else
+// through the system's link to it (/proc). 0, or the error number ReadAcl gives (ENODATA when
+// there is none, ...) with `why` saying why in the programs' words.
+int ReadAccessAcl(int descriptor, const struct stat& status, std::vector<AclEntry>* acl, std::string* why) {
+  const auto failed = [&](int error, const std::string& words) {
+    *why = words;
+    return error;
+  };
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0 && (flags & O_PATH) != O_PATH)
+    return ReadAcl(descriptor, kAccessAcl, acl) ? 0 : failed(errno, Reason(errno));
+  int unopened = 0;
+  if (S_ISDIR(status.st_mode)) {
+    const Descriptor folder(openat(descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) return ReadAcl(folder.Get(), kAccessAcl, acl) ? 0 : failed(errno, Reason(errno));
+    unopened = errno;
+  }
+  const std::string path = DescriptorPath(descriptor);
+  if (!path.empty()) return ReadAcl(path, true, kAccessAcl, acl) ? 0 : failed(errno, Reason(errno));
+  return failed(EBADF, (unopened ? "it cannot be opened to read it (" + Reason(unopened) + ")"
+                                 : std::string("it is not open to read")) +
+                           " and the system shows no link to a descriptor (/proc) to read it through");
 }
 
 std::string KindOf(const struct stat& status) {
   return S_ISDIR(status.st_mode) ? "folder" : S_ISLNK(status.st_mode) ? "symbolic link" : "file";
 }
 
-// "the folder 'P' belongs to another user (uid N)", and where it is when that is a folder others may
-// write to (`in`, SharedFolderWords).
-std::string OthersName(const struct stat& status, const std::string& path, const std::string& in) {
-  return "the " + KindOf(status) + " '" + path + "' belongs to another user (uid " + std::to_string(status.st_uid) +
-         ")" + (in.empty() ? "" : ", in " + in);
+// What `descriptor` stands for as a path, for messages: the system's, else `fallback`.
+std::string PathOf(int descriptor, const std::string& fallback) {
+  const std::string path = SystemPathOf(descriptor);
+  return path.empty() ? fallback : path;
 }
 
-// Why what `descriptor` stands for, of status `status`, in the folder `folder` of status
-// `folderStatus` (null for the top), breaks rule 2 or 1; empty when it does not.
-std::string Judged(int descriptor, const struct stat& status, int folder, const struct stat* folderStatus) {
-  if (IsOther(status.st_uid, 0)) {
+// Why what `descriptor` stands for, of status `status` and named `path`, in the folder `folder` of
+// status `folderStatus` (null for the top), breaks rule 2 or 1; empty when it does not.
+std::string Judged(int descriptor, const struct stat& status, const std::string& path, int folder,
+                   const struct stat* folderStatus) {
+  if (!IsRootsOrUsers(status.st_uid)) {
     const bool shared = folderStatus && OthersMayWrite(folder, *folderStatus);
-    return OthersName(status, SystemPathOf(descriptor), shared ? SharedFolderWords(*folderStatus, true) : "");
+    return BelongsToAnother(status, path, shared ? SharedFolderWords(*folderStatus, true) : "");
   }
   std::string who;
   const bool sticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX);
   if (sticky || !OthersMayWrite(descriptor, status, &who)) return std::string();
-  return "the " + KindOf(status) + " '" + SystemPathOf(descriptor) + "' of uid " + std::to_string(status.st_uid) +
+  return "the " + KindOf(status) + " '" + path + "' of uid " + std::to_string(status.st_uid) +
          " may be written by other users: " + who;
 }
 
 }  // namespace
+
+bool IsRootsOrUsers(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
 bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who) {
   const auto say = [&](const std::string& words) {
@@ -101,10 +169,9 @@ bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who)
   // With an ACL, the group's bits are its mask: what its named users and groups may at most.
   if (!(status.st_mode & S_IWGRP)) return false;
   std::vector<AclEntry> acl;
-  const std::string path = DescriptorPath(descriptor);
-  if (path.empty() || !ReadAcl(path, true, kAccessAcl, &acl)) {
-    if (!path.empty() && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
-      return say("its ACL cannot be read: " + Reason(errno));
+  std::string unread;
+  if (const int error = ReadAccessAcl(descriptor, status, &acl, &unread)) {
+    if (error != ENODATA && error != ENOTSUP && error != EOPNOTSUPP) return say("its ACL cannot be read: " + unread);
     acl = {{ACL_GROUP_OBJ, kWrite, 0}};  // none: the group's bits are the owning group's
   }
   const uid_t owner = status.st_uid;
@@ -112,16 +179,16 @@ bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who)
     if (!(entry.permissions & kWrite)) continue;
     if (entry.tag == ACL_USER && IsOther(entry.id, owner))
       return say("its ACL lets uid " + std::to_string(entry.id) + " write to it");
-    if (entry.tag == ACL_GROUP_OBJ && OthersInGroup(status.st_gid, owner))
-      return say("its group (gid " + std::to_string(status.st_gid) + ") has other members and may write to it");
-    if (entry.tag == ACL_GROUP && OthersInGroup(entry.id, owner))
-      return say("its ACL lets gid " + std::to_string(entry.id) + ", which has other members, write to it");
+    if (entry.tag != ACL_GROUP_OBJ && entry.tag != ACL_GROUP) continue;
+    const bool owning = entry.tag == ACL_GROUP_OBJ;
+    const std::string group = GroupWhoMayWrite(owning ? status.st_gid : entry.id, owner, owning);
+    if (!group.empty()) return say(group);
   }
   return false;
 }
 
 bool MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken) {
-  return taken.st_uid == geteuid() || taken.st_uid == folderStatus.st_uid || !OthersMayWrite(descriptor, folderStatus);
+  return IsRootsOrUsers(taken.st_uid) || taken.st_uid == folderStatus.st_uid || !OthersMayWrite(descriptor, folderStatus);
 }
 
 std::string SharedFolderWords(const struct stat& folder, bool link) {
@@ -130,46 +197,24 @@ std::string SharedFolderWords(const struct stat& folder, bool link) {
          " may write to";
 }
 
-std::string Untrusted(const PathEnd& end) {
-  // What is judged first: what the walk reached, or the folder a name nothing has yet would be in.
-  int first;
-  switch (end.kind) {
-    case PathKind::kFile:
-    case PathKind::kStream:
-    case PathKind::kFolder:
-    case PathKind::kOther:
-      first = end.file.Get();
-      break;
-    case PathKind::kNothing:
-      first = end.folder.Get();
-      break;
-    default:
-      return "'" + end.path + "' leads to no file or folder";
-  }
+std::string BelongsToAnother(const struct stat& status, const std::string& path, const std::string& in) {
+  return "the " + KindOf(status) + " '" + path + "' belongs to another user (uid " + std::to_string(status.st_uid) +
+         ")" + (in.empty() ? "" : ", in " + in);
+}
+
+std::string Untrusted(int descriptor, const std::string& path, int holder, const std::string& holderPath) {
   // From it up to the top: the last failure found is the first from the top down.
-  std::string found;
-  Descriptor at(fcntl(first, F_DUPFD_CLOEXEC, 0));
-  struct stat atStatus;
-  if (!at || fstat(at.Get(), &atStatus) != 0) return "'" + end.path + "' cannot be reached: " + Reason(errno);
-  for (;;) {
-    // A folder's folder is its "..", a file's the folder the walk found it in.
-    const bool folder = S_ISDIR(atStatus.st_mode);
-    Descriptor above(folder ? openat(at.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                            : fcntl(end.folder.Get(), F_DUPFD_CLOEXEC, 0));
-    struct stat aboveStatus;
-    if (!above || fstat(above.Get(), &aboveStatus) != 0) {
-      found = "the folder above '" + SystemPathOf(at.Get()) + "' cannot be reached: " + Reason(errno);
-      break;
-    }
-    const bool top = folder && SameFile(aboveStatus, atStatus);
-    const std::string why = Judged(at.Get(), atStatus, above.Get(), top ? nullptr : &aboveStatus);
+  std::string found, atPath = path;
+  FoldersUp up(descriptor, holder);
+  if (!up.Ready()) return "'" + path + "' cannot be reached: " + Reason(up.Error());
+  for (; up.Ready(); up.Next()) {
+    const std::string named = PathOf(up.At(), atPath);
+    if (up.Error()) return "the folder above '" + named + "' cannot be reached: " + Reason(up.Error());
+    const std::string why = Judged(up.At(), up.AtStatus(), named, up.Above(), up.AtTop() ? nullptr : &up.AboveStatus());
     if (!why.empty()) found = why;
-    if (top) break;
-    at = std::move(above);
-    atStatus = aboveStatus;
+    atPath = S_ISDIR(up.AtStatus().st_mode) ? atPath + "/.." : holderPath;
   }
-  if (!found.empty() || end.others.empty()) return found;
-  return OthersName(end.othersStatus, end.others, end.othersIn);
+  return found;
 }
 
 }  // namespace posix

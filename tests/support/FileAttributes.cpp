@@ -67,6 +67,31 @@ gid_t GroupOfAnotherUser(uid_t user) {
   return group;
 }
 
+gid_t GroupNoOneElseIsIn(uid_t user) {
+  std::vector<gid_t> primary;  // of the accounts other than root and `user`
+  setpwent();
+  while (const passwd* account = getpwent())
+    if (account->pw_uid != 0 && account->pw_uid != user) primary.push_back(account->pw_gid);
+  endpwent();
+  gid_t found = kOtherGroup;
+  setgrent();
+  while (const group* entry = getgrent()) {
+    if (entry->gr_gid == 0 || (entry->gr_mem && *entry->gr_mem) ||
+        std::find(primary.begin(), primary.end(), entry->gr_gid) != primary.end())
+      continue;
+    found = entry->gr_gid;
+    break;
+  }
+  endgrent();
+  return found;
+}
+
+gid_t UnlistedGroup() {
+  gid_t group = 4322;
+  while (getgrgid(group)) ++group;
+  return group;
+}
+
 bool MayActAsAnotherUser() { return geteuid() == 0; }
 
 int StatusAsAnotherUser(const std::function<void()>& body, const std::vector<gid_t>& moreGroups) {

@@ -40,6 +40,14 @@ const gid_t kThirdGroup = 4321;
 // group of the first account that is neither (a folder of that group that its group may write to is
 // one that others may write to). kOtherGroup where there is no such account.
 gid_t GroupOfAnotherUser(uid_t user);
+// A group the system's user database lists with no member and no account of its as a primary
+// group but root and `user`: a private group of one, as a umask of 002 makes folders of, for which
+// the trust rule counts no one else in it. kOtherGroup where there is none (the rows that need one
+// then fail, naming it).
+gid_t GroupNoOneElseIsIn(uid_t user);
+// A group number the database has no entry for, as a container or a service manager may give one:
+// the first from 4322 up that getgrgid does not find.
+gid_t UnlistedGroup();
 // Whether the process may act as another user (root).
 bool MayActAsAnotherUser();
 // Runs `body` in a copy of the test process (StatusOfForkedTest) that has become kOtherUser of

@@ -72,6 +72,15 @@ inline int StatusWithErrorsIn(const std::vector<std::string>& arguments, const s
   return child.Wait().status;
 }
 
+// `text` with every word of `words` (a placeholder and what stands for it) replaced: the folders,
+// users and groups of a scene in a row's expected words.
+inline std::string Replaced(std::string text, const std::vector<std::pair<std::string, std::string>>& words) {
+  for (const auto& word : words)
+    for (size_t at = 0; (at = text.find(word.first, at)) != std::string::npos; at += word.second.size())
+      text.replace(at, word.first.size(), word.second);
+  return text;
+}
+
 // "~/scratch -> TMP/scratch", the user's scratch space in the sticky temporary folder, and
 // "TMP/scratch -> private", another user's link to the user's private folder, which holds the
 // user's private file "victim.wav". The input "pub/in.wav" anyone may read; the program's own

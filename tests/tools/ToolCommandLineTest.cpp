@@ -238,6 +238,34 @@ TEST(ToolCommandLineTest, AToolsOutputThatIsOneOfItsOwnFilesIsRefusedHoweverItIs
   }
 }
 
+// tarvo-keygen and tarvo-artwork printed the names in their lines raw: a folder named with an escape
+// sequence or a line feed (one another user may have named) cleared the terminal or split the
+// line. Now they print each line as the host programs do (PrintableText): every control byte as
+// "\xNN".
+TEST(ToolCommandLineTest, TheToolsPrintNamesAsTheHostProgramsDo) {
+  TempFolder folder;
+  const std::string missing = folder / "no\x1b[2J\nsuch", shown = folder / "no\\x1B[2J\\x0Asuch";
+  const struct {
+    const char* program;
+    std::string folder, said;  // the folder named, and the line after "PROGRAM: "
+  } rows[] = {
+      {KEYGEN_PROGRAM, missing + "/keys", "could not write the keys to " + shown + "/keys: No such file or directory"},
+      {ARTWORK_PROGRAM, missing + "/art", "cannot write " + shown + "/art: No such file or directory"},
+  };
+  for (const auto& row : rows) {
+    const std::string program = row.program, name = program.substr(program.rfind('/') + 1);
+    SCOPED_TRACE(name);
+    const std::string errors = folder / "stderr";
+    const int descriptor = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0);
+    ChildProcess child({program, row.folder, folder / "out"}, -1, -1, descriptor);
+    close(descriptor);
+    const int status = child.Wait().status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(TempFolder::Read(errors), name + ": " + row.said + "\n");
+  }
+}
+
 // The example's stereo form, for the stereo types: the mono phrase on the left (the bundled
 // example, sample for sample), at half its level on the right.
 TEST(ToolCommandLineTest, TheStereoPhraseIsTheExampleOnTheLeftAndHalfOfItOnTheRight) {

@@ -2,7 +2,9 @@
 // user's own scratch link leads into (SharedFolderScene.h): the key generator's folder and source,
 // the artwork's folder and contact sheet. Each tool as a user starts it, as root and as another
 // user.
+#include <cstdlib>
 #include <cstring>
+#include <linux/posix_acl.h>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -18,6 +20,23 @@
 namespace {
 
 using namespace tarvo::test;
+
+// Runs tarvo-keygen as `arguments` start it, its error stream in `errorsPath`: with `refused`
+// empty, it took the keys in KEYDIR `keys` (status 0, the source written); else it refused them,
+// status 1, in one line with `refused` as the reason, and wrote no source.
+void ExpectKeysTakenOrRefused(const std::vector<std::string>& arguments, const std::string& errorsPath,
+                              const std::string& source, const std::string& keys, const std::string& refused) {
+  const int status = StatusWithErrorsIn(arguments, errorsPath);
+  if (refused.empty()) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
+    EXPECT_TRUE(TempFolder::Exists(source));
+    return;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(TempFolder::Read(errorsPath),
+            "tarvo-keygen: cannot use the keys in " + keys + ": " + refused + "; no key is taken from there\n");
+  EXPECT_FALSE(TempFolder::Exists(source));
+}
 
 // The tools used to write where the system's links led them: through the planted link, the key
 // pair, the generated source, the pictures and the contact sheet landed in the user's private
@@ -40,13 +59,9 @@ TEST(ToolSharedFolderTest, ABuildToolWritesNothingThroughAnotherUsersPlantedLink
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
       Scene scene(cast.saver, cast.planter);
-      const auto place = [&](std::string text) {
-        for (const auto& word : {std::make_pair("SCRATCH", "home/scratch"), std::make_pair("HOME", "home"),
-                                 std::make_pair("WORK", "work")}) {
-          const size_t at = text.find(word.first);
-          if (at != std::string::npos) text.replace(at, std::strlen(word.first), scene.root / word.second);
-        }
-        return text;
+      const auto place = [&](const std::string& text) {
+        return Replaced(text, {{"SCRATCH", scene.root / "home/scratch"}, {"HOME", scene.root / "home"},
+                               {"WORK", scene.root / "work"}});
       };
       std::vector<std::string> arguments = AsSaver(cast.saver);
       for (const std::string& argument : row.arguments) arguments.push_back(place(argument));
@@ -102,13 +117,10 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFill
       SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
       Scene scene(cast.saver, cast.planter);
       const uid_t owner = cast.*row.owner;
-      const auto place = [&](std::string text) {
-        for (const auto& word : {std::make_pair(std::string("ROOT"), scene.root.Path()),
-                                 std::make_pair(std::string("PLANTER"), std::to_string(cast.planter)),
-                                 std::make_pair(std::string("OWNER"), std::to_string(owner))})
-          for (size_t at = 0; (at = text.find(word.first, at)) != std::string::npos; at += word.second.size())
-            text.replace(at, word.first.size(), word.second);
-        return text;
+      const auto place = [&](const std::string& text) {
+        return Replaced(text, {{"ROOT", scene.root.Path()},
+                               {"PLANTER", std::to_string(cast.planter)},
+                               {"OWNER", std::to_string(owner)}});
       };
       const std::string keys = scene.root / row.folder;
       if (!row.folder.empty()) {
@@ -124,18 +136,76 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFill
       const std::vector<std::string> arguments =
           AsSaverIn(cast.saver, scene.root / row.current, row.folder.empty() ? scene.root.Path() : keys,
                     {KEYGEN_PROGRAM, place(row.named), source});
-      const std::string errorsPath = scene.root / "stderr";
-      const int status = StatusWithErrorsIn(arguments, errorsPath);
-      if (row.refused.empty()) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
-        EXPECT_TRUE(TempFolder::Exists(source));
-        continue;
-      }
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-      EXPECT_EQ(TempFolder::Read(errorsPath), "tarvo-keygen: cannot use the keys in " + place(row.named) + ": " +
-                                                  place(row.refused) + "; no key is taken from there\n");
-      EXPECT_FALSE(TempFolder::Exists(source));
+      ExpectKeysTakenOrRefused(arguments, scene.root / "stderr", source, place(row.named),
+                               row.refused.empty() ? "" : place(row.refused));
       EXPECT_FALSE(TempFolder::Exists(scene.root / "work/keys") && row.folder.empty()) << "a key folder was made";
+    }
+  });
+}
+
+// tarvo-keygen took the keys where the rule answered "nobody else" without knowing: in a folder
+// root:G of mode 2775 or 0775 whose group G the database does not list (status 0, though every
+// process holding G may have put its key there), and, with /proc gone (a mount namespace with an
+// empty folder over it, as a chroot or a container may be), in a folder whose ACL lets another
+// user write, whose ACL it then never read. Now a group the database does not list may have anyone
+// in it, and the ACL is read through the folder's own descriptor: status 1, one line naming the
+// folder and why. The user's own key folder in root's folder of a private group the database
+// lists is taken, with /proc or without.
+TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const std::string unshare = "/usr/bin/unshare";
+  if (access(unshare.c_str(), X_OK) != 0 || system((unshare + " -m true 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no mount namespace here (" << unshare << " -m is missing or not permitted)";
+  const gid_t unlisted = UnlistedGroup();
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool unlisted;    // the shared folder's group: one the database does not list, else a private one it lists
+    bool acl;         // an ACL lets kThirdUser write to it
+    bool withoutProc;  // an empty folder over /proc
+    std::string refused;  // after "the folder 'ROOT/shared' of uid 0 may be written by other users: "; empty: taken
+  } rows[] = {
+      {"a group the database does not list", 02775, true, false, false,
+       "its group (gid {G}), which the group database does not list, may write to it"},
+      {"the same, not taken on by its folders", 0775, true, false, false,
+       "its group (gid {G}), which the group database does not list, may write to it"},
+      {"the same without /proc", 0775, true, false, true,
+       "its group (gid {G}), which the group database does not list, may write to it"},
+      {"an ACL letting another user write", 0775, false, true, false, "its ACL lets uid {T} write to it"},
+      {"the same without /proc", 0775, false, true, true, "its ACL lets uid {T} write to it"},
+      {"a private group the database lists", 0775, false, false, false, ""},
+      {"the same without /proc", 0775, false, false, true, ""},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string shared = scene.root / "shared", keys = shared + "/keys";
+      ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+      ASSERT_EQ(chown(shared.c_str(), 0, row.unlisted ? unlisted : GroupNoOneElseIsIn(cast.saver)), 0);
+      ASSERT_EQ(chmod(shared.c_str(), row.mode), 0);
+      if (row.acl && !SetAcl(shared, {{ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, kThirdUser}, {ACL_GROUP_OBJ, 5, 0},
+                                      {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}}))
+        GTEST_SKIP() << "no ACLs here";
+      ASSERT_EQ(mkdir(keys.c_str(), 0755), 0);
+      ASSERT_EQ(chown(keys.c_str(), cast.saver, cast.saver), 0);
+      const std::string source = scene.root / "home/source.cpp";
+      std::vector<std::string> arguments;
+      // /proc covered by an empty folder but for what the checked build's sanitizer reads of its own
+      // (its options, to leave the leak check out: it stops the program's threads through /proc;
+      // the program's name), which the programs never read.
+      if (row.withoutProc)
+        arguments = {unshare, "-m", "/bin/sh", "-c",
+                     "mount -t tmpfs none /proc && mkdir /proc/self && ln -s \"$1\" /proc/self/exe && "
+                     "printf 'ASAN_OPTIONS=detect_leaks=0\\0' >/proc/self/environ && shift && exec \"$@\"",
+                     "sh", KEYGEN_PROGRAM};
+      for (const std::string& word : AsSaver(cast.saver)) arguments.push_back(word);
+      for (const std::string& word : {std::string(KEYGEN_PROGRAM), keys, source}) arguments.push_back(word);
+      // Without /proc the system gives no folder's path: the folder is named from the keys' up.
+      const std::string words =
+          "the folder '" + (row.withoutProc ? keys + "/.." : shared) + "' of uid 0 may be written by other users: " +
+          Replaced(row.refused, {{"{G}", std::to_string(unlisted)}, {"{T}", std::to_string(kThirdUser)}});
+      ExpectKeysTakenOrRefused(arguments, scene.root / "stderr", source, keys, row.refused.empty() ? "" : words);
     }
   });
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Artwork.h"
+#include "PrintableText.h"
 
 namespace {
 const char* const kUsage =
@@ -14,6 +15,10 @@ const char* const kUsage =
     "Draws every picture that the resources name into the folder, as PNG, and a contact sheet of\n"
     "them all. Status 1 when something cannot be written or the command line is bad, 2 when the\n"
     "contact sheet is one of the pictures (nothing is written then).\n";
+
+// Prints a message line as the host programs do: a folder's or picture's name may hold bytes that
+// a terminal would take for controls.
+void Say(const std::string& line) { std::fprintf(stderr, "tarvo-artwork: %s\n", tarvo::host::PrintableText(line).c_str()); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,18 +34,18 @@ int main(int argc, char** argv) {
   std::string failed;
   tarvo::artwork::PictureFolder pictures;
   if (!tarvo::artwork::WalkPictures(argv[1], &pictures, &failed)) {
-    std::fprintf(stderr, "tarvo-artwork: %s\n", failed.c_str());
+    Say(failed);
     return 1;
   }
   const posix::PathEnd sheet = posix::WalkPath(argv[2]);
   const std::string clash = tarvo::artwork::SheetClash(pictures, argv[2], sheet);
   if (!clash.empty()) {
-    std::fprintf(stderr, "tarvo-artwork: %s\n", clash.c_str());
+    Say(clash);
     return 2;
   }
   if (!tarvo::artwork::WritePictures(pictures, &failed) ||
       !tarvo::artwork::WriteContactSheet(sheet, argv[2], &failed)) {
-    std::fprintf(stderr, "tarvo-artwork: %s\n", failed.c_str());
+    Say(failed);
     return 1;
   }
   return 0;

@@ -63,8 +63,12 @@ namespace corefoundation {
 
 // Not a Mac interface: opens the bundle at the folder a walk of its name already found (kFolder),
 // as CFBundleCreate does, through that walk's descriptor: for a loader that walked the name once
-// (posix/BundleCode.h). Null for a walk that ended elsewhere.
-CFBundleRef CreateBundle(const posix::PathEnd& folder);
+// (posix/BundleCode.h). Null for a walk that ended elsewhere, and for a bundle whose
+// Contents/Info.ini may not be trusted as its code may not (posix::Untrusted: another user's in a
+// sticky Contents, one that others may write to, a link the walk refuses; `refused`, when given,
+// says why): what it says chooses the code's entry, so none of it is read. Every bundle opened,
+// by CFBundleCreate too, reads its Info.ini so.
+CFBundleRef CreateBundle(const posix::PathEnd& folder, std::string* refused = nullptr);
 
 // Not a Mac interface: what the code of the bundle at the folder a walk found (kFolder) reads of
 // its own, as its reads reach it: the folders it reads from (the bundle folder, Contents,

@@ -27,7 +27,13 @@
 //
 // What the bundle's code reads of its own (its Info.ini, resources, pictures and fonts) lies
 // beneath the folder the walk found, and is walked from that folder's descriptor by the platform's
-// bundle registry, which the loader gives the same walk (corefoundation::CreateBundle).
+// bundle registry, which the loader gives the same walk (corefoundation::CreateBundle). The loaders
+// read Info.ini before the code runs, and what it says chooses the code's entry: it is held to the
+// same rule as the library (another user's Info.ini in a sticky Contents is refused before any
+// entry is looked up), and an entry is looked up in the bundle's own library alone, never in the
+// libraries it or the process holds besides (libc's abort named as an entry is no entry). Without
+// it: another user's Info.ini naming abort ended cantorel-auhost, status 134
+// (CantorelHostRootFolderTrustTest.ABundlesInfoIniIsTrustedAsItsCodeIsAndNamesAnEntryOfItsOwnLibrary).
 //
 // Thread rule: one thread at a time per object; loads in any number of threads.
 #pragma once
@@ -56,6 +62,13 @@ class BundleCode {
   // loader's reason).
   void* Load();
   const std::string& Why() const { return fWhy; }
+  // Why the platform has no record of the bundle Find found (corefoundation::CreateBundle): "no
+  // bundle at GIVEN" when `untrusted` is empty, else "cannot load the bundle GIVEN: UNTRUSTED; no
+  // code is loaded from there".
+  std::string Unregistered(const std::string& untrusted) const;
+  // The address of the function or object `name` that the library Load loaded defines itself:
+  // null when it defines none, though a library it depends on, or the process, does.
+  void* Entry(const std::string& name) const;
 
  private:
   bool Fail(const std::string& why);
@@ -63,6 +76,7 @@ class BundleCode {
   std::string fGiven;
   std::string fLibraryName;  // "GIVEN/Contents/Linux/lib<Name>.so", for messages
   PathEnd fLibrary;
+  void* fHandle = nullptr;  // what Load loaded
   std::string fWhy;
 };
 

@@ -59,11 +59,11 @@
 // not): what someone else planted there leads no save to a file of their choosing. Whatever the
 // system's own settings (fs.protected_symlinks, protected_fifos, protected_regular,
 // protected_hardlinks), their strict rules hold here, and in such folders that are not sticky too:
-// a symbolic link there is followed, wherever the walk meets it, only when it is the process
-// user's or the folder owner's (refused, Target() names it); an existing FIFO or file there is
-// written only when it is the process user's or the folder owner's, and its earlier mode and ACL
-// are kept only when it has no other name. Root is held to them too. Others are refused before
-// anything is made.
+// a symbolic link there is followed, wherever the walk meets it, only when it is root's, the
+// process user's or the folder owner's (refused, Target() names it); an existing FIFO or file
+// there is written only when it is root's, the process user's or the folder owner's, and its
+// earlier mode and ACL are kept only when it has no other name. A process of root's is held to
+// them too. Others are refused before anything is made.
 //
 // Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
 // nobody handles) leaves its new file beside the target. Every replacement of a name first removes
@@ -82,50 +82,9 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "posix/PathWalk.h"
+
 namespace posix {
-
-// What stopped a replacement, and the system's error number where one is known.
-enum class ReplaceError {
-  kNone,
-  kNoName,             // the path is empty
-  kUnreachable,        // the name cannot be looked up (error)
-  kLinkUnreadable,     // a symbolic link on the way cannot be read (error)
-  kLinkLoop,           // the links lead round in a loop
-  kDescriptorLink,     // the path names a descriptor of this process (Target(): the system's link)
-  kProcessLink,        // the path ends at another of /proc's links to what a process holds, no file's
-                       // name (Target(): the link)
-  kFolder,             // a folder has the name
-  kNotAFile,           // neither a file, a FIFO nor a character device
-  kNotWritable,        // the file may not be written (error)
-  kMountPoint,         // the file is a mount point
-  kStickyFolder,       // another user's file in a sticky folder that lets only its owner replace it
-  kPlantedLink,        // another user's link in a folder others may write to (Target(): the link)
-  kPlantedFifo,        // another user's FIFO in a folder others may write to
-  kPlantedFile,        // another user's file in a folder others may write to
-  kAppendOnly,         // the file is append-only: nothing can take its name
-  kImmutable,          // the file is immutable
-  kFolderAppendOnly,   // the target's folder is append-only: no name in it can be replaced
-  kFolderImmutable,    // the target's folder is immutable
-  kNoFolder,           // the target's folder does not exist
-  kFolderTakesNoFile,  // the new file cannot be made in the folder (error)
-  kChanged,            // the new file was removed or replaced by someone else before it was committed
-  kFlush,              // the new file cannot be flushed to the disk (error)
-  kAttributes,         // the earlier file's ACL or an attribute cannot be read or given to the new one (error)
-  kFinish,             // the caller's own last step on the new file failed (error)
-  kReplace,            // the new file cannot take the target's name (error)
-};
-
-struct ReplaceFailure {
-  ReplaceError error = ReplaceError::kNone;
-  int number = 0;             // errno, 0 where none
-  bool targetExists = false;  // whether an ordinary file was at the target when the replacement began
-  // kPlantedLink, kPlantedFifo, kPlantedFile: what the folder that holds it is, in the programs'
-  // words ("a sticky folder that anyone may write to": posix::SharedFolderWords)
-  std::string sharedFolder;
-  explicit operator bool() const { return error != ReplaceError::kNone; }
-};
-
-struct PathEnd;
 
 class FileReplacement {
  public:
@@ -219,12 +178,6 @@ class FileReplacement {
   bool fDone = false;  // committed or abandoned: the new file is no longer this replacement's
   ReplaceFailure fFailure;
 };
-
-// Makes the folder `path` and every folder above it that is missing (mode `mode` less the umask),
-// walking the path as a replacement does, so that no link planted on the way leads a folder
-// elsewhere. False, with errno set, when a link on the way is refused (EACCES), something else has
-// one of the names (ENOTDIR) or a folder cannot be made.
-bool MakeFolders(const std::string& path, mode_t mode);
 
 // Replaces what a walk ended at (PathWalk.h) with `bytes` whole, as a FileReplacement begun with
 // that walk does: an ordinary file, or nothing yet, through a new file that takes the name once

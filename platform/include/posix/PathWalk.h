@@ -37,8 +37,8 @@
 // folder reached so far (openat, O_PATH | O_NOFOLLOW), and a link met is read and its text walked in
 // its place, however it was reached: a name of the path, a link at its end, a link inside the
 // target of another link, at any depth. Every link met is held to the shared-folder rule before it
-// is followed (posix/Trust.h, MayTakeIn): in a folder that others may write to (/tmp), only the
-// process user's links and the folder owner's are followed, whatever the system's own
+// is followed (posix/Trust.h, MayTakeIn): in a folder that others may write to (/tmp), only root's
+// links, the process user's and the folder owner's are followed, whatever the system's own
 // fs.protected_symlinks says. The first name the walk takes that is neither root's nor the process
 // user's, a folder on the way, a link or what it ends at, is noted (PathEnd::others): no code or key
 // is taken through it (Trust.h); what it holds is read as any file is. At most kMostLinks links are
@@ -64,28 +64,50 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "posix/FileReplacement.h"
+#include "posix/Descriptor.h"
 
 namespace posix {
 
-// A descriptor, closed with its holder.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int descriptor) : fDescriptor(descriptor) {}
-  ~Descriptor() { Reset(); }
-  Descriptor(Descriptor&& other) noexcept : fDescriptor(other.Release()) {}
-  Descriptor& operator=(Descriptor&& other) noexcept;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
+// What stopped a walk (PathEnd::failure) or a replacement (FileReplacement.h), and the system's
+// error number where one is known.
+enum class ReplaceError {
+  kNone,
+  kNoName,             // the path is empty
+  kUnreachable,        // the name cannot be looked up (error)
+  kLinkUnreadable,     // a symbolic link on the way cannot be read (error)
+  kLinkLoop,           // the links lead round in a loop
+  kDescriptorLink,     // the path names a descriptor of this process (Target(): the system's link)
+  kProcessLink,        // the path ends at another of /proc's links to what a process holds, no file's
+                       // name (Target(): the link)
+  kFolder,             // a folder has the name
+  kNotAFile,           // neither a file, a FIFO nor a character device
+  kNotWritable,        // the file may not be written (error)
+  kMountPoint,         // the file is a mount point
+  kStickyFolder,       // another user's file in a sticky folder that lets only its owner replace it
+  kPlantedLink,        // another user's link in a folder others may write to (Target(): the link)
+  kPlantedFifo,        // another user's FIFO in a folder others may write to
+  kPlantedFile,        // another user's file in a folder others may write to
+  kAppendOnly,         // the file is append-only: nothing can take its name
+  kImmutable,          // the file is immutable
+  kFolderAppendOnly,   // the target's folder is append-only: no name in it can be replaced
+  kFolderImmutable,    // the target's folder is immutable
+  kNoFolder,           // the target's folder does not exist
+  kFolderTakesNoFile,  // the new file cannot be made in the folder (error)
+  kChanged,            // the new file was removed or replaced by someone else before it was committed
+  kFlush,              // the new file cannot be flushed to the disk (error)
+  kAttributes,         // the earlier file's ACL or an attribute cannot be read or given to the new one (error)
+  kFinish,             // the caller's own last step on the new file failed (error)
+  kReplace,            // the new file cannot take the target's name (error)
+};
 
-  int Get() const { return fDescriptor; }
-  explicit operator bool() const { return fDescriptor >= 0; }
-  int Release();
-  void Reset(int descriptor = -1);
-
- private:
-  int fDescriptor = -1;
+struct ReplaceFailure {
+  ReplaceError error = ReplaceError::kNone;
+  int number = 0;             // errno, 0 where none
+  bool targetExists = false;  // whether an ordinary file was at the target when the replacement began
+  // kPlantedLink, kPlantedFifo, kPlantedFile: what the folder that holds it is, in the programs'
+  // words ("a sticky folder that anyone may write to": posix::SharedFolderWords)
+  std::string sharedFolder;
+  explicit operator bool() const { return error != ReplaceError::kNone; }
 };
 
 // How a walk ended.
@@ -178,9 +200,6 @@ bool IsMissing(const PathEnd& end);
 // a file, a folder, a descriptor or one of /proc's links. Every program and the plug-in refuse a
 // name in these words.
 std::string Unreached(const PathEnd& end);
-// A system error number in those words: the system's own sentence, but for ESTALE ("another file
-// has the name by now": a name that holds another file than when it was walked).
-std::string Reason(int error);
 
 // Opens what a walk ended at (kFile, kStream, kFolder, kOther) with `flags`, through the folder
 // that holds it and never through a link: the very file the walk found, or -1 with errno set, ESTALE
@@ -200,24 +219,23 @@ bool ReadWhole(const PathEnd& end, size_t most, std::string* bytes, std::string*
 // false with `why` (when given) saying why not, as ReadWhole does.
 bool ReadAll(int descriptor, size_t most, std::string* bytes, std::string* why = nullptr);
 
-// A path to what `descriptor` stands for that the system resolves through the descriptor itself,
-// walking no name: its link /proc/self/fd/N; empty where the system shows no such links.
-std::string DescriptorPath(int descriptor);
-// The path the system gives what `descriptor` stands for (the text of its link /proc/self/fd/N), for
-// messages: a description, never walked; empty where the system shows none.
-std::string SystemPathOf(int descriptor);
 // The open descriptor whose link DescriptorPath gives as `path`, spelt as it spells it; -1 for any
 // other path. For a call that takes nothing but a path, to tell a descriptor a walk holds from a
 // name the system would walk.
 int DescriptorOfPath(const std::string& path);
 
-// Whether two statuses are of one file: the same device and inode.
-bool SameFile(const struct stat& a, const struct stat& b);
-
 // Whether two walks ended at one file, by what it is, never by the names given: the same device and
 // inode for what exists (for a descriptor's name, what it referred to as the walk ended), the same
 // name in the same folder for a name nothing has yet.
 bool SameEnd(const PathEnd& a, const PathEnd& b);
+
+// Why what the walk `end` reached may not be trusted as code or as a key (posix/Trust.h): by rules
+// 1 to 4 (posix::Untrusted of its descriptor and the folders above it), then for a name the walk
+// took, by rule 5: "the symbolic link 'L' belongs to another user (uid N)". An ordinary file is
+// asked through a descriptor open for reading where it may be opened. For a name nothing has yet
+// (kNothing), its folder is asked; a walk that ended at no file or folder (refused, a descriptor's
+// name, one of /proc's links) is not trusted. Empty when it may be trusted.
+std::string Untrusted(const PathEnd& end);
 
 // A folder made through a walk, which goes again when this goes (when it is still the one made, and
 // empty) unless kept: a command that fails or is refused leaves no folder behind.
@@ -239,5 +257,11 @@ class MadeFolder {
   struct stat fStatus {};
   bool fMade = false;
 };
+
+// Makes the folder `path` and every folder above it that is missing (mode `mode` less the umask),
+// walking the path as a replacement does, so that no link planted on the way leads a folder
+// elsewhere. False, with errno set, when a link on the way is refused (EACCES), something else has
+// one of the names (ENOTDIR) or a folder cannot be made.
+bool MakeFolders(const std::string& path, mode_t mode);
 
 }  // namespace posix

@@ -3,50 +3,70 @@
 // others may write to a folder, asked before a save writes into what is there. Not a Mac
 // interface: the one rule beneath the bundle loader (posix/BundleCode.h), the key generator's key
 // folder (tools/keygen.cpp), the walk's links and the save's shared folders (FileReplacement.h).
+// It knows folders and files by their descriptors alone (posix/Descriptor.h); the walk asks it, and
+// asks it of what a walk reached (posix::Untrusted, PathWalk.h).
 //
 // Code and keys are trusted by the folders that hold them, never by the name typed: whoever names
 // them and however (a full path, a relative name from inside a folder, "./", "..",
 // /proc/self/cwd/, /dev/fd/N/, a link), what is asked of is the folders the file is in now, from
-// the top down, and the names the walk took on its way. The rules, in the order they are asked:
+// the top down, and the names the walk took on its way. Whose a name is has one answer for every
+// rule: root's or the process user's is never another user's (IsRootsOrUsers; root may change
+// anything whatever the rule says, so a name of root's is no choice another user made). Where the
+// rule cannot show that nobody else may write, it answers that others may. The rules, in the order
+// they are asked:
 //
 //   1. Others who may write (OthersMayWrite). A user other than root, the process user and the
-//      owner may write to a folder or file when anyone may (S_IWOTH), when its group may (S_IWGRP)
-//      and someone else is in the group (its members and every user whose primary group it is, as
-//      the system's user and group database says: a user's private group of one is no one else),
-//      or when its ACL ("system.posix_acl_access") lets another user, or a group with someone else
-//      in it, write (its mask, the group's bits, allowing). Reason: a folder others may write to
-//      lets them rename what is in it and put their own in its place; a file they may write they
-//      may fill. Without it: a bundle in a folder root:B of mode 0775 or 0777 ran as the user who
-//      named it (CantorelHostRootFolderTrustTest, TrustTest.OthersMayWriteByModeGroupAndAcl).
+//      owner may write to a folder or file when anyone may (S_IWOTH: 0777 and 1777 alike), when
+//      its group may (S_IWGRP) and someone else may be in the group, or when its ACL
+//      ("system.posix_acl_access") lets another user, or a group someone else may be in, write
+//      (its mask, the group's bits, allowing). Someone else may be in a group unless the system's
+//      user and group database lists it with no member and no user of its as a primary group but
+//      root, the process user and the owner (a user's private group of one, as a umask of 002
+//      makes folders of): a group the database has no entry for (a container's, one a service
+//      manager gives, one a directory service does not enumerate), or whose members cannot be
+//      listed, may have anyone in it. The ACL is read through the descriptor (a folder's opened
+//      again for reading through itself, a file's open for reading), else through the system's
+//      link to the descriptor (/proc); one that cannot be read but because there is none or the
+//      file system keeps none answers that others may write, saying why. Reason: a folder others
+//      may write to lets them rename what is in it and put their own in its place; a file they may
+//      write they may fill. Without it: a bundle in a folder root:B of mode 0775 or 0777 ran as the
+//      user who named it (CantorelHostRootFolderTrustTest, TrustTest.OthersMayWriteByModeGroupAndAcl),
+//      and so did one in a folder whose group the database does not list, or whose ACL could not
+//      be read without /proc (TrustTest.WhatCannotBeShownToBeTheUsersAloneIsOthers,
+//      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite).
 //   2. Owners (Untrusted). Every folder from the top down to what the walk reached, and that
-//      itself, is root's or the process user's (uid 0 or geteuid()), and nobody else may write to
-//      it (rule 1). Reason: the owner of a folder or file may change it at any time. Without it:
-//      another user's bundle folder, or a folder of theirs holding the user's bundle, loaded
-//      (CantorelHostBundleOwnerTest, CantorelHostBundleTrustTest), and tarvo-keygen took another
-//      user's key pair (ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFilled).
+//      itself, is root's or the process user's, and nobody else may write to it (rule 1). Reason:
+//      the owner of a folder or file may change it at any time. Without it: another user's bundle
+//      folder, or a folder of theirs holding the user's bundle, loaded (CantorelHostBundleOwnerTest,
+//      CantorelHostBundleTrustTest), and tarvo-keygen took another user's key pair
+//      (ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFilled).
 //   3. Sticky folders (S_ISVTX). A sticky folder that others may write to (/tmp) lets nobody but
 //      the owner of a name in it, the folder's owner and root rename or remove that name: the
 //      folder is taken though others may write to it, and rule 2 holds for the name taken in it.
 //      Reason: the user's own bundles and keys in /tmp itself load. Without it: /tmp/Cantorel.bundle
 //      of the user's own is refused (CantorelHostRootFolderTrustTest, rows 1777 and 1775).
 //   4. The folders are those that hold what was reached, found from it through "..", one at a time
-//      up to the top, through their descriptors: the folder a walk starts in (the current folder,
-//      the one /proc/self/cwd or /dev/fd/N holds) and those reached through ".." are asked as every
-//      other. Reason: a walk judges only the names it takes; the folder it starts from was never
-//      judged. Without it: "Cantorel.bundle" named from inside another user's folder, or
-//      /proc/self/cwd/Cantorel.bundle, /dev/fd/9/Cantorel.bundle, ../theirs/Cantorel.bundle, loaded
-//      (CantorelHostBundleTrustTest, TrustTest.TheFolderAWalkStartsInIsJudgedHoweverTheNameIsWritten).
+//      up to the top, through their descriptors (posix::FoldersUp): the folder a walk starts in
+//      (the current folder, the one /proc/self/cwd or /dev/fd/N holds) and those reached through
+//      ".." are asked as every other. Reason: a walk judges only the names it takes; the folder it
+//      starts from was never judged. Without it: "Cantorel.bundle" named from inside another
+//      user's folder, or /proc/self/cwd/Cantorel.bundle, /dev/fd/9/Cantorel.bundle,
+//      ../theirs/Cantorel.bundle, loaded (CantorelHostBundleTrustTest,
+//      TrustTest.TheFolderAWalkStartsInIsJudgedHoweverTheNameIsWritten).
 //   5. Every name the walk took on its way, a folder, a link or what it ended at, is root's or the
 //      process user's (PathEnd::others). Reason: another user's link chooses what is reached, and
 //      their folder what is found in it, whatever the folders that hold the end. Without it: a
 //      bundle named through another user's link loaded (PathWalkOwnerTest).
-//   6. Shared folders. A save asks rule 1 of the folder it writes in: in a folder others may write
-//      to, another user's link is not followed, another user's FIFO or file is not written, and a
-//      file with other names keeps nothing of the earlier file (MayTakeIn, FileReplacement.h). One
-//      answer for every mode: 1775, 0777 and 0775 with someone else in the group are shared, the
-//      same modes with a private group of one are not. Reason: the load and the save asked two
+//   6. Shared folders. A save, and the walk at every link it meets, asks rule 1 of the folder that
+//      holds what it would take (MayTakeIn): in a folder others may write to, a link, FIFO or file
+//      that is neither root's, the process user's nor the folder owner's is not followed or
+//      written, and a file with other names keeps nothing of the earlier file (FileReplacement.h).
+//      One answer for every mode: 1775, 0777, and 0775 with someone else in the group, are shared;
+//      0775 and 1775 with a private group of one are not. Reason: the load and the save asked two
 //      questions, and a link in a folder anyone may write to that is not sticky was followed.
-//      Without it: FileReplacementTest.WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere.
+//      Without it: FileReplacementTest.WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere;
+//      root's link there, refused as another user's though no other rule counts root as one:
+//      CantorelHostSharedFolderTest.RootsLinkInAFolderOthersMayWriteToIsFollowedAsTheUsersOwn.
 //
 // The words of a refusal say which name and whose: "the folder 'P' belongs to another user (uid
 // N)", "the folder 'P' of uid N may be written by other users: anyone may write to it"; the caller
@@ -58,22 +78,28 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "posix/PathWalk.h"
+#include "posix/Descriptor.h"
 
 namespace posix {
 
+// Whether `owner` is root or the process user (geteuid()): whose a name may be for every rule.
+bool IsRootsOrUsers(uid_t owner);
+
 // Whether users other than root, the process user and its owner may write to what `descriptor`
-// (O_PATH; a folder or a file) stands for, of status `status` (rule 1). `who`, when given and
-// true is answered, says who in the programs' words: "anyone may write to it", "its group (gid G)
-// has other members and may write to it", "its ACL lets uid U write to it", "its ACL lets gid G,
-// which has other members, write to it", "its ACL cannot be read: REASON".
+// (O_PATH, or open for reading; a folder or a file) stands for, of status `status` (rule 1). `who`,
+// when given and true is answered, says who in the programs' words: "anyone may write to it", "its
+// group (gid G) has other members and may write to it", "its group (gid G), which the group
+// database does not list, may write to it", "its group (gid G), whose members cannot be listed
+// (REASON), may write to it", "its ACL lets uid U write to it", "its ACL lets gid G, which has
+// other members, write to it" (or which the database does not list, ...), "its ACL cannot be
+// read: REASON".
 bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who = nullptr);
 
 // Whether what has a name in the folder `folder` (`descriptor`, O_PATH) of status `folderStatus`,
 // of status `taken`, may be taken as the process user's choice (rule 6): anywhere others may not
-// write, and there only when it is the process user's or the folder owner's. A link that may not
-// is not followed (kPlantedLink); a FIFO or file that may not is not written (kPlantedFifo,
-// kPlantedFile).
+// write, and there only when it is root's, the process user's or the folder owner's. A link that
+// may not is not followed (kPlantedLink); a FIFO or file that may not is not written
+// (kPlantedFifo, kPlantedFile).
 bool MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken);
 
 // What a folder others may write to is, in the programs' words, for a refusal of what another user
@@ -81,14 +107,18 @@ bool MayTakeIn(int descriptor, const struct stat& folderStatus, const struct sta
 // others may write to" (a FIFO's or file's, in /tmp), "a folder that others may write to".
 std::string SharedFolderWords(const struct stat& folder, bool link);
 
-// Why what the walk `end` reached may not be trusted as code or as a key, by rules 2 to 5: for the
-// first name from the top down that breaks one, "the folder 'P' belongs to another user (uid N)",
-// with ", in a sticky folder that anyone may write to" where it is in one; "the file 'P' of uid N
-// may be written by other users: WHO" (OthersMayWrite); "the folder above 'P' cannot be reached:
-// REASON"; then, for a name the walk took, "the symbolic link 'L' belongs to another user (uid
-// N)". P is the path the system gives the folder's descriptor. For a name nothing has yet
-// (kNothing), its folder is asked; a walk that ended at no file or folder (refused, a descriptor's
-// name, one of /proc's links) is not trusted. Empty when it may be trusted.
-std::string Untrusted(const PathEnd& end);
+// "the folder 'P' belongs to another user (uid N)" for what has status `status` at `path` (a
+// folder, a file or a symbolic link), with ", in IN" where `in` (SharedFolderWords) is not empty.
+std::string BelongsToAnother(const struct stat& status, const std::string& path, const std::string& in);
+
+// Why what `descriptor` stands for (a folder; or a file, FIFO or device in the folder `holder`) may
+// not be trusted as code or as a key, by rules 1 to 4: for the first from the top down that breaks
+// one, "the folder 'P' belongs to another user (uid N)", with ", in a sticky folder that anyone may
+// write to" where it is in one; "the file 'P' of uid N may be written by other users: WHO"
+// (OthersMayWrite); "the folder above 'P' cannot be reached: REASON". P is the path the system
+// gives the descriptor; where it gives none (no /proc), `path` for what `descriptor` stands for,
+// `holderPath` for `holder`, and "/.." after the one below for each folder above. Empty when it may
+// be trusted. What a walk reached: posix::Untrusted (PathWalk.h), which adds rule 5.
+std::string Untrusted(int descriptor, const std::string& path, int holder, const std::string& holderPath);
 
 }  // namespace posix

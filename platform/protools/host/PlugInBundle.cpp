@@ -33,17 +33,17 @@ std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& given, const
   bundle->fPath = path;
   // Registered with the platform before the code runs, as the Mac registers a bundle it loads: the
   // folder the walk found, from whose descriptor the code's own files are walked.
-  CFBundleRef platformBundle = corefoundation::CreateBundle(walked);
+  std::string untrusted;
+  CFBundleRef platformBundle = corefoundation::CreateBundle(walked, &untrusted);
+  if (!platformBundle) throw HostError(code.Unregistered(untrusted));
   bundle->fBundleRef = platformBundle;
-  if (platformBundle) {
-    bundle->fIdentifier = InfoValue(platformBundle, "CFBundleIdentifier");
-    bundle->fVersion = InfoValue(platformBundle, "CFBundleVersion");
-  }
+  bundle->fIdentifier = InfoValue(platformBundle, "CFBundleIdentifier");
+  bundle->fVersion = InfoValue(platformBundle, "CFBundleVersion");
 
   bundle->fLibrary = code.Load();
   if (!bundle->fLibrary) throw HostError(code.Why());
-  auto entry = reinterpret_cast<DAEPlugInEntryProc>(dlsym(bundle->fLibrary, kDAEPlugInEntryName));
-  auto close = reinterpret_cast<DAEPlugInCloseProc>(dlsym(bundle->fLibrary, kDAEPlugInCloseName));
+  auto entry = reinterpret_cast<DAEPlugInEntryProc>(code.Entry(kDAEPlugInEntryName));
+  auto close = reinterpret_cast<DAEPlugInCloseProc>(code.Entry(kDAEPlugInCloseName));
   if (!entry || !close)
     throw HostError("bundle " + path + " does not export " + kDAEPlugInEntryName + " and " + kDAEPlugInCloseName);
   const DAEPlugInInterface* table = nullptr;

@@ -19,19 +19,18 @@ namespace trusted {
 
 using namespace tarvo::test;
 
-// A group no account is in: a folder of it that its group may write to is written by its owner
-// alone, as a user's own folder with a private group and umask 002 is.
-const gid_t kNoOneElsesGroup = 4322;
-
 enum class Who { kSaver, kPlanter, kRoot };
 
 // The folder "f" in the scene of `mode`, `owner`'s, holding "NAME.bundle" of `bundleOwner`'s, whose
 // library says when its code runs and whose Info.ini names an Audio Unit. A folder of the user's is
-// of a group no one else is in, another user's of theirs, root's of a group another user is in.
+// of a group the database lists with no one else in it (as a user's own folder with a private group
+// and umask 002 is), another user's of theirs, root's of a group another user is in; `unlisted`, of
+// a group the database does not list.
 std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who owner, Who bundleOwner,
-                        const std::string& name) {
+                        const std::string& name, bool unlisted = false) {
   const auto uid = [&](Who who) { return who == Who::kSaver ? cast.saver : who == Who::kPlanter ? cast.planter : 0; };
-  const gid_t group = owner == Who::kSaver     ? kNoOneElsesGroup
+  const gid_t group = unlisted                 ? UnlistedGroup()
+                      : owner == Who::kSaver   ? GroupNoOneElseIsIn(cast.saver)
                       : owner == Who::kPlanter ? gid_t(cast.planter)
                                                : GroupOfAnotherUser(cast.saver);
   const std::string folder = scene.root / "f", bundle = "f/" + name + ".bundle";
@@ -52,16 +51,13 @@ std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who o
 
 // `text` with {F} standing for the folder, {P} for the planter's uid, {U} for the folder owner's,
 // {G} for its group.
-std::string Placed(std::string text, const std::string& folder, const Cast& cast) {
+std::string Placed(const std::string& text, const std::string& folder, const Cast& cast) {
   struct stat status {};
   stat(folder.c_str(), &status);
-  for (const auto& word : {std::make_pair(std::string("{F}"), folder),
-                           std::make_pair(std::string("{P}"), std::to_string(cast.planter)),
-                           std::make_pair(std::string("{U}"), std::to_string(status.st_uid)),
-                           std::make_pair(std::string("{G}"), std::to_string(status.st_gid))})
-    for (size_t at = 0; (at = text.find(word.first, at)) != std::string::npos; at += word.second.size())
-      text.replace(at, word.first.size(), word.second);
-  return text;
+  return Replaced(text, {{"{F}", folder},
+                         {"{P}", std::to_string(cast.planter)},
+                         {"{U}", std::to_string(status.st_uid)},
+                         {"{G}", std::to_string(status.st_gid)}});
 }
 
 // How a bundle in "f" is named, and from where ("f" or "work"); descriptor 9 holds "f".
@@ -111,6 +107,9 @@ const char kAnyone[] = "the folder '{F}' of uid {U} may be written by other user
 const char kGroup[] =
     "the folder '{F}' of uid {U} may be written by other users: its group (gid {G}) has other members and may write "
     "to it";
+const char kUnlisted[] =
+    "the folder '{F}' of uid {U} may be written by other users: its group (gid {G}), which the group database does "
+    "not list, may write to it";
 
 // A row of the table: a folder of a mode and owner holding a bundle of an owner, and the refusal
 // (as Placed; empty: it loads).
@@ -118,6 +117,7 @@ struct Row {
   mode_t mode;
   Who folder, bundle;
   std::string refused;
+  bool unlisted = false;  // the folder's group is one the database does not list
 };
 
 // cantorel-host loading the bundle of each row by every route, as root and as another user.
@@ -130,7 +130,7 @@ void ExpectTheHostsAnswers(const std::vector<Row>& rows) {
       SCOPED_TRACE(std::string(whose[int(row.bundle)]) + " bundle in a folder " + mode + " of " +
                    whose[int(row.folder)] + ", " + cast.what);
       Scene scene(cast.saver, cast.planter);
-      const std::string folder = PlantFolder(scene, cast, row.mode, row.folder, row.bundle, "Cantorel");
+      const std::string folder = PlantFolder(scene, cast, row.mode, row.folder, row.bundle, "Cantorel", row.unlisted);
       for (const Route& route : kRoutes)
         ExpectLoadedOrRefused(scene, cast, folder, route, "Cantorel",
                               {CANTOREL_HOST_PROGRAM, "--bundle", "NAMED", "types"}, row.refused);
@@ -147,7 +147,9 @@ void ExpectTheHostsAnswers(const std::vector<Row>& rows) {
 // the bundle, is root's or the user's and nobody else may write to it, but a sticky folder: the
 // same answer however it is named; a refusal is one line naming the folder and whose it is, status
 // 1, before any of its code runs. The user's own bundles in their own folders of every mode but one
-// anyone may write to, with a group no one else is in, and in a home of mode 700, load.
+// anyone may write to, with a group the database lists with no one else in it, and in a home of
+// mode 700, load. A folder whose group the database does not list counted as the user's alone,
+// though any process holding that group may write to it: its rows are refused now.
 TEST(CantorelHostBundleTrustTest, ABundleInAUsersFolderIsTrustedByWhoseTheFolderIsHoweverItIsNamed) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
   ExpectTheHostsAnswers({
@@ -157,6 +159,8 @@ TEST(CantorelHostBundleTrustTest, ABundleInAUsersFolderIsTrustedByWhoseTheFolder
       {0775, Who::kSaver, Who::kSaver, ""},
       {0755, Who::kSaver, Who::kSaver, ""},
       {0700, Who::kSaver, Who::kSaver, ""},  // a home only its user may enter
+      {0775, Who::kSaver, Who::kSaver, kUnlisted, true},
+      {02775, Who::kSaver, Who::kSaver, kUnlisted, true},
       {01777, Who::kPlanter, Who::kPlanter, kTheirFolder},
       {01775, Who::kPlanter, Who::kPlanter, kTheirFolder},
       {0777, Who::kPlanter, Who::kPlanter, kTheirFolder},
@@ -170,7 +174,8 @@ TEST(CantorelHostBundleTrustTest, ABundleInAUsersFolderIsTrustedByWhoseTheFolder
 // user who named it, root included, and the user's own in one of mode 0777 or 0775 could be another
 // user's by the time it ran. Now such a folder that is not sticky gives no code, and in a sticky one
 // the bundle must be the user's or root's; the user's own in root's sticky folders (as /tmp) and in
-// root's folder only root may write to load.
+// root's folder only root may write to load. Root's own bundle in root's folder of a group the
+// database does not list ran too: it is refused now.
 TEST(CantorelHostRootFolderTrustTest, ABundleInRootsFolderIsTrustedByWhoMayWriteToItHoweverItIsNamed) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
   ExpectTheHostsAnswers({
@@ -188,6 +193,8 @@ TEST(CantorelHostRootFolderTrustTest, ABundleInRootsFolderIsTrustedByWhoMayWrite
       {0777, Who::kRoot, Who::kSaver, kAnyone},
       {0775, Who::kRoot, Who::kSaver, kGroup},
       {0755, Who::kRoot, Who::kSaver, ""},
+      {0775, Who::kRoot, Who::kRoot, kUnlisted, true},
+      {02775, Who::kRoot, Who::kRoot, kUnlisted, true},
   });
 }
 
@@ -220,6 +227,53 @@ TEST(CantorelHostRootFolderTrustTest, TheAudioUnitHostsUnitAndViewAreTrustedTheS
           if (word == "OUT") word = scene.root / "work/out.png";
         for (int route : row.routes)
           ExpectLoadedOrRefused(scene, cast, folder, kRoutes[route], program.first, words, row.refused);
+      }
+  });
+}
+
+// The Audio Unit host read a bundle's Contents/Info.ini without asking whose it was, and looked the
+// entry it names up in every library the process held: another user's Info.ini in the sticky
+// Contents of the user's own bundle, naming libc's "abort", made --unit and --view call it (status
+// 134). Now Info.ini is held to the rule as the library is, and refused before any entry is looked
+// up; and an entry is looked up in the bundle's own library alone, so the user's own Info.ini
+// naming "abort" names no entry.
+TEST(CantorelHostRootFolderTrustTest, ABundlesInfoIniIsTrustedAsItsCodeIsAndNamesAnEntryOfItsOwnLibrary) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const std::string auHost = CANTOREL_AUHOST_PROGRAM;
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& program :
+         {std::make_pair("CantorelAU", std::vector<std::string>{auHost, "parameters", "--unit", "NAMED"}),
+          std::make_pair("CantorelView", std::vector<std::string>{auHost, "editor", "OUT", "--view", "NAMED"})})
+      for (const uid_t Cast::*writer : {&Cast::planter, &Cast::saver}) {
+        const bool theirs = writer == &Cast::planter;
+        SCOPED_TRACE(std::string(program.first) + (theirs ? ", another user's Info.ini, " : ", the user's, ") + cast.what);
+        Scene scene(cast.saver, cast.planter);
+        const std::string folder = PlantFolder(scene, cast, 0755, Who::kSaver, Who::kSaver, program.first);
+        const std::string contents = folder + "/" + program.first + ".bundle/Contents", info = contents + "/Info.ini";
+        ASSERT_EQ(chmod(contents.c_str(), 01777), 0);
+        ASSERT_EQ(unlink(info.c_str()), 0);
+        scene.root.Write(info.substr(scene.root.Path().size() + 1),
+                         "AudioComponentType=aufx\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
+                         "AudioComponentEntry=abort\n");
+        ASSERT_EQ(chown(info.c_str(), cast.*writer, cast.*writer), 0);
+        std::vector<std::string> words = program.second;
+        for (std::string& word : words)
+          if (word == "OUT") word = scene.root / "work/out.png";
+        if (theirs) {
+          ExpectLoadedOrRefused(scene, cast, folder, kRoutes[0], program.first, words,
+                                "the file '{F}/" + std::string(program.first) + ".bundle/Contents/Info.ini' belongs to "
+                                "another user (uid {P}), in a sticky folder that anyone may write to");
+          continue;
+        }
+        const std::string named = folder + "/" + program.first + ".bundle", errors = scene.root / "work/stderr";
+        for (std::string& word : words)
+          if (word == "NAMED") word = named;
+        std::vector<std::string> command = AsSaver(cast.saver);
+        command.insert(command.end(), words.begin(), words.end());
+        const int ended = StatusWithErrorsIn(command, errors);
+        EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 1) << ended;
+        EXPECT_EQ(TempFolder::Read(errors), "cantorel-auhost: " + named + "/Contents/Linux/lib" + program.first +
+                                                ".so: no entry abort\n");
       }
   });
 }

@@ -142,6 +142,58 @@ TEST(CantorelHostSharedFolderTest, APlantedLinkToADescriptorsNameIsRefusedAndThe
   });
 }
 
+// A save asks of the folder it writes in whether others may write to it, and whose a link there is.
+// Root's link "proj/out.wav" in the user's own folder that anyone may write to was refused as
+// another user's (status 3), though no other rule counts root as one: root may change anything.
+// And a folder whose group the database does not list counted as the user's alone, so another
+// user holding that group (a container's, one a service manager gives) planted a link there that
+// the render followed into the user's "home/take.txt", status 0. Now root's link is followed as
+// the user's own, and such a folder is one that others may write to: their link is refused.
+TEST(CantorelHostSharedFolderTest, RootsLinkInAFolderOthersMayWriteToIsFollowedAsTheUsersOwn) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool unlisted;  // the folder's group: one the database does not list, else the user's alone
+    bool roots;     // the link is root's, else another user's
+  } rows[] = {
+      {"root's link in the user's folder anyone may write to", 0777, false, true},
+      {"another user's link in the user's folder of a group the database does not list", 0775, true, false},
+      {"the same, its folders taking its group", 02775, true, false},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string proj = scene.root / "proj", link = proj + "/out.wav";
+      const std::string take = scene.root.Write("home/take.txt", "the user's take\n");
+      ASSERT_EQ(chown(take.c_str(), cast.saver, cast.saver), 0);
+      ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
+      ASSERT_EQ(chown(proj.c_str(), cast.saver, row.unlisted ? UnlistedGroup() : GroupNoOneElseIsIn(cast.saver)), 0);
+      ASSERT_EQ(chmod(proj.c_str(), row.mode), 0);
+      ASSERT_EQ(symlink(take.c_str(), link.c_str()), 0);
+      const uid_t linker = row.roots ? 0 : cast.planter;
+      ASSERT_EQ(lchown(link.c_str(), linker, linker), 0);
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const std::string& word : {kHost, std::string("--bundle"), std::string(kTestGain), std::string("render"),
+                                      scene.root / "pub/in.wav", link})
+        arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      if (row.roots) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
+        EXPECT_EQ(TempFolder::Read(take).compare(0, 4, "RIFF"), 0) << "the render did not go where root's link leads";
+        continue;
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      EXPECT_EQ(TempFolder::Read(errorsPath), "cantorel-host: cannot write '" + link + "': the symbolic link '" + link +
+                                                  "' is another user's, in a folder that others may write to; it is "
+                                                  "not followed\n");
+      EXPECT_EQ(TempFolder::Read(take), "the user's take\n");
+    }
+  });
+}
+
 
 // Another user's bundles, "B/Cantorel.bundle" and "B/CantorelAU.bundle" (a library that says when
 // its code runs), and their links in the sticky temporary folder: "TMP/Cantorel.bundle" and

@@ -504,6 +504,9 @@ TEST(FileReplacementTest, WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNo
        false, ReplaceError::kPlantedLink},
       {"another user's link in a folder its group may write to, another user in the group",
        inFolderOf(0775, GroupOfAnotherUser(0), true), false, ReplaceError::kPlantedLink},
+      // A group the database does not list may have anyone in it (it was taken for no one else).
+      {"another user's link in a folder its group may write to, a group the database does not list",
+       inFolderOf(0775, UnlistedGroup(), true), false, ReplaceError::kPlantedLink},
       // What the rules allow.
       {"the saver's own link",
        [&](StickyScene& s) { return plantedLink(s.secret, s.shared + "/out.wav", geteuid()); }, false,
@@ -519,9 +522,9 @@ TEST(FileReplacementTest, WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNo
        },
        false, ReplaceError::kNone},
       {"another user's link in a sticky folder its group may write to, no one else in the group",
-       inFolderOf(01775, kThirdGroup, true), false, ReplaceError::kNone},
+       inFolderOf(01775, GroupNoOneElseIsIn(geteuid()), true), false, ReplaceError::kNone},
       {"another user's link in a folder its group may write to, no one else in the group",
-       inFolderOf(0775, kThirdGroup, true), false, ReplaceError::kNone},
+       inFolderOf(0775, GroupNoOneElseIsIn(geteuid()), true), false, ReplaceError::kNone},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

@@ -1,7 +1,11 @@
 // The trust rule (posix/Trust.h): who besides the process user may write to a folder, by its mode,
 // its group's members and its ACL; and what a walk reached judged by the folders that hold it,
 // whatever folder the walk started in and however the name was written.
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <linux/posix_acl.h>
 #include <string>
 #include <sys/stat.h>
@@ -20,6 +24,19 @@ namespace trust {
 
 using namespace tarvo::test;
 
+// Makes "asked" in `folder`, a file or a folder, of `owner` and `group`, of `mode`, with the ACL
+// `acl` (none when empty): its path; empty where the file system keeps no ACLs.
+std::string MadeAsked(const TempFolder& folder, bool file, uid_t owner, gid_t group, mode_t mode,
+                      const std::vector<AclEntry>& acl) {
+  const std::string path = file ? folder.Write("asked", "") : folder / "asked";
+  if (!file) {
+    EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
+  }
+  EXPECT_EQ(chown(path.c_str(), owner, group), 0);
+  EXPECT_EQ(chmod(path.c_str(), mode), 0);
+  return acl.empty() || SetAcl(path, acl) ? path : std::string();
+}
+
 // Who may write to a folder or a file, as the process user (root) asks: anyone, by the others' bit;
 // the group, only when someone other than root, the process user and the owner is in it; a user or
 // group of its ACL, as its mask lets them. Before, a group-writable folder counted as shared only
@@ -27,7 +44,7 @@ using namespace tarvo::test;
 // too; ACLs were never asked.
 TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
-  const gid_t shared = GroupOfAnotherUser(geteuid());
+  const gid_t shared = GroupOfAnotherUser(geteuid()), kThirdGroup = GroupNoOneElseIsIn(geteuid());
   const std::string group = std::to_string(shared), third = std::to_string(kThirdUser);
   struct Row {
     const char* what;
@@ -70,13 +87,10 @@ TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempFolder folder;
-    const std::string path = row.file ? folder.Write("asked", "") : folder / "asked";
-    if (!row.file) {
-      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    const std::string path = MadeAsked(folder, row.file, row.owner, row.group, row.mode, row.acl);
+    if (path.empty()) {
+      GTEST_SKIP() << "no ACLs here";
     }
-    ASSERT_EQ(chown(path.c_str(), row.owner, row.group), 0);
-    ASSERT_EQ(chmod(path.c_str(), row.mode), 0);
-    if (!row.acl.empty() && !SetAcl(path, row.acl)) GTEST_SKIP() << "no ACLs here";
     const posix::PathEnd end = posix::WalkPath(path);
     std::string who;
     EXPECT_EQ(posix::OthersMayWrite(end.file.Get(), end.status, &who), !row.who.empty());
@@ -138,6 +152,67 @@ TEST(TrustTest, TheFolderAWalkStartsInIsJudgedHoweverTheNameIsWritten) {
       return posix::Untrusted(posix::WalkPath(name));
     });
     EXPECT_EQ(answer, row.untrusted);
+  }
+}
+
+// The rule used to answer "nobody else" where it could not know: a group the user database has no
+// entry for counted as a private group of one, though every process holding it may write; and
+// where the ACL could not be read through /proc (a chroot or a container without it), the mode
+// bits alone were asked. Now a group the database does not list may have anyone in it, and the ACL
+// is read through the descriptor itself (a folder opened again for reading through itself, a file
+// open for reading); where it cannot be, the answer says so and counts as others.
+TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  const gid_t unlisted = UnlistedGroup(), quiet = GroupNoOneElseIsIn(geteuid());
+  const std::string gid = std::to_string(unlisted);
+  const std::vector<AclEntry> theirAcl = {
+      {ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, kThirdUser}, {ACL_GROUP_OBJ, 5, 0}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
+  const std::vector<AclEntry> unlistedAcl = {
+      {ACL_USER_OBJ, 7, 0}, {ACL_GROUP_OBJ, 5, 0}, {ACL_GROUP, 7, unlisted}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
+  const struct {
+    const char* what;
+    mode_t mode;
+    gid_t group;
+    std::vector<AclEntry> acl;  // none when empty
+    bool file, withoutProc;     // asked of a file through its walk's O_PATH descriptor; /proc gone
+    std::string who;
+  } rows[] = {
+      {"a group the database does not list", 0775, unlisted, {}, false, false,
+       "its group (gid " + gid + "), which the group database does not list, may write to it"},
+      {"the same, its folders taking its group", 02775, unlisted, {}, false, false,
+       "its group (gid " + gid + "), which the group database does not list, may write to it"},
+      {"a file of it", 0664, unlisted, {}, true, false,
+       "its group (gid " + gid + "), which the group database does not list, may write to it"},
+      {"an ACL naming it", 0775, quiet, unlistedAcl, false, false,
+       "its ACL lets gid " + gid + ", which the group database does not list, write to it"},
+      {"a private group of one the database lists", 0775, quiet, {}, false, false, ""},
+      {"an ACL read without /proc", 0775, quiet, theirAcl, false, true,
+       "its ACL lets uid " + std::to_string(kThirdUser) + " write to it"},
+      {"a file's ACL, which only /proc could read through its path alone", 0664, quiet, theirAcl, true, true,
+       "its ACL cannot be read: it is not open to read and the system shows no link to a descriptor (/proc) to read "
+       "it through"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    const std::string path = MadeAsked(folder, row.file, 0, row.group, row.mode, row.acl);
+    if (path.empty()) {
+      GTEST_SKIP() << "no ACLs here";
+    }
+    const std::string answer = AnswerAsUser(geteuid(), getegid(), [&] {
+      // A mount namespace of its own, /proc covered by an empty folder, for this copy alone.
+      if (row.withoutProc && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                              mount("none", "/proc", "tmpfs", 0, nullptr) != 0))
+        return std::string("(no mount namespace here: ") + std::strerror(errno) + ")";
+      const posix::PathEnd end = posix::WalkPath(path);
+      std::string who;
+      const bool others = posix::OthersMayWrite(end.file.Get(), end.status, &who);
+      return others == !who.empty() ? who : "(answered " + std::to_string(others) + " with '" + who + "')";
+    });
+    if (answer.compare(0, 23, "(no mount namespace her") == 0) {
+      GTEST_SKIP() << answer;
+    }
+    EXPECT_EQ(answer, row.who);
   }
 }
 
