@@ -445,6 +445,30 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
       {{"--set", "Transpos=On"},
        "type 'pmAS' has no control named \"Transpos\", nor one that sets an element of that name: the nearest is the "
        "control \"Transpose\" (element transposeOnOff); "},
+      // The editor's names of the settings that only --element sets used to be refused as names of
+      // nothing, with no word of the element: the refusal names it and its indexes now.
+      {{"--set", "Reference=Left"},
+       "type 'pmAS' has no control named \"Reference\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores; \"Reference\" is the element "
+       "pitchReference, which --element sets by index: 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the editor's "
+       "\"Reference\" names them (the plug-in names them to no host); --element pitchReference=0 chooses \"Left\"\n"},
+      {{"--set", "Tuning=Harmonic"},
+       "type 'pmAS' has no control named \"Tuning\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores; \"Tuning\" is the element "
+       "intonation, which --element sets by index: 0 \"Equal\", 1 \"Classic Just\", 2 \"Harmonic\", 3 \"Indian "
+       "Raga\", 4 \"Arabic\", 5 \"Bali/Java\", 6 \"Tibetan\", 7 \"Carlos Alpha\", 8 \"Pythagorean\", 9 \"Mean\", as "
+       "the editor's \"Tuning\" names them (the plug-in names them to no host); --element intonation=2 chooses "
+       "\"Harmonic\"\n"},
+      {{"--set", "MIDI Scale=On"},
+       "type 'pmAS' has no control named \"MIDI Scale\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores; \"MIDI Scale\" is the element "
+       "AcceptMIDI, which --element sets by index: 0 \"Off\", 1 \"On\", as the editor's \"MIDI Scale\" names them "
+       "(the plug-in names them to no host); --element AcceptMIDI=1 chooses \"On\"\n"},
+      {{"--set", "pitchreference=2"},
+       "type 'pmAS' has no control named \"pitchreference\", nor one that sets an element of that name; "
+       "cantorel-host controls lists them, and --element sets any element the settings chunk stores; \"Reference\" is "
+       "the element pitchReference, which --element sets by index: 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the "
+       "editor's \"Reference\" names them (the plug-in names them to no host)\n"},
       {{"--set", "key=H"}, "control \"Key\" takes "},
       {{"--element", "nothing=1"}, "chunk 'xmlC' of type 'pmAS' stores no element \"nothing\""},
       {{"--element", "ignoredNotes=1"},
