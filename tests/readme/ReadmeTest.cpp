@@ -99,6 +99,10 @@ std::string Collapsed(const std::string& text) {
   return collapsed;
 }
 
+bool HasTarget(const std::string& makefile, const std::string& target) {
+  return makefile.find("\n" + target + ":") != std::string::npos;
+}
+
 std::string At(size_t line) { return "README.md line " + std::to_string(line) + ": "; }
 
 struct Ran {
@@ -220,7 +224,7 @@ Outcome RunBlocks(const std::string& markdown, const std::string& makefile, cons
         if (!std::regex_search(command.comment, time))
           outcome.failures.push_back(At(command.line) + "\"" + kNotRun + "\" says not how long it takes");
       } else if (std::regex_match(command.words, target, make)) {
-        if (makefile.find("\n" + target[1].str() + ":") == std::string::npos)
+        if (!HasTarget(makefile, target[1]))
           outcome.failures.push_back(At(command.line) + "the Makefile has no target " + target[1].str());
         if (target[1] == "run") makeRun = true;
       } else {
@@ -244,8 +248,7 @@ Outcome RunBlocks(const std::string& markdown, const std::string& makefile, cons
   return outcome;
 }
 
-// The target when `span` is a make line (after a taskset or env before it); empty otherwise. The
-// words of the command itself in `command`.
+// The target of a command's words (CommandWords) when it is a make line; empty otherwise.
 std::string MakeTarget(const std::vector<std::string>& command) {
   return command.size() >= 2 && command[0] == "make" ? command[1] : std::string();
 }
@@ -306,7 +309,7 @@ std::vector<std::string> ProseFailures(const std::string& markdown, const std::s
     const std::vector<std::string> command = CommandWords(Words(span), &set);
     const std::string target = MakeTarget(command);
     if (!target.empty()) {
-      if (makefile.find("\n" + target + ":") == std::string::npos)
+      if (!HasTarget(makefile, target))
         failures.push_back("README.md: `" + span + "`: the Makefile has no target " + target);
       continue;
     }
