@@ -494,7 +494,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
                                      ExtensionWarning(outPath, format)})
     if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
   for (const NoteSpec& note : line.notes)
-    if (std::llround(note.start * sampleRate) >= int64_t(input->FramesRead()))
+    if (NoteSchedule::Frame(note.start, sampleRate) >= int64_t(input->FramesRead()))
       err << kProgram << "warning: --midi note " << note.note << " at " << Number(note.start) << " s comes after '"
           << PrintableText(inPath) << "' ends (" << Number(double(input->FramesRead()) / sampleRate, "%.2f")
           << " s) and changed nothing\n";
@@ -724,6 +724,9 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out, err);
   } catch (const HostFailure& failure) {
     alerts.Report();
+    // A plug-in that cannot verify its resources names no key file; the host does.
+    const std::string keyTrouble = failure.Status() == kHostBundleError ? ResourceKeyTrouble() : std::string();
+    if (!keyTrouble.empty()) err << kProgram << PrintableText(keyTrouble) << "\n";
     err << kProgram << PrintableText(failure.what()) << "\n";
     return failure.Status();
   } catch (const std::exception& e) {

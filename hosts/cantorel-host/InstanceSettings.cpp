@@ -11,6 +11,7 @@
 #include "HostFailure.h"
 #include "MorwickChoiceNames.h"
 #include "MorwickScales.h"
+#include "NearNames.h"
 #include "PrintableText.h"
 #include "protools/host/PlugInTypes.h"
 
@@ -50,16 +51,33 @@ const IndexedElement kIndexedElements[] = {
     {"AcceptMIDI", "MIDI Scale", {"Off", "On"}},
 };
 
+// What each index of `indexed` means, as the editor names it, and the index that chooses `value`
+// when it is one of those names: "0 "Left", 1 "Right", 2 "Stereo", as the editor's ...".
+std::string Indexes(const IndexedElement& indexed, const std::string& value) {
+  return CommandLineValue::Numbered(indexed.values, '"') + ", as the editor's \"" + indexed.editorLabel +
+         "\" names them (the plug-in names them to no host)" +
+         CommandLineValue::NumberChosen(indexed.values, value, std::string("--element ") + indexed.element, '"');
+}
+
 // What a discrete element whose values the plug-in names to no host takes, for the line that
 // refuses `value`: what each index means where the program knows it.
 std::string IndexOnly(const std::string& element, const std::string& value) {
   for (const IndexedElement& indexed : kIndexedElements)
-    if (element == indexed.element)
-      return "an index, not \"" + value + "\": " + CommandLineValue::Numbered(indexed.values, '"') +
-             ", as the editor's \"" + indexed.editorLabel + "\" names them (the plug-in names them to no host)" +
-             CommandLineValue::NumberChosen(indexed.values, value, "--element " + element, '"');
+    if (element == indexed.element) return "an index, not \"" + value + "\": " + Indexes(indexed, value);
   return "an index from 0 (the plug-in names its values to no host: the chunk stores none and no control sets "
          "it), not \"" + value + "\"";
+}
+
+// What follows a refusal of --set NAME=VALUE where NAME is the editor's name of one of those
+// elements, or the element's own (compared as NearNames folds them: "MIDI Scale", "midiscale"):
+// the element to give --element and its indexes. Empty for any other name.
+std::string IndexedHint(const std::string& name, const std::string& value) {
+  const std::string folded = NearNames::Folded(name);
+  for (const IndexedElement& indexed : kIndexedElements)
+    if (folded == NearNames::Folded(indexed.editorLabel) || folded == NearNames::Folded(indexed.element))
+      return std::string("; \"") + indexed.editorLabel + "\" is the element " + indexed.element +
+             ", which --element sets by index: " + Indexes(indexed, value);
+  return std::string();
 }
 
 // True for a name a user gives the scale by: the editor's "Scale", the bay's "scale", or the
@@ -319,7 +337,7 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetControls(const st
                                              NearControls(fControls->Near(setting.first)) +
                                              "; cantorel-host controls lists them, and --element sets any element "
                                              "the settings chunk stores" +
-                                             hint);
+                                             hint + IndexedHint(setting.first, setting.second));
     }
     const HostControls::Value value = fControls->ValueFor(*control, setting.second);
     const protools::Status status = fInstance.SetControlValue(control->info.number, value.value);

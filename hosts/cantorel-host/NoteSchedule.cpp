@@ -72,15 +72,21 @@ NoteSpec NoteSchedule::Parse(const std::string& text) {
   return spec;
 }
 
+int64_t NoteSchedule::Frame(double seconds, double sampleRate) {
+  const double frame = seconds * sampleRate;
+  // llround answers nothing defined past the range of its result: such a time is no frame.
+  if (!(frame < 0x1p63)) return kNever;
+  return int64_t(std::llround(frame));
+}
+
 // At one frame the notes that end there go first, then the notes that start there, then the notes
 // that start and end there, so that legato notes hand over and a note of no length still sounds.
 NoteSchedule::NoteSchedule(const std::vector<NoteSpec>& notes, double sampleRate) {
-  auto frame = [&](double seconds) { return int64_t(std::llround(seconds * sampleRate)); };
   for (const NoteSpec& note : notes) {
-    const int64_t on = frame(note.start);
+    const int64_t on = Frame(note.start, sampleRate);
     fEvents.push_back({on, 1, protools::MidiNoteOn(0, kChannel, note.note, kVelocity)});
     if (note.length >= 0.0) {
-      const int64_t off = frame(note.start + note.length);
+      const int64_t off = Frame(note.start + note.length, sampleRate);
       fEvents.push_back({off, off > on ? 0 : 2, protools::MidiNoteOff(0, kChannel, note.note, 0)});
     }
   }

@@ -30,6 +30,13 @@ class NoteSchedule {
   // The events of `notes` at `sampleRate` Hz, in time order (see the source for one frame's order).
   NoteSchedule(const std::vector<NoteSpec>& notes, double sampleRate);
 
+  // A frame after every frame a render holds: where a note too late for a 64-bit frame count
+  // falls.
+  static constexpr int64_t kNever = INT64_MAX;
+  // The frame `seconds` from the start at `sampleRate` Hz, to the nearest; kNever past the last
+  // frame a 64-bit count holds (2^63 frames: 2.09e14 s at 44.1 kHz) and for an infinite time.
+  static int64_t Frame(double seconds, double sampleRate);
+
   bool Empty() const { return fEvents.empty(); }
   // The events whose frames fall into [first, first + frames), with offsets from `first`.
   std::vector<DAEMIDIEvent> EventsIn(int64_t first, int32_t frames) const;

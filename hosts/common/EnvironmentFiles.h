@@ -19,5 +19,13 @@ namespace host {
 // preferences' folder as a folder of stores ("the preferences").
 void NameEnvironmentFiles(NamedFiles* files);
 
+// Why the resource key the environment names verifies no resource, in one line that names the
+// setting, the file and the bound on it: "CANTOREL_RESOURCE_KEY names 'k.pem', which verifies no
+// resource: it holds more than 16384 bytes (...)". Empty when no key is named, or when the file is
+// read as the check reads it and holds a PEM public key; whether that key signed the resources only
+// the check tells, with the cipher this program does not link. For a command that failed to load
+// the plug-in, whose alert ("Failed to load resource.") names no file.
+std::string ResourceKeyTrouble();
+
 }  // namespace host
 }  // namespace tarvo

@@ -90,6 +90,10 @@ class ZXMLDocument {
   // The name of the file that holds that key, CANTOREL_RESOURCE_KEY; empty when the key built into
   // the program verifies.
   static std::string ResourceKeyName();
+  // Reads the key file `path` as ResourcePublicKey reads it: through the walk of its name, an
+  // ordinary file of at most kMostResourceKeyBytes. False when it cannot, with `why` (when given)
+  // saying why in the programs' words ("it holds more than 16384 bytes").
+  static bool ReadResourceKeyFile(const std::string& path, std::string* pem, std::string* why = nullptr);
   // A key is a few lines of PEM text (an RSA-8192 public key's are under 1,500 bytes).
   static const size_t kMostResourceKeyBytes = 16 * 1024;
 

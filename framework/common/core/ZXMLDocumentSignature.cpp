@@ -23,7 +23,6 @@
 #include <openssl/sha.h>
 
 #include "ZXMLDocument.h"
-#include "posix/PathWalk.h"
 
 namespace tarvo {
 
@@ -180,7 +179,7 @@ std::string ZXMLDocument::ResourcePublicKey() {
     // is no ordinary file (a FIFO would hold the check up, a device such as /dev/zero never end),
     // one longer than any key.
     std::string key;
-    if (!posix::ReadWhole(posix::WalkPath(path), kMostResourceKeyBytes, &key)) return std::string();
+    if (!ReadResourceKeyFile(path, &key)) return std::string();
     return key;
   }
   return ZDefaultResourceKey();

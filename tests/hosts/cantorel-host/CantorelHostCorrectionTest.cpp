@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -444,6 +445,30 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
       {{"--set", "Transpos=On"},
        "type 'pmAS' has no control named \"Transpos\", nor one that sets an element of that name: the nearest is the "
        "control \"Transpose\" (element transposeOnOff); "},
+      // The editor's names of the settings that only --element sets used to be refused as names of
+      // nothing, with no word of the element: the refusal names it and its indexes now.
+      {{"--set", "Reference=Left"},
+       "type 'pmAS' has no control named \"Reference\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores; \"Reference\" is the element "
+       "pitchReference, which --element sets by index: 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the editor's "
+       "\"Reference\" names them (the plug-in names them to no host); --element pitchReference=0 chooses \"Left\"\n"},
+      {{"--set", "Tuning=Harmonic"},
+       "type 'pmAS' has no control named \"Tuning\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores; \"Tuning\" is the element "
+       "intonation, which --element sets by index: 0 \"Equal\", 1 \"Classic Just\", 2 \"Harmonic\", 3 \"Indian "
+       "Raga\", 4 \"Arabic\", 5 \"Bali/Java\", 6 \"Tibetan\", 7 \"Carlos Alpha\", 8 \"Pythagorean\", 9 \"Mean\", as "
+       "the editor's \"Tuning\" names them (the plug-in names them to no host); --element intonation=2 chooses "
+       "\"Harmonic\"\n"},
+      {{"--set", "MIDI Scale=On"},
+       "type 'pmAS' has no control named \"MIDI Scale\", nor one that sets an element of that name; cantorel-host "
+       "controls lists them, and --element sets any element the settings chunk stores; \"MIDI Scale\" is the element "
+       "AcceptMIDI, which --element sets by index: 0 \"Off\", 1 \"On\", as the editor's \"MIDI Scale\" names them "
+       "(the plug-in names them to no host); --element AcceptMIDI=1 chooses \"On\"\n"},
+      {{"--set", "pitchreference=2"},
+       "type 'pmAS' has no control named \"pitchreference\", nor one that sets an element of that name; "
+       "cantorel-host controls lists them, and --element sets any element the settings chunk stores; \"Reference\" is "
+       "the element pitchReference, which --element sets by index: 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the "
+       "editor's \"Reference\" names them (the plug-in names them to no host)\n"},
       {{"--set", "key=H"}, "control \"Key\" takes "},
       {{"--element", "nothing=1"}, "chunk 'xmlC' of type 'pmAS' stores no element \"nothing\""},
       {{"--element", "ignoredNotes=1"},
@@ -509,8 +534,11 @@ TEST_F(CantorelHostCorrectionTest, AnOptionOrADefaultThatDoesNothingIsWarnedOfWi
   const std::string asItWentIn =
       "cantorel-host: warning: \"Correct Pitch\" and \"Transpose\" are at \"Bypass\", as the plug-in starts, so the "
       "render is the input as it went in; --set CrPi=On corrects its pitch\n";
-  const std::string afterTheEnd =
-      "cantorel-host: warning: --midi note 60 at 5 s comes after '" + in + "' ends (0.50 s) and changed nothing\n";
+  auto late = [&](const std::string& seconds) {
+    return "cantorel-host: warning: --midi note 60 at " + seconds + " s comes after '" + in +
+           "' ends (0.50 s) and changed nothing\n";
+  };
+  const std::string afterTheEnd = late("5");
   const std::string midiOff =
       "cantorel-host: warning: the --midi notes changed nothing: \"AcceptMIDI\" (the editor's \"MIDI Scale\") is off; "
       "--element AcceptMIDI=1 lets a note toggle its degree of the scale\n";
@@ -527,6 +555,11 @@ TEST_F(CantorelHostCorrectionTest, AnOptionOrADefaultThatDoesNothingIsWarnedOfWi
       {{"--type", "pmRT", "--set", "CrPi=On", "--element", "AcceptMIDI=1", "--midi", "C4@5", "--midi", "D4@0.25"},
        afterTheEnd},
       {{"--type", "pmRT", "--midi", "C4@5"}, afterTheEnd + asItWentIn + midiOff},
+      // A start past the frames a 64-bit count holds (2.09e14 s at 44.1 kHz) used to change nothing
+      // without a word: its frame was rounded out of range, to no defined value. It is a late note.
+      {{"--type", "pmRT", "--set", "CrPi=On", "--element", "AcceptMIDI=1", "--midi", "C4@2.2e14"}, late("2.2e+14")},
+      {{"--type", "pmRT", "--set", "CrPi=On", "--element", "AcceptMIDI=1", "--midi", "C4@1e300+1e300"},
+       late("1e+300")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.options));
@@ -543,22 +576,37 @@ TEST_F(CantorelHostCorrectionTest, AnOptionOrADefaultThatDoesNothingIsWarnedOfWi
 
 // A plug-in that fails to start says why in an alert, which used to be recorded but shown only
 // with CANTOREL_PRINT_ALERTS set: the user read a bare status. Now a failed command reports its
-// alerts before its own line, unless CANTOREL_PRINT_ALERTS is 0.
+// alerts before its own line, unless CANTOREL_PRINT_ALERTS is 0. A key file that verifies nothing
+// (CANTOREL_RESOURCE_KEY) was named by no line: the alert names no file. The host's line before the
+// failure now names the setting, the file, why and the bound on a key file.
 TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessTheyAreSwitchedOff) {
   const std::string in = WriteTone(440.0, 0.2, 1);
   const std::string alert =
       "cantorel-host: alert \"An exception has occurred\": Failed to load resource. Code 5.";
   const std::string failure = "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n";
+  const std::string publicKey = TempFolder::Read(std::string(TARVO_BINARY_DIR) + "/keys/resource_public.pem");
+  folder.Write("long.pem", publicKey + std::string(16385 - publicKey.size(), '\n'));
+  folder.Write("words.pem", "a key file\n");
+  ASSERT_EQ(mkdir((folder / "keys").c_str(), 0755), 0);
   const struct {
     const char* printAlerts;  // null: not set
     const char* command;
     bool alertShown;
+    const char* key;  // in the folder
+    const char* why;
   } rows[] = {
-      {nullptr, "render", true}, {nullptr, "controls", true}, {"1", "render", true}, {"0", "render", false},
+      {nullptr, "render", true, "missing.pem", "No such file or directory"},
+      {nullptr, "controls", true, "missing.pem", "No such file or directory"},
+      {"1", "render", true, "missing.pem", "No such file or directory"},
+      {"0", "render", false, "missing.pem", "No such file or directory"},
+      {nullptr, "render", true, "long.pem", "it holds more than 16384 bytes"},
+      {nullptr, "render", true, "words.pem", "it holds no PEM public key"},
+      {nullptr, "render", true, "keys", "it is a folder"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.command) + " with CANTOREL_PRINT_ALERTS " + (row.printAlerts ? row.printAlerts : "unset"));
-    std::string command = "env -u CANTOREL_PRINT_ALERTS CANTOREL_RESOURCE_KEY=" + (folder / "missing.pem");
+    SCOPED_TRACE(std::string(row.command) + " with CANTOREL_PRINT_ALERTS " + (row.printAlerts ? row.printAlerts : "unset") +
+                 ", key " + row.key);
+    std::string command = "env -u CANTOREL_PRINT_ALERTS CANTOREL_RESOURCE_KEY=" + (folder / row.key);
     if (row.printAlerts) command += std::string(" CANTOREL_PRINT_ALERTS=") + row.printAlerts;
     command += std::string(" ") + CANTOREL_HOST_PROGRAM + " --bundle " + kBundle + " " + row.command;
     if (std::string(row.command) == "render") command += " " + in + " " + (folder / "out.wav");
@@ -574,7 +622,11 @@ TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessThey
     if (row.alertShown) {
       EXPECT_LT(alertAt, said.find(failure)) << "the reason before the failure";
     }
-    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), failure.size())), failure);
+    const std::string keyLine = "cantorel-host: CANTOREL_RESOURCE_KEY names '" + (folder / row.key) +
+                                "', which verifies no resource: " + row.why +
+                                " (a key file is an ordinary file of at most 16384 bytes holding a PEM public key, "
+                                "\"-----BEGIN PUBLIC KEY-----\" or \"-----BEGIN RSA PUBLIC KEY-----\")\n";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), keyLine.size() + failure.size())), keyLine + failure);
     EXPECT_EQ(TempFolder::Read(folder / "stdout"), "");
     EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));
   }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,29 @@ TEST(NoteScheduleTest, ATextThatIsNoNoteIsAUsageErrorThatSaysWhy) {
       EXPECT_EQ(std::string(failure.what()), "--midi takes NOTE@SECONDS[+SECONDS] (60@1.5, C4@0+0.5), not \"" +
                                                  std::string(row.text) + "\": " + row.why);
     }
+  }
+}
+
+// The rounding to a frame is defined for every start a note may have: one past the range of a
+// 64-bit count (2^63 frames) used to be rounded to whatever llround answers out of range.
+TEST(NoteScheduleTest, ATimeIsRoundedToItsFrameAndOnePastEveryFrameACountHoldsToNone) {
+  const struct {
+    double seconds, rate;
+    int64_t frame;
+  } rows[] = {
+      {0.0, 44100.0, 0},
+      {1.5, 44100.0, 66150},
+      {0.5 / 44100.0, 44100.0, 1},  // halfway rounds away from zero
+      {2e14, 44100.0, 8820000000000000000},
+      {0x1p63 - 1024.0, 1.0, INT64_MAX - 1023},  // the last double below 2^63
+      {0x1p63, 1.0, NoteSchedule::kNever},
+      {2.2e14, 44100.0, NoteSchedule::kNever},
+      {1e300, 44100.0, NoteSchedule::kNever},
+      {1.7e308, 1e300, NoteSchedule::kNever},  // past a double: infinite
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.seconds);
+    EXPECT_EQ(NoteSchedule::Frame(row.seconds, row.rate), row.frame);
   }
 }
 
