@@ -142,7 +142,9 @@ if [ "$clean" = yes ]; then
     shift 2
     local start seconds
     start=$(date +%s)
-    if ! (cd "$folder" && CI=true taskset -c "$cpus" "$@") >"$log" 2>&1; then
+    # No compiler cache, as CI has none: a cold build.
+    if ! (cd "$folder" && CI=true taskset -c "$cpus" env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
+          "$@") >"$log" 2>&1; then
       touch "$work/keep"
       echo "readme-figures: '$*' failed; its log is $log" >&2
       exit 1

@@ -88,12 +88,11 @@ def engine(bayrender, host):
     # The latency bayrender prints at 44.1 kHz.
     write_wav(tone, harmonics(220.0, [1.0], 0.5, 0.5))
     _, said = pitch_rows(bayrender, tone, out, ["pitchCorrectionOnOff=On"], work)
-    print("bayrender's latency at 44.1 kHz: %s frames" % re.search(r"([0-9]+) frames", said).group(1))
+    print("latency of bayrender at 44.1 kHz: %s frames" % re.search(r"([0-9]+) frames", said).group(1))
 
     # How much of a correction time a sine takes to close three quarters of its distance to its
     # note: from the block before the correction meter first moves to the first block at three
     # quarters of the largest correction, chromatic, 400 ms (a block is 0.029 of it).
-    closed = []
     for pitch in (86.0, 224.0):
         write_wav(tone, np.concatenate([np.zeros(RATE // 2), harmonics(pitch, [1.0], 3.0, 0.5)]))
         rows, _ = pitch_rows(bayrender, tone, out,
@@ -102,15 +101,14 @@ def engine(bayrender, host):
         first = next(i for i, (_, m) in enumerate(meter) if m != 0)
         most = max((m for _, m in meter), key=abs)
         reached = next(t for t, m in meter if abs(m) >= 0.75 * abs(most))
-        closed.append("%.2f of it at %g Hz (%.1f cents)" % ((reached - meter[first - 1][0]) / 0.4, pitch, most))
-    print("a sine corrected chromatically in 400 ms closes three quarters of the distance in "
-          + ", ".join(closed))
+        print("a sine at %g Hz corrected chromatically in 400 ms by %.1f cents: three quarters in %.2f of it"
+              % (pitch, most, (reached - meter[first - 1][0]) / 0.4))
 
     # The samples clipped of a second of six harmonics at 1/k, 210 Hz, peaking at -0.1 dBFS,
     # corrected at once (C major: to A3, 80 cents up).
     write_wav(tone, harmonics(210.0, [1.0 / k for k in range(1, 7)], 1.0, 10 ** (-0.1 / 20)))
     said = run([host, "render", tone, out, "--set", "CrPi=On", "--set", "CrTm=0"])
-    print("clipped of six harmonics at 1/k, 210 Hz at -0.1 dBFS, corrected at once: %s samples"
+    print("210 Hz, six harmonics at 1/k, peak -0.1 dBFS, corrected at once: %s samples clipped"
           % re.search(r"([0-9]+) samples were clipped", said).group(1))
 
     # The first --pitch row that reads 330 Hz (within 1 %) after a step from 220 Hz at 1.000 s,
@@ -120,13 +118,12 @@ def engine(bayrender, host):
     step = sum(np.sin(k * phase) / k for k in (1, 2, 3))
     write_wav(tone, step / np.max(np.abs(step)) * 0.5)
     rows, _ = pitch_rows(bayrender, tone, out, ["pitchCorrectionOnOff=On"], work)
-    print("a step from 220 Hz to 330 Hz at 1.000 s, three harmonics at 1/k, first read at %.3f s"
+    print("--pitch, 220 Hz stepping to 330 Hz at 1.000 s, three harmonics at 1/k: read at %.3f s"
           % next(row[0] for row in rows if row[0] > 1.0 and abs(row[1] - 330.0) < 3.3))
 
     # Where noise goes under "Up Octave" (formants "Natural"): the median of its power spectrum,
     # in and out, for a band of noise of flat spectrum (numpy's generator, seed 7).
     rng = np.random.default_rng(7)
-    moved = []
     for low, high in ((2000, 4000), (500, 1000)):
         frames = 3 * RATE
         bins = np.fft.rfftfreq(frames, 1.0 / RATE)
@@ -139,9 +136,26 @@ def engine(bayrender, host):
             x = x[RATE // 2:-RATE // 2]
             power = np.abs(np.fft.rfft(x * np.hanning(x.size))) ** 2
             return np.fft.rfftfreq(x.size, 1.0 / RATE)[np.searchsorted(np.cumsum(power) / power.sum(), 0.5)]
-        moved.append("%+.0f cents (band %d-%d Hz)" % (1200 * np.log2(median_hz(read_wav(out)) / median_hz(read_wav(tone))),
-                                                     low, high))
-    print('noise under "Up Octave", its median moved: ' + ", ".join(moved))
+        print('noise of %d-%d Hz under "Up Octave": its median moved %+.0f cents'
+              % (low, high, 1200 * np.log2(median_hz(read_wav(out)) / median_hz(read_wav(tone)))))
+
+    # The example phrase's A4 (sung 1.25 to 1.9 s, about 40 cents sharp with vibrato; its rows
+    # about 0.2 s later): the corrected pitch in cents from A4, least to most over its rows, under
+    # the README's "settings together" and what it says to change; and the correction under a range
+    # that does not hold it.
+    phrase = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "vocal-phrase.wav")
+    together = ["key=D", "scale=Minor", "sourceType=Male (D2 - B4)", "pitchCorrectionTime=400", "detune=-20"]
+    for name, changed in (("", {}), (" but in D major", {"scale": "Major"}),
+                          (" but at detune +20", {"detune": "20"}), (" but in 50 ms", {"pitchCorrectionTime": "50"})):
+        settings = [s.split("=")[0] + "=" + changed.get(s.split("=")[0], s.split("=", 1)[1]) for s in together]
+        rows, _ = pitch_rows(bayrender, phrase, "/dev/null", ["pitchCorrectionOnOff=On"] + settings, work)
+        cents = np.array([1200 * np.log2(row[2] / 440.0) for row in rows if 1.55 <= row[0] <= 2.05])
+        print("the phrase's A4, the example's settings%s: %+.0f cents of A4 up to %+.0f, sd %.1f"
+              % (name, cents.min(), cents.max(), cents.std()))
+    rows, _ = pitch_rows(bayrender, phrase, "/dev/null",
+                         ["pitchCorrectionOnOff=On", "sourceType=Lower Register (E0 - E4)"], work)
+    print('the phrase\'s A4 under "Lower Register": corrected by %.1f cents at most'
+          % max(abs(row[3]) for row in rows if 1.55 <= row[0] <= 2.05))
     subprocess.run(["rm", "-rf", work])
 
 
