@@ -88,7 +88,7 @@ fi
 
 if making engine; then
   {
-    section "$python bench/readme_figures.py engine --bayrender $bayrender --host $host"
+    section "bench/readme_figures.py engine (bayrender --pitch and cantorel-host of $build)"
     "$python" bench/readme_figures.py engine --bayrender "$bayrender" --host "$host"
     # A second of a harmonic tone at 220 Hz at the highest rate: bayrender's CPU (user + system),
     # least to most of three runs, and peak resident memory, correction on (key C, time 0) and off.
@@ -103,7 +103,7 @@ with wave.open(sys.argv[1], 'wb') as f:
 PY
     for settings in "pitchCorrectionOnOff=On key=C pitchCorrectionTime=0" "pitchCorrectionOnOff=Bypass"; do
       # shellcheck disable=SC2086
-      section "/usr/bin/time -f '%U %S %M' $bayrender IN-1s-at-10485759Hz.wav OUT.wav $settings"
+      section "/usr/bin/time bayrender, three runs of a second at 10,485,759 Hz: $settings"
       for _ in 1 2 3; do
         # shellcheck disable=SC2086
         /usr/bin/time -f '%U %S %M' -o "$work/time" "$bayrender" "$work/highest.wav" "$work/out.wav" $settings >/dev/null
@@ -120,7 +120,7 @@ if making benchmarks; then
     for bench in "bench_morwick_common_engine --benchmark_filter=BM_PsolaCorrection/transpose:0" \
                  "bench_pluginwrappers_common_RTAS_NoUI --benchmark_filter=RealTimeStereo512|EditorFullDraw|EditorFirstFrame" \
                  "bench_pluginwrappers_common_AUView"; do
-      section "$build/bench/$bench --benchmark_repetitions=3"
+      section "$bench --benchmark_repetitions=3"
       # shellcheck disable=SC2086
       "$build"/bench/$bench --benchmark_repetitions=3 --benchmark_format=json >"$work/bench.json" 2>/dev/null
       "$python" bench/readme_figures.py benchmarks "$work/bench.json"
