@@ -63,8 +63,9 @@ fi
 
 if [ "$install" = yes ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends x42-plugins lv2file
+  # To stderr: what it prints on the standard output is the figures alone.
+  $sudo apt-get update >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends x42-plugins lv2file >&2
 fi
 fat1_uri='http://gareus.org/oss/lv2/fat1#scales'
 have_fat1=yes
