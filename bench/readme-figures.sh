@@ -14,7 +14,7 @@
 #   clean      with --clean only: the times of a clean clone held to two processors, `make run`
 #              and CI's four steps (`make test`, `make tsan`, `make test-release`, `make fuzz-build`,
 #              as .ci/run runs them) with the longest test entry ctest reports. These take most of
-#              an hour.
+#              an hour on a quiet machine and several on a busy one (README.md gives the times).
 # It exits with status 1 when a figure moved (or a step it ran failed), 0 when every one agrees.
 #
 #   bench/readme-figures.sh [--build DIR] [--runs N] [--install] [--clean] [--cpus LIST] [--only PART]
