@@ -41,7 +41,7 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift ;;
     --instructions) instructions=yes ;;
     --install) install=yes ;;
-    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure-hosts: unknown argument '$1'" >&2; exit 2 ;;
   esac
   shift

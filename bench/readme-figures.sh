@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes again every figure in README.md that a measurement makes, and compares each with the
 # README's: each part's figures are printed under the command that makes them, and then each line
-# that moved beyond what README.md allows ("The figures" there says how a figure is compared), with
+# that moved beyond what README.md allows ("Measuring" there says how a figure is compared), with
 # the README's line beside it. The README keeps each part's figures in a block marked
 # `<!-- figures: PART -->`, which holds what this script prints for that part. The parts:
 #   hosts      the host programs as whole processes: bench/measure-hosts.sh (start-up, speed,
@@ -45,7 +45,7 @@ while [ $# -gt 0 ]; do
     --clean) clean=yes ;;
     --cpus) cpus="$2"; shift ;;
     --only) only="$2"; shift ;;
-    -h|--help) sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "readme-figures: unknown argument '$1'" >&2; exit 2 ;;
   esac
   shift
