@@ -135,7 +135,8 @@ if [ "$clean" = yes ]; then
     git clone --quiet --no-local "$PWD" "$1"
   }
   # Minutes a command takes in the clone, held to the processors given, its log kept; the seconds
-  # are added to `total`.
+  # are added to `total`. Each line names its step, so that a step left out of README.md's block
+  # leaves the others' lines as they are.
   total=0
   timed() {  # folder log command...
     local folder="$1" log="$2"
@@ -151,21 +152,21 @@ if [ "$clean" = yes ]; then
     fi
     seconds=$(($(date +%s) - start))
     total=$((total + seconds))
-    awk -v s="$seconds" 'BEGIN { printf "   %.1f minutes\n", s / 60 }'
+    awk -v step="$*" -v s="$seconds" 'BEGIN { printf "   %s: %.1f minutes\n", step, s / 60 }'
   }
   # The build steps ninja counted in a log; the time ctest reported running the tests there, and
   # its longest test entry.
   steps() { grep -o '^\[[0-9]*/[0-9]*\]' "$1" | tail -n 1 | sed 's|.*/||; s|]| build steps|'; }
-  longest() {
-    sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec.*/   running the tests: \1 s/p' "$1"
+  longest() {  # log step
+    sed -n "s/^Total Test time (real) = *\\([0-9.]*\\) sec.*/   $2: running the tests: \\1 s/p" "$1"
     grep -E 'Test +#[0-9]+: .* sec' "$1" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec.*/\2 \1/' |
-      sort -n | tail -n 1 | awk '{ printf "   longest test entry: %s, %.0f s\n", $2, $1 }'
+      sort -n | tail -n 1 | awk -v step="$2" '{ printf "   %s: longest test entry: %s, %.0f s\n", step, $2, $1 }'
   }
   {
     section "taskset -c $cpus make run (a clean clone, JOBS = its processors)"
     clone "$work/run"
     timed "$work/run" "$work/run.log" make run
-    printf '   %s\n' "$(steps "$work/run.log")"
+    printf '   make run: %s\n' "$(steps "$work/run.log")"
 
     clone "$work/ci"
     total=0
@@ -173,10 +174,10 @@ if [ "$clean" = yes ]; then
       section "taskset -c $cpus $step (CI's step, in a clean clone after the steps before it)"
       # shellcheck disable=SC2086
       timed "$work/ci" "$work/ci-step.log" $step
-      case "$step" in "make tsan" | "make fuzz-build") ;; *) longest "$work/ci-step.log" ;; esac
+      case "$step" in "make tsan" | "make fuzz-build") ;; *) longest "$work/ci-step.log" "$step" ;; esac
     done
     section "taskset -c $cpus bash .ci/run (the four steps above)"
-    awk -v s="$total" 'BEGIN { printf "   %.1f minutes\n", s / 60 }'
+    awk -v s="$total" 'BEGIN { printf "   .ci/run: %.1f minutes\n", s / 60 }'
   } | tee "$work/clean.txt"
   compare clean
 fi

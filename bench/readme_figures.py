@@ -10,7 +10,7 @@ each part it makes with the README's.
   readme_figures.py compare README PART OUTPUT
       compares the lines of OUTPUT with the block README.md marks `<!-- figures: PART -->`.
 
-How a figure is compared (README.md, "The figures", says the same): a band, "A to B", is a time or
+How a figure is compared (README.md, "Measuring", says the same): a band, "A to B", is a time or
 a ratio of times, whose spread over the rounds the load decides; it has moved when the band now
 made does not overlap the README's (a single time made now is a band of one). Any other number is
 a count, a size or a figure of the engine's output, which the load does not move; it has moved
