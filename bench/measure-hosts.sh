@@ -2,26 +2,27 @@
 # The host programs measured as a user meets them: whole processes on the command line, timed by
 # the kernel's accounting of each process, on generated sung-like tones with correction on (key C,
 # time 0). It prints
-#   - start-up: the CPU (user + system) of a render of 0.1 s, best and median of N rounds, and its
+#   - start-up: the CPU (user + system) of a render of 0.1 s, least to most over N rounds, and its
 #     page faults (the median; memory first touched costs more than most instructions), beside
 #     the fastest open-source peer's: the fat1 pitch corrector run by the LV2 file host lv2file on
 #     the same file in the same rounds (a round runs each program once, so that a change in the
 #     machine's load falls on all alike); with --instructions the instructions of that render
 #     (valgrind's callgrind, which counts them repeatably), fat1's too;
-#   - speed: CPU per second of audio on a minute, mono and stereo, and fat1's on the mono minute;
+#   - speed: CPU per second of audio on a minute, mono and stereo, least to most over N rounds, and
+#     fat1's on the mono minute in the same rounds;
 #   - memory: the peak resident memory of a render of 20 minutes of stereo to a file and to the
 #     standard output, which must lie within 2 MB of each other;
 #   - the editor: the peak memory of `cantorel-host editor` and `cantorel-auhost editor` after a
 #     script line `wait 10` and after `wait 86400` (one virtual day), within 5 MB of each other.
 # It ends with status 1 when one of the project's own bounds is broken: those two. The comparisons
-# with fat1 are reported as ratios (this program's CPU over fat1's in the same rounds, which hold
-# better across machines than the seconds) and judge nothing. `make bench` runs it after the
+# with fat1 are reported as ratios (this program's CPU over fat1's round by round, least to most,
+# which hold better across machines than the seconds) and judge nothing. `make bench` runs it after the
 # benchmark programs.
 #
 #   bench/measure-hosts.sh [--build DIR] [--runs N] [--instructions] [--install]
 #
 #   --build DIR      the release build folder (default build/release)
-#   --runs N         rounds of the start-up and speed timings, the best counted (default 5)
+#   --runs N         rounds of the start-up and speed timings (default 5)
 #   --instructions   also count the start-up's instructions (valgrind must be installed)
 #   --install        installs fat1 and lv2file first (Debian packages x42-plugins and lv2file)
 #
@@ -40,7 +41,7 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift ;;
     --instructions) instructions=yes ;;
     --install) install=yes ;;
-    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "measure-hosts: unknown argument '$1'" >&2; exit 2 ;;
   esac
   shift
@@ -62,8 +63,9 @@ fi
 
 if [ "$install" = yes ]; then
   sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends x42-plugins lv2file
+  # To stderr: what it prints on the standard output is the figures alone.
+  $sudo apt-get update >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends x42-plugins lv2file >&2
 fi
 fat1_uri='http://gareus.org/oss/lv2/fat1#scales'
 have_fat1=yes
@@ -126,25 +128,6 @@ make_voice 60 2 "$work/stereo.wav"
 repeat_file "$work/stereo.wav" 20 "$work/stereo-20min.wav"
 correction=(--set pitchCorrectionOnOff=On --set key=C --set pitchCorrectionTime=0)
 
-# Best CPU seconds (user + system, from wait4) of N runs of a command, its output to /dev/null.
-best_cpu() {  # runs command...
-  python3 - "$@" <<'PY'
-import os, subprocess, sys
-runs, command = int(sys.argv[1]), sys.argv[2:]
-best = None
-for _ in range(runs):
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    err = child.stderr.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    if status != 0:
-        sys.stderr.write(err.decode(errors='replace'))
-        sys.exit(1)
-    cpu = usage.ru_utime + usage.ru_stime
-    best = cpu if best is None else min(best, cpu)
-print('%.4f' % best)
-PY
-}
-
 # Peak resident memory (kB) of one run, its standard output to /dev/null.
 peak_kb() {  # command...
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
@@ -161,9 +144,9 @@ check() {  # description value bound
   fi
 }
 
-# Best and median CPU seconds (user + system, from wait4) and the median of the page faults of named
-# commands, run round by round, each once a round, their output to /dev/null; a command's "{out}"
-# is a fresh output's name.
+# The least and most CPU seconds (user + system, from wait4), the median of the page faults and each
+# round's seconds (joined by commas) of named commands, run round by round, each once a round, their
+# output to /dev/null; a command's "{out}" is a fresh output's name.
 rounds() {  # runs name command [--- name command ...]
   python3 - "$work" "$@" <<'PY'
 import os, subprocess, sys
@@ -195,7 +178,8 @@ for _ in range(runs):
         faults[name].append(usage.ru_minflt + usage.ru_majflt)
 for name, _ in commands:
     t, f = sorted(times[name]), sorted(faults[name])
-    print(name, '%.4f' % t[0], '%.4f' % t[len(t) // 2], f[len(f) // 2])
+    print(name, '%.4f' % t[0], '%.4f' % t[-1], f[len(f) // 2],
+          ','.join('%.6f' % s for s in times[name]))
 PY
 }
 
@@ -206,22 +190,25 @@ startup=(pmRT "$host" render "$work/short.wav" "{out}" --type pmRT "${correction
          --- types "$host" types)
 [ "$have_fat1" = yes ] && startup+=(--- fat1 "${fat1[@]}" "{out}" -i "$work/short.wav" "$fat1_uri")
 rounds "$runs" "${startup[@]}" >"$work/startup"
-declare -A best median faults
-while read -r name b m f; do best[$name]=$b; median[$name]=$m; faults[$name]=$f; done <"$work/startup"
+declare -A least most faults each
+while read -r name l h f e; do least[$name]=$l; most[$name]=$h; faults[$name]=$f; each[$name]=$e; done <"$work/startup"
 row() {  # label name
-  printf '  %-36s best %s, median %s, page faults %s\n' "$1" "${best[$2]}" "${median[$2]}" "${faults[$2]}"
+  printf '  %-36s %s to %s, page faults %s\n' "$1" "${least[$2]}" "${most[$2]}" "${faults[$2]}"
 }
 row "cantorel-host render --type pmRT" pmRT
 row "cantorel-host render --type pmAS" pmAS
 row "bayrender" bayrender
 row "cantorel-host types" types
-# A peer's figure beside ours, as a ratio: reported, not a bound.
-ratio() {  # description ours theirs
-  printf '  ratio   %s: %s\n' "$1" "$(awk "BEGIN { printf \"%.2f\", $2 / $3 }")"
+# A peer's figure beside ours, as the ratios of the rounds, least to most: reported, not a bound.
+ratio() {  # description ours theirs (each round's seconds, joined by commas)
+  printf '  ratio   %s: %s\n' "$1" "$(awk -v a="$2" -v b="$3" 'BEGIN {
+    n = split(a, x, ","); split(b, y, ",")
+    for (i = 1; i <= n; i++) { r = x[i] / y[i]; if (i == 1 || r < lo) lo = r; if (i == 1 || r > hi) hi = r }
+    printf "%.2f to %.2f", lo, hi }')"
 }
 if [ "$have_fat1" = yes ]; then
   row "fat1 (lv2file -b 512)" fat1
-  ratio "start-up CPU, cantorel-host render --type pmRT over fat1, best against best" "${best[pmRT]}" "${best[fat1]}"
+  ratio "start-up CPU, cantorel-host render --type pmRT over fat1, round by round" "${each[pmRT]}" "${each[fat1]}"
 fi
 if [ "$instructions" = yes ]; then
   valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$host" render "$work/short.wav" "$work/out.wav" \
@@ -236,21 +223,24 @@ if [ "$instructions" = yes ]; then
   fi
 fi
 
-echo "Speed: CPU ms per second of audio, a minute, best of $runs"
-for type in pmRT pmAS psRT; do
-  input="$work/mono.wav"
-  [ "$type" = psRT ] && input="$work/stereo.wav"
-  cpu=$(best_cpu "$runs" "$host" render "$input" "$work/out.wav" --type "$type" "${correction[@]}")
-  printf '  cantorel-host render --type %s   %.2f\n' "$type" "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
-  [ "$type" = pmRT ] && pmRT_cpu=$cpu
-done
-cpu=$(best_cpu "$runs" "$bayrender" "$work/mono.wav" "$work/out.wav" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0)
-printf '  bayrender                          %.2f\n' "$(awk "BEGIN { print 1000 * $cpu / 60 }")"
+echo "Speed: CPU ms per second of audio, a minute, $runs rounds"
+speed=(pmRT "$host" render "$work/mono.wav" "{out}" --type pmRT "${correction[@]}"
+       --- pmAS "$host" render "$work/mono.wav" "{out}" --type pmAS "${correction[@]}"
+       --- psRT "$host" render "$work/stereo.wav" "{out}" --type psRT "${correction[@]}"
+       --- bayrender "$bayrender" "$work/mono.wav" "{out}" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0)
+[ "$have_fat1" = yes ] && speed+=(--- fat1 "${fat1[@]}" "{out}" -i "$work/mono.wav" "$fat1_uri")
+rounds "$runs" "${speed[@]}" >"$work/speed"
+while read -r name l h f e; do least[$name]=$l; most[$name]=$h; each[$name]=$e; done <"$work/speed"
+per_second() {  # label name
+  printf '  %-34s %s\n' "$1" "$(awk "BEGIN { printf \"%.2f to %.2f\", 1000 * ${least[$2]} / 60, 1000 * ${most[$2]} / 60 }")"
+}
+per_second "cantorel-host render --type pmRT" pmRT
+per_second "cantorel-host render --type pmAS" pmAS
+per_second "cantorel-host render --type psRT" psRT
+per_second "bayrender" bayrender
 if [ "$have_fat1" = yes ]; then
-  rm -f "$work/fat1.wav"
-  fat1_cpu=$(rounds "$runs" fat1 "${fat1[@]}" "{out}" -i "$work/mono.wav" "$fat1_uri" | cut -d' ' -f2)
-  printf '  fat1 (lv2file -b 512)              %.2f\n' "$(awk "BEGIN { print 1000 * $fat1_cpu / 60 }")"
-  ratio "speed, cantorel-host render --type pmRT over fat1" "$pmRT_cpu" "$fat1_cpu"
+  per_second "fat1 (lv2file -b 512)" fat1
+  ratio "speed, cantorel-host render --type pmRT over fat1, round by round" "${each[pmRT]}" "${each[fat1]}"
 fi
 
 echo "Memory: peak of 20 minutes of stereo (kB)"

@@ -1,61 +1,98 @@
 #!/usr/bin/env bash
-# Makes again every figure in README.md that a measurement makes, each printed under the command
-# that makes it, so that the README can be brought up to date after a change:
-#   - the host programs as whole processes: bench/measure-hosts.sh (start-up, speed, memory, the
-#     editor; beside the fat1 pitch corrector with --install);
-#   - a second of audio at the highest sample rate the engine processes (10,485,759 Hz) through
-#     bayrender, correction on and off: CPU seconds and peak memory;
-#   - the in-process benchmarks the README quotes (Google Benchmark, CPU time);
-#   - with --clean, the times of a clean clone held to two processors: `make run`, and CI's four
-#     steps (`make test`, `make tsan`, `make test-release`, `make fuzz-build`, as .ci/run runs
-#     them) with the longest test entry ctest reports. These take most of an hour.
+# Makes again every figure in README.md that a measurement makes, and compares each with the
+# README's: each part's figures are printed under the command that makes them, and then each line
+# that moved beyond what README.md allows ("Measuring" there says how a figure is compared), with
+# the README's line beside it. The README keeps each part's figures in a block marked
+# `<!-- figures: PART -->`, which holds what this script prints for that part. The parts:
+#   hosts      the host programs as whole processes: bench/measure-hosts.sh (start-up, speed,
+#              memory, the editor; beside the fat1 pitch corrector, which --install installs);
+#   engine     the engine's figures the README gives beside its settings and file rules (latency,
+#              correction time, clipping, the --pitch rows' delay, noise under a transposition:
+#              bench/readme_figures.py), and a second of audio at the highest sample rate the engine
+#              processes (10,485,759 Hz) through bayrender, correction on and off;
+#   benchmarks the in-process benchmarks the README quotes (Google Benchmark, CPU time);
+#   clean      with --clean only: the times of a clean clone held to two processors, `make run`
+#              and CI's four steps (`make test`, `make tsan`, `make test-release`, `make fuzz-build`,
+#              as .ci/run runs them) with the longest test entry ctest reports. These take most of
+#              an hour on a quiet machine and several on a busy one (README.md gives the times).
+# It exits with status 1 when a figure moved (or a step it ran failed), 0 when every one agrees.
 #
-#   bench/readme-figures.sh [--build DIR] [--install] [--clean] [--cpus LIST]
+#   bench/readme-figures.sh [--build DIR] [--runs N] [--install] [--clean] [--cpus LIST] [--only PART]
 #
 #   --build DIR   the release build folder (default build/release); `make build-release` makes it
+#   --runs N      rounds of bench/measure-hosts.sh's timings (default 11, as the README's figures)
 #   --install     passed to bench/measure-hosts.sh: installs fat1 and lv2file and compares with them
 #   --clean       also time the clean clones (of the committed HEAD, in a temporary folder)
 #   --cpus LIST   the processors the clean clones are held to (default 0,1), as taskset takes them
+#   --only PART   make and compare that part alone (hosts, engine, benchmarks or clean)
 #
 # Times depend on the machine and on what else runs on it: the load average is printed with them.
 # Needs what bench/measure-hosts.sh needs (python3, /usr/bin/time; valgrind for its instruction
-# counts), and git and taskset (util-linux) for --clean.
+# counts), numpy (Debian's python3-numpy), and git and taskset (util-linux) for --clean.
 set -euo pipefail
 
 build=build/release
+runs=11
 install=()
 clean=no
 cpus=0,1
+only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build="$2"; shift ;;
+    --runs) runs="$2"; shift ;;
     --install) install=(--install) ;;
     --clean) clean=yes ;;
     --cpus) cpus="$2"; shift ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --only) only="$2"; shift ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "readme-figures: unknown argument '$1'" >&2; exit 2 ;;
   esac
   shift
 done
+case "$only" in ""|hosts|engine|benchmarks) ;; clean) clean=yes ;;
+  *) echo "readme-figures: no part '$only' (hosts, engine, benchmarks, clean)" >&2; exit 2 ;;
+esac
 bayrender="$build/hosts/bayrender/bayrender"
+host="$build/hosts/cantorel-host/cantorel-host"
 [ -x "$bayrender" ] || { echo "readme-figures: no $bayrender; run make build-release" >&2; exit 1; }
+# Debian's interpreter, whose numpy is Debian's python3-numpy: not whichever python3 comes first.
+python=/usr/bin/python3
+"$python" -c 'import numpy' 2>/dev/null || { echo "readme-figures: $python has no numpy (Debian package python3-numpy)" >&2; exit 1; }
 
 # Readable by every user: the tests that act as another user run the clone's programs. A failed
 # step's log is kept there.
 work="$(mktemp -d)"
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+trap '[ -e "$work/keep" ] || rm -rf "$work"' EXIT
 
 section() {  # the command that makes what follows
   printf '\n== %s\n   (load average %s)\n' "$1" "$(cut -d' ' -f1-3 /proc/loadavg)"
 }
+# Whether a part is made this run.
+making() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+# The figures of a part, kept as they are printed, compared with README.md's block for it.
+moved=0
+compare() {  # part
+  printf '\n-- compared with README.md\n'
+  "$python" bench/readme_figures.py compare README.md "$1" "$work/$1.txt" || moved=1
+}
 
-section "bench/measure-hosts.sh --build $build --instructions ${install[*]}"
-bench/measure-hosts.sh --build "$build" --instructions "${install[@]}"
+if making hosts; then
+  {
+    section "bench/measure-hosts.sh --build $build --runs $runs --instructions ${install[*]}"
+    bench/measure-hosts.sh --build "$build" --runs "$runs" --instructions "${install[@]}"
+  } | tee "$work/hosts.txt"
+  compare hosts
+fi
 
-# A second of a harmonic tone at 220 Hz at the highest rate: bayrender's CPU (user + system) and
-# peak resident memory, correction on (key C, time 0) and off.
-python3 - "$work/highest.wav" <<'PY'
+if making engine; then
+  {
+    section "bench/readme_figures.py engine (bayrender --pitch and cantorel-host of $build)"
+    "$python" bench/readme_figures.py engine --bayrender "$bayrender" --host "$host"
+    # A second of a harmonic tone at 220 Hz at the highest rate: bayrender's CPU (user + system),
+    # least to most of three runs, and peak resident memory, correction on (key C, time 0) and off.
+    "$python" - "$work/highest.wav" <<'PY'
 import array, math, sys, wave
 rate, size = 10485759, 4096
 table = [int(12000 * sum(math.sin(2 * math.pi * k * i / size) / k for k in (1, 2, 3))) for i in range(size)]
@@ -64,66 +101,90 @@ with wave.open(sys.argv[1], 'wb') as f:
     f.setnchannels(1); f.setsampwidth(2); f.setframerate(rate)
     f.writeframes(array.array('h', (table[int(n * step) % size] for n in range(rate))).tobytes())
 PY
-for settings in "pitchCorrectionOnOff=On key=C pitchCorrectionTime=0" "pitchCorrectionOnOff=Bypass"; do
-  # shellcheck disable=SC2086
-  section "/usr/bin/time -f '%U %S %M' $bayrender IN-1s-at-10485759Hz.wav OUT.wav $settings"
-  # shellcheck disable=SC2086
-  /usr/bin/time -f '%U %S %M' -o "$work/time" "$bayrender" "$work/highest.wav" "$work/out.wav" $settings >/dev/null
-  awk '{ printf "   %.2f s of CPU, %.0f MB peak resident memory\n", $1 + $2, $3 / 1024 }' "$work/time"
-done
+    for settings in "pitchCorrectionOnOff=On key=C pitchCorrectionTime=0" "pitchCorrectionOnOff=Bypass"; do
+      # shellcheck disable=SC2086
+      section "/usr/bin/time bayrender, three runs of a second at 10,485,759 Hz: $settings"
+      for _ in 1 2 3; do
+        # shellcheck disable=SC2086
+        /usr/bin/time -f '%U %S %M' -o "$work/time" "$bayrender" "$work/highest.wav" "$work/out.wav" $settings >/dev/null
+        cat "$work/time"
+      done | awk '{ cpu = $1 + $2; if (NR == 1 || cpu < lo) lo = cpu; if (cpu > hi) hi = cpu; if ($3 > kb) kb = $3 }
+                  END { printf "   %.2f to %.2f s of CPU, %.0f MB peak resident memory\n", lo, hi, kb / 1024 }'
+    done
+  } | tee "$work/engine.txt"
+  compare engine
+fi
 
-for bench in "bench_morwick_common_engine --benchmark_filter=BM_PsolaCorrection/transpose:0" \
-             "bench_pluginwrappers_common_RTAS_NoUI --benchmark_filter=RealTimeStereo512|EditorFullDraw|EditorFirstFrame" \
-             "bench_pluginwrappers_common_AUView"; do
-  section "$build/bench/$bench"
-  # shellcheck disable=SC2086
-  "$build"/bench/$bench 2>/dev/null | grep -E '^Benchmark|[0-9] (ns|us|ms) '
-done
+if making benchmarks; then
+  {
+    for bench in "bench_morwick_common_engine --benchmark_filter=BM_PsolaCorrection/transpose:0" \
+                 "bench_pluginwrappers_common_RTAS_NoUI --benchmark_filter=RealTimeStereo512|EditorFullDraw|EditorFirstFrame" \
+                 "bench_pluginwrappers_common_AUView"; do
+      section "$bench --benchmark_repetitions=3"
+      # shellcheck disable=SC2086
+      "$build"/bench/$bench --benchmark_repetitions=3 --benchmark_format=json >"$work/bench.json" 2>/dev/null
+      "$python" bench/readme_figures.py benchmarks "$work/bench.json"
+    done
+  } | tee "$work/benchmarks.txt"
+  compare benchmarks
+fi
 
-[ "$clean" = yes ] || exit 0
+if [ "$clean" = yes ]; then
+  # A clean clone of the committed HEAD, as a newcomer's: nothing built, nothing left from this tree.
+  clone() {  # folder
+    git clone --quiet --no-local "$PWD" "$1"
+  }
+  # Minutes a command takes in the clone, held to the processors given, its log kept; the seconds
+  # are added to `total`. Each line names its step, so that a step left out of README.md's block
+  # leaves the others' lines as they are.
+  total=0
+  timed() {  # folder log command...
+    local folder="$1" log="$2"
+    shift 2
+    local start seconds
+    start=$(date +%s)
+    # No compiler cache, as CI has none: a cold build.
+    if ! (cd "$folder" && CI=true taskset -c "$cpus" env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
+          "$@") >"$log" 2>&1; then
+      touch "$work/keep"
+      echo "readme-figures: '$*' failed; its log is $log" >&2
+      exit 1
+    fi
+    seconds=$(($(date +%s) - start))
+    total=$((total + seconds))
+    awk -v step="$*" -v s="$seconds" 'BEGIN { printf "   %s: %.1f minutes\n", step, s / 60 }'
+  }
+  # The build steps ninja counted in a log; the time ctest reported running the tests there, and
+  # its longest test entry.
+  steps() { grep -o '^\[[0-9]*/[0-9]*\]' "$1" | tail -n 1 | sed 's|.*/||; s|]| build steps|'; }
+  longest() {  # log step
+    sed -n "s/^Total Test time (real) = *\\([0-9.]*\\) sec.*/   $2: running the tests: \\1 s/p" "$1"
+    grep -E 'Test +#[0-9]+: .* sec' "$1" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec.*/\2 \1/' |
+      sort -n | tail -n 1 | awk -v step="$2" '{ printf "   %s: longest test entry: %s, %.0f s\n", step, $2, $1 }'
+  }
+  {
+    section "taskset -c $cpus make run (a clean clone, JOBS = its processors)"
+    clone "$work/run"
+    timed "$work/run" "$work/run.log" make run
+    printf '   make run: %s\n' "$(steps "$work/run.log")"
 
-# A clean clone of the committed HEAD, as a newcomer's: nothing built, nothing left from this tree.
-clone() {  # folder
-  git clone --quiet --no-local "$PWD" "$1"
-}
-# Minutes a command takes in the clone, held to the processors given, its log kept; the seconds
-# are added to `total`.
-total=0
-timed() {  # folder log command...
-  local folder="$1" log="$2"
-  shift 2
-  local start seconds
-  start=$(date +%s)
-  if ! (cd "$folder" && CI=true taskset -c "$cpus" "$@") >"$log" 2>&1; then
-    trap - EXIT
-    echo "readme-figures: '$*' failed; its log is $log" >&2
-    exit 1
-  fi
-  seconds=$(($(date +%s) - start))
-  total=$((total + seconds))
-  awk -v s="$seconds" 'BEGIN { printf "   %.1f minutes\n", s / 60 }'
-}
-# The build steps ninja counted in a log; the time ctest reported running the tests there, and its
-# longest test entry.
-steps() { grep -o '^\[[0-9]*/[0-9]*\]' "$1" | tail -n 1 | sed 's|.*/||; s|]| build steps|'; }
-longest() {
-  sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec.*/   running the tests: \1 s/p' "$1"
-  grep -E 'Test +#[0-9]+: .* sec' "$1" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec.*/\2 \1/' |
-    sort -n | tail -n 1 | awk '{ printf "   longest test entry: %s, %.0f s\n", $2, $1 }'
-}
+    clone "$work/ci"
+    total=0
+    for step in "make test" "make tsan" "make test-release" "make fuzz-build"; do
+      section "taskset -c $cpus $step (CI's step, in a clean clone after the steps before it)"
+      # shellcheck disable=SC2086
+      timed "$work/ci" "$work/ci-step.log" $step
+      case "$step" in "make tsan" | "make fuzz-build") ;; *) longest "$work/ci-step.log" "$step" ;; esac
+    done
+    section "taskset -c $cpus bash .ci/run (the four steps above)"
+    awk -v s="$total" 'BEGIN { printf "   .ci/run: %.1f minutes\n", s / 60 }'
+  } | tee "$work/clean.txt"
+  compare clean
+fi
 
-section "taskset -c $cpus make run (a clean clone, JOBS = its processors)"
-clone "$work/run"
-timed "$work/run" "$work/run.log" make run
-printf '   %s\n' "$(steps "$work/run.log")"
-
-clone "$work/ci"
-total=0
-for step in "make test" "make tsan" "make test-release" "make fuzz-build"; do
-  section "taskset -c $cpus $step (CI's step, in a clean clone after the steps before it)"
-  # shellcheck disable=SC2086
-  timed "$work/ci" "$work/ci-step.log" $step
-  case "$step" in "make tsan" | "make fuzz-build") ;; *) longest "$work/ci-step.log" ;; esac
-done
-section "taskset -c $cpus bash .ci/run (the four steps above)"
-awk -v s="$total" 'BEGIN { printf "   %.1f minutes\n", s / 60 }'
+if [ "$moved" = 0 ]; then
+  printf '\nreadme-figures: every figure made agrees with README.md\n'
+else
+  printf '\nreadme-figures: figures moved (above): bring README.md up to date with them\n'
+fi
+exit "$moved"
