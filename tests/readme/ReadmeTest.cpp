@@ -64,7 +64,6 @@ const char* const kAcceptedInProse[] = {
     "openssl rsa -RSAPublicKey_out",
     "openssl genrsa 8192 | openssl rsa -pubout | wc -c",
     "bench/readme-figures.sh --clean",
-    "taskset -c 7 bench/measure-hosts.sh --build build/release --runs 11 --instructions --install",
 };
 
 // The programs from outside the checkout the README asks a reader to run by their bare names, and
