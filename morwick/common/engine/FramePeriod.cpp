@@ -437,8 +437,10 @@ FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const
   // sound, or the correlation is not taken: before the sound lie the silence before an onset, or
   // samples the frame does not hold.
   const int32_t start = soundTo - (count + int32_t(period) + kSincTaps / 2);
-  if (start - FractionalRepeatLead(period) >= first)
+  if (start - FractionalRepeatLead(period) >= first) {
     repeat.correlation = std::max(repeat.correlation, FractionalRepeat(sound + start, count, period));
+    repeat.atThePeriod = true;
+  }
   return repeat;
 }
 
