@@ -428,7 +428,7 @@ FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const
   if (float(longest) >= 2.0f * period + 1.5f) {
     const int32_t run = MultiplesRun(count, longest);
     const int32_t from = std::max(first, std::min((windowLength - run) / 2, soundTo - run));
-    period = PlaceOverMultiples(sound + from, count, period, longest);
+    period = PlaceOverMultiples(sound + from, multiplesTaper(count), count, period, longest);
     repeat.pitch = sampleRate / period;
     repeat.readAt = float(from) + 0.5f * float(run) - 0.5f * float(windowLength);
   }

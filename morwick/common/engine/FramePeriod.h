@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "EngineArithmetic.h"
 #include "ZZeroedArray.h"
 
 namespace tarvo {
@@ -310,6 +311,7 @@ class FramePeriod {
   // the sum of the window's squares.
   double partialScale = 0.0;
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
+  mutable HannTaperOf multiplesTaper;         // PlaceShortPeriod's weights, kept from frame to frame
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---
   std::unique_ptr<ZAutocorrelation> transform;
