@@ -100,6 +100,15 @@ PARTS += [('within-the-range', 'off', PR,
            '  if (false) verdict.voiced = false;')]
 PARTS += const('kPeriodPlacementCorrelation', PR, 'kPeriodPlacementCorrelation', '0.95f', '2.0f', '0.975f', '0.9f')
 PARTS += const('kPeriodPlacementCents', PR, 'kPeriodPlacementCents', '100.0f', '0.0f', '200.0f', '50.0f')
+PARTS += const('kShortPeriodPlacementCorrelation', PR, 'kShortPeriodPlacementCorrelation', '0.85f', '2.0f', '0.9f',
+               '0.7f')
+PARTS += [('short-period-above-the-top', 'off', PR,
+           'return repeat.atThePeriod && repeat.pitch <= grid.highestPitch && frame.HoldsASpectrum() &&',
+           'return repeat.atThePeriod && frame.HoldsASpectrum() &&'),
+          ('short-period-fundamental', 'off', PR,
+           '''frame.HoldsASpectrum() &&
+         HoldsAPartial(repeat.pitch, repeat.pitch, NoiseBound());''',
+           'frame.HoldsASpectrum();')]
 PARTS += [('placement-span', 'off', PR,
            'return bandsOwn ? std::max(2, span) : span;',
            'return span;'),

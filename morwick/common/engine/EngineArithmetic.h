@@ -400,11 +400,12 @@ constexpr int32_t kTaperedRunLimit = 128;
 // took the period of some 4 ms before.
 // The answer is the last placement, the period where no multiple fits or a multiple's peak is not
 // found.
-// Reach: x[0] to x[count + longest + 1], with period at least 2 (the shortest lag compared is 2).
-inline float PlaceOverMultiples(const float* x, int32_t count, float period, int32_t longest) {
-  float taper[kTaperedRunLimit];
+// `taper` holds HannTaper's weights for the count compared (HannTaperOf keeps them between calls);
+// the form without it makes them on each call.
+// Reach: x[0] to x[count + longest + 1], with period at least 2 (the shortest lag compared is 2);
+// taper[0] to taper[min(count, kTaperedRunLimit) - 1].
+inline float PlaceOverMultiples(const float* x, const float* taper, int32_t count, float period, int32_t longest) {
   count = std::min(count, kTaperedRunLimit);
-  HannTaper(taper, count);
   float v[5];
   for (int32_t multiple = 2; float(multiple) * period + 1.5f <= float(longest); multiple *= 2) {
     int32_t lag = int32_t(float(multiple) * period + 0.5f);
@@ -416,6 +417,31 @@ inline float PlaceOverMultiples(const float* x, int32_t count, float period, int
     period = (float(lag) + QuarticVertex(v, VertexThrough(v[1], v[2], v[3], 0.5f).offset)) / float(multiple);
   }
   return period;
+}
+
+// HannTaper's weights for the count last asked for (at most kTaperedRunLimit), made again only when
+// the count changes: a voice's short period is compared over the same whole periods frame after
+// frame and mark after mark, and making the weights cost a third of a placement. Held by the caller,
+// under the caller's thread rule.
+class HannTaperOf {
+ public:
+  const float* operator()(int32_t count) {
+    count = std::min(count, kTaperedRunLimit);
+    if (count != made) {
+      HannTaper(weights, count);
+      made = count;
+    }
+    return weights;
+  }
+
+ private:
+  float weights[kTaperedRunLimit] = {};
+  int32_t made = 0;
+};
+
+inline float PlaceOverMultiples(const float* x, int32_t count, float period, int32_t longest) {
+  HannTaperOf taper;
+  return PlaceOverMultiples(x, taper(count), count, period, longest);
 }
 
 // The samples PlaceOverMultiples reads for `count` and `longest`, from x[0] to x[count + longest + 1].

@@ -428,7 +428,7 @@ FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const
   if (float(longest) >= 2.0f * period + 1.5f) {
     const int32_t run = MultiplesRun(count, longest);
     const int32_t from = std::max(first, std::min((windowLength - run) / 2, soundTo - run));
-    period = PlaceOverMultiples(sound + from, count, period, longest);
+    period = PlaceOverMultiples(sound + from, multiplesTaper(count), count, period, longest);
     repeat.pitch = sampleRate / period;
     repeat.readAt = float(from) + 0.5f * float(run) - 0.5f * float(windowLength);
   }
@@ -437,8 +437,10 @@ FramePeriod::Periodicity FramePeriod::PlaceShortPeriod(Periodicity repeat) const
   // sound, or the correlation is not taken: before the sound lie the silence before an onset, or
   // samples the frame does not hold.
   const int32_t start = soundTo - (count + int32_t(period) + kSincTaps / 2);
-  if (start - FractionalRepeatLead(period) >= first)
+  if (start - FractionalRepeatLead(period) >= first) {
     repeat.correlation = std::max(repeat.correlation, FractionalRepeat(sound + start, count, period));
+    repeat.atThePeriod = true;
+  }
   return repeat;
 }
 

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "EngineArithmetic.h"
 #include "ZZeroedArray.h"
 
 namespace tarvo {
@@ -56,11 +57,15 @@ class FramePeriod {
   // whether the correlation peaks there: false where it still rose at the end of the lags looked at.
   // `readAt`: where the pitch was read, samples from the frame's middle: the middle of the samples
   // that placed it where they reached back before the frame (PlaceOverALongerRun), else 0.
+  // `atThePeriod`: the correlation was taken at the period itself, between samples (a short
+  // period, PlaceShortPeriod), not on the lags either side of it, where a tone whose period lies
+  // between them correlates far below 1.
   struct Periodicity {
     float pitch;
     float correlation;
     bool peaked = true;
     float readAt = 0.0f;
+    bool atThePeriod = false;
   };
   // The frame's own period, as Read finds it. `clear`: the frame repeats after it with a
   // correlation of kClearRepeat or more and far better than it stays alike over shorter lags.
@@ -306,6 +311,7 @@ class FramePeriod {
   // the sum of the window's squares.
   double partialScale = 0.0;
   Reading reading{false, 0.0f, 0.0f, 0.0f};  // this frame's, once Read
+  mutable HannTaperOf multiplesTaper;         // PlaceShortPeriod's weights, kept from frame to frame
 
   // --- the coarse autocorrelation, lag m standing for lag m x lagStep ---
   std::unique_ptr<ZAutocorrelation> transform;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "EngineArithmetic.h"
 #include "FramePeriod.h"
 #include "ZZeroedArray.h"
 
@@ -57,6 +58,7 @@ class MarkPlacement {
   int32_t Capacity() const { return int32_t(samples.size()); }
 
   ZZeroedArray<float> samples;  // capacity: the run read around a mark, summed or across the ring's end
+  HannTaperOf intervalTaper;    // the placement over multiples' weights, kept from mark to mark
 };
 
 }  // namespace tarvo

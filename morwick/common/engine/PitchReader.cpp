@@ -70,6 +70,11 @@ const float kPeriodicStep = 1.08f;
 // voice has few harmonics over a floor.
 const float kPeriodPlacementCorrelation = 0.95f;
 const float kPeriodPlacementCents = 100.0f;
+// A short period's correlation is taken at the period itself, between samples, where a tone in
+// white noise correlates as much as the noise lets it, s / (1 + s) at a power ratio s: 0.91 at
+// 10 dB. The period is taken at this, a tone 7.5 dB over the noise, for a reading of the range's
+// notes whose fundamental the frame holds (PlacesAShortPeriod).
+const float kShortPeriodPlacementCorrelation = 0.85f;
 
 // Rules 0 and 10: most of the frame's power lies past the range's voices, more than this share of
 // it, where its loudest partial there is a voice's 2nd or 3rd harmonic (0) or a sound above (10).
@@ -640,12 +645,31 @@ int32_t PitchReader::PlacementSpan(float hertz, bool bandsOwn) const {
 // frame holds only two or three periods (an upper register E4 read 2 to 30 cents off from frame to
 // frame) and where a voice has few harmonics over a floor (a soft C3 with five was placed 30 to 60
 // cents off). A clearly voiced frame that repeats after a period near the placed one (a
-// correlation of kPeriodPlacementCorrelation or more, within kPeriodPlacementCents) is placed at
-// that period, between samples. The octave and the note are the band's; the period only moves the
+// correlation of kPeriodPlacementCorrelation or more, or of kShortPeriodPlacementCorrelation for a
+// short period PlacesAShortPeriod takes, within kPeriodPlacementCents) is placed at that period,
+// between samples. The octave and the note are the band's; the period only moves the
 // pitch within a semitone.
 float PitchReader::PitchAtThePeriod(float pitch, FramePeriod::Periodicity repeat, float voicing) const {
-  if (voicing < kClearlyVoiced || !(repeat.correlation >= kPeriodPlacementCorrelation)) return pitch;
+  if (voicing < kClearlyVoiced) return pitch;
+  if (!(repeat.correlation >= kPeriodPlacementCorrelation) &&
+      !(repeat.correlation >= kShortPeriodPlacementCorrelation && PlacesAShortPeriod(repeat)))
+    return pitch;
   return std::fabs(1200.0f * std::log2(repeat.pitch / pitch)) <= kPeriodPlacementCents ? repeat.pitch : pitch;
+}
+
+// In white noise 10 dB under a tone the band's reading strayed a semitone either way from frame to
+// frame at 8 kHz, where the frame's period, placed over its multiples, stayed within a few cents;
+// but the frame repeated 0.91 at most, short of kPeriodPlacementCorrelation, and A#4 sung 30 cents
+// sharp under "Female" came out 42 cents sharp of its note. A short period is taken at the lower
+// bar only where it is a note of the range's, at or below its highest pitch: above it lie only the
+// top note's vibrato and sounds above the range, and a tone a few cents past the highest voice,
+// read inside it at its period by the noise, was corrected for a frame at a time. And only where
+// the frame holds a partial at it: a sound above the range repeats after two of its periods too,
+// and read exactly at that subharmonic, noise at its third partial made a voice without its
+// fundamental of it for three frames.
+bool PitchReader::PlacesAShortPeriod(FramePeriod::Periodicity repeat) const {
+  return repeat.atThePeriod && repeat.pitch <= grid.highestPitch && frame.HoldsASpectrum() &&
+         HoldsAPartial(repeat.pitch, repeat.pitch, NoiseBound());
 }
 
 }  // namespace tarvo

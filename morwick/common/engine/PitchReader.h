@@ -178,6 +178,18 @@ class PitchReader {
   //     Why: the band's placement strays where a frame holds few periods or a voice few harmonics.
   //     Constants: kPeriodPlacementCorrelation, kPeriodPlacementCents.
   //     Test (kPeriodPlacementCorrelation off): PsolaClassRanges.AWeakFundamentalIsPlacedAtTheFramesOwnPeriod
+  //     A short period, its correlation taken at the period itself, of a note at or below the
+  //     range's highest pitch whose fundamental the frame holds (P1), is taken at the lower bar
+  //     kShortPeriodPlacementCorrelation (PlacesAShortPeriod).
+  //     Why: in white noise 10 dB under a tone the frame repeats 0.91 at most, and the band's
+  //     reading strayed a semitone either way: A#4 30 cents sharp at 8 kHz came out 42 cents sharp.
+  //     Above the highest pitch, or without the fundamental, a sound above the range read exactly
+  //     at its period or at a subharmonic was made a voice for a frame or three.
+  //     Constants: kShortPeriodPlacementCorrelation.
+  //     Test (kShortPeriodPlacementCorrelation off):
+  //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
+  //     The highest pitch (short-period-above-the-top) and the fundamental (short-period-fundamental):
+  //     PsolaClassAboveTheRange.ASoundJustAboveTheRangeInNoiseIsNotReadAtItsPeriodAsAVoice
   //     The two lags (placement-span): a period of a few samples climbed over one lag stopped a lag
   //     short of its peak and slipped back toward the pitch sung:
   //     PsolaClassEdges.TheSingersTopVowelAtTwelveKilohertzDoesNotSlipBackAsSung
@@ -236,7 +248,7 @@ class PitchReader {
   //     PitchReaderVerdict.AVoiceReadPastASemitoneBelowTheRangeIsNoneThroughTheWholeDecision
   //     Its ends and the pitches no range reads (WithinTheRange alone):
   //     PitchReaderVerdict.AVoiceLiesWithinWhatTheRangeReadsAndAtAPitchOrIsNoVoice
-  // The partials, by which rules 0, 2, 6, 8, 9 and 10 weigh the frame:
+  // The partials, by which rules 0, 2, 4, 6, 8, 9 and 10 weigh the frame:
   // P1. A partial at f: its share of the frame's power at least the bound, and, where partials lie
   //     a main lobe or more apart (FramePeriod::kMainLobeBins, the window's bins), its bin
   //     kProminence times the mean of the bins half a spacing either side (HoldsAPartial).
@@ -324,6 +336,10 @@ class PitchReader {
   // kPeriodPlacementCents from it, when the frame is clearly voiced (`voicing`) and repeats after
   // that period, Hz.
   float PitchAtThePeriod(float pitch, FramePeriod::Periodicity repeat, float voicing) const;
+  // Whether `repeat` is a short period whose correlation was taken at the period itself, at or below
+  // the range's highest pitch, where the frame holds a partial: the period is taken at
+  // kShortPeriodPlacementCorrelation there.
+  bool PlacesAShortPeriod(FramePeriod::Periodicity repeat) const;
   // Whether `pitch` lies within `semitones` of a whole multiple, 2 or more, of `base` (both Hz).
   static bool AtAMultiple(float pitch, float base, float semitones);
   // The frame's pitch, Hz, from the scores and the smoothed band near the candidate whose score

@@ -295,6 +295,20 @@ TEST(EngineArithmetic, AShortPeriodIsPlacedAlikeWhereverOnTheWaveItsRunStarts) {
   }
 }
 
+// The engine keeps the taper's weights from one placement to the next and makes them again only
+// when the count compared changes: periods asked for by turns, each over its own whole periods,
+// are placed as with weights made afresh, to the bit.
+TEST(EngineArithmetic, ATaperKeptFromPlacementToPlacementPlacesAsOneMadeAfresh) {
+  tarvo::HannTaperOf kept;
+  for (const double period : {6.2462, 8.1236, 14.4747, 8.1236, 17.6608, 6.2462}) {
+    SCOPED_TRACE(period);
+    const int32_t count = tarvo::WholePeriods(64, period), longest = 128;
+    const ExactRun x(Harmonics(size_t(count + longest + 2), period, 6));
+    EXPECT_EQ(tarvo::PlaceOverMultiples(x.data.get(), kept(count), count, float(period) + 0.08f, longest),
+              tarvo::PlaceOverMultiples(x.data.get(), count, float(period) + 0.08f, longest));
+  }
+}
+
 // The taps must delay the wave by the lag's fraction: the later run, read between the samples, is
 // the wave itself that lag later. Two partials, at a tenth and four tenths of half the rate, hold
 // the phase and the gain of the taps: the correlation with the wave delayed exactly, from the

@@ -4,6 +4,9 @@
 // missing or weak is still a voice; and noise beside a tone does not make it one.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -262,6 +265,17 @@ std::vector<float> InWhiteNoise(std::vector<float> tone, double snrDb, uint32_t 
   return tone;
 }
 
+// 16-bit little-endian samples from the tests' data folder.
+std::vector<float> Recorded(const char* name) {
+  std::ifstream file(std::string(TEST_DATA_DIR "/") + name, std::ios::binary);
+  EXPECT_TRUE(file) << name;
+  std::vector<float> samples;
+  unsigned char pair[2];
+  while (file.read(reinterpret_cast<char*>(pair), 2))
+    samples.push_back(float(int16_t(pair[0] | (pair[1] << 8))) / 32768.0f);
+  return samples;
+}
+
 }  // namespace
 
 // White noise puts a share of the frame's power in every bin that grows as the window shortens, and
@@ -341,36 +355,53 @@ TEST(PsolaClassAboveTheRange, NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice) 
 // of 23.9 samples, was placed over its multiples only where the mark's own reading fell below 24
 // samples: the noisy readings above it were kept, those below refined, and the marks stepped 0.3%
 // long on average, 6.5 cents sharp of E4 in median; the period read for the frames now decides.
+// In the same noise a tone correlates 0.91 at most with itself a period later, and notes inside
+// the range at 8 kHz were read on the band, a semitone either way from frame to frame: A#4 sung 30
+// cents sharp under "Female" came out 28 cents sharp of its note in median. A short period, its
+// correlation taken at the period itself, now places them from 0.85. Not above the range's highest
+// pitch: G6 27 cents sharp, 4 cents past "Upper Register"'s highest voice, read inside it at its
+// period now and then, was corrected there; nor where the frame holds no partial at the period:
+// read exactly at half its pitch, G6 above "Female" made a voice without its fundamental of noise
+// at the third partial for three hops (that input is the measure tools' own, kept as 16-bit
+// samples: the tests' noise makes no such frame).
 TEST(PsolaClassAboveTheRange, TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt) {
   struct InNoiseRow {
     const char* what;
+    int range;  // index into kRanges
     float rate;
-    double hertz;
+    int note;   // MIDI: the note sung 27 or 30 cents sharp
     const std::vector<double>* partials;
-    bool above;     // a sound above the range, else the range's top note sung sharp
+    bool above;     // a sound above the range, else a note of the range sung sharp
     uint32_t seed;  // the noise's
+    const char* recorded = nullptr;  // where set, the input: 16-bit samples from the tests' data
   };
-  const double e5 = MidiHz(76) * std::exp2(27.0 / 1200.0), e4 = MidiHz(64) * std::exp2(30.0 / 1200.0);
   const InNoiseRow rows[] = {
-      {"E5 + 27 cents, a sine", 44100.0f, e5, &kSine, true, 2},
-      {"E5 + 27 cents, seven harmonics", 44100.0f, e5, &kSeven, true, 2},
-      {"E4 + 30 cents, a sine", 8000.0f, e4, &kSine, false, 7},
-      {"E4 + 30 cents, seven harmonics", 8000.0f, e4, &kSeven, false, 7},
+      {"E5 + 27 cents, a sine", 3, 44100.0f, 76, &kSine, true, 2},
+      {"E5 + 27 cents, seven harmonics", 3, 44100.0f, 76, &kSeven, true, 2},
+      {"E4 + 30 cents, a sine", 3, 8000.0f, 64, &kSine, false, 7},
+      {"E4 + 30 cents, seven harmonics", 3, 8000.0f, 64, &kSeven, false, 7},
+      {"A#4 + 30 cents, a sine", 2, 8000.0f, 70, &kSine, false, 7},
+      {"E5 + 30 cents, a sine", 2, 8000.0f, 76, &kSine, false, 7},
+      {"A#4 + 30 cents, a sine", 4, 8000.0f, 70, &kSine, false, 7},
+      {"G6 + 27 cents, a sine", 4, 16000.0f, 91, &kSine, true, 2},
+      {"G6 + 27 cents, a sine", 2, 8000.0f, 91, &kSine, true, 0, "g6-above-female-in-noise-8k.s16"},
   };
-  const RangeRow& range = kRanges[3];
   for (const InNoiseRow& row : rows) {
+    const RangeRow& range = kRanges[row.range];
+    const double note = MidiHz(row.note);
+    const double hertz = note * std::exp2((row.above ? 27.0 : 30.0) / 1200.0);
     SCOPED_TRACE(testing::Message() << row.what << " under " << range.name << " at " << row.rate
                                     << " Hz, white noise 10 dB down");
     const std::vector<float> in =
-        InWhiteNoise(SteadyTone(row.rate, row.hertz, *row.partials, size_t(1.2 * row.rate)), 10.0, row.seed);
+        row.recorded ? Recorded(row.recorded)
+                     : InWhiteNoise(SteadyTone(row.rate, hertz, *row.partials, size_t(1.2 * row.rate)), 10.0, row.seed);
     const std::vector<float> out = CorrectedAt(row.rate, range, in);
     ASSERT_EQ(out.size(), in.size());
     const size_t window = size_t(0.04f * row.rate), hop = size_t(0.02f * row.rate);
-    std::vector<double> cents;  // each hop's output from the input's pitch, or from E4
+    std::vector<double> cents;  // each hop's output from the input's pitch, or from the note
     for (size_t start = size_t(0.1f * row.rate); start + window + size_t(0.04f * row.rate) <= in.size(); start += hop) {
-      const double heard = PartialNear(out, row.rate, start, window, row.hertz);
-      cents.push_back(
-          CentsBetween(heard, row.above ? PartialNear(in, row.rate, start, window, row.hertz) : MidiHz(64)));
+      const double heard = PartialNear(out, row.rate, start, window, hertz);
+      cents.push_back(CentsBetween(heard, row.above ? PartialNear(in, row.rate, start, window, hertz) : note));
     }
     if (row.above) {
       EXPECT_EQ(std::count_if(cents.begin(), cents.end(), [](double c) { return !(std::fabs(c) <= 5.0); }), 0)
