@@ -68,6 +68,7 @@ Needs python3, numpy and sox. Usage:
 
 import argparse
 import csv
+import importlib.util
 import math
 import os
 import shlex
@@ -84,6 +85,17 @@ import vowels
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PHRASE = os.path.join(HERE, "..", "..", "examples", "vocal-phrase.wav")
+_NEIGHBOURS = {}  # file name: module
+
+
+def neighbour(file_name):
+    """The module of the script `file_name` beside this one, loaded once (the names hold hyphens)."""
+    if file_name not in _NEIGHBOURS:
+        spec = importlib.util.spec_from_file_location(file_name[:-3].replace("-", "_"), os.path.join(HERE, file_name))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        _NEIGHBOURS[file_name] = module
+    return _NEIGHBOURS[file_name]
 
 # The ranges in the order of the "Pitch Range" control: bottom and top notes (MIDI numbers, the upper
 # register's top held to F#6 by its highest pitch of 1500 Hz).
@@ -323,7 +335,12 @@ def phrase_command(case, src):
     sox's very high quality rate, for `phrase-ranges`."""
     if len(case) == 1:
         return ["sox", "-D", PHRASE, "-r", str(case[0]), src]
-    return ["sox", "-D", PHRASE, "-b", "16", src, "rate", "-v", str(case[0])]
+    return resample_command(PHRASE, case[0], src)
+
+
+def resample_command(source, rate, dst):
+    """`source` at `rate` in `dst`: 16-bit, sox's very high quality rate, undithered."""
+    return ["sox", "-D", source, "-b", "16", dst, "rate", "-v", str(rate)]
 
 
 def measure_phrase(host, work, family, case, generator):
@@ -377,14 +394,23 @@ def measure_phrase_ranges(host, work, family, case, generator):
         at = int((start + 0.06) * rate)
         while at + length <= int((end - 0.06) * rate):
             sung = vowels.pitch_in(x[at:at + length], rate, note_hz(note))
-            above_a = 1200 * math.log2(sung / 440.0) if sung > 0 else math.nan
-            if sung > 0 and abs(abs(above_a - 100 * round(above_a / 100)) - 50) >= PHRASE_MIDPOINT:
-                goal = 440.0 * 2 ** (round(above_a / 100) / 12)
-                out = vowels.pitch_in(y[at:at + length], rate, goal)
+            distance = from_semitone(y[at:at + length], rate, sung) if sung > 0 else None
+            if distance is not None:
                 times.append(at / rate)
-                distances.append(1200 * math.log2(out / goal) if out > 0 else math.inf)
+                distances.append(distance)
             at += step
     return summary(family, f"phrase {rate} {name.split()[0]}", distances, times, PHRASE_NEAR)
+
+
+def from_semitone(window, rate, sung):
+    """The distance (cents) of `window` of the output from the semitone nearest `sung` (Hz), the
+    input's pitch in that window; None where `sung` lies within PHRASE_MIDPOINT of a midpoint."""
+    above_a = 1200 * math.log2(sung / 440.0)
+    if abs(abs(above_a - 100 * round(above_a / 100)) - 50) < PHRASE_MIDPOINT:
+        return None
+    goal = 440.0 * 2 ** (round(above_a / 100) / 12)
+    out = vowels.pitch_in(window, rate, goal)
+    return 1200 * math.log2(out / goal) if out > 0 else math.inf
 
 
 def note_midi(name):
@@ -411,11 +437,7 @@ _NOTES = {}
 
 def notes_of_phrase(generator):
     if generator not in _NOTES:
-        import importlib.util
-        spec = importlib.util.spec_from_file_location("measure_phrase", os.path.join(HERE, "measure-phrase.py"))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
-        _NOTES[generator] = module.notes_of_phrase(generator)
+        _NOTES[generator] = neighbour("measure-phrase.py").notes_of_phrase(generator)
     return _NOTES[generator]
 
 
