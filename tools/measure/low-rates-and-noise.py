@@ -664,6 +664,10 @@ def speech_windows(folder, voice, rate, runs):
 def prepare_speech(args, pool):
     """Makes the speech inputs once in args.speech (a new folder under --work by default) and reads
     the windows that count in each: {(voice, rate): (path, windows)}."""
+    missing = [tool for tool in ("espeak-ng", "aubiopitch", "sox") if not shutil.which(tool)]
+    if missing:
+        raise SystemExit(f"low-rates-and-noise: the speech family needs {', '.join(missing)}"
+                         " (espeak-ng, aubio-tools and sox; or leave speech out of --families)")
     args.speech = args.speech or tempfile.mkdtemp(prefix="speech-", dir=args.work)
     os.makedirs(args.speech, exist_ok=True)
     voices = [voice for voice, *_ in measure_pitch.SPEECH]
