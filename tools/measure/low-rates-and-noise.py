@@ -35,6 +35,25 @@ with fades of 10 ms, at half full scale, 16-bit. The families:
             semitones over each range's top note and 27 cents sharp, and the top note itself 30
             cents sharp, both kinds, at 8, 11.025, 16, 22.05 and 44.1 kHz: a tone above the range
             should come out as sung in every frame, the top note on its note.
+  speech    measure-pitch.py's four espeak-ng voices (`espeak-ng -v VOICE -p PITCH -s 150 -w OUT
+            TEXT`), resampled as phrase-ranges resamples the phrase to its eight rates, under every
+            range, chromatic, read in phrase-ranges' windows against the semitone nearest the sung
+            pitch; a window is off beyond 10 cents. Only steady windows in voiced stretches count
+            (see below), and of those the ones sung within what the range reads: from a semitone
+            below its lowest pitch to a semitone above its highest (short-periods.py's RANGES). A
+            voice is not rendered under a range that reads none of its windows.
+  above-range
+            above-range.py's tones (from just above each range's highest voice to 0.45 of the
+            rate, and its half-sample periods there), its three kinds, steady, as it makes them
+            (1.5 s without fades), at 8, 16 and 44.1 kHz: each hop of the output should lie as
+            sung (within the input's pitch in that hop) or on the note nearest the input; its
+            distance is the smaller of the two.
+  short-periods
+            short-periods.py's tones in its reduced form (`--every 10 --onsets 0,256`: every
+            period the range reads up to 16 samples, a sample apart), its three kinds as it makes
+            them (1 s without fades after the onset's silence), at 8 to 22.05 kHz, those within
+            5 cents of a midpoint left out (the midpoint family holds them): each hop of the output
+            should lie on the note nearest the input in that hop.
 
 The tones are read in hops of 20 ms (or two and a half periods, where those are longer) from 60 ms
 after the onset to 40 ms before the end: the clean ones from the rising zero crossings of their
@@ -46,6 +65,20 @@ note, or the input's pitch in that window. The phrase is read in windows of 64 m
 the loudest harmonic within a semitone of the note's first eight, from 60 ms after each note's start
 to 60 ms before its end.
 
+Speech leaves and enters voicing constantly, so its windows are chosen from the input alone, the
+same for every build and range. measure-pitch.py's tracker (aubio's yin over 4096 frames at 44.1
+kHz, a running median of five) reads the 44.1 kHz input, and its voiced runs are measure-pitch.py's
+(the frame and three on either side within eight semitones of the voice's median). A window counts
+where every tracker frame from 20 ms before it to 20 ms after it lies inside a voiced run, and where
+the sung pitch in it and in the windows a hop before and after it lies nearest one semitone, each
+reading at least 10 cents from a midpoint: the voice stays on one note across the window. The sung
+pitch is read as the phrase's (the loudest of the first eight harmonics) near the median of the
+tracker's readings within the window. The speech inputs are made once a run (espeak-ng's output
+may differ from run to run and between machines) in a folder the script prints and keeps; --speech
+DIR makes them there where missing and otherwise reads them again, so that later runs read the same
+input. The tones above the range and of short periods are read from their fundamental's zero
+crossings, as the clean tones above.
+
 Each build is NAME=PATH (PATH a cantorel-host, which loads the bundle built beside it). Per family
 and build it prints the renders, the frames and the frames off, the renders whose median lies off,
 and for the vibrato the largest 95th percentile; then the renders of each family worse in a later
@@ -56,21 +89,24 @@ the new build (--new, the last build by default) lies further from what it shoul
 of the other builds in that frame by more than --margin cents (2 by default), signal by signal, with
 the commands that make the signal and render it. A tone's input is made again by this script with
 --make SIGNAL OUT (SIGNAL as the list names it; --noise-seed N makes the noise family's with
-another seed).
+another seed). A speech signal's command copies the input the run read from its folder; --make
+makes a speech input anew, which may differ from the one read.
 
-Needs python3, numpy and sox. Usage:
+Needs python3, numpy and sox; the speech family also espeak-ng and aubio-tools. Usage:
 
   low-rates-and-noise.py --sing build/release/tools/tarvo-sing-note [--families LIST] [--jobs N]
-      [--csv FILE] [--list N] [--new NAME] [--margin CENTS] [--noise-seed N]
+      [--csv FILE] [--list N] [--new NAME] [--margin CENTS] [--noise-seed N] [--speech DIR]
       NAME=CANTOREL-HOST [NAME=CANTOREL-HOST ...]
   low-rates-and-noise.py --make SIGNAL OUT.wav [--noise-seed N]
 """
 
 import argparse
 import csv
+import importlib.util
 import math
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -84,6 +120,22 @@ import vowels
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PHRASE = os.path.join(HERE, "..", "..", "examples", "vocal-phrase.wav")
+_NEIGHBOURS = {}  # file name: module
+
+
+def neighbour(file_name):
+    """The module of the script `file_name` beside this one, loaded once (the names hold hyphens)."""
+    if file_name not in _NEIGHBOURS:
+        spec = importlib.util.spec_from_file_location(file_name[:-3].replace("-", "_"), os.path.join(HERE, file_name))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        _NEIGHBOURS[file_name] = module
+    return _NEIGHBOURS[file_name]
+
+
+above_range = neighbour("above-range.py")
+short_periods = neighbour("short-periods.py")
+measure_pitch = neighbour("measure-pitch.py")
 
 # The ranges in the order of the "Pitch Range" control: bottom and top notes (MIDI numbers, the upper
 # register's top held to F#6 by its highest pitch of 1500 Hz).
@@ -106,6 +158,14 @@ C_MAJOR = [0, 2, 4, 5, 7, 9, 11]
 PHRASE_RATES = [8000, 11025, 12000, 16000, 22050, 32000, 44100, 48000]
 PHRASE_WINDOW, PHRASE_HOP = 0.04, 0.02
 PHRASE_MIDPOINT, PHRASE_NEAR = 10.0, 10.0
+# The tones above each range (`above-range`): above-range.py's tones at these rates, steady.
+ABOVE_RATES = [8000, 16000, 44100]
+# The short periods (`short-periods`): short-periods.py's reduced sweep, every tenth period (a
+# sample apart) after no silence and after 256 samples.
+SHORT_EVERY, SHORT_ONSETS = 10, (0, 256)
+# Speech (`speech`): how far before and after a window (seconds) the tracker's frames must lie inside
+# a voiced run for the window to count.
+SPEECH_AROUND = 0.02
 # How much further from its target a window of the new build must lie than the best older build's
 # to be listed, cents (--margin).
 MARGIN = 2.0
@@ -323,7 +383,12 @@ def phrase_command(case, src):
     sox's very high quality rate, for `phrase-ranges`."""
     if len(case) == 1:
         return ["sox", "-D", PHRASE, "-r", str(case[0]), src]
-    return ["sox", "-D", PHRASE, "-b", "16", src, "rate", "-v", str(case[0])]
+    return resample_command(PHRASE, case[0], src)
+
+
+def resample_command(source, rate, dst):
+    """`source` at `rate` in `dst`: 16-bit, sox's very high quality rate, undithered."""
+    return ["sox", "-D", source, "-b", "16", dst, "rate", "-v", str(rate)]
 
 
 def measure_phrase(host, work, family, case, generator):
@@ -377,14 +442,23 @@ def measure_phrase_ranges(host, work, family, case, generator):
         at = int((start + 0.06) * rate)
         while at + length <= int((end - 0.06) * rate):
             sung = vowels.pitch_in(x[at:at + length], rate, note_hz(note))
-            above_a = 1200 * math.log2(sung / 440.0) if sung > 0 else math.nan
-            if sung > 0 and abs(abs(above_a - 100 * round(above_a / 100)) - 50) >= PHRASE_MIDPOINT:
-                goal = 440.0 * 2 ** (round(above_a / 100) / 12)
-                out = vowels.pitch_in(y[at:at + length], rate, goal)
+            distance = from_semitone(y[at:at + length], rate, sung) if sung > 0 else None
+            if distance is not None:
                 times.append(at / rate)
-                distances.append(1200 * math.log2(out / goal) if out > 0 else math.inf)
+                distances.append(distance)
             at += step
     return summary(family, f"phrase {rate} {name.split()[0]}", distances, times, PHRASE_NEAR)
+
+
+def from_semitone(window, rate, sung):
+    """The distance (cents) of `window` of the output from the semitone nearest `sung` (Hz), the
+    input's pitch in that window; None where `sung` lies within PHRASE_MIDPOINT of a midpoint."""
+    above_a = 1200 * math.log2(sung / 440.0)
+    if abs(abs(above_a - 100 * round(above_a / 100)) - 50) < PHRASE_MIDPOINT:
+        return None
+    goal = 440.0 * 2 ** (round(above_a / 100) / 12)
+    out = vowels.pitch_in(window, rate, goal)
+    return 1200 * math.log2(out / goal) if out > 0 else math.inf
 
 
 def note_midi(name):
@@ -411,11 +485,7 @@ _NOTES = {}
 
 def notes_of_phrase(generator):
     if generator not in _NOTES:
-        import importlib.util
-        spec = importlib.util.spec_from_file_location("measure_phrase", os.path.join(HERE, "measure-phrase.py"))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
-        _NOTES[generator] = module.notes_of_phrase(generator)
+        _NOTES[generator] = neighbour("measure-phrase.py").notes_of_phrase(generator)
     return _NOTES[generator]
 
 
@@ -454,6 +524,189 @@ def measure_noise(host, work, family, case):
     return summary(family, signal, cents(out, noisy_hops(read_wav(src), rate, hertz)[0]), times)
 
 
+def nearest_semitone(hertz):
+    """The equal-tempered note (A 440 Hz) nearest each of `hertz`, Hz; 0 where it is 0."""
+    with np.errstate(divide="ignore", invalid="ignore"):
+        return 440.0 * 2 ** (np.round(12 * np.log2(np.asarray(hertz, dtype=np.float64) / 440.0)) / 12)
+
+
+def render_tone(host, work, family, case):
+    """Makes a tone family's input in `work` and renders it under the case's range (its second
+    field): the input and the output."""
+    signal_of, make = TONES[family]
+    src = os.path.join(work, signal_of(family, case).replace(" ", "-") + ".wav")
+    make(family, case, src)
+    return read_wav(src), render(host, src, src[:-4] + "-out.wav", case[1])
+
+
+def above_range_cases():
+    return [("above-range", (name, index, rate, hertz, kind)) for index, (name, high) in enumerate(above_range.RANGES)
+            for rate in ABOVE_RATES for hertz in above_range.frequencies(high, rate) for kind, _ in above_range.KINDS]
+
+
+def above_range_signal(family, case):
+    name, index, rate, hertz, kind = case
+    return f"{name.split()[0]} {rate} above {hertz} Hz {kind}"
+
+
+def make_above_range(family, case, src):
+    name, index, rate, hertz, kind = case
+    write_wav(src, rate, above_range.tone(rate, hertz, dict(above_range.KINDS)[kind], 0))
+
+
+def measure_above_range(host, work, family, case):
+    """Each hop's distance (cents) from the input's pitch in that hop or from the note nearest it,
+    whichever is smaller."""
+    name, index, rate, hertz, kind = case
+    x, y = render_tone(host, work, family, case)
+    heard, times = clean_hops(x, rate, hertz, 0)
+    out, _ = clean_hops(y, rate, hertz, 0)
+    as_sung, on_note = cents(out, heard), cents(out, nearest_semitone(heard))
+    with np.errstate(invalid="ignore"):
+        distance = np.where(np.abs(on_note) < np.abs(as_sung), on_note, as_sung)
+    return summary(family, above_range_signal(family, case), distance, times)
+
+
+def short_periods_cases():
+    cases = []
+    for index, (name, _, high) in enumerate(short_periods.RANGES):
+        for rate in short_periods.RATES:
+            for period in short_periods.periods(high, rate, False, short_periods.LONGEST, SHORT_EVERY):
+                above_a = 1200 * math.log2(rate / period / 440.0)
+                if abs(above_a - 100 * round(above_a / 100)) <= 50 - short_periods.NEAR:
+                    cases += [("short-periods", (name, index, rate, period, kind, onset))
+                              for kind in short_periods.KINDS for onset in SHORT_ONSETS]
+    return cases
+
+
+def short_periods_signal(family, case):
+    name, index, rate, period, kind, onset = case
+    return f"{name.split()[0]} {rate} period {period} {kind} @{onset}"
+
+
+def make_short_periods(family, case, src):
+    name, index, rate, period, kind, onset = case
+    write_wav(src, rate, short_periods.tone(rate, rate / period, short_periods.KINDS[kind], onset))
+
+
+def measure_short_periods(host, work, family, case):
+    """Each hop's distance (cents) from the note nearest the input's pitch in that hop."""
+    name, index, rate, period, kind, onset = case
+    x, y = render_tone(host, work, family, case)
+    heard, times = clean_hops(x, rate, rate / period, onset)
+    out, _ = clean_hops(y, rate, rate / period, onset)
+    return summary(family, short_periods_signal(family, case), cents(out, nearest_semitone(heard)), times)
+
+
+def speech_cases():
+    return [("speech", (name, index, rate, voice)) for voice, *_ in measure_pitch.SPEECH for rate in PHRASE_RATES
+            for name, index, _, _ in RANGES]
+
+
+def speech_signal(family, case):
+    name, index, rate, voice = case
+    return f"{voice} {rate} {name.split()[0]}"
+
+
+def make_speech(voice, folder, rates):
+    """The voice's espeak-ng speech as measure-pitch.py makes it (at espeak-ng's own 22.05 kHz) and
+    resampled to each of `rates`, in `folder`; each file only where it is not there yet, and written
+    whole or not at all (a run cut short leaves no part of a file to be read again)."""
+    _, espeak_voice, pitch, text = next(s for s in measure_pitch.SPEECH if s[0] == voice)
+    raw = os.path.join(folder, f"{voice}-espeak.wav")
+    wanted = [(raw, lambda part: ["espeak-ng", "-v", espeak_voice, "-p", str(pitch), "-s", "150", "-w", part, text])]
+    wanted += [(speech_path(folder, voice, rate), lambda part, rate=rate: resample_command(raw, rate, part))
+               for rate in rates]
+    for path, command in wanted:
+        if not os.path.exists(path):
+            part = path[:-4] + ".part.wav"
+            subprocess.run(command(part), check=True, capture_output=True)
+            os.replace(part, path)
+
+
+def speech_path(folder, voice, rate):
+    return os.path.join(folder, f"{voice}-{rate}.wav")
+
+
+def voiced_runs(folder, voice):
+    """The voice's input at 44.1 kHz read as measure-pitch.py reads speech: (seconds, Hz) a tracker
+    frame, Hz 0 where the frame does not lie inside a voiced run."""
+    track = measure_pitch.track_speech(speech_path(folder, voice, 44100))
+    return measure_pitch.inside_voiced_runs(track, *measure_pitch.voice_band(track))
+
+
+def speech_windows(folder, voice, rate, runs):
+    """(first sample, sung Hz) of each window of the voice's input at `rate` that counts: its tracker
+    frames and those within SPEECH_AROUND before and after it lie inside a voiced run, and the sung
+    pitch there and in the windows a hop before and after it (which overlap it by half) lies nearest
+    one semitone, each at least PHRASE_MIDPOINT from a midpoint. The sung pitch is read by
+    vowels.pitch_in near the median of the tracker's readings within the window."""
+    x = read_wav(speech_path(folder, voice, rate))
+    times, hertz = np.array([t for t, _ in runs]), np.array([h for _, h in runs])
+    length, step = int(PHRASE_WINDOW * rate), int(PHRASE_HOP * rate)
+    starts = list(range(0, len(x) - length + 1, step))
+    sung, voiced = [], []
+    for at in starts:
+        inside = (times >= at / rate) & (times <= at / rate + PHRASE_WINDOW)
+        around = (times >= at / rate - SPEECH_AROUND) & (times <= at / rate + PHRASE_WINDOW + SPEECH_AROUND)
+        voiced.append(bool(np.any(inside) and np.all(hertz[around] > 0)))
+        read = np.any(inside) and np.all(hertz[inside] > 0)
+        sung.append(vowels.pitch_in(x[at:at + length], rate, float(np.median(hertz[inside]))) if read else 0.0)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        semitones = 12 * np.log2(np.array(sung) / 440.0)
+        off_midpoint = np.abs(np.abs(semitones - np.round(semitones)) - 0.5) >= PHRASE_MIDPOINT / 100
+    steady = np.isfinite(semitones) & off_midpoint
+    note = np.round(np.where(np.isfinite(semitones), semitones, 0))
+    return [(starts[k], sung[k]) for k in range(1, len(starts) - 1)
+            if voiced[k] and all(steady[k - 1:k + 2]) and note[k - 1] == note[k] == note[k + 1]]
+
+
+def prepare_speech(args, pool):
+    """Makes the speech inputs once in args.speech (a new folder under --work by default) and reads
+    the windows that count in each: {(voice, rate): (path, windows)}."""
+    missing = [tool for tool in ("espeak-ng", "aubiopitch", "sox") if not shutil.which(tool)]
+    if missing:
+        raise SystemExit(f"low-rates-and-noise: the speech family needs {', '.join(missing)}"
+                         " (espeak-ng, aubio-tools and sox; or leave speech out of --families)")
+    args.speech = args.speech or tempfile.mkdtemp(prefix="speech-", dir=args.work)
+    os.makedirs(args.speech, exist_ok=True)
+    voices = [voice for voice, *_ in measure_pitch.SPEECH]
+    list(pool.map(lambda voice: make_speech(voice, args.speech, PHRASE_RATES), voices))
+    runs = dict(zip(voices, pool.map(lambda voice: voiced_runs(args.speech, voice), voices)))
+    keys = [(voice, rate) for voice in voices for rate in PHRASE_RATES]
+    windows = pool.map(lambda key: speech_windows(args.speech, key[0], key[1], runs[key[0]]), keys)
+    return {key: (speech_path(args.speech, *key), found) for key, found in zip(keys, windows)}
+
+
+def range_reads(index, hertz):
+    """Whether the range `index` reads `hertz`: from a semitone below its lowest pitch to a semitone
+    above its highest."""
+    _, lowest, highest = short_periods.RANGES[index]
+    return lowest * 2 ** (-1 / 12) <= hertz <= highest * 2 ** (1 / 12)
+
+
+def speech_in_range(speech, case):
+    """Whether any counted window of the case's input is sung within what its range reads."""
+    name, index, rate, voice = case
+    return any(range_reads(index, sung) for _, sung in speech[(voice, rate)][1])
+
+
+def measure_speech(host, work, family, case, speech):
+    """The counted windows in which the sung pitch lies within what the range reads: each window's
+    distance (cents) from the semitone nearest the sung pitch, as phrase-ranges reads it."""
+    name, index, rate, voice = case
+    src, windows = speech[(voice, rate)]
+    y = render(host, src, os.path.join(work, f"{voice}-{rate}-{index}-out.wav"), index)
+    length = int(PHRASE_WINDOW * rate)
+    times, distances = [], []
+    for at, sung in windows:
+        distance = from_semitone(y[at:at + length], rate, sung) if range_reads(index, sung) else None
+        if distance is not None:
+            times.append(at / rate)
+            distances.append(distance)
+    return summary(family, speech_signal(family, case), distances, times, PHRASE_NEAR)
+
+
 FAMILIES = {
     "vibrato": (vibrato_cases, measure_vibrato),
     "f4": (f4_cases, measure_vibrato),
@@ -462,10 +715,15 @@ FAMILIES = {
     "phrase": (phrase_cases, measure_phrase),
     "phrase-ranges": (phrase_ranges_cases, measure_phrase_ranges),
     "noise": (noise_cases, measure_noise),
+    "speech": (speech_cases, measure_speech),
+    "above-range": (above_range_cases, measure_above_range),
+    "short-periods": (short_periods_cases, measure_short_periods),
 }
 # The tones' makers and names, for --make and for the commands the comparison lists.
 TONES = {"vibrato": (vibrato_signal, make_vibrato), "f4": (vibrato_signal, make_vibrato),
-         "midpoint": (midpoint_signal, make_midpoint), "noise": (noise_signal, make_noise)}
+         "midpoint": (midpoint_signal, make_midpoint), "noise": (noise_signal, make_noise),
+         "above-range": (above_range_signal, make_above_range),
+         "short-periods": (short_periods_signal, make_short_periods)}
 
 
 def run(args, build, host, family, case):
@@ -473,6 +731,8 @@ def run(args, build, host, family, case):
         measure = FAMILIES[family][1]
         if family == "vowel":
             return build, measure(host, work, family, case, args.sing)
+        if family == "speech":
+            return build, measure(host, work, family, case, args.speech_inputs)
         if family.startswith("phrase"):
             return build, measure(host, work, family, case, args.generator)
         return build, measure(host, work, family, case)
@@ -486,6 +746,8 @@ def commands(args, family, case):
             make += ["--noise-seed", str(NOISE_SEED)]
     elif family == "vowel":
         make = vowel_command(case, args.sing, "in.wav")
+    elif family == "speech":
+        make = ["cp", args.speech_inputs[(case[3], case[2])][0], "in.wav"]
     else:
         make = phrase_command(case, "in.wav")
     if family == "phrase":
@@ -521,6 +783,14 @@ def make_signal(args):
             if signal_of(family, case) == name:
                 make(family, case, path)
                 return 0
+    for _, (_, _, rate, voice) in speech_cases():
+        if name.startswith(f"{voice} {rate} "):
+            with tempfile.TemporaryDirectory() as folder:
+                make_speech(voice, folder, [rate])
+                shutil.copyfile(speech_path(folder, voice, rate), path)
+            print(f"low-rates-and-noise: {name!r} made anew; espeak-ng's output may differ from run to run and"
+                  " between machines, so it may not be the input the list was read from", file=sys.stderr)
+            return 0
     print(f"low-rates-and-noise: no tone is named {name!r}", file=sys.stderr)
     return 2
 
@@ -542,6 +812,9 @@ def main():
     parser.add_argument("--margin", type=float, default=MARGIN, help="cents; see the docstring")
     parser.add_argument("--noise-seed", type=int, default=NOISE_SEED, help="the noise family's seed")
     parser.add_argument("--make", nargs=2, metavar=("SIGNAL", "OUT"), help="only writes a tone's input")
+    parser.add_argument("--speech", default=None, metavar="DIR",
+                        help="folder of the speech inputs: made there where missing, else read again (default: a new"
+                             " folder under --work, kept)")
     args = parser.parse_args()
     NOISE_SEED = args.noise_seed
     if args.make:
@@ -554,6 +827,10 @@ def main():
     jobs = [(name, host, family, case) for family in families for _, case in FAMILIES[family][0]()
             for name, host in builds]
     with ThreadPoolExecutor(args.jobs) as pool:
+        if "speech" in families:
+            args.speech_inputs = prepare_speech(args, pool)
+            print(f"speech inputs (espeak-ng's, read again with --speech): {args.speech}")
+            jobs = [j for j in jobs if j[2] != "speech" or speech_in_range(args.speech_inputs, j[3])]
         results = list(pool.map(lambda j: run(args, j[0], j[1], j[2], j[3]), jobs))
     if args.csv:
         with open(args.csv, "w", newline="") as f:
