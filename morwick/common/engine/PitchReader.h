@@ -189,7 +189,7 @@ class PitchReader {
   //     Test (kShortPeriodPlacementCorrelation off):
   //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
   //     The highest pitch (short-period-above-the-top) and the fundamental (short-period-fundamental):
-  //     PsolaClassAboveTheRange.ASoundJustAboveTheRangeInNoiseIsNotReadAtItsPeriodAsAVoice
+  //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
   //     The two lags (placement-span): a period of a few samples climbed over one lag stopped a lag
   //     short of its peak and slipped back toward the pitch sung:
   //     PsolaClassEdges.TheSingersTopVowelAtTwelveKilohertzDoesNotSlipBackAsSung
