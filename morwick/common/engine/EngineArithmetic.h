@@ -2,14 +2,16 @@
 // processor allows and then equal to their scalar form but for float rounding: a sum of products in
 // lanes, the first largest value, a sum, how well one run of samples repeats another, where two runs
 // change fastest together, a grain read at its own pace or about its centre, the grain window's
-// weights, the peak between samples of a curve, and a weighted median.
+// weights, the peak between samples of a curve, and a weighted median. Beside them one holder,
+// HannTaperOf, keeps a taper's weights for its caller between calls.
 //
 // Each kernel's comment states its reach: which samples it reads (and writes) about the pointers it
 // is given. It reads nothing outside that reach, in its vector form as in its scalar one, so a
 // caller gives it buffers that hold exactly that many samples; tests/morwick/common/engine/
 // EngineArithmeticTest.cpp holds each kernel at exactly its reach under AddressSanitizer.
 //
-// Thread rule: pure functions of their arguments; any thread.
+// Thread rule: the kernels are pure functions of their arguments, on any thread; a HannTaperOf is
+// its owner's, under its owner's rule.
 #pragma once
 
 #include <algorithm>

@@ -81,7 +81,8 @@ double MarkPlacement::VoiceInterval(const AnalysedInput& input, double mark, flo
   const int32_t reach = MultiplesRun(multiples, FramePeriod::kMultiplesReach);
   if (period < FramePeriod::kShortPeriod && reach <= Capacity()) {
     const float* y = Samples(input, int64_t(mark + 0.5 * interval) - reach / 2, reach);
-    return double(PlaceOverMultiples(y, intervalTaper(multiples), multiples, float(interval), FramePeriod::kMultiplesReach));
+    return double(
+        PlaceOverMultiples(y, intervalTaper(multiples), multiples, float(interval), FramePeriod::kMultiplesReach));
   }
   return interval;
 }
