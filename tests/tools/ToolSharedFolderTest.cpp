@@ -2,6 +2,7 @@
 // user's own scratch link leads into (SharedFolderScene.h): the key generator's folder and source,
 // the artwork's folder and contact sheet. Each tool as a user starts it, as root and as another
 // user.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <linux/posix_acl.h>
@@ -185,8 +186,10 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
       ASSERT_EQ(chown(shared.c_str(), 0, row.unlisted ? unlisted : GroupNoOneElseIsIn(cast.saver)), 0);
       ASSERT_EQ(chmod(shared.c_str(), row.mode), 0);
       if (row.acl && !SetAcl(shared, {{ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, kThirdUser}, {ACL_GROUP_OBJ, 5, 0},
-                                      {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}}))
-        GTEST_SKIP() << "no ACLs here";
+                                      {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}})) {
+        std::printf("  (not run here: %s, %s: no ACLs)\n", row.what, cast.what);
+        continue;
+      }
       ASSERT_EQ(mkdir(keys.c_str(), 0755), 0);
       ASSERT_EQ(chown(keys.c_str(), cast.saver, cast.saver), 0);
       const std::string source = scene.root / "home/source.cpp";

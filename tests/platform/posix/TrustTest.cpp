@@ -2,6 +2,7 @@
 // its group's members and its ACL; and what a walk reached judged by the folders that hold it,
 // whatever folder the walk started in and however the name was written.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -37,6 +38,10 @@ std::string MadeAsked(const TempFolder& folder, bool file, uid_t owner, gid_t gr
   return acl.empty() || SetAcl(path, acl) ? path : std::string();
 }
 
+// Says that a row of a table was not run here, and why, and goes on with the next: a row the
+// system cannot set up (no ACLs, no mount namespace) leaves the others to be asked.
+void NotRunHere(const char* row, const std::string& why) { std::printf("  (not run here: %s: %s)\n", row, why.c_str()); }
+
 // Who may write to a folder or a file, as the process user (root) asks: anyone, by the others' bit;
 // the group, only when someone other than root, the process user and the owner is in it; a user or
 // group of its ACL, as its mask lets them. Before, a group-writable folder counted as shared only
@@ -44,7 +49,7 @@ std::string MadeAsked(const TempFolder& folder, bool file, uid_t owner, gid_t gr
 // too; ACLs were never asked.
 TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
-  const gid_t shared = GroupOfAnotherUser(geteuid()), kThirdGroup = GroupNoOneElseIsIn(geteuid());
+  const gid_t shared = GroupOfAnotherUser(geteuid()), privateGroup = GroupNoOneElseIsIn(geteuid());
   const std::string group = std::to_string(shared), third = std::to_string(kThirdUser);
   struct Row {
     const char* what;
@@ -70,14 +75,14 @@ TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
        "its group (gid " + group + ") has other members and may write to it"},
       {"the same, sticky", 01775, 0, shared, {}, false,
        "its group (gid " + group + ") has other members and may write to it"},
-      {"its group may write, no one else in it", 0775, 0, kThirdGroup, {}, false, ""},
-      {"the same, sticky", 01775, 0, kThirdGroup, {}, false, ""},
-      {"its ACL lets another user write", 0775, 0, kThirdGroup, acl(kThirdUser, 7, 0, 0, 7), false,
+      {"its group may write, no one else in it", 0775, 0, privateGroup, {}, false, ""},
+      {"the same, sticky", 01775, 0, privateGroup, {}, false, ""},
+      {"its ACL lets another user write", 0775, 0, privateGroup, acl(kThirdUser, 7, 0, 0, 7), false,
        "its ACL lets uid " + third + " write to it"},
-      {"its ACL lets another user write, but its mask does not", 0755, 0, kThirdGroup, acl(kThirdUser, 7, 0, 0, 5),
+      {"its ACL lets another user write, but its mask does not", 0755, 0, privateGroup, acl(kThirdUser, 7, 0, 0, 5),
        false, ""},
-      {"its ACL lets its owner write by name", 0775, kOtherUser, kThirdGroup, acl(kOtherUser, 7, 0, 0, 7), false, ""},
-      {"its ACL lets a group with another user in it write", 0775, 0, kThirdGroup, acl(0, 0, 7, shared, 7), false,
+      {"its ACL lets its owner write by name", 0775, kOtherUser, privateGroup, acl(kOtherUser, 7, 0, 0, 7), false, ""},
+      {"its ACL lets a group with another user in it write", 0775, 0, privateGroup, acl(0, 0, 7, shared, 7), false,
        "its ACL lets gid " + group + ", which has other members, write to it"},
       {"a file anyone may write", 0666, 0, 0, {}, true, "anyone may write to it"},
       {"a file its group may write, another user in it", 0664, 0, shared, {}, true,
@@ -89,7 +94,8 @@ TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
     TempFolder folder;
     const std::string path = MadeAsked(folder, row.file, row.owner, row.group, row.mode, row.acl);
     if (path.empty()) {
-      GTEST_SKIP() << "no ACLs here";
+      NotRunHere(row.what, "no ACLs here");
+      continue;
     }
     const posix::PathEnd end = posix::WalkPath(path);
     std::string who;
@@ -197,7 +203,8 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
     TempFolder folder;
     const std::string path = MadeAsked(folder, row.file, 0, row.group, row.mode, row.acl);
     if (path.empty()) {
-      GTEST_SKIP() << "no ACLs here";
+      NotRunHere(row.what, "no ACLs here");
+      continue;
     }
     const std::string answer = AnswerAsUser(geteuid(), getegid(), [&] {
       // A mount namespace of its own, /proc covered by an empty folder, for this copy alone.
@@ -210,7 +217,8 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
       return others == !who.empty() ? who : "(answered " + std::to_string(others) + " with '" + who + "')";
     });
     if (answer.compare(0, 23, "(no mount namespace her") == 0) {
-      GTEST_SKIP() << answer;
+      NotRunHere(row.what, answer);
+      continue;
     }
     EXPECT_EQ(answer, row.who);
   }
