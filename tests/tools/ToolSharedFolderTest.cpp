@@ -145,37 +145,42 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFill
 }
 
 // tarvo-keygen took the keys where the rule answered "nobody else" without knowing: in a folder
-// root:G of mode 2775 or 0775 whose group G the database does not list (status 0, though every
-// process holding G may have put its key there), and, with /proc gone (a mount namespace with an
-// empty folder over it, as a chroot or a container may be), in a folder whose ACL lets another
-// user write, whose ACL it then never read. Now a group the database does not list may have anyone
-// in it, and the ACL is read through the folder's own descriptor: status 1, one line naming the
-// folder and why. The user's own key folder in root's folder of a private group the database
-// lists is taken, with /proc or without.
+// root:G of mode 2775 or 0775 whose group G the database does not list, or lists with no member
+// (status 0, though every process holding G may have put its key there), and, with /proc gone (a
+// mount namespace with an empty folder over it, as a chroot or a container may be), in a folder
+// whose ACL lets another user write, whose ACL it then never read. Now a group the database does
+// not list, or lists with no member, may have anyone in it, and the ACL is read through the
+// folder's own descriptor: status 1, one line naming the folder and why. The user's own key folder
+// in root's folder of a private group the database lists is taken, with /proc or without.
 TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
   const std::string unshare = "/usr/bin/unshare";
   if (access(unshare.c_str(), X_OK) != 0 || system((unshare + " -m true 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no mount namespace here (" << unshare << " -m is missing or not permitted)";
-  const gid_t unlisted = UnlistedGroup();
+  const gid_t unlisted = UnlistedGroup(), memberless = MemberlessGroup();
+  enum class Group { kPrivate, kUnlisted, kMemberless };  // the shared folder's
   const struct {
     const char* what;
     mode_t mode;
-    bool unlisted;    // the shared folder's group: one the database does not list, else a private one it lists
+    Group group;
     bool acl;         // an ACL lets kThirdUser write to it
     bool withoutProc;  // an empty folder over /proc
     std::string refused;  // after "the folder 'ROOT/shared' of uid 0 may be written by other users: "; empty: taken
   } rows[] = {
-      {"a group the database does not list", 02775, true, false, false,
+      {"a group the database does not list", 02775, Group::kUnlisted, false, false,
        "its group (gid {G}), which the group database does not list, may write to it"},
-      {"the same, not taken on by its folders", 0775, true, false, false,
+      {"the same, not taken on by its folders", 0775, Group::kUnlisted, false, false,
        "its group (gid {G}), which the group database does not list, may write to it"},
-      {"the same without /proc", 0775, true, false, true,
+      {"the same without /proc", 0775, Group::kUnlisted, false, true,
        "its group (gid {G}), which the group database does not list, may write to it"},
-      {"an ACL letting another user write", 0775, false, true, false, "its ACL lets uid {T} write to it"},
-      {"the same without /proc", 0775, false, true, true, "its ACL lets uid {T} write to it"},
-      {"a private group the database lists", 0775, false, false, false, ""},
-      {"the same without /proc", 0775, false, false, true, ""},
+      {"a group the database lists with no member", 02775, Group::kMemberless, false, false,
+       "its group (gid {M}), which the group database lists with no member, may write to it"},
+      {"the same, not taken on by its folders", 0775, Group::kMemberless, false, false,
+       "its group (gid {M}), which the group database lists with no member, may write to it"},
+      {"an ACL letting another user write", 0775, Group::kPrivate, true, false, "its ACL lets uid {T} write to it"},
+      {"the same without /proc", 0775, Group::kPrivate, true, true, "its ACL lets uid {T} write to it"},
+      {"a private group the database lists", 0775, Group::kPrivate, false, false, ""},
+      {"the same without /proc", 0775, Group::kPrivate, false, true, ""},
   };
   ForEachCast([&](const Cast& cast) {
     for (const auto& row : rows) {
@@ -183,7 +188,10 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
       Scene scene(cast.saver, cast.planter);
       const std::string shared = scene.root / "shared", keys = shared + "/keys";
       ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
-      ASSERT_EQ(chown(shared.c_str(), 0, row.unlisted ? unlisted : GroupNoOneElseIsIn(cast.saver)), 0);
+      const gid_t group = row.group == Group::kUnlisted     ? unlisted
+                          : row.group == Group::kMemberless ? memberless
+                                                            : GroupNoOneElseIsIn(cast.saver);
+      ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
       ASSERT_EQ(chmod(shared.c_str(), row.mode), 0);
       if (row.acl && !SetAcl(shared, {{ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, kThirdUser}, {ACL_GROUP_OBJ, 5, 0},
                                       {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}})) {
@@ -207,7 +215,9 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
       // Without /proc the system gives no folder's path: the folder is named from the keys' up.
       const std::string words =
           "the folder '" + (row.withoutProc ? keys + "/.." : shared) + "' of uid 0 may be written by other users: " +
-          Replaced(row.refused, {{"{G}", std::to_string(unlisted)}, {"{T}", std::to_string(kThirdUser)}});
+          Replaced(row.refused, {{"{G}", std::to_string(unlisted)},
+                                 {"{M}", std::to_string(memberless)},
+                                 {"{T}", std::to_string(kThirdUser)}});
       ExpectKeysTakenOrRefused(arguments, scene.root / "stderr", source, keys, row.refused.empty() ? "" : words);
     }
   });

@@ -16,23 +16,28 @@
 // they are asked:
 //
 //   1. Others who may write (OthersMayWrite). A user other than root, the process user and the
-//      owner may write to a folder or file when anyone may (S_IWOTH: 0777 and 1777 alike), when
-//      its group may (S_IWGRP) and someone else may be in the group, or when its ACL
-//      ("system.posix_acl_access") lets another user, or a group someone else may be in, write
-//      (its mask, the group's bits, allowing). Someone else may be in a group unless the system's
-//      user and group database lists it with no member and no user of its as a primary group but
-//      root, the process user and the owner (a user's private group of one, as a umask of 002
-//      makes folders of): a group the database has no entry for (a container's, one a service
-//      manager gives, one a directory service does not enumerate), or whose members cannot be
-//      listed, may have anyone in it. The ACL is read through the descriptor (a folder's opened
-//      again for reading through itself, a file's open for reading), else through the system's
-//      link to the descriptor (/proc); one that cannot be read but because there is none or the
-//      file system keeps none answers that others may write, saying why. Reason: a folder others
-//      may write to lets them rename what is in it and put their own in its place; a file they may
-//      write they may fill. Without it: a bundle in a folder root:B of mode 0775 or 0777 ran as the
-//      user who named it (CantorelHostRootFolderTrustTest, TrustTest.OthersMayWriteByModeGroupAndAcl),
-//      and so did one in a folder whose group the database does not list, or whose ACL could not
-//      be read without /proc (TrustTest.WhatCannotBeShownToBeTheUsersAloneIsOthers,
+//      owner may write to a folder or file when anyone may (S_IWOTH: 0777 and 1777 alike), when its
+//      group may (S_IWGRP) and someone else may be in the group, or when its ACL
+//      ("system.posix_acl_access") lets another user, or a group someone else may be in, write (its
+//      mask, the group's bits, allowing). Someone else may be in a group unless the system's user
+//      and group database lists it with a member, named in its entry or a user whose primary group
+//      it is, and every member is root, the process user or the owner (a user's private group of
+//      one, as a umask of 002 makes folders of). A group the database lists with no member at all
+//      (Debian's users and staff) is no one's private group: who holds it is not written there but
+//      given by a login, a service manager or a container, as the database gives no holder of a
+//      group it has no entry for (one a directory service does not enumerate); such a group, and
+//      one whose members cannot be listed, may have anyone in it. The ACL is read through the
+//      descriptor (a folder's opened again for reading through itself, a file's open for reading),
+//      else through the system's link to the descriptor (/proc); one that cannot be read but
+//      because there is none or the file system keeps none answers that others may write, saying
+//      why. Reason: a folder others may write to lets them rename what is in it and put their own
+//      in its place; a file they may write they may fill. Without it: a bundle in a folder root:B
+//      of mode 0775 or 0777 ran as the user who named it (CantorelHostRootFolderTrustTest,
+//      TrustTest.OthersMayWriteByModeGroupAndAcl), and so did one in a folder whose group the
+//      database does not list or lists with no member (another user holding that group as a
+//      supplementary one wrote into its library), or whose ACL could not be read without /proc
+//      (TrustTest.WhatCannotBeShownToBeTheUsersAloneIsOthers,
+//      CantorelHostBundleTrustTest.AGroupTheDatabaseListsWithNoMemberIsNoOnesPrivateGroup,
 //      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite).
 //   2. Owners (Untrusted). Every folder from the top down to what the walk reached, and that
 //      itself, is root's or the process user's, and nobody else may write to it (rule 1). Reason:
@@ -89,10 +94,10 @@ bool IsRootsOrUsers(uid_t owner);
 // (O_PATH, or open for reading; a folder or a file) stands for, of status `status` (rule 1). `who`,
 // when given and true is answered, says who in the programs' words: "anyone may write to it", "its
 // group (gid G) has other members and may write to it", "its group (gid G), which the group
-// database does not list, may write to it", "its group (gid G), whose members cannot be listed
-// (REASON), may write to it", "its ACL lets uid U write to it", "its ACL lets gid G, which has
-// other members, write to it" (or which the database does not list, ...), "its ACL cannot be
-// read: REASON".
+// database lists with no member, may write to it" (or which the group database does not list, or
+// whose members cannot be listed (REASON)), "its ACL lets uid U write to it", "its ACL lets gid G,
+// which has other members, write to it" (or which the database lists with no member, ...), "its
+// ACL cannot be read: REASON".
 bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who = nullptr);
 
 // Whether what has a name in the folder `folder` (`descriptor`, O_PATH) of status `folderStatus`,
