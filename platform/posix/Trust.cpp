@@ -195,8 +195,12 @@ bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who)
   return false;
 }
 
-bool MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken) {
-  return IsRootsOrUsers(taken.st_uid) || taken.st_uid == folderStatus.st_uid || !OthersMayWrite(descriptor, folderStatus);
+Taking MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken) {
+  // Whether its owner chose it, and whether anyone there may have renamed it since.
+  const bool owners = IsRootsOrUsers(taken.st_uid) || taken.st_uid == folderStatus.st_uid;
+  const bool renamable = S_ISLNK(taken.st_mode) && !(folderStatus.st_mode & S_ISVTX);
+  if ((owners && !renamable) || !OthersMayWrite(descriptor, folderStatus)) return Taking::kTaken;
+  return owners ? Taking::kRenamable : Taking::kAnotherUsers;
 }
 
 std::string SharedFolderWords(const struct stat& folder, bool link) {

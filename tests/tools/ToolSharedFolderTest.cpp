@@ -8,6 +8,7 @@
 #include <linux/posix_acl.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
@@ -142,6 +143,45 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFill
       EXPECT_FALSE(TempFolder::Exists(scene.root / "work/keys") && row.folder.empty()) << "a key folder was made";
     }
   });
+}
+
+// In a folder others may write to that is not sticky, any of them may give any link there the name
+// GENERATED_SOURCE names: root's link to the user's "home/take.txt", moved to "proj/k.cpp" in the
+// user's folder of mode 0777, led tarvo-keygen to replace the take with the key's source, status
+// 0. Now no link is followed there, whoever's it is: status 1, one line naming the link, the take
+// as it was. In a sticky folder no third user may move it, and root's link is followed as before.
+TEST(ToolSharedFolderTest, TheKeyGeneratorWritesNoSourceThroughALinkAnyoneThereMayHaveNamed) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  for (const mode_t mode : {mode_t(0777), mode_t(01777)}) {
+    ForEachCast([&](const Cast& cast) {
+      const bool sticky = mode & S_ISVTX;
+      SCOPED_TRACE(std::string(sticky ? "a sticky folder, " : "a folder that is not sticky, ") + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string proj = scene.root / "proj", link = proj + "/k.cpp";
+      const std::string take = scene.root.Write("home/take.txt", "the user's take\n");
+      ASSERT_EQ(chown(take.c_str(), cast.saver, cast.saver), 0);
+      ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
+      ASSERT_EQ(chown(proj.c_str(), cast.saver, GroupNoOneElseIsIn(cast.saver)), 0);
+      ASSERT_EQ(chmod(proj.c_str(), mode), 0);
+      ASSERT_EQ(symlink(take.c_str(), link.c_str()), 0);  // root's
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const std::string& word : {std::string(KEYGEN_PROGRAM), scene.root / "home/keys", link})
+        arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      if (sticky) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
+        EXPECT_EQ(TempFolder::Read(take).compare(0, 12, "// Generated"), 0) << "the source is not where the link leads";
+        return;
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(TempFolder::Read(errorsPath),
+                "tarvo-keygen: could not write " + link + ": the symbolic link '" + link +
+                    "' is in a folder that others may write to and that is not sticky, where any of them may have "
+                    "given it that name; it is not followed\n");
+      EXPECT_EQ(TempFolder::Read(take), "the user's take\n");
+    });
+  }
 }
 
 // tarvo-keygen took the keys where the rule answered "nobody else" without knowing: in a folder

@@ -63,15 +63,25 @@
 //      their folder what is found in it, whatever the folders that hold the end. Without it: a
 //      bundle named through another user's link loaded (PathWalkOwnerTest).
 //   6. Shared folders. A save, and the walk at every link it meets, asks rule 1 of the folder that
-//      holds what it would take (MayTakeIn): in a folder others may write to, a link, FIFO or file
-//      that is neither root's, the process user's nor the folder owner's is not followed or
-//      written, and a file with other names keeps nothing of the earlier file (FileReplacement.h).
-//      One answer for every mode: 1775, 0777, and 0775 with someone else in the group, are shared;
-//      0775 and 1775 with a private group of one are not. Reason: the load and the save asked two
-//      questions, and a link in a folder anyone may write to that is not sticky was followed.
-//      Without it: FileReplacementTest.WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere;
-//      root's link there, refused as another user's though no other rule counts root as one:
-//      CantorelHostSharedFolderTest.RootsLinkInAFolderOthersMayWriteToIsFollowedAsTheUsersOwn.
+//      holds what it would take (MayTakeIn). In a folder others may write to that is not sticky
+//      (0777; 0775 and 2775 with someone else in the group) any of them may rename or move any name
+//      in it, so a name there is anyone's choice whoever owns what has it: root's link, the user's
+//      own or the folder owner's, moved there under the name the user saves to, leads the save to
+//      a file of the mover's choosing, which may then be one only its owner could reach. No link
+//      there is followed (kRenamableLink), whoever's it is. In a sticky folder others may write to
+//      (1777, and 1775 or 3775 with someone else in the group) only a name's owner, the folder's
+//      owner and root may rename or remove it, so a link there is followed, and a FIFO or file
+//      written, when it is root's, the process user's or the folder owner's, as they chose it; in
+//      either kind of folder another user's link, FIFO or file is not followed or written
+//      (kPlantedLink, kPlantedFifo, kPlantedFile), and a file with other names keeps nothing of the
+//      earlier file (FileReplacement.h). A folder only its owner may write to, or one of a private
+//      group of one (0775, 1775), is no shared folder: what is in it is taken. Reason: the load and
+//      the save asked two questions, a link in a folder anyone may write to that is not sticky was
+//      followed, and so was root's link or the user's own moved there by a third user. Without it:
+//      FileReplacementTest.WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere;
+//      CantorelHostSharedFolderTest.ALinkInAFolderOthersMayWriteToIsFollowedOnlyWhereNoOneElseMayRenameIt
+//      (root's link, the user's and the folder owner's renamed into place in 0777 and 2775
+//      folders replaced the user's file, status 0).
 //
 // The words of a refusal say which name and whose: "the folder 'P' belongs to another user (uid
 // N)", "the folder 'P' of uid N may be written by other users: anyone may write to it"; the caller
@@ -100,12 +110,20 @@ bool IsRootsOrUsers(uid_t owner);
 // ACL cannot be read: REASON".
 bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who = nullptr);
 
+// What rule 6 answers of a name in a folder.
+enum class Taking {
+  kTaken,         // the process user's choice: taken
+  kAnotherUsers,  // neither root's, the process user's nor the folder owner's, where others may write:
+                  // not followed (kPlantedLink) or written (kPlantedFifo, kPlantedFile)
+  kRenamable,     // a link of theirs, but where others may write and rename it (not sticky): not
+                  // followed (kRenamableLink)
+};
+
 // Whether what has a name in the folder `folder` (`descriptor`, O_PATH) of status `folderStatus`,
-// of status `taken`, may be taken as the process user's choice (rule 6): anywhere others may not
-// write, and there only when it is root's, the process user's or the folder owner's. A link that
-// may not is not followed (kPlantedLink); a FIFO or file that may not is not written
-// (kPlantedFifo, kPlantedFile).
-bool MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken);
+// of status `taken`, may be taken as the process user's choice (rule 6): anything where others may
+// not write; where they may, a link only in a sticky folder, and there, as a FIFO or a file
+// anywhere, only when it is root's, the process user's or the folder owner's.
+Taking MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken);
 
 // What a folder others may write to is, in the programs' words, for a refusal of what another user
 // has in it: "a sticky folder that anyone may write to" (a link's, in /tmp), "a sticky folder that

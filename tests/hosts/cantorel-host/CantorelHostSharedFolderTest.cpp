@@ -1,6 +1,8 @@
 // The host program's files (OUT, the saved chunk, the editor's picture) where another user planted
 // a link in the sticky temporary folder that the user's own scratch link leads into: the whole
 // program, as root and as another user (through setpriv), as a user starts it from a shell.
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -142,58 +144,105 @@ TEST(CantorelHostSharedFolderTest, APlantedLinkToADescriptorsNameIsRefusedAndThe
   });
 }
 
-// A save asks of the folder it writes in whether others may write to it, and whose a link there is.
-// Root's link "proj/out.wav" in the user's own folder that anyone may write to was refused as
-// another user's (status 3), though no other rule counts root as one: root may change anything.
-// And a folder whose group the database does not list counted as the user's alone, so another
-// user holding that group (a container's, one a service manager gives) planted a link there that
-// the render followed into the user's "home/take.txt", status 0. Now root's link is followed as
-// the user's own, and such a folder is one that others may write to: their link is refused.
-TEST(CantorelHostSharedFolderTest, RootsLinkInAFolderOthersMayWriteToIsFollowedAsTheUsersOwn) {
+// A user who may rename names in the folders of ALinkInAFolderOthersMayWriteTo...: neither the saver,
+// the planter nor root in any cast, by a number no account has.
+const uid_t kMover = 4323;
+
+// A save asks of the folder it writes in whether others may write to it, and whose a link there
+// is. In such a folder that is not sticky, anyone who may write there may rename any name in it:
+// root's link to the user's "home/take.txt", the user's own or the folder owner's, moved by a third
+// user to the name the user renders to, was followed, and the render replaced the take (status 0;
+// last round's rule had root's link followed as the user's own there). Now no link is followed
+// there, whoever's it is: status 3, one line naming the link, the take as it was. In a sticky
+// folder the system lets no third user rename it, and the owner's link is followed as before. A
+// folder whose group the database does not list, or lists with no member, counted as the user's
+// alone, so another user's link there was followed too: it is a folder others may write to now.
+TEST(CantorelHostSharedFolderTest, ALinkInAFolderOthersMayWriteToIsFollowedOnlyWhereNoOneElseMayRenameIt) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  enum class Whose { kRoot, kSaver, kPlanter };  // the folder and the link
+  enum class Group { kPrivate, kShared, kUnlisted, kMemberless };  // the folder's group
   const struct {
     const char* what;
     mode_t mode;
-    bool unlisted;  // the folder's group: one the database does not list, else the user's alone
-    bool roots;     // the link is root's, else another user's
+    Whose folder, link;
+    Group group;
+    bool moved;  // kMover renames the link "proj/link" to "proj/out.wav" first; else it is made there
+    bool followed;
   } rows[] = {
-      {"root's link in the user's folder anyone may write to", 0777, false, true},
-      {"another user's link in the user's folder of a group the database does not list", 0775, true, false},
-      {"the same, its folders taking its group", 02775, true, false},
+      {"root's link moved in the user's folder anyone may write to", 0777, Whose::kSaver, Whose::kRoot,
+       Group::kPrivate, true, false},
+      {"the user's link, the same", 0777, Whose::kSaver, Whose::kSaver, Group::kPrivate, true, false},
+      {"root's link in the user's folder anyone may write to, made at the name", 0777, Whose::kSaver, Whose::kRoot,
+       Group::kPrivate, false, false},
+      {"the folder owner's link moved in their folder a shared group may write to", 02775, Whose::kPlanter,
+       Whose::kPlanter, Group::kShared, true, false},
+      {"root's link, the same", 02775, Whose::kPlanter, Whose::kRoot, Group::kShared, true, false},
+      {"the user's link moved in root's folder a shared group may write to", 02775, Whose::kRoot, Whose::kSaver,
+       Group::kShared, true, false},
+      {"root's link in the user's sticky folder anyone may write to, which no third user may move", 01777,
+       Whose::kSaver, Whose::kRoot, Group::kPrivate, true, true},
+      {"the user's link, the same", 01777, Whose::kSaver, Whose::kSaver, Group::kPrivate, true, true},
+      {"the folder owner's link in their sticky folder a shared group may write to", 03775, Whose::kPlanter,
+       Whose::kPlanter, Group::kShared, true, true},
+      {"another user's link in the user's folder of a group the database does not list", 0775, Whose::kSaver,
+       Whose::kPlanter, Group::kUnlisted, false, false},
+      {"the same, its folders taking its group", 02775, Whose::kSaver, Whose::kPlanter, Group::kUnlisted, false,
+       false},
+      {"another user's link in the user's folder of a group the database lists with no member", 0775, Whose::kSaver,
+       Whose::kPlanter, Group::kMemberless, false, false},
+      {"the same, its folders taking its group", 02775, Whose::kSaver, Whose::kPlanter, Group::kMemberless, false,
+       false},
   };
   ForEachCast([&](const Cast& cast) {
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      const auto uid = [&](Whose who) { return who == Whose::kRoot ? 0 : who == Whose::kSaver ? cast.saver : cast.planter; };
+      const gid_t group = row.group == Group::kPrivate    ? GroupNoOneElseIsIn(cast.saver)
+                          : row.group == Group::kShared   ? GroupOfAnotherUser(cast.saver)
+                          : row.group == Group::kUnlisted ? UnlistedGroup()
+                                                          : MemberlessGroup();
       Scene scene(cast.saver, cast.planter);
-      const std::string proj = scene.root / "proj", link = proj + "/out.wav";
+      const std::string proj = scene.root / "proj", out = proj + "/out.wav";
       const std::string take = scene.root.Write("home/take.txt", "the user's take\n");
       ASSERT_EQ(chown(take.c_str(), cast.saver, cast.saver), 0);
       ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
-      ASSERT_EQ(chown(proj.c_str(), cast.saver, row.unlisted ? UnlistedGroup() : GroupNoOneElseIsIn(cast.saver)), 0);
+      ASSERT_EQ(chown(proj.c_str(), uid(row.folder), group), 0);
       ASSERT_EQ(chmod(proj.c_str(), row.mode), 0);
+      std::string link = row.moved ? proj + "/link" : out;
       ASSERT_EQ(symlink(take.c_str(), link.c_str()), 0);
-      const uid_t linker = row.roots ? 0 : cast.planter;
-      ASSERT_EQ(lchown(link.c_str(), linker, linker), 0);
+      ASSERT_EQ(lchown(link.c_str(), uid(row.link), uid(row.link)), 0);
+      if (row.moved) {
+        // The mover holds the folder's group, as a member of it may.
+        const std::string moved = AnswerAsUser(kMover, group, [&] {
+          return std::string(rename(link.c_str(), out.c_str()) == 0 ? "moved" : std::strerror(errno));
+        });
+        const bool sticky = row.mode & S_ISVTX;
+        ASSERT_EQ(moved, sticky ? std::strerror(EPERM) : "moved");
+        if (!sticky) link = out;
+      }
       std::vector<std::string> arguments = AsSaver(cast.saver);
       for (const std::string& word : {kHost, std::string("--bundle"), std::string(kTestGain), std::string("render"),
                                       scene.root / "pub/in.wav", link})
         arguments.push_back(word);
       const std::string errorsPath = scene.root / "work/stderr";
       const int status = StatusWithErrorsIn(arguments, errorsPath);
-      if (row.roots) {
+      if (row.followed) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
-        EXPECT_EQ(TempFolder::Read(take).compare(0, 4, "RIFF"), 0) << "the render did not go where root's link leads";
+        EXPECT_EQ(TempFolder::Read(take).compare(0, 4, "RIFF"), 0) << "the render did not go where the link leads";
         continue;
       }
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-      EXPECT_EQ(TempFolder::Read(errorsPath), "cantorel-host: cannot write '" + link + "': the symbolic link '" + link +
-                                                  "' is another user's, in a folder that others may write to; it is "
-                                                  "not followed\n");
+      const bool anotherUsers = row.link == Whose::kPlanter && row.folder != Whose::kPlanter;
+      EXPECT_EQ(TempFolder::Read(errorsPath),
+                "cantorel-host: cannot write '" + link + "': the symbolic link '" + link + "' " +
+                    (anotherUsers ? "is another user's, in a folder that others may write to; "
+                                  : "is in a folder that others may write to and that is not sticky, where any of "
+                                    "them may have given it that name; ") +
+                    "it is not followed\n");
       EXPECT_EQ(TempFolder::Read(take), "the user's take\n");
     }
   });
 }
-
 
 // Another user's bundles, "B/Cantorel.bundle" and "B/CantorelAU.bundle" (a library that says when
 // its code runs), and their links in the sticky temporary folder: "TMP/Cantorel.bundle" and
