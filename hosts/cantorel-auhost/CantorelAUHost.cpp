@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "AUCarbonViewBase.h"
+#include "BundleRefusals.h"
 #include "CAAUParameter.h"
 #include "CommandLineValue.h"
 #include "EditorScriptSession.h"
@@ -388,6 +389,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     AudioUnitCarbonViewSetEventListener(view, HeardGesture, &gestures);
     OSStatus status = AudioUnitCarbonViewCreate(view, unit, host.window, root, &location, &size, &pane);
     if (status) throw Failure(kComponentError, "the view could not create its editor (status " + std::to_string(status) + ")");
+    CheckBundleRefusals();
     std::vector<std::string> taken;
     for (const auto& setting : line.settings) {
       auto it = names.find(setting.first);
@@ -402,9 +404,14 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     session.Fit(paneBounds.right, paneBounds.bottom);
     EventScriptPlayer::Hooks hooks;
     hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << PrintableText(warning) << "\n"; };
+    hooks.snapshot = [&](const std::string& shot) {
+      CheckBundleRefusals();
+      EventScriptPlayer::WriteSnapshot(host.window, shot, session.Files().Walked(shot));
+    };
     session.Play(host.window, hooks);
     carbon::Run(0.1);
     carbon::Update();
+    CheckBundleRefusals();
     try {
       // Whole or not at all.
       EventScriptPlayer::WriteSnapshot(host.window, line.out, session.Files().Walked(line.out));
@@ -453,9 +460,11 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     err << kProgram << PrintableText(failure.what()) << "\n" << kShortUsage;
     return failure.Status();
   } catch (const HostFailure& failure) {
+    for (const std::string& refused : TakeBundleRefusals()) err << kProgram << PrintableText(refused) << "\n";
     err << kProgram << PrintableText(failure.what()) << "\n";
     return failure.Status();
   } catch (const std::exception& e) {
+    for (const std::string& refused : TakeBundleRefusals()) err << kProgram << PrintableText(refused) << "\n";
     err << kProgram << PrintableText(e.what()) << "\n";
     return kComponentError;
   }

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <unistd.h>
 
+#include "BundleRefusals.h"
 #include "EnvironmentFiles.h"
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
@@ -152,6 +153,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   window->Show();
   carbon::Activate(window->GetSysWindow());
   carbon::Update();
+  // A picture of the bundles the window reads that the platform refused is not drawn from another
+  // user's file: the window drawn without it is not written either.
+  host::CheckBundleRefusals();
 
   // The whole script is read before any of it is played.
   host::EventScript::Options options;
@@ -173,6 +177,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 2;
   }
   carbon::Update();
+  host::CheckBundleRefusals();
 
   // Whole or not at all, as the snapshots are.
   try {
@@ -203,6 +208,8 @@ int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std:
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     err << "tarvo-window: " << host::PrintableText(text) << "\n";
   } catch (const std::exception& failure) {
+    for (const std::string& refused : host::TakeBundleRefusals())
+      err << "tarvo-window: " << host::PrintableText(refused) << "\n";
     err << "tarvo-window: " << host::PrintableText(failure.what()) << "\n";
   }
   return 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corefoundation/MainBundle.h"
+#include "corefoundation/RefusedFiles.h"
 #include "posix/PathWalk.h"
 
 namespace {
@@ -106,6 +107,21 @@ CFBundleRef OpenLocked(const posix::PathEnd& walked, std::string* refused = null
   }
   OpenBundles().push_back(bundle);
   return bundle;
+}
+
+// The resources refused since the host last asked (corefoundation/RefusedFiles.h), and every path
+// refused once, so that a resource looked up again is told of once.
+std::mutex gRefusedLock;
+std::vector<std::string> gRefused;
+std::vector<std::string> gRefusedPaths;
+
+// Notes that the resource at `path` is not read, and why, in the trust rule's or the walk's words.
+void Refuse(const std::string& path, const std::string& why) {
+  std::lock_guard<std::mutex> guard(gRefusedLock);
+  for (const std::string& refused : gRefusedPaths)
+    if (refused == path) return;
+  gRefusedPaths.push_back(path);
+  gRefused.push_back("cannot read the resource '" + path + "': " + why);
 }
 
 bool SafeComponent(const std::string& s) {
@@ -232,11 +248,24 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringR
     path += sub + "/";
   }
   const posix::PathEnd end = WalkIn(bundle, path + file);
-  if (end.kind != posix::PathKind::kFile) return nullptr;
+  // Held to the trust rule before it is read, as the bundle's Info.ini and code are: a resource
+  // chooses what the code shows and does, and a signed one is read as the bundle's own.
+  const std::string refused = end.kind == posix::PathKind::kFile                                ? posix::Untrusted(end)
+                              : end.kind == posix::PathKind::kRefused && !posix::IsMissing(end) ? posix::Unreached(end)
+                                                                                                : std::string();
+  if (!refused.empty()) Refuse(posix::Join(bundle->root, path + file), refused);
+  if (end.kind != posix::PathKind::kFile || !refused.empty()) return nullptr;
   const int held = fcntl(end.file.Get(), F_DUPFD_CLOEXEC, 0);
   if (held < 0) return nullptr;
   auto* url = new __CFURL;
   url->path = end.path;
   url->held = held;
   return url;
+}
+
+std::vector<std::string> corefoundation::TakeRefusedFiles() {
+  std::lock_guard<std::mutex> guard(gRefusedLock);
+  std::vector<std::string> taken;
+  taken.swap(gRefused);
+  return taken;
 }

@@ -54,9 +54,11 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // The URL of Resources/[subDir/]name[.type] when its walk from the bundle folder ends at an
-// ordinary file, holding the descriptor that walk opened; else null (nothing there, a folder, a
-// FIFO, a refused link). A name or sub-folder holding "/" or ".." is refused (null): a resource
-// name never leaves the bundle.
+// ordinary file that the trust rule takes (posix/Trust.h, as for the bundle's code: root's or the
+// user's, in folders no one else may write to but a sticky one), holding the descriptor that walk
+// opened; else null (nothing there, a folder, a FIFO, a refused link, a file the rule refuses: the
+// last two noted for the host program, corefoundation/RefusedFiles.h). A name or sub-folder holding
+// "/" or ".." is refused (null): a resource name never leaves the bundle.
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringRef type, CFStringRef subDir);
 
 namespace corefoundation {

@@ -317,9 +317,10 @@ TEST(CantorelHostSharedFolderTest, ABundleBehindAnotherUsersPlantedLinkIsRefused
 
 // The product's bundle shared in the sticky temporary folder, "TMP/Cantorel.bundle": the saver's,
 // it and its Contents/Resources world-writable and sticky, as a shared bundle's folder might be,
-// its files the saver's links to the build's. Its resource "morwick_rtas.xml" is a link of
-// `resourceOwner`'s to a copy of the build's that the planter owns.
-void ShareBundle(const Scene& scene, uid_t saver, uid_t planter, uid_t resourceOwner) {
+// its files the saver's links to the build's but its resource `resource`: a copy of the build's
+// that `copyOwner` owns ("pub/NAME"), and in Resources `linkOwner`'s link to it, or with no link
+// owner (-1) the copy itself.
+void ShareBundle(const Scene& scene, uid_t saver, const std::string& resource, long linkOwner, uid_t copyOwner) {
   const std::string shared = scene.root / "tmp/Cantorel.bundle";
   const auto made = [&](const std::string& folder, mode_t mode) {
     ASSERT_EQ(mkdir(folder.c_str(), mode), 0);
@@ -337,39 +338,74 @@ void ShareBundle(const Scene& scene, uid_t saver, uid_t planter, uid_t resourceO
   link(kBundle + "/Contents/Info.ini", "Contents/Info.ini", saver);
   link(kBundle + "/Contents/Linux/libCantorel.so", "Contents/Linux/libCantorel.so", saver);
   for (const std::string& name : TempFolder::Entries(kBundle + "/Contents/Resources"))
-    if (name != "morwick_rtas.xml") link(kBundle + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
-  const std::string copy =
-      scene.root.Write("pub/morwick_rtas.xml", TempFolder::Read(kBundle + "/Contents/Resources/morwick_rtas.xml"));
-  ASSERT_EQ(chown(copy.c_str(), planter, planter), 0);
-  link(copy, "Contents/Resources/morwick_rtas.xml", resourceOwner);
+    if (name != resource) link(kBundle + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
+  const std::string bytes = TempFolder::Read(kBundle + "/Contents/Resources/" + resource);
+  const bool linked = linkOwner >= 0;
+  const std::string copy = scene.root.Write((linked ? "pub/" : "tmp/Cantorel.bundle/Contents/Resources/") + resource, bytes);
+  ASSERT_EQ(chown(copy.c_str(), copyOwner, copyOwner), 0);
+  if (linked) link(copy, "Contents/Resources/" + resource, uid_t(linkOwner));
 }
 
 // A shared bundle's resource used to be looked up by the system, which followed another user's
 // link planted in the bundle's Resources folder that anyone may write to: the render used that
-// user's application resource, with status 0. Now each resource is walked from the bundle's folder
-// by the programs' own rules: the planted link is not followed, the resource is not there, and the
-// instance is not made; the saver's own link there is followed, and the render is written.
-TEST(CantorelHostSharedFolderTest, ABundlesResourceBehindAnotherUsersPlantedLinkIsNotRead) {
+// user's application resource, with status 0. Then each resource was walked from the bundle's
+// folder by the programs' own rules, and the planted link was not followed; but another user's file
+// was taken, through the user's own link, or put in the sticky Resources where the bundle has none
+// of that name: another user's signed description was read as the bundle's, and their picture
+// drawn as its panel, status 0. Now each resource is asked the trust rule before it is read, as
+// the bundle's code is: the bundle reads none of those, and the program fails with one line naming
+// the file and why, status 1, before anything is written (a failed instance's alert and line
+// after it). The user's own link to their own copy, and the user's own picture there, are taken.
+TEST(CantorelHostSharedFolderTest, ABundlesResourceOrPictureAnotherUserChoseIsNotRead) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  enum class Whose { kNone, kSaver, kPlanter };
+  const struct {
+    const char* what;
+    const char* resource;
+    Whose link, copy;
+    std::string refused;  // after "cannot read the resource 'RESOURCE': "; empty: taken
+  } rows[] = {
+      {"another user's link to their copy of the signed description", "morwick_rtas.xml", Whose::kPlanter,
+       Whose::kPlanter,
+       "the symbolic link 'RESOURCE' is another user's, in a sticky folder that anyone may write to; it is not "
+       "followed"},
+      {"the user's link to another user's copy of it", "morwick_rtas.xml", Whose::kSaver, Whose::kPlanter,
+       "the file 'ROOT/pub/morwick_rtas.xml' belongs to another user (uid PLANTER)"},
+      {"the user's link to their own copy", "morwick_rtas.xml", Whose::kSaver, Whose::kSaver, ""},
+      {"another user's picture put where the bundle has none", "morwick_panel.png", Whose::kNone, Whose::kPlanter,
+       "the file 'RESOURCE' belongs to another user (uid PLANTER), in a sticky folder that anyone may write to"},
+      {"the user's own picture there", "morwick_panel.png", Whose::kNone, Whose::kSaver, ""},
+  };
   ForEachCast([&](const Cast& cast) {
-    for (const bool planted : {true, false}) {
-      SCOPED_TRACE(std::string(planted ? "a planted link" : "the saver's own link") + ", " + cast.what);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      const auto uid = [&](Whose who) { return who == Whose::kSaver ? cast.saver : cast.planter; };
       Scene scene(cast.saver, cast.planter);
-      ShareBundle(scene, cast.saver, cast.planter, planted ? cast.planter : cast.saver);
+      ShareBundle(scene, cast.saver, row.resource, row.link == Whose::kNone ? -1L : long(uid(row.link)), uid(row.copy));
+      const bool render = std::string(row.resource) == "morwick_rtas.xml";
+      const std::string out = scene.root / (render ? "work/out.wav" : "work/out.png");
       std::vector<std::string> arguments = AsSaver(cast.saver);
-      for (const std::string& word : {kHost, std::string("--bundle"), scene.root / "tmp/Cantorel.bundle",
-                                      std::string("render"), scene.root / "pub/in.wav", scene.root / "work/out.wav",
-                                      std::string("--bypass")})
+      for (const std::string& word : {kHost, std::string("--bundle"), scene.root / "tmp/Cantorel.bundle"})
+        arguments.push_back(word);
+      for (const std::string& word : render ? std::vector<std::string>{"render", scene.root / "pub/in.wav", out, "--bypass"}
+                                            : std::vector<std::string>{"editor", out})
         arguments.push_back(word);
       const std::string errorsPath = scene.root / "work/stderr";
       const int status = StatusWithErrorsIn(arguments, errorsPath);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (planted ? 1 : 0)) << status;
-      EXPECT_EQ(TempFolder::Read(errorsPath),
-                planted ? "cantorel-host: alert \"An exception has occurred\": Failed to load resource. Code -1. You "
-                          "should close the plugin and remove it from any inserts before trying to use it again\n"
-                          "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n"
-                        : "");
-      EXPECT_EQ(TempFolder::Exists(scene.root / "work/out.wav"), !planted);
+      const bool refused = !row.refused.empty();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (refused ? 1 : 0)) << status;
+      const std::string resource = scene.root / "tmp/Cantorel.bundle/Contents/Resources/" + row.resource;
+      const std::string line = "cantorel-host: cannot read the resource '" + resource + "': " +
+                               Replaced(row.refused, {{"RESOURCE", resource},
+                                                      {"ROOT", scene.root.Path()},
+                                                      {"PLANTER", std::to_string(cast.planter)}}) +
+                               "\n";
+      const std::string failedInstance =
+          "cantorel-host: alert \"An exception has occurred\": Failed to load resource. Code -1. You should close the "
+          "plugin and remove it from any inserts before trying to use it again\n" +
+          line + "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n";
+      EXPECT_EQ(TempFolder::Read(errorsPath), !refused ? "" : render ? failedInstance : line);
+      EXPECT_EQ(TempFolder::Exists(out), !refused);
     }
   });
 }
