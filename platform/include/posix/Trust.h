@@ -1,8 +1,11 @@
 // Trust: whether others than the process user may have put or changed what a walk reached
-// (posix/PathWalk.h), asked before anything in it runs as code or is taken as a key, and whether
-// others may write to a folder, asked before a save writes into what is there. Not a Mac
-// interface: the one rule beneath the bundle loader (posix/BundleCode.h), the key generator's key
-// folder (tools/keygen.cpp), the walk's links and the save's shared folders (FileReplacement.h).
+// (posix/PathWalk.h), asked before anything in it runs as code, is read as a bundle's own or is
+// taken as a key, and whether others may write to a folder, asked before a save writes into what is
+// there. Not a Mac interface: the one rule beneath the bundle loader (posix/BundleCode.h), the
+// files a bundle's code reads of its own (corefoundation/CFBundle.h: Info.ini, each resource,
+// picture, font and signed description), the resource key a setting names
+// (ZXMLDocument::ReadResourceKeyFile), the key generator's key folder (tools/keygen.cpp), the walk's
+// links and the save's shared folders (FileReplacement.h).
 // It knows folders and files by their descriptors alone (posix/Descriptor.h); the walk asks it, and
 // asks it of what a walk reached (posix::Untrusted, PathWalk.h).
 //
@@ -43,8 +46,13 @@
 //      itself, is root's or the process user's, and nobody else may write to it (rule 1). Reason:
 //      the owner of a folder or file may change it at any time. Without it: another user's bundle
 //      folder, or a folder of theirs holding the user's bundle, loaded (CantorelHostBundleOwnerTest,
-//      CantorelHostBundleTrustTest), and tarvo-keygen took another user's key pair
-//      (ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFilled).
+//      CantorelHostBundleTrustTest), tarvo-keygen took another user's key pair
+//      (ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFilled), another
+//      user's picture put in a bundle's sticky Resources was drawn as its own
+//      (CantorelHostSharedFolderTest.ABundlesResourceOrPictureAnotherUserChoseIsNotRead), and
+//      another user's resource key, or one moved over the user's in a folder a shared group may
+//      write to, verified the resources
+//      (CantorelHostSharedFolderTest.AResourceKeyAnotherUserMayHaveChosenIsRefusedBeforeItIsRead).
 //   3. Sticky folders (S_ISVTX). A sticky folder that others may write to (/tmp) lets nobody but
 //      the owner of a name in it, the folder's owner and root rename or remove that name: the
 //      folder is taken though others may write to it, and rule 2 holds for the name taken in it.

@@ -1,6 +1,7 @@
 // The host program's files (OUT, the saved chunk, the editor's picture) where another user planted
 // a link in the sticky temporary folder that the user's own scratch link leads into: the whole
 // program, as root and as another user (through setpriv), as a user starts it from a shell.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -406,6 +407,72 @@ TEST(CantorelHostSharedFolderTest, ABundlesResourceOrPictureAnotherUserChoseIsNo
           line + "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n";
       EXPECT_EQ(TempFolder::Read(errorsPath), !refused ? "" : render ? failedInstance : line);
       EXPECT_EQ(TempFolder::Exists(out), !refused);
+    }
+  });
+}
+
+// The key file CANTOREL_RESOURCE_KEY names was read whatever folder held it and whoever had put it
+// there: another user's key in the sticky temporary folder, or one a third user moved over the
+// user's in a folder a shared group may write to, verified the resources (status 0), so the plug-in
+// took what that user signed; with a key of their own they could keep it from loading. Now the file
+// is asked the trust rule before it is read, as the bundle's code is: status 1, the host's line
+// names the setting, the file and why, and nothing is written. The user's own key is taken.
+TEST(CantorelHostSharedFolderTest, AResourceKeyAnotherUserMayHaveChosenIsRefusedBeforeItIsRead) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const std::string publicKey = TempFolder::Read(std::string(TARVO_BINARY_DIR) + "/keys/resource_public.pem");
+  const struct {
+    const char* what;
+    const char* key;      // in the scene: "tmp" is sticky, "proj" root's of mode 2775 and a shared group
+    bool planters;        // the key is the planter's, else the user's
+    std::string refused;  // the trust rule's words, ROOT the scene, PLANTER and GROUP; empty: taken
+  } rows[] = {
+      {"another user's key in the sticky folder", "tmp/k.pem", true,
+       "the file 'ROOT/tmp/k.pem' belongs to another user (uid PLANTER), in a sticky folder that anyone may write to"},
+      {"a key moved over the user's in a folder a shared group may write to", "proj/k.pem", true,
+       "the folder 'ROOT/proj' of uid 0 may be written by other users: its group (gid GROUP) has other members and "
+       "may write to it"},
+      {"the user's own key there", "proj/k.pem", false,
+       "the folder 'ROOT/proj' of uid 0 may be written by other users: its group (gid GROUP) has other members and "
+       "may write to it"},
+      {"the user's own key in the sticky folder", "tmp/k.pem", false, ""},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string proj = scene.root / "proj", out = scene.root / "work/out.wav";
+      const gid_t shared = GroupOfAnotherUser(cast.saver);
+      ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
+      ASSERT_EQ(chown(proj.c_str(), 0, shared), 0);
+      ASSERT_EQ(chmod(proj.c_str(), 02775), 0);
+      const std::string key = scene.root.Write(row.key, publicKey);
+      const uid_t owner = row.planters ? cast.planter : cast.saver;
+      ASSERT_EQ(chown(key.c_str(), owner, owner), 0);
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const std::string& word : {kHost, std::string("--bundle"), kBundle, std::string("render"),
+                                      scene.root / "pub/in.wav", out, std::string("--bypass")})
+        arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      setenv("CANTOREL_RESOURCE_KEY", key.c_str(), 1);
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      unsetenv("CANTOREL_RESOURCE_KEY");
+      const std::string said = TempFolder::Read(errorsPath);
+      if (row.refused.empty()) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << said;
+        EXPECT_TRUE(TempFolder::Exists(out));
+        continue;
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      const std::string ending =
+          "cantorel-host: CANTOREL_RESOURCE_KEY names '" + key + "', which verifies no resource: " +
+          Replaced(row.refused, {{"ROOT", scene.root.Path()},
+                                 {"PLANTER", std::to_string(cast.planter)},
+                                 {"GROUP", std::to_string(shared)}}) +
+          " (a key file is an ordinary file of at most 16384 bytes holding a PEM public key, \"-----BEGIN PUBLIC "
+          "KEY-----\" or \"-----BEGIN RSA PUBLIC KEY-----\")\n"
+          "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n";
+      EXPECT_EQ(said.substr(said.size() - std::min(said.size(), ending.size())), ending) << said;
+      EXPECT_FALSE(TempFolder::Exists(out));
     }
   });
 }
