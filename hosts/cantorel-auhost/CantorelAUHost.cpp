@@ -461,6 +461,9 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     return failure.Status();
   } catch (const HostFailure& failure) {
     for (const std::string& refused : TakeBundleRefusals()) err << kProgram << PrintableText(refused) << "\n";
+    // A view that cannot verify its resources names no key file; the host does.
+    const std::string keyTrouble = failure.Status() == kComponentError ? ResourceKeyTrouble() : std::string();
+    if (!keyTrouble.empty()) err << kProgram << PrintableText(keyTrouble) << "\n";
     err << kProgram << PrintableText(failure.what()) << "\n";
     return failure.Status();
   } catch (const std::exception& e) {
