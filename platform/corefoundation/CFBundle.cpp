@@ -1,6 +1,7 @@
 #include "corefoundation/CFBundle.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "corefoundation/MainBundle.h"
 #include "corefoundation/RefusedFiles.h"
+#include "posix/BundleCode.h"
 #include "posix/PathWalk.h"
 
 namespace {
@@ -139,6 +141,34 @@ CFBundleRef corefoundation::CreateBundle(const posix::PathEnd& folder, std::stri
   CFBundleRef b = OpenLocked(folder, refused);
   if (b) CFRetain(b);
   return b;
+}
+
+bool corefoundation::LoadBundleEntries(const std::string& given, const posix::PathEnd& walked, const EntryNames& names,
+                                       BundleEntries* loaded, std::string* why) {
+  const auto fail = [&](const std::string& reason) {
+    if (loaded->library) dlclose(loaded->library);
+    if (loaded->bundle) CFRelease(loaded->bundle);
+    *loaded = BundleEntries();
+    *why = reason;
+    return false;
+  };
+  *loaded = BundleEntries();
+  posix::BundleCode code;
+  if (!code.Find(given, walked)) return fail(code.Why());
+  loaded->given = code.Given();
+  std::string untrusted;
+  loaded->bundle = CreateBundle(walked, &untrusted);
+  if (!loaded->bundle) return fail(code.Unregistered(untrusted));
+  std::vector<std::string> entries;
+  std::string missing;
+  if (!names(loaded->bundle, &entries, &missing)) return fail(code.Given() + ": " + missing);
+  loaded->library = code.Load();
+  if (!loaded->library) return fail(code.Why());
+  for (const std::string& entry : entries) {
+    loaded->entries.push_back(code.Entry(entry));
+    if (!loaded->entries.back()) return fail(code.Why());
+  }
+  return true;
 }
 
 std::vector<struct stat> corefoundation::BundleReach(const posix::PathEnd& folder) {
