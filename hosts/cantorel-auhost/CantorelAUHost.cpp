@@ -457,18 +457,20 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
       RunEditor(line, out, err);
     return kDone;
   } catch (const MisshapenCommandLine& failure) {
-    err << kProgram << PrintableText(failure.what()) << "\n" << kShortUsage;
+    Say(err, kProgram, failure.what());
+    err << kShortUsage;
     return failure.Status();
   } catch (const HostFailure& failure) {
-    for (const std::string& refused : TakeBundleRefusals()) err << kProgram << PrintableText(refused) << "\n";
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A view that cannot verify its resources names no key file; the host does.
-    const std::string keyTrouble = failure.Status() == kComponentError ? ResourceKeyTrouble() : std::string();
-    if (!keyTrouble.empty()) err << kProgram << PrintableText(keyTrouble) << "\n";
-    err << kProgram << PrintableText(failure.what()) << "\n";
+    const std::string keyTrouble =
+        failure.Status() == CantorelHostStatus(kComponentError) ? ResourceKeyTrouble() : std::string();
+    if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
+    Say(err, kProgram, failure.what());
     return failure.Status();
   } catch (const std::exception& e) {
-    for (const std::string& refused : TakeBundleRefusals()) err << kProgram << PrintableText(refused) << "\n";
-    err << kProgram << PrintableText(e.what()) << "\n";
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
+    Say(err, kProgram, e.what());
     return kComponentError;
   }
 }

@@ -731,17 +731,17 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out, err);
   } catch (const HostFailure& failure) {
     alerts.Report();
-    for (const std::string& refused : TakeBundleRefusals()) err << kProgram << PrintableText(refused) << "\n";
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A plug-in that cannot verify its resources names no key file; the host does.
     const std::string keyTrouble = failure.Status() == kHostBundleError ? ResourceKeyTrouble() : std::string();
-    if (!keyTrouble.empty()) err << kProgram << PrintableText(keyTrouble) << "\n";
-    err << kProgram << PrintableText(failure.what()) << "\n";
+    if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
+    Say(err, kProgram, failure.what());
     return failure.Status();
   } catch (const std::exception& e) {
     // Nothing the program itself raises ends here: this is the host side failing (out of memory).
     alerts.Report();
-    for (const std::string& refused : TakeBundleRefusals()) err << kProgram << PrintableText(refused) << "\n";
-    err << kProgram << PrintableText(e.what()) << "\n";
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
+    Say(err, kProgram, e.what());
     return kHostBundleError;
   }
   return kHostDone;

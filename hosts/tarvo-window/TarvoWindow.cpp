@@ -26,6 +26,8 @@ namespace tarvo {
 
 namespace {
 
+const char kProgram[] = "tarvo-window: ";
+
 // The application the window belongs to: the framework's classes and nothing else.
 class ViewerApp : public ZApp {
  public:
@@ -202,15 +204,14 @@ int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     return Run(args, out, err, addClasses);
   } catch (const Refusal& refusal) {
-    err << "tarvo-window: " << host::PrintableText(refusal.text) << "\n";
+    host::Say(err, kProgram, refusal.text);
   } catch (const ZException& failure) {
     std::string text = failure.GetMessage().ToStdString();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    err << "tarvo-window: " << host::PrintableText(text) << "\n";
+    host::Say(err, kProgram, text);
   } catch (const std::exception& failure) {
-    for (const std::string& refused : host::TakeBundleRefusals())
-      err << "tarvo-window: " << host::PrintableText(refused) << "\n";
-    err << "tarvo-window: " << host::PrintableText(failure.what()) << "\n";
+    for (const std::string& refused : host::TakeBundleRefusals()) host::Say(err, kProgram, refused);
+    host::Say(err, kProgram, failure.what());
   }
   return 1;
 }
