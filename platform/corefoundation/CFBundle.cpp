@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -115,15 +116,12 @@ CFBundleRef OpenLocked(const posix::PathEnd& walked, std::string* refused = null
 // refused once, so that a resource looked up again is told of once.
 std::mutex gRefusedLock;
 std::vector<std::string> gRefused;
-std::vector<std::string> gRefusedPaths;
+std::set<std::string> gRefusedPaths;
 
 // Notes that the resource at `path` is not read, and why, in the trust rule's or the walk's words.
 void Refuse(const std::string& path, const std::string& why) {
   std::lock_guard<std::mutex> guard(gRefusedLock);
-  for (const std::string& refused : gRefusedPaths)
-    if (refused == path) return;
-  gRefusedPaths.push_back(path);
-  gRefused.push_back("cannot read the resource '" + path + "': " + why);
+  if (gRefusedPaths.insert(path).second) gRefused.push_back("cannot read the resource '" + path + "': " + why);
 }
 
 bool SafeComponent(const std::string& s) {

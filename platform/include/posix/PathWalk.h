@@ -20,12 +20,13 @@
 //     (BundleCode.h);
 //   - what a bundle's code reads of its own, for the loaded bundles and the main bundle: its
 //     Info.ini, resources, pictures and fonts, each walked from the bundle folder's descriptor,
-//     which the platform's bundle record holds, and read through the descriptor that walk opened
-//     (corefoundation/CFBundle.h: a resource's URL holds it, and the File Manager, the picture
-//     provider and font activation read through it; an activated font is read whole then);
-//   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
-//     no longer than a key), the preferences (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME),
-//     the temporary folder (TMPDIR).
+//     which the platform's bundle record holds, held to the trust rule (posix/Trust.h) and read
+//     through the descriptor that walk opened (corefoundation/CFBundle.h: a resource's URL holds
+//     it, and the File Manager, the picture provider and font activation read through it; an
+//     activated font is read whole then);
+//   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, held to the trust rule, then
+//     ReadWhole: an ordinary file no longer than a key), the preferences (CANTOREL_PREFERENCES_DIR,
+//     XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
 // Reached by other names, by the rule of what they are:
 //   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
 //     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
@@ -39,12 +40,13 @@
 // target of another link, at any depth. Every link met is held to the shared-folder rule before it
 // is followed (posix/Trust.h, MayTakeIn): in a sticky folder that others may write to (/tmp), only
 // root's links, the process user's and the folder owner's are followed, and in one that is not
-// sticky none, whatever the system's own fs.protected_symlinks says. The first name the walk takes that is neither root's nor the process
-// user's, a folder on the way, a link or what it ends at, is noted (PathEnd::others): no code or key
-// is taken through it (Trust.h); what it holds is read as any file is. At most kMostLinks links are
-// followed, as the system's own bound, so that links that go round in a loop end. What the walk
-// ends at is then reached through the descriptors the walk holds (OpenEnd), never by its path
-// again: a link planted on the way after the walk changes nothing.
+// sticky none, whatever the system's own fs.protected_symlinks says. The first name the walk takes
+// that is neither root's nor the process user's, a folder on the way, a link or what it ends at, is
+// noted (PathEnd::others): no code or key is taken through it (Trust.h); what it holds is read as
+// any file is. At most kMostLinks links are followed, as the system's own bound, so that links that
+// go round in a loop end. What the walk ends at is then reached through the descriptors the walk
+// holds (OpenEnd), never by its path again: a link planted on the way after the walk changes
+// nothing.
 //
 // A link in /proc's file system outside its root (/proc/PID/fd/N, which /dev/stdout and /dev/fd/N
 // lead to; /proc/PID/cwd, exe, root, ns/...) stands for what a process holds, not for a name: its
@@ -204,9 +206,8 @@ bool IsMissing(const PathEnd& end);
 // to; it is not followed" (the folder as ReplaceFailure::sharedFolder says), and for a link of
 // root's, the user's or the folder owner's "the symbolic link 'L' is in a folder that others may
 // write to and that is not sticky, where any of them may have given it that name; it is not
-// followed"; empty when it reached
-// a file, a folder, a descriptor or one of /proc's links. Every program and the plug-in refuse a
-// name in these words.
+// followed"; empty when it reached a file, a folder, a descriptor or one of /proc's links. Every
+// program and the plug-in refuse a name in these words.
 std::string Unreached(const PathEnd& end);
 
 // Opens what a walk ended at (kFile, kStream, kFolder, kOther) with `flags`, through the folder
