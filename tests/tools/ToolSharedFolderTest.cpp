@@ -215,7 +215,7 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
        "its group (gid {G}), which the group database does not list, may write to it"},
       {"a group the database lists with no member", 02775, Group::kMemberless, false, false,
        "its group (gid {M}), which the group database lists with no member, may write to it"},
-      {"the same, not taken on by its folders", 0775, Group::kMemberless, false, false,
+      {"the same, with no member, not taken on by its folders", 0775, Group::kMemberless, false, false,
        "its group (gid {M}), which the group database lists with no member, may write to it"},
       {"an ACL letting another user write", 0775, Group::kPrivate, true, false, "its ACL lets uid {T} write to it"},
       {"the same without /proc", 0775, Group::kPrivate, true, true, "its ACL lets uid {T} write to it"},

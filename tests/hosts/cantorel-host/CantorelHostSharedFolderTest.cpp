@@ -182,17 +182,17 @@ TEST(CantorelHostSharedFolderTest, ALinkInAFolderOthersMayWriteToIsFollowedOnlyW
        Group::kShared, true, false},
       {"root's link in the user's sticky folder anyone may write to, which no third user may move", 01777,
        Whose::kSaver, Whose::kRoot, Group::kPrivate, true, true},
-      {"the user's link, the same", 01777, Whose::kSaver, Whose::kSaver, Group::kPrivate, true, true},
+      {"the user's link in that sticky folder", 01777, Whose::kSaver, Whose::kSaver, Group::kPrivate, true, true},
       {"the folder owner's link in their sticky folder a shared group may write to", 03775, Whose::kPlanter,
        Whose::kPlanter, Group::kShared, true, true},
       {"another user's link in the user's folder of a group the database does not list", 0775, Whose::kSaver,
        Whose::kPlanter, Group::kUnlisted, false, false},
-      {"the same, its folders taking its group", 02775, Whose::kSaver, Whose::kPlanter, Group::kUnlisted, false,
+      {"the same, its folders taking that group", 02775, Whose::kSaver, Whose::kPlanter, Group::kUnlisted, false,
        false},
       {"another user's link in the user's folder of a group the database lists with no member", 0775, Whose::kSaver,
        Whose::kPlanter, Group::kMemberless, false, false},
-      {"the same, its folders taking its group", 02775, Whose::kSaver, Whose::kPlanter, Group::kMemberless, false,
-       false},
+      {"the same, its folders taking the group with no member", 02775, Whose::kSaver, Whose::kPlanter,
+       Group::kMemberless, false, false},
   };
   ForEachCast([&](const Cast& cast) {
     for (const auto& row : rows) {
