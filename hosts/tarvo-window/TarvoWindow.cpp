@@ -10,6 +10,7 @@
 #include "EnvironmentFiles.h"
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
+#include "HostFailure.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
@@ -168,11 +169,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   host::EventScriptPlayer::Hooks hooks;
   hooks.warn = [&](const std::string& line) { err << "tarvo-window: warning: " << host::PrintableText(line) << "\n"; };
   hooks.walked = [&](const std::string& path) { return files.Walked(path); };
+  hooks.snapshot = [&](const std::string& path) {
+    host::CheckBundleRefusals();
+    host::EventScriptPlayer::WriteSnapshot(window->GetSysWindow(), path, files.Walked(path));
+  };
   host::EventScriptPlayer player(window->GetSysWindow(), hooks);
   try {
     player.Play(actions);
   } catch (const host::EventScriptError&) {
     throw;
+  } catch (const host::HostFailure&) {
+    throw;  // a file of the bundles refused: status 1, as before the script
   } catch (const std::runtime_error& e) {
     // Only a snapshot raises anything else: it could not be written.
     err << "tarvo-window: script line " << player.Line() << ": " << host::PrintableText(e.what()) << "\n";

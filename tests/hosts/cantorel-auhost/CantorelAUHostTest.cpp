@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CantorelAUHost.h"
+#include "FileAttributes.h"
 #include "TempFolder.h"
 
 using tarvo::test::TempFolder;
@@ -221,6 +223,41 @@ TEST(CantorelAUHostTest, AFailedViewNamesTheResourceKeyItWasCheckedAgainst) {
                                                         "(status -10875)\n");
     EXPECT_FALSE(TempFolder::Exists(folder / "a.png"));
   }
+}
+
+// A picture that another user put in the unit's bundle, in a Contents/Resources anyone may write to
+// (sticky) where the bundle has none of that name, was drawn as the unit's own panel, status 0.
+// Now the platform asks the trust rule of it before it is read, and cantorel-auhost fails with one
+// line naming it, status 1, and writes no picture.
+TEST(CantorelAUHostTest, APictureAnotherUserPutInTheUnitsBundleIsNotDrawn) {
+  if (!tarvo::test::MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  TempFolder folder;
+  const std::string built = CANTOREL_AU_BUNDLE, bundle = folder / "CantorelAU.bundle";
+  for (const std::string& made : {bundle, bundle + "/Contents", bundle + "/Contents/Linux"})
+    ASSERT_EQ(mkdir(made.c_str(), 0755), 0);
+  const std::string resources = bundle + "/Contents/Resources", picture = resources + "/morwick_panel.png";
+  ASSERT_EQ(mkdir(resources.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(resources.c_str(), 01777), 0);
+  for (const std::string& name : {std::string("Info.ini"), std::string("Linux/libCantorelAU.so")})
+    ASSERT_EQ(symlink((built + "/Contents/" + name).c_str(), (bundle + "/Contents/" + name).c_str()), 0);
+  for (const std::string& name : TempFolder::Entries(built + "/Contents/Resources")) {
+    if (name == "morwick_panel.png") continue;
+    ASSERT_EQ(symlink((built + "/Contents/Resources/" + name).c_str(), (resources + "/" + name).c_str()), 0);
+  }
+  folder.Write("CantorelAU.bundle/Contents/Resources/morwick_panel.png",
+               TempFolder::Read(built + "/Contents/Resources/morwick_panel.png"));
+  ASSERT_EQ(chown(picture.c_str(), tarvo::test::kOtherUser, tarvo::test::kOtherGroup), 0);
+  // A program of its own: this one registered the build's unit under the same identifier already.
+  const std::string command = CANTOREL_AUHOST_PROGRAM " --unit " + bundle + " editor " + (folder / "a.png") + " 2>" +
+                              (folder / "stderr");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(TempFolder::Read(folder / "stderr"), "cantorel-auhost: cannot read the resource '" + picture +
+                                                     "': the file '" + picture + "' belongs to another user (uid " +
+                                                     std::to_string(tarvo::test::kOtherUser) +
+                                                     "), in a sticky folder that anyone may write to\n");
+  EXPECT_FALSE(TempFolder::Exists(folder / "a.png"));
 }
 
 // A name the unit has no parameter of used to be refused with nothing more: the user had to guess
