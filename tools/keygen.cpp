@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,12 +42,14 @@
 
 namespace {
 
+using tarvo::host::Say;
+
 // A key or the generated source is a few kilobytes.
 const size_t kMostTextBytes = 64 * 1024;
 
-// Prints a message line as the host programs do: KEYDIR and GENERATED_SOURCE, and the folders a
-// refusal names, may hold bytes that a terminal would take for controls.
-void Say(const std::string& line) { std::fprintf(stderr, "tarvo-keygen: %s\n", tarvo::host::PrintableText(line).c_str()); }
+// Each message line starts with the program's name: KEYDIR, GENERATED_SOURCE and the folders a
+// refusal names may hold bytes that a terminal would take for controls (tarvo::host::Say).
+const char kProgram[] = "tarvo-keygen: ";
 
 const char kPrivateName[] = "resource_private.pem";
 const char kPublicName[] = "resource_public.pem";
@@ -132,18 +135,18 @@ int main(int argc, char** argv) {
   for (const posix::PathEnd* key : {&privateKey, &publicKey})
     if (untrusted.empty() && keys.kind == posix::PathKind::kFolder) untrusted = posix::Untrusted(*key);
   if (!untrusted.empty()) {
-    Say("cannot use the keys in " + dir + ": " + untrusted + "; no key is taken from there");
+    Say(std::cerr, kProgram, "cannot use the keys in " + dir + ": " + untrusted + "; no key is taken from there");
     return 1;
   }
   if (keys.kind != posix::PathKind::kFolder) {
-    Say("could not write the keys to " + dir + ": " + why);
+    Say(std::cerr, kProgram, "could not write the keys to " + dir + ": " + why);
     return 1;
   }
   // GENERATED_SOURCE, by what it is: neither key.
   posix::PathEnd target = posix::WalkPath(out);
   for (const auto& key : {std::make_pair(&privateKey, kPrivateName), std::make_pair(&publicKey, kPublicName)}) {
     if (!posix::SameEnd(target, *key.first)) continue;
-    Say("GENERATED_SOURCE '" + out + "' and the key '" + dir + "/" + key.second + "' are the same file");
+    Say(std::cerr, kProgram, "GENERATED_SOURCE '" + out + "' and the key '" + dir + "/" + key.second + "' are the same file");
     return 2;
   }
   madeKeys.Keep();
@@ -151,20 +154,20 @@ int main(int argc, char** argv) {
   std::string publicPem;
   if (privateKey.kind == posix::PathKind::kFile && publicKey.kind == posix::PathKind::kFile) {
     if (!posix::ReadWhole(publicKey, kMostTextBytes, &publicPem, &why)) {
-      Say("could not read " + dir + "/" + kPublicName + ": " + why);
+      Say(std::cerr, kProgram, "could not read " + dir + "/" + kPublicName + ": " + why);
       return 1;
     }
   } else {
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(2048));
     if (!key) {
-      Say("could not make an RSA key");
+      Say(std::cerr, kProgram, "could not make an RSA key");
       return 1;
     }
     std::string privatePem = Encode(key, OSSL_KEYMGMT_SELECT_KEYPAIR, "PrivateKeyInfo");
     publicPem = Encode(key, OSSL_KEYMGMT_SELECT_PUBLIC_KEY, "type-specific");
     EVP_PKEY_free(key);
     if (privatePem.empty() || publicPem.empty()) {
-      Say("could not make an RSA key");
+      Say(std::cerr, kProgram, "could not make an RSA key");
       return 1;
     }
     // Through the safe save (posix/FileReplacement.h): a new file beside the name, readable by the
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
     // is written), and removed when anything fails.
     if (!posix::ReplaceWhole(privateKey, privatePem, 0600, &why) ||
         !posix::ReplaceWhole(publicKey, publicPem, 0644, &why)) {
-      Say("could not write the keys to " + dir + ": " + why);
+      Say(std::cerr, kProgram, "could not write the keys to " + dir + ": " + why);
       return 1;
     }
   }
@@ -188,7 +191,7 @@ int main(int argc, char** argv) {
     const posix::PathEnd folder = FolderMadeWhenMissing(out.substr(0, slash == 0 ? 1 : slash), 0755, &madeSource, &why);
     madeSource.Keep();
     if (folder.kind != posix::PathKind::kFolder) {
-      Say("could not write " + out + ": " + why);
+      Say(std::cerr, kProgram, "could not write " + out + ": " + why);
       return 1;
     }
     target = posix::WalkPath(out.substr(slash + 1), folder);
@@ -197,7 +200,7 @@ int main(int argc, char** argv) {
   if ((target.kind != posix::PathKind::kFile || !posix::ReadWhole(target, kMostTextBytes, &earlier) ||
        earlier != source) &&
       !posix::ReplaceWhole(target, source, 0644, &why)) {
-    Say("could not write " + out + ": " + why);
+    Say(std::cerr, kProgram, "could not write " + out + ": " + why);
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 
 #include "AudioFile.h"
 #include "PrintableText.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
       start += note.seconds + note.restAfter;
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarvo-make-example-phrase: %s\n", tarvo::host::PrintableText(e.what()).c_str());
+    tarvo::host::Say(std::cerr, "tarvo-make-example-phrase: ", e.what());
     return 1;
   }
   return 0;

@@ -37,7 +37,7 @@ bool NamedApart(const std::string& key, const std::string& in, const std::string
   try {
     files->Check();
   } catch (const tarvo::host::FileClash& clash) {
-    std::cerr << "tarvo-signxml: " << tarvo::host::PrintableText(clash.what()) << "\n";
+    tarvo::host::Say(std::cerr, "tarvo-signxml: ", clash.what());
     return false;
   }
   return true;
@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
     output.Commit();
     made.Keep();
   } catch (const std::exception& e) {
-    std::cerr << "tarvo-signxml: " << tarvo::host::PrintableText(in) << ": " << tarvo::host::PrintableText(e.what())
-              << "\n";
+    tarvo::host::Say(std::cerr, "tarvo-signxml: ", in + ": " + e.what());
     return 1;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 
 #include "AudioFile.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     note.channels.push_back(tarvo::tools::Sing(line, int(rate)));
     note.Write(argv[5]);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarvo-sing-note: %s\n", tarvo::host::PrintableText(e.what()).c_str());
+    tarvo::host::Say(std::cerr, "tarvo-sing-note: ", e.what());
     return 1;
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "AUCarbonViewBase.h"
+#include "BundleRefusals.h"
 #include "CAAUParameter.h"
 #include "CommandLineValue.h"
 #include "EditorScriptSession.h"
@@ -388,6 +389,7 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     AudioUnitCarbonViewSetEventListener(view, HeardGesture, &gestures);
     OSStatus status = AudioUnitCarbonViewCreate(view, unit, host.window, root, &location, &size, &pane);
     if (status) throw Failure(kComponentError, "the view could not create its editor (status " + std::to_string(status) + ")");
+    CheckBundleRefusals();
     std::vector<std::string> taken;
     for (const auto& setting : line.settings) {
       auto it = names.find(setting.first);
@@ -402,9 +404,14 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
     session.Fit(paneBounds.right, paneBounds.bottom);
     EventScriptPlayer::Hooks hooks;
     hooks.warn = [&](const std::string& warning) { err << kProgram << "warning: " << PrintableText(warning) << "\n"; };
+    hooks.snapshot = [&](const std::string& shot) {
+      CheckBundleRefusals();
+      EventScriptPlayer::WriteSnapshot(host.window, shot, session.Files().Walked(shot));
+    };
     session.Play(host.window, hooks);
     carbon::Run(0.1);
     carbon::Update();
+    CheckBundleRefusals();
     try {
       // Whole or not at all.
       EventScriptPlayer::WriteSnapshot(host.window, line.out, session.Files().Walked(line.out));
@@ -450,13 +457,20 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
       RunEditor(line, out, err);
     return kDone;
   } catch (const MisshapenCommandLine& failure) {
-    err << kProgram << PrintableText(failure.what()) << "\n" << kShortUsage;
+    Say(err, kProgram, failure.what());
+    err << kShortUsage;
     return failure.Status();
   } catch (const HostFailure& failure) {
-    err << kProgram << PrintableText(failure.what()) << "\n";
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
+    // A view that cannot verify its resources names no key file; the host does.
+    const std::string keyTrouble =
+        failure.Status() == CantorelHostStatus(kComponentError) ? ResourceKeyTrouble() : std::string();
+    if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
+    Say(err, kProgram, failure.what());
     return failure.Status();
   } catch (const std::exception& e) {
-    err << kProgram << PrintableText(e.what()) << "\n";
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
+    Say(err, kProgram, e.what());
     return kComponentError;
   }
 }

@@ -13,6 +13,7 @@
 #include "AudioFile.h"
 #include "AudioReader.h"
 #include "AudioWriter.h"
+#include "BundleRefusals.h"
 #include "EditorScriptSession.h"
 #include "EnvironmentFiles.h"
 #include "EventScriptPlayer.h"
@@ -307,6 +308,7 @@ void RunControls(const HostCommandLine& line, const std::string& defaultBundle, 
   HostControls controls(*instance);
   controls.LearnElements(InstanceSettings::kSettingsChunkID);
   alerts.Report();
+  CheckBundleRefusals();
   PrintControls(type, controls, out);
 }
 
@@ -458,6 +460,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
   GiveTime(*instance, kSettleSeconds);
   const std::vector<std::string> idle = IdleSettings(settings, line);
   alerts.Report();
+  CheckBundleRefusals();
 
   // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
   // they are found writable before the render, and appear only once it has succeeded.
@@ -500,6 +503,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
           << " s) and changed nothing\n";
   for (const std::string& warning : idle) err << kProgram << "warning: " << PrintableText(warning) << "\n";
   // Both files are made whole first; the chunk is shown only once OUT has been.
+  CheckBundleRefusals();
   const size_t chunkBytes = chunkOutput ? settings.SaveChunk(*chunkOutput) : 0;
   Reported([&] {
     writer->Finish();
@@ -550,9 +554,11 @@ const EffectTypeInfo& EditorType(const PlugInBundle& bundle, const HostCommandLi
   return bundle.Types().front();
 }
 
-// The editor window as PNG into `output`, drawn whole first.
+// The editor window as PNG into `output`, drawn whole first: never one drawn without a file of the
+// bundle that was refused.
 void WriteEditorPicture(protools::PlugInEditor& editor, OutputFile& output) {
   if (editor.Update(true) != kDAENoErr) throw HostFailure(kHostBundleError, "the plug-in did not draw its editor");
+  CheckBundleRefusals();
   Reported([&] {
     WriteDrawnPicture(output, [&](const std::string& scratch) { return editor.WritePNG(scratch); });
     return 0;
@@ -633,6 +639,7 @@ void RunEditor(const HostCommandLine& line, const std::string& defaultBundle, Al
   GiveTime(*instance, kSettleSeconds);
   editor->Update();  // the window's first update, as a host draws a window it opened
   alerts.Report();
+  CheckBundleRefusals();
   const DAERect& rect = editor->EditorRect();
   session.Fit(rect.right - rect.left, rect.bottom - rect.top);
   // Everything else is checked before the outputs are opened (a FIFO waits there for its reader);
@@ -724,15 +731,17 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out, err);
   } catch (const HostFailure& failure) {
     alerts.Report();
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A plug-in that cannot verify its resources names no key file; the host does.
     const std::string keyTrouble = failure.Status() == kHostBundleError ? ResourceKeyTrouble() : std::string();
-    if (!keyTrouble.empty()) err << kProgram << PrintableText(keyTrouble) << "\n";
-    err << kProgram << PrintableText(failure.what()) << "\n";
+    if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
+    Say(err, kProgram, failure.what());
     return failure.Status();
   } catch (const std::exception& e) {
     // Nothing the program itself raises ends here: this is the host side failing (out of memory).
     alerts.Report();
-    err << kProgram << PrintableText(e.what()) << "\n";
+    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
+    Say(err, kProgram, e.what());
     return kHostBundleError;
   }
   return kHostDone;

@@ -24,7 +24,10 @@ std::string ResourceKeyTrouble() {
   if (ZXMLDocument::ReadResourceKeyFile(key, &pem, &why)) {
     const size_t begin = pem.find("-----BEGIN ");
     for (const std::string& armour : kArmours)
-      if (begin != std::string::npos && pem.compare(begin, armour.size(), armour) == 0) return std::string();
+      if (begin != std::string::npos && pem.compare(begin, armour.size(), armour) == 0)
+        return "CANTOREL_RESOURCE_KEY names '" + key +
+               "': the resources were checked against the key in that file, not against the key built into the "
+               "program";
     why = "it holds no PEM public key";
   }
   return "CANTOREL_RESOURCE_KEY names '" + key + "', which verifies no resource: " + why +

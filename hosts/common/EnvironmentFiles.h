@@ -19,12 +19,15 @@ namespace host {
 // preferences' folder as a folder of stores ("the preferences").
 void NameEnvironmentFiles(NamedFiles* files);
 
-// Why the resource key the environment names verifies no resource, in one line that names the
-// setting, the file and the bound on it: "CANTOREL_RESOURCE_KEY names 'k.pem', which verifies no
-// resource: it holds more than 16384 bytes (...)". Empty when no key is named, or when the file is
-// read as the check reads it and holds a PEM public key; whether that key signed the resources only
-// the check tells, with the cipher this program does not link. For a command that failed to load
-// the plug-in, whose alert ("Failed to load resource.") names no file.
+// For a command that failed to load the plug-in, whose alert ("Failed to load resource.") names no
+// file: one line on the resource key the environment names, empty when it names none. When the
+// file cannot be used as the check reads it, why, with the setting, the file and the bound on it:
+// "CANTOREL_RESOURCE_KEY names 'k.pem', which verifies no resource: it holds more than 16384 bytes
+// (...)" (another user's key, or one in a folder others may write to, among them: the trust rule's
+// words). When it holds a PEM public key, that the resources were checked against it: "...
+// names 'k.pem': the resources were checked against the key in that file, not against the key
+// built into the program"; whether that key signed them only the check tells, with the cipher this
+// program does not link.
 std::string ResourceKeyTrouble();
 
 }  // namespace host

@@ -6,9 +6,11 @@
 #include <ostream>
 #include <unistd.h>
 
+#include "BundleRefusals.h"
 #include "EnvironmentFiles.h"
 #include "EventScript.h"
 #include "EventScriptPlayer.h"
+#include "HostFailure.h"
 #include "NamedFiles.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
@@ -24,6 +26,8 @@
 namespace tarvo {
 
 namespace {
+
+const char kProgram[] = "tarvo-window: ";
 
 // The application the window belongs to: the framework's classes and nothing else.
 class ViewerApp : public ZApp {
@@ -152,6 +156,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   window->Show();
   carbon::Activate(window->GetSysWindow());
   carbon::Update();
+  // A picture of the bundles the window reads that the platform refused is not drawn from another
+  // user's file: the window drawn without it is not written either.
+  host::CheckBundleRefusals();
 
   // The whole script is read before any of it is played.
   host::EventScript::Options options;
@@ -162,17 +169,24 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   host::EventScriptPlayer::Hooks hooks;
   hooks.warn = [&](const std::string& line) { err << "tarvo-window: warning: " << host::PrintableText(line) << "\n"; };
   hooks.walked = [&](const std::string& path) { return files.Walked(path); };
+  hooks.snapshot = [&](const std::string& path) {
+    host::CheckBundleRefusals();
+    host::EventScriptPlayer::WriteSnapshot(window->GetSysWindow(), path, files.Walked(path));
+  };
   host::EventScriptPlayer player(window->GetSysWindow(), hooks);
   try {
     player.Play(actions);
   } catch (const host::EventScriptError&) {
     throw;
+  } catch (const host::HostFailure&) {
+    throw;  // a file of the bundles refused: status 1, as before the script
   } catch (const std::runtime_error& e) {
     // Only a snapshot raises anything else: it could not be written.
     err << "tarvo-window: script line " << player.Line() << ": " << host::PrintableText(e.what()) << "\n";
     return 2;
   }
   carbon::Update();
+  host::CheckBundleRefusals();
 
   // Whole or not at all, as the snapshots are.
   try {
@@ -197,13 +211,14 @@ int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     return Run(args, out, err, addClasses);
   } catch (const Refusal& refusal) {
-    err << "tarvo-window: " << host::PrintableText(refusal.text) << "\n";
+    host::Say(err, kProgram, refusal.text);
   } catch (const ZException& failure) {
     std::string text = failure.GetMessage().ToStdString();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    err << "tarvo-window: " << host::PrintableText(text) << "\n";
+    host::Say(err, kProgram, text);
   } catch (const std::exception& failure) {
-    err << "tarvo-window: " << host::PrintableText(failure.what()) << "\n";
+    for (const std::string& refused : host::TakeBundleRefusals()) host::Say(err, kProgram, refused);
+    host::Say(err, kProgram, failure.what());
   }
   return 1;
 }

@@ -1,7 +1,5 @@
 #include "audiounit/Components.h"
 
-#include <dlfcn.h>
-
 #include <list>
 #include <memory>
 #include <mutex>
@@ -12,7 +10,7 @@
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/SerialHandles.h"
-#include "posix/BundleCode.h"
+#include "posix/PathWalk.h"
 
 struct ComponentRecord {
   ComponentDescription description;
@@ -222,33 +220,32 @@ Component RegisterComponentBundle(const std::string& bundlePath, std::string* er
 }
 
 Component RegisterComponentBundle(const std::string& given, const posix::PathEnd& walked, std::string* error) {
-  posix::BundleCode code;
-  if (!code.Find(given, walked)) return Fail(error, code.Why()), nullptr;
-  const std::string& root = code.Given();
-  std::string untrusted;
-  CFBundleRef bundle = corefoundation::CreateBundle(walked, &untrusted);
-  if (!bundle) return Fail(error, code.Unregistered(untrusted)), nullptr;
-  auto value = [bundle](const char* key) {
-    return (CFStringRef)CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR(key));
-  };
   ComponentDescription description{};
-  if (!FourCharCode(value("AudioComponentType"), &description.componentType) ||
-      !FourCharCode(value("AudioComponentSubType"), &description.componentSubType) ||
-      !FourCharCode(value("AudioComponentManufacturer"), &description.componentManufacturer))
-    return Fail(error, root + ": no component description in Contents/Info.ini"), nullptr;
-  CFStringRef entryName = value("AudioComponentEntry");
-  if (!entryName) return Fail(error, root + ": no AudioComponentEntry in Contents/Info.ini"), nullptr;
-  std::string name = root.substr(root.find_last_of('/') + 1);
-  name = name.substr(0, name.rfind(".bundle"));
+  std::string componentName;
+  // What Info.ini describes, read once it is trusted and before the bundle's code is loaded.
+  const auto described = [&](CFBundleRef bundle, std::vector<std::string>* entries, std::string* missing) {
+    auto value = [bundle](const char* key) {
+      return (CFStringRef)CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR(key));
+    };
+    if (!FourCharCode(value("AudioComponentType"), &description.componentType) ||
+        !FourCharCode(value("AudioComponentSubType"), &description.componentSubType) ||
+        !FourCharCode(value("AudioComponentManufacturer"), &description.componentManufacturer))
+      return Fail(missing, "no component description in Contents/Info.ini");
+    CFStringRef entry = value("AudioComponentEntry");
+    if (!entry) return Fail(missing, "no AudioComponentEntry in Contents/Info.ini");
+    entries->push_back(__CFStringToUTF8(entry));
+    if (CFStringRef name = value("AudioComponentName")) componentName = __CFStringToUTF8(name);
+    return true;
+  };
   // Loaded for the rest of the process, as the Component Manager keeps its components' code.
-  void* library = code.Load();
-  if (!library) return Fail(error, code.Why()), nullptr;
-  void* entry = code.Entry(__CFStringToUTF8(entryName));
-  if (!entry)
-    return Fail(error, root + "/Contents/Linux/lib" + name + ".so: no entry " + __CFStringToUTF8(entryName)), nullptr;
-  CFStringRef componentName = value("AudioComponentName");
-  return RegisterComponent(&description, (ComponentRoutineProcPtr)entry,
-                           componentName ? __CFStringToUTF8(componentName).c_str() : name.c_str());
+  corefoundation::BundleEntries loaded;
+  std::string why;
+  if (!corefoundation::LoadBundleEntries(given, walked, described, &loaded, &why)) return Fail(error, why), nullptr;
+  if (componentName.empty()) {
+    componentName = loaded.given.substr(loaded.given.find_last_of('/') + 1);
+    componentName = componentName.substr(0, componentName.rfind(".bundle"));
+  }
+  return RegisterComponent(&description, (ComponentRoutineProcPtr)loaded.entries.front(), componentName.c_str());
 }
 
 }  // namespace audiounit

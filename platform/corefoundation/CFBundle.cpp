@@ -1,13 +1,17 @@
 #include "corefoundation/CFBundle.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
 
 #include "corefoundation/MainBundle.h"
+#include "corefoundation/RefusedFiles.h"
+#include "posix/BundleCode.h"
 #include "posix/PathWalk.h"
 
 namespace {
@@ -108,6 +112,18 @@ CFBundleRef OpenLocked(const posix::PathEnd& walked, std::string* refused = null
   return bundle;
 }
 
+// The resources refused since the host last asked (corefoundation/RefusedFiles.h), and every path
+// refused once, so that a resource looked up again is told of once.
+std::mutex gRefusedLock;
+std::vector<std::string> gRefused;
+std::set<std::string> gRefusedPaths;
+
+// Notes that the resource at `path` is not read, and why, in the trust rule's or the walk's words.
+void Refuse(const std::string& path, const std::string& why) {
+  std::lock_guard<std::mutex> guard(gRefusedLock);
+  if (gRefusedPaths.insert(path).second) gRefused.push_back("cannot read the resource '" + path + "': " + why);
+}
+
 bool SafeComponent(const std::string& s) {
   return s.find('/') == std::string::npos && s != ".." && s.find("..") == std::string::npos;
 }
@@ -123,6 +139,34 @@ CFBundleRef corefoundation::CreateBundle(const posix::PathEnd& folder, std::stri
   CFBundleRef b = OpenLocked(folder, refused);
   if (b) CFRetain(b);
   return b;
+}
+
+bool corefoundation::LoadBundleEntries(const std::string& given, const posix::PathEnd& walked, const EntryNames& names,
+                                       BundleEntries* loaded, std::string* why) {
+  const auto fail = [&](const std::string& reason) {
+    if (loaded->library) dlclose(loaded->library);
+    if (loaded->bundle) CFRelease(loaded->bundle);
+    *loaded = BundleEntries();
+    *why = reason;
+    return false;
+  };
+  *loaded = BundleEntries();
+  posix::BundleCode code;
+  if (!code.Find(given, walked)) return fail(code.Why());
+  loaded->given = code.Given();
+  std::string untrusted;
+  loaded->bundle = CreateBundle(walked, &untrusted);
+  if (!loaded->bundle) return fail(code.Unregistered(untrusted));
+  std::vector<std::string> entries;
+  std::string missing;
+  if (!names(loaded->bundle, &entries, &missing)) return fail(code.Given() + ": " + missing);
+  loaded->library = code.Load();
+  if (!loaded->library) return fail(code.Why());
+  for (const std::string& entry : entries) {
+    loaded->entries.push_back(code.Entry(entry));
+    if (!loaded->entries.back()) return fail(code.Why());
+  }
+  return true;
 }
 
 std::vector<struct stat> corefoundation::BundleReach(const posix::PathEnd& folder) {
@@ -232,11 +276,24 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringR
     path += sub + "/";
   }
   const posix::PathEnd end = WalkIn(bundle, path + file);
-  if (end.kind != posix::PathKind::kFile) return nullptr;
+  // Held to the trust rule before it is read, as the bundle's Info.ini and code are: a resource
+  // chooses what the code shows and does, and a signed one is read as the bundle's own.
+  const std::string refused = end.kind == posix::PathKind::kFile                                ? posix::Untrusted(end)
+                              : end.kind == posix::PathKind::kRefused && !posix::IsMissing(end) ? posix::Unreached(end)
+                                                                                                : std::string();
+  if (!refused.empty()) Refuse(posix::Join(bundle->root, path + file), refused);
+  if (end.kind != posix::PathKind::kFile || !refused.empty()) return nullptr;
   const int held = fcntl(end.file.Get(), F_DUPFD_CLOEXEC, 0);
   if (held < 0) return nullptr;
   auto* url = new __CFURL;
   url->path = end.path;
   url->held = held;
   return url;
+}
+
+std::vector<std::string> corefoundation::TakeRefusedFiles() {
+  std::lock_guard<std::mutex> guard(gRefusedLock);
+  std::vector<std::string> taken;
+  taken.swap(gRefused);
+  return taken;
 }

@@ -52,7 +52,7 @@ std::string BundleCode::Unregistered(const std::string& untrusted) const {
   return "cannot load the bundle " + fGiven + ": " + NoCodeFrom(untrusted);
 }
 
-void* BundleCode::Entry(const std::string& name) const {
+void* BundleCode::Entry(const std::string& name) {
   void* found = fHandle ? dlsym(fHandle, name.c_str()) : nullptr;
   // dlsym searches the library's dependencies too: the object that holds what it found must be the
   // library itself.
@@ -60,7 +60,7 @@ void* BundleCode::Entry(const std::string& name) const {
   Dl_info where;
   if (!found || dlinfo(fHandle, RTLD_DI_LINKMAP, &own) != 0 ||
       !dladdr1(found, &where, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) || holder != own)
-    return nullptr;
+    return Fail(fLibraryName + ": no entry " + name), nullptr;
   return found;
 }
 

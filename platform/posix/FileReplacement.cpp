@@ -354,7 +354,8 @@ bool FileReplacement::RefuseWhatIsNoFile(const PathEnd& end) {
 // (posix/Trust.h, MayTakeIn; links: the walk's).
 bool FileReplacement::RefuseWhatOthersPlanted(const PathEnd& end) {
   struct stat folder;
-  if (S_ISCHR(end.status.st_mode) || fstat(fFolder, &folder) != 0 || MayTakeIn(fFolder, folder, end.status))
+  if (S_ISCHR(end.status.st_mode) || fstat(fFolder, &folder) != 0 ||
+      MayTakeIn(fFolder, folder, end.status) == Taking::kTaken)
     return true;
   Fail(S_ISFIFO(end.status.st_mode) ? ReplaceError::kPlantedFifo : ReplaceError::kPlantedFile, EACCES);
   fFailure.sharedFolder = SharedFolderWords(folder, false);

@@ -260,8 +260,9 @@ Step Follow(Walk& walk, const std::string& name, const Descriptor& link, const s
   const std::string path = Join(walk.folderPath, name);
   struct stat folder;
   if (fstat(walk.folder.Get(), &folder) != 0) return Stop(ReplaceError::kUnreachable, errno, path, end);
-  if (!MayTakeIn(walk.folder.Get(), folder, status)) {
-    Stop(ReplaceError::kPlantedLink, EACCES, path, end);
+  const Taking taking = MayTakeIn(walk.folder.Get(), folder, status);
+  if (taking != Taking::kTaken) {
+    Stop(taking == Taking::kRenamable ? ReplaceError::kRenamableLink : ReplaceError::kPlantedLink, EACCES, path, end);
     end.failure.sharedFolder = SharedFolderWords(folder, true);
     return Step::kEnded;
   }
@@ -415,6 +416,9 @@ std::string Unreached(const PathEnd& end) {
   if (end.failure.error == ReplaceError::kPlantedLink)
     return "the symbolic link '" + end.path + "' is another user's, in " + end.failure.sharedFolder +
            "; it is not followed";
+  if (end.failure.error == ReplaceError::kRenamableLink)
+    return "the symbolic link '" + end.path + "' is in " + end.failure.sharedFolder +
+           " and that is not sticky, where any of them may have given it that name; it is not followed";
   return Reason(end.failure.number ? end.failure.number : ENOENT);
 }
 

@@ -35,14 +35,16 @@ std::mutex gUsersLock;
 
 // Who besides root, the process user and an owner may be in a group, as the database says.
 enum class GroupAccount {
-  kNoOneElse,  // listed, with no such member and no such user whose primary group it is
-  kOthers,     // listed with such a member (one it cannot find counts) or such a user
-  kUnlisted,   // no entry (getgrgid_r's answers for a gid it does not know)
-  kUnlistable  // its entry or the users cannot be read: the reason in `error`
+  kNoOneElse,   // listed with a member, by its members or as a user's primary group, and every
+                // member root, the process user or the owner (who may write anyway)
+  kOthers,      // listed with such a member (one it cannot find counts) or such a user
+  kMemberless,  // listed with no member at all: whoever holds it, the database does not say
+  kUnlisted,    // no entry (getgrgid_r's answers for a gid it does not know)
+  kUnlistable   // its entry or the users cannot be read: the reason in `error`
 };
 
 GroupAccount OthersInGroup(gid_t group, uid_t owner, int* error) {
-  bool listed = false, others = false;
+  bool listed = false, others = false, members = false;
   const int answer = WithRoom([&](char* room, size_t size) {
     struct group entry, *found = nullptr;
     const int read = getgrgid_r(group, &entry, room, size, &found);
@@ -53,6 +55,7 @@ GroupAccount OthersInGroup(gid_t group, uid_t owner, int* error) {
         return getpwnam_r(*name, &member, memberRoom, memberSize, &known);
       });
       others = !known || IsOther(known->pw_uid, owner);
+      members = true;
     }
     return read;
   });
@@ -73,13 +76,15 @@ GroupAccount OthersInGroup(gid_t group, uid_t owner, int* error) {
       account = GroupAccount::kUnlistable;
     }
     if (read != 0 || !user) break;
-    if (user->pw_gid == group && IsOther(user->pw_uid, owner)) {
+    if (user->pw_gid != group) continue;
+    members = true;
+    if (IsOther(user->pw_uid, owner)) {
       account = GroupAccount::kOthers;
       break;
     }
   }
   endpwent();
-  return account;
+  return account == GroupAccount::kNoOneElse && !members ? GroupAccount::kMemberless : account;
 }
 
 // Who else may be in the group `group` that an ACL entry lets write, in the programs' words: "its
@@ -94,6 +99,9 @@ std::string GroupWhoMayWrite(gid_t group, uid_t owner, bool owning) {
     case GroupAccount::kOthers:
       if (owning) return "its group (gid " + std::to_string(group) + ") has other members and may write to it";
       which = "which has other members";
+      break;
+    case GroupAccount::kMemberless:
+      which = "which the group database lists with no member";
       break;
     case GroupAccount::kUnlisted:
       which = "which the group database does not list";
@@ -187,8 +195,12 @@ bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who)
   return false;
 }
 
-bool MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken) {
-  return IsRootsOrUsers(taken.st_uid) || taken.st_uid == folderStatus.st_uid || !OthersMayWrite(descriptor, folderStatus);
+Taking MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken) {
+  // Whether its owner chose it, and whether anyone there may have renamed it since.
+  const bool owners = IsRootsOrUsers(taken.st_uid) || taken.st_uid == folderStatus.st_uid;
+  const bool renamable = S_ISLNK(taken.st_mode) && !(folderStatus.st_mode & S_ISVTX);
+  if ((owners && !renamable) || !OthersMayWrite(descriptor, folderStatus)) return Taking::kTaken;
+  return owners ? Taking::kRenamable : Taking::kAnotherUsers;
 }
 
 std::string SharedFolderWords(const struct stat& folder, bool link) {

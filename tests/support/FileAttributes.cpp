@@ -67,23 +67,46 @@ gid_t GroupOfAnotherUser(uid_t user) {
   return group;
 }
 
-gid_t GroupNoOneElseIsIn(uid_t user) {
-  std::vector<gid_t> primary;  // of the accounts other than root and `user`
-  setpwent();
-  while (const passwd* account = getpwent())
-    if (account->pw_uid != 0 && account->pw_uid != user) primary.push_back(account->pw_gid);
-  endpwent();
-  gid_t found = kOtherGroup;
+namespace {
+
+// Every group the database lists, with the users it lists in it: those its entry names, and the
+// accounts whose primary group it is.
+std::map<gid_t, std::vector<uid_t>> ListedMembers() {
+  std::map<gid_t, std::vector<uid_t>> members;
   setgrent();
   while (const group* entry = getgrent()) {
-    if (entry->gr_gid == 0 || (entry->gr_mem && *entry->gr_mem) ||
-        std::find(primary.begin(), primary.end(), entry->gr_gid) != primary.end())
-      continue;
-    found = entry->gr_gid;
-    break;
+    std::vector<uid_t>& in = members[entry->gr_gid];
+    for (char** name = entry->gr_mem; name && *name; ++name) {
+      const passwd* account = getpwnam(*name);
+      in.push_back(account ? account->pw_uid : uid_t(-1));  // one it cannot find is someone else
+    }
   }
   endgrent();
-  return found;
+  setpwent();
+  while (const passwd* account = getpwent())
+    if (members.count(account->pw_gid)) members[account->pw_gid].push_back(account->pw_uid);
+  endpwent();
+  return members;
+}
+
+}  // namespace
+
+gid_t GroupNoOneElseIsIn(uid_t user) {
+  const std::map<gid_t, std::vector<uid_t>> members = ListedMembers();
+  const auto alone = [&](gid_t group) {
+    const auto found = members.find(group);
+    return found != members.end() && !found->second.empty() &&
+           std::all_of(found->second.begin(), found->second.end(), [&](uid_t in) { return in == user || in == 0; });
+  };
+  const passwd* account = getpwuid(user);
+  if (account && alone(account->pw_gid)) return account->pw_gid;
+  return alone(0) ? 0 : kOtherGroup;
+}
+
+gid_t MemberlessGroup() {
+  for (const auto& group : ListedMembers())
+    if (group.second.empty()) return group.first;
+  return kOtherGroup;
 }
 
 gid_t UnlistedGroup() {

@@ -2,11 +2,13 @@
 // user's own scratch link leads into (SharedFolderScene.h): the key generator's folder and source,
 // the artwork's folder and contact sheet. Each tool as a user starts it, as root and as another
 // user.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <linux/posix_acl.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <utility>
 #include <vector>
@@ -143,38 +145,82 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFill
   });
 }
 
+// In a folder others may write to that is not sticky, any of them may give any link there the name
+// GENERATED_SOURCE names: root's link to the user's "home/take.txt", moved to "proj/k.cpp" in the
+// user's folder of mode 0777, led tarvo-keygen to replace the take with the key's source, status
+// 0. Now no link is followed there, whoever's it is: status 1, one line naming the link, the take
+// as it was. In a sticky folder no third user may move it, and root's link is followed as before.
+TEST(ToolSharedFolderTest, TheKeyGeneratorWritesNoSourceThroughALinkAnyoneThereMayHaveNamed) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  for (const mode_t mode : {mode_t(0777), mode_t(01777)}) {
+    ForEachCast([&](const Cast& cast) {
+      const bool sticky = mode & S_ISVTX;
+      SCOPED_TRACE(std::string(sticky ? "a sticky folder, " : "a folder that is not sticky, ") + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string proj = scene.root / "proj", link = proj + "/k.cpp";
+      const std::string take = scene.root.Write("home/take.txt", "the user's take\n");
+      ASSERT_EQ(chown(take.c_str(), cast.saver, cast.saver), 0);
+      ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
+      ASSERT_EQ(chown(proj.c_str(), cast.saver, GroupNoOneElseIsIn(cast.saver)), 0);
+      ASSERT_EQ(chmod(proj.c_str(), mode), 0);
+      ASSERT_EQ(symlink(take.c_str(), link.c_str()), 0);  // root's
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const std::string& word : {std::string(KEYGEN_PROGRAM), scene.root / "home/keys", link})
+        arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      if (sticky) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
+        EXPECT_EQ(TempFolder::Read(take).compare(0, 12, "// Generated"), 0) << "the source is not where the link leads";
+        return;
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(TempFolder::Read(errorsPath),
+                "tarvo-keygen: could not write " + link + ": the symbolic link '" + link +
+                    "' is in a folder that others may write to and that is not sticky, where any of them may have "
+                    "given it that name; it is not followed\n");
+      EXPECT_EQ(TempFolder::Read(take), "the user's take\n");
+    });
+  }
+}
+
 // tarvo-keygen took the keys where the rule answered "nobody else" without knowing: in a folder
-// root:G of mode 2775 or 0775 whose group G the database does not list (status 0, though every
-// process holding G may have put its key there), and, with /proc gone (a mount namespace with an
-// empty folder over it, as a chroot or a container may be), in a folder whose ACL lets another
-// user write, whose ACL it then never read. Now a group the database does not list may have anyone
-// in it, and the ACL is read through the folder's own descriptor: status 1, one line naming the
-// folder and why. The user's own key folder in root's folder of a private group the database
-// lists is taken, with /proc or without.
+// root:G of mode 2775 or 0775 whose group G the database does not list, or lists with no member
+// (status 0, though every process holding G may have put its key there), and, with /proc gone (a
+// mount namespace with an empty folder over it, as a chroot or a container may be), in a folder
+// whose ACL lets another user write, whose ACL it then never read. Now a group the database does
+// not list, or lists with no member, may have anyone in it, and the ACL is read through the
+// folder's own descriptor: status 1, one line naming the folder and why. The user's own key folder
+// in root's folder of a private group the database lists is taken, with /proc or without.
 TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
   const std::string unshare = "/usr/bin/unshare";
   if (access(unshare.c_str(), X_OK) != 0 || system((unshare + " -m true 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no mount namespace here (" << unshare << " -m is missing or not permitted)";
-  const gid_t unlisted = UnlistedGroup();
+  const gid_t unlisted = UnlistedGroup(), memberless = MemberlessGroup();
+  enum class Group { kPrivate, kUnlisted, kMemberless };  // the shared folder's
   const struct {
     const char* what;
     mode_t mode;
-    bool unlisted;    // the shared folder's group: one the database does not list, else a private one it lists
+    Group group;
     bool acl;         // an ACL lets kThirdUser write to it
     bool withoutProc;  // an empty folder over /proc
     std::string refused;  // after "the folder 'ROOT/shared' of uid 0 may be written by other users: "; empty: taken
   } rows[] = {
-      {"a group the database does not list", 02775, true, false, false,
+      {"a group the database does not list", 02775, Group::kUnlisted, false, false,
        "its group (gid {G}), which the group database does not list, may write to it"},
-      {"the same, not taken on by its folders", 0775, true, false, false,
+      {"the same, not taken on by its folders", 0775, Group::kUnlisted, false, false,
        "its group (gid {G}), which the group database does not list, may write to it"},
-      {"the same without /proc", 0775, true, false, true,
+      {"the same without /proc", 0775, Group::kUnlisted, false, true,
        "its group (gid {G}), which the group database does not list, may write to it"},
-      {"an ACL letting another user write", 0775, false, true, false, "its ACL lets uid {T} write to it"},
-      {"the same without /proc", 0775, false, true, true, "its ACL lets uid {T} write to it"},
-      {"a private group the database lists", 0775, false, false, false, ""},
-      {"the same without /proc", 0775, false, false, true, ""},
+      {"a group the database lists with no member", 02775, Group::kMemberless, false, false,
+       "its group (gid {M}), which the group database lists with no member, may write to it"},
+      {"the same, with no member, not taken on by its folders", 0775, Group::kMemberless, false, false,
+       "its group (gid {M}), which the group database lists with no member, may write to it"},
+      {"an ACL letting another user write", 0775, Group::kPrivate, true, false, "its ACL lets uid {T} write to it"},
+      {"the same without /proc", 0775, Group::kPrivate, true, true, "its ACL lets uid {T} write to it"},
+      {"a private group the database lists", 0775, Group::kPrivate, false, false, ""},
+      {"the same without /proc", 0775, Group::kPrivate, false, true, ""},
   };
   ForEachCast([&](const Cast& cast) {
     for (const auto& row : rows) {
@@ -182,11 +228,16 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
       Scene scene(cast.saver, cast.planter);
       const std::string shared = scene.root / "shared", keys = shared + "/keys";
       ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
-      ASSERT_EQ(chown(shared.c_str(), 0, row.unlisted ? unlisted : GroupNoOneElseIsIn(cast.saver)), 0);
+      const gid_t group = row.group == Group::kUnlisted     ? unlisted
+                          : row.group == Group::kMemberless ? memberless
+                                                            : GroupNoOneElseIsIn(cast.saver);
+      ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
       ASSERT_EQ(chmod(shared.c_str(), row.mode), 0);
       if (row.acl && !SetAcl(shared, {{ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, kThirdUser}, {ACL_GROUP_OBJ, 5, 0},
-                                      {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}}))
-        GTEST_SKIP() << "no ACLs here";
+                                      {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}})) {
+        std::printf("  (not run here: %s, %s: no ACLs)\n", row.what, cast.what);
+        continue;
+      }
       ASSERT_EQ(mkdir(keys.c_str(), 0755), 0);
       ASSERT_EQ(chown(keys.c_str(), cast.saver, cast.saver), 0);
       const std::string source = scene.root / "home/source.cpp";
@@ -204,7 +255,9 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
       // Without /proc the system gives no folder's path: the folder is named from the keys' up.
       const std::string words =
           "the folder '" + (row.withoutProc ? keys + "/.." : shared) + "' of uid 0 may be written by other users: " +
-          Replaced(row.refused, {{"{G}", std::to_string(unlisted)}, {"{T}", std::to_string(kThirdUser)}});
+          Replaced(row.refused, {{"{G}", std::to_string(unlisted)},
+                                 {"{M}", std::to_string(memberless)},
+                                 {"{T}", std::to_string(kThirdUser)}});
       ExpectKeysTakenOrRefused(arguments, scene.root / "stderr", source, keys, row.refused.empty() ? "" : words);
     }
   });

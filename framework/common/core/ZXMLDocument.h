@@ -83,16 +83,18 @@ class ZXMLDocument {
   // The PEM text of the key that verifies resources: the file named by CANTOREL_RESOURCE_KEY when
   // that is set, else the key built into the program. The file is read through the one walk of its
   // name (posix/PathWalk.h), each time a resource is checked; empty, so that nothing verifies, when
-  // it cannot be read so: the walk refuses it (another user's link planted in a sticky folder), it
-  // is no ordinary file (a FIFO, a device such as /dev/zero, a folder, a descriptor's name), or it
-  // holds more than kMostResourceKeyBytes.
+  // it cannot be read so: the walk refuses it (another user's link planted in a sticky folder), the
+  // trust rule does (posix/Trust.h: another user's file, or one in a folder others may write to),
+  // it is no ordinary file (a FIFO, a device such as /dev/zero, a folder, a descriptor's name), or
+  // it holds more than kMostResourceKeyBytes.
   static std::string ResourcePublicKey();
   // The name of the file that holds that key, CANTOREL_RESOURCE_KEY; empty when the key built into
   // the program verifies.
   static std::string ResourceKeyName();
-  // Reads the key file `path` as ResourcePublicKey reads it: through the walk of its name, an
-  // ordinary file of at most kMostResourceKeyBytes. False when it cannot, with `why` (when given)
-  // saying why in the programs' words ("it holds more than 16384 bytes").
+  // Reads the key file `path` as ResourcePublicKey reads it: through the walk of its name, asked of
+  // the trust rule, an ordinary file of at most kMostResourceKeyBytes. False when it cannot, with
+  // `why` (when given) saying why in the programs' words ("it holds more than 16384 bytes", "the
+  // file 'k.pem' belongs to another user (uid N), in a sticky folder that anyone may write to").
   static bool ReadResourceKeyFile(const std::string& path, std::string* pem, std::string* why = nullptr);
   // A key is a few lines of PEM text (an RSA-8192 public key's are under 1,500 bytes).
   static const size_t kMostResourceKeyBytes = 16 * 1024;

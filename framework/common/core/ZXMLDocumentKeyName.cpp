@@ -6,6 +6,7 @@
 
 #include "ZXMLDocument.h"
 #include "posix/PathWalk.h"
+#include "posix/Trust.h"
 
 namespace tarvo {
 
@@ -15,7 +16,14 @@ std::string ZXMLDocument::ResourceKeyName() {
 }
 
 bool ZXMLDocument::ReadResourceKeyFile(const std::string& path, std::string* pem, std::string* why) {
-  return posix::ReadWhole(posix::WalkPath(path), kMostResourceKeyBytes, pem, why);
+  const posix::PathEnd key = posix::WalkPath(path);
+  // A key decides what is trusted, as a bundle's code does: another user's file, or one in a folder
+  // others may write to, is no key of the user's, and is refused before it is read.
+  const std::string untrusted = key.kind == posix::PathKind::kFile ? posix::Untrusted(key) : std::string();
+  if (untrusted.empty()) return posix::ReadWhole(key, kMostResourceKeyBytes, pem, why);
+  pem->clear();
+  if (why) *why = untrusted;
+  return false;
 }
 
 }  // namespace tarvo

@@ -112,6 +112,9 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target, 
     case ReplaceError::kPlantedLink:
       return "The symbolic link '" + target + "' is another user's, in " + failure.sharedFolder +
              "; it is not followed.";
+    case ReplaceError::kRenamableLink:
+      return "The symbolic link '" + target + "' is in " + failure.sharedFolder +
+             " and that is not sticky, where any of them may have given it that name; it is not followed.";
     case ReplaceError::kPlantedFifo:
       return "The FIFO is another user's, in " + failure.sharedFolder + "; it is not written.";
     case ReplaceError::kPlantedFile:

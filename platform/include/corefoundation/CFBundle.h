@@ -21,6 +21,7 @@
 // Thread rule: any thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -54,9 +55,11 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 // The URL of Resources/[subDir/]name[.type] when its walk from the bundle folder ends at an
-// ordinary file, holding the descriptor that walk opened; else null (nothing there, a folder, a
-// FIFO, a refused link). A name or sub-folder holding "/" or ".." is refused (null): a resource
-// name never leaves the bundle.
+// ordinary file that the trust rule takes (posix/Trust.h, as for the bundle's code: root's or the
+// user's, in folders no one else may write to but a sticky one), holding the descriptor that walk
+// opened; else null (nothing there, a folder, a FIFO, a refused link, a file the rule refuses: the
+// last two noted for the host program, corefoundation/RefusedFiles.h). A name or sub-folder holding
+// "/" or ".." is refused (null): a resource name never leaves the bundle.
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringRef type, CFStringRef subDir);
 
 namespace corefoundation {
@@ -69,6 +72,32 @@ namespace corefoundation {
 // says why): what it says chooses the code's entry, so none of it is read. Every bundle opened,
 // by CFBundleCreate too, reads its Info.ini so.
 CFBundleRef CreateBundle(const posix::PathEnd& folder, std::string* refused = nullptr);
+
+// Not a Mac interface: what a loader takes from a bundle whose code it runs.
+struct BundleEntries {
+  std::string given;             // its name as given, without trailing slashes, for messages
+  CFBundleRef bundle = nullptr;  // the platform's record of it (CreateBundle), retained for the caller
+  void* library = nullptr;       // its library as dlopen loaded it, for the rest of the process
+  std::vector<void*> entries;    // the entries named, in their order
+};
+// What the record's Info.ini names to be looked up: fills `names`, or answers false with `why`
+// saying why the bundle offers none ("no AudioComponentEntry in Contents/Info.ini").
+typedef std::function<bool(CFBundleRef bundle, std::vector<std::string>* names, std::string* why)> EntryNames;
+
+// Not a Mac interface: the one loader of a bundle's code, for the plug-in host and the Component
+// Manager alike, in the order that keeps what may not be trusted from choosing or running code. It
+// finds the bundle the walk `walked` of its name `given` ended at and its library, both walked and
+// held to the trust rule (posix::BundleCode::Find); opens its record, whose Info.ini is held to the
+// rule before it is read (CreateBundle); asks `names` what to look up, from what Info.ini says,
+// before any of the bundle's code is loaded; loads the library through its walk's descriptor; and
+// looks each entry up in the library itself, never in the libraries it or the process holds
+// besides (posix::BundleCode::Entry). False with `why`, one line, at the first step that stops it:
+// posix::BundleCode's words ("no bundle at GIVEN", "cannot load the bundle GIVEN: ...; no code is
+// loaded from there", ...), "GIVEN: WHY" for what `names` found missing, and for an entry the
+// library does not define "GIVEN/Contents/Linux/lib<Name>.so: no entry NAME". The record is then
+// released and the library closed.
+bool LoadBundleEntries(const std::string& given, const posix::PathEnd& walked, const EntryNames& names,
+                       BundleEntries* loaded, std::string* why);
 
 // Not a Mac interface: what the code of the bundle at the folder a walk found (kFolder) reads of
 // its own, as its reads reach it: the folders it reads from (the bundle folder, Contents,

@@ -1,7 +1,7 @@
 // BundleCode: the code of a bundle folder "<Name>.bundle", Contents/Linux/lib<Name>.so, found and
 // loaded as every other file the programs open. Not a Mac interface: the system service beneath
-// the host side's loaders (the plug-in host's PlugInBundle, the Component Manager's
-// RegisterComponentBundle).
+// the one loader of bundles (corefoundation::LoadBundleEntries, which the plug-in host's
+// PlugInBundle and the Component Manager's RegisterComponentBundle call).
 //
 // The bundle's name is walked once (posix/PathWalk.h) and must end at a folder; the library is
 // walked from that folder's descriptor, never through the bundle's name again, and loaded through
@@ -67,8 +67,9 @@ class BundleCode {
   // code is loaded from there".
   std::string Unregistered(const std::string& untrusted) const;
   // The address of the function or object `name` that the library Load loaded defines itself:
-  // null when it defines none, though a library it depends on, or the process, does.
-  void* Entry(const std::string& name) const;
+  // null when it defines none, though a library it depends on, or the process, does, with Why()
+  // set: "GIVEN/Contents/Linux/lib<Name>.so: no entry NAME".
+  void* Entry(const std::string& name);
 
  private:
   bool Fail(const std::string& why);

@@ -56,14 +56,15 @@
 //
 // Folders that others may write to (/tmp; one answer for every mode, posix/Trust.h: anyone may
 // write to it, or its group with another user in it, or a user or group its ACL names, sticky or
-// not): what someone else planted there leads no save to a file of their choosing. Whatever the
-// system's own settings (fs.protected_symlinks, protected_fifos, protected_regular,
-// protected_hardlinks), their strict rules hold here, and in such folders that are not sticky too:
-// a symbolic link there is followed, wherever the walk meets it, only when it is root's, the
-// process user's or the folder owner's (refused, Target() names it); an existing FIFO or file
-// there is written only when it is root's, the process user's or the folder owner's, and its
-// earlier mode and ACL are kept only when it has no other name. A process of root's is held to
-// them too. Others are refused before anything is made.
+// not): what someone else planted or renamed there leads no save to a file of their choosing.
+// Whatever the system's own settings (fs.protected_symlinks, protected_fifos, protected_regular,
+// protected_hardlinks), their strict rules hold here, and in such folders that are not sticky
+// stricter ones: a symbolic link there is followed, wherever the walk meets it, only in a sticky
+// folder and when it is root's, the process user's or the folder owner's (refused, Target() names
+// it: in a folder that is not sticky anyone there may have moved any link to its name); an existing
+// FIFO or file there is written only when it is root's, the process user's or the folder owner's,
+// and its earlier mode and ACL are kept only when it has no other name. A process of root's is
+// held to them too. Others are refused before anything is made.
 //
 // Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
 // nobody handles) leaves its new file beside the target. Every replacement of a name first removes

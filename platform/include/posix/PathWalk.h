@@ -20,12 +20,13 @@
 //     (BundleCode.h);
 //   - what a bundle's code reads of its own, for the loaded bundles and the main bundle: its
 //     Info.ini, resources, pictures and fonts, each walked from the bundle folder's descriptor,
-//     which the platform's bundle record holds, and read through the descriptor that walk opened
-//     (corefoundation/CFBundle.h: a resource's URL holds it, and the File Manager, the picture
-//     provider and font activation read through it; an activated font is read whole then);
-//   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, ReadWhole: an ordinary file
-//     no longer than a key), the preferences (CANTOREL_PREFERENCES_DIR, XDG_CONFIG_HOME, HOME),
-//     the temporary folder (TMPDIR).
+//     which the platform's bundle record holds, held to the trust rule (posix/Trust.h) and read
+//     through the descriptor that walk opened (corefoundation/CFBundle.h: a resource's URL holds
+//     it, and the File Manager, the picture provider and font activation read through it; an
+//     activated font is read whole then);
+//   - what a setting names: the resource key (CANTOREL_RESOURCE_KEY, held to the trust rule, then
+//     ReadWhole: an ordinary file no longer than a key), the preferences (CANTOREL_PREFERENCES_DIR,
+//     XDG_CONFIG_HOME, HOME), the temporary folder (TMPDIR).
 // Reached by other names, by the rule of what they are:
 //   - what a walk's descriptor stands for, by the system's link to it (/proc/self/fd/N, resolved
 //     through the descriptor alone: DescriptorPath), where a call takes nothing but a path: a
@@ -37,14 +38,15 @@
 // folder reached so far (openat, O_PATH | O_NOFOLLOW), and a link met is read and its text walked in
 // its place, however it was reached: a name of the path, a link at its end, a link inside the
 // target of another link, at any depth. Every link met is held to the shared-folder rule before it
-// is followed (posix/Trust.h, MayTakeIn): in a folder that others may write to (/tmp), only root's
-// links, the process user's and the folder owner's are followed, whatever the system's own
-// fs.protected_symlinks says. The first name the walk takes that is neither root's nor the process
-// user's, a folder on the way, a link or what it ends at, is noted (PathEnd::others): no code or key
-// is taken through it (Trust.h); what it holds is read as any file is. At most kMostLinks links are
-// followed, as the system's own bound, so that links that go round in a loop end. What the walk
-// ends at is then reached through the descriptors the walk holds (OpenEnd), never by its path
-// again: a link planted on the way after the walk changes nothing.
+// is followed (posix/Trust.h, MayTakeIn): in a sticky folder that others may write to (/tmp), only
+// root's links, the process user's and the folder owner's are followed, and in one that is not
+// sticky none, whatever the system's own fs.protected_symlinks says. The first name the walk takes
+// that is neither root's nor the process user's, a folder on the way, a link or what it ends at, is
+// noted (PathEnd::others): no code or key is taken through it (Trust.h); what it holds is read as
+// any file is. At most kMostLinks links are followed, as the system's own bound, so that links that
+// go round in a loop end. What the walk ends at is then reached through the descriptors the walk
+// holds (OpenEnd), never by its path again: a link planted on the way after the walk changes
+// nothing.
 //
 // A link in /proc's file system outside its root (/proc/PID/fd/N, which /dev/stdout and /dev/fd/N
 // lead to; /proc/PID/cwd, exe, root, ns/...) stands for what a process holds, not for a name: its
@@ -85,6 +87,9 @@ enum class ReplaceError {
   kMountPoint,         // the file is a mount point
   kStickyFolder,       // another user's file in a sticky folder that lets only its owner replace it
   kPlantedLink,        // another user's link in a folder others may write to (Target(): the link)
+  kRenamableLink,      // a link of root's, the process user's or the folder owner's in a folder others
+                       // may write to that is not sticky, where any of them may rename it (Target():
+                       // the link)
   kPlantedFifo,        // another user's FIFO in a folder others may write to
   kPlantedFile,        // another user's file in a folder others may write to
   kAppendOnly,         // the file is append-only: nothing can take its name
@@ -104,8 +109,8 @@ struct ReplaceFailure {
   ReplaceError error = ReplaceError::kNone;
   int number = 0;             // errno, 0 where none
   bool targetExists = false;  // whether an ordinary file was at the target when the replacement began
-  // kPlantedLink, kPlantedFifo, kPlantedFile: what the folder that holds it is, in the programs'
-  // words ("a sticky folder that anyone may write to": posix::SharedFolderWords)
+  // kPlantedLink, kRenamableLink, kPlantedFifo, kPlantedFile: what the folder that holds it is, in
+  // the programs' words ("a sticky folder that anyone may write to": posix::SharedFolderWords)
   std::string sharedFolder;
   explicit operator bool() const { return error != ReplaceError::kNone; }
 };
@@ -128,8 +133,9 @@ struct PathEnd {
   PathKind kind = PathKind::kRefused;
   ReplaceFailure failure;  // kRefused: why (kNoName for an empty path)
   // Where the walk ended: the folder path and the name. After a refusal, what it names: the link
-  // refused (kPlantedLink), the path whose folder is missing (kNoFolder), the name that could not
-  // be reached or read. For kDescriptor and kProcessLink, the system's link (/proc/PID/fd/N).
+  // refused (kPlantedLink, kRenamableLink), the path whose folder is missing (kNoFolder), the name
+  // that could not be reached or read. For kDescriptor and kProcessLink, the system's link
+  // (/proc/PID/fd/N).
   std::string path;
   // Every kind but kRefused and kDescriptor:
   Descriptor folder;       // the folder that holds the last name (O_PATH)
@@ -167,9 +173,10 @@ const int kMostLinks = 40;
 // The path of `name` in `folder` (a folder path as PathEnd gives it).
 std::string Join(const std::string& folder, const std::string& name);
 
-// Walks `path` as above. A refusal (kPlantedLink, kLinkLoop) or a walk that cannot go on (kNoName
-// for an empty path, kNoFolder for a missing folder or a name on the way that is not one,
-// kUnreachable, kLinkUnreadable) ends it as kRefused. A missing last name is no failure: kNothing.
+// Walks `path` as above. A refusal (kPlantedLink, kRenamableLink, kLinkLoop) or a walk that cannot
+// go on (kNoName for an empty path, kNoFolder for a missing folder or a name on the way that is not
+// one, kUnreachable, kLinkUnreadable) ends it as kRefused. A missing last name is no failure:
+// kNothing.
 PathEnd WalkPath(const std::string& path);
 // Walks `path` as the name of a folder, as though a slash were written after it: for a name that
 // stands for a folder whatever follows it (a tool's folder of keys or of pictures). One of /proc's
@@ -196,9 +203,11 @@ bool IsMissing(const PathEnd& end);
 // Why a walk reached nothing to open, in the programs' words: the system's sentence for a name
 // that is missing or cannot be reached ("No such file or directory"), and for another user's
 // planted link "the symbolic link 'L' is another user's, in a sticky folder that anyone may write
-// to; it is not followed" (the folder as ReplaceFailure::sharedFolder says); empty when it reached
-// a file, a folder, a descriptor or one of /proc's links. Every program and the plug-in refuse a
-// name in these words.
+// to; it is not followed" (the folder as ReplaceFailure::sharedFolder says), and for a link of
+// root's, the user's or the folder owner's "the symbolic link 'L' is in a folder that others may
+// write to and that is not sticky, where any of them may have given it that name; it is not
+// followed"; empty when it reached a file, a folder, a descriptor or one of /proc's links. Every
+// program and the plug-in refuse a name in these words.
 std::string Unreached(const PathEnd& end);
 
 // Opens what a walk ended at (kFile, kStream, kFolder, kOther) with `flags`, through the folder

@@ -1,8 +1,11 @@
 // Trust: whether others than the process user may have put or changed what a walk reached
-// (posix/PathWalk.h), asked before anything in it runs as code or is taken as a key, and whether
-// others may write to a folder, asked before a save writes into what is there. Not a Mac
-// interface: the one rule beneath the bundle loader (posix/BundleCode.h), the key generator's key
-// folder (tools/keygen.cpp), the walk's links and the save's shared folders (FileReplacement.h).
+// (posix/PathWalk.h), asked before anything in it runs as code, is read as a bundle's own or is
+// taken as a key, and whether others may write to a folder, asked before a save writes into what is
+// there. Not a Mac interface: the one rule beneath the bundle loader (posix/BundleCode.h), the
+// files a bundle's code reads of its own (corefoundation/CFBundle.h: Info.ini, each resource,
+// picture, font and signed description), the resource key a setting names
+// (ZXMLDocument::ReadResourceKeyFile), the key generator's key folder (tools/keygen.cpp), the walk's
+// links and the save's shared folders (FileReplacement.h).
 // It knows folders and files by their descriptors alone (posix/Descriptor.h); the walk asks it, and
 // asks it of what a walk reached (posix::Untrusted, PathWalk.h).
 //
@@ -16,30 +19,40 @@
 // they are asked:
 //
 //   1. Others who may write (OthersMayWrite). A user other than root, the process user and the
-//      owner may write to a folder or file when anyone may (S_IWOTH: 0777 and 1777 alike), when
-//      its group may (S_IWGRP) and someone else may be in the group, or when its ACL
-//      ("system.posix_acl_access") lets another user, or a group someone else may be in, write
-//      (its mask, the group's bits, allowing). Someone else may be in a group unless the system's
-//      user and group database lists it with no member and no user of its as a primary group but
-//      root, the process user and the owner (a user's private group of one, as a umask of 002
-//      makes folders of): a group the database has no entry for (a container's, one a service
-//      manager gives, one a directory service does not enumerate), or whose members cannot be
-//      listed, may have anyone in it. The ACL is read through the descriptor (a folder's opened
-//      again for reading through itself, a file's open for reading), else through the system's
-//      link to the descriptor (/proc); one that cannot be read but because there is none or the
-//      file system keeps none answers that others may write, saying why. Reason: a folder others
-//      may write to lets them rename what is in it and put their own in its place; a file they may
-//      write they may fill. Without it: a bundle in a folder root:B of mode 0775 or 0777 ran as the
-//      user who named it (CantorelHostRootFolderTrustTest, TrustTest.OthersMayWriteByModeGroupAndAcl),
-//      and so did one in a folder whose group the database does not list, or whose ACL could not
-//      be read without /proc (TrustTest.WhatCannotBeShownToBeTheUsersAloneIsOthers,
+//      owner may write to a folder or file when anyone may (S_IWOTH: 0777 and 1777 alike), when its
+//      group may (S_IWGRP) and someone else may be in the group, or when its ACL
+//      ("system.posix_acl_access") lets another user, or a group someone else may be in, write (its
+//      mask, the group's bits, allowing). Someone else may be in a group unless the system's user
+//      and group database lists it with a member, named in its entry or a user whose primary group
+//      it is, and every member is root, the process user or the owner (a user's private group of
+//      one, as a umask of 002 makes folders of). A group the database lists with no member at all
+//      (Debian's users and staff) is no one's private group: who holds it is not written there but
+//      given by a login, a service manager or a container, as the database gives no holder of a
+//      group it has no entry for (one a directory service does not enumerate); such a group, and
+//      one whose members cannot be listed, may have anyone in it. The ACL is read through the
+//      descriptor (a folder's opened again for reading through itself, a file's open for reading),
+//      else through the system's link to the descriptor (/proc); one that cannot be read but
+//      because there is none or the file system keeps none answers that others may write, saying
+//      why. Reason: a folder others may write to lets them rename what is in it and put their own
+//      in its place; a file they may write they may fill. Without it: a bundle in a folder root:B
+//      of mode 0775 or 0777 ran as the user who named it (CantorelHostRootFolderTrustTest,
+//      TrustTest.OthersMayWriteByModeGroupAndAcl), and so did one in a folder whose group the
+//      database does not list or lists with no member (another user holding that group as a
+//      supplementary one wrote into its library), or whose ACL could not be read without /proc
+//      (TrustTest.WhatCannotBeShownToBeTheUsersAloneIsOthers,
+//      CantorelHostBundleTrustTest.AGroupTheDatabaseListsWithNoMemberIsNoOnesPrivateGroup,
 //      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite).
 //   2. Owners (Untrusted). Every folder from the top down to what the walk reached, and that
 //      itself, is root's or the process user's, and nobody else may write to it (rule 1). Reason:
 //      the owner of a folder or file may change it at any time. Without it: another user's bundle
 //      folder, or a folder of theirs holding the user's bundle, loaded (CantorelHostBundleOwnerTest,
-//      CantorelHostBundleTrustTest), and tarvo-keygen took another user's key pair
-//      (ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFilled).
+//      CantorelHostBundleTrustTest), tarvo-keygen took another user's key pair
+//      (ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOthersMayHaveFilled), another
+//      user's picture put in a bundle's sticky Resources was drawn as its own
+//      (CantorelHostSharedFolderTest.ABundlesResourceOrPictureAnotherUserChoseIsNotRead), and
+//      another user's resource key, or one moved over the user's in a folder a shared group may
+//      write to, verified the resources
+//      (CantorelHostSharedFolderTest.AResourceKeyAnotherUserMayHaveChosenIsRefusedBeforeItIsRead).
 //   3. Sticky folders (S_ISVTX). A sticky folder that others may write to (/tmp) lets nobody but
 //      the owner of a name in it, the folder's owner and root rename or remove that name: the
 //      folder is taken though others may write to it, and rule 2 holds for the name taken in it.
@@ -58,15 +71,25 @@
 //      their folder what is found in it, whatever the folders that hold the end. Without it: a
 //      bundle named through another user's link loaded (PathWalkOwnerTest).
 //   6. Shared folders. A save, and the walk at every link it meets, asks rule 1 of the folder that
-//      holds what it would take (MayTakeIn): in a folder others may write to, a link, FIFO or file
-//      that is neither root's, the process user's nor the folder owner's is not followed or
-//      written, and a file with other names keeps nothing of the earlier file (FileReplacement.h).
-//      One answer for every mode: 1775, 0777, and 0775 with someone else in the group, are shared;
-//      0775 and 1775 with a private group of one are not. Reason: the load and the save asked two
-//      questions, and a link in a folder anyone may write to that is not sticky was followed.
-//      Without it: FileReplacementTest.WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere;
-//      root's link there, refused as another user's though no other rule counts root as one:
-//      CantorelHostSharedFolderTest.RootsLinkInAFolderOthersMayWriteToIsFollowedAsTheUsersOwn.
+//      holds what it would take (MayTakeIn). In a folder others may write to that is not sticky
+//      (0777; 0775 and 2775 with someone else in the group) any of them may rename or move any name
+//      in it, so a name there is anyone's choice whoever owns what has it: root's link, the user's
+//      own or the folder owner's, moved there under the name the user saves to, leads the save to
+//      a file of the mover's choosing, which may then be one only its owner could reach. No link
+//      there is followed (kRenamableLink), whoever's it is. In a sticky folder others may write to
+//      (1777, and 1775 or 3775 with someone else in the group) only a name's owner, the folder's
+//      owner and root may rename or remove it, so a link there is followed, and a FIFO or file
+//      written, when it is root's, the process user's or the folder owner's, as they chose it; in
+//      either kind of folder another user's link, FIFO or file is not followed or written
+//      (kPlantedLink, kPlantedFifo, kPlantedFile), and a file with other names keeps nothing of the
+//      earlier file (FileReplacement.h). A folder only its owner may write to, or one of a private
+//      group of one (0775, 1775), is no shared folder: what is in it is taken. Reason: the load and
+//      the save asked two questions, a link in a folder anyone may write to that is not sticky was
+//      followed, and so was root's link or the user's own moved there by a third user. Without it:
+//      FileReplacementTest.WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere;
+//      CantorelHostSharedFolderTest.ALinkInAFolderOthersMayWriteToIsFollowedOnlyWhereNoOneElseMayRenameIt
+//      (root's link, the user's and the folder owner's renamed into place in 0777 and 2775
+//      folders replaced the user's file, status 0).
 //
 // The words of a refusal say which name and whose: "the folder 'P' belongs to another user (uid
 // N)", "the folder 'P' of uid N may be written by other users: anyone may write to it"; the caller
@@ -89,18 +112,26 @@ bool IsRootsOrUsers(uid_t owner);
 // (O_PATH, or open for reading; a folder or a file) stands for, of status `status` (rule 1). `who`,
 // when given and true is answered, says who in the programs' words: "anyone may write to it", "its
 // group (gid G) has other members and may write to it", "its group (gid G), which the group
-// database does not list, may write to it", "its group (gid G), whose members cannot be listed
-// (REASON), may write to it", "its ACL lets uid U write to it", "its ACL lets gid G, which has
-// other members, write to it" (or which the database does not list, ...), "its ACL cannot be
-// read: REASON".
+// database lists with no member, may write to it" (or which the group database does not list, or
+// whose members cannot be listed (REASON)), "its ACL lets uid U write to it", "its ACL lets gid G,
+// which has other members, write to it" (or which the database lists with no member, ...), "its
+// ACL cannot be read: REASON".
 bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who = nullptr);
 
+// What rule 6 answers of a name in a folder.
+enum class Taking {
+  kTaken,         // the process user's choice: taken
+  kAnotherUsers,  // neither root's, the process user's nor the folder owner's, where others may write:
+                  // not followed (kPlantedLink) or written (kPlantedFifo, kPlantedFile)
+  kRenamable,     // a link of theirs, but where others may write and rename it (not sticky): not
+                  // followed (kRenamableLink)
+};
+
 // Whether what has a name in the folder `folder` (`descriptor`, O_PATH) of status `folderStatus`,
-// of status `taken`, may be taken as the process user's choice (rule 6): anywhere others may not
-// write, and there only when it is root's, the process user's or the folder owner's. A link that
-// may not is not followed (kPlantedLink); a FIFO or file that may not is not written
-// (kPlantedFifo, kPlantedFile).
-bool MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken);
+// of status `taken`, may be taken as the process user's choice (rule 6): anything where others may
+// not write; where they may, a link only in a sticky folder, and there, as a FIFO or a file
+// anywhere, only when it is root's, the process user's or the folder owner's.
+Taking MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken);
 
 // What a folder others may write to is, in the programs' words, for a refusal of what another user
 // has in it: "a sticky folder that anyone may write to" (a link's, in /tmp), "a sticky folder that

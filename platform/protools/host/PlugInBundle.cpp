@@ -4,7 +4,6 @@
 
 #include "corefoundation/CFBundle.h"
 #include "corefoundation/CFRunLoop.h"
-#include "posix/BundleCode.h"
 #include "protools/host/HostError.h"
 #include "protools/host/PlugInInstance.h"
 
@@ -25,27 +24,25 @@ std::string Text(const char* text) { return text ? text : ""; }
 std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& path) { return Load(path, posix::WalkPath(path)); }
 
 std::shared_ptr<PlugInBundle> PlugInBundle::Load(const std::string& given, const posix::PathEnd& walked) {
-  posix::BundleCode code;
-  if (!code.Find(given, walked)) throw HostError(code.Why());
-  const std::string& path = code.Given();
+  // Registered with the platform before the code runs, as the Mac registers a bundle it loads: the
+  // folder the walk found, from whose descriptor the code's own files are walked.
+  corefoundation::BundleEntries loaded;
+  std::string why;
+  const corefoundation::EntryNames names = [](CFBundleRef, std::vector<std::string>* entries, std::string*) {
+    *entries = {kDAEPlugInEntryName, kDAEPlugInCloseName};
+    return true;
+  };
+  if (!corefoundation::LoadBundleEntries(given, walked, names, &loaded, &why)) throw HostError(why);
+  const std::string& path = loaded.given;
 
   std::shared_ptr<PlugInBundle> bundle(new PlugInBundle);
   bundle->fPath = path;
-  // Registered with the platform before the code runs, as the Mac registers a bundle it loads: the
-  // folder the walk found, from whose descriptor the code's own files are walked.
-  std::string untrusted;
-  CFBundleRef platformBundle = corefoundation::CreateBundle(walked, &untrusted);
-  if (!platformBundle) throw HostError(code.Unregistered(untrusted));
-  bundle->fBundleRef = platformBundle;
-  bundle->fIdentifier = InfoValue(platformBundle, "CFBundleIdentifier");
-  bundle->fVersion = InfoValue(platformBundle, "CFBundleVersion");
-
-  bundle->fLibrary = code.Load();
-  if (!bundle->fLibrary) throw HostError(code.Why());
-  auto entry = reinterpret_cast<DAEPlugInEntryProc>(code.Entry(kDAEPlugInEntryName));
-  auto close = reinterpret_cast<DAEPlugInCloseProc>(code.Entry(kDAEPlugInCloseName));
-  if (!entry || !close)
-    throw HostError("bundle " + path + " does not export " + kDAEPlugInEntryName + " and " + kDAEPlugInCloseName);
+  bundle->fBundleRef = loaded.bundle;
+  bundle->fIdentifier = InfoValue(loaded.bundle, "CFBundleIdentifier");
+  bundle->fVersion = InfoValue(loaded.bundle, "CFBundleVersion");
+  bundle->fLibrary = loaded.library;
+  auto entry = reinterpret_cast<DAEPlugInEntryProc>(loaded.entries[0]);
+  auto close = reinterpret_cast<DAEPlugInCloseProc>(loaded.entries[1]);
   const DAEPlugInInterface* table = nullptr;
   Status status = entry(kDAEPlugInInterfaceVersion, &table);
   if (status != kDAENoErr || !table)

@@ -1,10 +1,15 @@
+#include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CantorelAUHost.h"
+#include "FileAttributes.h"
 #include "TempFolder.h"
 
 using tarvo::test::TempFolder;
@@ -176,6 +181,83 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
   EXPECT_EQ(tarvo::host::RunCantorelAUHost({"editor", inside}, CANTOREL_AUHOST_PROGRAM, out, err), 2);
   EXPECT_EQ(err.str(), "cantorel-auhost: OUT '" + inside + "' lies inside the unit's bundle '" CANTOREL_AU_BUNDLE
                        "', which the command reads\n");
+}
+
+// A view that cannot verify its resources creates no editor, and cantorel-auhost said only "the view
+// could not create its editor (status -10875)" where cantorel-host names the key file
+// CANTOREL_RESOURCE_KEY names. Now it names it as cantorel-host does: why an unusable one verifies
+// nothing, and for one that holds a PEM public key, that the resources were checked against that
+// file and not the key built into the program.
+TEST(CantorelAUHostTest, AFailedViewNamesTheResourceKeyItWasCheckedAgainst) {
+  TempFolder folder;
+  folder.Write("words.pem", "a key file\n");
+  ASSERT_EQ(mkfifo((folder / "fifo.pem").c_str(), 0600), 0);
+  folder.Write("other.pem", TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/core/data/other_public.pem"));
+  folder.Write("empty.pem", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
+  const std::string bound =
+      " (a key file is an ordinary file of at most 16384 bytes holding a PEM public key, \"-----BEGIN PUBLIC "
+      "KEY-----\" or \"-----BEGIN RSA PUBLIC KEY-----\")";
+  const std::string checked = ": the resources were checked against the key in that file, not against the key built "
+                              "into the program";
+  const struct {
+    const char* key;  // in the folder
+    std::string says;  // after "CANTOREL_RESOURCE_KEY names 'KEY'"
+  } rows[] = {
+      {"missing.pem", ", which verifies no resource: No such file or directory" + bound},
+      {"words.pem", ", which verifies no resource: it holds no PEM public key" + bound},
+      {"fifo.pem", ", which verifies no resource: it is no ordinary file" + bound},
+      {"other.pem", checked},
+      {"empty.pem", checked},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    const std::string command = "CANTOREL_RESOURCE_KEY=" + (folder / row.key) + " " CANTOREL_AUHOST_PROGRAM
+                                " --unit " CANTOREL_AU_BUNDLE " --view " CANTOREL_VIEW_BUNDLE " editor " +
+                                (folder / "a.png") + " 2>" + (folder / "stderr");
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(TempFolder::Read(folder / "stderr"), "cantorel-auhost: CANTOREL_RESOURCE_KEY names '" +
+                                                        (folder / row.key) + "'" + row.says +
+                                                        "\ncantorel-auhost: the view could not create its editor "
+                                                        "(status -10875)\n");
+    EXPECT_FALSE(TempFolder::Exists(folder / "a.png"));
+  }
+}
+
+// A picture that another user put in the unit's bundle, in a Contents/Resources anyone may write to
+// (sticky) where the bundle has none of that name, was drawn as the unit's own panel, status 0.
+// Now the platform asks the trust rule of it before it is read, and cantorel-auhost fails with one
+// line naming it, status 1, and writes no picture.
+TEST(CantorelAUHostTest, APictureAnotherUserPutInTheUnitsBundleIsNotDrawn) {
+  if (!tarvo::test::MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  TempFolder folder;
+  const std::string built = CANTOREL_AU_BUNDLE, bundle = folder / "CantorelAU.bundle";
+  for (const std::string& made : {bundle, bundle + "/Contents", bundle + "/Contents/Linux"})
+    ASSERT_EQ(mkdir(made.c_str(), 0755), 0);
+  const std::string resources = bundle + "/Contents/Resources", picture = resources + "/morwick_panel.png";
+  ASSERT_EQ(mkdir(resources.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(resources.c_str(), 01777), 0);
+  for (const std::string& name : {std::string("Info.ini"), std::string("Linux/libCantorelAU.so")})
+    ASSERT_EQ(symlink((built + "/Contents/" + name).c_str(), (bundle + "/Contents/" + name).c_str()), 0);
+  for (const std::string& name : TempFolder::Entries(built + "/Contents/Resources")) {
+    if (name == "morwick_panel.png") continue;
+    ASSERT_EQ(symlink((built + "/Contents/Resources/" + name).c_str(), (resources + "/" + name).c_str()), 0);
+  }
+  folder.Write("CantorelAU.bundle/Contents/Resources/morwick_panel.png",
+               TempFolder::Read(built + "/Contents/Resources/morwick_panel.png"));
+  ASSERT_EQ(chown(picture.c_str(), tarvo::test::kOtherUser, tarvo::test::kOtherGroup), 0);
+  // A program of its own: this one registered the build's unit under the same identifier already.
+  const std::string command = CANTOREL_AUHOST_PROGRAM " --unit " + bundle + " editor " + (folder / "a.png") + " 2>" +
+                              (folder / "stderr");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(TempFolder::Read(folder / "stderr"), "cantorel-auhost: cannot read the resource '" + picture +
+                                                     "': the file '" + picture + "' belongs to another user (uid " +
+                                                     std::to_string(tarvo::test::kOtherUser) +
+                                                     "), in a sticky folder that anyone may write to\n");
+  EXPECT_FALSE(TempFolder::Exists(folder / "a.png"));
 }
 
 // A name the unit has no parameter of used to be refused with nothing more: the user had to guess

@@ -3,6 +3,9 @@
 // the user's, of another user's or of root's, of each mode, named by its full path, from inside its
 // folder, through /proc/self/cwd, through a descriptor of its folder and through "..".
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <linux/posix_acl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FileAttributes.h"
 #include "SharedFolderScene.h"
 #include "TempFolder.h"
 
@@ -21,18 +25,22 @@ using namespace tarvo::test;
 
 enum class Who { kSaver, kPlanter, kRoot };
 
+// The group of a folder: the owner's usual one (below), one the database does not list, or one it
+// lists with no member.
+enum class Group { kUsual, kUnlisted, kMemberless };
+
 // The folder "f" in the scene of `mode`, `owner`'s, holding "NAME.bundle" of `bundleOwner`'s, whose
 // library says when its code runs and whose Info.ini names an Audio Unit. A folder of the user's is
-// of a group the database lists with no one else in it (as a user's own folder with a private group
-// and umask 002 is), another user's of theirs, root's of a group another user is in; `unlisted`, of
-// a group the database does not list.
+// usually of a group whose only member is the user or root (as a user's own folder with a private
+// group and umask 002 is), another user's of theirs, root's of a group another user is in.
 std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who owner, Who bundleOwner,
-                        const std::string& name, bool unlisted = false) {
+                        const std::string& name, Group kind = Group::kUsual) {
   const auto uid = [&](Who who) { return who == Who::kSaver ? cast.saver : who == Who::kPlanter ? cast.planter : 0; };
-  const gid_t group = unlisted                 ? UnlistedGroup()
-                      : owner == Who::kSaver   ? GroupNoOneElseIsIn(cast.saver)
-                      : owner == Who::kPlanter ? gid_t(cast.planter)
-                                               : GroupOfAnotherUser(cast.saver);
+  const gid_t group = kind == Group::kUnlisted     ? UnlistedGroup()
+                      : kind == Group::kMemberless ? MemberlessGroup()
+                      : owner == Who::kSaver       ? GroupNoOneElseIsIn(cast.saver)
+                      : owner == Who::kPlanter     ? gid_t(cast.planter)
+                                                   : GroupOfAnotherUser(cast.saver);
   const std::string folder = scene.root / "f", bundle = "f/" + name + ".bundle";
   EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
   for (const std::string& made : {bundle, bundle + "/Contents", bundle + "/Contents/Linux"})
@@ -110,6 +118,9 @@ const char kGroup[] =
 const char kUnlisted[] =
     "the folder '{F}' of uid {U} may be written by other users: its group (gid {G}), which the group database does "
     "not list, may write to it";
+const char kMemberless[] =
+    "the folder '{F}' of uid {U} may be written by other users: its group (gid {G}), which the group database lists "
+    "with no member, may write to it";
 
 // A row of the table: a folder of a mode and owner holding a bundle of an owner, and the refusal
 // (as Placed; empty: it loads).
@@ -117,7 +128,7 @@ struct Row {
   mode_t mode;
   Who folder, bundle;
   std::string refused;
-  bool unlisted = false;  // the folder's group is one the database does not list
+  Group group = Group::kUsual;  // the folder's
 };
 
 // cantorel-host loading the bundle of each row by every route, as root and as another user.
@@ -130,7 +141,7 @@ void ExpectTheHostsAnswers(const std::vector<Row>& rows) {
       SCOPED_TRACE(std::string(whose[int(row.bundle)]) + " bundle in a folder " + mode + " of " +
                    whose[int(row.folder)] + ", " + cast.what);
       Scene scene(cast.saver, cast.planter);
-      const std::string folder = PlantFolder(scene, cast, row.mode, row.folder, row.bundle, "Cantorel", row.unlisted);
+      const std::string folder = PlantFolder(scene, cast, row.mode, row.folder, row.bundle, "Cantorel", row.group);
       for (const Route& route : kRoutes)
         ExpectLoadedOrRefused(scene, cast, folder, route, "Cantorel",
                               {CANTOREL_HOST_PROGRAM, "--bundle", "NAMED", "types"}, row.refused);
@@ -159,8 +170,8 @@ TEST(CantorelHostBundleTrustTest, ABundleInAUsersFolderIsTrustedByWhoseTheFolder
       {0775, Who::kSaver, Who::kSaver, ""},
       {0755, Who::kSaver, Who::kSaver, ""},
       {0700, Who::kSaver, Who::kSaver, ""},  // a home only its user may enter
-      {0775, Who::kSaver, Who::kSaver, kUnlisted, true},
-      {02775, Who::kSaver, Who::kSaver, kUnlisted, true},
+      {0775, Who::kSaver, Who::kSaver, kUnlisted, Group::kUnlisted},
+      {02775, Who::kSaver, Who::kSaver, kUnlisted, Group::kUnlisted},
       {01777, Who::kPlanter, Who::kPlanter, kTheirFolder},
       {01775, Who::kPlanter, Who::kPlanter, kTheirFolder},
       {0777, Who::kPlanter, Who::kPlanter, kTheirFolder},
@@ -193,8 +204,79 @@ TEST(CantorelHostRootFolderTrustTest, ABundleInRootsFolderIsTrustedByWhoMayWrite
       {0777, Who::kRoot, Who::kSaver, kAnyone},
       {0775, Who::kRoot, Who::kSaver, kGroup},
       {0755, Who::kRoot, Who::kSaver, ""},
-      {0775, Who::kRoot, Who::kRoot, kUnlisted, true},
-      {02775, Who::kRoot, Who::kRoot, kUnlisted, true},
+      {0775, Who::kRoot, Who::kRoot, kUnlisted, Group::kUnlisted},
+      {02775, Who::kRoot, Who::kRoot, kUnlisted, Group::kUnlisted},
+  });
+}
+
+// A group the database lists with no member (Debian's users and staff) counted as the user's private
+// group of one, though whoever a login, a service manager or a container gave it as a supplementary
+// group may write where it may: another user holding it put their bytes into the user's and root's
+// group-writable bundles, and they ran as the user who named them, root included. Now such a
+// group is others, wherever it may write: the bundle's folder (0775, 2775), the library by its
+// group bits, by an ACL entry and by the default ACL its folder gave it. Each is refused in one
+// line naming the folder or the library and why, status 1, before any of the bundle's code runs.
+TEST(CantorelHostBundleTrustTest, AGroupTheDatabaseListsWithNoMemberIsNoOnesPrivateGroup) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  ExpectTheHostsAnswers({
+      {0775, Who::kSaver, Who::kSaver, kMemberless, Group::kMemberless},
+      {02775, Who::kSaver, Who::kSaver, kMemberless, Group::kMemberless},
+      {0775, Who::kRoot, Who::kRoot, kMemberless, Group::kMemberless},
+  });
+  const gid_t memberless = MemberlessGroup();
+  const std::vector<AclEntry> groupMayWrite = {
+      {ACL_USER_OBJ, 7, 0}, {ACL_GROUP_OBJ, 5, 0}, {ACL_GROUP, 7, memberless}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
+  const struct {
+    const char* what;
+    // Lets the group write to the library `library`, made anew in its folder when need be: false
+    // where the system cannot (no ACLs).
+    std::function<bool(const std::string& library, uid_t owner)> place;
+    const char* who;  // after "may be written by other users: "
+  } rows[] = {
+      {"the library's group bits",
+       [&](const std::string& library, uid_t owner) {
+         return chown(library.c_str(), owner, memberless) == 0 && chmod(library.c_str(), 0664) == 0;
+       },
+       "its group (gid {M}), which the group database lists with no member, may write to it"},
+      {"an ACL entry of the library", [&](const std::string& library, uid_t) { return SetAcl(library, groupMayWrite); },
+       "its ACL lets gid {M}, which the group database lists with no member, write to it"},
+      {"the default ACL of the library's folder",
+       [&](const std::string& library, uid_t owner) {
+         const std::string bytes = TempFolder::Read(library), folder = library.substr(0, library.rfind('/'));
+         if (!SetAcl(folder, groupMayWrite, true) || unlink(library.c_str()) != 0) return false;
+         // Made as a linker makes a library: the mode a default ACL leaves whole, whatever the umask.
+         const int made = open(library.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0777);
+         const bool written = made >= 0 && write(made, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+         if (made >= 0) close(made);
+         return written && chown(library.c_str(), owner, owner) == 0;
+       },
+       "its ACL lets gid {M}, which the group database lists with no member, write to it"},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string folder = PlantFolder(scene, cast, 0755, Who::kSaver, Who::kSaver, "Cantorel");
+      const std::string named = folder + "/Cantorel.bundle", library = named + "/Contents/Linux/libCantorel.so";
+      if (!row.place(library, cast.saver)) {
+        std::printf("  (not run here: %s, %s: no ACLs)\n", row.what, cast.what);
+        continue;
+      }
+      const std::string loaded = scene.root / "work/loaded", errors = scene.root / "work/stderr";
+      setenv("TESTPLUGIN_LOADED", loaded.c_str(), 1);
+      std::vector<std::string> command = AsSaver(cast.saver);
+      for (const std::string& word : {std::string(CANTOREL_HOST_PROGRAM), std::string("--bundle"), named,
+                                      std::string("types")})
+        command.push_back(word);
+      const int status = StatusWithErrorsIn(command, errors);
+      unsetenv("TESTPLUGIN_LOADED");
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(TempFolder::Read(errors),
+                "cantorel-host: cannot load " + library + ": the file '" + library + "' of uid " +
+                    std::to_string(cast.saver) + " may be written by other users: " +
+                    Replaced(row.who, {{"{M}", std::to_string(memberless)}}) + "; no code is loaded from there\n");
+      EXPECT_FALSE(TempFolder::Exists(loaded)) << "the bundle's code ran";
+    }
   });
 }
 

@@ -578,7 +578,10 @@ TEST_F(CantorelHostCorrectionTest, AnOptionOrADefaultThatDoesNothingIsWarnedOfWi
 // with CANTOREL_PRINT_ALERTS set: the user read a bare status. Now a failed command reports its
 // alerts before its own line, unless CANTOREL_PRINT_ALERTS is 0. A key file that verifies nothing
 // (CANTOREL_RESOURCE_KEY) was named by no line: the alert names no file. The host's line before the
-// failure now names the setting, the file, why and the bound on a key file.
+// failure now names the setting, the file, why and the bound on a key file. A key file that holds a
+// PEM public key of another key pair, or an armour with no key in it, was named by no line either,
+// though the resources were checked against it and not the key built into the program: now the
+// line says so.
 TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessTheyAreSwitchedOff) {
   const std::string in = WriteTone(440.0, 0.2, 1);
   const std::string alert =
@@ -587,13 +590,15 @@ TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessThey
   const std::string publicKey = TempFolder::Read(std::string(TARVO_BINARY_DIR) + "/keys/resource_public.pem");
   folder.Write("long.pem", publicKey + std::string(16385 - publicKey.size(), '\n'));
   folder.Write("words.pem", "a key file\n");
+  folder.Write("other.pem", TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/core/data/other_public.pem"));
+  folder.Write("empty.pem", "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
   ASSERT_EQ(mkdir((folder / "keys").c_str(), 0755), 0);
   const struct {
     const char* printAlerts;  // null: not set
     const char* command;
     bool alertShown;
     const char* key;  // in the folder
-    const char* why;
+    const char* why;  // null: it holds a PEM public key, against which the resources were checked
   } rows[] = {
       {nullptr, "render", true, "missing.pem", "No such file or directory"},
       {nullptr, "controls", true, "missing.pem", "No such file or directory"},
@@ -602,6 +607,8 @@ TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessThey
       {nullptr, "render", true, "long.pem", "it holds more than 16384 bytes"},
       {nullptr, "render", true, "words.pem", "it holds no PEM public key"},
       {nullptr, "render", true, "keys", "it is a folder"},
+      {nullptr, "render", true, "other.pem", nullptr},
+      {nullptr, "controls", true, "empty.pem", nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.command) + " with CANTOREL_PRINT_ALERTS " + (row.printAlerts ? row.printAlerts : "unset") +
@@ -622,10 +629,13 @@ TEST_F(CantorelHostCorrectionTest, AFailedCommandShowsThePlugInsAlertsUnlessThey
     if (row.alertShown) {
       EXPECT_LT(alertAt, said.find(failure)) << "the reason before the failure";
     }
-    const std::string keyLine = "cantorel-host: CANTOREL_RESOURCE_KEY names '" + (folder / row.key) +
-                                "', which verifies no resource: " + row.why +
-                                " (a key file is an ordinary file of at most 16384 bytes holding a PEM public key, "
-                                "\"-----BEGIN PUBLIC KEY-----\" or \"-----BEGIN RSA PUBLIC KEY-----\")\n";
+    const std::string keyLine =
+        "cantorel-host: CANTOREL_RESOURCE_KEY names '" + (folder / row.key) +
+        (row.why ? "', which verifies no resource: " + std::string(row.why) +
+                       " (a key file is an ordinary file of at most 16384 bytes holding a PEM public key, "
+                       "\"-----BEGIN PUBLIC KEY-----\" or \"-----BEGIN RSA PUBLIC KEY-----\")\n"
+                 : std::string("': the resources were checked against the key in that file, not against the key "
+                               "built into the program\n"));
     EXPECT_EQ(said.substr(said.size() - std::min(said.size(), keyLine.size() + failure.size())), keyLine + failure);
     EXPECT_EQ(TempFolder::Read(folder / "stdout"), "");
     EXPECT_FALSE(TempFolder::Exists(folder / "out.wav"));

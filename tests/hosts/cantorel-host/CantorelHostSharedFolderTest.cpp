@@ -1,6 +1,9 @@
 // The host program's files (OUT, the saved chunk, the editor's picture) where another user planted
 // a link in the sticky temporary folder that the user's own scratch link leads into: the whole
 // program, as root and as another user (through setpriv), as a user starts it from a shell.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -142,58 +145,105 @@ TEST(CantorelHostSharedFolderTest, APlantedLinkToADescriptorsNameIsRefusedAndThe
   });
 }
 
-// A save asks of the folder it writes in whether others may write to it, and whose a link there is.
-// Root's link "proj/out.wav" in the user's own folder that anyone may write to was refused as
-// another user's (status 3), though no other rule counts root as one: root may change anything.
-// And a folder whose group the database does not list counted as the user's alone, so another
-// user holding that group (a container's, one a service manager gives) planted a link there that
-// the render followed into the user's "home/take.txt", status 0. Now root's link is followed as
-// the user's own, and such a folder is one that others may write to: their link is refused.
-TEST(CantorelHostSharedFolderTest, RootsLinkInAFolderOthersMayWriteToIsFollowedAsTheUsersOwn) {
+// A user who may rename names in the folders of ALinkInAFolderOthersMayWriteTo...: neither the saver,
+// the planter nor root in any cast, by a number no account has.
+const uid_t kMover = 4323;
+
+// A save asks of the folder it writes in whether others may write to it, and whose a link there
+// is. In such a folder that is not sticky, anyone who may write there may rename any name in it:
+// root's link to the user's "home/take.txt", the user's own or the folder owner's, moved by a third
+// user to the name the user renders to, was followed, and the render replaced the take (status 0;
+// last round's rule had root's link followed as the user's own there). Now no link is followed
+// there, whoever's it is: status 3, one line naming the link, the take as it was. In a sticky
+// folder the system lets no third user rename it, and the owner's link is followed as before. A
+// folder whose group the database does not list, or lists with no member, counted as the user's
+// alone, so another user's link there was followed too: it is a folder others may write to now.
+TEST(CantorelHostSharedFolderTest, ALinkInAFolderOthersMayWriteToIsFollowedOnlyWhereNoOneElseMayRenameIt) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  enum class Whose { kRoot, kSaver, kPlanter };  // the folder and the link
+  enum class Group { kPrivate, kShared, kUnlisted, kMemberless };  // the folder's group
   const struct {
     const char* what;
     mode_t mode;
-    bool unlisted;  // the folder's group: one the database does not list, else the user's alone
-    bool roots;     // the link is root's, else another user's
+    Whose folder, link;
+    Group group;
+    bool moved;  // kMover renames the link "proj/link" to "proj/out.wav" first; else it is made there
+    bool followed;
   } rows[] = {
-      {"root's link in the user's folder anyone may write to", 0777, false, true},
-      {"another user's link in the user's folder of a group the database does not list", 0775, true, false},
-      {"the same, its folders taking its group", 02775, true, false},
+      {"root's link moved in the user's folder anyone may write to", 0777, Whose::kSaver, Whose::kRoot,
+       Group::kPrivate, true, false},
+      {"the user's link, the same", 0777, Whose::kSaver, Whose::kSaver, Group::kPrivate, true, false},
+      {"root's link in the user's folder anyone may write to, made at the name", 0777, Whose::kSaver, Whose::kRoot,
+       Group::kPrivate, false, false},
+      {"the folder owner's link moved in their folder a shared group may write to", 02775, Whose::kPlanter,
+       Whose::kPlanter, Group::kShared, true, false},
+      {"root's link, the same", 02775, Whose::kPlanter, Whose::kRoot, Group::kShared, true, false},
+      {"the user's link moved in root's folder a shared group may write to", 02775, Whose::kRoot, Whose::kSaver,
+       Group::kShared, true, false},
+      {"root's link in the user's sticky folder anyone may write to, which no third user may move", 01777,
+       Whose::kSaver, Whose::kRoot, Group::kPrivate, true, true},
+      {"the user's link in that sticky folder", 01777, Whose::kSaver, Whose::kSaver, Group::kPrivate, true, true},
+      {"the folder owner's link in their sticky folder a shared group may write to", 03775, Whose::kPlanter,
+       Whose::kPlanter, Group::kShared, true, true},
+      {"another user's link in the user's folder of a group the database does not list", 0775, Whose::kSaver,
+       Whose::kPlanter, Group::kUnlisted, false, false},
+      {"the same, its folders taking that group", 02775, Whose::kSaver, Whose::kPlanter, Group::kUnlisted, false,
+       false},
+      {"another user's link in the user's folder of a group the database lists with no member", 0775, Whose::kSaver,
+       Whose::kPlanter, Group::kMemberless, false, false},
+      {"the same, its folders taking the group with no member", 02775, Whose::kSaver, Whose::kPlanter,
+       Group::kMemberless, false, false},
   };
   ForEachCast([&](const Cast& cast) {
     for (const auto& row : rows) {
       SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      const auto uid = [&](Whose who) { return who == Whose::kRoot ? 0 : who == Whose::kSaver ? cast.saver : cast.planter; };
+      const gid_t group = row.group == Group::kPrivate    ? GroupNoOneElseIsIn(cast.saver)
+                          : row.group == Group::kShared   ? GroupOfAnotherUser(cast.saver)
+                          : row.group == Group::kUnlisted ? UnlistedGroup()
+                                                          : MemberlessGroup();
       Scene scene(cast.saver, cast.planter);
-      const std::string proj = scene.root / "proj", link = proj + "/out.wav";
+      const std::string proj = scene.root / "proj", out = proj + "/out.wav";
       const std::string take = scene.root.Write("home/take.txt", "the user's take\n");
       ASSERT_EQ(chown(take.c_str(), cast.saver, cast.saver), 0);
       ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
-      ASSERT_EQ(chown(proj.c_str(), cast.saver, row.unlisted ? UnlistedGroup() : GroupNoOneElseIsIn(cast.saver)), 0);
+      ASSERT_EQ(chown(proj.c_str(), uid(row.folder), group), 0);
       ASSERT_EQ(chmod(proj.c_str(), row.mode), 0);
+      std::string link = row.moved ? proj + "/link" : out;
       ASSERT_EQ(symlink(take.c_str(), link.c_str()), 0);
-      const uid_t linker = row.roots ? 0 : cast.planter;
-      ASSERT_EQ(lchown(link.c_str(), linker, linker), 0);
+      ASSERT_EQ(lchown(link.c_str(), uid(row.link), uid(row.link)), 0);
+      if (row.moved) {
+        // The mover holds the folder's group, as a member of it may.
+        const std::string moved = AnswerAsUser(kMover, group, [&] {
+          return std::string(rename(link.c_str(), out.c_str()) == 0 ? "moved" : std::strerror(errno));
+        });
+        const bool sticky = row.mode & S_ISVTX;
+        ASSERT_EQ(moved, sticky ? std::strerror(EPERM) : "moved");
+        if (!sticky) link = out;
+      }
       std::vector<std::string> arguments = AsSaver(cast.saver);
       for (const std::string& word : {kHost, std::string("--bundle"), std::string(kTestGain), std::string("render"),
                                       scene.root / "pub/in.wav", link})
         arguments.push_back(word);
       const std::string errorsPath = scene.root / "work/stderr";
       const int status = StatusWithErrorsIn(arguments, errorsPath);
-      if (row.roots) {
+      if (row.followed) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
-        EXPECT_EQ(TempFolder::Read(take).compare(0, 4, "RIFF"), 0) << "the render did not go where root's link leads";
+        EXPECT_EQ(TempFolder::Read(take).compare(0, 4, "RIFF"), 0) << "the render did not go where the link leads";
         continue;
       }
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
-      EXPECT_EQ(TempFolder::Read(errorsPath), "cantorel-host: cannot write '" + link + "': the symbolic link '" + link +
-                                                  "' is another user's, in a folder that others may write to; it is "
-                                                  "not followed\n");
+      const bool anotherUsers = row.link == Whose::kPlanter && row.folder != Whose::kPlanter;
+      EXPECT_EQ(TempFolder::Read(errorsPath),
+                "cantorel-host: cannot write '" + link + "': the symbolic link '" + link + "' " +
+                    (anotherUsers ? "is another user's, in a folder that others may write to; "
+                                  : "is in a folder that others may write to and that is not sticky, where any of "
+                                    "them may have given it that name; ") +
+                    "it is not followed\n");
       EXPECT_EQ(TempFolder::Read(take), "the user's take\n");
     }
   });
 }
-
 
 // Another user's bundles, "B/Cantorel.bundle" and "B/CantorelAU.bundle" (a library that says when
 // its code runs), and their links in the sticky temporary folder: "TMP/Cantorel.bundle" and
@@ -268,9 +318,10 @@ TEST(CantorelHostSharedFolderTest, ABundleBehindAnotherUsersPlantedLinkIsRefused
 
 // The product's bundle shared in the sticky temporary folder, "TMP/Cantorel.bundle": the saver's,
 // it and its Contents/Resources world-writable and sticky, as a shared bundle's folder might be,
-// its files the saver's links to the build's. Its resource "morwick_rtas.xml" is a link of
-// `resourceOwner`'s to a copy of the build's that the planter owns.
-void ShareBundle(const Scene& scene, uid_t saver, uid_t planter, uid_t resourceOwner) {
+// its files the saver's links to the build's but its resource `resource`: a copy of the build's
+// that `copyOwner` owns ("pub/NAME"), and in Resources `linkOwner`'s link to it, or with no link
+// owner (-1) the copy itself.
+void ShareBundle(const Scene& scene, uid_t saver, const std::string& resource, long linkOwner, uid_t copyOwner) {
   const std::string shared = scene.root / "tmp/Cantorel.bundle";
   const auto made = [&](const std::string& folder, mode_t mode) {
     ASSERT_EQ(mkdir(folder.c_str(), mode), 0);
@@ -288,39 +339,140 @@ void ShareBundle(const Scene& scene, uid_t saver, uid_t planter, uid_t resourceO
   link(kBundle + "/Contents/Info.ini", "Contents/Info.ini", saver);
   link(kBundle + "/Contents/Linux/libCantorel.so", "Contents/Linux/libCantorel.so", saver);
   for (const std::string& name : TempFolder::Entries(kBundle + "/Contents/Resources"))
-    if (name != "morwick_rtas.xml") link(kBundle + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
-  const std::string copy =
-      scene.root.Write("pub/morwick_rtas.xml", TempFolder::Read(kBundle + "/Contents/Resources/morwick_rtas.xml"));
-  ASSERT_EQ(chown(copy.c_str(), planter, planter), 0);
-  link(copy, "Contents/Resources/morwick_rtas.xml", resourceOwner);
+    if (name != resource) link(kBundle + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
+  const std::string bytes = TempFolder::Read(kBundle + "/Contents/Resources/" + resource);
+  const bool linked = linkOwner >= 0;
+  const std::string copy = scene.root.Write((linked ? "pub/" : "tmp/Cantorel.bundle/Contents/Resources/") + resource, bytes);
+  ASSERT_EQ(chown(copy.c_str(), copyOwner, copyOwner), 0);
+  if (linked) link(copy, "Contents/Resources/" + resource, uid_t(linkOwner));
 }
 
 // A shared bundle's resource used to be looked up by the system, which followed another user's
 // link planted in the bundle's Resources folder that anyone may write to: the render used that
-// user's application resource, with status 0. Now each resource is walked from the bundle's folder
-// by the programs' own rules: the planted link is not followed, the resource is not there, and the
-// instance is not made; the saver's own link there is followed, and the render is written.
-TEST(CantorelHostSharedFolderTest, ABundlesResourceBehindAnotherUsersPlantedLinkIsNotRead) {
+// user's application resource, with status 0. Then each resource was walked from the bundle's
+// folder by the programs' own rules, and the planted link was not followed; but another user's file
+// was taken, through the user's own link, or put in the sticky Resources where the bundle has none
+// of that name: another user's signed description was read as the bundle's, and their picture
+// drawn as its panel, status 0. Now each resource is asked the trust rule before it is read, as
+// the bundle's code is: the bundle reads none of those, and the program fails with one line naming
+// the file and why, status 1, before anything is written (a failed instance's alert and line
+// after it). The user's own link to their own copy, and the user's own picture there, are taken.
+TEST(CantorelHostSharedFolderTest, ABundlesResourceOrPictureAnotherUserChoseIsNotRead) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  enum class Whose { kNone, kSaver, kPlanter };
+  const struct {
+    const char* what;
+    const char* resource;
+    Whose link, copy;
+    std::string refused;  // after "cannot read the resource 'RESOURCE': "; empty: taken
+  } rows[] = {
+      {"another user's link to their copy of the signed description", "morwick_rtas.xml", Whose::kPlanter,
+       Whose::kPlanter,
+       "the symbolic link 'RESOURCE' is another user's, in a sticky folder that anyone may write to; it is not "
+       "followed"},
+      {"the user's link to another user's copy of it", "morwick_rtas.xml", Whose::kSaver, Whose::kPlanter,
+       "the file 'ROOT/pub/morwick_rtas.xml' belongs to another user (uid PLANTER)"},
+      {"the user's link to their own copy", "morwick_rtas.xml", Whose::kSaver, Whose::kSaver, ""},
+      {"another user's picture put where the bundle has none", "morwick_panel.png", Whose::kNone, Whose::kPlanter,
+       "the file 'RESOURCE' belongs to another user (uid PLANTER), in a sticky folder that anyone may write to"},
+      {"the user's own picture there", "morwick_panel.png", Whose::kNone, Whose::kSaver, ""},
+  };
   ForEachCast([&](const Cast& cast) {
-    for (const bool planted : {true, false}) {
-      SCOPED_TRACE(std::string(planted ? "a planted link" : "the saver's own link") + ", " + cast.what);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      const auto uid = [&](Whose who) { return who == Whose::kSaver ? cast.saver : cast.planter; };
       Scene scene(cast.saver, cast.planter);
-      ShareBundle(scene, cast.saver, cast.planter, planted ? cast.planter : cast.saver);
+      ShareBundle(scene, cast.saver, row.resource, row.link == Whose::kNone ? -1L : long(uid(row.link)), uid(row.copy));
+      const bool render = std::string(row.resource) == "morwick_rtas.xml";
+      const std::string out = scene.root / (render ? "work/out.wav" : "work/out.png");
       std::vector<std::string> arguments = AsSaver(cast.saver);
-      for (const std::string& word : {kHost, std::string("--bundle"), scene.root / "tmp/Cantorel.bundle",
-                                      std::string("render"), scene.root / "pub/in.wav", scene.root / "work/out.wav",
-                                      std::string("--bypass")})
+      for (const std::string& word : {kHost, std::string("--bundle"), scene.root / "tmp/Cantorel.bundle"})
+        arguments.push_back(word);
+      for (const std::string& word : render ? std::vector<std::string>{"render", scene.root / "pub/in.wav", out, "--bypass"}
+                                            : std::vector<std::string>{"editor", out})
         arguments.push_back(word);
       const std::string errorsPath = scene.root / "work/stderr";
       const int status = StatusWithErrorsIn(arguments, errorsPath);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (planted ? 1 : 0)) << status;
-      EXPECT_EQ(TempFolder::Read(errorsPath),
-                planted ? "cantorel-host: alert \"An exception has occurred\": Failed to load resource. Code -1. You "
-                          "should close the plugin and remove it from any inserts before trying to use it again\n"
-                          "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n"
-                        : "");
-      EXPECT_EQ(TempFolder::Exists(scene.root / "work/out.wav"), !planted);
+      const bool refused = !row.refused.empty();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (refused ? 1 : 0)) << status;
+      const std::string resource = scene.root / "tmp/Cantorel.bundle/Contents/Resources/" + row.resource;
+      const std::string line = "cantorel-host: cannot read the resource '" + resource + "': " +
+                               Replaced(row.refused, {{"RESOURCE", resource},
+                                                      {"ROOT", scene.root.Path()},
+                                                      {"PLANTER", std::to_string(cast.planter)}}) +
+                               "\n";
+      const std::string failedInstance =
+          "cantorel-host: alert \"An exception has occurred\": Failed to load resource. Code -1. You should close the "
+          "plugin and remove it from any inserts before trying to use it again\n" +
+          line + "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n";
+      EXPECT_EQ(TempFolder::Read(errorsPath), !refused ? "" : render ? failedInstance : line);
+      EXPECT_EQ(TempFolder::Exists(out), !refused);
+    }
+  });
+}
+
+// The key file CANTOREL_RESOURCE_KEY names was read whatever folder held it and whoever had put it
+// there: another user's key in the sticky temporary folder, or one a third user moved over the
+// user's in a folder a shared group may write to, verified the resources (status 0), so the plug-in
+// took what that user signed; with a key of their own they could keep it from loading. Now the file
+// is asked the trust rule before it is read, as the bundle's code is: status 1, the host's line
+// names the setting, the file and why, and nothing is written. The user's own key is taken.
+TEST(CantorelHostSharedFolderTest, AResourceKeyAnotherUserMayHaveChosenIsRefusedBeforeItIsRead) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const std::string publicKey = TempFolder::Read(std::string(TARVO_BINARY_DIR) + "/keys/resource_public.pem");
+  const struct {
+    const char* what;
+    const char* key;      // in the scene: "tmp" is sticky, "proj" root's of mode 2775 and a shared group
+    bool planters;        // the key is the planter's, else the user's
+    std::string refused;  // the trust rule's words, ROOT the scene, PLANTER and GROUP; empty: taken
+  } rows[] = {
+      {"another user's key in the sticky folder", "tmp/k.pem", true,
+       "the file 'ROOT/tmp/k.pem' belongs to another user (uid PLANTER), in a sticky folder that anyone may write to"},
+      {"a key moved over the user's in a folder a shared group may write to", "proj/k.pem", true,
+       "the folder 'ROOT/proj' of uid 0 may be written by other users: its group (gid GROUP) has other members and "
+       "may write to it"},
+      {"the user's own key there", "proj/k.pem", false,
+       "the folder 'ROOT/proj' of uid 0 may be written by other users: its group (gid GROUP) has other members and "
+       "may write to it"},
+      {"the user's own key in the sticky folder", "tmp/k.pem", false, ""},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      Scene scene(cast.saver, cast.planter);
+      const std::string proj = scene.root / "proj", out = scene.root / "work/out.wav";
+      const gid_t shared = GroupOfAnotherUser(cast.saver);
+      ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
+      ASSERT_EQ(chown(proj.c_str(), 0, shared), 0);
+      ASSERT_EQ(chmod(proj.c_str(), 02775), 0);
+      const std::string key = scene.root.Write(row.key, publicKey);
+      const uid_t owner = row.planters ? cast.planter : cast.saver;
+      ASSERT_EQ(chown(key.c_str(), owner, owner), 0);
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const std::string& word : {kHost, std::string("--bundle"), kBundle, std::string("render"),
+                                      scene.root / "pub/in.wav", out, std::string("--bypass")})
+        arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      setenv("CANTOREL_RESOURCE_KEY", key.c_str(), 1);
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      unsetenv("CANTOREL_RESOURCE_KEY");
+      const std::string said = TempFolder::Read(errorsPath);
+      if (row.refused.empty()) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << said;
+        EXPECT_TRUE(TempFolder::Exists(out));
+        continue;
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      const std::string ending =
+          "cantorel-host: CANTOREL_RESOURCE_KEY names '" + key + "', which verifies no resource: " +
+          Replaced(row.refused, {{"ROOT", scene.root.Path()},
+                                 {"PLANTER", std::to_string(cast.planter)},
+                                 {"GROUP", std::to_string(shared)}}) +
+          " (a key file is an ordinary file of at most 16384 bytes holding a PEM public key, \"-----BEGIN PUBLIC "
+          "KEY-----\" or \"-----BEGIN RSA PUBLIC KEY-----\")\n"
+          "cantorel-host: the plug-in could not initialise its instance of 'pmAS' (status -7054)\n";
+      EXPECT_EQ(said.substr(said.size() - std::min(said.size(), ending.size())), ending) << said;
+      EXPECT_FALSE(TempFolder::Exists(out));
     }
   });
 }

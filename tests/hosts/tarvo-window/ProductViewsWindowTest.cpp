@@ -2,6 +2,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "DrawingSupport.h"
+#include "FileAttributes.h"
 #include "MorwickDocumentSupport.h"
 #include "MorwickDocument.h"
 #include "MorwickProductHooks.h"
@@ -197,6 +200,31 @@ TEST_F(ProductViewsWindowTest, TheProductViewsShowTheirDocumentAndFollowClicks) 
     EXPECT_EQ(seen.g, row.colour.g) << row.what;
     EXPECT_EQ(seen.b, row.colour.b) << row.what;
   }
+}
+
+// A picture of the window's bundle that another user put in its Resources, a sticky folder anyone
+// may write to, used to be drawn as the bundle's own, status 0. Now the platform asks the trust
+// rule of it before it is read and draws nothing of it, and tarvo-window fails with one line
+// naming it, status 1, and writes no picture.
+TEST_F(ProductViewsWindowTest, APictureAnotherUserPutInTheBundleIsNotDrawnNorTheWindowWritten) {
+  if (!test::MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  const std::string resources = bundle->Path() + "/Contents/Resources", picture = resources + "/ignore_off.png";
+  ASSERT_EQ(chmod(resources.c_str(), 01777), 0);
+  ASSERT_EQ(chown(picture.c_str(), test::kOtherUser, test::kOtherGroup), 0);
+  const std::string resource =
+      Write("product_views.xml", test::SignWithBuildKey(test::TempFolder::Read(TEST_DATA_DIR "/product_views.xml")));
+  const std::string png = folder / "window.png";
+  std::ostringstream out, err;
+  const int status = RunTarvoWindow({resource, "productviews", png}, out, err, [](ZApp& app) {
+    RegisterDocumentClasses(&app);
+    RegisterViewClasses(&app);
+    app.GetClassRegistry()->Register("ProductViewsWindowClass", new ZStandardCreator<ProductViewsWindow>(&app));
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err.str(), "tarvo-window: cannot read the resource '" + picture + "': the file '" + picture +
+                           "' belongs to another user (uid " + std::to_string(test::kOtherUser) +
+                           "), in a sticky folder that anyone may write to\n");
+  EXPECT_FALSE(test::TempFolder::Exists(png));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // anything, what the new file keeps from the earlier one, who may read it on the way, and what
 // becomes of the new files of replacements that never ended.
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -338,9 +339,12 @@ TEST(FileReplacementTest, AReplacedFileKeepsItsAclAndAttributesAndANewNameGetsTh
     SCOPED_TRACE(row.what);
     TempFolder folder;
     const std::string take = folder.Write("take.xml", "earlier");
-    if (row.folderDefault && !SetAcl(folder.Path(), folderAcl, true)) GTEST_SKIP() << "no ACLs here";
+    const bool aclsHere = !row.folderDefault || SetAcl(folder.Path(), folderAcl, true);
     ASSERT_EQ(chmod(take.c_str(), row.mode), 0);
-    if (!row.acl.empty() && !SetAcl(take, row.acl)) GTEST_SKIP() << "no ACLs here";
+    if (!aclsHere || (!row.acl.empty() && !SetAcl(take, row.acl))) {
+      std::printf("  (not run here: %s: no ACLs)\n", row.what);
+      continue;
+    }
     for (const auto& attribute : row.attributes)
       ASSERT_EQ(setxattr(take.c_str(), attribute.first.c_str(), attribute.second.data(), attribute.second.size(), 0),
                 0);
@@ -355,7 +359,10 @@ TEST(FileReplacementTest, AReplacedFileKeepsItsAclAndAttributesAndANewNameGetsTh
   for (const bool folderDefault : {false, true}) {
     SCOPED_TRACE(folderDefault ? "a new name in a folder with a default ACL" : "a new name");
     TempFolder folder;
-    if (folderDefault && !SetAcl(folder.Path(), folderAcl, true)) GTEST_SKIP() << "no ACLs here";
+    if (folderDefault && !SetAcl(folder.Path(), folderAcl, true)) {
+      std::printf("  (not run here: a new name in a folder with a default ACL: no ACLs)\n");
+      continue;
+    }
     const mode_t mask = umask(027);
     close(open((folder / "made.xml").c_str(), O_CREAT | O_WRONLY, 0666));
     EXPECT_FALSE(Replace(folder / "take.xml", "new"));
@@ -596,7 +603,10 @@ TEST(FileReplacementTest, AGroupTheSaverCannotKeepGetsNoAccessToTheNewFile) {
     const std::string take = folder.Write("take.xml", "earlier");
     ASSERT_EQ(chown(take.c_str(), kOtherUser, kEarlierGroup), 0);
     ASSERT_EQ(chmod(take.c_str(), row.mode), 0);
-    if (!row.acl.empty() && !SetAcl(take, row.acl)) GTEST_SKIP() << "no ACLs here";
+    if (!row.acl.empty() && !SetAcl(take, row.acl)) {
+      std::printf("  (not run here: %s: no ACLs)\n", row.what);
+      continue;
+    }
     const int status = StatusAsAnotherUser(
         [&] {
           if (Replace(take, "new")) throw std::runtime_error("not saved");

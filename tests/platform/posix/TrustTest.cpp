@@ -2,6 +2,7 @@
 // its group's members and its ACL; and what a walk reached judged by the folders that hold it,
 // whatever folder the walk started in and however the name was written.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -25,17 +26,23 @@ namespace trust {
 using namespace tarvo::test;
 
 // Makes "asked" in `folder`, a file or a folder, of `owner` and `group`, of `mode`, with the ACL
-// `acl` (none when empty): its path; empty where the file system keeps no ACLs.
+// `acl` (none when empty), or, `inherited`, with what `acl` as `folder`'s default ACL gives what is
+// made in it: its path; empty where the file system keeps no ACLs.
 std::string MadeAsked(const TempFolder& folder, bool file, uid_t owner, gid_t group, mode_t mode,
-                      const std::vector<AclEntry>& acl) {
+                      const std::vector<AclEntry>& acl, bool inherited = false) {
+  if (inherited && !SetAcl(folder.Path(), acl, true)) return std::string();
   const std::string path = file ? folder.Write("asked", "") : folder / "asked";
   if (!file) {
     EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
   }
   EXPECT_EQ(chown(path.c_str(), owner, group), 0);
   EXPECT_EQ(chmod(path.c_str(), mode), 0);
-  return acl.empty() || SetAcl(path, acl) ? path : std::string();
+  return inherited || acl.empty() || SetAcl(path, acl) ? path : std::string();
 }
+
+// Says that a row of a table was not run here, and why, and goes on with the next: a row the
+// system cannot set up (no ACLs, no mount namespace) leaves the others to be asked.
+void NotRunHere(const char* row, const std::string& why) { std::printf("  (not run here: %s: %s)\n", row, why.c_str()); }
 
 // Who may write to a folder or a file, as the process user (root) asks: anyone, by the others' bit;
 // the group, only when someone other than root, the process user and the owner is in it; a user or
@@ -44,7 +51,7 @@ std::string MadeAsked(const TempFolder& folder, bool file, uid_t owner, gid_t gr
 // too; ACLs were never asked.
 TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
-  const gid_t shared = GroupOfAnotherUser(geteuid()), kThirdGroup = GroupNoOneElseIsIn(geteuid());
+  const gid_t shared = GroupOfAnotherUser(geteuid()), privateGroup = GroupNoOneElseIsIn(geteuid());
   const std::string group = std::to_string(shared), third = std::to_string(kThirdUser);
   struct Row {
     const char* what;
@@ -70,14 +77,14 @@ TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
        "its group (gid " + group + ") has other members and may write to it"},
       {"the same, sticky", 01775, 0, shared, {}, false,
        "its group (gid " + group + ") has other members and may write to it"},
-      {"its group may write, no one else in it", 0775, 0, kThirdGroup, {}, false, ""},
-      {"the same, sticky", 01775, 0, kThirdGroup, {}, false, ""},
-      {"its ACL lets another user write", 0775, 0, kThirdGroup, acl(kThirdUser, 7, 0, 0, 7), false,
+      {"its group may write, no one else in it", 0775, 0, privateGroup, {}, false, ""},
+      {"the same, sticky", 01775, 0, privateGroup, {}, false, ""},
+      {"its ACL lets another user write", 0775, 0, privateGroup, acl(kThirdUser, 7, 0, 0, 7), false,
        "its ACL lets uid " + third + " write to it"},
-      {"its ACL lets another user write, but its mask does not", 0755, 0, kThirdGroup, acl(kThirdUser, 7, 0, 0, 5),
+      {"its ACL lets another user write, but its mask does not", 0755, 0, privateGroup, acl(kThirdUser, 7, 0, 0, 5),
        false, ""},
-      {"its ACL lets its owner write by name", 0775, kOtherUser, kThirdGroup, acl(kOtherUser, 7, 0, 0, 7), false, ""},
-      {"its ACL lets a group with another user in it write", 0775, 0, kThirdGroup, acl(0, 0, 7, shared, 7), false,
+      {"its ACL lets its owner write by name", 0775, kOtherUser, privateGroup, acl(kOtherUser, 7, 0, 0, 7), false, ""},
+      {"its ACL lets a group with another user in it write", 0775, 0, privateGroup, acl(0, 0, 7, shared, 7), false,
        "its ACL lets gid " + group + ", which has other members, write to it"},
       {"a file anyone may write", 0666, 0, 0, {}, true, "anyone may write to it"},
       {"a file its group may write, another user in it", 0664, 0, shared, {}, true,
@@ -89,7 +96,8 @@ TEST(TrustTest, OthersMayWriteByModeGroupAndAcl) {
     TempFolder folder;
     const std::string path = MadeAsked(folder, row.file, row.owner, row.group, row.mode, row.acl);
     if (path.empty()) {
-      GTEST_SKIP() << "no ACLs here";
+      NotRunHere(row.what, "no ACLs here");
+      continue;
     }
     const posix::PathEnd end = posix::WalkPath(path);
     std::string who;
@@ -160,15 +168,20 @@ TEST(TrustTest, TheFolderAWalkStartsInIsJudgedHoweverTheNameIsWritten) {
 // where the ACL could not be read through /proc (a chroot or a container without it), the mode
 // bits alone were asked. Now a group the database does not list may have anyone in it, and the ACL
 // is read through the descriptor itself (a folder opened again for reading through itself, a file
-// open for reading); where it cannot be, the answer says so and counts as others.
+// open for reading); where it cannot be, the answer says so and counts as others. A group the
+// database lists with no member at all (Debian's users, staff) still counted as a private group of
+// one, by the folder, the file, an ACL entry and a default ACL, though whoever a login or a
+// service gave it may write: it is others now too.
 TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
-  const gid_t unlisted = UnlistedGroup(), quiet = GroupNoOneElseIsIn(geteuid());
-  const std::string gid = std::to_string(unlisted);
+  const gid_t unlisted = UnlistedGroup(), quiet = GroupNoOneElseIsIn(geteuid()), memberless = MemberlessGroup();
+  const std::string gid = std::to_string(unlisted), noMember = std::to_string(memberless);
   const std::vector<AclEntry> theirAcl = {
       {ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, kThirdUser}, {ACL_GROUP_OBJ, 5, 0}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
-  const std::vector<AclEntry> unlistedAcl = {
-      {ACL_USER_OBJ, 7, 0}, {ACL_GROUP_OBJ, 5, 0}, {ACL_GROUP, 7, unlisted}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
+  const auto groupAcl = [](gid_t group) {
+    return std::vector<AclEntry>{
+        {ACL_USER_OBJ, 7, 0}, {ACL_GROUP_OBJ, 5, 0}, {ACL_GROUP, 7, group}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
+  };
   const struct {
     const char* what;
     mode_t mode;
@@ -176,6 +189,7 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
     std::vector<AclEntry> acl;  // none when empty
     bool file, withoutProc;     // asked of a file through its walk's O_PATH descriptor; /proc gone
     std::string who;
+    bool inherited = false;  // `acl` is its folder's default ACL, which the file made in it takes on
   } rows[] = {
       {"a group the database does not list", 0775, unlisted, {}, false, false,
        "its group (gid " + gid + "), which the group database does not list, may write to it"},
@@ -183,9 +197,20 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
        "its group (gid " + gid + "), which the group database does not list, may write to it"},
       {"a file of it", 0664, unlisted, {}, true, false,
        "its group (gid " + gid + "), which the group database does not list, may write to it"},
-      {"an ACL naming it", 0775, quiet, unlistedAcl, false, false,
+      {"an ACL naming it", 0775, quiet, groupAcl(unlisted), false, false,
        "its ACL lets gid " + gid + ", which the group database does not list, write to it"},
+      {"a group the database lists with no member", 0775, memberless, {}, false, false,
+       "its group (gid " + noMember + "), which the group database lists with no member, may write to it"},
+      {"the same, its folders taking the group with no member", 02775, memberless, {}, false, false,
+       "its group (gid " + noMember + "), which the group database lists with no member, may write to it"},
+      {"a file of the group with no member", 0664, memberless, {}, true, false,
+       "its group (gid " + noMember + "), which the group database lists with no member, may write to it"},
+      {"an ACL naming the group with no member", 0775, quiet, groupAcl(memberless), false, false,
+       "its ACL lets gid " + noMember + ", which the group database lists with no member, write to it"},
+      {"a file made where a default ACL names it", 0664, quiet, groupAcl(memberless), true, false,
+       "its ACL lets gid " + noMember + ", which the group database lists with no member, write to it", true},
       {"a private group of one the database lists", 0775, quiet, {}, false, false, ""},
+      {"a file of it made where the default ACL names it", 0664, quiet, groupAcl(quiet), true, false, "", true},
       {"an ACL read without /proc", 0775, quiet, theirAcl, false, true,
        "its ACL lets uid " + std::to_string(kThirdUser) + " write to it"},
       {"a file's ACL, which only /proc could read through its path alone", 0664, quiet, theirAcl, true, true,
@@ -195,9 +220,10 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     TempFolder folder;
-    const std::string path = MadeAsked(folder, row.file, 0, row.group, row.mode, row.acl);
+    const std::string path = MadeAsked(folder, row.file, 0, row.group, row.mode, row.acl, row.inherited);
     if (path.empty()) {
-      GTEST_SKIP() << "no ACLs here";
+      NotRunHere(row.what, "no ACLs here");
+      continue;
     }
     const std::string answer = AnswerAsUser(geteuid(), getegid(), [&] {
       // A mount namespace of its own, /proc covered by an empty folder, for this copy alone.
@@ -210,7 +236,8 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
       return others == !who.empty() ? who : "(answered " + std::to_string(others) + " with '" + who + "')";
     });
     if (answer.compare(0, 23, "(no mount namespace her") == 0) {
-      GTEST_SKIP() << answer;
+      NotRunHere(row.what, answer);
+      continue;
     }
     EXPECT_EQ(answer, row.who);
   }

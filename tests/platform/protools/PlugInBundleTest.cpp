@@ -83,7 +83,7 @@ TEST(PlugInBundleTest, ABundleThatCannotBeEnteredIsAHostErrorNamingIt) {
   const std::pair<std::string, std::string> cases[] = {
       {folder / "Missing.bundle", "no bundle at"},
       {empty, "has no library Contents/Linux/libEmpty.so"},
-      {TestBundlePath("NoEntry"), "does not export DAEPlugInEntry"},
+      {TestBundlePath("NoEntry"), "/Contents/Linux/libNoEntry.so: no entry DAEPlugInEntry"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);

@@ -66,5 +66,9 @@ std::string Counted(long long count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
+void Say(std::ostream& to, const std::string& program, const std::string& line) {
+  to << program << PrintableText(line) << "\n";
+}
+
 }  // namespace host
 }  // namespace tarvo
