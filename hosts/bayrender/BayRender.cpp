@@ -138,11 +138,16 @@ std::string NetworkXML(int channels) {
   return xml + "</bay>\n";
 }
 
-// The names of the values a discrete element takes, for messages.
+// The names of the values a discrete element takes, and the same quoted for messages.
+std::vector<std::string> ValueNames(ZElement& element) {
+  std::vector<std::string> names;
+  for (int i = 0; i < element.CountDiscreteValues(); ++i) names.push_back(element.GetDiscreteString(i)->ToStdString());
+  return names;
+}
+
 std::string ValueList(ZElement& element) {
   std::string list;
-  for (int i = 0; i < element.CountDiscreteValues(); ++i)
-    list += (i ? ", \"" : "\"") + element.GetDiscreteString(i)->ToStdString() + "\"";
+  for (const std::string& name : ValueNames(element)) list += (list.empty() ? "\"" : ", \"") + name + "\"";
   return list;
 }
 
@@ -221,7 +226,8 @@ class Renderer {
         if (element->GetDiscreteString(i)->ToStdString() == value) named = i;
       if (named < 0 && (reading != CommandLineValue::kNumber || count < 1))
         throw UsageError("'" + name + "' takes " + ValueList(*element) + " or an index from 0 to " +
-                         std::to_string(count - 1) + ", not '" + value + "'");
+                         std::to_string(count - 1) + ", not '" + value + "'" +
+                         CommandLineValue::SpelledAs(value, ValueNames(*element), '"'));
       element->SetDiscrete(named >= 0 ? named : int(CommandLineValue::NearestIndex(number, count)), false);
       Settle();
       const int held = element->GetDiscrete();

@@ -257,6 +257,10 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "=On"}, 2, "bayrender: '=On' names no element" + help},
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
       {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
+      // A flat used to be refused with the list alone, which names none.
+      {{in, out, "key=Bb"}, 2,
+       "or an index from 0 to 11, not 'Bb'; \"Bb\" is \"A#\": a note is named by its letter or its sharp, never by a "
+       "flat" + help},
       {{in, out, "pitchCorrectionTime=fast"}, 2, "bayrender: 'pitchCorrectionTime' takes a number, not 'fast'" + help},
       // A scale's name given to its number used to be refused with "takes a number" alone.
       {{in, out, "currentScaleIndex=Minor"},
