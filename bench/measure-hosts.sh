@@ -183,7 +183,7 @@ for name, _ in commands:
 PY
 }
 
-echo "Start-up: CPU of a 0.1 s render, whole process, $runs rounds (s)"
+echo "Start-up, a render of 0.1 s as a whole process, $runs rounds"
 startup=(pmRT "$host" render "$work/short.wav" "{out}" --type pmRT "${correction[@]}"
          --- pmAS "$host" render "$work/short.wav" "{out}" --type pmAS "${correction[@]}"
          --- bayrender "$bayrender" "$work/short.wav" "{out}" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0
@@ -193,7 +193,8 @@ rounds "$runs" "${startup[@]}" >"$work/startup"
 declare -A least most faults each
 while read -r name l h f e; do least[$name]=$l; most[$name]=$h; faults[$name]=$f; each[$name]=$e; done <"$work/startup"
 row() {  # label name
-  printf '  %-36s %s to %s, page faults %s\n' "$1" "${least[$2]}" "${most[$2]}" "${faults[$2]}"
+  printf '  start-up CPU, %s: %s to %s s\n' "$1" "${least[$2]}" "${most[$2]}"
+  printf '  start-up page faults, %s: %s\n' "$1" "${faults[$2]}"
 }
 row "cantorel-host render --type pmRT" pmRT
 row "cantorel-host render --type pmAS" pmAS
@@ -201,7 +202,7 @@ row "bayrender" bayrender
 row "cantorel-host types" types
 # A peer's figure beside ours, as the ratios of the rounds, least to most: reported, not a bound.
 ratio() {  # description ours theirs (each round's seconds, joined by commas)
-  printf '  ratio   %s: %s\n' "$1" "$(awk -v a="$2" -v b="$3" 'BEGIN {
+  printf '  ratio of %s: %s\n' "$1" "$(awk -v a="$2" -v b="$3" 'BEGIN {
     n = split(a, x, ","); split(b, y, ",")
     for (i = 1; i <= n; i++) { r = x[i] / y[i]; if (i == 1 || r < lo) lo = r; if (i == 1 || r > hi) hi = r }
     printf "%.2f to %.2f", lo, hi }')"
@@ -223,7 +224,7 @@ if [ "$instructions" = yes ]; then
   fi
 fi
 
-echo "Speed: CPU ms per second of audio, a minute, $runs rounds"
+echo "Speed, a minute of audio, $runs rounds"
 speed=(pmRT "$host" render "$work/mono.wav" "{out}" --type pmRT "${correction[@]}"
        --- pmAS "$host" render "$work/mono.wav" "{out}" --type pmAS "${correction[@]}"
        --- psRT "$host" render "$work/stereo.wav" "{out}" --type psRT "${correction[@]}"
@@ -232,7 +233,8 @@ speed=(pmRT "$host" render "$work/mono.wav" "{out}" --type pmRT "${correction[@]
 rounds "$runs" "${speed[@]}" >"$work/speed"
 while read -r name l h f e; do least[$name]=$l; most[$name]=$h; each[$name]=$e; done <"$work/speed"
 per_second() {  # label name
-  printf '  %-34s %s\n' "$1" "$(awk "BEGIN { printf \"%.2f to %.2f\", 1000 * ${least[$2]} / 60, 1000 * ${most[$2]} / 60 }")"
+  printf '  CPU per second of audio, %s: %s ms\n' "$1" \
+    "$(awk "BEGIN { printf \"%.2f to %.2f\", 1000 * ${least[$2]} / 60, 1000 * ${most[$2]} / 60 }")"
 }
 per_second "cantorel-host render --type pmRT" pmRT
 per_second "cantorel-host render --type pmAS" pmAS
@@ -243,24 +245,27 @@ if [ "$have_fat1" = yes ]; then
   ratio "speed, cantorel-host render --type pmRT over fat1, round by round" "${each[pmRT]}" "${each[fat1]}"
 fi
 
-echo "Memory: peak of 20 minutes of stereo (kB)"
+echo "Memory, a render of 20 minutes of stereo"
 file_kb=$(peak_kb "$host" render "$work/stereo-20min.wav" "$work/out.wav" --type psRT "${correction[@]}")
 stdout_kb=$(peak_kb "$host" render "$work/stereo-20min.wav" - --type psRT "${correction[@]}")
-printf '  cantorel-host render to a file     %s\n  cantorel-host render to stdout     %s\n' "$file_kb" "$stdout_kb"
+printf '  peak memory, cantorel-host render to a file: %s kB\n' "$file_kb"
+printf '  peak memory, cantorel-host render to stdout: %s kB\n' "$stdout_kb"
 check "cantorel-host: stdout minus file (kB)" "$((stdout_kb - file_kb))" 2048
 file_kb=$(peak_kb "$bayrender" "$work/stereo-20min.wav" "$work/out.wav" pitchCorrectionOnOff=On)
 stdout_kb=$(peak_kb "$bayrender" "$work/stereo-20min.wav" - pitchCorrectionOnOff=On)
-printf '  bayrender to a file                %s\n  bayrender to stdout                %s\n' "$file_kb" "$stdout_kb"
+printf '  peak memory, bayrender to a file: %s kB\n' "$file_kb"
+printf '  peak memory, bayrender to stdout: %s kB\n' "$stdout_kb"
 check "bayrender: stdout minus file (kB)" "$((stdout_kb - file_kb))" 2048
 
-echo "The editor: peak after a wait of 10 s and of one virtual day (kB)"
+echo "The editor, after a wait of 10 s and of one virtual day"
 printf 'wait 10\n' >"$work/short.txt"
 printf 'wait 86400\n' >"$work/day.txt"
 for program in "$host" "$auhost"; do
   name=$(basename "$program")
   short_kb=$(peak_kb "$program" editor "$work/editor.png" --events "$work/short.txt")
   day_kb=$(peak_kb "$program" editor "$work/editor.png" --events "$work/day.txt")
-  printf '  %-16s wait 10: %s, wait 86400: %s\n' "$name" "$short_kb" "$day_kb"
+  printf '  peak memory, %s editor after wait 10: %s kB\n' "$name" "$short_kb"
+  printf '  peak memory, %s editor after wait 86400: %s kB\n' "$name" "$day_kb"
   check "$name: a day minus 10 s (kB)" "$((day_kb - short_kb))" 5120
 done
 exit "$status"
