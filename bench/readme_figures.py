@@ -22,7 +22,7 @@ agree with themselves.
 The documents are README.md and every .md file of docs/ (of the checkout this script is in) unless
 named.
 
-The rules, one place for each (README.md's docs/measuring.md says them to a reader):
+The rules, one place for each (docs/measuring.md says them to a reader):
 
   rule                                   constant              why
   1. Figures stand in blocks marked      FIGURES_MARK          the figures a measurement makes are
@@ -36,16 +36,20 @@ The rules, one place for each (README.md's docs/measuring.md says them to a read
   3. A count (a figure whose unit is     COUNT_UNITS           a count moves by whole steps: 446
      one of COUNT_UNITS) is compared                           build steps where 448 are built is
      exactly.                                                  wrong, though within 3 %.
-  4. A time or a ratio of times is a     TIME_UNITS            their spread over rounds is the
-     band "A to B" (or one value); it                          machine's load, not the code's: a
-     has moved when the band made now                          time moved when no round of it lies
-     does not overlap the documents';                          where the documents' rounds did.
-     time units are converted, so                              "672 to 695 us" beside "1.1 to
-     a band may cross them.                                    1.85 ms" is a band that moved, not
-                                                               a line that went missing.
-  5. Any other figure has moved when     FIGURE_TOLERANCE      memory, page faults and instructions
-     it lies more than 3 % from the                            move by a few per cent between runs;
-     documents' (a band of such                                the engine's readings not at all.
+  4. A time, a ratio of times or a       TIME_UNITS,           a time's spread over rounds is the
+     peak memory is a band "A to B" (or    MEMORY_UNITS          machine's load, not the code's; a
+     one value); it has moved when the                         peak memory's is the page cache's
+     band made now does not overlap the                        (a program's pages already cached
+     documents'; units are converted, so                       are mapped with their neighbours, so
+     a band may cross them.                                    one just built peaks up to a tenth
+                                                               higher). Either moved when no round
+                                                               of it lies where the documents'
+                                                               rounds did. "672 to 695 us" beside
+                                                               "1.1 to 1.85 ms" is a band that
+                                                               moved, not a line that went missing.
+  5. Any other figure has moved when     FIGURE_TOLERANCE      page faults and instructions move by
+     it lies more than 3 % from the                            a per cent or so between runs; the
+     documents' (a band of such                                engine's readings not at all.
      figures end by end).
   6. A figure the prose quotes is        REFERENCE_MARK        a figure in a sentence is compared as
      followed by `<!-- figure PART:                            the line it quotes is, and is written
@@ -54,11 +58,12 @@ The rules, one place for each (README.md's docs/measuring.md says them to a read
 
 Lines of a part's output that begin with "==", "(load average", "ok" or "FAILED" (bounds that the
 measuring script judges itself) are no figures, nor is a line without ": FIGURE" (a heading).
-With --update a time or ratio band is widened to take in the band made now (the documents' bands
+With --update a band of rule 4 is widened to take in the band made now (the documents' bands
 are over the runs measured), and any other figure is replaced; a line made now that no block holds
 is printed, for a block to be given it by hand.
 
-Needs python3, and numpy (the Debian packages python3 and python3-numpy) for `engine`.
+Needs python3; numpy (the Debian package python3-numpy) for `engine` and `tools`, and aubio-tools
+for `tools`.
 """
 
 import csv
@@ -76,6 +81,7 @@ FIGURES_MARK = re.compile(r"^\s*<!-- figures: ([a-z]+) -->\s*$")
 LABEL_END = ": "
 COUNT_UNITS = ("build steps", "frames", "samples", "tests of", "renders")
 TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0, "minutes": 60.0, "hours": 3600.0}
+MEMORY_UNITS = {"kB": 1.0, "MB": 1024.0}
 FIGURE_TOLERANCE = 0.03
 REFERENCE_MARK = re.compile(r"<!-- figure ([a-z]+): (.+?) -->")
 
@@ -181,10 +187,14 @@ def is_count(unit):
 
 
 def time_unit(unit):
-    """The seconds of the unit a time is given in, and the rest of the unit; (None, unit) for a
-    figure that is no time."""
+    """The size of the unit a time (in seconds) or a memory (in kB) is given in, and the rest of the
+    unit, its family's name first so that a time never meets a memory; (None, unit) for a figure
+    that is neither."""
     word, _, rest = unit.partition(" ")
-    return (TIME_UNITS[word], rest) if word in TIME_UNITS else (None, unit)
+    for family, units in (("time", TIME_UNITS), ("memory", MEMORY_UNITS)):
+        if word in units:
+            return units[word], family + " " + rest
+    return None, unit
 
 
 def agrees(theirs, ours):

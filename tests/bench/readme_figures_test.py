@@ -64,9 +64,9 @@ class FigureRules(unittest.TestCase):
          "a sine at 86 Hz corrected in 400 ms, the correction: 27.1 cents", True),
         # Any other figure within 3 %, a band of such figures end by end: an overlap of the bands
         # is no agreement for the engine's readings.
-        ("peak memory, render to a file: 18760 kB", "peak memory, render to a file: 19300 kB", False),
-        ("peak memory, render to a file: 18760 kB", "peak memory, render to a file: 19400 kB", True),
-        ("peak memory, render to a file: 18760 kB", "peak memory, render to a file: 18760 MB", True),
+        ("start-up page faults, x: 1157", "start-up page faults, x: 1190", False),
+        ("start-up page faults, x: 1157", "start-up page faults, x: 1200", True),
+        ("start-up page faults, x: 1157", "start-up page faults, x: 1157 frames", True),
         ("the A4, corrected: +2 to +80 cents of A4", "the A4, corrected: +2 to +80 cents of A4", False),
         ("the A4, corrected: +2 to +80 cents of A4", "the A4, corrected: +2 to +90 cents of A4", True),
         ("the A4, the most correction: 0.0 cents", "the A4, the most correction: 0.1 cents", True),
@@ -80,6 +80,12 @@ class FigureRules(unittest.TestCase):
          True),
         ("ratio of speed over fat1, round by round: 0.65 to 1.19", "ratio of speed over fat1, round by round: 0.9 to 1.3",
          False),
+        # A peak memory too, by the page cache's spread: the same render peaked at 18716 and 17308
+        # kB in two runs on one machine, and was compared within 3 %.
+        ("peak memory, to a file: 17308 to 18716 kB", "peak memory, to a file: 17344 to 17440 kB", False),
+        ("peak memory, to a file: 17308 to 18716 kB", "peak memory, to a file: 19300 to 19500 kB", True),
+        ("peak memory, to a file: 16.9 to 18.3 MB", "peak memory, to a file: 17344 to 17440 kB", False),
+        ("peak memory, to a file: 16.9 to 18.3 MB", "peak memory, to a file: 17344 to 17440 s", True),
     ]
 
     def test_each_figure_is_compared_by_its_rule(self):
@@ -105,15 +111,15 @@ class FigureRules(unittest.TestCase):
 class FiguresInEveryDocument(unittest.TestCase):
     def test_a_part_is_its_blocks_in_every_document_and_a_changed_docs_block_moves(self):
         readme = "Intro\n" + block("engine", "a: 1 frames")
-        docs = "More\n" + block("engine", "b: 2.00 s", "c: 100 kB")
-        agreed = Compared([("README.md", readme), ("docs/m.md", docs)], "engine", ["a: 1 frames", "b: 2.00 s", "c: 101 kB"])
+        docs = "More\n" + block("engine", "b: 2.00 s", "c: 100 cents")
+        agreed = Compared([("README.md", readme), ("docs/m.md", docs)], "engine", ["a: 1 frames", "b: 2.00 s", "c: 101 cents"])
         self.assertEqual(agreed.status, 0, agreed.said)
-        changed = Compared([("README.md", readme), ("docs/m.md", docs.replace("100 kB", "110 kB"))], "engine",
-                           ["a: 1 frames", "b: 2.00 s", "c: 101 kB"])
+        changed = Compared([("README.md", readme), ("docs/m.md", docs.replace("100 cents", "110 cents"))], "engine",
+                           ["a: 1 frames", "b: 2.00 s", "c: 101 cents"])
         self.assertEqual(changed.status, 1)
-        self.assertIn("moved   c: 110 kB", changed.said)
+        self.assertIn("moved   c: 110 cents", changed.said)
         missing = Compared([("README.md", readme), ("docs/m.md", docs)], "engine", ["a: 1 frames", "b: 2.00 s"])
-        self.assertIn("not made now: c: 100 kB", missing.said)
+        self.assertIn("not made now: c: 100 cents", missing.said)
         self.assertEqual(missing.status, 1)
 
     def test_a_label_that_stands_twice_in_a_part_is_refused(self):
@@ -156,18 +162,19 @@ class FiguresInProse(unittest.TestCase):
 class Update(unittest.TestCase):
     def test_update_writes_the_figures_made_now_into_the_blocks_and_the_quotes(self):
         readme = (block("clean", "make run, its build: 446 build steps", "make test, held to 2 processors: 66.0 minutes",
-                        "peak: 18760 kB")
+                        "peak: 18760 kB", "page faults: 1157")
                   + "It builds 446 build steps<!-- figure clean: make run, its build --> in\n"
                   + "66.0 minutes<!-- figure clean: make test, held to 2 processors -->.\n")
         compared = Compared([("README.md", readme)], "clean",
                             ["make run, its build: 448 build steps", "make test, held to 2 processors: 70.04 minutes",
-                             "peak: 18800 kB", "new line: 3 s"], update=True)
+                             "peak: 18800 kB", "page faults: 1160", "new line: 3 s"], update=True)
         self.assertEqual(compared.status, 1)
         self.assertIn("in no block: new line: 3 s", compared.said)
         text = compared.text
         self.assertIn("make run, its build: 448 build steps\n", text)
         self.assertIn("make test, held to 2 processors: 66.0 to 70.0 minutes\n", text)
-        self.assertIn("peak: 18800 kB\n", text)
+        self.assertIn("peak: 18760 to 18800 kB\n", text)
+        self.assertIn("page faults: 1160\n", text)
         self.assertIn("It builds 448 build steps<!-- figure clean: make run, its build --> in\n", text)
         self.assertIn("66.0 to 70.0 minutes<!-- figure clean: make test, held to 2 processors -->.", text)
         self.assertEqual(compared.checked, [])
