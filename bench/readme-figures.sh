@@ -103,8 +103,8 @@ if making engine; then
   {
     section "bench/readme_figures.py engine (bayrender --pitch and cantorel-host of $build)"
     "$python" bench/readme_figures.py engine --bayrender "$bayrender" --host "$host"
-    # A second of a harmonic tone at 220 Hz at the highest rate: bayrender's CPU (user + system),
-    # least to most of three runs, and peak resident memory, correction on (key C, time 0) and off.
+    # A second of a harmonic tone at 220 Hz at the highest rate: bayrender's CPU (user + system) and
+    # peak resident memory, least to most of three runs, correction on (key C, time 0) and off.
     "$python" - "$work/highest.wav" <<'PY'
 import array, math, sys, wave
 rate, size = 10485759, 4096
@@ -122,9 +122,11 @@ PY
         /usr/bin/time -f '%U %S %M' -o "$work/time" "$bayrender" "$work/highest.wav" "$work/out.wav" $settings >/dev/null
         cat "$work/time"
       done | awk -v settings="$settings" '
-          { cpu = $1 + $2; if (NR == 1 || cpu < lo) lo = cpu; if (cpu > hi) hi = cpu; if ($3 > kb) kb = $3 }
+          { cpu = $1 + $2; if (NR == 1 || cpu < lo) lo = cpu; if (cpu > hi) hi = cpu
+            if (NR == 1 || $3 < least) least = $3; if ($3 > most) most = $3 }
           END { printf "   a second at 10,485,759 Hz, %s, CPU: %.2f to %.2f s\n", settings, lo, hi
-                printf "   a second at 10,485,759 Hz, %s, peak memory: %.0f MB\n", settings, kb / 1024 }'
+                printf "   a second at 10,485,759 Hz, %s, peak memory: %.0f to %.0f MB\n", settings, least / 1024,
+                       most / 1024 }'
     done
   } | tee "$work/engine.txt"
   compare engine
@@ -216,6 +218,6 @@ fi
 if [ "$moved" = 0 ]; then
   printf '\nreadme-figures: every figure made agrees with README.md\n'
 else
-  printf '\nreadme-figures: figures moved (above): bring README.md up to date with them\n'
+  printf '\nreadme-figures: figures moved (above): bring README.md and docs/ up to date with them (--update)\n'
 fi
 exit "$moved"

@@ -611,7 +611,9 @@ def benchmarks(paths):
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
             times = [b["cpu_time"] * scale[b["time_unit"]] for b in runs if b["run_name"] == name]
             unit = next(u for u in ("s", "ms", "us", "ns") if min(times) >= scale[u])
-            print("  %s, CPU: %.3g to %.3g %s" % (name, min(times) / scale[unit], max(times) / scale[unit], unit))
+            # Three figures, and a whole number from 1000 on, never an exponent (rule 2 reads none).
+            shown = lambda t: "%.0f" % t if t >= 1000 else "%.3g" % t
+            print("  %s, CPU: %s to %s %s" % (name, shown(min(times) / scale[unit]), shown(max(times) / scale[unit]), unit))
 
 
 def main(argv):
