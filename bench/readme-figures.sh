@@ -191,7 +191,7 @@ if [ "$clean" = yes ]; then
       awk -v step="$2" '{ printf "   %s, its tests: %d tests of %d passed\n", step, $2 - $1, $2 }'
     sed -n "s/^Total Test time (real) = *\([0-9.]*\) sec.*/   $2, running the tests: \1 s/p" "$1"
     grep -E 'Test +#[0-9]+: .* sec' "$1" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec.*/\2 \1/' |
-      sort -n | tail -n 1 | awk -v step="$2" '{ printf "   %s, the longest test entry (%s): %.0f s\n", step, $2, $1 }'
+      sort -n | tail -n 1 | awk -v step="$2" '{ printf "   %s, the longest test entry: %.0f s (%s)\n", step, $1, $2 }'
   }
   {
     section "taskset -c $cpus make run (a clean clone, JOBS = its processors)"

@@ -244,7 +244,9 @@ def number_text(value, like):
 def updated_figure(theirs, ours):
     """The figure text --update writes: a time or ratio band widened to take in the one made now,
     any other figure as made now."""
-    their_scale, _ = time_unit(theirs.unit)
+    their_scale, their_rest = time_unit(theirs.unit)
+    if time_unit(ours.unit)[1] != their_rest:
+        return ours.figure  # what was measured changed (another longest test): the figure made now
     if their_scale is not None or (not theirs.unit and (theirs.high is not None or ours.high is not None)):
         our_scale, _ = time_unit(ours.unit)
         factor = (our_scale or 1) / (their_scale or 1)

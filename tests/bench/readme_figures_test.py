@@ -80,6 +80,7 @@ class FigureRules(unittest.TestCase):
          True),
         ("ratio of speed over fat1, round by round: 0.65 to 1.19", "ratio of speed over fat1, round by round: 0.9 to 1.3",
          False),
+        ("make test, the longest test entry: 31 s (tests_a)", "make test, the longest test entry: 31 s (tests_b)", True),
         # A peak memory too, by the page cache's spread: the same render peaked at 18716 and 17308
         # kB in two runs on one machine, and was compared within 3 %.
         ("peak memory, to a file: 17308 to 18716 kB", "peak memory, to a file: 17344 to 17440 kB", False),
@@ -162,12 +163,12 @@ class FiguresInProse(unittest.TestCase):
 class Update(unittest.TestCase):
     def test_update_writes_the_figures_made_now_into_the_blocks_and_the_quotes(self):
         readme = (block("clean", "make run, its build: 446 build steps", "make test, held to 2 processors: 66.0 minutes",
-                        "peak: 18760 kB", "page faults: 1157")
+                        "peak: 18760 kB", "page faults: 1157", "longest: 33 s (a)")
                   + "It builds 446 build steps<!-- figure clean: make run, its build --> in\n"
                   + "66.0 minutes<!-- figure clean: make test, held to 2 processors -->.\n")
         compared = Compared([("README.md", readme)], "clean",
                             ["make run, its build: 448 build steps", "make test, held to 2 processors: 70.04 minutes",
-                             "peak: 18800 kB", "page faults: 1160", "new line: 3 s"], update=True)
+                             "peak: 18800 kB", "page faults: 1160", "longest: 40 s (b)", "new line: 3 s"], update=True)
         self.assertEqual(compared.status, 1)
         self.assertIn("in no block: new line: 3 s", compared.said)
         text = compared.text
@@ -175,6 +176,7 @@ class Update(unittest.TestCase):
         self.assertIn("make test, held to 2 processors: 66.0 to 70.0 minutes\n", text)
         self.assertIn("peak: 18760 to 18800 kB\n", text)
         self.assertIn("page faults: 1160\n", text)
+        self.assertIn("longest: 40 s (b)\n", text)
         self.assertIn("It builds 448 build steps<!-- figure clean: make run, its build --> in\n", text)
         self.assertIn("66.0 to 70.0 minutes<!-- figure clean: make test, held to 2 processors -->.", text)
         self.assertEqual(compared.checked, [])
