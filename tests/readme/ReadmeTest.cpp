@@ -218,14 +218,19 @@ std::vector<std::string> ClaimFailures(const std::string& file, const ShellComma
   return found;
 }
 
+// Whether a word sets a variable, NAME=value: of the environment before a command, of make's after it.
+bool IsSetting(const std::string& word) {
+  static const std::regex setting("[A-Za-z_][A-Za-z0-9_]*=.*");
+  return std::regex_match(word, setting);
+}
+
 // The words of a command with the settings (NAME=value) and wrappers (taskset -c LIST, env) before
 // its program taken off; whether settings were there in `set`.
 std::vector<std::string> CommandWords(const std::vector<std::string>& words, bool* set) {
-  static const std::regex setting("[A-Za-z_][A-Za-z0-9_]*=.*");
   size_t at = 0;
   *set = false;
   while (at < words.size()) {
-    if (std::regex_match(words[at], setting)) {
+    if (IsSetting(words[at])) {
       *set = true;
       ++at;
     } else if (words[at] == "env") {
@@ -244,13 +249,12 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& words, boo
 // before it (CommandWords), are `make TARGET` and nothing after but settings of make's (JOBS=3).
 // Empty for any other command.
 std::string MakeTarget(const std::string& command) {
-  static const std::regex setting("[A-Za-z_][A-Za-z0-9_]*=.*");
   static const std::regex target("[A-Za-z][A-Za-z0-9_-]*");
   bool set = false;
   const std::vector<std::string> words = CommandWords(Words(command), &set);
   if (words.size() < 2 || words[0] != "make" || !std::regex_match(words[1], target)) return std::string();
   for (size_t k = 2; k < words.size(); ++k)
-    if (!std::regex_match(words[k], setting)) return std::string();
+    if (!IsSetting(words[k])) return std::string();
   return words[1];
 }
 
