@@ -9,10 +9,11 @@
 #   make measure  renders the pitch measurement set through bayrender and reports how close the
 #               output lies to its notes (installs espeak-ng, aubio-tools and sox for it alone)
 
+# python3: the tests of the rules bench/readme-figures.sh compares the documents' figures by.
 PACKAGES := cmake ninja-build g++ pkg-config locales \
             libboost-dev libssl-dev libfftw3-dev libcairo2-dev libpng-dev libfreetype-dev \
             fonts-liberation fonts-dejavu-core libsndfile1-dev \
-            googletest libgtest-dev libgmock-dev libbenchmark-dev
+            googletest libgtest-dev libgmock-dev libbenchmark-dev python3
 
 # Only `make measure` needs these: speech to measure, an independent pitch tracker, resampling.
 MEASURE_PACKAGES := espeak-ng aubio-tools sox python3

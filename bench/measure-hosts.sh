@@ -11,9 +11,11 @@
 #   - speed: CPU per second of audio on a minute, mono and stereo, least to most over N rounds, and
 #     fat1's on the mono minute in the same rounds;
 #   - memory: the peak resident memory of a render of 20 minutes of stereo to a file and to the
-#     standard output, which must lie within 2 MB of each other;
+#     standard output, least to most over three runs each, which must lie within 2 MB of each other
+#     (the least of each);
 #   - the editor: the peak memory of `cantorel-host editor` and `cantorel-auhost editor` after a
-#     script line `wait 10` and after `wait 86400` (one virtual day), within 5 MB of each other.
+#     script line `wait 10` and after `wait 86400` (one virtual day), least to most over three runs
+#     each, within 5 MB of each other (the least of each).
 # It ends with status 1 when one of the project's own bounds is broken: those two. The comparisons
 # with fat1 are reported as ratios (this program's CPU over fat1's round by round, least to most,
 # which hold better across machines than the seconds) and judge nothing. `make bench` runs it after the
@@ -133,6 +135,16 @@ peak_kb() {  # command...
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; exit 1; }
   tail -n 1 "$work/peak"
 }
+# The least and the most peak resident memory (kB) over MEMORY_ROUNDS runs, "LEAST to MOST". The
+# same run peaks differently from run to run, by up to a tenth: the pages of a program and its
+# libraries already in the page cache are mapped with their neighbours when one is touched, so a
+# program just built, whose pages the cache holds, peaks higher than one read from the disk.
+MEMORY_ROUNDS=3
+peak_band() {  # command...
+  local round
+  for round in $(seq "$MEMORY_ROUNDS"); do peak_kb "$@"; done | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 }
+    END { printf "%d to %d", lo, hi }'
+}
 
 status=0
 check() {  # description value bound
@@ -183,7 +195,7 @@ for name, _ in commands:
 PY
 }
 
-echo "Start-up: CPU of a 0.1 s render, whole process, $runs rounds (s)"
+echo "Start-up, a render of 0.1 s as a whole process, $runs rounds"
 startup=(pmRT "$host" render "$work/short.wav" "{out}" --type pmRT "${correction[@]}"
          --- pmAS "$host" render "$work/short.wav" "{out}" --type pmAS "${correction[@]}"
          --- bayrender "$bayrender" "$work/short.wav" "{out}" pitchCorrectionOnOff=On key=C pitchCorrectionTime=0
@@ -193,7 +205,8 @@ rounds "$runs" "${startup[@]}" >"$work/startup"
 declare -A least most faults each
 while read -r name l h f e; do least[$name]=$l; most[$name]=$h; faults[$name]=$f; each[$name]=$e; done <"$work/startup"
 row() {  # label name
-  printf '  %-36s %s to %s, page faults %s\n' "$1" "${least[$2]}" "${most[$2]}" "${faults[$2]}"
+  printf '  start-up CPU, %s: %s to %s s\n' "$1" "${least[$2]}" "${most[$2]}"
+  printf '  start-up page faults, %s: %s\n' "$1" "${faults[$2]}"
 }
 row "cantorel-host render --type pmRT" pmRT
 row "cantorel-host render --type pmAS" pmAS
@@ -201,7 +214,7 @@ row "bayrender" bayrender
 row "cantorel-host types" types
 # A peer's figure beside ours, as the ratios of the rounds, least to most: reported, not a bound.
 ratio() {  # description ours theirs (each round's seconds, joined by commas)
-  printf '  ratio   %s: %s\n' "$1" "$(awk -v a="$2" -v b="$3" 'BEGIN {
+  printf '  ratio of %s: %s\n' "$1" "$(awk -v a="$2" -v b="$3" 'BEGIN {
     n = split(a, x, ","); split(b, y, ",")
     for (i = 1; i <= n; i++) { r = x[i] / y[i]; if (i == 1 || r < lo) lo = r; if (i == 1 || r > hi) hi = r }
     printf "%.2f to %.2f", lo, hi }')"
@@ -223,7 +236,7 @@ if [ "$instructions" = yes ]; then
   fi
 fi
 
-echo "Speed: CPU ms per second of audio, a minute, $runs rounds"
+echo "Speed, a minute of audio, $runs rounds"
 speed=(pmRT "$host" render "$work/mono.wav" "{out}" --type pmRT "${correction[@]}"
        --- pmAS "$host" render "$work/mono.wav" "{out}" --type pmAS "${correction[@]}"
        --- psRT "$host" render "$work/stereo.wav" "{out}" --type psRT "${correction[@]}"
@@ -232,7 +245,8 @@ speed=(pmRT "$host" render "$work/mono.wav" "{out}" --type pmRT "${correction[@]
 rounds "$runs" "${speed[@]}" >"$work/speed"
 while read -r name l h f e; do least[$name]=$l; most[$name]=$h; each[$name]=$e; done <"$work/speed"
 per_second() {  # label name
-  printf '  %-34s %s\n' "$1" "$(awk "BEGIN { printf \"%.2f to %.2f\", 1000 * ${least[$2]} / 60, 1000 * ${most[$2]} / 60 }")"
+  printf '  CPU per second of audio, %s: %s ms\n' "$1" \
+    "$(awk "BEGIN { printf \"%.2f to %.2f\", 1000 * ${least[$2]} / 60, 1000 * ${most[$2]} / 60 }")"
 }
 per_second "cantorel-host render --type pmRT" pmRT
 per_second "cantorel-host render --type pmAS" pmAS
@@ -243,24 +257,28 @@ if [ "$have_fat1" = yes ]; then
   ratio "speed, cantorel-host render --type pmRT over fat1, round by round" "${each[pmRT]}" "${each[fat1]}"
 fi
 
-echo "Memory: peak of 20 minutes of stereo (kB)"
-file_kb=$(peak_kb "$host" render "$work/stereo-20min.wav" "$work/out.wav" --type psRT "${correction[@]}")
-stdout_kb=$(peak_kb "$host" render "$work/stereo-20min.wav" - --type psRT "${correction[@]}")
-printf '  cantorel-host render to a file     %s\n  cantorel-host render to stdout     %s\n' "$file_kb" "$stdout_kb"
-check "cantorel-host: stdout minus file (kB)" "$((stdout_kb - file_kb))" 2048
-file_kb=$(peak_kb "$bayrender" "$work/stereo-20min.wav" "$work/out.wav" pitchCorrectionOnOff=On)
-stdout_kb=$(peak_kb "$bayrender" "$work/stereo-20min.wav" - pitchCorrectionOnOff=On)
-printf '  bayrender to a file                %s\n  bayrender to stdout                %s\n' "$file_kb" "$stdout_kb"
-check "bayrender: stdout minus file (kB)" "$((stdout_kb - file_kb))" 2048
+# The bounds compare the least of each band: the run that took no more than it needed.
+echo "Memory, a render of 20 minutes of stereo, $MEMORY_ROUNDS runs each"
+file_kb=$(peak_band "$host" render "$work/stereo-20min.wav" "$work/out.wav" --type psRT "${correction[@]}")
+stdout_kb=$(peak_band "$host" render "$work/stereo-20min.wav" - --type psRT "${correction[@]}")
+printf '  peak memory, cantorel-host render to a file: %s kB\n' "$file_kb"
+printf '  peak memory, cantorel-host render to stdout: %s kB\n' "$stdout_kb"
+check "cantorel-host: stdout minus file (kB)" "$((${stdout_kb%% *} - ${file_kb%% *}))" 2048
+file_kb=$(peak_band "$bayrender" "$work/stereo-20min.wav" "$work/out.wav" pitchCorrectionOnOff=On)
+stdout_kb=$(peak_band "$bayrender" "$work/stereo-20min.wav" - pitchCorrectionOnOff=On)
+printf '  peak memory, bayrender to a file: %s kB\n' "$file_kb"
+printf '  peak memory, bayrender to stdout: %s kB\n' "$stdout_kb"
+check "bayrender: stdout minus file (kB)" "$((${stdout_kb%% *} - ${file_kb%% *}))" 2048
 
-echo "The editor: peak after a wait of 10 s and of one virtual day (kB)"
+echo "The editor, after a wait of 10 s and of one virtual day, $MEMORY_ROUNDS runs each"
 printf 'wait 10\n' >"$work/short.txt"
 printf 'wait 86400\n' >"$work/day.txt"
 for program in "$host" "$auhost"; do
   name=$(basename "$program")
-  short_kb=$(peak_kb "$program" editor "$work/editor.png" --events "$work/short.txt")
-  day_kb=$(peak_kb "$program" editor "$work/editor.png" --events "$work/day.txt")
-  printf '  %-16s wait 10: %s, wait 86400: %s\n' "$name" "$short_kb" "$day_kb"
-  check "$name: a day minus 10 s (kB)" "$((day_kb - short_kb))" 5120
+  short_kb=$(peak_band "$program" editor "$work/editor.png" --events "$work/short.txt")
+  day_kb=$(peak_band "$program" editor "$work/editor.png" --events "$work/day.txt")
+  printf '  peak memory, %s editor after wait 10: %s kB\n' "$name" "$short_kb"
+  printf '  peak memory, %s editor after wait 86400: %s kB\n' "$name" "$day_kb"
+  check "$name: a day minus 10 s (kB)" "$((${day_kb%% *} - ${short_kb%% *}))" 5120
 done
 exit "$status"

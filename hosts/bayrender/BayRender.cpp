@@ -55,6 +55,30 @@ const char* const kBayRenderUsage =
     "  --pitch FILE.csv  writes one row per engine block (512 frames at 44.1 kHz, 557 at 48 kHz):\n"
     "                    time (s) at the block's end, inputPitch, outputPitch, correctionMeter\n"
     "  --help            this text\n"
+    "The bay's elements (NAME), what each takes and its default:\n"
+    "  pitchCorrectionOnOff  Bypass, On; Bypass: the correction\n"
+    "  transposeOnOff        Bypass, On; Bypass: PitchShift and FormantShift apply only while On\n"
+    "  key                   A, A#, B, C, C#, D, D#, E, F, F#, G, G# (sharps, never flats); C\n"
+    "  scale                 Chromatic, Major, Minor, Blues, then the custom scales; Major\n"
+    "  currentScaleIndex     the number of a scale (0 Chromatic, 1 Major, 2 Minor, 3 Blues, then the\n"
+    "                        custom scales): the scale as a session saves it\n"
+    "  intonation            Equal, Classic Just, Harmonic, Indian Raga, Arabic, Bali/Java, Tibetan,\n"
+    "                        Carlos Alpha, Pythagorean, Mean; Equal\n"
+    "  sourceType            the pitch range: \"Normal (D2 - E6)\", \"Male (D2 - B4)\", \"Female (E3 - E6)\",\n"
+    "                        \"Lower Register (E0 - E4)\", \"Upper Register (E4 - D#7)\"; Normal\n"
+    "  pitchReference        Left, Right, Stereo; Stereo: the channel of two whose pitch is read\n"
+    "  pitchCorrectionTime   ms, 0 to 400; 50\n"
+    "  detune                cents, -50 to 50; 0: every note's aim moved by that much\n"
+    "  PitchShift            cents, -1200 to 1200; 0: the transposition (an octave is 1200)\n"
+    "  FormantShift          cents, -1200 to 1200; 0: the formants' transposition\n"
+    "  currentScaleModified  No, Yes: the notes in use were set by hand\n"
+    "  BuiltInScaleNames     the names of the built-in scales\n"
+    "  CustomScaleNames      the names of the custom scales\n"
+    "  correctionMeter       cents: the correction the output carries (a read-out)\n"
+    "  inputPitch            Hz: the pitch the correction aims from (a read-out)\n"
+    "  outputPitch           Hz: that pitch times the ratio applied (a read-out)\n"
+    "The read-outs are the engine's, written after every block (--pitch writes them), and 0 while\n"
+    "both switches are off.\n"
     "IN \"-\" reads the standard input, OUT or FILE.csv \"-\" writes the standard output. Status 2\n"
     "for a bad command line, element or value, or an output that names an input or the other\n"
     "output; 1 for a file that cannot be read or written.\n";
@@ -138,11 +162,16 @@ std::string NetworkXML(int channels) {
   return xml + "</bay>\n";
 }
 
-// The names of the values a discrete element takes, for messages.
+// The names of the values a discrete element takes, and the same quoted for messages.
+std::vector<std::string> ValueNames(ZElement& element) {
+  std::vector<std::string> names;
+  for (int i = 0; i < element.CountDiscreteValues(); ++i) names.push_back(element.GetDiscreteString(i)->ToStdString());
+  return names;
+}
+
 std::string ValueList(ZElement& element) {
   std::string list;
-  for (int i = 0; i < element.CountDiscreteValues(); ++i)
-    list += (i ? ", \"" : "\"") + element.GetDiscreteString(i)->ToStdString() + "\"";
+  for (const std::string& name : ValueNames(element)) list += (list.empty() ? "\"" : ", \"") + name + "\"";
   return list;
 }
 
@@ -221,7 +250,8 @@ class Renderer {
         if (element->GetDiscreteString(i)->ToStdString() == value) named = i;
       if (named < 0 && (reading != CommandLineValue::kNumber || count < 1))
         throw UsageError("'" + name + "' takes " + ValueList(*element) + " or an index from 0 to " +
-                         std::to_string(count - 1) + ", not '" + value + "'");
+                         std::to_string(count - 1) + ", not '" + value + "'" +
+                         CommandLineValue::SpelledAs(value, ValueNames(*element), '"'));
       element->SetDiscrete(named >= 0 ? named : int(CommandLineValue::NearestIndex(number, count)), false);
       Settle();
       const int held = element->GetDiscrete();

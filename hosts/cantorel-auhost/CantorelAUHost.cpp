@@ -245,7 +245,8 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
         for (const std::string& item : names) takes += (takes.empty() ? "\"" : ", \"") + item + "\"";
         takes += " or an index from 0 to " + std::to_string(names.size() - 1);
       }
-      throw Failure(kInputError, "'" + name + "' takes " + takes + ", not '" + text + "'");
+      throw Failure(kInputError,
+                    "'" + name + "' takes " + takes + ", not '" + text + "'" + CommandLineValue::SpelledAs(text, names, '"'));
     }
     value = parameter.IsIndexedParam()
                 ? info.minValue + double(CommandLineValue::NearestIndex(given - info.minValue,

@@ -228,6 +228,13 @@ const EffectTypeInfo& DefaultType(const PlugInBundle& bundle, size_t channels, c
                                          ", and no AudioSuite type of the bundle takes that many");
 }
 
+// The real-time type whose input has `channels` channels; null when the bundle has none.
+const EffectTypeInfo* RealTimeType(const PlugInBundle& bundle, size_t channels) {
+  for (const EffectTypeInfo& type : bundle.Types())
+    if (type.kind == kDAEKind_RTAS && size_t(type.inputChannels) == channels) return &type;
+  return nullptr;
+}
+
 // A file at a rate the engine does not process soundly: below it the plug-in would misread voices
 // (and below 44 Hz give silence), above it give silence or fail after minutes and gigabytes.
 // Refused before the bundle is loaded.
@@ -443,9 +450,15 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
     throw HostFailure(kHostInputError, "type " + Code(type.typeID) + " takes " +
                                            Counted(type.inputChannels, "channel") + ", '" + inPath + "' has " +
                                            std::to_string(input->ChannelCount()));
-  if (!line.notes.empty() && type.kind != kDAEKind_RTAS)
-    throw HostFailure(kHostUsageError,
-                      "--midi needs a real-time type; " + Code(type.typeID) + " is " + Kind(type.kind));
+  if (!line.notes.empty() && type.kind != kDAEKind_RTAS) {
+    // The type to give instead: the real-time one of the file's channels.
+    const EffectTypeInfo* realTime = RealTimeType(*bundle, input->ChannelCount());
+    throw HostFailure(kHostUsageError, "--midi needs a real-time type; " + Code(type.typeID) + " is " +
+                                           Kind(type.kind) +
+                                           (realTime ? ": give --type " +
+                                                           PrintableText(protools::FourCCString(realTime->typeID))
+                                                     : std::string()));
+  }
   // An offline type removes its latency itself: there is nothing for the host to keep.
   if (!line.align && type.kind != kDAEKind_RTAS)
     throw HostFailure(kHostUsageError, "--no-align needs a real-time type; " + Code(type.typeID) + " is " +
@@ -546,8 +559,7 @@ void RunRender(const HostCommandLine& line, const std::string& defaultBundle, Al
 // real-time type of its channels.
 const EffectTypeInfo& EditorType(const PlugInBundle& bundle, const HostCommandLine& line, const AudioReader* input) {
   if (line.type) return TypeWithID(bundle, line.type);
-  for (const EffectTypeInfo& type : bundle.Types())
-    if (type.kind == kDAEKind_RTAS && size_t(type.inputChannels) == (input ? input->ChannelCount() : 2)) return type;
+  if (const EffectTypeInfo* type = RealTimeType(bundle, input ? input->ChannelCount() : 2)) return *type;
   if (input)
     throw HostFailure(kHostInputError, "'" + line.renderInput + "' has " + Counted(input->ChannelCount(), "channel") +
                                            ", and no real-time type of the bundle takes that many");

@@ -271,8 +271,8 @@ HostControls::Value HostControls::ValueFor(const Control& control, const std::st
     native = CommandLineValue::Clamped(given, info.minimum, info.maximum);
   }
   if (!named && !number)
-    throw HostFailure(kHostInputError,
-                      "control \"" + control.names.front() + "\" takes " + Takes(control) + ", not \"" + text + "\"");
+    throw HostFailure(kHostInputError, "control \"" + control.names.front() + "\" takes " + Takes(control) + ", not \"" +
+                                           text + "\"" + CommandLineValue::SpelledAs(text, control.valueNames, '"'));
   Value result;
   Check(fInstance.NativeToControlValue(info.number, native, &result.value),
         "for a value of control " + std::to_string(info.number));

@@ -282,7 +282,8 @@ std::string InstanceSettings::StoredValue(const SettingsText& text, const Settin
                       element + " takes " +
                           (names.empty() ? IndexOnly(state.name, value)
                                          : Quoted(names) + " or an index 0 to " + std::to_string(names.size() - 1) +
-                                               ", not \"" + value + "\""));
+                                               ", not \"" + value + "\"" +
+                                               CommandLineValue::SpelledAs(value, names, '"')));
   }
   double number = 0.0;
   if (state.type == "ZFLOAT") {

@@ -134,6 +134,18 @@ std::string Noun(mode_t kind) {
   return S_ISFIFO(kind) ? "pipe" : S_ISSOCK(kind) ? "socket" : S_ISCHR(kind) ? "device" : "file";
 }
 
+// What the clash of an output with an input adds when the output is a descriptor the shell opened
+// on an ordinary file that is empty now, not for appending: `render - - < x.wav > x.wav` and `render x.wav - > x.wav`, where
+// the shell's '>' emptied x.wav before the program started, so the input is already lost. Empty
+// otherwise (a `>>`, which keeps what the file held, or a file that still holds something).
+std::string EmptiedByTheShell(const Place& output, int descriptor) {
+  if (descriptor < 0 || !S_ISREG(output.kind) || output.status.st_size != 0) return std::string();
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || (flags & O_APPEND) != 0) return std::string();
+  return ", which the shell emptied before the program started ('>' empties the file it names): what it held is "
+         "gone; give the output another name";
+}
+
 // True for a name that leads to no ordinary file, an empty one, or one that begins as a PNG does,
 // and for one the save refuses, which is not opened.
 bool HoldsPictureOrNothing(const WalkedName& walked) {
@@ -198,7 +210,9 @@ void NamedFiles::Check() const {
       if (j == i || fNamed[j].folder || fNamed[j].stores || (fNamed[j].output && j > i) ||
           places[j].identity != places[i].identity)
         continue;
-      throw FileClash(describe(fNamed[i]) + " and " + describe(fNamed[j]) + " are the same " + Noun(places[i].kind));
+      const int written = fNamed[i].name == "-" ? fStandardOutput : fNamed[i].walked->NamedDescriptor();
+      throw FileClash(describe(fNamed[i]) + " and " + describe(fNamed[j]) + " are the same " + Noun(places[i].kind) +
+                      (fNamed[j].output ? std::string() : EmptiedByTheShell(places[i], written)));
     }
     for (size_t j = 0; j < fNamed.size(); ++j) {
       if (!S_ISDIR(places[j].kind)) continue;

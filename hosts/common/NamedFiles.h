@@ -66,11 +66,12 @@ class NamedFiles {
   void SetStandardStreams(int input, int output, int error = 2);
   // Raises FileClash for the first output that leads to the same file (pipe, socket, device) as an
   // input or as an output named before it ("--save-chunk '/dev/stdout' and OUT (the standard
-  // output) are the same pipe"), that lies inside a bundle or leads to a file its code reads ("OUT
-  // 'x' lies inside --bundle 'B', which the command reads"), that lies in a folder of stores ("OUT
-  // 'P/x.prefs' lies inside the preferences 'P', whose files the command reads and writes"), or for
-  // a picture output that leads to a file holding something else ("OUT 'in.wav' holds no PNG
-  // picture; a picture replaces only a PNG or makes a new file").
+  // output) are the same pipe"; when the output is a file the shell emptied for it, as in
+  // `render - - < x.wav > x.wav`, the line says so), that lies inside a bundle or leads to a file
+  // its code reads ("OUT 'x' lies inside --bundle 'B', which the command reads"), that lies in a
+  // folder of stores ("OUT 'P/x.prefs' lies inside the preferences 'P', whose files the command
+  // reads and writes"), or for a picture output that leads to a file holding something else ("OUT
+  // 'in.wav' holds no PNG picture; a picture replaces only a PNG or makes a new file").
   void Check() const;
 
   // Whether an output is "-" or leads to what the standard output refers to.

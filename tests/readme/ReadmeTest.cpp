@@ -1,5 +1,6 @@
-// The commands README.md shows, run as a reader runs them, and what it says they give checked
-// against what they gave.
+// The commands README.md and the files of docs/ show, run as a reader runs them, and what they say
+// the commands give checked against what they gave. Each file runs on its own, README.md first:
+// a reader may open any of them first, so each makes what its commands need.
 //
 // Every fenced block is found, however far it is indented (ReadmeText.h), and says what it holds:
 // a block of commands is marked sh (bash and shell are taken too) and runs; a block shown as it is
@@ -15,17 +16,23 @@
 //   - a key and scale, `# corrected in D major, as saved`: the settings file the command loads
 //     (--preset, --load-chunk) holds that key and scale;
 //   - `byte for byte`: the command is a cmp of the two files, whose status the run checks.
-// A `make TARGET` line is not run: it would build the tree again. Its target must be one the
-// Makefile has, and `make run` is checked by what it runs once it has built: the example script,
-// which must leave the two files the README points to. A command whose comment says it is "not
+// A `make TARGET` line is not run: it would build the tree again. It is read as the prose's make
+// commands are (MakeTarget, after the settings and wrappers a reader puts before it: `JOBS=3 make
+// test`, `taskset -c 0,1 make run`); its target must be one the Makefile has, and `make run` is
+// checked by what it runs once it has built: the example script, which must leave the two files
+// the README points to. A make line that goes on to another command (`make build-release && ...`)
+// is no make line: it runs, and fails where nothing is built. A command whose comment says it is "not
 // run by the test", with how long it takes (`# about 40 minutes: not run by the test`), is not run
-// and is reported: a test must not take minutes.
+// and is reported: a test must not take minutes. A block whose first line is such a comment is not
+// run at all: a loop over several lines is one piece.
 //
 // A command given in prose (a code span a reader would run as it stands) must be in a block too,
 // where it is run; the few that are not yet are listed here by name (kAcceptedInProse).
 #include <algorithm>
 #include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <iterator>
 #include <fstream>
 #include <iostream>
@@ -60,10 +67,11 @@ const char* const kShownWords[] = {"text"};
 // shrinks.
 const char* const kAcceptedInProse[] = {
     "CANTOREL_RESOURCE_KEY=k.pem cantorel-host render in.wav k.pem",
-    "/usr/bin/python3 tools/measure/short-periods.py --bayrender build/release/hosts/bayrender/bayrender",
     "openssl rsa -RSAPublicKey_out",
     "openssl genrsa 8192 | openssl rsa -pubout | wc -c",
     "bench/readme-figures.sh --clean",
+    // docs/pitch-detector.md names the option its resampling took.
+    "sox -D",
 };
 
 // The programs from outside the checkout the README asks a reader to run by their bare names, and
@@ -102,7 +110,23 @@ bool HasTarget(const std::string& makefile, const std::string& target) {
   return makefile.find("\n" + target + ":") != std::string::npos;
 }
 
-std::string At(size_t line) { return "README.md line " + std::to_string(line) + ": "; }
+std::string At(const std::string& file, size_t line) { return file + " line " + std::to_string(line) + ": "; }
+
+// The files whose commands are run and checked, by their names in the checkout: README.md, then
+// every .md file of docs/ in the order of their names.
+std::vector<std::string> DocumentNames() {
+  std::vector<std::string> names;
+  if (DIR* docs = opendir((kSource + "/docs").c_str())) {
+    while (const dirent* entry = readdir(docs)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".md") == 0) names.push_back("docs/" + name);
+    }
+    closedir(docs);
+  }
+  std::sort(names.begin(), names.end());
+  names.insert(names.begin(), "README.md");
+  return names;
+}
 
 struct Ran {
   int status = 0;
@@ -176,7 +200,7 @@ std::string KeyFailure(const ShellCommand& command, const std::smatch& claim, co
 }
 
 // What the comment of `command` says it gives, checked: a failure each.
-std::vector<std::string> ClaimFailures(const ShellCommand& command, const TempFolder& folder) {
+std::vector<std::string> ClaimFailures(const std::string& file, const ShellCommand& command, const TempFolder& folder) {
   static const std::regex size("(\\d+) ?(?:x|\xC3\x97) ?(\\d+)");
   static const std::regex key("corrected in ([A-G]#?) ([A-Za-z]+)");
   std::vector<std::string> failures;
@@ -190,76 +214,23 @@ std::vector<std::string> ClaimFailures(const ShellCommand& command, const TempFo
   }
   std::vector<std::string> found;
   for (const std::string& failure : failures)
-    if (!failure.empty()) found.push_back(At(command.line) + failure);
+    if (!failure.empty()) found.push_back(At(file, command.line) + failure);
   return found;
 }
 
-struct Outcome {
-  std::vector<std::string> failures;
-  std::vector<std::string> notRun;  // the commands marked so, each with its line and comment
-};
-
-// Runs the blocks of commands of `markdown` in `folder` and checks what they say they give.
-Outcome RunBlocks(const std::string& markdown, const std::string& makefile, const TempFolder& folder) {
-  Outcome outcome;
-  static const std::regex make("^make +([A-Za-z-]+)( .*)?$");
-  static const std::regex time("\\d+(\\.\\d+)? *(seconds?|minutes?|hours?)\\b");
-  for (const FencedBlock& block : FencedBlocks(markdown)) {
-    if (OneOf(block.info, kShownWords)) continue;
-    if (!OneOf(block.info, kShellWords)) {
-      outcome.failures.push_back(At(block.line) +
-                                 (block.info.empty() ? "a block marked as nothing"
-                                                     : "a block marked \"" + block.info + "\"") +
-                                 ": mark a block of commands sh (it is run), a block shown as it is text");
-      continue;
-    }
-    const std::vector<ShellCommand> commands = ShellCommands(block.body, block.line + 1);
-    std::string script;
-    bool makeRun = false;
-    for (const ShellCommand& command : commands) {
-      std::smatch target;
-      if (command.comment.find(kNotRun) != std::string::npos) {
-        outcome.notRun.push_back(At(command.line) + Collapsed(command.words) + "  # " + command.comment);
-        if (!std::regex_search(command.comment, time))
-          outcome.failures.push_back(At(command.line) + "\"" + kNotRun + "\" says not how long it takes");
-      } else if (std::regex_match(command.words, target, make)) {
-        if (!HasTarget(makefile, target[1]))
-          outcome.failures.push_back(At(command.line) + "the Makefile has no target " + target[1].str());
-        if (target[1] == "run") makeRun = true;
-      } else {
-        script += command.text;
-      }
-    }
-    if (makeRun) script = "tools/run-example.sh build/release\n" + script;
-    const Ran ran = RunInFolder(folder, script);
-    if (!WIFEXITED(ran.status) || WEXITSTATUS(ran.status) != 0) {
-      outcome.failures.push_back(At(block.line) + "the block failed:\n" + block.body + "It said:\n" + ran.said);
-      continue;
-    }
-    if (makeRun)
-      for (const char* left : {"out/vocal-phrase-corrected.wav", "out/vocal-phrase-editor.png"})
-        if (!TempFolder::Exists(folder / left))
-          outcome.failures.push_back(At(block.line) + "make run left no " + left);
-    for (const ShellCommand& command : commands)
-      if (command.comment.find(kNotRun) == std::string::npos)
-        for (const std::string& failure : ClaimFailures(command, folder)) outcome.failures.push_back(failure);
-  }
-  return outcome;
-}
-
-// The target of a command's words (CommandWords) when it is a make line; empty otherwise.
-std::string MakeTarget(const std::vector<std::string>& command) {
-  return command.size() >= 2 && command[0] == "make" ? command[1] : std::string();
-}
-
-// The words of a span with the settings (NAME=value) and wrappers (taskset -c LIST, env) before its
-// command taken off; whether settings were there in `set`.
-std::vector<std::string> CommandWords(const std::vector<std::string>& words, bool* set) {
+// Whether a word sets a variable, NAME=value: of the environment before a command, of make's after it.
+bool IsSetting(const std::string& word) {
   static const std::regex setting("[A-Za-z_][A-Za-z0-9_]*=.*");
+  return std::regex_match(word, setting);
+}
+
+// The words of a command with the settings (NAME=value) and wrappers (taskset -c LIST, env) before
+// its program taken off; whether settings were there in `set`.
+std::vector<std::string> CommandWords(const std::vector<std::string>& words, bool* set) {
   size_t at = 0;
   *set = false;
   while (at < words.size()) {
-    if (std::regex_match(words[at], setting)) {
+    if (IsSetting(words[at])) {
       *set = true;
       ++at;
     } else if (words[at] == "env") {
@@ -273,11 +244,94 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& words, boo
   return std::vector<std::string>(words.begin() + long(std::min(at, words.size())), words.end());
 }
 
+// The target of a make line, the one reading of it for blocks and prose alike: the words of a
+// command (a block's command without its comment, or a code span), past the settings and wrappers
+// before it (CommandWords), are `make TARGET` and nothing after but settings of make's (JOBS=3).
+// Empty for any other command.
+std::string MakeTarget(const std::string& command) {
+  static const std::regex target("[A-Za-z][A-Za-z0-9_-]*");
+  bool set = false;
+  const std::vector<std::string> words = CommandWords(Words(command), &set);
+  if (words.size() < 2 || words[0] != "make" || !std::regex_match(words[1], target)) return std::string();
+  for (size_t k = 2; k < words.size(); ++k)
+    if (!IsSetting(words[k])) return std::string();
+  return words[1];
+}
+
+struct Outcome {
+  std::vector<std::string> failures;
+  std::vector<std::string> notRun;  // the commands marked so, each with its line and comment
+};
+
+// Runs the blocks of commands of `markdown`, the text of `file`, in `folder` and checks what they
+// say they give.
+Outcome RunBlocks(const std::string& file, const std::string& markdown, const std::string& makefile,
+                  const TempFolder& folder) {
+  Outcome outcome;
+  static const std::regex time("\\d+(\\.\\d+)? *(seconds?|minutes?|hours?)\\b");
+  for (const FencedBlock& block : FencedBlocks(markdown)) {
+    if (OneOf(block.info, kShownWords)) continue;
+    if (!OneOf(block.info, kShellWords)) {
+      outcome.failures.push_back(At(file, block.line) +
+                                 (block.info.empty() ? "a block marked as nothing"
+                                                     : "a block marked \"" + block.info + "\"") +
+                                 ": mark a block of commands sh (it is run), a block shown as it is text");
+      continue;
+    }
+    const std::string first = block.body.substr(0, block.body.find('\n'));
+    if (first.compare(0, 1, "#") == 0 && first.find(kNotRun) != std::string::npos) {
+      outcome.notRun.push_back(At(file, block.line + 1) + "the block  " + first);
+      if (!std::regex_search(first, time))
+        outcome.failures.push_back(At(file, block.line + 1) + "\"" + kNotRun + "\" says not how long it takes");
+      continue;
+    }
+    const std::vector<ShellCommand> commands = ShellCommands(block.body, block.line + 1);
+    std::string script;
+    bool makeRun = false;
+    for (const ShellCommand& command : commands) {
+      const std::string target = MakeTarget(command.words);
+      if (command.comment.find(kNotRun) != std::string::npos) {
+        outcome.notRun.push_back(At(file, command.line) + Collapsed(command.words) + "  # " + command.comment);
+        if (!std::regex_search(command.comment, time))
+          outcome.failures.push_back(At(file, command.line) + "\"" + kNotRun + "\" says not how long it takes");
+      } else if (!target.empty()) {
+        if (!HasTarget(makefile, target))
+          outcome.failures.push_back(At(file, command.line) + "the Makefile has no target " + target);
+        if (target == "run") makeRun = true;
+      } else {
+        script += command.text;
+      }
+    }
+    if (makeRun) script = "tools/run-example.sh build/release\n" + script;
+    const Ran ran = RunInFolder(folder, script);
+    if (!WIFEXITED(ran.status) || WEXITSTATUS(ran.status) != 0) {
+      outcome.failures.push_back(At(file, block.line) + "the block failed:\n" + block.body + "It said:\n" + ran.said);
+      continue;
+    }
+    if (makeRun)
+      for (const char* left : {"out/vocal-phrase-corrected.wav", "out/vocal-phrase-editor.png"})
+        if (!TempFolder::Exists(folder / left))
+          outcome.failures.push_back(At(file, block.line) + "make run left no " + left);
+    for (const ShellCommand& command : commands)
+      if (command.comment.find(kNotRun) == std::string::npos)
+        for (const std::string& failure : ClaimFailures(file, command, folder)) outcome.failures.push_back(failure);
+  }
+  return outcome;
+}
+
+// Whether a path names a program: `path` as the prose gives it, of the system (from "/") or of the
+// checkout (from its root).
+using ProgramCheck = std::function<bool(const std::string& path)>;
+
+bool ProgramOfTheCheckout(const std::string& path) {
+  return access((path[0] == '/' ? path : kSource + "/" + path).c_str(), X_OK) == 0;
+}
+
 // Whether a code span of the prose is a command a reader would run as it stands: no placeholder
 // in it (`...`, `[`, a word in capitals such as IN, OUT, FILE), at least one argument, and its
-// program a path of the checkout or of the system, one of kOutsidePrograms, or one of kOwnPrograms
-// after settings of its environment (NAME=value).
-bool IsCommandToRun(const std::vector<std::string>& command, bool set) {
+// program a path of the checkout or of the system (`isProgram`), one of kOutsidePrograms, or one of
+// kOwnPrograms after settings of its environment (NAME=value).
+bool IsCommandToRun(const std::vector<std::string>& command, bool set, const ProgramCheck& isProgram) {
   static const std::regex placeholder("[A-Z][A-Z0-9_]*");
   if (command.size() < 2) return false;
   for (const std::string& word : command)
@@ -287,41 +341,43 @@ bool IsCommandToRun(const std::vector<std::string>& command, bool set) {
   const std::string& program = command[0];
   if ((set && OneOf(program, kOwnPrograms)) || OneOf(program, kOutsidePrograms)) return true;
   if (program.find('/') == std::string::npos) return false;
-  if (program[0] == '/') return access(program.c_str(), X_OK) == 0;
-  return program.compare(0, 6, "build/") == 0 || access((kSource + "/" + program).c_str(), X_OK) == 0;
+  return program.compare(0, 6, "build/") == 0 || isProgram(program);
 }
 
-// The commands given in prose that no block shows and `accepted` does not take, the names of
-// `accepted` that took none (the prose no longer gives it, or a block shows it now), and a make line
-// of the prose whose target the Makefile lacks.
-std::vector<std::string> ProseFailures(const std::string& markdown, const std::string& makefile,
-                                       const std::vector<std::string>& accepted) {
+// The commands given in the prose of the files (name and text) that no block of theirs shows and
+// `accepted` does not take, the names of `accepted` that took none (the prose no longer gives it, or
+// a block shows it now), and a make line of the prose whose target the Makefile lacks.
+std::vector<std::string> ProseFailures(const std::vector<std::pair<std::string, std::string>>& files,
+                                       const std::string& makefile, const std::vector<std::string>& accepted,
+                                       const ProgramCheck& isProgram) {
   std::string shown;  // every command of the blocks of commands, collapsed, a line each
-  for (const FencedBlock& block : FencedBlocks(markdown))
-    if (OneOf(block.info, kShellWords))
-      for (const ShellCommand& command : ShellCommands(block.body, block.line + 1))
-        shown += "\n" + Collapsed(command.words) + "\n";
+  for (const auto& file : files)
+    for (const FencedBlock& block : FencedBlocks(file.second))
+      if (OneOf(block.info, kShellWords))
+        for (const ShellCommand& command : ShellCommands(block.body, block.line + 1))
+          shown += "\n" + Collapsed(command.words) + "\n";
   std::vector<std::string> failures;
   std::vector<std::string> taken;  // the names of `accepted` that took a span
-  for (const std::string& span : CodeSpans(Prose(markdown))) {
-    bool set = false;
-    const std::vector<std::string> command = CommandWords(Words(span), &set);
-    const std::string target = MakeTarget(command);
-    if (!target.empty()) {
-      if (!HasTarget(makefile, target))
-        failures.push_back("README.md: `" + span + "`: the Makefile has no target " + target);
-      continue;
+  for (const auto& file : files)
+    for (const std::string& span : CodeSpans(Prose(file.second))) {
+      const std::string target = MakeTarget(span);
+      if (!target.empty()) {
+        if (!HasTarget(makefile, target))
+          failures.push_back(file.first + ": `" + span + "`: the Makefile has no target " + target);
+        continue;
+      }
+      bool set = false;
+      const std::vector<std::string> command = CommandWords(Words(span), &set);
+      if (!IsCommandToRun(command, set, isProgram)) continue;
+      const std::string collapsed = Collapsed(span);
+      if (shown.find(collapsed) != std::string::npos) continue;
+      if (std::find(accepted.begin(), accepted.end(), collapsed) != accepted.end()) {
+        taken.push_back(collapsed);
+        continue;
+      }
+      failures.push_back(file.first + ": `" + span + "` is given in prose only: show it in a block of commands, " +
+                         "where it is run (or marked \"" + kNotRun + "\" with how long it takes)");
     }
-    if (!IsCommandToRun(command, set)) continue;
-    const std::string collapsed = Collapsed(span);
-    if (shown.find(collapsed) != std::string::npos) continue;
-    if (std::find(accepted.begin(), accepted.end(), collapsed) != accepted.end()) {
-      taken.push_back(collapsed);
-      continue;
-    }
-    failures.push_back("README.md: `" + span + "` is given in prose only: show it in a block of commands, where it " +
-                       "is run (or marked \"" + kNotRun + "\" with how long it takes)");
-  }
   for (const std::string& name : accepted)
     if (std::find(taken.begin(), taken.end(), name) == taken.end())
       failures.push_back("the prose no longer gives `" + name + "` without a block: take it out of kAcceptedInProse");
@@ -337,28 +393,32 @@ std::string Listed(const std::vector<std::string>& lines) {
 // The README's examples used to be run by hand only, and some stopped working as shown; then every
 // ```sh block ran, but what a block said it gave was never looked at (`# 999 x 999` passed), a
 // ```bash block or one indented in a list was never run, and a block of no known marking passed.
+// The reference moved from the README to docs/, whose blocks are run as the README's are.
 TEST(ReadmeTest, EveryBlockOfCommandsItShowsRunsAndGivesWhatItSays) {
-  const std::string readme = TempFolder::Read(kSource + "/README.md");
   const std::string makefile = TempFolder::Read(kSource + "/Makefile");
-  ASSERT_GE(FencedBlocks(readme).size(), 5u) << "the README's blocks";
+  ASSERT_GE(FencedBlocks(TempFolder::Read(kSource + "/README.md")).size(), 5u) << "the README's blocks";
+  for (const std::string& file : DocumentNames()) {
+    SCOPED_TRACE(file);
+    TempFolder folder;
+    ASSERT_EQ(symlink((kSource + "/examples").c_str(), (folder / "examples").c_str()), 0);
+    ASSERT_EQ(symlink((kSource + "/tools").c_str(), (folder / "tools").c_str()), 0);
+    ASSERT_EQ(mkdir((folder / "build").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(TARVO_BINARY_DIR, (folder / "build/release").c_str()), 0);
 
-  TempFolder folder;
-  ASSERT_EQ(symlink((kSource + "/examples").c_str(), (folder / "examples").c_str()), 0);
-  ASSERT_EQ(symlink((kSource + "/tools").c_str(), (folder / "tools").c_str()), 0);
-  ASSERT_EQ(mkdir((folder / "build").c_str(), 0755), 0);
-  ASSERT_EQ(symlink(TARVO_BINARY_DIR, (folder / "build/release").c_str()), 0);
-
-  const Outcome outcome = RunBlocks(readme, makefile, folder);
-  EXPECT_TRUE(outcome.failures.empty()) << Listed(outcome.failures);
-  std::cout << outcome.notRun.size() << " commands of README.md are marked \"" << kNotRun << "\":\n"
-            << Listed(outcome.notRun);
+    const Outcome outcome = RunBlocks(file, TempFolder::Read(kSource + "/" + file), makefile, folder);
+    EXPECT_TRUE(outcome.failures.empty()) << Listed(outcome.failures);
+    std::cout << outcome.notRun.size() << " commands of " << file << " are marked \"" << kNotRun << "\":\n"
+              << Listed(outcome.notRun);
+  }
 }
 
 // Commands given in prose used to be run by no one: a reader met them first.
 TEST(ReadmeTest, EveryCommandItGivesInProseIsShownInABlock) {
   const std::vector<std::string> accepted(std::begin(kAcceptedInProse), std::end(kAcceptedInProse));
-  const std::vector<std::string> failures = ProseFailures(TempFolder::Read(kSource + "/README.md"),
-                                                          TempFolder::Read(kSource + "/Makefile"), accepted);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& file : DocumentNames()) files.emplace_back(file, TempFolder::Read(kSource + "/" + file));
+  const std::vector<std::string> failures =
+      ProseFailures(files, TempFolder::Read(kSource + "/Makefile"), accepted, ProgramOfTheCheckout);
   EXPECT_TRUE(failures.empty()) << Listed(failures);
   std::cout << accepted.size() << " commands are taken in prose without a block (kAcceptedInProse)\n";
 }
@@ -451,13 +511,26 @@ TEST(ReadmeTest, EachCheckFailsOnABlockThatSaysWhatItDoesNotGive) {
       {"```text\nfalse\n```\n", ""},
       {"```sh\nfalse   # about 40 minutes: not run by the test\n```\n", ""},
       {"```sh\nfalse   # not run by the test\n```\n", "says not how long it takes"},
+      {"```sh\n# a loop, 8 seconds: not run by the test\nfor x in a; do\n  false\ndone\n```\n", ""},
+      {"```sh\n# a loop: not run by the test\nfalse\n```\n", "README.md line 2: \"not run by the test\" says not how long"},
+      {"```sh\ntrue\n# 8 seconds: not run by the test\nfalse\n```\n", "the block failed"},
       {"```sh\nmake nothing\n```\n", "the Makefile has no target nothing"},
       {"```sh\nmake test   # builds\n```\n", ""},
+      // A make line after settings or a wrapper used to run as any command (and so build, or fail
+      // with "No rule to make target"), while the prose read it as a make line: one reading now.
+      {"```sh\ntaskset -c 0,1 make test   # on two processors\n```\n", ""},
+      {"```sh\nJOBS=3 make test\n```\n", ""},
+      {"```sh\nmake test JOBS=3\n```\n", ""},
+      {"```sh\ntaskset -c 0,1 make nothing\n```\n", "the Makefile has no target nothing"},
+      // A make line that goes on to run something else is run as the reader runs it, and fails
+      // where nothing was built: it used to be checked as a make line and the rest never ran.
+      {"```sh\nmake test && true\n```\n", "the block failed"},
+      {"```sh\nmake test; true\n```\n", "the block failed"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.markdown);
     TempFolder folder;
-    const Outcome outcome = RunBlocks(row.markdown, "\ntest:\n", folder);
+    const Outcome outcome = RunBlocks("README.md", row.markdown, "\ntest:\n", folder);
     if (row.failure.empty()) {
       EXPECT_TRUE(outcome.failures.empty()) << Listed(outcome.failures);
     } else {
@@ -475,7 +548,10 @@ TEST(ReadmeTest, ACommandGivenInProseFailsUntilABlockShowsIt) {
     std::vector<std::string> accepted;
     std::string failure;  // a part of the one failure; empty for none
   } rows[] = {
-      {"Run `bench/measure-hosts.sh --runs 3` to see.\n", {}, "`bench/measure-hosts.sh --runs 3` is given in prose"},
+      {"Run `bench/measure-hosts.sh --runs 3` to see.\n", {},
+       "docs/x.md: `bench/measure-hosts.sh --runs 3` is given in prose"},
+      {"`bench/gone.sh --runs 3` went\n", {}, ""},
+      {"`/usr/bin/python3 tools/measure/x.py --y`\n", {}, "is given in prose"},
       {"Run `bench/measure-hosts.sh --runs 3`:\n```sh\nbench/measure-hosts.sh --runs 3 --install\n```\n", {}, ""},
       {"Run `bench/measure-hosts.sh\n--runs 3`.\n", {"bench/measure-hosts.sh --runs 3"}, ""},
       {"`CANTOREL_RESOURCE_KEY=k.pem cantorel-host render in.wav k.pem` is refused\n", {}, "is given in prose"},
@@ -493,9 +569,14 @@ TEST(ReadmeTest, ACommandGivenInProseFailsUntilABlockShowsIt) {
        {"bench/measure-hosts.sh --runs 3"},
        "no longer gives"},
   };
+  // The programs of a checkout, for the rows: the table reads no file of this one.
+  const ProgramCheck isProgram = [](const std::string& path) {
+    return path == "bench/measure-hosts.sh" || path == "tools/run-example.sh" || path == "/usr/bin/python3";
+  };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.markdown);
-    const std::vector<std::string> failures = ProseFailures(row.markdown, "\nrun:\n", row.accepted);
+    const std::vector<std::string> failures =
+        ProseFailures({{"docs/x.md", row.markdown}}, "\nrun:\n", row.accepted, isProgram);
     if (row.failure.empty()) {
       EXPECT_TRUE(failures.empty()) << Listed(failures);
     } else {
@@ -503,6 +584,11 @@ TEST(ReadmeTest, ACommandGivenInProseFailsUntilABlockShowsIt) {
       EXPECT_NE(failures[0].find(row.failure), std::string::npos) << failures[0];
     }
   }
+  EXPECT_TRUE(ProseFailures({{"README.md", "Run `bench/measure-hosts.sh --runs 3`.\n"},
+                             {"docs/m.md", "```sh\nbench/measure-hosts.sh --runs 3\n```\n"}},
+                            "\nrun:\n", {}, isProgram)
+                  .empty())
+      << "a block of another file shows the command";
 }
 
 }  // namespace

@@ -257,6 +257,10 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "=On"}, 2, "bayrender: '=On' names no element" + help},
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
       {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
+      // A flat used to be refused with the list alone, which names none.
+      {{in, out, "key=Bb"}, 2,
+       "or an index from 0 to 11, not 'Bb'; \"Bb\" is \"A#\": a note is named by its letter or its sharp, never by a "
+       "flat" + help},
       {{in, out, "pitchCorrectionTime=fast"}, 2, "bayrender: 'pitchCorrectionTime' takes a number, not 'fast'" + help},
       // A scale's name given to its number used to be refused with "takes a number" alone.
       {{in, out, "currentScaleIndex=Minor"},
@@ -407,6 +411,44 @@ TEST_F(BayRenderTest, ARenderPastFullScaleSaysHowManySamplesWereClipped) {
   ASSERT_EQ(Run({folder / "in16.wav", folder / "out16.wav", on, atOnce}), 0) << err.str();
   EXPECT_EQ(err.str(), "bayrender: warning: '" + folder / "out16.wav" + "': " + std::to_string(past) +
                            " samples were clipped: the render went past full scale, the most 16-bit samples hold\n");
+}
+
+// --help named no element, so "PitchShift=12" was taken for an octave where it moves 12 cents. It
+// lists every element the bay has (as the refusal of an unknown one names them), each continuous
+// one with its unit.
+TEST_F(BayRenderTest, TheHelpNamesEveryElementAndTheUnitOfEachNumber) {
+  const std::string in = WriteTone("in.wav", 220.0, 0.1, 1, "wav16");
+  ASSERT_EQ(Run({in, folder / "out.wav", "nothing=1"}), 2);
+  const std::string refusal = err.str();
+  const std::string listed = "its elements are ";
+  ASSERT_NE(refusal.find(listed), std::string::npos) << refusal;
+  std::string names = refusal.substr(refusal.find(listed) + listed.size());
+  names = names.substr(0, names.find(';'));
+  ASSERT_EQ(Run({"--help"}), 0);
+  const std::string help = out.str();
+  std::istringstream each(names);
+  std::string name;
+  size_t count = 0;
+  while (std::getline(each, name, ',')) {
+    name.erase(0, name.find_first_not_of(' '));
+    EXPECT_NE(help.find("  " + name + " "), std::string::npos) << name << " is not in --help";
+    ++count;
+  }
+  EXPECT_GE(count, 18u) << names;
+  const struct {
+    const char* element;
+    const char* unit;
+  } units[] = {{"PitchShift", "cents, -1200 to 1200; 0: the transposition (an octave is 1200)"},
+               {"FormantShift", "cents, -1200 to 1200"},
+               {"detune", "cents, -50 to 50"},
+               {"pitchCorrectionTime", "ms, 0 to 400; 50"},
+               {"correctionMeter", "cents"},
+               {"inputPitch", "Hz"}};
+  for (const auto& row : units) {
+    const size_t at = help.find("  " + std::string(row.element));
+    ASSERT_NE(at, std::string::npos) << row.element;
+    EXPECT_NE(help.substr(at, help.find('\n', at) - at).find(row.unit), std::string::npos) << row.element;
+  }
 }
 
 TEST_F(BayRenderTest, TheProgramAnswersItsStatusAndUsage) {

@@ -132,6 +132,9 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
       {{"editor", folder / "a.png", "--set", "key=H"}, 3,
        "cantorel-auhost: 'key' takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", "
        "\"G\", \"G#\" or an index from 0 to 11, not 'H'\n"},
+      // A key in lower case used to be refused with the list alone.
+      {{"editor", folder / "a.png", "--set", "key=d"}, 3,
+       "cantorel-auhost: 'key' takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" or an index from 0 to 11, not 'd'; \"d\" is spelt \"D\"\n"},
       // --at used to be taken and dropped with --compositing, which puts the view at 0,0.
       {{"editor", folder / "a.png", "--compositing", "--at", "10,10"}, 2,
        "cantorel-auhost: --at places the view in a window without compositing; with --compositing it sits at the "

@@ -470,6 +470,14 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
        "the element pitchReference, which --element sets by index: 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the "
        "editor's \"Reference\" names them (the plug-in names them to no host)\n"},
       {{"--set", "key=H"}, "control \"Key\" takes "},
+      // A flat, and a key in lower case, used to be refused with the list alone, which names
+      // neither: the refusal says which key was meant.
+      {{"--set", "key=Bb"},
+       "control \"Key\" takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" or an index 0 to 11, "
+       "not \"Bb\"; \"Bb\" is \"A#\": a note is named by its letter or its sharp, never by a flat\n"},
+      {{"--element", "key=d"},
+       "element \"key\" takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" or an index 0 to 11, "
+       "not \"d\"; \"d\" is spelt \"D\"\n"},
       {{"--element", "nothing=1"}, "chunk 'xmlC' of type 'pmAS' stores no element \"nothing\""},
       {{"--element", "ignoredNotes=1"},
        "element \"ignoredNotes\" is a ZBUFFER element; --element sets discrete, float and position elements"},

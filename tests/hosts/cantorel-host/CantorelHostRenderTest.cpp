@@ -174,9 +174,15 @@ TEST_F(CantorelHostRenderTest, MidiNotesReachARealTimeTypeAtTheirFramesAndTheMai
     ASSERT_NEAR(y[k], x[k] * 0.5f, 1e-6f) << k << ": level 50 after note 50";
   EXPECT_GE(std::stoi(Info(folder / "info.chunk", "idles")), 44100 / 256) << "an idle call after every buffer";
 
-  EXPECT_EQ(Run({"render", folder / "in.wav", folder / "out2.wav", "--type", "tmAS", "--midi", "60@0"}), 2);
-  EXPECT_EQ(err.str(), "cantorel-host: --midi needs a real-time type; 'tmAS' is AudioSuite\n");
-  EXPECT_FALSE(TempFolder::Exists(folder / "out2.wav"));
+  // Refused under an offline type, named or the default: the line used to stop there, and now
+  // names the real-time type of the file's channels to give.
+  for (const std::vector<std::string>& type : {std::vector<std::string>{"--type", "tmAS"}, std::vector<std::string>{}}) {
+    std::vector<std::string> arguments = {"render", folder / "in.wav", folder / "out2.wav", "--midi", "60@0"};
+    arguments.insert(arguments.end(), type.begin(), type.end());
+    EXPECT_EQ(Run(arguments), 2);
+    EXPECT_EQ(err.str(), "cantorel-host: --midi needs a real-time type; 'tmAS' is AudioSuite: give --type tmRT\n");
+    EXPECT_FALSE(TempFolder::Exists(folder / "out2.wav"));
+  }
 }
 
 TEST_F(CantorelHostRenderTest, AChunkIsSavedWholeAfterTheRenderAndStartsTheNextRenderFromItsSettings) {

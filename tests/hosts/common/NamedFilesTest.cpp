@@ -107,10 +107,20 @@ TEST(NamedFilesTest, AnOutputClashesWithAnInputOrAnEarlierOutputThatLeadsToTheSa
 // `render in.wav - >> in.wav` appended to it. A standard stream that is an ordinary file is that
 // file now. Pipes and devices, and two outputs on the standard output, clashed with nothing until
 // the next round: a stream is what its descriptor refers to, whatever that is, as a file is.
+// `render - - < x.wav > x.wav` was refused as two streams on one file, and the user was left to
+// find x.wav empty: the shell's '>' empties it before the program starts, which the line now says.
 TEST(NamedFilesTest, AStandardStreamThatIsAFileClashesAsThatFile) {
   TempFolder folder;
   const std::string in = folder.Write("in.wav", "RIFF");
   const std::string other = folder.Write("other.wav", "RIFF");
+  const std::string emptied = folder.Write("emptied.wav", "RIFF");
+  const int emptiedIn = open(emptied.c_str(), O_RDONLY);
+  const int emptiedOut = open(emptied.c_str(), O_WRONLY | O_TRUNC);  // as a shell's '>' opens it
+  const std::string empty = folder.Write("empty.wav", "");
+  const int appended = open(empty.c_str(), O_WRONLY | O_APPEND);     // as a shell's '>>' opens it
+  const std::string gone =
+      ", which the shell emptied before the program started ('>' empties the file it names): what it held is gone; "
+      "give the output another name";
   const int file = open(in.c_str(), O_RDWR);
   const int null = open("/dev/null", O_RDWR);
   const int zero = open("/dev/zero", O_RDWR);
@@ -140,6 +150,12 @@ TEST(NamedFilesTest, AStandardStreamThatIsAFileClashesAsThatFile) {
        "OUT (the standard output) and IN (the standard input) are the same device"},
       {"streams that are two devices", zero, null, {"-", "-"}, "no clash"},
       {"a file apart from the streams", file, file, {other, folder / "new.wav"}, "no clash"},
+      {"both streams on a file the shell emptied for OUT", emptiedIn, emptiedOut, {"-", "-"},
+       "OUT (the standard output) and IN (the standard input) are the same file" + gone},
+      {"OUT into a file the shell emptied, IN by its name", null, emptiedOut, {emptied, "-"},
+       "OUT (the standard output) and IN '" + emptied + "' are the same file" + gone},
+      {"OUT appended to an empty IN", null, appended, {empty, "-"},
+       "OUT (the standard output) and IN '" + empty + "' are the same file"},
   };
   for (const Row& row : rows) {
     NamedFiles files;
@@ -149,7 +165,9 @@ TEST(NamedFilesTest, AStandardStreamThatIsAFileClashesAsThatFile) {
     if (row.names.size() > 2) files.Output("--save-chunk", row.names[2]);
     EXPECT_EQ(Said(files), row.says) << row.what;
   }
-  for (int descriptor : {file, null, zero, pipeEnds[0], pipeEnds[1], otherPipe[0], otherPipe[1]}) close(descriptor);
+  for (int descriptor :
+       {file, null, zero, pipeEnds[0], pipeEnds[1], otherPipe[0], otherPipe[1], emptiedIn, emptiedOut, appended})
+    close(descriptor);
 }
 
 // Outputs into the bundle the command loads used to be written with status 0 and broke it: its
