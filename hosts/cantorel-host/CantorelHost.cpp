@@ -134,10 +134,11 @@ const char* const kCantorelHostUsage =
     "a control's range or list is taken as the plug-in takes it, and the value taken is printed.\n"
     "Everything else is checked before OUT and the saved chunk are opened, and they before the\n"
     "render; files are written whole or not at all, the chunk only once OUT is; the standard output\n"
-    "and FIFOs are written as the render goes. A link is followed and its target written, a FIFO or\n"
-    "a device is written in place, and a name of a descriptor (/dev/stdout, /dev/fd/N) is written\n"
-    "through it, whatever it refers to. What the program prints goes where no output is. A signal\n"
-    "that ends the program leaves no temporary file.\n";
+    "and FIFOs are written as the render goes. A link is followed and its target written (but\n"
+    "another user's link in a folder others may write to, and any link in such a folder that is not\n"
+    "sticky, are refused with 3), a FIFO or a device is written in place, and a name of a descriptor\n"
+    "(/dev/stdout, /dev/fd/N) is written through it, whatever it refers to. What the program prints\n"
+    "goes where no output is. A signal that ends the program leaves no temporary file.\n";
 
 namespace {
 

@@ -340,7 +340,10 @@ void ShareBundle(const Scene& scene, uid_t saver, const std::string& resource, l
   link(kBundle + "/Contents/Linux/libCantorel.so", "Contents/Linux/libCantorel.so", saver);
   for (const std::string& name : TempFolder::Entries(kBundle + "/Contents/Resources"))
     if (name != resource) link(kBundle + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
-  const std::string bytes = TempFolder::Read(kBundle + "/Contents/Resources/" + resource);
+  // A resource the bundle does not ship (its font) is a font of the system's, as a user would put one.
+  const std::string shipped = kBundle + "/Contents/Resources/" + resource;
+  const std::string bytes = TempFolder::Read(
+      TempFolder::Exists(shipped) ? shipped : "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
   const bool linked = linkOwner >= 0;
   const std::string copy = scene.root.Write((linked ? "pub/" : "tmp/Cantorel.bundle/Contents/Resources/") + resource, bytes);
   ASSERT_EQ(chown(copy.c_str(), copyOwner, copyOwner), 0);
@@ -353,10 +356,11 @@ void ShareBundle(const Scene& scene, uid_t saver, const std::string& resource, l
 // folder by the programs' own rules, and the planted link was not followed; but another user's file
 // was taken, through the user's own link, or put in the sticky Resources where the bundle has none
 // of that name: another user's signed description was read as the bundle's, and their picture
-// drawn as its panel, status 0. Now each resource is asked the trust rule before it is read, as
-// the bundle's code is: the bundle reads none of those, and the program fails with one line naming
-// the file and why, status 1, before anything is written (a failed instance's alert and line
-// after it). The user's own link to their own copy, and the user's own picture there, are taken.
+// drawn as its panel, status 0 (and their font made the editor's). Now each resource is asked the
+// trust rule before it is read, as the bundle's code is: the bundle reads none of those, and the
+// program fails with one line naming the file and why, status 1, before anything is written (a
+// failed instance's alert and line after it). The user's own link to their own copy, and the
+// user's own picture and font there, are taken.
 TEST(CantorelHostSharedFolderTest, ABundlesResourceOrPictureAnotherUserChoseIsNotRead) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
   enum class Whose { kNone, kSaver, kPlanter };
@@ -376,6 +380,9 @@ TEST(CantorelHostSharedFolderTest, ABundlesResourceOrPictureAnotherUserChoseIsNo
       {"another user's picture put where the bundle has none", "morwick_panel.png", Whose::kNone, Whose::kPlanter,
        "the file 'RESOURCE' belongs to another user (uid PLANTER), in a sticky folder that anyone may write to"},
       {"the user's own picture there", "morwick_panel.png", Whose::kNone, Whose::kSaver, ""},
+      {"another user's font put where the bundle has none", "ZBitmapFont.ttf", Whose::kNone, Whose::kPlanter,
+       "the file 'RESOURCE' belongs to another user (uid PLANTER), in a sticky folder that anyone may write to"},
+      {"the user's own font there", "ZBitmapFont.ttf", Whose::kNone, Whose::kSaver, ""},
   };
   ForEachCast([&](const Cast& cast) {
     for (const auto& row : rows) {
