@@ -73,7 +73,7 @@ PARTS += [('repeats-above', 'off', PR,
            'const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);',
            'const bool above = false;')]
 PARTS += [('octave-below-the-clear', 'off', PR,
-           '&& own.clear && std::round(chosen / own.pitch) == 2.0f)',
+           '&& own.clear && std::round(chosen.pitch / own.pitch) == 2.0f)',
            '&& own.clear && false)')]
 PARTS += [('clear-multiple-unvoiced', 'off', PR,
            '''    if (!voiced && own.clear) {''', '''    if (false) {''')]
@@ -110,10 +110,10 @@ PARTS += [('short-period-above-the-top', 'off', PR,
          HoldsAPartial(repeat.pitch, repeat.pitch, NoiseBound());''',
            'frame.HoldsASpectrum();')]
 PARTS += [('placement-span', 'off', PR,
-           'return bandsOwn ? std::max(2, span) : span;',
+           'return reading.moved ? span : std::max(2, span);',
            'return span;'),
           ('placement-span-moved', 'two lags', PR,
-           'return bandsOwn ? std::max(2, span) : span;',
+           'return reading.moved ? span : std::max(2, span);',
            'return std::max(2, span);')]
 PARTS += const('kNoiseShare', PR, 'kNoiseShare', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += [('noise-bound-floor', 'off', PR,

@@ -162,19 +162,18 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
     // 2. A clear period the last voice does not lie near a multiple of.
     if (own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones)) return clearReading();
     // 3. The band's reading, or rule 2 where a clear period is no whole multiple of it.
-    const float octave = ChooseOctave(winner);
-    const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(octave), voicing);
-    if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones)) return clearReading();
+    const BandReading chosen = PeriodicVoiceAbove(VoiceAboveBottom(BandReading{ChooseOctave(winner)}), voicing);
+    if (own.clear && !AtAMultiple(chosen.pitch, own.pitch, kWholeMultipleSemitones)) return clearReading();
     // 4. The reading placed at the frame's period near it.
-    const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen, chosen == octave));
-    const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
+    const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen.pitch, PlacementSpan(chosen));
+    const float pitch = PitchAtThePeriod(chosen.pitch, repeat, voicing);
     // 5. A voice repeats, and not as a sound below the range.
     const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
     // 6. A repeat that is no voice of the range is a sound above it.
     const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);
     const bool voiced = repeats && !above;
     // 7. No voice repeating at its own period, and a clear period an octave below the reading.
-    if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
+    if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen.pitch / own.pitch) == 2.0f)
       return clearReading();
     // 8. No voice, and a clear period whose multiple in the range is a voice without its
     // fundamental (P3).
@@ -431,8 +430,9 @@ float PitchReader::ChooseOctave(int32_t winner) const {
 // kMultipleLead on average: the multiple's harmonics explain the band's peaks and the voice has
 // gone on at its pitch. A voice that moves to a third of the last one has its harmonics between
 // the multiples as strong as those, and is followed.
-float PitchReader::VoiceAboveBottom(float pitch) const {
-  if (!(voicedPitch > 0.0f) || !AtBottomEdge(pitch)) return pitch;
+PitchReader::BandReading PitchReader::VoiceAboveBottom(BandReading reading) const {
+  const float pitch = reading.pitch;
+  if (!(voicedPitch > 0.0f) || !AtBottomEdge(pitch)) return reading;
   int32_t multiple = 0;
   float nearest = kVoiceNearSemitones;
   for (int32_t m = 2; m <= 3; ++m) {
@@ -442,9 +442,9 @@ float PitchReader::VoiceAboveBottom(float pitch) const {
       multiple = m;
     }
   }
-  if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return pitch;
+  if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return reading;
   const int32_t higher = BestNear(float(multiple) * pitch);
-  return higher >= 0 ? PitchNear(higher) : pitch;
+  return higher >= 0 ? BandReading{PitchNear(higher), true} : reading;
 }
 
 bool PitchReader::AtBottomEdge(float pitch) const {
@@ -600,12 +600,13 @@ void PitchReader::RememberVoice(float pitch, float voicing) {
 // A voice at a multiple of the pitch correlates at the pitch's lag too, so this moves only where
 // the pitch is plainly not a period of the frame; the octave stays the band's choice. The scores,
 // the band and the histories are left as they are.
-float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
-  if (!(pitch > 0.0f) || !(voicing > 0.0f) || ResolvedByTheWindow(pitch)) return pitch;
+PitchReader::BandReading PitchReader::PeriodicVoiceAbove(BandReading reading, float voicing) {
+  const float pitch = reading.pitch;
+  if (!(pitch > 0.0f) || !(voicing > 0.0f) || ResolvedByTheWindow(pitch)) return reading;
   frame.SumFrame();
   // No correlation exceeds 1, so a pitch that correlates within kPeriodicLead of it stays.
   const FramePeriod::Periodicity own = frame.SummedPeriodicityNear(pitch);
-  if (own.correlation + kPeriodicLead >= 1.0f) return pitch;
+  if (own.correlation + kPeriodicLead >= 1.0f) return reading;
   // The periods from 1 / kPeriodicAboveLowest of the pitch's down to 1 / kPeriodicAboveHighest
   // of it (or the grid's top), a step of kPeriodicSearchStep apart, then up the best one's hill.
   const float top = std::min(kPeriodicAboveHighest * pitch, grid.frequencies[size_t(grid.size - 1)]);
@@ -615,12 +616,12 @@ float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
     const float correlation = frame.SummedCorrelation(int32_t(grid.sampleRate / (f * step) + 0.5f));
     if (correlation > best.correlation) best = FramePeriod::Periodicity{f, correlation};
   }
-  if (!(best.correlation > -1.0f)) return pitch;
+  if (!(best.correlation > -1.0f)) return reading;
   best = frame.SummedPeriodicityNear(best.pitch);
   if (best.correlation > kPeriodicVoice && best.correlation > own.correlation + kPeriodicLead &&
       best.pitch > kPeriodicStep * pitch)
-    return best.pitch;
-  return pitch;
+    return BandReading{best.pitch, true};
+  return reading;
 }
 
 // At least two lags for the band's own reading: the climb starts at the lag nearest the reading,
@@ -635,10 +636,10 @@ float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
 // under "Upper Register" at 11.025 kHz, read at its bottom and moved up to 754-757 Hz, 60 cents
 // flat of G5, where the frame repeated at 774 Hz, a lag away, came out up to 100 cents flat for
 // 200 ms.
-int32_t PitchReader::PlacementSpan(float hertz, bool bandsOwn) const {
+int32_t PitchReader::PlacementSpan(BandReading reading) const {
   const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
-  const int32_t span = 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share);
-  return bandsOwn ? std::max(2, span) : span;
+  const int32_t span = 1 + int32_t(float(int32_t(grid.sampleRate / reading.pitch + 0.5f)) * share);
+  return reading.moved ? span : std::max(2, span);
 }
 
 // The placement on the band reads the harmonics at the bins around them, so it strays where the

@@ -322,16 +322,22 @@ class PitchReader {
   // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
   // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;
-  // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
+  // A pitch read on the band, Hz, and whether a rule moved it up from the octave the band chose
+  // (VoiceAboveBottom, PeriodicVoiceAbove).
+  struct BandReading {
+    float pitch;
+    bool moved = false;
+  };
+  // `reading`, or the voice at twice or three times it (moved) when the pitch lies at the grid's
   // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
-  // factor stand out of the band, Hz.
-  float VoiceAboveBottom(float pitch) const;
-  // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
-  // not, for pitches whose harmonics the window does not resolve, Hz; `voicing` is the frame's.
-  float PeriodicVoiceAbove(float pitch, float voicing);
-  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it, two at least
-  // where `hertz` is the band's own reading (`bandsOwn`: the octave chosen, not moved up from it).
-  int32_t PlacementSpan(float hertz, bool bandsOwn) const;
+  // factor stand out of the band.
+  BandReading VoiceAboveBottom(BandReading reading) const;
+  // `reading`, or the voice above it (moved) whose period the frame repeats where the reading's it
+  // does not, for pitches whose harmonics the window does not resolve; `voicing` is the frame's.
+  BandReading PeriodicVoiceAbove(BandReading reading, float voicing);
+  // The lags either side of the reading's period within kPeriodPlacementCents of it, two at least
+  // where it is the band's own reading (the octave chosen, not moved up from it).
+  int32_t PlacementSpan(BandReading reading) const;
   // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to
   // kPeriodPlacementCents from it, when the frame is clearly voiced (`voicing`) and repeats after
   // that period, Hz.
