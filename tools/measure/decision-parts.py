@@ -53,6 +53,12 @@ PARTS += const('kVoiceNearSemitones', PR, 'kVoiceNearSemitones', '3.0f', '0.0f',
 PARTS += [('clear-beside-the-band', 'off', PR,
            '    if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))',
            '    if (false && own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))')]
+PARTS += [('bottom-repeats-clearly', 'off', PR,
+           '''  if (!clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&''',
+           '''  if (false && !clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&'''),
+          ('clear-voice-before', 'off', PR,
+           '''  if (!clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&''',
+           '''  if (frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&''')]
 PARTS += const('kWholeMultipleSemitones', PR, 'kWholeMultipleSemitones', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += [('clear-multiple', 'off', PR,
            '''    if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};

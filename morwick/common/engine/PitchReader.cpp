@@ -430,6 +430,18 @@ float PitchReader::ChooseOctave(int32_t winner) const {
 // kMultipleLead on average: the multiple's harmonics explain the band's peaks and the voice has
 // gone on at its pitch. A voice that moves to a third of the last one has its harmonics between
 // the multiples as strong as those, and is followed.
+// The frame can tell against the move: a voice whose second harmonic leads (/a/ and /o/ near the
+// bottom of "Upper Register") repeats clearly after its own period and far less after the
+// multiple's, where a voice gone on at the multiple repeats after its own period at least as
+// clearly as after two or three of them. And the last voice may be such a voice's second harmonic,
+// read at a note's first frame, which repeated clearly after neither: the example phrase's G4 sung
+// on /a/ 17 cents flat under "Upper Register" at 44.1 kHz was read at 770 Hz there, every later
+// reading at the grid's bottom (375 to 390 Hz, as the band strays) was moved up to twice itself,
+// 748 to 777 Hz, either side of the midpoint between F#5 and G5, and the note came out on F#4 and
+// G4 by turns, up to 97 cents off. So a pitch the frame repeats clearly after, where it does not
+// after the multiple's period, moves up only to a voice the frame last repeated clearly after
+// (clearVoice): a sound that joins a voice at its third repeats clearly after the third's period
+// alone, and the voice, clear before it joined, goes on.
 PitchReader::BandReading PitchReader::VoiceAboveBottom(BandReading reading) const {
   const float pitch = reading.pitch;
   if (!(voicedPitch > 0.0f) || !AtBottomEdge(pitch)) return reading;
@@ -444,7 +456,14 @@ PitchReader::BandReading PitchReader::VoiceAboveBottom(BandReading reading) cons
   }
   if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return reading;
   const int32_t higher = BestNear(float(multiple) * pitch);
-  return higher >= 0 ? BandReading{PitchNear(higher), true} : reading;
+  if (higher < 0) return reading;
+  const float voice = PitchNear(higher);
+  const bool clearBefore =
+      clearVoice > 0.0f && std::fabs(12.0f * std::log2(clearVoice / (float(multiple) * pitch))) <= kVoiceNearSemitones;
+  if (!clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&
+      !frame.RepeatsClearly(frame.RepeatNear(voice, PlacementSpan(BandReading{voice, true}))))
+    return reading;
+  return BandReading{voice, true};
 }
 
 bool PitchReader::AtBottomEdge(float pitch) const {
@@ -581,7 +600,10 @@ float PitchReader::BandAt(float bin) const {
 }
 
 void PitchReader::RememberVoice(float pitch, float voicing) {
-  if (voicing >= kClearlyVoiced && !AtBottomEdge(pitch)) voicedPitch = pitch;
+  if (!(voicing >= kClearlyVoiced) || AtBottomEdge(pitch)) return;
+  voicedPitch = pitch;
+  const FramePeriod::Reading& own = frame.Last();
+  if (own.clear && std::fabs(12.0f * std::log2(pitch / own.pitch)) <= kWholeMultipleSemitones) clearVoice = pitch;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -172,6 +172,19 @@ class PitchReader {
   //     PsolaClassVowels.AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch
   //     The whole multiple (kWholeMultipleSemitones off):
   //     PsolaClassDetection.AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt
+  //     A reading at the grid's bottom moved up to twice or three times itself near the last voice
+  //     (VoiceAboveBottom) stays where the frame repeats clearly after its period (FramePeriod::
+  //     RepeatsClearly) and not after the voice's, unless the voice the frame last repeated clearly
+  //     after (clearVoice, within kWholeMultipleSemitones of a clear period) lies near that multiple.
+  //     Why: a vowel whose second harmonic leads was read an octave up at its note's first frame,
+  //     and every later reading at the bottom moved up to it, twice the band's error: the phrase's
+  //     G4 on /a/ under "Upper Register" at 44.1 kHz came out on F#4 and G4 by turns, up to 97
+  //     cents off. A voice clear before a sound joins it at its third goes on all the same.
+  //     Constants: kClearRepeat, kClearAperiodicity (FP), kVoiceNearSemitones.
+  //     Test (bottom-repeats-clearly):
+  //     PsolaClassEdges.AVowelWhoseSecondHarmonicLeadsStaysOnItsNoteNearTheRangesBottom
+  //     The voice clear before (clear-voice-before):
+  //     PsolaClassDetection.AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt
   //  4. The reading placed at the frame's period near it, looked for over the lags within
   //     kPeriodPlacementCents of it, and two lags at least either side of the band's own reading
   //     (PlacementSpan; one for a reading moved up from it).
@@ -303,7 +316,8 @@ class PitchReader {
   // `voice` the pitch it was read at (Hz), once the median guard has repaired its period.
   static void Revise(const VerdictHistory& history, int32_t d, float voice);
   // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`) and lies
-  // off the grid's bottom edge.
+  // off the grid's bottom edge; and as the voice the frame repeated clearly after where its own
+  // period is clear within half a semitone of the pitch (kWholeMultipleSemitones).
   void RememberVoice(float pitch, float voicing);
 
  private:
@@ -330,7 +344,9 @@ class PitchReader {
   };
   // `reading`, or the voice at twice or three times it (moved) when the pitch lies at the grid's
   // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
-  // factor stand out of the band.
+  // factor stand out of the band; unless the frame repeats clearly after the pitch's period and
+  // not after the voice's, and the voice the frame last repeated clearly after lies near no
+  // multiple of it.
   BandReading VoiceAboveBottom(BandReading reading) const;
   // `reading`, or the voice above it (moved) whose period the frame repeats where the reading's it
   // does not, for pitches whose harmonics the window does not resolve; `voicing` is the frame's.
@@ -390,6 +406,8 @@ class PitchReader {
   int32_t bandLow = 0;               // first bin of the band last blended
   int32_t bandHigh = 0;              // last bin of the band last blended
   float voicedPitch = 0.0f;          // Hz: pitch of the last clearly voiced frame; 0 before any
+  float clearVoice = 0.0f;           // Hz: the same, of the last such frame that repeated clearly
+                                     // after it (its own period clear there); 0 before any
   bool voiceNearTheBottom = false;   // the frame read last held a voice near the range's lowest pitch
 
   // --- the frame ---
