@@ -142,7 +142,9 @@ class PitchReader {
   // off, raised and lowered).
   //  0. In ReadPeriod: a searched frame that is not wholly tonal, with most of its power past the
   //     range's voices, whose loudest partial there is the 2nd or 3rd harmonic of a voice in the
-  //     range that holds its 2nd and 3rd partials (P1), is read at that voice.
+  //     range that holds its 2nd and 3rd partials (P1), is read again at that voice's period, and
+  //     that reading is kept where the frame is more tonal there than at the period found before
+  //     (FramePeriod::ReadAtAVoice).
   //     Why: a voice at the range's top without its fundamental, whose partials the coarse lags miss.
   //     Constants: kMostPastTheVoices, kHighestVoiceFactor (FP).
   //     Test (voice-without-its-fundamental):
