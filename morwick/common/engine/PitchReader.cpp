@@ -73,7 +73,9 @@ const float kPeriodPlacementCents = 100.0f;
 // A short period's correlation is taken at the period itself, between samples, where a tone in
 // white noise correlates as much as the noise lets it, s / (1 + s) at a power ratio s: 0.91 at
 // 10 dB. The period is taken at this, a tone 7.5 dB over the noise, for a reading of the range's
-// notes whose fundamental the frame holds (PlacesAShortPeriod).
+// notes whose fundamental the frame holds (PlacesAShortPeriod). From 0.88 up a note 8 dB over the
+// noise is read on the band and strays; from 0.83 down a tone above the range 6 dB over the noise,
+// read at half its pitch, is placed there where the noise stands as a partial, and corrected.
 const float kShortPeriodPlacementCorrelation = 0.85f;
 
 // Rules 0 and 10: most of the frame's power lies past the range's voices, more than this share of

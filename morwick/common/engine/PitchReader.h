@@ -199,9 +199,12 @@ class PitchReader {
   //     Why: in white noise 10 dB under a tone the frame repeats 0.91 at most, and the band's
   //     reading strayed a semitone either way: A#4 30 cents sharp at 8 kHz came out 42 cents sharp.
   //     Above the highest pitch, or without the fundamental, a sound above the range read exactly
-  //     at its period or at a subharmonic was made a voice for a frame or three.
+  //     at its period or at a subharmonic was made a voice for a frame or three. The bar itself:
+  //     at 0.88 or more E5 30 cents sharp in noise 8 dB under (0.86 at most) went unplaced, 24
+  //     cents off in median; at 0.83 or less tones above the range in noise 6 dB under (0.8 at
+  //     most), read at half their pitch where the noise stood as a partial, became voices there.
   //     Constants: kShortPeriodPlacementCorrelation.
-  //     Test (kShortPeriodPlacementCorrelation off):
+  //     Test (kShortPeriodPlacementCorrelation off, at 0.9 and at 0.7):
   //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
   //     The highest pitch (short-period-above-the-top) and the fundamental (short-period-fundamental):
   //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
