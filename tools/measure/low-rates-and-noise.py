@@ -23,6 +23,12 @@ with fades of 10 ms, at half full scale, 16-bit. The families:
   vowel     the singer's /i/ (`tarvo-sing-note`) on the top two notes of "Normal", "Female" and
             "Upper Register", 30 cents sharp and flat, at 8, 11.025, 12, 16 and 22.05 kHz, read as
             vowels.py reads its renders: no window should lie off the note.
+  lowest-octave
+            the same singer on every semitone of each range's lowest octave (its bottom note and the
+            twelve above it), 20 cents sharp and flat, on /a/ and /o/ (their second harmonic leads
+            near the bottom of "Upper Register" and "Female") and on /u/ (its fundamental leads
+            there), at 16, 22.05, 44.1 and 48 kHz, read as vowels.py reads its renders; a window is
+            off beyond 10 cents.
   phrase    the example phrase resampled with `sox -D` to 8, 11.025, 16 and 22.05 kHz, "Normal", C
             major: the median distance of each note's frames from the note.
   phrase-ranges
@@ -165,6 +171,12 @@ ABOVE_RATES = [8000, 16000, 44100]
 # The short periods (`short-periods`): short-periods.py's reduced sweep, every tenth period (a
 # sample apart) after no silence and after 256 samples.
 SHORT_EVERY, SHORT_ONSETS = 10, (0, 256)
+# The singer on each range's lowest octave (`lowest-octave`): its rates, its vowels (/a/ and /o/, their
+# second harmonic leading near the bottom of the upper ranges, and /u/, its fundamental leading
+# there), and how far from the note a window lies off (cents).
+LOWEST_OCTAVE_RATES = [16000, 22050, 44100, 48000]
+LOWEST_OCTAVE_VOWELS = ["a", "o", "u"]
+LOWEST_OCTAVE_NEAR = 10.0
 # Speech (`speech`): how far before and after a window (seconds) the tracker's frames must lie inside
 # a voiced run for the window to count.
 SPEECH_AROUND = 0.02
@@ -352,6 +364,12 @@ def vowel_cases():
     return cases
 
 
+def lowest_octave_cases():
+    return [("lowest-octave", (name, index, rate, note, detune, vowel)) for name, index, bottom, top in RANGES
+            for rate in LOWEST_OCTAVE_RATES for note in range(bottom, bottom + 13) for detune in (20, -20)
+            for vowel in LOWEST_OCTAVE_VOWELS]
+
+
 def vowel_signal(family, case):
     name, index, rate, note, detune, vowel = case
     return f"{name.split()[0].lower()}-{rate}-{note}-{detune:+d}-{vowel}"
@@ -364,11 +382,12 @@ def vowel_command(case, sing, src):
 
 def measure_vowel(host, work, family, case, sing):
     """The singer's vowel held on its note, read as vowels.py reads it: each window's distance (cents)
-    from the note, off beyond 5 cents."""
+    from the note; off beyond 5 cents in the `vowel` family, beyond 10 in `lowest-octave`."""
     args = argparse.Namespace(host=host, sing=sing, bundle=None)
     _, signal, median, _, _, distances = vowels.measure(args, work, case)
     times = [vowels.LEAD_IN + vowels.SKIP + k * vowels.HOP for k in range(len(distances))]
-    beyond = sum(1 for d in distances if not abs(d) <= vowels.NEAR)
+    near = LOWEST_OCTAVE_NEAR if family == "lowest-octave" else vowels.NEAR
+    beyond = sum(1 for d in distances if not abs(d) <= near)
     return Result(family, signal, len(distances), beyond, median, math.nan, tuple(zip(times, distances)))
 
 
@@ -708,6 +727,7 @@ FAMILIES = {
     "f4": (f4_cases, measure_vibrato),
     "midpoint": (midpoint_cases, measure_midpoint),
     "vowel": (vowel_cases, measure_vowel),
+    "lowest-octave": (lowest_octave_cases, measure_vowel),
     "phrase": (phrase_cases, measure_phrase),
     "phrase-ranges": (phrase_ranges_cases, measure_phrase_ranges),
     "noise": (noise_cases, measure_noise),
@@ -725,7 +745,7 @@ TONES = {"vibrato": (vibrato_signal, make_vibrato), "f4": (vibrato_signal, make_
 def run(args, build, host, family, case):
     with tempfile.TemporaryDirectory(dir=args.work) as work:
         measure = FAMILIES[family][1]
-        if family == "vowel":
+        if family in ("vowel", "lowest-octave"):
             return build, measure(host, work, family, case, args.sing)
         if family == "speech":
             return build, measure(host, work, family, case, args.speech_inputs)
@@ -740,7 +760,7 @@ def commands(args, family, case):
         make = [sys.argv[0], "--make", TONES[family][0](family, case), "in.wav"]
         if family == "noise" and NOISE_SEED != DEFAULT_NOISE_SEED:
             make += ["--noise-seed", str(NOISE_SEED)]
-    elif family == "vowel":
+    elif family in ("vowel", "lowest-octave"):
         make = vowel_command(case, args.sing, "in.wav")
     elif family == "speech":
         make = ["cp", args.speech_inputs[(case[3], case[2])][0], "in.wav"]
