@@ -51,14 +51,14 @@ PARTS += [('clear-period', 'off', PR,
            '    if (false && own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones))')]
 PARTS += const('kVoiceNearSemitones', PR, 'kVoiceNearSemitones', '3.0f', '0.0f', '6.0f', '1.5f')
 PARTS += [('clear-beside-the-band', 'off', PR,
-           '    if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))',
-           '    if (false && own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))')]
+           '    if (own.clear && !AtAMultiple(chosen.pitch, own.pitch, kWholeMultipleSemitones))',
+           '    if (false && own.clear && !AtAMultiple(chosen.pitch, own.pitch, kWholeMultipleSemitones))')]
 PARTS += [('bottom-repeats-clearly', 'off', PR,
-           '''  if (!clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&''',
-           '''  if (false && !clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&'''),
+           '  if (!clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))',
+           '  if (false && !clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))'),
           ('clear-voice-before', 'off', PR,
-           '''  if (!clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&''',
-           '''  if (frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&''')]
+           '  if (!clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))',
+           '  if (!frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))')]
 PARTS += const('kWholeMultipleSemitones', PR, 'kWholeMultipleSemitones', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += [('clear-multiple', 'off', PR,
            '''    if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};

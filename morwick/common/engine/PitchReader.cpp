@@ -115,6 +115,7 @@ void PitchReader::Free() {
 
 void PitchReader::BeginFrame(const CandidateGrid& view) {
   grid = view;
+  repeatsTaken = 0;
   frame.Begin(grid.sampleRate, grid.windowLength, grid.lowestPitch, grid.highestPitch, voiceNearTheBottom);
   voiceNearTheBottom = false;
 }
@@ -167,7 +168,7 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
     const BandReading chosen = PeriodicVoiceAbove(VoiceAboveBottom(BandReading{ChooseOctave(winner)}), voicing);
     if (own.clear && !AtAMultiple(chosen.pitch, own.pitch, kWholeMultipleSemitones)) return clearReading();
     // 4. The reading placed at the frame's period near it.
-    const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen.pitch, PlacementSpan(chosen));
+    const FramePeriod::Periodicity repeat = RepeatAt(chosen);
     const float pitch = PitchAtThePeriod(chosen.pitch, repeat, voicing);
     // 5. A voice repeats, and not as a sound below the range.
     const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
@@ -462,10 +463,10 @@ PitchReader::BandReading PitchReader::VoiceAboveBottom(BandReading reading) cons
   const float voice = PitchNear(higher);
   const bool clearBefore =
       clearVoice > 0.0f && std::fabs(12.0f * std::log2(clearVoice / (float(multiple) * pitch))) <= kVoiceNearSemitones;
-  if (!clearBefore && frame.RepeatsClearly(frame.RepeatNear(pitch, PlacementSpan(reading))) &&
-      !frame.RepeatsClearly(frame.RepeatNear(voice, PlacementSpan(BandReading{voice, true}))))
-    return reading;
-  return BandReading{voice, true};
+  const BandReading moved{voice, true};
+  if (!clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))
+    return BandReading{pitch, false, true};
+  return moved;
 }
 
 bool PitchReader::AtBottomEdge(float pitch) const {
@@ -626,7 +627,7 @@ void PitchReader::RememberVoice(float pitch, float voicing) {
 // the band and the histories are left as they are.
 PitchReader::BandReading PitchReader::PeriodicVoiceAbove(BandReading reading, float voicing) {
   const float pitch = reading.pitch;
-  if (!(pitch > 0.0f) || !(voicing > 0.0f) || ResolvedByTheWindow(pitch)) return reading;
+  if (!(pitch > 0.0f) || !(voicing > 0.0f) || reading.repeatsClearly || ResolvedByTheWindow(pitch)) return reading;
   frame.SumFrame();
   // No correlation exceeds 1, so a pitch that correlates within kPeriodicLead of it stays.
   const FramePeriod::Periodicity own = frame.SummedPeriodicityNear(pitch);
@@ -660,6 +661,18 @@ PitchReader::BandReading PitchReader::PeriodicVoiceAbove(BandReading reading, fl
 // under "Upper Register" at 11.025 kHz, read at its bottom and moved up to 754-757 Hz, 60 cents
 // flat of G5, where the frame repeated at 774 Hz, a lag away, came out up to 100 cents flat for
 // 200 ms.
+// Rule 4 asks for the reading chosen, and VoiceAboveBottom, before it, for the pitch at the grid's
+// bottom and the voice above it: the one chosen is one of those, and its climb, placed over a longer
+// run at the bottom of the range, is taken once.
+FramePeriod::Periodicity PitchReader::RepeatAt(BandReading reading) const {
+  const int32_t span = PlacementSpan(reading);
+  for (int32_t i = 0; i < repeatsTaken; ++i)
+    if (repeatsAt[i].pitch == reading.pitch && repeatsAt[i].span == span) return repeatsAt[i].repeat;
+  const FramePeriod::Periodicity repeat = frame.RepeatNear(reading.pitch, span);
+  if (repeatsTaken < kRepeatsKept) repeatsAt[repeatsTaken++] = TakenRepeat{reading.pitch, span, repeat};
+  return repeat;
+}
+
 int32_t PitchReader::PlacementSpan(BandReading reading) const {
   const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
   const int32_t span = 1 + int32_t(float(int32_t(grid.sampleRate / reading.pitch + 0.5f)) * share);

@@ -341,11 +341,13 @@ class PitchReader {
   // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
   // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;
-  // A pitch read on the band, Hz, and whether a rule moved it up from the octave the band chose
-  // (VoiceAboveBottom, PeriodicVoiceAbove).
+  // A pitch read on the band, Hz, whether a rule moved it up from the octave the band chose
+  // (VoiceAboveBottom, PeriodicVoiceAbove), and whether the frame was found to repeat clearly after
+  // its period (VoiceAboveBottom, where it keeps the pitch for it).
   struct BandReading {
     float pitch;
     bool moved = false;
+    bool repeatsClearly = false;
   };
   // `reading`, or the voice at twice or three times it (moved) when the pitch lies at the grid's
   // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
@@ -354,11 +356,15 @@ class PitchReader {
   // multiple of it.
   BandReading VoiceAboveBottom(BandReading reading) const;
   // `reading`, or the voice above it (moved) whose period the frame repeats where the reading's it
-  // does not, for pitches whose harmonics the window does not resolve; `voicing` is the frame's.
+  // does not, for pitches whose harmonics the window does not resolve and that the frame was not
+  // found to repeat clearly after; `voicing` is the frame's.
   BandReading PeriodicVoiceAbove(BandReading reading, float voicing);
   // The lags either side of the reading's period within kPeriodPlacementCents of it, two at least
   // where it is the band's own reading (the octave chosen, not moved up from it).
   int32_t PlacementSpan(BandReading reading) const;
+  // The frame's repeat near `reading` over PlacementSpan (FramePeriod::RepeatNear), taken once a
+  // frame for each of the first kRepeatsKept readings asked.
+  FramePeriod::Periodicity RepeatAt(BandReading reading) const;
   // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to
   // kPeriodPlacementCents from it, when the frame is clearly voiced (`voicing`) and repeats after
   // that period, Hz.
@@ -403,6 +409,15 @@ class PitchReader {
   float BandAt(float bin) const;
 
   CandidateGrid grid{};  // the engine's, as handed for the frame being read
+  // The repeats RepeatAt has taken this frame, with the pitch (Hz) and span (lags) each was asked at.
+  struct TakenRepeat {
+    float pitch;
+    int32_t span;
+    FramePeriod::Periodicity repeat;
+  };
+  static constexpr int32_t kRepeatsKept = 2;
+  mutable TakenRepeat repeatsAt[kRepeatsKept]{};
+  mutable int32_t repeatsTaken = 0;
 
   // --- the band ---
   // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
