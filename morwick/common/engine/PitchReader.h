@@ -212,8 +212,9 @@ class PitchReader {
   //     short of its peak and slipped back toward the pitch sung:
   //     PsolaClassEdges.TheSingersTopVowelAtTwelveKilohertzDoesNotSlipBackAsSung
   //     One lag for a moved reading (placement-span-moved): a frame repeating only a lag from a
-  //     reading moved up an octave flat made a voice of it, and the phrase's G4 slipped flat:
-  //     PsolaClassEdges.EveryWindowOfThePhrasesNotesLiesOnASemitoneAtEveryRateUnderEveryRange
+  //     reading moved up an octave flat made a voice of it, and the phrase's G4 at 11.025 kHz
+  //     slipped flat. No test holds it alone since a reading at the grid's bottom that the frame
+  //     repeats clearly after stays there (rule 3): docs/pitch-detector.md says what it changes.
   //  5. It repeats as a voice after that period, or after two or three of them, and not as a sound
   //     below the range.
   //     Why: noise the band reads as voiced does not repeat; a tone just below the range repeats at its bottom too.
@@ -233,7 +234,7 @@ class PitchReader {
   //     reads the frame.
   //     Why: a weak fundamental read an octave up on the band, where the frame does not repeat, went uncorrected.
   //     Test (octave-below-the-clear):
-  //     PsolaClassRanges.AWeakFundamentalTheBandReadsAnOctaveUpIsCorrectedAtEveryOnset
+  //     PsolaClassRanges.TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches
   //  8. No voice, and a clear period whose multiple in the range is a voice without its fundamental
   //     (P3: the frame holds no partial at the period's multiples up to the highest voice, and the
   //     2nd and 3rd partials of one of them): a voice at that multiple.
