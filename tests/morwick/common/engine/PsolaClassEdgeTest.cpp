@@ -694,7 +694,8 @@ TEST(PsolaClassEdges, EveryWindowOfThePhrasesNotesLiesOnASemitoneAtEveryRateUnde
 // second harmonic leads near the bottom of the upper ranges, and the note's first frame was read an
 // octave up; every later reading at the grid's bottom was moved up to that voice, and G4 sung 20
 // cents flat under "Upper Register" at 44.1 kHz came out up to 100 cents flat in four windows (F#3
-// sung 20 cents sharp under "Female" at 16 kHz with a vibrato of 20 cents, 12 cents off in one).
+// sung 20 cents sharp under "Female" at 16 kHz with a vibrato of 20 cents, up to 17.6 cents off in
+// three).
 TEST(PsolaClassEdges, AVowelWhoseSecondHarmonicLeadsStaysOnItsNoteNearTheRangesBottom) {
   struct LowestOctaveRow {
     const char* range;  // the name of a row of kRanges
