@@ -649,18 +649,6 @@ PitchReader::BandReading PitchReader::PeriodicVoiceAbove(BandReading reading, fl
   return reading;
 }
 
-// At least two lags for the band's own reading: the climb starts at the lag nearest the reading,
-// and a period of a few samples may lie past the lag on the other side; its peak then lies a lag
-// away, and a span of one ends there, where the climb, taken as still rising, finds no period (the
-// singer's /i/ on D#6 30 cents sharp under "Female" at 12 kHz, 9.5 samples, read a few cents flat
-// on the band: no voice in a block of three, and the output went back towards the sung pitch).
-// A reading moved up from the band's, to twice or three times a pitch at the grid's bottom or to
-// the period the frame repeats after, is the band's error multiplied, and the climb about it is
-// what tells whether the frame repeats there; a frame that repeats only a lag away stays no voice.
-// Two lags there made voices of them at the moved reading: the example phrase's G4 (28 samples)
-// under "Upper Register" at 11.025 kHz, read at its bottom and moved up to 754-757 Hz, 60 cents
-// flat of G5, where the frame repeated at 774 Hz, a lag away, came out up to 100 cents flat for
-// 200 ms.
 // Rule 4 asks for the reading chosen, and VoiceAboveBottom, before it, for the pitch at the grid's
 // bottom and the voice above it: the one chosen is one of those, and its climb, placed over a longer
 // run at the bottom of the range, is taken once.
@@ -673,6 +661,18 @@ FramePeriod::Periodicity PitchReader::RepeatAt(BandReading reading) const {
   return repeat;
 }
 
+// At least two lags for the band's own reading: the climb starts at the lag nearest the reading,
+// and a period of a few samples may lie past the lag on the other side; its peak then lies a lag
+// away, and a span of one ends there, where the climb, taken as still rising, finds no period (the
+// singer's /i/ on D#6 30 cents sharp under "Female" at 12 kHz, 9.5 samples, read a few cents flat
+// on the band: no voice in a block of three, and the output went back towards the sung pitch).
+// A reading moved up from the band's, to twice or three times a pitch at the grid's bottom or to
+// the period the frame repeats after, is the band's error multiplied, and the climb about it is
+// what tells whether the frame repeats there; a frame that repeats only a lag away stays no voice.
+// Two lags there made voices of them at the moved reading: the example phrase's G4 (28 samples)
+// under "Upper Register" at 11.025 kHz, read at its bottom and moved up to 754-757 Hz, 60 cents
+// flat of G5, where the frame repeated at 774 Hz, a lag away, came out up to 100 cents flat for
+// 200 ms.
 int32_t PitchReader::PlacementSpan(BandReading reading) const {
   const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
   const int32_t span = 1 + int32_t(float(int32_t(grid.sampleRate / reading.pitch + 0.5f)) * share);
