@@ -51,8 +51,14 @@ PARTS += [('clear-period', 'off', PR,
            '    if (false && own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones))')]
 PARTS += const('kVoiceNearSemitones', PR, 'kVoiceNearSemitones', '3.0f', '0.0f', '6.0f', '1.5f')
 PARTS += [('clear-beside-the-band', 'off', PR,
-           '    if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))',
-           '    if (false && own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones))')]
+           '    if (own.clear && !AtAMultiple(chosen.pitch, own.pitch, kWholeMultipleSemitones))',
+           '    if (false && own.clear && !AtAMultiple(chosen.pitch, own.pitch, kWholeMultipleSemitones))')]
+PARTS += [('bottom-repeats-clearly', 'off', PR,
+           '  if (!clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))',
+           '  if (false && !clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))'),
+          ('clear-voice-before', 'off', PR,
+           '  if (!clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))',
+           '  if (!frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))')]
 PARTS += const('kWholeMultipleSemitones', PR, 'kWholeMultipleSemitones', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += [('clear-multiple', 'off', PR,
            '''    if (voice > own.pitch && frame.InRange(voice)) return Verdict{voice, true, own.readAt};
@@ -73,7 +79,7 @@ PARTS += [('repeats-above', 'off', PR,
            'const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);',
            'const bool above = false;')]
 PARTS += [('octave-below-the-clear', 'off', PR,
-           '&& own.clear && std::round(chosen / own.pitch) == 2.0f)',
+           '&& own.clear && std::round(chosen.pitch / own.pitch) == 2.0f)',
            '&& own.clear && false)')]
 PARTS += [('clear-multiple-unvoiced', 'off', PR,
            '''    if (!voiced && own.clear) {''', '''    if (false) {''')]
@@ -110,10 +116,10 @@ PARTS += [('short-period-above-the-top', 'off', PR,
          HoldsAPartial(repeat.pitch, repeat.pitch, NoiseBound());''',
            'frame.HoldsASpectrum();')]
 PARTS += [('placement-span', 'off', PR,
-           'return bandsOwn ? std::max(2, span) : span;',
+           'return reading.moved ? span : std::max(2, span);',
            'return span;'),
           ('placement-span-moved', 'two lags', PR,
-           'return bandsOwn ? std::max(2, span) : span;',
+           'return reading.moved ? span : std::max(2, span);',
            'return std::max(2, span);')]
 PARTS += const('kNoiseShare', PR, 'kNoiseShare', '0.5f', '0.0f', '1.0f', '0.25f')
 PARTS += [('noise-bound-floor', 'off', PR,

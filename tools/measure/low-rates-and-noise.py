@@ -23,6 +23,12 @@ with fades of 10 ms, at half full scale, 16-bit. The families:
   vowel     the singer's /i/ (`tarvo-sing-note`) on the top two notes of "Normal", "Female" and
             "Upper Register", 30 cents sharp and flat, at 8, 11.025, 12, 16 and 22.05 kHz, read as
             vowels.py reads its renders: no window should lie off the note.
+  lowest-octave
+            the same singer on every semitone of each range's lowest octave (its bottom note and the
+            twelve above it), 20 cents sharp and flat, on /a/ and /o/ (their second harmonic leads
+            near the bottom of "Upper Register" and "Female") and on /u/ (its fundamental leads
+            there), at 16, 22.05, 44.1 and 48 kHz, read as vowels.py reads its renders; a window is
+            off beyond 10 cents.
   phrase    the example phrase resampled with `sox -D` to 8, 11.025, 16 and 22.05 kHz, "Normal", C
             major: the median distance of each note's frames from the note.
   phrase-ranges
@@ -84,9 +90,10 @@ and build it prints the renders, the frames and the frames off, the renders whos
 and for the vibrato the largest 95th percentile; then the renders of each family worse in a later
 build than in the first. With --csv FILE it writes one line per render and build.
 
-Then it compares window by window: every frame (hop or window, as each family reads it) in which
-the new build (--new, the last build by default) lies further from what it should be than the best
-of the other builds in that frame by more than --margin cents (2 by default), signal by signal, with
+Then it compares window by window: every frame (hop or window, as each family reads it, the builds'
+frames paired by their start) in which the new build (--new, the last build by default) lies further
+from what it should be than the best of the other builds in that frame by more than --margin cents
+(2 by default), signal by signal, with
 the commands that make the signal and render it. A tone's input is made again by this script with
 --make SIGNAL OUT (SIGNAL as the list names it; --noise-seed N makes the noise family's with
 another seed). A speech signal's command copies the input the run read from its folder; --make
@@ -150,7 +157,8 @@ SHORT_PERIOD = 24.0  # samples: the periods the midpoint family holds, the short
 # Cents from a midpoint the family's tones lie at. At the midpoint itself the note is decided by the
 # last bits of a reading (a period held in single precision is exact to a thousandth of a cent).
 MIDPOINT_OFFSETS = (-0.1, 0.1)
-NOISE_UNDER_DB, NOISE_SEED = 10.0, 7
+NOISE_UNDER_DB, DEFAULT_NOISE_SEED = 10.0, 7
+NOISE_SEED = DEFAULT_NOISE_SEED  # the noise family's, as --noise-seed sets it
 C_MAJOR = [0, 2, 4, 5, 7, 9, 11]
 # The phrase under every range, window by window (`phrase-ranges`): its rates, its windows and hops
 # (seconds), how far from a midpoint a sung window must lie to be read, and how far from the
@@ -163,6 +171,12 @@ ABOVE_RATES = [8000, 16000, 44100]
 # The short periods (`short-periods`): short-periods.py's reduced sweep, every tenth period (a
 # sample apart) after no silence and after 256 samples.
 SHORT_EVERY, SHORT_ONSETS = 10, (0, 256)
+# The singer on each range's lowest octave (`lowest-octave`): its rates, its vowels (/a/ and /o/, their
+# second harmonic leading near the bottom of the upper ranges, and /u/, its fundamental leading
+# there), and how far from the note a window lies off (cents).
+LOWEST_OCTAVE_RATES = [16000, 22050, 44100, 48000]
+LOWEST_OCTAVE_VOWELS = ["a", "o", "u"]
+LOWEST_OCTAVE_NEAR = 10.0
 # Speech (`speech`): how far before and after a window (seconds) the tracker's frames must lie inside
 # a voiced run for the window to count.
 SPEECH_AROUND = 0.02
@@ -306,12 +320,9 @@ def make_vibrato(family, case, src):
 
 def measure_vibrato(host, work, family, case):
     name, index, rate, note, kind = case
-    signal, hertz = vibrato_signal(family, case), midi_hz(note)
-    src = os.path.join(work, signal.replace(" ", "-") + ".wav")
-    make_vibrato(family, case, src)
-    y = render(host, src, src[:-4] + "-out.wav", index)
-    heard, times = clean_hops(y, rate, hertz, 0)
-    return summary(family, signal, cents(heard, hertz), times)
+    _, y = render_tone(host, work, family, case)
+    heard, times = clean_hops(y, rate, midi_hz(note), 0)
+    return summary(family, vibrato_signal(family, case), cents(heard, midi_hz(note)), times)
 
 
 def midpoint_cases():
@@ -337,41 +348,47 @@ def make_midpoint(family, case, src):
 
 def measure_midpoint(host, work, family, case):
     name, index, rate, note, kind, onset, hertz = case
-    signal = midpoint_signal(family, case)
-    src = os.path.join(work, signal.replace(" ", "-") + ".wav")
-    make_midpoint(family, case, src)
-    y = render(host, src, src[:-4] + "-out.wav", index)
+    _, y = render_tone(host, work, family, case)
     heard, times = clean_hops(y, rate, hertz * 2 ** (1 / 24), onset)
     heard = cents(heard, midi_hz(note))
     held = 100.0 * np.round(np.median(heard[np.isfinite(heard)]) / 100.0) if np.any(np.isfinite(heard)) else 0.0
-    return summary(family, signal, heard - held, times)
+    return summary(family, midpoint_signal(family, case), heard - held, times)
 
 
 def vowel_cases():
     cases = []
     for name, index, bottom, top in RANGES:
         if name.split()[0] in ("Normal", "Female", "Upper"):
-            cases += [("vowel", (name, index, rate, note, detune)) for rate in (8000, 11025, 12000, 16000, 22050)
+            cases += [("vowel", (name, index, rate, note, detune, "i")) for rate in (8000, 11025, 12000, 16000, 22050)
                       for note in (top - 1, top) for detune in (30, -30)]
     return cases
 
 
+def lowest_octave_cases():
+    return [("lowest-octave", (name, index, rate, note, detune, vowel)) for name, index, bottom, top in RANGES
+            for rate in LOWEST_OCTAVE_RATES for note in range(bottom, bottom + 13) for detune in (20, -20)
+            for vowel in LOWEST_OCTAVE_VOWELS]
+
+
 def vowel_signal(family, case):
-    name, index, rate, note, detune = case
-    return f"{name.split()[0].lower()}-{rate}-{note}-{detune:+d}-i"
+    name, index, rate, note, detune, vowel = case
+    return f"{name.split()[0].lower()}-{rate}-{note}-{detune:+d}-{vowel}"
 
 
 def vowel_command(case, sing, src):
-    name, index, rate, note, detune = case
-    return [sing, str(rate), str(note), str(detune), "i", src, str(vowels.SECONDS)]
+    name, index, rate, note, detune, vowel = case
+    return [sing, str(rate), str(note), str(detune), vowel, src, str(vowels.SECONDS)]
 
 
 def measure_vowel(host, work, family, case, sing):
-    name, index, rate, note, detune = case
+    """The singer's vowel held on its note, read as vowels.py reads it: each window's distance (cents)
+    from the note; off beyond 5 cents in the `vowel` family, beyond 10 in `lowest-octave`."""
     args = argparse.Namespace(host=host, sing=sing, bundle=None)
-    _, signal, median, beyond, windows, distances = vowels.measure(args, work, (name, index, rate, note, detune, "i"))
+    _, signal, median, _, _, distances = vowels.measure(args, work, case)
     times = [vowels.LEAD_IN + vowels.SKIP + k * vowels.HOP for k in range(len(distances))]
-    return Result(family, signal, windows, beyond, median, math.nan, tuple(zip(times, distances)))
+    near = LOWEST_OCTAVE_NEAR if family == "lowest-octave" else vowels.NEAR
+    beyond = sum(1 for d in distances if not abs(d) <= near)
+    return Result(family, signal, len(distances), beyond, median, math.nan, tuple(zip(times, distances)))
 
 
 def phrase_cases():
@@ -515,13 +532,11 @@ def make_noise(family, case, src):
 def measure_noise(host, work, family, case):
     name, index, rate, top, above, cents_over, kind = case
     signal, hertz = noise_signal(family, case), midi_hz(top + above + cents_over / 100)
-    src = os.path.join(work, signal.replace(" ", "-") + ".wav")
-    make_noise(family, case, src)
-    y = render(host, src, src[:-4] + "-out.wav", index)
+    x, y = render_tone(host, work, family, case)
     out, times = noisy_hops(y, rate, hertz)
     if above == 0:
         return summary(family, signal, cents(out, midi_hz(top)), times)
-    return summary(family, signal, cents(out, noisy_hops(read_wav(src), rate, hertz)[0]), times)
+    return summary(family, signal, cents(out, noisy_hops(x, rate, hertz)[0]), times)
 
 
 def nearest_semitone(hertz):
@@ -712,6 +727,7 @@ FAMILIES = {
     "f4": (f4_cases, measure_vibrato),
     "midpoint": (midpoint_cases, measure_midpoint),
     "vowel": (vowel_cases, measure_vowel),
+    "lowest-octave": (lowest_octave_cases, measure_vowel),
     "phrase": (phrase_cases, measure_phrase),
     "phrase-ranges": (phrase_ranges_cases, measure_phrase_ranges),
     "noise": (noise_cases, measure_noise),
@@ -729,7 +745,7 @@ TONES = {"vibrato": (vibrato_signal, make_vibrato), "f4": (vibrato_signal, make_
 def run(args, build, host, family, case):
     with tempfile.TemporaryDirectory(dir=args.work) as work:
         measure = FAMILIES[family][1]
-        if family == "vowel":
+        if family in ("vowel", "lowest-octave"):
             return build, measure(host, work, family, case, args.sing)
         if family == "speech":
             return build, measure(host, work, family, case, args.speech_inputs)
@@ -742,9 +758,9 @@ def commands(args, family, case):
     """The shell commands that make a case's input (in.wav) and render it (out.wav)."""
     if family in TONES:
         make = [sys.argv[0], "--make", TONES[family][0](family, case), "in.wav"]
-        if NOISE_SEED != 7 and family == "noise":
+        if family == "noise" and NOISE_SEED != DEFAULT_NOISE_SEED:
             make += ["--noise-seed", str(NOISE_SEED)]
-    elif family == "vowel":
+    elif family in ("vowel", "lowest-octave"):
         make = vowel_command(case, args.sing, "in.wav")
     elif family == "speech":
         make = ["cp", args.speech_inputs[(case[3], case[2])][0], "in.wav"]
@@ -761,18 +777,31 @@ def commands(args, family, case):
 def window_losses(results, new, olds, margin):
     """Each window in which the build `new` lies further from its target than the best of `olds` in
     that window by more than `margin` cents: (family, signal, start s, new cents, best older cents,
-    that build's name), signal by signal."""
+    that build's name), signal by signal. Windows are paired by their start: a window an older build
+    does not hold is compared with none."""
     by = {(b, r.family, r.signal): r for b, r in results}
     losses = []
     for (b, family, signal), r in by.items():
-        older = [(o, by[(o, family, signal)]) for o in olds if (o, family, signal) in by]
+        older = [(o, window_times(by[(o, family, signal)])) for o in olds if (o, family, signal) in by]
         if b != new or not older:
             continue
-        for k, (at, distance) in enumerate(r.windows):
-            best = min(((abs(o.windows[k][1]), name) for name, o in older if k < len(o.windows)), default=None)
+        for at, distance in r.windows:
+            best = min(((abs(windows[time_key(at)]), name) for name, windows in older if time_key(at) in windows),
+                       default=None)
             if best is not None and abs(distance) > best[0] + margin:
                 losses.append((family, signal, at, distance, best[0], best[1]))
     return losses
+
+
+def time_key(seconds):
+    """A window's start as the key two builds' windows are paired by: to the microsecond, well within
+    a sample at every rate the families render."""
+    return round(seconds * 1e6)
+
+
+def window_times(result):
+    """A render's windows by their start: {time_key: cents}."""
+    return {time_key(at): distance for at, distance in result.windows}
 
 
 def make_signal(args):
@@ -795,8 +824,7 @@ def make_signal(args):
     return 2
 
 
-def main():
-    global NOISE_SEED
+def parse_arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("builds", nargs="*", metavar="NAME=CANTOREL-HOST")
     parser.add_argument("--sing", help="tarvo-sing-note, for the vowels")
@@ -810,20 +838,20 @@ def main():
     parser.add_argument("--new", default=None,
                         help="the build compared window by window with the best of the others (default: the last)")
     parser.add_argument("--margin", type=float, default=MARGIN, help="cents; see the docstring")
-    parser.add_argument("--noise-seed", type=int, default=NOISE_SEED, help="the noise family's seed")
+    parser.add_argument("--noise-seed", type=int, default=DEFAULT_NOISE_SEED, help="the noise family's seed")
     parser.add_argument("--make", nargs=2, metavar=("SIGNAL", "OUT"), help="only writes a tone's input")
     parser.add_argument("--speech", default=None, metavar="DIR",
                         help="folder of the speech inputs: made there where missing, else read again (default: a new"
                              " folder under --work, kept)")
     args = parser.parse_args()
-    NOISE_SEED = args.noise_seed
-    if args.make:
-        return make_signal(args)
-    if not args.builds or not args.sing:
+    if not args.make and (not args.builds or not args.sing):
         parser.error("builds and --sing are needed to render")
-    args.generator = args.generator or os.path.join(os.path.dirname(args.sing), "tarvo-make-example-phrase")
-    builds = [b.split("=", 1) for b in args.builds]
-    families = args.families.split(",")
+    return args
+
+
+def render_all(args, builds, families):
+    """Every case of `families` through every build: the jobs (build, host, family, case) and, in their
+    order, each one's (build, Result)."""
     jobs = [(name, host, family, case) for family in families for _, case in FAMILIES[family][0]()
             for name, host in builds]
     with ThreadPoolExecutor(args.jobs) as pool:
@@ -832,13 +860,20 @@ def main():
             print(f"speech inputs (espeak-ng's, read again with --speech): {args.speech}")
             jobs = [j for j in jobs if j[2] != "speech" or speech_in_range(args.speech_inputs, j[3])]
         results = list(pool.map(lambda j: run(args, j[0], j[1], j[2], j[3]), jobs))
-    if args.csv:
-        with open(args.csv, "w", newline="") as f:
-            out = csv.writer(f)
-            out.writerow(["build", "family", "signal", "frames", "off", "median", "p95"])
-            for build, r in results:
-                out.writerow([build, r.family, r.signal, r.frames, r.off, f"{r.median:.2f}", f"{r.p95:.2f}"])
-    names = [name for name, _ in builds]
+    return jobs, results
+
+
+def write_csv(path, results):
+    with open(path, "w", newline="") as f:
+        out = csv.writer(f)
+        out.writerow(["build", "family", "signal", "frames", "off", "median", "p95"])
+        for build, r in results:
+            out.writerow([build, r.family, r.signal, r.frames, r.off, f"{r.median:.2f}", f"{r.p95:.2f}"])
+
+
+def print_counts(results, names, families):
+    """Per family and build: the frames off and the renders whose median lies off (the phrase: each
+    rate's median, cents; the vibrato also its largest 95th percentile)."""
     print(f"{'family':<10}{'renders':>8}  " + "".join(f"{name:>28}" for name in names))
     print(f"{'':<18}  " + "".join(f"{'frames off (renders off)':>28}" for _ in names))
     for family in families:
@@ -854,6 +889,11 @@ def main():
             else:
                 cells.append(f"{off} ({median_off}){extra}")
         print(f"{family:<10}{len(rows[names[0]]):>8}  " + "".join(f"{c:>28}" for c in cells))
+
+
+def print_worse(results, names, families, limit):
+    """Per family, each later build against the first: the renders with fewer frames off, and up to
+    `limit` of those with more (or whose median went off)."""
     for family in families:
         first = {r.signal: r for b, r in results if b == names[0] and r.family == family}
         for name in names[1:]:
@@ -864,16 +904,17 @@ def main():
                       and r.signal in first and r.off < first[r.signal].off]
             print(f"{family}: {name} against {names[0]}: {len(better)} renders with fewer frames off,"
                   f" {len(worse)} worse")
-            for a, b in sorted(worse, key=lambda p: p[0].off - p[1].off)[:args.list]:
+            for a, b in sorted(worse, key=lambda p: p[0].off - p[1].off)[:limit]:
                 print(f"  {b.signal}: {a.off} -> {b.off} of {b.frames} frames off,"
                       f" median {a.median:+.2f} -> {b.median:+.2f} c")
-    if len(names) < 2:
-        return 0
+
+
+def print_window_losses(args, jobs, results, names):
+    """The windows the new build loses against the best of the others, each signal with its commands."""
     new = args.new or names[-1]
     olds = [name for name in names if name != new]
     losses = window_losses(results, new, olds, args.margin)
-    cases = {(family, r.signal): case for (b, r), (_, _, family, case)
-             in zip(results, jobs) if b == new}
+    cases = {(family, r.signal): case for (b, r), (_, _, family, case) in zip(results, jobs) if b == new}
     print(f"windows in which {new} lies more than {args.margin:g} c further from its target than the best of"
           f" {', '.join(olds)}: {len(losses)}")
     shown = set()
@@ -882,6 +923,25 @@ def main():
             shown.add((family, signal))
             print(f"  {family} {signal}:  {commands(args, family, cases[(family, signal)])}")
         print(f"    {at:6.3f} s: {distance:+8.2f} c, best older {best:.2f} c ({name})")
+
+
+def main():
+    global NOISE_SEED
+    args = parse_arguments()
+    NOISE_SEED = args.noise_seed
+    if args.make:
+        return make_signal(args)
+    args.generator = args.generator or os.path.join(os.path.dirname(args.sing), "tarvo-make-example-phrase")
+    builds = [b.split("=", 1) for b in args.builds]
+    families = args.families.split(",")
+    jobs, results = render_all(args, builds, families)
+    if args.csv:
+        write_csv(args.csv, results)
+    names = [name for name, _ in builds]
+    print_counts(results, names, families)
+    print_worse(results, names, families, args.list)
+    if len(names) >= 2:
+        print_window_losses(args, jobs, results, names)
     return 0
 
 

@@ -402,8 +402,7 @@ constexpr int32_t kTaperedRunLimit = 128;
 // took the period of some 4 ms before.
 // The answer is the last placement, the period where no multiple fits or a multiple's peak is not
 // found.
-// `taper` holds HannTaper's weights for the count compared (HannTaperOf keeps them between calls);
-// the form without it makes them on each call.
+// `taper` holds HannTaper's weights for the count compared (HannTaperOf keeps them between calls).
 // Reach: x[0] to x[count + longest + 1], with period at least 2 (the shortest lag compared is 2);
 // taper[0] to taper[min(count, kTaperedRunLimit) - 1].
 inline float PlaceOverMultiples(const float* x, const float* taper, int32_t count, float period, int32_t longest) {
@@ -440,11 +439,6 @@ class HannTaperOf {
   float weights[kTaperedRunLimit] = {};
   int32_t made = 0;
 };
-
-inline float PlaceOverMultiples(const float* x, int32_t count, float period, int32_t longest) {
-  HannTaperOf taper;
-  return PlaceOverMultiples(x, taper(count), count, period, longest);
-}
 
 // The samples PlaceOverMultiples reads for `count` and `longest`, from x[0] to x[count + longest + 1].
 inline int32_t MultiplesRun(int32_t count, int32_t longest) { return count + longest + 2; }

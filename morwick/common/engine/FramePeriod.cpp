@@ -313,8 +313,12 @@ FramePeriod::Reading FramePeriod::RefineAt(float lag) const {
   float tonality = 0.0f;
   if (aperiodicity <= kTonalAperiodicity)
     tonality = std::clamp((repeat.correlation - kRepeatsUnvoiced) / (kRepeatsVoiced - kRepeatsUnvoiced), 0.0f, 1.0f);
-  const bool clear = repeat.correlation >= kClearRepeat && aperiodicity <= kClearAperiodicity;
-  return Reading{clear, repeat.pitch, repeat.correlation, tonality, repeat.readAt};
+  return Reading{RepeatsClearly(repeat), repeat.pitch, repeat.correlation, tonality, repeat.readAt};
+}
+
+bool FramePeriod::RepeatsClearly(Periodicity repeat) const {
+  return repeat.peaked && repeat.correlation >= kClearRepeat &&
+         Aperiodicity(sampleRate / repeat.pitch, repeat.correlation) <= kClearAperiodicity;
 }
 
 // Where the frame's lags were not taken (no power, or a range the search cannot span), the frame

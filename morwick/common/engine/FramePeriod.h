@@ -128,6 +128,10 @@ class FramePeriod {
   bool VoiceRepeats(Periodicity repeat) const;
   // Whether it does so at the period read itself, not only after two or three of them.
   bool RepeatsAtItsPeriod(Periodicity repeat) const;
+  // Whether the frame repeats clearly after `repeat`'s period, as Read's reading is clear there: a
+  // correlation of kClearRepeat or more, far better than the frame stays alike over shorter lags
+  // (kClearAperiodicity), at a peak.
+  bool RepeatsClearly(Periodicity repeat) const;
   // Whether a voice at `pitch` (Hz) lies in the range: down to half a semitone below its lowest
   // pitch, the part of a semitone that the correction takes to the lowest note, and a semitone
   // below it for a voice that goes on from a frame near the lowest pitch.

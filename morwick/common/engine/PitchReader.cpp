@@ -73,7 +73,9 @@ const float kPeriodPlacementCents = 100.0f;
 // A short period's correlation is taken at the period itself, between samples, where a tone in
 // white noise correlates as much as the noise lets it, s / (1 + s) at a power ratio s: 0.91 at
 // 10 dB. The period is taken at this, a tone 7.5 dB over the noise, for a reading of the range's
-// notes whose fundamental the frame holds (PlacesAShortPeriod).
+// notes whose fundamental the frame holds (PlacesAShortPeriod). From 0.88 up a note 8 dB over the
+// noise is read on the band and strays; from 0.83 down a tone above the range 6 dB over the noise,
+// read at half its pitch, is placed there where the noise stands as a partial, and corrected.
 const float kShortPeriodPlacementCorrelation = 0.85f;
 
 // Rules 0 and 10: most of the frame's power lies past the range's voices, more than this share of
@@ -113,6 +115,7 @@ void PitchReader::Free() {
 
 void PitchReader::BeginFrame(const CandidateGrid& view) {
   grid = view;
+  repeatsTaken = 0;
   frame.Begin(grid.sampleRate, grid.windowLength, grid.lowestPitch, grid.highestPitch, voiceNearTheBottom);
   voiceNearTheBottom = false;
 }
@@ -162,19 +165,18 @@ PitchReader::Verdict PitchReader::Decide(int32_t winner, float voicing) {
     // 2. A clear period the last voice does not lie near a multiple of.
     if (own.clear && !AtAMultiple(voicedPitch, own.pitch, kVoiceNearSemitones)) return clearReading();
     // 3. The band's reading, or rule 2 where a clear period is no whole multiple of it.
-    const float octave = ChooseOctave(winner);
-    const float chosen = PeriodicVoiceAbove(VoiceAboveBottom(octave), voicing);
-    if (own.clear && !AtAMultiple(chosen, own.pitch, kWholeMultipleSemitones)) return clearReading();
+    const BandReading chosen = PeriodicVoiceAbove(VoiceAboveBottom(BandReading{ChooseOctave(winner)}), voicing);
+    if (own.clear && !AtAMultiple(chosen.pitch, own.pitch, kWholeMultipleSemitones)) return clearReading();
     // 4. The reading placed at the frame's period near it.
-    const FramePeriod::Periodicity repeat = frame.RepeatNear(chosen, PlacementSpan(chosen, chosen == octave));
-    const float pitch = PitchAtThePeriod(chosen, repeat, voicing);
+    const FramePeriod::Periodicity repeat = RepeatAt(chosen);
+    const float pitch = PitchAtThePeriod(chosen.pitch, repeat, voicing);
     // 5. A voice repeats, and not as a sound below the range.
     const bool repeats = frame.VoiceRepeats(repeat) && !frame.RepeatsBelowTheRange(repeat);
     // 6. A repeat that is no voice of the range is a sound above it.
     const bool above = repeats && !(voiceOf(repeat.pitch) > 0.0f);
     const bool voiced = repeats && !above;
     // 7. No voice repeating at its own period, and a clear period an octave below the reading.
-    if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen / own.pitch) == 2.0f)
+    if ((!voiced || !frame.RepeatsAtItsPeriod(repeat)) && own.clear && std::round(chosen.pitch / own.pitch) == 2.0f)
       return clearReading();
     // 8. No voice, and a clear period whose multiple in the range is a voice without its
     // fundamental (P3).
@@ -431,8 +433,21 @@ float PitchReader::ChooseOctave(int32_t winner) const {
 // kMultipleLead on average: the multiple's harmonics explain the band's peaks and the voice has
 // gone on at its pitch. A voice that moves to a third of the last one has its harmonics between
 // the multiples as strong as those, and is followed.
-float PitchReader::VoiceAboveBottom(float pitch) const {
-  if (!(voicedPitch > 0.0f) || !AtBottomEdge(pitch)) return pitch;
+// The frame can tell against the move: a voice whose second harmonic leads (/a/ and /o/ near the
+// bottom of "Upper Register") repeats clearly after its own period and far less after the
+// multiple's, where a voice gone on at the multiple repeats after its own period at least as
+// clearly as after two or three of them. And the last voice may be such a voice's second harmonic,
+// read at a note's first frame, which repeated clearly after neither: the example phrase's G4 sung
+// on /a/ 17 cents flat under "Upper Register" at 44.1 kHz was read at 770 Hz there, every later
+// reading at the grid's bottom (375 to 390 Hz, as the band strays) was moved up to twice itself,
+// 748 to 777 Hz, either side of the midpoint between F#5 and G5, and the note came out on F#4 and
+// G4 by turns, up to 97 cents off. So a pitch the frame repeats clearly after, where it does not
+// after the multiple's period, moves up only to a voice the frame last repeated clearly after
+// (clearVoice): a sound that joins a voice at its third repeats clearly after the third's period
+// alone, and the voice, clear before it joined, goes on.
+PitchReader::BandReading PitchReader::VoiceAboveBottom(BandReading reading) const {
+  const float pitch = reading.pitch;
+  if (!(voicedPitch > 0.0f) || !AtBottomEdge(pitch)) return reading;
   int32_t multiple = 0;
   float nearest = kVoiceNearSemitones;
   for (int32_t m = 2; m <= 3; ++m) {
@@ -442,9 +457,16 @@ float PitchReader::VoiceAboveBottom(float pitch) const {
       multiple = m;
     }
   }
-  if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return pitch;
+  if (multiple == 0 || !(MultiplesLead(pitch, multiple) > kMultipleLead)) return reading;
   const int32_t higher = BestNear(float(multiple) * pitch);
-  return higher >= 0 ? PitchNear(higher) : pitch;
+  if (higher < 0) return reading;
+  const float voice = PitchNear(higher);
+  const bool clearBefore =
+      clearVoice > 0.0f && std::fabs(12.0f * std::log2(clearVoice / (float(multiple) * pitch))) <= kVoiceNearSemitones;
+  const BandReading moved{voice, true};
+  if (!clearBefore && !frame.RepeatsClearly(RepeatAt(moved)) && frame.RepeatsClearly(RepeatAt(reading)))
+    return BandReading{pitch, false, true};
+  return moved;
 }
 
 bool PitchReader::AtBottomEdge(float pitch) const {
@@ -581,7 +603,10 @@ float PitchReader::BandAt(float bin) const {
 }
 
 void PitchReader::RememberVoice(float pitch, float voicing) {
-  if (voicing >= kClearlyVoiced && !AtBottomEdge(pitch)) voicedPitch = pitch;
+  if (!(voicing >= kClearlyVoiced) || AtBottomEdge(pitch)) return;
+  voicedPitch = pitch;
+  const FramePeriod::Reading& own = frame.Last();
+  if (own.clear && std::fabs(12.0f * std::log2(pitch / own.pitch)) <= kWholeMultipleSemitones) clearVoice = pitch;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -600,12 +625,13 @@ void PitchReader::RememberVoice(float pitch, float voicing) {
 // A voice at a multiple of the pitch correlates at the pitch's lag too, so this moves only where
 // the pitch is plainly not a period of the frame; the octave stays the band's choice. The scores,
 // the band and the histories are left as they are.
-float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
-  if (!(pitch > 0.0f) || !(voicing > 0.0f) || ResolvedByTheWindow(pitch)) return pitch;
+PitchReader::BandReading PitchReader::PeriodicVoiceAbove(BandReading reading, float voicing) {
+  const float pitch = reading.pitch;
+  if (!(pitch > 0.0f) || !(voicing > 0.0f) || reading.repeatsClearly || ResolvedByTheWindow(pitch)) return reading;
   frame.SumFrame();
   // No correlation exceeds 1, so a pitch that correlates within kPeriodicLead of it stays.
   const FramePeriod::Periodicity own = frame.SummedPeriodicityNear(pitch);
-  if (own.correlation + kPeriodicLead >= 1.0f) return pitch;
+  if (own.correlation + kPeriodicLead >= 1.0f) return reading;
   // The periods from 1 / kPeriodicAboveLowest of the pitch's down to 1 / kPeriodicAboveHighest
   // of it (or the grid's top), a step of kPeriodicSearchStep apart, then up the best one's hill.
   const float top = std::min(kPeriodicAboveHighest * pitch, grid.frequencies[size_t(grid.size - 1)]);
@@ -615,12 +641,24 @@ float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
     const float correlation = frame.SummedCorrelation(int32_t(grid.sampleRate / (f * step) + 0.5f));
     if (correlation > best.correlation) best = FramePeriod::Periodicity{f, correlation};
   }
-  if (!(best.correlation > -1.0f)) return pitch;
+  if (!(best.correlation > -1.0f)) return reading;
   best = frame.SummedPeriodicityNear(best.pitch);
   if (best.correlation > kPeriodicVoice && best.correlation > own.correlation + kPeriodicLead &&
       best.pitch > kPeriodicStep * pitch)
-    return best.pitch;
-  return pitch;
+    return BandReading{best.pitch, true};
+  return reading;
+}
+
+// Rule 4 asks for the reading chosen, and VoiceAboveBottom, before it, for the pitch at the grid's
+// bottom and the voice above it: the one chosen is one of those, and its climb, placed over a longer
+// run at the bottom of the range, is taken once.
+FramePeriod::Periodicity PitchReader::RepeatAt(BandReading reading) const {
+  const int32_t span = PlacementSpan(reading);
+  for (int32_t i = 0; i < repeatsTaken; ++i)
+    if (repeatsAt[i].pitch == reading.pitch && repeatsAt[i].span == span) return repeatsAt[i].repeat;
+  const FramePeriod::Periodicity repeat = frame.RepeatNear(reading.pitch, span);
+  if (repeatsTaken < kRepeatsKept) repeatsAt[repeatsTaken++] = TakenRepeat{reading.pitch, span, repeat};
+  return repeat;
 }
 
 // At least two lags for the band's own reading: the climb starts at the lag nearest the reading,
@@ -635,10 +673,10 @@ float PitchReader::PeriodicVoiceAbove(float pitch, float voicing) {
 // under "Upper Register" at 11.025 kHz, read at its bottom and moved up to 754-757 Hz, 60 cents
 // flat of G5, where the frame repeated at 774 Hz, a lag away, came out up to 100 cents flat for
 // 200 ms.
-int32_t PitchReader::PlacementSpan(float hertz, bool bandsOwn) const {
+int32_t PitchReader::PlacementSpan(BandReading reading) const {
   const float share = std::exp2(kPeriodPlacementCents / 1200.0f) - 1.0f;  // of the period
-  const int32_t span = 1 + int32_t(float(int32_t(grid.sampleRate / hertz + 0.5f)) * share);
-  return bandsOwn ? std::max(2, span) : span;
+  const int32_t span = 1 + int32_t(float(int32_t(grid.sampleRate / reading.pitch + 0.5f)) * share);
+  return reading.moved ? span : std::max(2, span);
 }
 
 // The placement on the band reads the harmonics at the bins around them, so it strays where the

@@ -142,7 +142,9 @@ class PitchReader {
   // off, raised and lowered).
   //  0. In ReadPeriod: a searched frame that is not wholly tonal, with most of its power past the
   //     range's voices, whose loudest partial there is the 2nd or 3rd harmonic of a voice in the
-  //     range that holds its 2nd and 3rd partials (P1), is read at that voice.
+  //     range that holds its 2nd and 3rd partials (P1), is read again at that voice's period, and
+  //     that reading is kept where the frame is more tonal there than at the period found before
+  //     (FramePeriod::ReadAtAVoice).
   //     Why: a voice at the range's top without its fundamental, whose partials the coarse lags miss.
   //     Constants: kMostPastTheVoices, kHighestVoiceFactor (FP).
   //     Test (voice-without-its-fundamental):
@@ -172,6 +174,19 @@ class PitchReader {
   //     PsolaClassVowels.AVoiceLeapingDownOntoTheRangesBottomNoteIsReadAtItsPitch
   //     The whole multiple (kWholeMultipleSemitones off):
   //     PsolaClassDetection.AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt
+  //     A reading at the grid's bottom moved up to twice or three times itself near the last voice
+  //     (VoiceAboveBottom) stays where the frame repeats clearly after its period (FramePeriod::
+  //     RepeatsClearly) and not after the voice's, unless the voice the frame last repeated clearly
+  //     after (clearVoice, within kWholeMultipleSemitones of a clear period) lies near that multiple.
+  //     Why: a vowel whose second harmonic leads was read an octave up at its note's first frame,
+  //     and every later reading at the bottom moved up to it, twice the band's error: the phrase's
+  //     G4 on /a/ under "Upper Register" at 44.1 kHz came out on F#4 and G4 by turns, up to 97
+  //     cents off. A voice clear before a sound joins it at its third goes on all the same.
+  //     Constants: kClearRepeat, kClearAperiodicity (FP), kVoiceNearSemitones.
+  //     Test (bottom-repeats-clearly):
+  //     PsolaClassEdges.AVowelWhoseSecondHarmonicLeadsStaysOnItsNoteNearTheRangesBottom
+  //     The voice clear before (clear-voice-before):
+  //     PsolaClassDetection.AVoiceIsNotReadAtAThirdWhileASoundAtTheThirdJoinsIt
   //  4. The reading placed at the frame's period near it, looked for over the lags within
   //     kPeriodPlacementCents of it, and two lags at least either side of the band's own reading
   //     (PlacementSpan; one for a reading moved up from it).
@@ -184,9 +199,12 @@ class PitchReader {
   //     Why: in white noise 10 dB under a tone the frame repeats 0.91 at most, and the band's
   //     reading strayed a semitone either way: A#4 30 cents sharp at 8 kHz came out 42 cents sharp.
   //     Above the highest pitch, or without the fundamental, a sound above the range read exactly
-  //     at its period or at a subharmonic was made a voice for a frame or three.
+  //     at its period or at a subharmonic was made a voice for a frame or three. The bar itself:
+  //     at 0.88 or more E5 30 cents sharp in noise 8 dB under (0.86 at most) went unplaced, 24
+  //     cents off in median; at 0.83 or less tones above the range in noise 6 dB under (0.8 at
+  //     most), read at half their pitch where the noise stood as a partial, became voices there.
   //     Constants: kShortPeriodPlacementCorrelation.
-  //     Test (kShortPeriodPlacementCorrelation off):
+  //     Test (kShortPeriodPlacementCorrelation off, at 0.9 and at 0.7):
   //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
   //     The highest pitch (short-period-above-the-top) and the fundamental (short-period-fundamental):
   //     PsolaClassAboveTheRange.TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt
@@ -194,8 +212,9 @@ class PitchReader {
   //     short of its peak and slipped back toward the pitch sung:
   //     PsolaClassEdges.TheSingersTopVowelAtTwelveKilohertzDoesNotSlipBackAsSung
   //     One lag for a moved reading (placement-span-moved): a frame repeating only a lag from a
-  //     reading moved up an octave flat made a voice of it, and the phrase's G4 slipped flat:
-  //     PsolaClassEdges.EveryWindowOfThePhrasesNotesLiesOnASemitoneAtEveryRateUnderEveryRange
+  //     reading moved up an octave flat made a voice of it, and the phrase's G4 at 11.025 kHz
+  //     slipped flat. No test holds it alone since a reading at the grid's bottom that the frame
+  //     repeats clearly after stays there (rule 3): docs/pitch-detector.md says what it changes.
   //  5. It repeats as a voice after that period, or after two or three of them, and not as a sound
   //     below the range.
   //     Why: noise the band reads as voiced does not repeat; a tone just below the range repeats at its bottom too.
@@ -215,7 +234,7 @@ class PitchReader {
   //     reads the frame.
   //     Why: a weak fundamental read an octave up on the band, where the frame does not repeat, went uncorrected.
   //     Test (octave-below-the-clear):
-  //     PsolaClassRanges.AWeakFundamentalTheBandReadsAnOctaveUpIsCorrectedAtEveryOnset
+  //     PsolaClassRanges.TonesWithoutTheirFundamentalOneAfterAnotherAreReadAtTheirOwnPitches
   //  8. No voice, and a clear period whose multiple in the range is a voice without its fundamental
   //     (P3: the frame holds no partial at the period's multiples up to the highest voice, and the
   //     2nd and 3rd partials of one of them): a voice at that multiple.
@@ -303,7 +322,8 @@ class PitchReader {
   // `voice` the pitch it was read at (Hz), once the median guard has repaired its period.
   static void Revise(const VerdictHistory& history, int32_t d, float voice);
   // Remembers `pitch` (Hz) as the voice's when the frame is clearly voiced (`voicing`) and lies
-  // off the grid's bottom edge.
+  // off the grid's bottom edge; and as the voice the frame repeated clearly after where its own
+  // period is clear within half a semitone of the pitch (kWholeMultipleSemitones).
   void RememberVoice(float pitch, float voicing);
 
  private:
@@ -322,16 +342,30 @@ class PitchReader {
   // The frame's pitch, Hz, near `winner` or near twice or three times it when only the winner's
   // harmonics at those multiples sound, or a lower voice whose harmonics include it.
   float ChooseOctave(int32_t winner) const;
-  // `pitch` (Hz), or the voice at twice or three times it when the pitch lies at the grid's
+  // A pitch read on the band, Hz, whether a rule moved it up from the octave the band chose
+  // (VoiceAboveBottom, PeriodicVoiceAbove), and whether the frame was found to repeat clearly after
+  // its period (VoiceAboveBottom, where it keeps the pitch for it).
+  struct BandReading {
+    float pitch;
+    bool moved = false;
+    bool repeatsClearly = false;
+  };
+  // `reading`, or the voice at twice or three times it (moved) when the pitch lies at the grid's
   // bottom, near a third or a half of the last clearly voiced pitch, and its multiples of that
-  // factor stand out of the band, Hz.
-  float VoiceAboveBottom(float pitch) const;
-  // `pitch` (Hz), or the voice above it whose period the frame repeats where `pitch`'s it does
-  // not, for pitches whose harmonics the window does not resolve, Hz; `voicing` is the frame's.
-  float PeriodicVoiceAbove(float pitch, float voicing);
-  // The lags either side of the period of `hertz` within kPeriodPlacementCents of it, two at least
-  // where `hertz` is the band's own reading (`bandsOwn`: the octave chosen, not moved up from it).
-  int32_t PlacementSpan(float hertz, bool bandsOwn) const;
+  // factor stand out of the band; unless the frame repeats clearly after the pitch's period and
+  // not after the voice's, and the voice the frame last repeated clearly after lies near no
+  // multiple of it.
+  BandReading VoiceAboveBottom(BandReading reading) const;
+  // `reading`, or the voice above it (moved) whose period the frame repeats where the reading's it
+  // does not, for pitches whose harmonics the window does not resolve and that the frame was not
+  // found to repeat clearly after; `voicing` is the frame's.
+  BandReading PeriodicVoiceAbove(BandReading reading, float voicing);
+  // The lags either side of the reading's period within kPeriodPlacementCents of it, two at least
+  // where it is the band's own reading (the octave chosen, not moved up from it).
+  int32_t PlacementSpan(BandReading reading) const;
+  // The frame's repeat near `reading` over PlacementSpan (FramePeriod::RepeatNear), taken once a
+  // frame for each of the first kRepeatsKept readings asked.
+  FramePeriod::Periodicity RepeatAt(BandReading reading) const;
   // `pitch` (Hz), or the pitch at the frame's own period (`repeat`, found near `pitch`), up to
   // kPeriodPlacementCents from it, when the frame is clearly voiced (`voicing`) and repeats after
   // that period, Hz.
@@ -376,6 +410,15 @@ class PitchReader {
   float BandAt(float bin) const;
 
   CandidateGrid grid{};  // the engine's, as handed for the frame being read
+  // The repeats RepeatAt has taken this frame, with the pitch (Hz) and span (lags) each was asked at.
+  struct TakenRepeat {
+    float pitch;
+    int32_t span;
+    FramePeriod::Periodicity repeat;
+  };
+  static constexpr int32_t kRepeatsKept = 2;
+  mutable TakenRepeat repeatsAt[kRepeatsKept]{};
+  mutable int32_t repeatsTaken = 0;
 
   // --- the band ---
   // N/2 + 1 bins: the normalised band, blended from frame to frame as the scores are, so that
@@ -384,6 +427,8 @@ class PitchReader {
   int32_t bandLow = 0;               // first bin of the band last blended
   int32_t bandHigh = 0;              // last bin of the band last blended
   float voicedPitch = 0.0f;          // Hz: pitch of the last clearly voiced frame; 0 before any
+  float clearVoice = 0.0f;           // Hz: the same, of the last such frame that repeated clearly
+                                     // after it (its own period clear there); 0 before any
   bool voiceNearTheBottom = false;   // the frame read last held a voice near the range's lowest pitch
 
   // --- the frame ---

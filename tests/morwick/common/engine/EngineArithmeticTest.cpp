@@ -233,6 +233,13 @@ std::vector<float> Harmonics(size_t n, double period, int partials) {
   return v;
 }
 
+// PlaceOverMultiples with the taper's weights made afresh for `count`.
+float PlacedAfresh(const float* x, int32_t count, float period, int32_t longest) {
+  float taper[tarvo::kTaperedRunLimit];
+  tarvo::HannTaper(taper, std::min(count, tarvo::kTaperedRunLimit));
+  return tarvo::PlaceOverMultiples(x, taper, count, period, longest);
+}
+
 }  // namespace
 
 TEST(EngineArithmetic, AShortPeriodPlacedOverItsMultiplesReadsCountPlusLongestPlusTwoSamples) {
@@ -243,11 +250,11 @@ TEST(EngineArithmetic, AShortPeriodPlacedOverItsMultiplesReadsCountPlusLongestPl
     SCOPED_TRACE(period);
     const int32_t count = 64, longest = 128;
     const ExactRun x(Harmonics(size_t(count + longest + 2), period, 6));
-    EXPECT_NEAR(tarvo::PlaceOverMultiples(x.data.get(), count, float(period) + 0.08f, longest), period, 0.001 * period);
+    EXPECT_NEAR(PlacedAfresh(x.data.get(), count, float(period) + 0.08f, longest), period, 0.001 * period);
   }
   // Where no multiple fits below the longest lag, the period stays as it was placed.
   const ExactRun short_run(Harmonics(size_t(64 + 12 + 2), 7.3, 6));
-  EXPECT_EQ(tarvo::PlaceOverMultiples(short_run.data.get(), 64, 7.3f, 12), 7.3f);
+  EXPECT_EQ(PlacedAfresh(short_run.data.get(), 64, 7.3f, 12), 7.3f);
 }
 
 TEST(EngineArithmetic, TaperedRepeatsReadCountPlusLagPlusTwoSamplesAndWeighEachProduct) {
@@ -287,7 +294,7 @@ TEST(EngineArithmetic, AShortPeriodIsPlacedAlikeWhereverOnTheWaveItsRunStarts) {
     const std::vector<float> wave = Harmonics(size_t(count + longest + 2 + 40), period, 6);
     double lowest = 1e9, highest = 0.0;
     for (size_t start = 0; start < 40; start += 3) {
-      const double placed = tarvo::PlaceOverMultiples(wave.data() + start, count, float(period), longest);
+      const double placed = PlacedAfresh(wave.data() + start, count, float(period), longest);
       lowest = std::min(lowest, placed);
       highest = std::max(highest, placed);
     }
@@ -305,7 +312,7 @@ TEST(EngineArithmetic, ATaperKeptFromPlacementToPlacementPlacesAsOneMadeAfresh) 
     const int32_t count = tarvo::WholePeriods(64, period), longest = 128;
     const ExactRun x(Harmonics(size_t(count + longest + 2), period, 6));
     EXPECT_EQ(tarvo::PlaceOverMultiples(x.data.get(), kept(count), count, float(period) + 0.08f, longest),
-              tarvo::PlaceOverMultiples(x.data.get(), count, float(period) + 0.08f, longest));
+              PlacedAfresh(x.data.get(), count, float(period) + 0.08f, longest));
   }
 }
 

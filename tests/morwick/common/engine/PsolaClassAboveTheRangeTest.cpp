@@ -363,7 +363,11 @@ TEST(PsolaClassAboveTheRange, NoiseBesideAToneAboveTheRangeDoesNotMakeItAVoice) 
 // period now and then, was corrected there; nor where the frame holds no partial at the period:
 // read exactly at half its pitch, G6 above "Female" made a voice without its fundamental of noise
 // at the third partial for three hops (that input is the measure tools' own, kept as 16-bit
-// samples: the tests' noise makes no such frame).
+// samples: the tests' noise makes no such frame). The bar holds both ways: E5 30 cents sharp in
+// noise 8 dB under repeats 0.86 at most, and with the bar at 0.9 it was read on the band, 24 cents
+// sharp of its note in median; tones above the range in noise 6 dB under repeat 0.8 at most, and
+// with the bar at 0.7, read at half their pitch where the noise stood as a partial, three or four
+// of their hops were corrected.
 TEST(PsolaClassAboveTheRange, TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopNoteWithinIt) {
   struct InNoiseRow {
     const char* what;
@@ -372,29 +376,35 @@ TEST(PsolaClassAboveTheRange, TonesInNoiseComeOutAsSungAboveTheRangeAndOnTheTopN
     int note;   // MIDI: the note sung 27 or 30 cents sharp
     const std::vector<double>* partials;
     bool above;     // a sound above the range, else a note of the range sung sharp
+    double under;   // dB: the noise under the tone
     uint32_t seed;  // the noise's
     const char* recorded = nullptr;  // where set, the input: 16-bit samples from the tests' data
   };
   const InNoiseRow rows[] = {
-      {"E5 + 27 cents, a sine", 3, 44100.0f, 76, &kSine, true, 2},
-      {"E5 + 27 cents, seven harmonics", 3, 44100.0f, 76, &kSeven, true, 2},
-      {"E4 + 30 cents, a sine", 3, 8000.0f, 64, &kSine, false, 7},
-      {"E4 + 30 cents, seven harmonics", 3, 8000.0f, 64, &kSeven, false, 7},
-      {"A#4 + 30 cents, a sine", 2, 8000.0f, 70, &kSine, false, 7},
-      {"E5 + 30 cents, a sine", 2, 8000.0f, 76, &kSine, false, 7},
-      {"A#4 + 30 cents, a sine", 4, 8000.0f, 70, &kSine, false, 7},
-      {"G6 + 27 cents, a sine", 4, 16000.0f, 91, &kSine, true, 2},
-      {"G6 + 27 cents, a sine", 2, 8000.0f, 91, &kSine, true, 0, "g6-above-female-in-noise-8k.s16"},
+      {"E5 + 27 cents, a sine", 3, 44100.0f, 76, &kSine, true, 10.0, 2},
+      {"E5 + 27 cents, seven harmonics", 3, 44100.0f, 76, &kSeven, true, 10.0, 2},
+      {"E4 + 30 cents, a sine", 3, 8000.0f, 64, &kSine, false, 10.0, 7},
+      {"E4 + 30 cents, seven harmonics", 3, 8000.0f, 64, &kSeven, false, 10.0, 7},
+      {"A#4 + 30 cents, a sine", 2, 8000.0f, 70, &kSine, false, 10.0, 7},
+      {"E5 + 30 cents, a sine", 2, 8000.0f, 76, &kSine, false, 10.0, 7},
+      {"A#4 + 30 cents, a sine", 4, 8000.0f, 70, &kSine, false, 10.0, 7},
+      {"G6 + 27 cents, a sine", 4, 16000.0f, 91, &kSine, true, 10.0, 2},
+      {"G6 + 27 cents, a sine", 2, 8000.0f, 91, &kSine, true, 10.0, 0, "g6-above-female-in-noise-8k.s16"},
+      // Repeating 0.86 at most, placed at its period from 0.85; not from 0.9.
+      {"E5 + 30 cents, a sine", 2, 8000.0f, 76, &kSine, false, 8.0, 3},
+      // Repeating 0.8 at most, read at half its pitch, and not placed there below 0.85.
+      {"F#7 + 27 cents, a sine", 4, 11025.0f, 102, &kSine, true, 6.0, 3},
+      {"B6 + 27 cents, seven harmonics", 2, 11025.0f, 95, &kSeven, true, 6.0, 3},
   };
   for (const InNoiseRow& row : rows) {
     const RangeRow& range = kRanges[row.range];
     const double note = MidiHz(row.note);
     const double hertz = note * std::exp2((row.above ? 27.0 : 30.0) / 1200.0);
     SCOPED_TRACE(testing::Message() << row.what << " under " << range.name << " at " << row.rate
-                                    << " Hz, white noise 10 dB down");
+                                    << " Hz, white noise " << row.under << " dB down");
     const std::vector<float> in =
         row.recorded ? Recorded(row.recorded)
-                     : InWhiteNoise(SteadyTone(row.rate, hertz, *row.partials, size_t(1.2 * row.rate)), 10.0, row.seed);
+                     : InWhiteNoise(SteadyTone(row.rate, hertz, *row.partials, size_t(1.2 * row.rate)), row.under, row.seed);
     const std::vector<float> out = CorrectedAt(row.rate, range, in);
     ASSERT_EQ(out.size(), in.size());
     const size_t window = size_t(0.04f * row.rate), hop = size_t(0.02f * row.rate);

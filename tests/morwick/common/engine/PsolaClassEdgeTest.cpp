@@ -4,6 +4,8 @@
 // louder than it went in, and on its nearest note or as it was sung, never moved away from its note.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -640,8 +642,10 @@ TEST(PsolaClassEdges, TheExamplePhraseAtEightKilohertzLandsOnItsNotes) {
 // later. A median over a note does not move for a slip of a few windows: under "Upper Register" at
 // 11.025 kHz the phrase's G4, read at the grid's bottom, moved up an octave 60 cents flat and taken
 // as a voice there where the frame repeated a lag away, came out up to 100 cents flat for 200 ms
-// while its median stayed on the note. At 22.05 kHz and above that G4 slips in every build since
-// before the mend, by turns read an octave up: it is left out there.
+// while its median stayed on the note. At 22.05, 44.1 and 48 kHz the same G4, sung on /a/ whose
+// second harmonic leads, was read an octave up at its first frame; every later reading at the
+// grid's bottom was moved up to that voice, twice the band's error, and the note came out on F#4
+// and G4 by turns, up to 97 cents off at 44.1 kHz (14 windows). Every cell is read.
 TEST(PsolaClassEdges, EveryWindowOfThePhrasesNotesLiesOnASemitoneAtEveryRateUnderEveryRange) {
   const float rates[] = {8000.0f, 11025.0f, 12000.0f, 16000.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f};
   const double sungRate = 44100.0;
@@ -655,13 +659,12 @@ TEST(PsolaClassEdges, EveryWindowOfThePhrasesNotesLiesOnASemitoneAtEveryRateUnde
       SCOPED_TRACE(testing::Message() << range.name << " at " << rate << " Hz");
       const std::vector<float> out = CorrectedAt(rate, range, voice);
       ASSERT_EQ(out.size(), voice.size());
-      std::vector<std::pair<double, double>> off;  // (seconds, cents) of each window beyond 10 cents
+      std::vector<std::tuple<std::string, double, double>> off;  // (note, seconds, cents) of each window beyond 10 cents
       double worst = 0.0;  // cents
       const size_t window = size_t(0.04f * rate), hop = size_t(0.02f * rate);
       for (size_t n = 0; n < phrase.notes.size(); ++n) {
         const tarvo::tools::SungNote& note = phrase.notes[n];
         if (note.midiNote < range.bottom || note.midiNote > range.top) continue;
-        if (&range == &kRanges[4] && note.midiNote == 67 && rate > 16000.0f) continue;
         for (size_t start = size_t((starts[n] + 0.06) * rate);
              start + window <= size_t((starts[n] + note.seconds - 0.06) * rate); start += hop) {
           const size_t from = size_t(double(start) / rate * sungRate), to = size_t(double(start + window) / rate * sungRate);
@@ -674,12 +677,56 @@ TEST(PsolaClassEdges, EveryWindowOfThePhrasesNotesLiesOnASemitoneAtEveryRateUnde
           const double fromA = CentsBetween(sung[(from + to) / 2], 440.0);
           const double noteHz = 440.0 * std::exp2(std::round(fromA / 100.0) / 12.0);
           const double cents = CentsBetween(PitchAtItsLoudestHarmonic(out, rate, start, window, noteHz), noteHz);
-          if (!(std::fabs(cents) <= 10.0)) off.emplace_back(double(start) / double(rate), cents);
+          if (!(std::fabs(cents) <= 10.0)) off.emplace_back(note.name, double(start) / double(rate), cents);
           worst = std::max(worst, std::fabs(cents));
         }
       }
-      EXPECT_LE(off.size(), 1u) << "(window's start s, cents): " << testing::PrintToString(off);
-      EXPECT_LE(worst, 15.0) << "(window's start s, cents): " << testing::PrintToString(off);
+      EXPECT_LE(off.size(), 1u) << "(note, window's start s, cents): " << testing::PrintToString(off);
+      EXPECT_LE(worst, 15.0) << "(note, window's start s, cents): " << testing::PrintToString(off);
     }
+  }
+}
+
+// The singer holding a vowel on a note of a range's lowest octave, 20 cents off, as
+// tools/measure/low-rates-and-noise.py's `lowest-octave` family sings it (tarvo-sing-note: 1.2 s after
+// 0.15 s of silence), corrected chromatically at once, and read in windows of 80 ms every 40 ms from
+// 0.1 s into the note to 0.1 s before its end: every window within 10 cents of the note. On /a/ the
+// second harmonic leads near the bottom of the upper ranges, and the note's first frame was read an
+// octave up; every later reading at the grid's bottom was moved up to that voice, and G4 sung 20
+// cents flat under "Upper Register" at 44.1 kHz came out up to 100 cents flat in four windows (F#3
+// sung 20 cents sharp under "Female" at 16 kHz with a vibrato of 20 cents, up to 17.6 cents off in
+// three).
+TEST(PsolaClassEdges, AVowelWhoseSecondHarmonicLeadsStaysOnItsNoteNearTheRangesBottom) {
+  struct LowestOctaveRow {
+    const char* range;  // the name of a row of kRanges
+    float rate;         // Hz
+    const char* note;
+    int midiNote;
+    double detune;   // cents
+    double vibrato;  // cents either way, at 5.5 Hz
+  };
+  const LowestOctaveRow rows[] = {
+      {"Upper Register (E4 - D#7)", 44100.0f, "G4", 67, -20.0, 0.0},
+      {"Female (E3 - E6)", 16000.0f, "F#3", 54, 20.0, 20.0},
+  };
+  for (const LowestOctaveRow& row : rows) {
+    const RangeRow* range = std::find_if(std::begin(kRanges), std::end(kRanges), [&](const RangeRow& r) {
+      return std::string(r.name) == row.range;
+    });
+    ASSERT_NE(range, std::end(kRanges)) << row.range;
+    SCOPED_TRACE(testing::Message() << "/a/ on " << row.note << " " << row.detune << " cents, vibrato " << row.vibrato
+                                    << " cents, under " << row.range << " at " << row.rate << " Hz");
+    tarvo::tools::SungLine line;
+    line.notes = {{row.note, row.midiNote, row.detune, 1.2, 0.0, &tarvo::tools::kVowelA, 5.5, row.vibrato}};
+    const std::vector<float> out = CorrectedAt(row.rate, *range, tarvo::tools::Sing(line, int(row.rate)));
+    const double noteHz = MidiHz(row.midiNote);
+    const size_t window = size_t(0.08f * row.rate), hop = size_t(0.04f * row.rate);
+    std::vector<std::pair<double, double>> off;  // (seconds, cents) of each window beyond 10 cents
+    for (size_t start = size_t((line.leadIn + 0.1) * row.rate);
+         start + window <= size_t((line.leadIn + 1.2 - 0.1) * row.rate); start += hop) {
+      const double cents = CentsBetween(PitchAtItsLoudestHarmonic(out, row.rate, start, window, noteHz), noteHz);
+      if (!(std::fabs(cents) <= 10.0)) off.emplace_back(double(start) / double(row.rate), cents);
+    }
+    EXPECT_TRUE(off.empty()) << "(window's start s, cents): " << testing::PrintToString(off);
   }
 }
