@@ -23,12 +23,17 @@
 //      group may (S_IWGRP) and someone else may be in the group, or when its ACL
 //      ("system.posix_acl_access") lets another user, or a group someone else may be in, write (its
 //      mask, the group's bits, allowing). Someone else may be in a group unless the system's user
-//      and group database lists it with a member, named in its entry or a user whose primary group
-//      it is, and every member is root, the process user or the owner (a user's private group of
-//      one, as a umask of 002 makes folders of). A group the database lists with no member at all
-//      (Debian's users and staff) is no one's private group: who holds it is not written there but
-//      given by a login, a service manager or a container, as the database gives no holder of a
-//      group it has no entry for (one a directory service does not enumerate); such a group, and
+//      and group database names the process user as its one member: every entry it holds for the
+//      group's number (all of them: a login is given every entry that names the user, and two
+//      lines of one number may each name another) and every user whose primary group it is name
+//      the process user and no one else (a user's private group of one, as a umask of 002 makes
+//      folders of). Root counts as that member only for a process of root's: root needs no group
+//      to write, so whoever else holds a group the database gives root alone (gid 0 in a container
+//      that runs an arbitrary user with it, or NAME:x:G:root) got it outside the database. A group
+//      the database lists with no member at all (Debian's users and staff) is no one's private
+//      group: who holds it is not written there but given by a login, a service manager or a
+//      container, as the database gives no holder of a group it has no entry for (one a directory
+//      service does not enumerate, or gives by its number alone); such a group, and
 //      one whose members cannot be listed, may have anyone in it. The ACL is read through the
 //      descriptor (a folder's opened again for reading through itself, a file's open for reading),
 //      else through the system's link to the descriptor (/proc); one that cannot be read but
@@ -41,7 +46,12 @@
 //      supplementary one wrote into its library), or whose ACL could not be read without /proc
 //      (TrustTest.WhatCannotBeShownToBeTheUsersAloneIsOthers,
 //      CantorelHostBundleTrustTest.AGroupTheDatabaseListsWithNoMemberIsNoOnesPrivateGroup,
-//      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite).
+//      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite); and one
+//      of gid 0 or a group the database gives root alone, or of a number whose second entry names
+//      another user, as the user's own private group
+//      (TrustTest.AGroupIsTheUsersAloneOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone,
+//      CantorelHostBundleTrustTest.AGroupIsTheUsersOwnOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone,
+//      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyFromAFolderOfAGroupNotTheUsersAlone).
 //   2. Owners (Untrusted). Every folder from the top down to what the walk reached, and that
 //      itself, is root's or the process user's, and nobody else may write to it (rule 1). Reason:
 //      the owner of a folder or file may change it at any time. Without it: another user's bundle
