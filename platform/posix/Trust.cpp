@@ -236,6 +236,10 @@ Taking MayTakeIn(int descriptor, const struct stat& folderStatus, const struct s
   return owners ? Taking::kRenamable : Taking::kAnotherUsers;
 }
 
+bool OthersMayRenameIn(int descriptor, const struct stat& folderStatus) {
+  return !(folderStatus.st_mode & S_ISVTX) && OthersMayWrite(descriptor, folderStatus);
+}
+
 std::string SharedFolderWords(const struct stat& folder, bool link) {
   if (!(folder.st_mode & S_ISVTX)) return "a folder that others may write to";
   return std::string("a sticky folder that ") + (link && (folder.st_mode & S_IWOTH) ? "anyone" : "others") +
