@@ -169,11 +169,12 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
   return line;
 }
 
-// The bundle at `path`, through the walk of its name in `files` where it was named there.
-Component Register(const std::string& path, const NamedFiles* files = nullptr) {
+// The bundle at `path` of a component of the kind `kind` (--unit a unit's, --view a view's),
+// through the walk of its name in `files` where it was named there.
+Component Register(const std::string& path, audiounit::ComponentKind kind, const NamedFiles* files = nullptr) {
   std::string error;
-  Component c = files ? audiounit::RegisterComponentBundle(path, files->Walked(path)->End(), &error)
-                      : audiounit::RegisterComponentBundle(path, &error);
+  Component c = files ? audiounit::RegisterComponentBundle(path, files->Walked(path)->End(), &error, kind)
+                      : audiounit::RegisterComponentBundle(path, &error, kind);
   if (!c) throw Failure(kComponentError, error);
   return c;
 }
@@ -287,7 +288,7 @@ std::string Takes(const CAAUParameter& parameter) {
 
 // Each parameter of the unit, by the name --set takes, in the unit's order.
 void ListParameters(const CommandLine& line, std::ostream& out) {
-  Component unitComponent = Register(line.unitPath);
+  Component unitComponent = Register(line.unitPath, audiounit::ComponentKind::kUnit);
   AudioUnit unit = nullptr;
   if (OpenAComponent(unitComponent, &unit)) throw Failure(kComponentError, "the unit did not open");
   try {
@@ -360,8 +361,8 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   const std::string warning = PictureNameWarning(line.out);
   if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
-  Component unitComponent = Register(line.unitPath, &session.Files());
-  Component viewComponent = Register(line.viewPath, &session.Files());
+  Component unitComponent = Register(line.unitPath, audiounit::ComponentKind::kUnit, &session.Files());
+  Component viewComponent = Register(line.viewPath, audiounit::ComponentKind::kView, &session.Files());
   AudioUnit unit = nullptr;
   AudioUnitCarbonView view = nullptr;
   if (OpenAComponent(unitComponent, &unit)) throw Failure(kComponentError, "the unit did not open");

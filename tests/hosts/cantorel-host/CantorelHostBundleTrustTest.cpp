@@ -31,10 +31,14 @@ enum class Who { kSaver, kPlanter, kRoot };
 // lists with no member.
 enum class Group { kUsual, kUnlisted, kMemberless };
 
+// The component type a planted bundle's Info.ini gives: a view's for "CantorelView", else an effect's.
+std::string ComponentType(const std::string& name) { return name == "CantorelView" ? "auvw" : "aufx"; }
+
 // The folder "f" in the scene of `mode`, `owner`'s, holding "NAME.bundle" of `bundleOwner`'s, whose
-// library says when its code runs and whose Info.ini names an Audio Unit. A folder of the user's is
-// usually of the user's private group (as a user's own folder with umask 002 is: CastPrivateGroup,
-// in a database with CastGroups), another user's of theirs, root's of a group another user is in.
+// library says when its code runs and whose Info.ini names an Audio Unit (a view's for
+// "CantorelView"). A folder of the user's is usually of the user's private group (as a user's own
+// folder with umask 002 is: CastPrivateGroup, in a database with CastGroups), another user's of
+// theirs, root's of a group another user is in.
 std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who owner, Who bundleOwner,
                         const std::string& name, Group kind = Group::kUsual) {
   const auto uid = [&](Who who) { return who == Who::kSaver ? cast.saver : who == Who::kPlanter ? cast.planter : 0; };
@@ -48,9 +52,9 @@ std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who o
   for (const std::string& made : {bundle, bundle + "/Contents", bundle + "/Contents/Linux"})
     EXPECT_EQ(mkdir((scene.root / made).c_str(), 0755), 0) << made;
   scene.root.Write(bundle + "/Contents/Linux/lib" + name + ".so", TempFolder::Read(NOENTRY_LIBRARY));
-  scene.root.Write(bundle + "/Contents/Info.ini",
-                   "AudioComponentType=aufx\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
-                   "AudioComponentEntry=NoEntryPresent\n");
+  scene.root.Write(bundle + "/Contents/Info.ini", "AudioComponentType=" + ComponentType(name) +
+                                                      "\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
+                                                      "AudioComponentEntry=NoEntryPresent\n");
   for (const std::string& part : {bundle, bundle + "/Contents", bundle + "/Contents/Linux",
                                   bundle + "/Contents/Info.ini", bundle + "/Contents/Linux/lib" + name + ".so"})
     EXPECT_EQ(chown((scene.root / part).c_str(), uid(bundleOwner), uid(bundleOwner)), 0) << part;
@@ -454,9 +458,10 @@ TEST(CantorelHostRootFolderTrustTest, ABundlesInfoIniIsTrustedAsItsCodeIsAndName
         const std::string contents = folder + "/" + program.first + ".bundle/Contents", info = contents + "/Info.ini";
         ASSERT_EQ(chmod(contents.c_str(), 01777), 0);
         ASSERT_EQ(unlink(info.c_str()), 0);
-        scene.root.Write(info.substr(scene.root.Path().size() + 1),
-                         "AudioComponentType=aufx\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
-                         "AudioComponentEntry=abort\n");
+        scene.root.Write(
+            info.substr(scene.root.Path().size() + 1),
+            "AudioComponentType=" + ComponentType(program.first) +
+                "\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\nAudioComponentEntry=abort\n");
         ASSERT_EQ(chown(info.c_str(), cast.*writer, cast.*writer), 0);
         std::vector<std::string> words = program.second;
         for (std::string& word : words)
