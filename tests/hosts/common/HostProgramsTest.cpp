@@ -518,10 +518,12 @@ TEST(HostProgramsTest, AWarningShowsTheFileNamesItQuotesAsATerminalCanShowThem) 
 // The lines that report what a program did (cantorel-host's "Wrote", "Saved chunk" and "Editor ...
 // written to") and the error lines of tarvo-window and tarvo-signxml used to print the names they
 // quote as they were, where warnings showed control characters as "\xNN". Now they do too: what a
-// program prints holds no control character but its line ends.
+// program prints holds no control character but its line ends. Every program that quotes a name
+// has a row here.
 TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
   TempFolder folder;
   const std::string in = folder.Write("in.wav", ToneWav(0.2));
+  const std::string raw = folder / "raw\x1B[2J\n\xFF", shown = folder / "raw\\x1B[2J\\x0A\\xFF";
   const struct {
     std::vector<std::string> command;
     std::string says;  // on the standard output or the error stream
@@ -538,6 +540,20 @@ TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
        "tarvo-window: cannot read " + folder / "missing\\x07.xml\n"},
       {{SIGNXML_PROGRAM, folder / "key.pem", folder / "missing\a.xml", folder / "signed.xml"},
        "tarvo-signxml: " + folder / "missing\\x07.xml: "},
+      // An escape sequence, a line feed and a byte that begins no UTF-8 in one name, through every
+      // other program that quotes one; tarvo-verifyxml used to print them as they were.
+      {{VERIFYXML_PROGRAM, raw + "-missing.xml"}, shown + "-missing.xml: cannot be read: No such file or directory\n"},
+      {{VERIFYXML_PROGRAM, folder.Write("raw\x1B[2J\n\xFF.xml", "<app/>\n")},
+       shown + ".xml: declaration missing, signature not checked\n"},
+      {{TARVO_WINDOW_PROGRAM, raw + "-missing.xml", "panel", folder / "window.png"},
+       "tarvo-window: cannot read " + shown + "-missing.xml\n"},
+      {{BAYRENDER_PROGRAM, raw + ".wav", folder / "out.wav"}, "bayrender: cannot read '" + shown + ".wav'"},
+      {{CANTOREL_AUHOST_PROGRAM, "editor", raw + "/x.png"}, "cantorel-auhost: cannot write '" + shown + "/x.png'"},
+      {{KEYGEN_PROGRAM, raw + "/keys", folder / "source.cpp"},
+       "tarvo-keygen: could not write the keys to " + shown + "/keys"},
+      {{ARTWORK_PROGRAM, raw + "/art", folder / "sheet.png"}, "tarvo-artwork: cannot write " + shown + "/art"},
+      {{MAKE_EXAMPLE_PHRASE_PROGRAM, raw + "/phrase.wav"},
+       "tarvo-make-example-phrase: cannot write '" + shown + "/phrase.wav'"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.says);
