@@ -1,7 +1,8 @@
 // tarvo-verifyxml FILE...: checks each XML resource as the application does before it reads one
 // (the declaration, then the signature against the resource key) and lists its top-level
 // elements. Exits with 1 when any file fails. A name or a tag is printed as every program prints
-// one (PrintableText).
+// one (PrintableText), and a signature that does not verify against the key CANTOREL_RESOURCE_KEY
+// names is followed by the line that says what of that file was taken.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
   using tarvo::host::PrintableText;
   int failures = 0;
+  bool unverified = false;
   for (int i = 1; i < argc; ++i) {
     const std::string name = PrintableText(argv[i]);
     // Read as the programs read a resource: through the one walk of its name, and no longer than
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
                                : "does not verify")
               << "\n";
     if (!signature) {
+      unverified = unverified || declaration;
       ++failures;
       continue;
     }
@@ -64,5 +67,7 @@ int main(int argc, char** argv) {
       std::cout << " (" << child->CountChildren() << " child elements)\n";
     }
   }
+  const std::string keyTrouble = unverified ? tarvo::ZXMLDocument::ResourceKeyTrouble() : std::string();
+  if (!keyTrouble.empty()) tarvo::host::Say(std::cerr, "tarvo-verifyxml: ", keyTrouble);
   return failures ? 1 : 0;
 }

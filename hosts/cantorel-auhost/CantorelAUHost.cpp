@@ -22,6 +22,7 @@
 #include "NearNames.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
+#include "ZXMLDocument.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
@@ -466,7 +467,7 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A view that cannot verify its resources names no key file; the host does.
     const std::string keyTrouble =
-        failure.Status() == CantorelHostStatus(kComponentError) ? ResourceKeyTrouble() : std::string();
+        failure.Status() == CantorelHostStatus(kComponentError) ? ZXMLDocument::ResourceKeyTrouble() : std::string();
     if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
     Say(err, kProgram, failure.what());
     return failure.Status();

@@ -21,6 +21,7 @@
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "ScratchFile.h"
+#include "ZXMLDocument.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
@@ -746,7 +747,7 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     alerts.Report();
     for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A plug-in that cannot verify its resources names no key file; the host does.
-    const std::string keyTrouble = failure.Status() == kHostBundleError ? ResourceKeyTrouble() : std::string();
+    const std::string keyTrouble = failure.Status() == kHostBundleError ? ZXMLDocument::ResourceKeyTrouble() : std::string();
     if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
     Say(err, kProgram, failure.what());
     return failure.Status();
