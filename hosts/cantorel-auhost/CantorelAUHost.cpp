@@ -464,16 +464,13 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     err << kShortUsage;
     return failure.Status();
   } catch (const HostFailure& failure) {
-    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A view that cannot verify its resources names no key file; the host does.
-    const std::string keyTrouble =
-        failure.Status() == CantorelHostStatus(kComponentError) ? ZXMLDocument::ResourceKeyTrouble() : std::string();
-    if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
-    Say(err, kProgram, failure.what());
+    SayFailure(
+        err, kProgram, failure.what(),
+        failure.Status() == CantorelHostStatus(kComponentError) ? ZXMLDocument::ResourceKeyTrouble() : std::string());
     return failure.Status();
   } catch (const std::exception& e) {
-    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
-    Say(err, kProgram, e.what());
+    SayFailure(err, kProgram, e.what());
     return kComponentError;
   }
 }

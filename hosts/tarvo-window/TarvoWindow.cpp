@@ -221,8 +221,7 @@ int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std:
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     host::Say(err, kProgram, text);
   } catch (const std::exception& failure) {
-    for (const std::string& refused : host::TakeBundleRefusals()) host::Say(err, kProgram, refused);
-    host::Say(err, kProgram, failure.what());
+    host::SayFailure(err, kProgram, failure.what());
   }
   return 1;
 }
