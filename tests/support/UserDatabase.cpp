@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "FileAttributes.h"
@@ -56,6 +57,11 @@ UserDatabase::UserDatabase(const std::vector<std::string>& users, const std::vec
     const std::string tried = AnswerAs(geteuid(), getegid(), [] { return std::string(); });
     if (!tried.empty()) fWhy = tried;
   }
+}
+
+bool UserDatabase::Here() const {
+  if (!fWhy.empty()) std::printf("  (not run here: %s)\n", fWhy.c_str());
+  return fWhy.empty();
 }
 
 std::vector<std::string> UserDatabase::Around(const std::vector<std::string>& command) const {

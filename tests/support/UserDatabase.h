@@ -45,6 +45,9 @@ class UserDatabase {
   // Empty where the database can be put in place here, else why not (no unshare, no mount
   // namespace): the rows that need it then say they were not run, and why.
   const std::string& Why() const { return fWhy; }
+  // Whether it can be put in place here; where it cannot, says so ("  (not run here: WHY)") for a
+  // test to leave the rows that need it.
+  bool Here() const;
   // The words that start `command` (a program and its words, as AsSaver starts it) in a mount
   // namespace of its own, with this database in place of the system's.
   std::vector<std::string> Around(const std::vector<std::string>& command) const;

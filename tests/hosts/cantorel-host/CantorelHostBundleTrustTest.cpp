@@ -142,10 +142,7 @@ struct Row {
 void ExpectTheHostsAnswers(const std::vector<Row>& rows) {
   const char* const whose[] = {"the user's", "another user's", "root's"};
   const UserDatabase database({}, CastGroups());
-  if (!database.Why().empty() || CastGroups().empty()) {
-    std::printf("  (not run here: %s)\n", database.Why().empty() ? "no account of uid 65534" : database.Why().c_str());
-    return;
-  }
+  if (!database.Here()) return;
   ForEachCast([&](const Cast& cast) {
     for (const Row& row : rows) {
       char mode[8];
@@ -304,10 +301,7 @@ TEST(CantorelHostBundleTrustTest, AGroupTheDatabaseListsWithNoMemberIsNoOnesPriv
 TEST(CantorelHostBundleTrustTest, AGroupIsTheUsersOwnOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
   const UserDatabase database(kSharingUsers, kSharingGroups);
-  if (!database.Why().empty()) {
-    std::printf("  (not run here: %s)\n", database.Why().c_str());
-    return;
-  }
+  if (!database.Here()) return;
   enum class Place { kFolder, kLibrary, kAcl, kLink };
   const std::string rootListed = "which the group database lists with root as a member";
   const struct {
@@ -369,8 +363,10 @@ TEST(CantorelHostBundleTrustTest, AGroupIsTheUsersOwnOnlyWhenEveryEntryOfItsNumb
     const std::string folder =
         PlantFolder(scene, cast, row.place == Place::kFolder ? 02775 : 0755, Who::kSaver, Who::kSaver, "Cantorel");
     const std::string named = folder + "/Cantorel.bundle", library = named + "/Contents/Linux/libCantorel.so";
-    if (row.place == Place::kFolder) ASSERT_EQ(chown(folder.c_str(), 0, row.group), 0);
-    if (row.place == Place::kFolder) ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    if (row.place == Place::kFolder) {
+      ASSERT_EQ(chown(folder.c_str(), 0, row.group), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    }
     if (row.place == Place::kLibrary) {
       ASSERT_EQ(chown(library.c_str(), cast.saver, row.group), 0);
       ASSERT_EQ(chmod(library.c_str(), 0664), 0);

@@ -284,7 +284,9 @@ TEST(CantorelHostSharedFolderTest, NoSaveGoesThroughAFolderAnyoneThereMayHaveRen
         ASSERT_EQ(chown(file.c_str(), cast.saver, cast.saver), 0);
       }
       const std::string in = row.read ? proj + "/sub/in.wav" : scene.root / "pub/in.wav";
-      if (row.read) ASSERT_EQ(rename((scene.root / "pub/in.wav").c_str(), in.c_str()), 0);
+      if (row.read) {
+        ASSERT_EQ(rename((scene.root / "pub/in.wav").c_str(), in.c_str()), 0);
+      }
       const bool sticky = row.mode & S_ISVTX;
       if (!row.read) {
         const std::string moved = AnswerAsUser(kMover, group, [&] {

@@ -554,6 +554,8 @@ TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
       {{KEYGEN_PROGRAM, raw + "/keys", folder / "source.cpp"},
        "tarvo-keygen: could not write the keys to " + shown + "/keys"},
       {{ARTWORK_PROGRAM, raw + "/art", folder / "sheet.png"}, "tarvo-artwork: cannot write " + shown + "/art"},
+      {{SING_NOTE_PROGRAM, "16000", "60", "0", "a", raw + "/note.wav"},
+       "tarvo-sing-note: cannot write '" + shown + "/note.wav'"},
       {{MAKE_EXAMPLE_PHRASE_PROGRAM, raw + "/phrase.wav"},
        "tarvo-make-example-phrase: cannot write '" + shown + "/phrase.wav'"},
   };

@@ -254,10 +254,7 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
 TEST(TrustTest, AGroupIsTheUsersAloneOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone) {
   if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
   const UserDatabase database(kSharingUsers, kSharingGroups);
-  if (!database.Why().empty()) {
-    NotRunHere("every row", database.Why());
-    return;
-  }
+  if (!database.Here()) return;
   const auto groupAcl = [](gid_t group) {
     return std::vector<AclEntry>{
         {ACL_USER_OBJ, 7, 0}, {ACL_GROUP_OBJ, 5, 0}, {ACL_GROUP, 7, group}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
