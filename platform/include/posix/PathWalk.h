@@ -40,7 +40,8 @@
 // target of another link, at any depth. Every link met is held to the shared-folder rule before it
 // is followed (posix/Trust.h, MayTakeIn): in a sticky folder that others may write to (/tmp), only
 // root's links, the process user's and the folder owner's are followed, and in one that is not
-// sticky none, whatever the system's own fs.protected_symlinks says. The first name the walk takes
+// sticky none, whatever the system's own fs.protected_symlinks says; the first folder taken in such
+// a folder that is not sticky is noted (PathEnd::renamable), and no save goes through it. The first name the walk takes
 // that is neither root's nor the process user's, a folder on the way, a link or what it ends at, is
 // noted (PathEnd::others): no code or key is taken through it (Trust.h); what it holds is read as
 // any file is. At most kMostLinks links are followed, as the system's own bound, so that links that
