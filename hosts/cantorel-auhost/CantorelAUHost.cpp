@@ -22,6 +22,7 @@
 #include "NearNames.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
+#include "ZXMLDocument.h"
 #include "audiounit/AudioUnitUtilities.h"
 #include "audiounit/ComponentBundles.h"
 #include "carbon/HostSimulator.h"
@@ -169,11 +170,12 @@ CommandLine Parse(const std::vector<std::string>& args, const std::string& progr
   return line;
 }
 
-// The bundle at `path`, through the walk of its name in `files` where it was named there.
-Component Register(const std::string& path, const NamedFiles* files = nullptr) {
+// The bundle at `path` of a component of the kind `kind` (--unit a unit's, --view a view's),
+// through the walk of its name in `files` where it was named there.
+Component Register(const std::string& path, audiounit::ComponentKind kind, const NamedFiles* files = nullptr) {
   std::string error;
-  Component c = files ? audiounit::RegisterComponentBundle(path, files->Walked(path)->End(), &error)
-                      : audiounit::RegisterComponentBundle(path, &error);
+  Component c = files ? audiounit::RegisterComponentBundle(path, files->Walked(path)->End(), &error, kind)
+                      : audiounit::RegisterComponentBundle(path, &error, kind);
   if (!c) throw Failure(kComponentError, error);
   return c;
 }
@@ -287,7 +289,7 @@ std::string Takes(const CAAUParameter& parameter) {
 
 // Each parameter of the unit, by the name --set takes, in the unit's order.
 void ListParameters(const CommandLine& line, std::ostream& out) {
-  Component unitComponent = Register(line.unitPath);
+  Component unitComponent = Register(line.unitPath, audiounit::ComponentKind::kUnit);
   AudioUnit unit = nullptr;
   if (OpenAComponent(unitComponent, &unit)) throw Failure(kComponentError, "the unit did not open");
   try {
@@ -360,8 +362,8 @@ void RunEditor(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   const std::string warning = PictureNameWarning(line.out);
   if (!warning.empty()) err << kProgram << "warning: " << PrintableText(warning) << "\n";
-  Component unitComponent = Register(line.unitPath, &session.Files());
-  Component viewComponent = Register(line.viewPath, &session.Files());
+  Component unitComponent = Register(line.unitPath, audiounit::ComponentKind::kUnit, &session.Files());
+  Component viewComponent = Register(line.viewPath, audiounit::ComponentKind::kView, &session.Files());
   AudioUnit unit = nullptr;
   AudioUnitCarbonView view = nullptr;
   if (OpenAComponent(unitComponent, &unit)) throw Failure(kComponentError, "the unit did not open");
@@ -462,16 +464,13 @@ int RunCantorelAUHost(const std::vector<std::string>& args, const std::string& p
     err << kShortUsage;
     return failure.Status();
   } catch (const HostFailure& failure) {
-    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A view that cannot verify its resources names no key file; the host does.
-    const std::string keyTrouble =
-        failure.Status() == CantorelHostStatus(kComponentError) ? ResourceKeyTrouble() : std::string();
-    if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
-    Say(err, kProgram, failure.what());
+    SayFailure(
+        err, kProgram, failure.what(),
+        failure.Status() == CantorelHostStatus(kComponentError) ? ZXMLDocument::ResourceKeyTrouble() : std::string());
     return failure.Status();
   } catch (const std::exception& e) {
-    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
-    Say(err, kProgram, e.what());
+    SayFailure(err, kProgram, e.what());
     return kComponentError;
   }
 }

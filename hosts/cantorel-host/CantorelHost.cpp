@@ -21,6 +21,7 @@
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "ScratchFile.h"
+#include "ZXMLDocument.h"
 #include "HostCommandLine.h"
 #include "InstanceRender.h"
 #include "InstanceSettings.h"
@@ -744,17 +745,14 @@ int RunCantorelHost(const std::vector<std::string>& arguments, const std::string
     if (line.command == "editor") RunEditor(line, defaultBundle, alerts, out, err);
   } catch (const HostFailure& failure) {
     alerts.Report();
-    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
     // A plug-in that cannot verify its resources names no key file; the host does.
-    const std::string keyTrouble = failure.Status() == kHostBundleError ? ResourceKeyTrouble() : std::string();
-    if (!keyTrouble.empty()) Say(err, kProgram, keyTrouble);
-    Say(err, kProgram, failure.what());
+    SayFailure(err, kProgram, failure.what(),
+               failure.Status() == kHostBundleError ? ZXMLDocument::ResourceKeyTrouble() : std::string());
     return failure.Status();
   } catch (const std::exception& e) {
     // Nothing the program itself raises ends here: this is the host side failing (out of memory).
     alerts.Report();
-    for (const std::string& refused : TakeBundleRefusals()) Say(err, kProgram, refused);
-    Say(err, kProgram, e.what());
+    SayFailure(err, kProgram, e.what());
     return kHostBundleError;
   }
   return kHostDone;

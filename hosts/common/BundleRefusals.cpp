@@ -1,32 +1,47 @@
 #include "BundleRefusals.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "HostFailure.h"
+#include "PrintableText.h"
 #include "corefoundation/RefusedFiles.h"
 
 namespace tarvo {
 namespace host {
 
 namespace {
-// Refused files taken from the platform that no failure has said yet.
-std::vector<std::string>& Unsaid() {
-  static std::vector<std::string> unsaid;
-  return unsaid;
+
+std::mutex gHeardLock;
+// The files the platform refused that no failure has said yet, in the order refused.
+std::vector<std::string> gHeard;
+
+void Hear(const std::string& line) {
+  std::lock_guard<std::mutex> guard(gHeardLock);
+  gHeard.push_back(line);
 }
+
+// The program listens from its start, before any bundle is loaded: a program that links these
+// lines is one that loads bundles.
+[[maybe_unused]] const bool gListening = (corefoundation::ListenForRefusedFiles(Hear), true);
+
 }  // namespace
 
-std::vector<std::string> TakeBundleRefusals() {
-  std::vector<std::string> taken = corefoundation::TakeRefusedFiles();
-  taken.insert(taken.begin(), Unsaid().begin(), Unsaid().end());
-  Unsaid().clear();
-  return taken;
+void CheckBundleRefusals() {
+  std::lock_guard<std::mutex> guard(gHeardLock);
+  if (!gHeard.empty()) throw HostFailure(kHostBundleError, gHeard.front());
 }
 
-void CheckBundleRefusals() {
-  std::vector<std::string> refused = TakeBundleRefusals();
-  if (refused.empty()) return;
-  const std::string first = refused.front();
-  Unsaid().assign(refused.begin() + 1, refused.end());
-  throw HostFailure(kHostBundleError, first);
+void SayFailure(std::ostream& err, const std::string& program, const std::string& failure, const std::string& more) {
+  std::vector<std::string> refused;
+  {
+    std::lock_guard<std::mutex> guard(gHeardLock);
+    refused.swap(gHeard);
+  }
+  for (const std::string& line : refused) Say(err, program, line);
+  if (!more.empty()) Say(err, program, more);
+  if (std::find(refused.begin(), refused.end(), failure) == refused.end()) Say(err, program, failure);
 }
 
 }  // namespace host

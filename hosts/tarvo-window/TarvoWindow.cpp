@@ -136,8 +136,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!warning.empty()) err << "tarvo-window: warning: " << host::PrintableText(warning) << "\n";
   const std::string text = ReadFile(*files.Walked(args[0]));
   const int length = int(text.size());
-  if (!ZXMLDocument::HasXMLDeclaration(text.data(), length) || !ZXMLDocument::VerifySignature(text.data(), length))
-    throw Refusal{args[0] + " is not a signed XML resource"};
+  if (!ZXMLDocument::HasXMLDeclaration(text.data(), length)) throw Refusal{args[0] + " is not a signed XML resource"};
+  if (!ZXMLDocument::VerifySignature(text.data(), length)) {
+    // A key the setting names may be why: the line says what of that file was taken.
+    const std::string key = ZXMLDocument::ResourceKeyTrouble();
+    throw Refusal{key.empty() ? args[0] + " is not a signed XML resource" : args[0] + " does not verify: " + key};
+  }
   ZXMLDocument document(text.data(), length);
   boost::shared_ptr<ZXMLElement> type;
   for (int i = 0; i < document.CountChildren() && !type; ++i) type = FindWindowType(document.GetChild(i), args[1]);
@@ -217,8 +221,7 @@ int RunTarvoWindow(const std::vector<std::string>& args, std::ostream& out, std:
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     host::Say(err, kProgram, text);
   } catch (const std::exception& failure) {
-    for (const std::string& refused : host::TakeBundleRefusals()) host::Say(err, kProgram, refused);
-    host::Say(err, kProgram, failure.what());
+    host::SayFailure(err, kProgram, failure.what());
   }
   return 1;
 }

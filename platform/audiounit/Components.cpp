@@ -213,13 +213,24 @@ bool FourCharCode(CFStringRef text, OSType* out) {
   return true;
 }
 
-}  // namespace
-
-Component RegisterComponentBundle(const std::string& bundlePath, std::string* error) {
-  return RegisterComponentBundle(bundlePath, posix::WalkPath(bundlePath), error);
+// Why a component of type `type` is not of the kind `kind`; empty when it is.
+std::string OtherKind(OSType type, ComponentKind kind) {
+  const bool view = type == kViewComponentType;
+  if (kind == ComponentKind::kEither || view == (kind == ComponentKind::kView)) return std::string();
+  std::string code;
+  for (int shift = 24; shift >= 0; shift -= 8) code += char((type >> shift) & 0xFF);
+  return std::string("its Contents/Info.ini describes ") + (view ? "a view" : "an Audio Unit") +
+         " (AudioComponentType '" + code + "'), not " + (view ? "an Audio Unit" : "a view");
 }
 
-Component RegisterComponentBundle(const std::string& given, const posix::PathEnd& walked, std::string* error) {
+}  // namespace
+
+Component RegisterComponentBundle(const std::string& bundlePath, std::string* error, ComponentKind kind) {
+  return RegisterComponentBundle(bundlePath, posix::WalkPath(bundlePath), error, kind);
+}
+
+Component RegisterComponentBundle(const std::string& given, const posix::PathEnd& walked, std::string* error,
+                                  ComponentKind kind) {
   ComponentDescription description{};
   std::string componentName;
   // What Info.ini describes, read once it is trusted and before the bundle's code is loaded.
@@ -231,6 +242,8 @@ Component RegisterComponentBundle(const std::string& given, const posix::PathEnd
         !FourCharCode(value("AudioComponentSubType"), &description.componentSubType) ||
         !FourCharCode(value("AudioComponentManufacturer"), &description.componentManufacturer))
       return Fail(missing, "no component description in Contents/Info.ini");
+    const std::string other = OtherKind(description.componentType, kind);
+    if (!other.empty()) return Fail(missing, other);
     CFStringRef entry = value("AudioComponentEntry");
     if (!entry) return Fail(missing, "no AudioComponentEntry in Contents/Info.ini");
     entries->push_back(__CFStringToUTF8(entry));

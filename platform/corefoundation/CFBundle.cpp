@@ -112,16 +112,21 @@ CFBundleRef OpenLocked(const posix::PathEnd& walked, std::string* refused = null
   return bundle;
 }
 
-// The resources refused since the host last asked (corefoundation/RefusedFiles.h), and every path
-// refused once, so that a resource looked up again is told of once.
+// Who hears of the resources refused (corefoundation/RefusedFiles.h), and every path refused once,
+// so that a resource looked up again is told of once.
 std::mutex gRefusedLock;
-std::vector<std::string> gRefused;
+corefoundation::RefusedFileListener gRefusedListener;
 std::set<std::string> gRefusedPaths;
 
-// Notes that the resource at `path` is not read, and why, in the trust rule's or the walk's words.
+// Tells that the resource at `path` is not read, and why, in the trust rule's or the walk's words.
 void Refuse(const std::string& path, const std::string& why) {
-  std::lock_guard<std::mutex> guard(gRefusedLock);
-  if (gRefusedPaths.insert(path).second) gRefused.push_back("cannot read the resource '" + path + "': " + why);
+  corefoundation::RefusedFileListener listener;
+  {
+    std::lock_guard<std::mutex> guard(gRefusedLock);
+    if (!gRefusedPaths.insert(path).second) return;
+    listener = gRefusedListener;
+  }
+  if (listener) listener("cannot read the resource '" + path + "': " + why);
 }
 
 bool SafeComponent(const std::string& s) {
@@ -291,9 +296,7 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef name, CFStringR
   return url;
 }
 
-std::vector<std::string> corefoundation::TakeRefusedFiles() {
+void corefoundation::ListenForRefusedFiles(RefusedFileListener listener) {
   std::lock_guard<std::mutex> guard(gRefusedLock);
-  std::vector<std::string> taken;
-  taken.swap(gRefused);
-  return taken;
+  gRefusedListener = std::move(listener);
 }

@@ -330,6 +330,11 @@ bool FileReplacement::Take(const PathEnd& end) {
     fFailure.sharedFolder = end.failure.sharedFolder;
     return false;
   }
+  // A folder on the way whose name anyone there may have given it may be another than the user's.
+  if (!end.renamable.empty() && end.kind != PathKind::kFolder) {
+    fTarget = end.renamable;
+    return Fail(ReplaceError::kRenamableFolder, EACCES);
+  }
   if (end.kind == PathKind::kDescriptor) return Fail(ReplaceError::kDescriptorLink, EINVAL);
   if (end.kind == PathKind::kProcessLink) return Fail(ReplaceError::kProcessLink, EINVAL);
   fFolder = fcntl(end.folder.Get(), F_DUPFD_CLOEXEC, 0);
@@ -587,7 +592,10 @@ bool ReplaceWhole(const PathEnd& end, const std::string& bytes, mode_t newMode, 
   } else {
     return true;
   }
-  if (why) *why = end.kind == PathKind::kRefused ? Unreached(end) : WordsFor(failure);
+  if (why)
+    *why = end.kind == PathKind::kRefused                    ? Unreached(end)
+           : failure.error == ReplaceError::kRenamableFolder ? RenamableFolderWords(end.renamable)
+                                                             : WordsFor(failure);
   return false;
 }
 

@@ -254,6 +254,14 @@ void NoteOthers(const Walk& walk, const std::string& name, const Descriptor& tak
     end.othersIn = SharedFolderWords(folder, true);
 }
 
+// Notes the folder `name` in the folder reached as the first folder the walk took whose name anyone
+// who may write where it is may have given it (rule 6 of posix/Trust.h), when it is one.
+void NoteRenamable(const Walk& walk, const std::string& name, PathEnd& end) {
+  struct stat folder;
+  if (end.renamable.empty() && fstat(walk.folder.Get(), &folder) == 0 && OthersMayRenameIn(walk.folder.Get(), folder))
+    end.renamable = Join(walk.folderPath, name);
+}
+
 // Follows the link `name`, opened as `link` and of status `status`, in the folder reached: checked
 // by the shared-folder rule and the bound, then its text takes its place among the names to go.
 Step Follow(Walk& walk, const std::string& name, const Descriptor& link, const struct stat& status, PathEnd& end) {
@@ -328,6 +336,7 @@ Step Enter(Walk& walk, const std::string& name, PathEnd& end) {
                                       : EnterProcessFolder(walk, name, needing(), end);
   if (S_ISLNK(status.st_mode)) return Follow(walk, name, next, status, end);
   NoteOthers(walk, name, next, status, end);
+  if (S_ISDIR(status.st_mode)) NoteRenamable(walk, name, end);
   if (!S_ISDIR(status.st_mode) && (!last || walk.mustBeFolder))
     return Stop(ReplaceError::kNoFolder, ENOTDIR, needing(), end);
   if (last) {
@@ -385,7 +394,10 @@ PathEnd WalkPath(const std::string& path, const PathEnd& from) {
     Stop(ReplaceError::kNoFolder, ENOTDIR, Join(from.path, path), end);
     return end;
   }
-  return WalkPath(path, from.file.Get(), FolderPath(from));
+  PathEnd end = WalkPath(path, from.file.Get(), FolderPath(from));
+  // A name taken beneath a folder whose own name anyone may have given it is taken through it.
+  if (!from.renamable.empty() && !path.empty() && path[0] != '/') end.renamable = from.renamable;
+  return end;
 }
 
 PathEnd WalkPath(const std::string& path, int folder, const std::string& folderPath) {
@@ -420,6 +432,15 @@ std::string Unreached(const PathEnd& end) {
     return "the symbolic link '" + end.path + "' is in " + end.failure.sharedFolder +
            " and that is not sticky, where any of them may have given it that name; it is not followed";
   return Reason(end.failure.number ? end.failure.number : ENOENT);
+}
+
+std::string RenamableFolderWords(const std::string& folder) {
+  const size_t slash = folder.rfind('/');
+  const std::string holder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  return "the folder '" + folder +
+         "' is in a folder that others may write to and that is not sticky, where any of them may have given it "
+         "that name; nothing is saved through it (make '" +
+         holder + "' sticky, or the user's own)";
 }
 
 std::string Untrusted(const PathEnd& end) {

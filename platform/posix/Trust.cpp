@@ -30,81 +30,114 @@ int WithRoom(Read read) {
   return answer;
 }
 
-// The database's enumeration of users is one cursor for the whole process.
-std::mutex gUsersLock;
+// The database's enumerations of groups and of users are each one cursor for the whole process.
+std::mutex gDatabaseLock;
 
-// Who besides root, the process user and an owner may be in a group, as the database says.
+// Who besides the process user may be in a group, as the database says.
 enum class GroupAccount {
-  kNoOneElse,   // listed with a member, by its members or as a user's primary group, and every
-                // member root, the process user or the owner (who may write anyway)
-  kOthers,      // listed with such a member (one it cannot find counts) or such a user
-  kMemberless,  // listed with no member at all: whoever holds it, the database does not say
-  kUnlisted,    // no entry (getgrgid_r's answers for a gid it does not know)
-  kUnlistable   // its entry or the users cannot be read: the reason in `error`
+  kNoOneElse,      // every entry for its number, and every user whose primary group it is, names the
+                   // process user and no one else
+  kOthers,         // one names someone neither root nor the process user (a name it cannot find counts)
+  kRoot,           // one names root, and the process is not root's
+  kMemberless,     // listed with no member at all: whoever holds it, the database does not say
+  kUnlisted,       // no entry (getgrgid_r's answers for a gid it does not know)
+  kNotEnumerated,  // an entry by its number, but none among the groups the database lists
+  kUnlistable      // its entries or the users cannot be read: the reason in `error`
 };
 
-GroupAccount OthersInGroup(gid_t group, uid_t owner, int* error) {
-  bool listed = false, others = false, members = false;
+// The user `name` stands for, as the database gives it; -1 when it gives none.
+uid_t UserNamed(const char* name) {
+  struct passwd member, *known = nullptr;
+  WithRoom([&](char* room, size_t size) { return getpwnam_r(name, &member, room, size, &known); });
+  return known ? known->pw_uid : uid_t(-1);
+}
+
+// Reads each entry of an enumeration (getgrent_r or getpwent_r, given an entry and a buffer) from
+// its start, calling `each` with it while the buffer it points into lives; 0, or the error number
+// that stopped it.
+template <typename Entry, typename Open, typename Next, typename Close, typename Each>
+int Enumerate(Open open, Next next, Close close, Each each) {
+  open();
+  int error = 0;
+  for (bool found = true; found;) {
+    found = false;
+    const int read = WithRoom([&](char* room, size_t size) {
+      Entry entry, *got = nullptr;
+      const int answer = next(&entry, room, size, &got);
+      if (answer == 0 && got) {
+        found = true;
+        each(*got);
+      }
+      return answer;
+    });
+    if (read != 0 && read != ENOENT) error = read;
+  }
+  close();
+  return error;
+}
+
+GroupAccount OthersInGroup(gid_t group, int* error) {
   const int answer = WithRoom([&](char* room, size_t size) {
     struct group entry, *found = nullptr;
     const int read = getgrgid_r(group, &entry, room, size, &found);
-    listed = found != nullptr;
-    for (char** name = found ? found->gr_mem : nullptr; name && *name && !others; ++name) {
-      struct passwd member, *known = nullptr;
-      WithRoom([&](char* memberRoom, size_t memberSize) {
-        return getpwnam_r(*name, &member, memberRoom, memberSize, &known);
-      });
-      others = !known || IsOther(known->pw_uid, owner);
-      members = true;
-    }
-    return read;
+    return found ? 0 : read ? read : ENOENT;
   });
-  if (others) return GroupAccount::kOthers;
-  if (!listed) {
+  if (answer != 0) {
     *error = answer;
-    const bool none = answer == 0 || answer == ENOENT || answer == ESRCH || answer == EBADF || answer == EPERM;
+    const bool none = answer == ENOENT || answer == ESRCH || answer == EBADF || answer == EPERM;
     return none ? GroupAccount::kUnlisted : GroupAccount::kUnlistable;
   }
-  std::lock_guard<std::mutex> guard(gUsersLock);
-  setpwent();
+  // Every entry for the number, not the first alone: a login is given every group that names the
+  // user (initgroups), and two lines of one number each may name another.
+  std::vector<std::string> names;
+  std::vector<uid_t> members;
+  bool enumerated = false;
+  std::lock_guard<std::mutex> guard(gDatabaseLock);
+  *error = Enumerate<struct group>(setgrent, getgrent_r, endgrent, [&](const struct group& entry) {
+    if (entry.gr_gid != group) return;
+    enumerated = true;
+    for (char** name = entry.gr_mem; name && *name; ++name) names.push_back(*name);
+  });
+  if (*error == 0)
+    *error = Enumerate<struct passwd>(setpwent, getpwent_r, endpwent, [&](const struct passwd& user) {
+      if (user.pw_gid == group) members.push_back(user.pw_uid);
+    });
+  if (*error != 0) return GroupAccount::kUnlistable;
+  if (!enumerated) return GroupAccount::kNotEnumerated;
+  for (const std::string& name : names) members.push_back(UserNamed(name.c_str()));
+  if (members.empty()) return GroupAccount::kMemberless;
   GroupAccount account = GroupAccount::kNoOneElse;
-  for (;;) {
-    struct passwd entry, *user = nullptr;
-    const int read = WithRoom([&](char* room, size_t size) { return getpwent_r(&entry, room, size, &user); });
-    if (read != 0 && read != ENOENT) {
-      *error = read;
-      account = GroupAccount::kUnlistable;
-    }
-    if (read != 0 || !user) break;
-    if (user->pw_gid != group) continue;
-    members = true;
-    if (IsOther(user->pw_uid, owner)) {
-      account = GroupAccount::kOthers;
-      break;
-    }
+  for (const uid_t member : members) {
+    if (member != 0 && member != geteuid()) return GroupAccount::kOthers;
+    if (member != geteuid()) account = GroupAccount::kRoot;
   }
-  endpwent();
-  return account == GroupAccount::kNoOneElse && !members ? GroupAccount::kMemberless : account;
+  return account;
 }
 
 // Who else may be in the group `group` that an ACL entry lets write, in the programs' words: "its
 // group (gid G) has other members", "its ACL lets gid G, which the group database does not list",
 // ...; `owning` for the owning group's entry (the mode's group bits). Empty when no one else.
-std::string GroupWhoMayWrite(gid_t group, uid_t owner, bool owning) {
+std::string GroupWhoMayWrite(gid_t group, bool owning) {
   int error = 0;
   std::string which;
-  switch (OthersInGroup(group, owner, &error)) {
+  switch (OthersInGroup(group, &error)) {
     case GroupAccount::kNoOneElse:
       return std::string();
     case GroupAccount::kOthers:
       if (owning) return "its group (gid " + std::to_string(group) + ") has other members and may write to it";
       which = "which has other members";
       break;
+    case GroupAccount::kRoot:
+      which = "which the group database lists with root as a member";
+      break;
     case GroupAccount::kMemberless:
       which = "which the group database lists with no member";
       break;
     case GroupAccount::kUnlisted:
       which = "which the group database does not list";
+      break;
+    case GroupAccount::kNotEnumerated:
+      which = "which the group database gives by its number but not among the groups it lists";
       break;
     case GroupAccount::kUnlistable:
       which = "whose members cannot be listed (" + Reason(error) + ")";
@@ -189,7 +222,7 @@ bool OthersMayWrite(int descriptor, const struct stat& status, std::string* who)
       return say("its ACL lets uid " + std::to_string(entry.id) + " write to it");
     if (entry.tag != ACL_GROUP_OBJ && entry.tag != ACL_GROUP) continue;
     const bool owning = entry.tag == ACL_GROUP_OBJ;
-    const std::string group = GroupWhoMayWrite(owning ? status.st_gid : entry.id, owner, owning);
+    const std::string group = GroupWhoMayWrite(owning ? status.st_gid : entry.id, owning);
     if (!group.empty()) return say(group);
   }
   return false;
@@ -201,6 +234,10 @@ Taking MayTakeIn(int descriptor, const struct stat& folderStatus, const struct s
   const bool renamable = S_ISLNK(taken.st_mode) && !(folderStatus.st_mode & S_ISVTX);
   if ((owners && !renamable) || !OthersMayWrite(descriptor, folderStatus)) return Taking::kTaken;
   return owners ? Taking::kRenamable : Taking::kAnotherUsers;
+}
+
+bool OthersMayRenameIn(int descriptor, const struct stat& folderStatus) {
+  return !(folderStatus.st_mode & S_ISVTX) && OthersMayWrite(descriptor, folderStatus);
 }
 
 std::string SharedFolderWords(const struct stat& folder, bool link) {

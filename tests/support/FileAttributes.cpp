@@ -96,11 +96,10 @@ gid_t GroupNoOneElseIsIn(uid_t user) {
   const auto alone = [&](gid_t group) {
     const auto found = members.find(group);
     return found != members.end() && !found->second.empty() &&
-           std::all_of(found->second.begin(), found->second.end(), [&](uid_t in) { return in == user || in == 0; });
+           std::all_of(found->second.begin(), found->second.end(), [&](uid_t in) { return in == user; });
   };
   const passwd* account = getpwuid(user);
-  if (account && alone(account->pw_gid)) return account->pw_gid;
-  return alone(0) ? 0 : kOtherGroup;
+  return account && alone(account->pw_gid) ? account->pw_gid : kOtherGroup;
 }
 
 gid_t MemberlessGroup() {

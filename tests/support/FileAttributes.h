@@ -40,11 +40,11 @@ const gid_t kThirdGroup = 4321;
 // group of the first account that is neither (a folder of that group that its group may write to is
 // one that others may write to). kOtherGroup where there is no such account.
 gid_t GroupOfAnotherUser(uid_t user);
-// A group whose members, as the system's user database lists them (named in its entry, or an
-// account whose primary group it is), are `user` or root and no one else, and at least one: a
-// private group of one, as a umask of 002 makes folders of, for which the trust rule counts no one
-// else in it. `user`'s own primary group where it is one, else root's (gid 0 has root alone on
-// most systems). kOtherGroup where there is none (the rows that need one then fail, naming it).
+// A group whose members, as the system's user database lists them (named in any of its entries,
+// or an account whose primary group it is), are `user` and no one else: a private group of one, as
+// a umask of 002 makes folders of, for which the trust rule counts no one else in it. `user`'s own
+// primary group where it is one (root's gid 0 has root alone on most systems). kOtherGroup where
+// there is none (the rows that need one then fail, naming it).
 gid_t GroupNoOneElseIsIn(uid_t user);
 // A group the database lists with no member at all, neither in its entry nor as an account's
 // primary group (Debian's "users" and "staff"): no one's private group, for the trust rule. kOtherGroup

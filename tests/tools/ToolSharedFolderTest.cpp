@@ -18,6 +18,7 @@
 #include "FileAttributes.h"
 #include "SharedFolderScene.h"
 #include "TempFolder.h"
+#include "UserDatabase.h"
 
 namespace {
 
@@ -198,6 +199,9 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
   if (access(unshare.c_str(), X_OK) != 0 || system((unshare + " -m true 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no mount namespace here (" << unshare << " -m is missing or not permitted)";
   const gid_t unlisted = UnlistedGroup(), memberless = MemberlessGroup();
+  // The saver's private group is one the database gives it (CastGroups).
+  const UserDatabase database({}, CastGroups());
+  if (!database.Here()) return;
   enum class Group { kPrivate, kUnlisted, kMemberless };  // the shared folder's
   const struct {
     const char* what;
@@ -230,7 +234,7 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
       ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
       const gid_t group = row.group == Group::kUnlisted     ? unlisted
                           : row.group == Group::kMemberless ? memberless
-                                                            : GroupNoOneElseIsIn(cast.saver);
+                                                            : CastPrivateGroup(cast.saver);
       ASSERT_EQ(chown(shared.c_str(), 0, group), 0);
       ASSERT_EQ(chmod(shared.c_str(), row.mode), 0);
       if (row.acl && !SetAcl(shared, {{ACL_USER_OBJ, 7, 0}, {ACL_USER, 7, kThirdUser}, {ACL_GROUP_OBJ, 5, 0},
@@ -258,9 +262,47 @@ TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseM
           Replaced(row.refused, {{"{G}", std::to_string(unlisted)},
                                  {"{M}", std::to_string(memberless)},
                                  {"{T}", std::to_string(kThirdUser)}});
-      ExpectKeysTakenOrRefused(arguments, scene.root / "stderr", source, keys, row.refused.empty() ? "" : words);
+      ExpectKeysTakenOrRefused(database.Around(arguments), scene.root / "stderr", source, keys,
+                               row.refused.empty() ? "" : words);
     }
   });
+}
+
+// A key folder in a folder of a group the database gives root alone (gid 0, NAME:x:G:root), or
+// of a gid whose second entry names another user, counted as one of the user's private group: the
+// key generator took the keys another user holding that group may have put there (status 0). Now
+// it takes none, in one line naming the folder and the group, status 1. A gid whose every entry
+// names the user alone is still the user's. As user 2001 of a database of the test's own.
+TEST(ToolSharedFolderTest, TheKeyGeneratorTakesNoKeyFromAFolderOfAGroupNotTheUsersAlone) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const UserDatabase database(kSharingUsers, kSharingGroups);
+  if (!database.Here()) return;
+  const std::string rootListed = "which the group database lists with root as a member";
+  const struct {
+    gid_t group;
+    std::string refused;  // after "may be written by other users: "; empty: taken
+  } rows[] = {
+      {0, "its group (gid 0), " + rootListed + ", may write to it"},
+      {kRootAloneGroup, "its group (gid 3105), " + rootListed + ", may write to it"},
+      {kTwoEntriesGroup, "its group (gid 3106) has other members and may write to it"},
+      {kTwoPrivateEntriesGroup, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("gid " + std::to_string(row.group));
+    Scene scene(kSharingUser, kSharingOther);
+    const std::string shared = scene.root / "shared", keys = shared + "/keys", source = scene.root / "home/source.cpp";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), 0, row.group), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+    ASSERT_EQ(mkdir(keys.c_str(), 0755), 0);
+    ASSERT_EQ(chown(keys.c_str(), kSharingUser, kSharingUser), 0);
+    std::vector<std::string> command = AsSaver(kSharingUser);
+    for (const std::string& word : {std::string(KEYGEN_PROGRAM), keys, source}) command.push_back(word);
+    ExpectKeysTakenOrRefused(
+        database.Around(command), scene.root / "stderr", source, keys,
+        row.refused.empty() ? ""
+                            : "the folder '" + shared + "' of uid 0 may be written by other users: " + row.refused);
+  }
 }
 
 }  // namespace

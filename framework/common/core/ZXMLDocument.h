@@ -96,6 +96,15 @@ class ZXMLDocument {
   // `why` (when given) saying why in the programs' words ("it holds more than 16384 bytes", "the
   // file 'k.pem' belongs to another user (uid N), in a sticky folder that anyone may write to").
   static bool ReadResourceKeyFile(const std::string& path, std::string* pem, std::string* why = nullptr);
+  // For a program whose resources did not verify, one line on the key file the setting names,
+  // empty when it names none. When the file cannot be used as ReadResourceKeyFile reads it, why,
+  // with the setting, the file and the bound on it: "CANTOREL_RESOURCE_KEY names 'k.pem', which
+  // verifies no resource: it holds more than 16384 bytes (...)" (another user's key, or one in a
+  // folder others may write to, among them: the trust rule's words). When it holds a PEM public
+  // key, that the resources were checked against it: "... names 'k.pem': the resources were
+  // checked against the key in that file, not against the key built into the program"; whether
+  // that key signed them only the check tells.
+  static std::string ResourceKeyTrouble();
   // A key is a few lines of PEM text (an RSA-8192 public key's are under 1,500 bytes).
   static const size_t kMostResourceKeyBytes = 16 * 1024;
 

@@ -115,6 +115,11 @@ std::string MessageOf(const ReplaceFailure& failure, const std::string& target, 
     case ReplaceError::kRenamableLink:
       return "The symbolic link '" + target + "' is in " + failure.sharedFolder +
              " and that is not sticky, where any of them may have given it that name; it is not followed.";
+    case ReplaceError::kRenamableFolder: {
+      std::string words = posix::RenamableFolderWords(target);
+      words[0] = 'T';
+      return words + ".";
+    }
     case ReplaceError::kPlantedFifo:
       return "The FIFO is another user's, in " + failure.sharedFolder + "; it is not written.";
     case ReplaceError::kPlantedFile:

@@ -63,8 +63,11 @@
 // folder and when it is root's, the process user's or the folder owner's (refused, Target() names
 // it: in a folder that is not sticky anyone there may have moved any link to its name); an existing
 // FIFO or file there is written only when it is root's, the process user's or the folder owner's,
-// and its earlier mode and ACL are kept only when it has no other name. A process of root's is
-// held to them too. Others are refused before anything is made.
+// and its earlier mode and ACL are kept only when it has no other name. In such a folder that is
+// not sticky no folder on the way is gone through either (kRenamableFolder): anyone there may have
+// moved another to its name. The file replaced may stand there, whoever's folder it is: whoever may
+// write there may remove it anyway. A process of root's is held to them too. Others are refused
+// before anything is made.
 //
 // Leftovers: a process that ends without committing or abandoning (SIGKILL, a crash, a signal
 // nobody handles) leaves its new file beside the target. Every replacement of a name first removes

@@ -40,7 +40,8 @@
 // target of another link, at any depth. Every link met is held to the shared-folder rule before it
 // is followed (posix/Trust.h, MayTakeIn): in a sticky folder that others may write to (/tmp), only
 // root's links, the process user's and the folder owner's are followed, and in one that is not
-// sticky none, whatever the system's own fs.protected_symlinks says. The first name the walk takes
+// sticky none, whatever the system's own fs.protected_symlinks says; the first folder taken in such
+// a folder that is not sticky is noted (PathEnd::renamable), and no save goes through it. The first name the walk takes
 // that is neither root's nor the process user's, a folder on the way, a link or what it ends at, is
 // noted (PathEnd::others): no code or key is taken through it (Trust.h); what it holds is read as
 // any file is. At most kMostLinks links are followed, as the system's own bound, so that links that
@@ -90,6 +91,8 @@ enum class ReplaceError {
   kRenamableLink,      // a link of root's, the process user's or the folder owner's in a folder others
                        // may write to that is not sticky, where any of them may rename it (Target():
                        // the link)
+  kRenamableFolder,    // a folder on the way to the target whose name is in such a folder
+                       // (PathEnd::renamable; Target(): that folder)
   kPlantedFifo,        // another user's FIFO in a folder others may write to
   kPlantedFile,        // another user's file in a folder others may write to
   kAppendOnly,         // the file is append-only: nothing can take its name
@@ -162,6 +165,12 @@ struct PathEnd {
   std::string others;
   struct stat othersStatus {};
   std::string othersIn;
+  // The first folder the walk took, on its way or at its end, whose name is in a folder that others
+  // may write to and that is not sticky (posix::OthersMayRenameIn): anyone who may write there may
+  // have moved another folder to that name. Its path; empty when the walk took none. A walk from
+  // the folder another walk ended at (WalkPath(path, from)) takes it on for a relative path. What
+  // is read through such a folder is read; nothing is saved through it (FileReplacement.h).
+  std::string renamable;
 
   // Whether something has the name (kFile, kStream, kFolder, kOther).
   bool Exists() const { return bool(file); }
@@ -209,6 +218,12 @@ bool IsMissing(const PathEnd& end);
 // followed"; empty when it reached a file, a folder, a descriptor or one of /proc's links. Every
 // program and the plug-in refuse a name in these words.
 std::string Unreached(const PathEnd& end);
+
+// Why nothing is saved through the folder `folder` that a walk noted (PathEnd::renamable), in the
+// programs' words: "the folder 'F' is in a folder that others may write to and that is not sticky,
+// where any of them may have given it that name; nothing is saved through it (make 'H' sticky, or
+// the user's own)", H the folder that holds it.
+std::string RenamableFolderWords(const std::string& folder);
 
 // Opens what a walk ended at (kFile, kStream, kFolder, kOther) with `flags`, through the folder
 // that holds it and never through a link: the very file the walk found, or -1 with errno set, ESTALE

@@ -23,12 +23,17 @@
 //      group may (S_IWGRP) and someone else may be in the group, or when its ACL
 //      ("system.posix_acl_access") lets another user, or a group someone else may be in, write (its
 //      mask, the group's bits, allowing). Someone else may be in a group unless the system's user
-//      and group database lists it with a member, named in its entry or a user whose primary group
-//      it is, and every member is root, the process user or the owner (a user's private group of
-//      one, as a umask of 002 makes folders of). A group the database lists with no member at all
-//      (Debian's users and staff) is no one's private group: who holds it is not written there but
-//      given by a login, a service manager or a container, as the database gives no holder of a
-//      group it has no entry for (one a directory service does not enumerate); such a group, and
+//      and group database names the process user as its one member: every entry it holds for the
+//      group's number (all of them: a login is given every entry that names the user, and two
+//      lines of one number may each name another) and every user whose primary group it is name
+//      the process user and no one else (a user's private group of one, as a umask of 002 makes
+//      folders of). Root counts as that member only for a process of root's: root needs no group
+//      to write, so whoever else holds a group the database gives root alone (gid 0 in a container
+//      that runs an arbitrary user with it, or NAME:x:G:root) got it outside the database. A group
+//      the database lists with no member at all (Debian's users and staff) is no one's private
+//      group: who holds it is not written there but given by a login, a service manager or a
+//      container, as the database gives no holder of a group it has no entry for (one a directory
+//      service does not enumerate, or gives by its number alone); such a group, and
 //      one whose members cannot be listed, may have anyone in it. The ACL is read through the
 //      descriptor (a folder's opened again for reading through itself, a file's open for reading),
 //      else through the system's link to the descriptor (/proc); one that cannot be read but
@@ -41,7 +46,12 @@
 //      supplementary one wrote into its library), or whose ACL could not be read without /proc
 //      (TrustTest.WhatCannotBeShownToBeTheUsersAloneIsOthers,
 //      CantorelHostBundleTrustTest.AGroupTheDatabaseListsWithNoMemberIsNoOnesPrivateGroup,
-//      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite).
+//      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyWhereItCannotShowNobodyElseMayWrite); and one
+//      of gid 0 or a group the database gives root alone, or of a number whose second entry names
+//      another user, as the user's own private group
+//      (TrustTest.AGroupIsTheUsersAloneOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone,
+//      CantorelHostBundleTrustTest.AGroupIsTheUsersOwnOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone,
+//      ToolSharedFolderTest.TheKeyGeneratorTakesNoKeyFromAFolderOfAGroupNotTheUsersAlone).
 //   2. Owners (Untrusted). Every folder from the top down to what the walk reached, and that
 //      itself, is root's or the process user's, and nobody else may write to it (rule 1). Reason:
 //      the owner of a folder or file may change it at any time. Without it: another user's bundle
@@ -71,25 +81,32 @@
 //      their folder what is found in it, whatever the folders that hold the end. Without it: a
 //      bundle named through another user's link loaded (PathWalkOwnerTest).
 //   6. Shared folders. A save, and the walk at every link it meets, asks rule 1 of the folder that
-//      holds what it would take (MayTakeIn). In a folder others may write to that is not sticky
-//      (0777; 0775 and 2775 with someone else in the group) any of them may rename or move any name
-//      in it, so a name there is anyone's choice whoever owns what has it: root's link, the user's
-//      own or the folder owner's, moved there under the name the user saves to, leads the save to
-//      a file of the mover's choosing, which may then be one only its owner could reach. No link
-//      there is followed (kRenamableLink), whoever's it is. In a sticky folder others may write to
-//      (1777, and 1775 or 3775 with someone else in the group) only a name's owner, the folder's
-//      owner and root may rename or remove it, so a link there is followed, and a FIFO or file
-//      written, when it is root's, the process user's or the folder owner's, as they chose it; in
-//      either kind of folder another user's link, FIFO or file is not followed or written
-//      (kPlantedLink, kPlantedFifo, kPlantedFile), and a file with other names keeps nothing of the
-//      earlier file (FileReplacement.h). A folder only its owner may write to, or one of a private
-//      group of one (0775, 1775), is no shared folder: what is in it is taken. Reason: the load and
-//      the save asked two questions, a link in a folder anyone may write to that is not sticky was
-//      followed, and so was root's link or the user's own moved there by a third user. Without it:
+//      holds what it would take (MayTakeIn, OthersMayRenameIn). In a folder others may write to that
+//      is not sticky (0777; 0775 and 2775 with someone else in the group) any of them may rename or
+//      move any name in it, so a name there is anyone's choice whoever owns what has it: root's
+//      link, the user's own or the folder owner's, moved there under the name the user saves to,
+//      leads the save to a file of the mover's choosing, which may then be one only its owner could
+//      reach; and so does a folder of the user's own moved to the name of another ("mv proj/docs
+//      proj/sub": a save to proj/sub/out.wav replaces what was docs/out.wav). No link there is
+//      followed (kRenamableLink), whoever's it is, and no save goes through a folder whose name is
+//      there (PathEnd::renamable, kRenamableFolder; a read does, and gives the user's own bytes);
+//      the file a save replaces may stand there, since whoever may write there may remove it
+//      anyway. In a sticky folder others may write to (1777, and 1775 or 3775 with someone else in
+//      the group) only a name's owner, the folder's owner and root may rename or remove it, so a
+//      folder or link there is followed, and a FIFO or file written, when it is root's, the process
+//      user's or the folder owner's, as they chose it; in either kind of folder another user's
+//      link, FIFO or file is not followed or written (kPlantedLink, kPlantedFifo, kPlantedFile), and
+//      a file with other names keeps nothing of the earlier file (FileReplacement.h). A folder only
+//      its owner may write to, or one of a private group of one (0775, 1775), is no shared folder:
+//      what is in it is taken. Reason: the load and the save asked two questions, a link in a
+//      folder anyone may write to that is not sticky was followed, and so was root's link or the
+//      user's own moved there by a third user, and a folder moved there. Without it:
 //      FileReplacementTest.WhatAnotherUserPlantedInAFolderOthersMayWriteToLeadsNoSaveAnywhere;
 //      CantorelHostSharedFolderTest.ALinkInAFolderOthersMayWriteToIsFollowedOnlyWhereNoOneElseMayRenameIt
 //      (root's link, the user's and the folder owner's renamed into place in 0777 and 2775
-//      folders replaced the user's file, status 0).
+//      folders replaced the user's file, status 0);
+//      CantorelHostSharedFolderTest.NoSaveGoesThroughAFolderAnyoneThereMayHaveRenamed (the user's
+//      folder moved to another's name in 0777 and 2775 folders took the render, status 0).
 //
 // The words of a refusal say which name and whose: "the folder 'P' belongs to another user (uid
 // N)", "the folder 'P' of uid N may be written by other users: anyone may write to it"; the caller
@@ -132,6 +149,11 @@ enum class Taking {
 // not write; where they may, a link only in a sticky folder, and there, as a FIFO or a file
 // anywhere, only when it is root's, the process user's or the folder owner's.
 Taking MayTakeIn(int descriptor, const struct stat& folderStatus, const struct stat& taken);
+
+// Whether others than root, the process user and its owner may rename what is in the folder
+// `descriptor` (O_PATH) of status `folderStatus` (rule 6): others may write to it and it is not
+// sticky.
+bool OthersMayRenameIn(int descriptor, const struct stat& folderStatus);
 
 // What a folder others may write to is, in the programs' words, for a refusal of what another user
 // has in it: "a sticky folder that anyone may write to" (a link's, in /tmp), "a sticky folder that

@@ -2,18 +2,22 @@
 // read (corefoundation/CFBundle.h: a resource the trust rule refuses, posix/Trust.h, or one behind a
 // link its walk refuses). The bundle's code reads a refused resource as one that is not there and
 // may go on without it; the host program, which shares the registry through the platform library,
-// asks here, to refuse the command in one line naming the file before it writes anything.
+// hears of each from the call that refused it, to refuse the command in one line naming the file
+// before it writes anything.
 //
-// Thread rule: any thread.
+// Thread rule: any thread; the listener is called on the thread of the call that refused the file.
 #pragma once
 
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace corefoundation {
 
-// Each file refused since the last call, once, in the programs' words: "cannot read the resource
-// 'P': the file 'P' belongs to another user (uid N), in a sticky folder that anyone may write to".
-std::vector<std::string> TakeRefusedFiles();
+// What hears of a file refused: its line in the programs' words, "cannot read the resource 'P':
+// the file 'P' belongs to another user (uid N), in a sticky folder that anyone may write to".
+typedef std::function<void(const std::string& line)> RefusedFileListener;
+// Sets the one listener (null: none). It is told of each file once, in the order refused, as the
+// call that refused it returns, with no lock of the registry's held.
+void ListenForRefusedFiles(RefusedFileListener listener);
 
 }  // namespace corefoundation

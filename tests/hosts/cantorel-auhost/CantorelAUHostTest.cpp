@@ -186,6 +186,33 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
                        "', which the command reads\n");
 }
 
+// The component's type was never compared with the option that named its bundle: the view's
+// bundle as --unit listed "Parameters of 'cntl': 0" with status 0, and the editor forms ended in a
+// bare status (-10875, -2147450878) naming neither bundle's kind. Now a bundle of the wrong kind is
+// refused in one line naming it and its kind, status 1, before any of its code is loaded.
+TEST(CantorelAUHostTest, ABundleOfTheWrongKindIsRefusedNamingItsKind) {
+  TempFolder folder;
+  const std::string view = CANTOREL_VIEW_BUNDLE, unit = CANTOREL_AU_BUNDLE;
+  const std::string aView = ": its Contents/Info.ini describes a view (AudioComponentType 'auvw'), not an Audio Unit\n";
+  const std::string aUnit = ": its Contents/Info.ini describes an Audio Unit (AudioComponentType 'aufx'), not a view\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"--unit", view, "parameters"}, "cantorel-auhost: " + view + aView},
+      {{"--unit", view, "--view", view, "editor", folder / "a.png"}, "cantorel-auhost: " + view + aView},
+      {{"--unit", unit, "--view", unit, "editor", folder / "a.png"}, "cantorel-auhost: " + unit + aUnit},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.err);
+    std::ostringstream out, err;
+    EXPECT_EQ(tarvo::host::RunCantorelAUHost(row.args, CANTOREL_AUHOST_PROGRAM, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), row.err);
+    EXPECT_FALSE(TempFolder::Exists(folder / "a.png"));
+  }
+}
+
 // A view that cannot verify its resources creates no editor, and cantorel-auhost said only "the view
 // could not create its editor (status -10875)" where cantorel-host names the key file
 // CANTOREL_RESOURCE_KEY names. Now it names it as cantorel-host does: why an unusable one verifies

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "FileAttributes.h"
+#include "HostBundles.h"
 #include "SharedFolderScene.h"
 #include "TempFolder.h"
+#include "UserDatabase.h"
 
 namespace {
 namespace trusted {
@@ -29,16 +31,20 @@ enum class Who { kSaver, kPlanter, kRoot };
 // lists with no member.
 enum class Group { kUsual, kUnlisted, kMemberless };
 
+// The component type a planted bundle's Info.ini gives: a view's for "CantorelView", else an effect's.
+std::string ComponentType(const std::string& name) { return name == "CantorelView" ? "auvw" : "aufx"; }
+
 // The folder "f" in the scene of `mode`, `owner`'s, holding "NAME.bundle" of `bundleOwner`'s, whose
-// library says when its code runs and whose Info.ini names an Audio Unit. A folder of the user's is
-// usually of a group whose only member is the user or root (as a user's own folder with a private
-// group and umask 002 is), another user's of theirs, root's of a group another user is in.
+// library says when its code runs and whose Info.ini names an Audio Unit (a view's for
+// "CantorelView"). A folder of the user's is usually of the user's private group (as a user's own
+// folder with umask 002 is: CastPrivateGroup, in a database with CastGroups), another user's of
+// theirs, root's of a group another user is in.
 std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who owner, Who bundleOwner,
                         const std::string& name, Group kind = Group::kUsual) {
   const auto uid = [&](Who who) { return who == Who::kSaver ? cast.saver : who == Who::kPlanter ? cast.planter : 0; };
   const gid_t group = kind == Group::kUnlisted     ? UnlistedGroup()
                       : kind == Group::kMemberless ? MemberlessGroup()
-                      : owner == Who::kSaver       ? GroupNoOneElseIsIn(cast.saver)
+                      : owner == Who::kSaver       ? CastPrivateGroup(cast.saver)
                       : owner == Who::kPlanter     ? gid_t(cast.planter)
                                                    : GroupOfAnotherUser(cast.saver);
   const std::string folder = scene.root / "f", bundle = "f/" + name + ".bundle";
@@ -46,9 +52,9 @@ std::string PlantFolder(const Scene& scene, const Cast& cast, mode_t mode, Who o
   for (const std::string& made : {bundle, bundle + "/Contents", bundle + "/Contents/Linux"})
     EXPECT_EQ(mkdir((scene.root / made).c_str(), 0755), 0) << made;
   scene.root.Write(bundle + "/Contents/Linux/lib" + name + ".so", TempFolder::Read(NOENTRY_LIBRARY));
-  scene.root.Write(bundle + "/Contents/Info.ini",
-                   "AudioComponentType=aufx\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
-                   "AudioComponentEntry=NoEntryPresent\n");
+  scene.root.Write(bundle + "/Contents/Info.ini", "AudioComponentType=" + ComponentType(name) +
+                                                      "\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
+                                                      "AudioComponentEntry=NoEntryPresent\n");
   for (const std::string& part : {bundle, bundle + "/Contents", bundle + "/Contents/Linux",
                                   bundle + "/Contents/Info.ini", bundle + "/Contents/Linux/lib" + name + ".so"})
     EXPECT_EQ(chown((scene.root / part).c_str(), uid(bundleOwner), uid(bundleOwner)), 0) << part;
@@ -83,11 +89,11 @@ const Route kRoutes[] = {
 };
 
 // Runs `program` (its words, NAMED standing for the bundle as named) as the saver from the route's
-// folder, with TESTPLUGIN_LOADED set; checks status 1 and either the refusal `refused` (as Placed)
-// or the bundle's code having run.
+// folder, with TESTPLUGIN_LOADED set, and with `database` in place of the system's when given;
+// checks status 1 and either the refusal `refused` (as Placed) or the bundle's code having run.
 void ExpectLoadedOrRefused(const Scene& scene, const Cast& cast, const std::string& folder, const Route& route,
                            const std::string& bundle, const std::vector<std::string>& program,
-                           const std::string& refused) {
+                           const std::string& refused, const UserDatabase* database = nullptr) {
   std::string named = route.name;
   named.replace(named.find("NAME"), 4, bundle);
   named = Placed(named, folder, cast);
@@ -97,7 +103,8 @@ void ExpectLoadedOrRefused(const Scene& scene, const Cast& cast, const std::stri
   const std::string loaded = scene.root / "work/loaded", errorsPath = scene.root / "work/stderr";
   unlink(loaded.c_str());
   setenv("TESTPLUGIN_LOADED", loaded.c_str(), 1);
-  const int status = StatusWithErrorsIn(AsSaverIn(cast.saver, scene.root / route.current, folder, command), errorsPath);
+  const std::vector<std::string> words = AsSaverIn(cast.saver, scene.root / route.current, folder, command);
+  const int status = StatusWithErrorsIn(database ? database->Around(words) : words, errorsPath);
   unsetenv("TESTPLUGIN_LOADED");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   if (refused.empty()) {
@@ -134,6 +141,8 @@ struct Row {
 // cantorel-host loading the bundle of each row by every route, as root and as another user.
 void ExpectTheHostsAnswers(const std::vector<Row>& rows) {
   const char* const whose[] = {"the user's", "another user's", "root's"};
+  const UserDatabase database({}, CastGroups());
+  if (!database.Here()) return;
   ForEachCast([&](const Cast& cast) {
     for (const Row& row : rows) {
       char mode[8];
@@ -144,7 +153,7 @@ void ExpectTheHostsAnswers(const std::vector<Row>& rows) {
       const std::string folder = PlantFolder(scene, cast, row.mode, row.folder, row.bundle, "Cantorel", row.group);
       for (const Route& route : kRoutes)
         ExpectLoadedOrRefused(scene, cast, folder, route, "Cantorel",
-                              {CANTOREL_HOST_PROGRAM, "--bundle", "NAMED", "types"}, row.refused);
+                              {CANTOREL_HOST_PROGRAM, "--bundle", "NAMED", "types"}, row.refused, &database);
     }
   });
 }
@@ -280,6 +289,117 @@ TEST(CantorelHostBundleTrustTest, AGroupTheDatabaseListsWithNoMemberIsNoOnesPriv
   });
 }
 
+// A group counted as the user's private group when the first entry the database gave for its
+// number named no one but the user or root: another user holding gid 0 (a container's arbitrary
+// user, root:x:0:), a group whose entry names root alone, or a gid whose second line names another
+// user, wrote into the user's bundle or library in a folder of that group, and it ran as the user
+// (status 0 from cantorel-host types); a render followed root's link out of such a folder onto the
+// user's take. Now such a group is others: the folder, the library by its group bits or by an ACL
+// entry, are refused in one line naming them and the group, status 1, before any of the bundle's
+// code runs, and the link is not followed, status 3, the take as it was. A gid whose every entry
+// names the user alone is still the user's. Each row as user 2001 of a database of the test's own.
+TEST(CantorelHostBundleTrustTest, AGroupIsTheUsersOwnOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const UserDatabase database(kSharingUsers, kSharingGroups);
+  if (!database.Here()) return;
+  enum class Place { kFolder, kLibrary, kAcl, kLink };
+  const std::string rootListed = "which the group database lists with root as a member";
+  const struct {
+    const char* what;
+    Place place;
+    gid_t group;
+    std::string who;  // after "may be written by other users: "; empty: loaded, or the link followed
+  } rows[] = {
+      {"a folder of gid 0", Place::kFolder, 0, "its group (gid 0), " + rootListed + ", may write to it"},
+      {"a folder of a group whose entry names root alone", Place::kFolder, kRootAloneGroup,
+       "its group (gid 3105), " + rootListed + ", may write to it"},
+      {"a folder of a gid whose second entry names another user", Place::kFolder, kTwoEntriesGroup,
+       "its group (gid 3106) has other members and may write to it"},
+      {"the same, the entries the other way round", Place::kFolder, kTwoEntriesReversedGroup,
+       "its group (gid 3107) has other members and may write to it"},
+      {"a folder of a gid whose two entries each name the user alone", Place::kFolder, kTwoPrivateEntriesGroup, ""},
+      {"the library by gid 0's group bits", Place::kLibrary, 0,
+       "its group (gid 0), " + rootListed + ", may write to it"},
+      {"the library by the root-alone group's bits", Place::kLibrary, kRootAloneGroup,
+       "its group (gid 3105), " + rootListed + ", may write to it"},
+      {"the library by an ACL entry of gid 0", Place::kAcl, 0, "its ACL lets gid 0, " + rootListed + ", write to it"},
+      {"the library by an ACL entry of the root-alone group", Place::kAcl, kRootAloneGroup,
+       "its ACL lets gid 3105, " + rootListed + ", write to it"},
+      {"root's link in a folder of gid 0", Place::kLink, 0, "refused"},
+      {"root's link in a folder of the root-alone group", Place::kLink, kRootAloneGroup, "refused"},
+      {"root's link in a folder of a gid of two entries", Place::kLink, kTwoEntriesGroup, "refused"},
+      {"root's link in a folder of the user's private group", Place::kLink, kSharingUser, ""},
+  };
+  const Cast cast{"as user 2001", kSharingUser, kSharingOther};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Scene scene(cast.saver, cast.planter);
+    const std::string loaded = scene.root / "work/loaded", errors = scene.root / "work/stderr";
+    std::vector<std::string> command = AsSaver(cast.saver);
+    if (row.place == Place::kLink) {
+      const std::string proj = scene.root / "proj", out = proj + "/out.wav";
+      const std::string take = scene.root.Write("home/take.txt", "the user's take\n");
+      ASSERT_EQ(chown(take.c_str(), cast.saver, cast.saver), 0);
+      ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
+      ASSERT_EQ(chown(proj.c_str(), 0, row.group), 0);
+      ASSERT_EQ(chmod(proj.c_str(), 02775), 0);
+      ASSERT_EQ(symlink(take.c_str(), out.c_str()), 0);
+      for (const std::string& word : {std::string(CANTOREL_HOST_PROGRAM), std::string("--bundle"),
+                                      std::string(kTestGain), std::string("render"), scene.root / "pub/in.wav", out})
+        command.push_back(word);
+      const int status = StatusWithErrorsIn(database.Around(command), errors);
+      if (row.who.empty()) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errors);
+        EXPECT_EQ(TempFolder::Read(take).compare(0, 4, "RIFF"), 0) << "the render did not go where the link leads";
+        continue;
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      EXPECT_EQ(TempFolder::Read(errors), "cantorel-host: cannot write '" + out + "': the symbolic link '" + out +
+                                              "' is in a folder that others may write to and that is not sticky, "
+                                              "where any of them may have given it that name; it is not followed\n");
+      EXPECT_EQ(TempFolder::Read(take), "the user's take\n");
+      continue;
+    }
+    const std::string folder =
+        PlantFolder(scene, cast, row.place == Place::kFolder ? 02775 : 0755, Who::kSaver, Who::kSaver, "Cantorel");
+    const std::string named = folder + "/Cantorel.bundle", library = named + "/Contents/Linux/libCantorel.so";
+    if (row.place == Place::kFolder) {
+      ASSERT_EQ(chown(folder.c_str(), 0, row.group), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 02775), 0);
+    }
+    if (row.place == Place::kLibrary) {
+      ASSERT_EQ(chown(library.c_str(), cast.saver, row.group), 0);
+      ASSERT_EQ(chmod(library.c_str(), 0664), 0);
+    }
+    if (row.place == Place::kAcl && !SetAcl(library, {{ACL_USER_OBJ, 7, 0},
+                                                      {ACL_GROUP_OBJ, 5, 0},
+                                                      {ACL_GROUP, 7, row.group},
+                                                      {ACL_MASK, 7, 0},
+                                                      {ACL_OTHER, 5, 0}})) {
+      std::printf("  (not run here: %s: no ACLs)\n", row.what);
+      continue;
+    }
+    for (const std::string& word :
+         {std::string(CANTOREL_HOST_PROGRAM), std::string("--bundle"), named, std::string("types")})
+      command.push_back(word);
+    setenv("TESTPLUGIN_LOADED", loaded.c_str(), 1);
+    const int status = StatusWithErrorsIn(database.Around(command), errors);
+    unsetenv("TESTPLUGIN_LOADED");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    if (row.who.empty()) {
+      EXPECT_TRUE(TempFolder::Exists(loaded)) << "the bundle did not load: " << TempFolder::Read(errors);
+      continue;
+    }
+    const std::string refused =
+        row.place == Place::kFolder
+            ? "cannot load the bundle " + named + ": the folder '" + folder + "' of uid 0"
+            : "cannot load " + library + ": the file '" + library + "' of uid " + std::to_string(cast.saver);
+    EXPECT_EQ(TempFolder::Read(errors), "cantorel-host: " + refused + " may be written by other users: " + row.who +
+                                            "; no code is loaded from there\n");
+    EXPECT_FALSE(TempFolder::Exists(loaded)) << "the bundle's code ran";
+  }
+}
+
 // The Audio Unit host's unit and view the same way: another user's, named from inside their folder,
 // through the current folder's link, a descriptor or "..", or in root's folder that a group with
 // another user in it may write to, used to be loaded; the user's own loads.
@@ -334,9 +454,10 @@ TEST(CantorelHostRootFolderTrustTest, ABundlesInfoIniIsTrustedAsItsCodeIsAndName
         const std::string contents = folder + "/" + program.first + ".bundle/Contents", info = contents + "/Info.ini";
         ASSERT_EQ(chmod(contents.c_str(), 01777), 0);
         ASSERT_EQ(unlink(info.c_str()), 0);
-        scene.root.Write(info.substr(scene.root.Path().size() + 1),
-                         "AudioComponentType=aufx\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\n"
-                         "AudioComponentEntry=abort\n");
+        scene.root.Write(
+            info.substr(scene.root.Path().size() + 1),
+            "AudioComponentType=" + ComponentType(program.first) +
+                "\nAudioComponentSubType=cntl\nAudioComponentManufacturer=Trvo\nAudioComponentEntry=abort\n");
         ASSERT_EQ(chown(info.c_str(), cast.*writer, cast.*writer), 0);
         std::vector<std::string> words = program.second;
         for (std::string& word : words)

@@ -245,6 +245,85 @@ TEST(CantorelHostSharedFolderTest, ALinkInAFolderOthersMayWriteToIsFollowedOnlyW
   });
 }
 
+// A folder's name in a folder others may write to that is not sticky is anyone's choice too: a third
+// user renamed the user's "proj/sub" away and the user's "proj/docs" to "sub", and a render to
+// "proj/sub/out.wav" replaced what had been "docs/out.wav" (status 0), a file that user could not
+// otherwise touch. Now no save goes through such a folder: status 3, one line naming the folder
+// and what to make of the folder that holds it, both files as they were. In a sticky folder the
+// system lets no third user rename the user's folders, and the save goes where the user meant. A
+// file read through such a folder is read, as before.
+TEST(CantorelHostSharedFolderTest, NoSaveGoesThroughAFolderAnyoneThereMayHaveRenamed) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: planting needs the test to act as another user";
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool sharedGroup;  // proj's group has another user in it; else the user's private group
+    bool read;         // IN is read through proj/sub, OUT written elsewhere
+  } rows[] = {
+      {"the user's folder anyone may write to", 0777, false, false},
+      {"the user's folder a shared group may write to", 02775, true, false},
+      {"the user's sticky folder anyone may write to", 01777, false, false},
+      {"the user's sticky folder a shared group may write to", 03775, true, false},
+      {"IN read through the folder anyone may write to", 0777, false, true},
+  };
+  ForEachCast([&](const Cast& cast) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + ", " + cast.what);
+      const gid_t group = row.sharedGroup ? GroupOfAnotherUser(cast.saver) : GroupNoOneElseIsIn(cast.saver);
+      Scene scene(cast.saver, cast.planter);
+      const std::string proj = scene.root / "proj";
+      ASSERT_EQ(mkdir(proj.c_str(), 0700), 0);
+      ASSERT_EQ(chown(proj.c_str(), cast.saver, group), 0);
+      ASSERT_EQ(chmod(proj.c_str(), row.mode), 0);
+      for (const char* folder : {"sub", "docs"}) {
+        const std::string made = proj + "/" + folder;
+        ASSERT_EQ(mkdir(made.c_str(), 0755), 0);
+        ASSERT_EQ(chown(made.c_str(), cast.saver, cast.saver), 0);
+        const std::string file =
+            scene.root.Write(std::string("proj/") + folder + "/out.wav", std::string(folder) + "\n");
+        ASSERT_EQ(chown(file.c_str(), cast.saver, cast.saver), 0);
+      }
+      const std::string in = row.read ? proj + "/sub/in.wav" : scene.root / "pub/in.wav";
+      if (row.read) {
+        ASSERT_EQ(rename((scene.root / "pub/in.wav").c_str(), in.c_str()), 0);
+      }
+      const bool sticky = row.mode & S_ISVTX;
+      if (!row.read) {
+        const std::string moved = AnswerAsUser(kMover, group, [&] {
+          return std::string(rename((proj + "/sub").c_str(), (proj + "/sub-old").c_str()) == 0 &&
+                                     rename((proj + "/docs").c_str(), (proj + "/sub").c_str()) == 0
+                                 ? "moved"
+                                 : std::strerror(errno));
+        });
+        ASSERT_EQ(moved, sticky ? std::strerror(EPERM) : "moved");
+      }
+      const std::string meant = proj + (sticky ? "/sub/out.wav" : "/sub-old/out.wav");
+      const std::string other = proj + (sticky ? "/docs/out.wav" : "/sub/out.wav");
+      const std::string out = row.read ? scene.root / "work/out.wav" : proj + "/sub/out.wav";
+      std::vector<std::string> arguments = AsSaver(cast.saver);
+      for (const std::string& word :
+           {kHost, std::string("--bundle"), std::string(kTestGain), std::string("render"), in, out})
+        arguments.push_back(word);
+      const std::string errorsPath = scene.root / "work/stderr";
+      const int status = StatusWithErrorsIn(arguments, errorsPath);
+      if (row.read || sticky) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << TempFolder::Read(errorsPath);
+        EXPECT_EQ(TempFolder::Read(out).compare(0, 4, "RIFF"), 0) << "the render did not go where the user meant";
+        EXPECT_EQ(TempFolder::Read(proj + "/docs/out.wav"), "docs\n");
+        continue;
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+      EXPECT_EQ(TempFolder::Read(errorsPath),
+                "cantorel-host: cannot write '" + out + "': the folder '" + proj +
+                    "/sub' is in a folder that others may write to and that is not sticky, where any of them may "
+                    "have given it that name; nothing is saved through it (make '" +
+                    proj + "' sticky, or the user's own)\n");
+      EXPECT_EQ(TempFolder::Read(meant), "sub\n");
+      EXPECT_EQ(TempFolder::Read(other), "docs\n");
+    }
+  });
+}
+
 // Another user's bundles, "B/Cantorel.bundle" and "B/CantorelAU.bundle" (a library that says when
 // its code runs), and their links in the sticky temporary folder: "TMP/Cantorel.bundle" and
 // "TMP/CantorelAU.bundle" to them, "TMP/c" to the folder that holds them.

@@ -26,7 +26,9 @@
 #include "FileAttributes.h"
 #include "TempFolder.h"
 #include "TestSignals.h"
+#include "TestSupport.h"
 #include "ToneFile.h"
+#include "ZXMLDocument.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -518,10 +520,12 @@ TEST(HostProgramsTest, AWarningShowsTheFileNamesItQuotesAsATerminalCanShowThem) 
 // The lines that report what a program did (cantorel-host's "Wrote", "Saved chunk" and "Editor ...
 // written to") and the error lines of tarvo-window and tarvo-signxml used to print the names they
 // quote as they were, where warnings showed control characters as "\xNN". Now they do too: what a
-// program prints holds no control character but its line ends.
+// program prints holds no control character but its line ends. Every program that quotes a name
+// has a row here.
 TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
   TempFolder folder;
   const std::string in = folder.Write("in.wav", ToneWav(0.2));
+  const std::string raw = folder / "raw\x1B[2J\n\xFF", shown = folder / "raw\\x1B[2J\\x0A\\xFF";
   const struct {
     std::vector<std::string> command;
     std::string says;  // on the standard output or the error stream
@@ -538,6 +542,22 @@ TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
        "tarvo-window: cannot read " + folder / "missing\\x07.xml\n"},
       {{SIGNXML_PROGRAM, folder / "key.pem", folder / "missing\a.xml", folder / "signed.xml"},
        "tarvo-signxml: " + folder / "missing\\x07.xml: "},
+      // An escape sequence, a line feed and a byte that begins no UTF-8 in one name, through every
+      // other program that quotes one; tarvo-verifyxml used to print them as they were.
+      {{VERIFYXML_PROGRAM, raw + "-missing.xml"}, shown + "-missing.xml: cannot be read: No such file or directory\n"},
+      {{VERIFYXML_PROGRAM, folder.Write("raw\x1B[2J\n\xFF.xml", "<app/>\n")},
+       shown + ".xml: declaration missing, signature not checked\n"},
+      {{TARVO_WINDOW_PROGRAM, raw + "-missing.xml", "panel", folder / "window.png"},
+       "tarvo-window: cannot read " + shown + "-missing.xml\n"},
+      {{BAYRENDER_PROGRAM, raw + ".wav", folder / "out.wav"}, "bayrender: cannot read '" + shown + ".wav'"},
+      {{CANTOREL_AUHOST_PROGRAM, "editor", raw + "/x.png"}, "cantorel-auhost: cannot write '" + shown + "/x.png'"},
+      {{KEYGEN_PROGRAM, raw + "/keys", folder / "source.cpp"},
+       "tarvo-keygen: could not write the keys to " + shown + "/keys"},
+      {{ARTWORK_PROGRAM, raw + "/art", folder / "sheet.png"}, "tarvo-artwork: cannot write " + shown + "/art"},
+      {{SING_NOTE_PROGRAM, "16000", "60", "0", "a", raw + "/note.wav"},
+       "tarvo-sing-note: cannot write '" + shown + "/note.wav'"},
+      {{MAKE_EXAMPLE_PHRASE_PROGRAM, raw + "/phrase.wav"},
+       "tarvo-make-example-phrase: cannot write '" + shown + "/phrase.wav'"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.says);
@@ -549,6 +569,64 @@ TEST(HostProgramsTest, EveryLineThatQuotesANameShowsItAsATerminalCanShowIt) {
     const std::string said = TempFolder::Read(folder / "stdout") + TempFolder::Read(folder / "stderr");
     EXPECT_NE(said.find(row.says), std::string::npos) << said;
     EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](char c) { return c != '\n' && uint8_t(c) < 0x20; })) << said;
+  }
+}
+
+// tarvo-window and tarvo-verifyxml answered a resource that did not verify against an unusable
+// CANTOREL_RESOURCE_KEY (another key, one missing, a FIFO, text, a folder) as an unsigned file is
+// answered, naming neither the setting nor the file. Now each says, in the line cantorel-host and
+// cantorel-auhost print, what of that file was taken; status 1 as before.
+TEST(HostProgramsTest, EveryProgramThatVerifiesResourcesNamesTheKeyThatVerifiedNothing) {
+  TempFolder folder;
+  const std::string resource =
+      folder.Write("windows.xml", SignWithBuildKey(std::string(ZXMLDocument::kDeclaration) + "\n<app>\n</app>\n"));
+  folder.Write("other.pem",
+               TempFolder::Read(std::string(TARVO_SOURCE_DIR) + "/tests/framework/common/core/data/other_public.pem"));
+  folder.Write("words.pem", "a key file\n");
+  ASSERT_EQ(mkfifo((folder / "fifo.pem").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((folder / "folder.pem").c_str(), 0700), 0);
+  const std::string bound =
+      " (a key file is an ordinary file of at most 16384 bytes holding a PEM public key, \"-----BEGIN PUBLIC "
+      "KEY-----\" or \"-----BEGIN RSA PUBLIC KEY-----\")";
+  const struct {
+    const char* key;   // in the folder
+    std::string says;  // after "CANTOREL_RESOURCE_KEY names 'KEY'"
+  } keys[] = {
+      {"other.pem",
+       ": the resources were checked against the key in that file, not against the key built into the "
+       "program"},
+      {"missing.pem", ", which verifies no resource: No such file or directory" + bound},
+      {"fifo.pem", ", which verifies no resource: it is no ordinary file" + bound},
+      {"words.pem", ", which verifies no resource: it holds no PEM public key" + bound},
+      {"folder.pem", ", which verifies no resource: it is a folder" + bound},
+  };
+  for (const auto& key : keys) {
+    const std::string line = "CANTOREL_RESOURCE_KEY names '" + (folder / key.key) + "'" + key.says + "\n";
+    const struct {
+      std::vector<std::string> command;
+      std::string out, err;
+    } programs[] = {
+        {{TARVO_WINDOW_PROGRAM, resource, "panel", folder / "window.png"},
+         "",
+         "tarvo-window: " + resource + " does not verify: " + line},
+        {{VERIFYXML_PROGRAM, resource},
+         resource + ": declaration present, signature does not verify\n",
+         "tarvo-verifyxml: " + line},
+    };
+    for (const auto& program : programs) {
+      SCOPED_TRACE(program.command.front() + ", " + key.key);
+      setenv("CANTOREL_RESOURCE_KEY", (folder / key.key).c_str(), 1);
+      const int out = open((folder / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int status = ChildProcess(program.command, -1, out, err).Wait().status;
+      unsetenv("CANTOREL_RESOURCE_KEY");
+      close(out);
+      close(err);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      EXPECT_EQ(TempFolder::Read(folder / "stdout"), program.out);
+      EXPECT_EQ(TempFolder::Read(folder / "stderr"), program.err);
+      EXPECT_FALSE(TempFolder::Exists(folder / "window.png"));
+    }
   }
 }
 

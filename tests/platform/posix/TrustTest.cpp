@@ -17,6 +17,7 @@
 
 #include "FileAttributes.h"
 #include "TempFolder.h"
+#include "UserDatabase.h"
 #include "posix/PathWalk.h"
 #include "posix/Trust.h"
 
@@ -240,6 +241,75 @@ TEST(TrustTest, WhatCannotBeShownToBeTheUsersAloneIsOthers) {
       continue;
     }
     EXPECT_EQ(answer, row.who);
+  }
+}
+
+// A group counted as the user's private group when the first entry the database gave for its
+// number named no one but the user or root: a group whose one member is root (gid 0 as a container
+// gives it to an arbitrary user, NAME:x:G:root), or whose second line of the same number names
+// another user, let whoever held it write where the user took folders for their own. Now every
+// entry for the number and every user whose primary group it is must name the process user alone;
+// root only for a process of root's. Each row as user 2001 of a database of the test's own, a
+// folder of mode 2775 of the group (or one the ACL names).
+TEST(TrustTest, AGroupIsTheUsersAloneOnlyWhenEveryEntryOfItsNumberNamesTheUserAlone) {
+  if (!MayActAsAnotherUser()) GTEST_SKIP() << "no second user here: giving files away needs root";
+  const UserDatabase database(kSharingUsers, kSharingGroups);
+  if (!database.Here()) return;
+  const auto groupAcl = [](gid_t group) {
+    return std::vector<AclEntry>{
+        {ACL_USER_OBJ, 7, 0}, {ACL_GROUP_OBJ, 5, 0}, {ACL_GROUP, 7, group}, {ACL_MASK, 7, 0}, {ACL_OTHER, 5, 0}};
+  };
+  const std::string rootListed = "which the group database lists with root as a member";
+  const struct {
+    const char* what;
+    uid_t asker;  // the process user
+    gid_t group;
+    std::vector<AclEntry> acl;  // none when empty
+    std::string who;
+  } rows[] = {
+      {"gid 0, root alone in it", 2001, 0, {}, "its group (gid 0), " + rootListed + ", may write to it"},
+      {"a group whose entry names root alone",
+       2001,
+       3105,
+       {},
+       "its group (gid 3105), " + rootListed + ", may write to it"},
+      {"a gid whose second entry names another user",
+       2001,
+       3106,
+       {},
+       "its group (gid 3106) has other members and may write to it"},
+      {"the same, the entries the other way round",
+       2001,
+       3107,
+       {},
+       "its group (gid 3107) has other members and may write to it"},
+      {"an ACL entry of gid 0", 2001, 2001, groupAcl(0), "its ACL lets gid 0, " + rootListed + ", write to it"},
+      {"an ACL entry of the gid with two entries", 2001, 2001, groupAcl(3106),
+       "its ACL lets gid 3106, which has other members, write to it"},
+      {"the user's private group", 2001, 2001, {}, ""},
+      {"a gid whose two entries each name the user alone", 2001, 3108, {}, ""},
+      {"gid 0 for root", 0, 0, {}, ""},
+      {"a group whose entry names root alone, for root", 0, 3105, {}, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    const std::string path = MadeAsked(folder, false, row.asker, row.group, 02775, row.acl);
+    if (path.empty()) {
+      NotRunHere(row.what, "no ACLs here");
+      continue;
+    }
+    EXPECT_EQ(database.AnswerAs(row.asker, row.asker,
+                                [&] {
+                                  const posix::PathEnd end = posix::WalkPath(path);
+                                  std::string who;
+                                  const bool others = posix::OthersMayWrite(end.file.Get(), end.status, &who);
+                                  return others == !who.empty()
+                                             ? who
+                                             : "(answered " + std::to_string(others) + " with '" + who + "')";
+                                }),
+              row.who);
   }
 }
 

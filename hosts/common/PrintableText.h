@@ -1,6 +1,8 @@
 // PrintableText: a message line as a terminal can show it, the counts in it, and the line itself,
-// for the host programs and the build's tools alike (the key generator and the artwork tool, built
-// before the framework, link nothing else of the programs'). A message may quote bytes of a file
+// for the host programs and the build's tools alike. It sits with the host programs' common code,
+// which the tools already use (the signer saves through its outputs) and which uses nothing of the
+// tools; its library (tarvo_printable) links nothing else, so the key generator and the artwork
+// tool, built before the framework, take it alone. A message may quote bytes of a file
 // the user named (a tag of a file read as XML, the header of a file read as a chunk, a folder's
 // name); a bell, an escape sequence or bytes that are no UTF-8 would ring, move the cursor or print
 // as garbage.
