@@ -246,7 +246,7 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
         takes += " or an index from 0 to " + std::to_string(names.size() - 1);
       }
       throw Failure(kInputError,
-                    "'" + name + "' takes " + takes + ", not '" + text + "'" + CommandLineValue::SpelledAs(text, names, '"'));
+                    "'" + name + "' takes " + takes + ", not '" + text + "'" + NearNames::SpeltAs(text, names, '"'));
     }
     value = parameter.IsIndexedParam()
                 ? info.minValue + double(CommandLineValue::NearestIndex(given - info.minValue,

@@ -18,6 +18,7 @@
 #include "EnvironmentFiles.h"
 #include "EventScriptPlayer.h"
 #include "NamedFiles.h"
+#include "NearNames.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "ScratchFile.h"
@@ -216,8 +217,15 @@ std::shared_ptr<PlugInBundle> LoadBundle(const HostCommandLine& line, const std:
 
 const EffectTypeInfo& TypeWithID(const PlugInBundle& bundle, uint32_t typeID) {
   const int32_t index = bundle.FindType(typeID);
-  if (index < 0)
-    throw HostFailure(kHostInputError, "the bundle has no type " + Code(typeID) + "; cantorel-host types lists them");
+  if (index < 0) {
+    std::vector<std::string> types;
+    for (const EffectTypeInfo& type : bundle.Types())
+      types.push_back(PrintableText(protools::FourCCString(type.typeID)));
+    throw HostFailure(kHostInputError,
+                      "the bundle has no type " + Code(typeID) +
+                          NearNames::SpeltAs(PrintableText(protools::FourCCString(typeID)), types, '\'') +
+                          "; cantorel-host types lists them");
+  }
   return bundle.Types()[size_t(index)];
 }
 
