@@ -109,8 +109,7 @@ std::vector<std::string> PointerFailures(const std::string& from, const std::str
   // What names a section after a document: ", "NAME"", "'s section 'NAME'".
   static const std::regex named("`?(?:'s section|, section|,)\\s+(?:\"([^\"]{1,80})\"|'([^']{1,80})')");
   // A section of the document itself: ""NAME", below", "above, "NAME"".
-  static const std::regex here(
-      "\"([^\"]{2,80})\",?\\s+(?:below|above)\\b|\\b(?:above|below)[,:]\\s+\"([^\"]{2,80})\"");
+  static const std::regex here("\"([^\"]{2,80})\",?\\s+(?:below|above)\\b|\\b(?:above|below)[,:]\\s+\"([^\"]{2,80})\"");
   static const std::regex scheme("[A-Za-z][A-Za-z0-9+.-]*:.*");
   const std::string read = markdown ? WithoutComments(Prose(text)) : text;
   std::vector<std::string> failures;

@@ -2,10 +2,10 @@
 // file, a heading's anchor, a section named after a document or in the document itself
 // (DocumentLinks.h).
 #include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,8 +95,8 @@ TEST(DocumentLinksTest, APointerFailsOnceTheHeadingOrFileItNamesIsGone) {
   const struct {
     const char* from;
     std::string text;
-    bool renamed;          // read against the documents with the heading renamed
-    std::string failure;   // a part of the one failure; empty for none
+    bool renamed;         // read against the documents with the heading renamed
+    std::string failure;  // a part of the one failure; empty for none
   } rows[] = {
       {"docs/x.md", "[the result](../README.md#the-first-result)", false, ""},
       {"docs/x.md", "[the result](../README.md#the-first-result)", true,
@@ -133,7 +133,8 @@ TEST(DocumentLinksTest, APointerFailsOnceTheHeadingOrFileItNamesIsGone) {
       EXPECT_NE(failures[0].find(row.failure), std::string::npos) << failures[0];
     }
   }
-  EXPECT_EQ(Anchor("Key and scale: which notes the voice is moved to"), "key-and-scale-which-notes-the-voice-is-moved-to");
+  EXPECT_EQ(Anchor("Key and scale: which notes the voice is moved to"),
+            "key-and-scale-which-notes-the-voice-is-moved-to");
   EXPECT_EQ(Anchor("The editor's read-outs"), "the-editors-read-outs");
   EXPECT_EQ(Headings(scripts), (std::vector<std::string>{"Scripts of user actions", "A script"}));
 }
