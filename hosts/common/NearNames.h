@@ -1,7 +1,7 @@
 // NearNames: the names a user most likely meant when a name or a value name given on a command
-// line names nothing, so that the refusal can say how it is spelt. Every host program refuses a
-// near name through these: a type ("pmrt"), a control or parameter, an element, and a value of a
-// list ("Male" for "Male (D2 - B4)", "d" and "Bb" for a key).
+// line names nothing, so that the refusal can say how it is spelt. cantorel-host, bayrender and
+// cantorel-auhost refuse a near name through these: a type ("pmrt"), a control or parameter, an
+// element, and a value of a list ("Male" for "Male (D2 - B4)", "d" and "Bb" for a key).
 //
 // The rules, in the order SpeltAs tries them; the first that finds the item meant says it:
 //
