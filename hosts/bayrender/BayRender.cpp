@@ -19,6 +19,7 @@
 #include "AudioWriter.h"
 #include "CommandLineValue.h"
 #include "NamedFiles.h"
+#include "NearNames.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "MorwickProductHooks.h"
@@ -236,7 +237,9 @@ class Renderer {
   // holds no single value.
   std::string Set(const std::string& name, const std::string& value) {
     boost::shared_ptr<ZElement> element = Find(name);
-    if (!element) throw UsageError("the bay has no element '" + name + "'; " + ElementNames());
+    if (!element)
+      throw UsageError("the bay has no element '" + name + "'" + NearNames::SpeltAs(name, SettableElements(), '\'') +
+                       "; " + ElementNames());
     double number = 0.0;
     const CommandLineValue::Reading reading = CommandLineValue::Read(value, &number);
     if (reading == CommandLineValue::kNotFinite)
@@ -251,7 +254,7 @@ class Renderer {
       if (named < 0 && (reading != CommandLineValue::kNumber || count < 1))
         throw UsageError("'" + name + "' takes " + ValueList(*element) + " or an index from 0 to " +
                          std::to_string(count - 1) + ", not '" + value + "'" +
-                         CommandLineValue::SpelledAs(value, ValueNames(*element), '"'));
+                         NearNames::SpeltAs(value, ValueNames(*element), '"'));
       element->SetDiscrete(named >= 0 ? named : int(CommandLineValue::NearestIndex(number, count)), false);
       Settle();
       const int held = element->GetDiscrete();
@@ -284,15 +287,22 @@ class Renderer {
            (named ? ", as scale=" + value + " does" : "");
   }
 
-  std::string ElementNames() {
-    std::string names = "its elements are";
+  // The elements a NAME=VALUE sets: the discrete and float ones, in the bay's order.
+  std::vector<std::string> SettableElements() {
+    std::vector<std::string> names;
     boost::shared_ptr<ZElement> group = network->FindBay("PsolaBay")->GetElement();
     for (int i = 0; i < group->CountChildElements(); ++i) {
       boost::shared_ptr<ZElement> child;
       group->GetChildElement(child, i);
-      if (child->GetType() == ZDISCRETE || child->GetType() == ZFLOAT) names += std::string(i ? ", " : " ") + child->GetName();
+      if (child->GetType() == ZDISCRETE || child->GetType() == ZFLOAT) names.push_back(child->GetName());
     }
     return names;
+  }
+
+  std::string ElementNames() {
+    std::string names;
+    for (const std::string& name : SettableElements()) names += (names.empty() ? " " : ", ") + name;
+    return "its elements are" + names;
   }
 
   int32_t Latency() { return network->GetTotalLatency(); }

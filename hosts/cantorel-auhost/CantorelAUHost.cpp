@@ -64,7 +64,8 @@ const char kUsage[] =
     "                   differs. The test unit takes pitchCorrectionOnOff, transposeOnOff, key,\n"
     "                   sourceType, pitchCorrectionTime, pitchTranspose and formantTranspose\n"
     "  --events FILE    user actions, one a line, in the script format all the host programs read\n"
-    "                   (README, \"Scripts of user actions\"); points in the window's content\n"
+    "                   (docs/scripts.md, \"Scripts of user actions\"); points in the window's\n"
+    "                   content\n"
     "  --compositing    a compositing host window, the view at the content's top-left\n"
     "  --at X,Y         the view's place in a window without compositing, whole pixels from 0 to\n"
     "                   1000 (default 0,0, where cantorel-host puts its editor)\n"
@@ -248,7 +249,7 @@ std::string SetParameter(AudioUnit unit, AudioUnitParameterID id, const std::str
         takes += " or an index from 0 to " + std::to_string(names.size() - 1);
       }
       throw Failure(kInputError,
-                    "'" + name + "' takes " + takes + ", not '" + text + "'" + CommandLineValue::SpelledAs(text, names, '"'));
+                    "'" + name + "' takes " + takes + ", not '" + text + "'" + NearNames::SpeltAs(text, names, '"'));
     }
     value = parameter.IsIndexedParam()
                 ? info.minValue + double(CommandLineValue::NearestIndex(given - info.minValue,

@@ -18,6 +18,7 @@
 #include "EnvironmentFiles.h"
 #include "EventScriptPlayer.h"
 #include "NamedFiles.h"
+#include "NearNames.h"
 #include "OutputFile.h"
 #include "PrintableText.h"
 #include "ScratchFile.h"
@@ -108,11 +109,11 @@ const char* const kCantorelHostUsage =
     "                  editor is open: the clock follows the audio and the host's main thread\n"
     "                  runs between buffers, so the editor's graph and meter show IN's end\n"
     "  --events FILE   user actions, one a line, in the script format all the host programs\n"
-    "                  read (README, \"Scripts of user actions\"): at, wait, click, double-click,\n"
-    "                  release, move, drag, wheel, key, size, choose X Y ITEM (a popup's item by\n"
-    "                  its text), dialog ok|cancel (the next modal dialog), dialog open|save FILE\n"
-    "                  (the next file dialog), snapshot FILE.png. Points are in the window and\n"
-    "                  must lie inside it\n"
+    "                  read (docs/scripts.md, \"Scripts of user actions\"): at, wait, click,\n"
+    "                  double-click, release, move, drag, wheel, key, size, choose X Y ITEM (a\n"
+    "                  popup's item by its text), dialog ok|cancel (the next modal dialog), dialog\n"
+    "                  open|save FILE (the next file dialog), snapshot FILE.png. Points are in the\n"
+    "                  window and must lie inside it\n"
     "\n"
     "The settings are applied in this order: --load-chunk or --preset, every --element, every\n"
     "--set in the order given, then --bypass.\n"
@@ -217,8 +218,15 @@ std::shared_ptr<PlugInBundle> LoadBundle(const HostCommandLine& line, const std:
 
 const EffectTypeInfo& TypeWithID(const PlugInBundle& bundle, uint32_t typeID) {
   const int32_t index = bundle.FindType(typeID);
-  if (index < 0)
-    throw HostFailure(kHostInputError, "the bundle has no type " + Code(typeID) + "; cantorel-host types lists them");
+  if (index < 0) {
+    std::vector<std::string> types;
+    for (const EffectTypeInfo& type : bundle.Types())
+      types.push_back(PrintableText(protools::FourCCString(type.typeID)));
+    throw HostFailure(kHostInputError,
+                      "the bundle has no type " + Code(typeID) +
+                          NearNames::SpeltAs(PrintableText(protools::FourCCString(typeID)), types, '\'') +
+                          "; cantorel-host types lists them");
+  }
   return bundle.Types()[size_t(index)];
 }
 

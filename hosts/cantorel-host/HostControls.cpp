@@ -124,18 +124,13 @@ const HostControls::Control* HostControls::FindByElement(const std::string& elem
 }
 
 std::vector<const HostControls::Control*> HostControls::Near(const std::string& name) const {
-  std::vector<const Control*> nearest;
-  size_t fewest = 0;
+  std::vector<std::vector<std::string>> forms;
   for (const Control& control : fControls) {
-    std::vector<std::string> names = control.names;
-    if (!control.element.empty()) names.push_back(control.element);
-    size_t edits = std::string::npos;
-    for (const std::string& form : names) edits = std::min(edits, NearNames::Edits(name, form));
-    if (!NearNames::IsNear(name, edits) || (!nearest.empty() && edits > fewest)) continue;
-    if (nearest.empty() || edits < fewest) nearest.clear();
-    fewest = edits;
-    nearest.push_back(&control);
+    forms.push_back(control.names);
+    if (!control.element.empty()) forms.back().push_back(control.element);
   }
+  std::vector<const Control*> nearest;
+  for (size_t index : NearNames::NearestOf(name, forms)) nearest.push_back(&fControls[index]);
   return nearest;
 }
 
@@ -271,8 +266,9 @@ HostControls::Value HostControls::ValueFor(const Control& control, const std::st
     native = CommandLineValue::Clamped(given, info.minimum, info.maximum);
   }
   if (!named && !number)
-    throw HostFailure(kHostInputError, "control \"" + control.names.front() + "\" takes " + Takes(control) + ", not \"" +
-                                           text + "\"" + CommandLineValue::SpelledAs(text, control.valueNames, '"'));
+    throw HostFailure(kHostInputError, "control \"" + control.names.front() + "\" takes " + Takes(control) +
+                                           ", not \"" + text + "\"" +
+                                           NearNames::SpeltAs(text, control.valueNames, '"'));
   Value result;
   Check(fInstance.NativeToControlValue(info.number, native, &result.value),
         "for a value of control " + std::to_string(info.number));

@@ -97,6 +97,13 @@ std::vector<std::string> ScaleNames(const SettingsText& text) {
   return names;
 }
 
+// The names of the element states the chunk stores, in its order.
+std::vector<std::string> StateNames(const SettingsText& text) {
+  std::vector<std::string> names;
+  for (const SettingsText::State& state : text.States()) names.push_back(state.name);
+  return names;
+}
+
 // What follows a refusal of a setting named after the scale, where the chunk stores the scale
 // index: how to give it. Empty otherwise.
 std::string ScaleHint(const SettingsText& text, const std::string& name, const std::string& value) {
@@ -239,6 +246,7 @@ std::vector<InstanceSettings::Assignment> InstanceSettings::SetElements(const st
     const SettingsText::State* state = text.Find(element.first);
     if (!state)
       throw HostFailure(kHostInputError, source + " stores no element \"" + element.first + "\"" +
+                                             NearNames::SpeltAs(element.first, StateNames(text), '"') +
                                              ScaleHint(text, element.first, element.second));
     stored.push_back({element.first, StoredValue(text, *state, element.second)});
     double number = 0.0;
@@ -282,8 +290,7 @@ std::string InstanceSettings::StoredValue(const SettingsText& text, const Settin
                       element + " takes " +
                           (names.empty() ? IndexOnly(state.name, value)
                                          : Quoted(names) + " or an index 0 to " + std::to_string(names.size() - 1) +
-                                               ", not \"" + value + "\"" +
-                                               CommandLineValue::SpelledAs(value, names, '"')));
+                                               ", not \"" + value + "\"" + NearNames::SpeltAs(value, names, '"')));
   }
   double number = 0.0;
   if (state.type == "ZFLOAT") {

@@ -140,28 +140,6 @@ std::string ScaleNumbers(const std::vector<std::string>& scales, const std::stri
          NumberChosen(scales, value, setting, quote);
 }
 
-std::string SpelledAs(const std::string& given, const std::vector<std::string>& names, char quote) {
-  const auto listed = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
-  const auto quoted = [&](const std::string& name) { return quote + name + quote; };
-  // A letter A to G in either case and a flat sign, ASCII or the music sign (UTF-8 E2 99 AD).
-  static const char* const kSharpNames[] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
-  static const int kLetterSemitone[] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G, from A
-  const char letter = given.empty() ? '\0' : char(std::toupper(static_cast<unsigned char>(given[0])));
-  const std::string sign = given.size() > 1 ? given.substr(1) : std::string();
-  if (letter >= 'A' && letter <= 'G' && (sign == "b" || sign == "\xE2\x99\xAD")) {
-    const std::string sharp = kSharpNames[(kLetterSemitone[letter - 'A'] + 11) % 12];
-    if (listed(sharp))
-      return "; " + quoted(given) + " is " + quoted(sharp) + ": a note is named by its letter or its sharp, never by a flat";
-  }
-  for (const std::string& name : names)
-    if (name.size() == given.size() && name != given &&
-        std::equal(name.begin(), name.end(), given.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        }))
-      return "; " + quoted(given) + " is spelt " + quoted(name);
-  return std::string();
-}
-
 }  // namespace CommandLineValue
 }  // namespace host
 }  // namespace tarvo

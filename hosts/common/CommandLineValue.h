@@ -10,9 +10,9 @@
 //   starts with, -1 to 1, holds any value a float holds), a discrete one given as a number becomes
 //   the nearest item of its list.
 // - Whenever the value taken differs from the one given, the program prints the value taken.
-// - A value name is taken only as its list spells it. A refusal of a name the list holds in other
-//   letters, or of a flat where the list names notes by their sharps, says which item was meant
-//   (SpelledAs), and takes nothing: "Bb" and "d" are refused, and the line says "A#" and "D".
+// - A value name is taken only as its list spells it. A refusal of a name near one the list holds
+//   says how that one is spelt (NearNames::SpeltAs), and takes nothing: "Bb" and "d" are refused,
+//   and the line says "A#" and "D".
 //
 // Thread rule: free functions without state; any thread.
 #pragma once
@@ -66,12 +66,6 @@ std::string NumberChosen(const std::vector<std::string>& names, const std::strin
 // the command line's way to choose it.
 std::string ScaleNumbers(const std::vector<std::string>& scales, const std::string& value, const std::string& setting,
                          char quote);
-// What a refusal of the name `given` adds when `names` holds the item meant in another spelling:
-// for a flat note name ("Bb", "db", "B\u266d") the note a semitone lower, when `names` lists it
-// ("; "Bb" is "A#": a note is named by its letter or its sharp, never by a flat"); for a name that differs
-// from one of `names` in case alone, that name ("; "d" is spelt "D""). Empty otherwise. Names in
-// `quote`.
-std::string SpelledAs(const std::string& given, const std::vector<std::string>& names, char quote);
 
 }  // namespace CommandLineValue
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "OutputFile.h"
@@ -102,6 +103,14 @@ Place PlaceOfWalk(const WalkedName& walked) {
 Place PlaceOfNamed(const std::shared_ptr<const WalkedName>& walked, const std::string& name, int stream) {
   if (name == "-") return PlaceOfDescriptor(stream);
   return PlaceOfWalk(*walked);
+}
+
+// Whether a place is the null device, by any name: what is written there is gone, so an output
+// there destroys nothing, neither what the command reads nor another output, nor the lines the
+// program prints (a shell's `>/dev/null 2>&1` beside OUT /dev/null).
+bool KeepsNothing(const Place& place) {
+  return S_ISCHR(place.kind) && major(place.status.st_rdev) == kNullDeviceMajor &&
+         minor(place.status.st_rdev) == kNullDeviceMinor;
 }
 
 // Whether the folder `folder` is the folder of status `status`.
@@ -203,7 +212,7 @@ void NamedFiles::Check() const {
     reaches.push_back(named.folder ? corefoundation::BundleReach(named.walked->End()) : std::vector<struct stat>());
   }
   for (size_t i = 0; i < fNamed.size(); ++i) {
-    if (!fNamed[i].output || places[i].identity.empty()) continue;
+    if (!fNamed[i].output || places[i].identity.empty() || KeepsNothing(places[i])) continue;
 
     // Against every input, and every output named before it.
     for (size_t j = 0; j < fNamed.size(); ++j) {
@@ -239,7 +248,9 @@ bool NamedFiles::Reaches(int descriptor, bool dash) const {
       if (dash) return true;
       continue;
     }
-    if (!stream.empty() && PlaceOfNamed(named.walked, named.name, -1).identity == stream) return true;
+    if (stream.empty()) continue;
+    const Place place = PlaceOfNamed(named.walked, named.name, -1);
+    if (place.identity == stream && !KeepsNothing(place)) return true;
   }
   return false;
 }

@@ -15,6 +15,11 @@
 // | player`), a socket, a terminal or a device. Two outputs on one stream clash as two on one file
 // do.
 //
+// The null device (/dev/null, by any name or descriptor: the character device 1:3) keeps nothing:
+// an output there destroys nothing, so it clashes with no input or output and is no stream the
+// program's lines must leave. `render in.wav /dev/null >/dev/null 2>&1`, OUT and both streams one
+// device, renders (it used to be refused, the refusal itself going to /dev/null unseen).
+//
 // A bundle the command loads takes no output at any depth, whatever the output's name or links, nor
 // over anything its code reads of its own where the bundle's links lead (Contents/Linux ->
 // ../../lin: its library, its signed resources, its pictures, corefoundation::BundleReach). The
@@ -39,6 +44,10 @@
 
 namespace tarvo {
 namespace host {
+
+// The null device's numbers on Linux (MEM_MAJOR of <linux/major.h>, minor 3).
+constexpr unsigned kNullDeviceMajor = 1;
+constexpr unsigned kNullDeviceMinor = 3;
 
 // An output that names an input or another output. what(): one line naming both, e.g.
 // "OUT 'copy.wav' and IN 'in.wav' are the same file".

@@ -43,9 +43,9 @@ const char* const kUsage =
     "Builds the window type WINDOWTYPE of the signed XML resource RESOURCE (any `windowtype` element\n"
     "in it, made as the class its \"class\" attribute names) in a window of the host simulator, plays\n"
     "the script of user actions SCRIPT on the virtual clock (the format all the host programs read:\n"
-    "README, \"Scripts of user actions\"; here a click holds the button until `release`), and\n"
-    "writes the window as a PNG to OUTPUT.png, whole or not at all. Prints the picture's name and\n"
-    "its size as written. Only the framework's own view classes are known.\n"
+    "docs/scripts.md, \"Scripts of user actions\"; here a click holds the button until `release`),\n"
+    "and writes the window as a PNG to OUTPUT.png, whole or not at all. Prints the picture's name\n"
+    "and its size as written. Only the framework's own view classes are known.\n"
     "\n"
     "Status 0 written; 1 a bad command line, resource, window type or script line; 2 an output that\n"
     "names an input or another output, or a picture that cannot be written. --help shows this text.\n";

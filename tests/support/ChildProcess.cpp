@@ -9,15 +9,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CopiesForAnotherUser.h"
+
 extern char** environ;
 
 namespace tarvo {
 namespace test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, int in, int out, int err) {
+ChildProcess::ChildProcess(const std::vector<std::string>& command, int in, int out, int err) {
+  // A command run as another user runs copies of the build's programs that user can reach.
+  const bool anotherUser = CopiesForAnotherUser::SwitchesUser(command);
+  const std::vector<std::string> arguments = anotherUser ? CopiesForAnotherUser::Words(command) : command;
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  std::vector<char*> envp;
+  if (anotherUser) {
+    environment = CopiesForAnotherUser::Environment(environ);
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const int given[3] = {in, out, err};
@@ -38,7 +50,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, int in, in
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  const int failed = posix_spawn(&fPid, argv[0], &actions, &attributes, argv.data(), environ);
+  const int failed =
+      posix_spawn(&fPid, argv[0], &actions, &attributes, argv.data(), anotherUser ? envp.data() : environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed) throw std::runtime_error("cannot start " + arguments[0]);

@@ -14,8 +14,10 @@ namespace test {
 
 class ChildProcess {
  public:
-  // `arguments[0]` is the program's path. A descriptor of -1 gives the child /dev/null there.
-  explicit ChildProcess(const std::vector<std::string>& arguments, int in = -1, int out = -1, int err = -1);
+  // `command[0]` is the program's path. A descriptor of -1 gives the child /dev/null there. A
+  // command that acts as another user runs copies of the build's programs that the user can reach
+  // (CopiesForAnotherUser.h).
+  explicit ChildProcess(const std::vector<std::string>& command, int in = -1, int out = -1, int err = -1);
   // Waits for the child if the test has not.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

@@ -15,15 +15,13 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "CopiesForAnotherUser.h"
 #include "FileAttributes.h"
 #include "TempFolder.h"
 #include "ToneFile.h"
 
 namespace tarvo {
 namespace test {
-
-// Where setpriv starts a program as another user.
-const char kSetpriv[] = "/usr/bin/setpriv";
 
 // Who runs the program, and who plants in the shared folder.
 struct Cast {
@@ -44,7 +42,8 @@ inline void ForEachCast(const std::function<void(const Cast&)>& body) {
   }
 }
 
-// The words that start a program as `saver`: none for root, setpriv for another user.
+// The words that start a program as `saver`: none for root, setpriv for another user (kSetpriv),
+// who runs copies of the build's programs and bundles that user can reach (CopiesForAnotherUser.h).
 inline std::vector<std::string> AsSaver(uid_t saver) {
   if (saver == 0) return {};
   return {kSetpriv, "--reuid=" + std::to_string(saver), "--regid=" + std::to_string(saver), "--clear-groups", "--"};

@@ -256,27 +256,47 @@ TEST_F(BayRenderTest, BadArgumentsElementsValuesAndFilesAreRefusedAndLeaveNothin
       {{in, out, "--pitch"}, 2, "--pitch needs a file name" + shortUsage},
       {{in, out, "=On"}, 2, "bayrender: '=On' names no element" + help},
       {{in, out, "pitchCorrection=On"}, 2, "the bay has no element 'pitchCorrection'"},
-      {{in, out, "key=H"}, 2, "'key' takes \"A\", \"A#\""},
+      // H, E#, a range by its words and an element one slip away used to be refused with the list
+      // alone: the refusal says how the name is spelt now.
+      {{in, out, "key=H"},
+       2,
+       "or an index from 0 to 11, not 'H'; \"H\" is \"B\": a note is named by a letter from A to G or its sharp" +
+           help},
+      {{in, out, "key=E#"},
+       2,
+       "not 'E#'; \"E#\" is \"F\": a note is named by its letter or its sharp, and E and B have none" + help},
+      {{in, out, "sourceType=Male"}, 2, "not 'Male'; \"Male\" is spelt \"Male (D2 - B4)\"" + help},
+      {{in, out, "pitchCorectionTime=0"},
+       2,
+       "bayrender: the bay has no element 'pitchCorectionTime'; 'pitchCorectionTime' is spelt 'pitchCorrectionTime'; "
+       "its elements are "},
       // A flat used to be refused with the list alone, which names none.
-      {{in, out, "key=Bb"}, 2,
+      {{in, out, "key=Bb"},
+       2,
        "or an index from 0 to 11, not 'Bb'; \"Bb\" is \"A#\": a note is named by its letter or its sharp, never by a "
-       "flat" + help},
+       "flat" +
+           help},
       {{in, out, "pitchCorrectionTime=fast"}, 2, "bayrender: 'pitchCorrectionTime' takes a number, not 'fast'" + help},
       // A scale's name given to its number used to be refused with "takes a number" alone.
       {{in, out, "currentScaleIndex=Minor"},
        2,
        "bayrender: 'currentScaleIndex' takes a number, not 'Minor': the number of a scale, 0 \"Chromatic\", 1 "
-       "\"Major\", 2 \"Minor\", 3 \"Blues\"; currentScaleIndex=2 chooses \"Minor\", as scale=Minor does" + help},
+       "\"Major\", 2 \"Minor\", 3 \"Blues\"; currentScaleIndex=2 chooses \"Minor\", as scale=Minor does" +
+           help},
       {{in, out, "detune=nan"}, 2, "detune=nan: NaN and infinities are no value"},
       {{in, out, "key=-inf"}, 2, "key=-inf: NaN and infinities are no value"},
-      {{in, out, "detune=-1e400"}, 2, "detune=-1e400: it is beyond the range of a number (at most 1.79769e+308 either way)"},
+      {{in, out, "detune=-1e400"},
+       2,
+       "detune=-1e400: it is beyond the range of a number (at most 1.79769e+308 either way)"},
       {{in, out, "ignoredNotes=1"}, 2, "'ignoredNotes' holds more than one value"},
       // A file the bay cannot take is a file error: it used to answer 2, as a bad command line.
       {{three, out}, 1, "has 3 channels; the bay takes 1 or 2"},
       // A file at a rate the engine does not process soundly is refused naming the rates it does:
       // below them the detector misreads voices, above them the engine cannot be made (and used to
       // fail after gigabytes of buffers, or from about 628 MHz give silence with status 0).
-      {{low, out}, 1, "bayrender: '" + low + "' is at 7999 Hz: the engine processes sample rates from 8000 to 10485759 Hz\n"},
+      {{low, out},
+       1,
+       "bayrender: '" + low + "' is at 7999 Hz: the engine processes sample rates from 8000 to 10485759 Hz\n"},
       {{slowest, out}, 1, "'" + slowest + "' is at 40 Hz: the engine processes sample rates from 8000 to 10485759 Hz"},
       {{high, out}, 1, "'" + high + "' is at 10485760 Hz: the engine processes sample rates from 8000 to 10485759 Hz"},
       {{folder / "missing.wav", out}, 1, "cannot read"},

@@ -129,9 +129,11 @@ TEST(CantorelAUHostTest, FailuresAreOneLineWithTheirStatus) {
        "cantorel-auhost: the unit has no parameter named 'nowhere'" + kEveryName},
       {{"editor", folder / "a.png", "--set", "pitchCorrectionTime=fast"}, 3,
        "cantorel-auhost: 'pitchCorrectionTime' takes a number, not 'fast'\n"},
+      // H, as some countries name B, used to be refused with the list alone.
       {{"editor", folder / "a.png", "--set", "key=H"}, 3,
        "cantorel-auhost: 'key' takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", "
-       "\"G\", \"G#\" or an index from 0 to 11, not 'H'\n"},
+       "\"G\", \"G#\" or an index from 0 to 11, not 'H'; \"H\" is \"B\": a note is named by a letter from A to G or "
+       "its sharp\n"},
       // A key in lower case used to be refused with the list alone.
       {{"editor", folder / "a.png", "--set", "key=d"}, 3,
        "cantorel-auhost: 'key' takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" or an index from 0 to 11, not 'd'; \"d\" is spelt \"D\"\n"},

@@ -429,6 +429,10 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
   const int32_t halfSize = int32_t(halfChunk.size());
   std::memcpy(&halfChunk[0], &halfSize, 4);
   folder.Write("half.chunk", halfChunk);
+  const std::string keyTakes =
+      "control \"Key\" takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" "
+      "or an index 0 "
+      "to 11, ";
   const struct {
     std::vector<std::string> options;
     std::string line;
@@ -469,14 +473,28 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
        "cantorel-host controls lists them, and --element sets any element the settings chunk stores; \"Reference\" is "
        "the element pitchReference, which --element sets by index: 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the "
        "editor's \"Reference\" names them (the plug-in names them to no host)\n"},
-      {{"--set", "key=H"}, "control \"Key\" takes "},
+      // E#, B# and H, a range by its words and a name one slip away used to be refused with the
+      // list alone, as flats were: every refusal of a near name says how it is spelt now.
+      {{"--set", "key=H"},
+       keyTakes + "not \"H\"; \"H\" is \"B\": a note is named by a letter from A to G or its sharp\n"},
+      {{"--set", "key=E#"},
+       keyTakes + "not \"E#\"; \"E#\" is \"F\": a note is named by its letter or its sharp, and E and B have none\n"},
+      {{"--set", "Key=B#"},
+       keyTakes + "not \"B#\"; \"B#\" is \"C\": a note is named by its letter or its sharp, and E and B have none\n"},
+      {{"--set", "Pitch Range=Male"},
+       "control \"Pitch Range\" takes \"Normal (D2 - E6)\", \"Male (D2 - B4)\", \"Female (E3 - E6)\", \"Lower Register "
+       "(E0 - E4)\", \"Upper Register (E4 - D#7)\" or an index 0 to 4, not \"Male\"; \"Male\" is spelt \"Male (D2 - "
+       "B4)\"\n"},
+      {{"--type", "pmrt"}, "the bundle has no type 'pmrt'; 'pmrt' is spelt 'pmRT'; cantorel-host types lists them\n"},
+      {{"--element", "detun=5"},
+       "chunk 'xmlC' of type 'pmAS' stores no element \"detun\"; \"detun\" is spelt \"detune\"\n"},
       // A flat, and a key in lower case, used to be refused with the list alone, which names
       // neither: the refusal says which key was meant.
       {{"--set", "key=Bb"},
-       "control \"Key\" takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" or an index 0 to 11, "
-       "not \"Bb\"; \"Bb\" is \"A#\": a note is named by its letter or its sharp, never by a flat\n"},
+       keyTakes + "not \"Bb\"; \"Bb\" is \"A#\": a note is named by its letter or its sharp, never by a flat\n"},
       {{"--element", "key=d"},
-       "element \"key\" takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" or an index 0 to 11, "
+       "element \"key\" takes \"A\", \"A#\", \"B\", \"C\", \"C#\", \"D\", \"D#\", \"E\", \"F\", \"F#\", \"G\", \"G#\" "
+       "or an index 0 to 11, "
        "not \"d\"; \"d\" is spelt \"D\"\n"},
       {{"--element", "nothing=1"}, "chunk 'xmlC' of type 'pmAS' stores no element \"nothing\""},
       {{"--element", "ignoredNotes=1"},
@@ -487,14 +505,18 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
       // The refusal used to say "takes an index from 0" and no more; it lists what each index
       // means, as the editor names it, and the index to give.
       {{"--element", "pitchReference=Left"},
-       "element \"pitchReference\" takes an index, not \"Left\": 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the editor's "
+       "element \"pitchReference\" takes an index, not \"Left\": 0 \"Left\", 1 \"Right\", 2 \"Stereo\", as the "
+       "editor's "
        "\"Reference\" names them (the plug-in names them to no host); --element pitchReference=0 chooses \"Left\"\n"},
       {{"--element", "intonation=Just"},
-       "element \"intonation\" takes an index, not \"Just\": 0 \"Equal\", 1 \"Classic Just\", 2 \"Harmonic\", 3 \"Indian "
-       "Raga\", 4 \"Arabic\", 5 \"Bali/Java\", 6 \"Tibetan\", 7 \"Carlos Alpha\", 8 \"Pythagorean\", 9 \"Mean\", as the "
+       "element \"intonation\" takes an index, not \"Just\": 0 \"Equal\", 1 \"Classic Just\", 2 \"Harmonic\", 3 "
+       "\"Indian "
+       "Raga\", 4 \"Arabic\", 5 \"Bali/Java\", 6 \"Tibetan\", 7 \"Carlos Alpha\", 8 \"Pythagorean\", 9 \"Mean\", as "
+       "the "
        "editor's \"Tuning\" names them (the plug-in names them to no host)\n"},
       {{"--element", "AcceptMIDI=On"},
-       "element \"AcceptMIDI\" takes an index, not \"On\": 0 \"Off\", 1 \"On\", as the editor's \"MIDI Scale\" names them "
+       "element \"AcceptMIDI\" takes an index, not \"On\": 0 \"Off\", 1 \"On\", as the editor's \"MIDI Scale\" names "
+       "them "
        "(the plug-in names them to no host); --element AcceptMIDI=1 chooses \"On\"\n"},
       {{"--element", "currentScaleModified=Yes"},
        "element \"currentScaleModified\" takes an index from 0 (the plug-in names its values to no host: the chunk "
@@ -516,8 +538,9 @@ TEST_F(CantorelHostCorrectionTest, SettingsThePlugInCannotTakeEndWithOneLineAndN
       // A saved chunk given as a preset, and a preset given as a chunk, used to be refused as binary
       // data and as a file that begins "<pre"; each now names the option that reads it.
       {{"--preset", folder / "good.chunk"},
-       "'" + folder / "good.chunk" + "' is a chunk saved with --save-chunk, not a preset file: give it to "
-       "--load-chunk\n"},
+       "'" + folder / "good.chunk" +
+           "' is a chunk saved with --save-chunk, not a preset file: give it to "
+           "--load-chunk\n"},
       {{"--load-chunk", folder.Write("saved.xml", text)},
        "'" + folder / "saved.xml" + "' is a preset file, not a saved chunk: give it to --preset\n"},
   };

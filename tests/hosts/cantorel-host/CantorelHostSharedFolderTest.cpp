@@ -402,6 +402,8 @@ TEST(CantorelHostSharedFolderTest, ABundleBehindAnotherUsersPlantedLinkIsRefused
 // owner (-1) the copy itself.
 void ShareBundle(const Scene& scene, uid_t saver, const std::string& resource, long linkOwner, uid_t copyOwner) {
   const std::string shared = scene.root / "tmp/Cantorel.bundle";
+  // The build's bundle, where the saver can reach it.
+  const std::string built = saver == 0 ? kBundle : CopiesForAnotherUser::Reachable(kBundle);
   const auto made = [&](const std::string& folder, mode_t mode) {
     ASSERT_EQ(mkdir(folder.c_str(), mode), 0);
     ASSERT_EQ(chmod(folder.c_str(), mode), 0);
@@ -415,10 +417,10 @@ void ShareBundle(const Scene& scene, uid_t saver, const std::string& resource, l
   made(shared + "/Contents", 0755);
   made(shared + "/Contents/Linux", 0755);
   made(shared + "/Contents/Resources", 01777);
-  link(kBundle + "/Contents/Info.ini", "Contents/Info.ini", saver);
-  link(kBundle + "/Contents/Linux/libCantorel.so", "Contents/Linux/libCantorel.so", saver);
-  for (const std::string& name : TempFolder::Entries(kBundle + "/Contents/Resources"))
-    if (name != resource) link(kBundle + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
+  link(built + "/Contents/Info.ini", "Contents/Info.ini", saver);
+  link(built + "/Contents/Linux/libCantorel.so", "Contents/Linux/libCantorel.so", saver);
+  for (const std::string& name : TempFolder::Entries(built + "/Contents/Resources"))
+    if (name != resource) link(built + "/Contents/Resources/" + name, "Contents/Resources/" + name, saver);
   // A resource the bundle does not ship (its font) is a font of the system's, as a user would put one.
   const std::string shipped = kBundle + "/Contents/Resources/" + resource;
   const std::string bytes = TempFolder::Read(

@@ -89,35 +89,4 @@ TEST(CommandLineValueTest, ValuesAreBroughtIntoTheRangeOrToTheNearestItem) {
   EXPECT_EQ(cv::Text(-1e9), "-1e+09");
 }
 
-// "key=Bb" and "key=d" used to be refused with the list alone, which names no flat and spells "D"
-// in capitals: a musician read it as a refusal of the key. The refusal now says which item was
-// meant; a name in no other spelling, and a flat a list of other things holds no sharp for, get
-// nothing added.
-TEST(CommandLineValueTest, ARefusedNameInAnotherSpellingSaysWhichItemWasMeant) {
-  const std::vector<std::string> keys = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
-  const std::vector<std::string> switches = {"Bypass", "On"};
-  const std::string flat = ": a note is named by its letter or its sharp, never by a flat";
-  const struct {
-    std::string given;
-    const std::vector<std::string>& names;
-    std::string added;
-  } rows[] = {
-      {"Bb", keys, "; \"Bb\" is \"A#\"" + flat},
-      {"bb", keys, "; \"bb\" is \"A#\"" + flat},
-      {"B\xE2\x99\xAD", keys, "; \"B\xE2\x99\xAD\" is \"A#\"" + flat},
-      {"Ab", keys, "; \"Ab\" is \"G#\"" + flat},
-      {"db", keys, "; \"db\" is \"C#\"" + flat},
-      {"Cb", keys, "; \"Cb\" is \"B\"" + flat},
-      {"Fb", keys, "; \"Fb\" is \"E\"" + flat},
-      {"d", keys, "; \"d\" is spelt \"D\""},
-      {"f#", keys, "; \"f#\" is spelt \"F#\""},
-      {"on", switches, "; \"on\" is spelt \"On\""},
-      {"Bb", switches, ""},
-      {"H", keys, ""},
-      {"Bbb", keys, ""},
-      {"", keys, ""},
-  };
-  for (const auto& row : rows) EXPECT_EQ(cv::SpelledAs(row.given, row.names, '"'), row.added) << row.given;
-}
-
 }  // namespace

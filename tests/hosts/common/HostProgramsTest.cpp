@@ -370,6 +370,47 @@ TEST(HostProgramsTest, TwoOutputsIntoOneStreamOrOneIntoTheInputAreRefusedBeforeA
   EXPECT_EQ(TempFolder::Entries(folder.Path()), (std::set<std::string>{"in.wav", "shot.txt", "stderr"}));
 }
 
+// OUT /dev/null with the standard streams on /dev/null too, as a quiet command gives them
+// (`render in.wav /dev/null >/dev/null 2>&1`), used to be refused with status 2 as two outputs on
+// one device, or as outputs on both streams, and the refusal went to /dev/null unseen: the render
+// never ran. The null device keeps nothing, so an output there clashes with nothing, by any name,
+// whatever the streams are, and the command runs.
+TEST(HostProgramsTest, TheNullDeviceKeepsNothingSoAnOutputThereClashesWithNothing) {
+  TempFolder folder;
+  const std::string in = folder.Write("in.wav", ToneWav(0.1));
+  const std::string key = TARVO_TEST_PRIVATE_KEY;
+  const std::string panel =
+      folder.Write("panel.xml",
+                   "<?xml version=\"1.0\" standalone=\"yes\" ?>\n<app>\n<windowtype name=\"panel\">\n<rect left=\"0\" "
+                   "top=\"0\" width=\"40\" height=\"30\" />\n</windowtype>\n</app>\n");
+  ASSERT_EQ(ChildProcess({SIGNXML_PROGRAM, key, panel, folder / "signed.xml"}).Wait().status, 0);
+  const std::string host = CANTOREL_HOST_PROGRAM, bayrender = BAYRENDER_PROGRAM;
+  const std::vector<std::string> rows[] = {
+      {host, "render", in, "/dev/null", "--set", "CrPi=On"},
+      {host, "render", in, "/dev/null", "--save-chunk", "/dev/null"},
+      {host, "render", in, "/dev/stdout", "--save-chunk", "/dev/stderr"},
+      {host, "render", in, "-", "--save-chunk", "/dev/null"},
+      {host, "editor", "/dev/null", "--save-chunk", "/dev/null"},
+      {bayrender, in, "/dev/null", "pitchCorrectionOnOff=On", "--pitch", "/dev/null"},
+      {CANTOREL_AUHOST_PROGRAM, "editor", "/dev/null"},
+      {TARVO_WINDOW_PROGRAM, folder / "signed.xml", "panel", "/dev/null"},
+  };
+  const std::set<std::string> before = TempFolder::Entries(folder.Path());
+  for (const auto& command : rows) {
+    std::string line = ProgramName(command.front());
+    for (size_t i = 1; i < command.size(); ++i) line += " " + command[i];
+    SCOPED_TRACE(line);
+    // Both streams on /dev/null, and then the error stream on a file, to show what was said.
+    EXPECT_EQ(ChildProcess(command).Wait().status, 0);
+    const int err = open((folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int status = ChildProcess(command, -1, -1, err).Wait().status;
+    close(err);
+    EXPECT_EQ(status, 0) << TempFolder::Read(folder / "stderr");
+    std::remove((folder / "stderr").c_str());
+    EXPECT_EQ(TempFolder::Entries(folder.Path()), before) << "nothing made";
+  }
+}
+
 // The bytes of the file a descriptor of the test refers to, whatever it is.
 std::string HeldBy(int descriptor) {
   const int reading = open(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), O_RDONLY | O_CLOEXEC);

@@ -146,8 +146,11 @@ TEST(NamedFilesTest, AStandardStreamThatIsAFileClashesAsThatFile) {
       {"OUT into the pipe IN comes from", pipeEnds[0], pipeEnds[1], {"-", "-"},
        "OUT (the standard output) and IN (the standard input) are the same pipe"},
       {"streams that are two pipes", pipeEnds[0], otherPipe[1], {"-", "-"}, "no clash"},
-      {"streams that are one device", null, null, {"-", "-"},
+      {"streams that are one device", zero, zero, {"-", "-"},
        "OUT (the standard output) and IN (the standard input) are the same device"},
+      // The null device keeps nothing: OUT there destroys no input, nor another output.
+      {"streams on the null device", null, null, {"-", "-"}, "no clash"},
+      {"OUT and the chunk on the null device", null, null, {in, "/dev/null", "-"}, "no clash"},
       {"streams that are two devices", zero, null, {"-", "-"}, "no clash"},
       {"a file apart from the streams", file, file, {other, folder / "new.wav"}, "no clash"},
       {"both streams on a file the shell emptied for OUT", emptiedIn, emptiedOut, {"-", "-"},
@@ -308,6 +311,7 @@ TEST(NamedFilesTest, TheProgramsLinesGoWhereNoOutputIs) {
   ASSERT_EQ(pipe(errors), 0);
   const int errorsAgain = dup(errors[1]);
   const int file = open(folder.Write("out.wav", "").c_str(), O_WRONLY | O_CLOEXEC);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const auto fd = [](int descriptor) { return "/dev/fd/" + std::to_string(descriptor); };
   const struct {
     const char* what;
@@ -321,6 +325,8 @@ TEST(NamedFilesTest, TheProgramsLinesGoWhereNoOutputIs) {
       {"the standard output's file by name", {folder / "out.wav"}, file, "err, err"},
       {"the error stream", {fd(errors[1])}, standard[1], "out, out"},
       {"the error stream's pipe by another descriptor", {fd(errorsAgain)}, standard[1], "out, out"},
+      // What goes to the null device is gone: the lines stay where they were.
+      {"the null device, the standard output too", {"/dev/null"}, null, "out, err"},
       {"both", {"-", fd(errors[1])}, standard[1],
        "the standard output and the error stream are both outputs, and the program's messages would go into one of "
        "them; leave one for the messages"},
@@ -342,7 +348,7 @@ TEST(NamedFilesTest, TheProgramsLinesGoWhereNoOutputIs) {
     }
     EXPECT_EQ(said, row.says);
   }
-  for (int descriptor : {standard[0], standard[1], errors[0], errors[1], errorsAgain, file}) close(descriptor);
+  for (int descriptor : {standard[0], standard[1], errors[0], errors[1], errorsAgain, file, null}) close(descriptor);
 }
 
 // A picture output that was another user's link in a sticky folder anyone may write to used to be

@@ -57,6 +57,9 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
   const int heldFolder = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(heldFolder, 0);
   const std::string held = std::to_string(heldFolder);
+  const int otherProcessFolder = open("/proc/1/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool otherProcessSeen = otherProcessFolder >= 0;
+  if (otherProcessSeen) close(otherProcessFolder);
   std::string longer = folder.Path() + "/";  // longer than a path the system takes
   for (int i = 0; i < 2100; ++i) longer += "./";
   const struct {
@@ -85,7 +88,11 @@ TEST(PathWalkTest, AWalkSaysHowEveryKindOfNameEnds) {
       {folder / "out.wav", "nothing"},
       {folder / "missing/out.wav", "refused"},
       {folder / "loop", "refused"},
-      {"/proc/1/fd/1", getpid() == 1 ? "descriptor 1" : "process link"},
+      // Another process's link, as far as the system lets this one see it: a user's test may not
+      // enter the descriptor folder of root's first process, and the walk refuses what it cannot.
+      {"/proc/1/fd/1", getpid() == 1      ? "descriptor 1"
+                       : otherProcessSeen ? "process link"
+                                          : "refused"},
       {"/proc/self/exe", "process link"},
       {"/proc/self/fdinfo/1", "file"},
       {"/proc/self/fd", "folder"},
