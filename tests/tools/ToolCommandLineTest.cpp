@@ -57,6 +57,11 @@ TEST(ToolCommandLineTest, HelpShowsTheUsageAndAMissingArgumentShowsItAsAnError) 
       {SING_NOTE_PROGRAM, "500 90 30 i a.wav", 2, false, true},
       {SING_NOTE_PROGRAM, "16000 90 nan i a.wav", 2, false, true},
       {SING_NOTE_PROGRAM, "16000 90 30 i a.wav 0", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 69,,64 0 a a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 69,64, 0 a a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 69,64.5 0 a a.wav", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 69 0 a a.wav 0.6 -15", 2, false, true},
+      {SING_NOTE_PROGRAM, "16000 69 0 a a.wav 0.6 15 b.wav", 2, false, true},
       // tarvo-keygen used to take --help for its key folder and make a folder of that name.
       {KEYGEN_PROGRAM, "--help", 0, true, false},
       {KEYGEN_PROGRAM, "", 2, false, true},
@@ -281,21 +286,39 @@ TEST(ToolCommandLineTest, TheStereoPhraseIsTheExampleOnTheLeftAndHalfOfItOnTheRi
     EXPECT_NEAR(stereo.channels[1][i], 0.5f * mono.channels[0][i], 1.0f / 32768) << i;
 }
 
-// The measure tools sing their vowels with it: the singer of the engine's tests, holding one note
-// after 0.15 s of silence and before 0.25 s more, at the rate asked.
-TEST(ToolCommandLineTest, ASungNoteIsTheSingersNoteAtTheRateAsked) {
-  TempFolder folder;
-  const std::string command = std::string(SING_NOTE_PROGRAM) + " 16000 90 -30 i " + (folder / "note.wav") + " 0.3";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const AudioFile note = AudioFile::Read(folder / "note.wav");
-  tarvo::tools::SungLine line;
-  line.notes = {{"note", 90, -30.0, 0.3, 0.0, &tarvo::tools::kVowelI, 5.5, 0.0}};
-  const std::vector<float> sung = tarvo::tools::Sing(line, 16000);
-  EXPECT_EQ(note.sampleRate, 16000);
-  ASSERT_EQ(note.ChannelCount(), 1u);
-  ASSERT_EQ(note.FrameCount(), sung.size());
-  ASSERT_EQ(sung.size(), size_t(0.7 * 16000));
-  for (size_t i = 0; i < sung.size(); ++i) ASSERT_NEAR(note.channels[0][i], sung[i], 1.0f / 32768) << i;
+// The measure tools sing their vowels with it: the singer of the engine's tests, holding one note,
+// or a line of notes sung legato (no silence between them), after 0.15 s of silence and before
+// 0.25 s more, at the rate asked, with the vibrato asked.
+TEST(ToolCommandLineTest, ASungNoteOrLineIsTheSingersAtTheRateAsked) {
+  const struct {
+    const char* arguments;  // before OUT: RATE MIDI[,MIDI...] CENTS VOWEL; after it: SECONDS [VIBRATO]
+    const char* after;
+    std::vector<int> notes;
+    double cents;
+    const tarvo::tools::Vowel* vowel;
+    double seconds, vibrato;
+    size_t frames;  // the silence before and after, and the notes
+  } rows[] = {
+      {"16000 90 -30 i", "0.3", {90}, -30.0, &tarvo::tools::kVowelI, 0.3, 0.0, 11200},
+      {"16000 69,64,69 20 a", "0.3 15", {69, 64, 69}, 20.0, &tarvo::tools::kVowelA, 0.3, 15.0, 20800},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    TempFolder folder;
+    const std::string command =
+        std::string(SING_NOTE_PROGRAM) + " " + row.arguments + " " + (folder / "note.wav") + " " + row.after;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const AudioFile note = AudioFile::Read(folder / "note.wav");
+    tarvo::tools::SungLine line;
+    for (const int midi : row.notes)
+      line.notes.push_back({"note", midi, row.cents, row.seconds, 0.0, row.vowel, 5.5, row.vibrato});
+    const std::vector<float> sung = tarvo::tools::Sing(line, 16000);
+    EXPECT_EQ(note.sampleRate, 16000);
+    ASSERT_EQ(note.ChannelCount(), 1u);
+    ASSERT_EQ(note.FrameCount(), sung.size());
+    ASSERT_EQ(sung.size(), row.frames);
+    for (size_t i = 0; i < sung.size(); ++i) ASSERT_NEAR(note.channels[0][i], sung[i], 1.0f / 32768) << i;
+  }
 }
 
 // The line that names the phrase's file, and an error line, used to print the name as it was, so
