@@ -29,6 +29,15 @@ with fades of 10 ms, at half full scale, 16-bit. The families:
             near the bottom of "Upper Register" and "Female") and on /u/ (its fundamental leads
             there), at 16, 22.05, 44.1 and 48 kHz, read as vowels.py reads its renders; a window is
             off beyond 10 cents.
+  legato    the same singer's lines sung legato (`tarvo-sing-note RATE FROM,NOTE,FROM CENTS VOWEL OUT
+            0.6 VIBRATO`: no silence between the notes, the singer's glide into each): each
+            range's lowest three notes reached from a minor third, a fourth, a fifth and an octave
+            above and its highest three from as far below, within the range, and left back to
+            where they came from, on the five vowels, on pitch and 20 cents sharp and flat, with a
+            vibrato of 0 and 15 cents either way, at 8, 11.025, 16, 22.05, 32, 44.1 and 48 kHz.
+            Every steady note of the line is read, in windows of 40 ms (or four periods, where
+            those are longer) every 20 ms from 0.1 s into the note (past its glide) to 60 ms
+            before its end, against the note; a window is off beyond 10 cents.
   phrase    the example phrase resampled with `sox -D` to 8, 11.025, 16 and 22.05 kHz, "Normal", C
             major: the median distance of each note's frames from the note.
   phrase-ranges
@@ -99,11 +108,15 @@ the commands that make the signal and render it. A tone's input is made again by
 another seed). A speech signal's command copies the input the run read from its folder; --make
 makes a speech input anew, which may differ from the one read.
 
+A singer's line is sung once a run and read by every build. --only WORDS keeps the renders whose
+signal's name (as the list names it: `upper-44100-69,64,69-+0-a-v0`) holds each of the words, given
+with spaces between them.
+
 Needs python3, numpy and sox; the speech family also espeak-ng and aubio-tools. Usage:
 
   low-rates-and-noise.py --sing build/release/tools/tarvo-sing-note [--families LIST] [--jobs N]
       [--csv FILE] [--list N] [--new NAME] [--margin CENTS] [--noise-seed N] [--speech DIR]
-      NAME=CANTOREL-HOST [NAME=CANTOREL-HOST ...]
+      [--only WORDS] NAME=CANTOREL-HOST [NAME=CANTOREL-HOST ...]
   low-rates-and-noise.py --make SIGNAL OUT.wav [--noise-seed N]
 """
 
@@ -117,6 +130,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 from collections import namedtuple
 from concurrent.futures import ThreadPoolExecutor
 
@@ -177,6 +191,18 @@ SHORT_EVERY, SHORT_ONSETS = 10, (0, 256)
 LOWEST_OCTAVE_RATES = [16000, 22050, 44100, 48000]
 LOWEST_OCTAVE_VOWELS = ["a", "o", "u"]
 LOWEST_OCTAVE_NEAR = 10.0
+# The singer's legato lines (`legato`): their rates, the intervals each range's lowest and highest
+# three notes are reached from (semitones: a minor third, a fourth, a fifth, an octave), detunes and
+# vibratos (cents), each note's length (seconds), the steady part of each note read (seconds after
+# its start, past the singer's glide, and before its end), and how far from the note a window lies
+# off (cents).
+LEGATO_RATES = [8000, 11025, 16000, 22050, 32000, 44100, 48000]
+LEGATO_INTERVALS = [3, 5, 7, 12]
+LEGATO_DETUNES = [0, 20, -20]
+LEGATO_VIBRATOS = [0, 15]
+LEGATO_SECONDS = 0.6
+LEGATO_SKIP_START, LEGATO_SKIP_END = 0.1, 0.06
+LEGATO_NEAR = 10.0
 # Speech (`speech`): how far before and after a window (seconds) the tracker's frames must lie inside
 # a voiced run for the window to count.
 SPEECH_AROUND = 0.02
@@ -391,6 +417,84 @@ def measure_vowel(host, work, family, case, sing):
     return Result(family, signal, len(distances), beyond, median, math.nan, tuple(zip(times, distances)))
 
 
+def legato_cases():
+    cases = []
+    for name, index, bottom, top in RANGES:
+        ends = [(note, 1) for note in range(bottom, bottom + 3)] + [(note, -1) for note in range(top - 2, top + 1)]
+        for note, side in ends:
+            for interval in LEGATO_INTERVALS:
+                line = (note + side * interval, note, note + side * interval)
+                cases += [("legato", (name, index, rate, line, detune, vowel, vibrato)) for rate in LEGATO_RATES
+                          for vowel in vowels.VOWELS for detune in LEGATO_DETUNES for vibrato in LEGATO_VIBRATOS]
+    return cases
+
+
+def legato_signal(family, case):
+    name, index, rate, line, detune, vowel, vibrato = case
+    return f"{name.split()[0].lower()}-{rate}-{','.join(map(str, line))}-{detune:+d}-{vowel}-v{vibrato}"
+
+
+def legato_command(case, sing, src):
+    name, index, rate, line, detune, vowel, vibrato = case
+    return [sing, str(rate), ",".join(map(str, line)), str(detune), vowel, src, str(LEGATO_SECONDS), str(vibrato)]
+
+
+class SharedInputs:
+    """Inputs that every build reads, made once a run in a folder of their own and removed once the
+    last build has read them: a singer's line is the same for every build, and the family's inputs
+    together would fill gigabytes."""
+
+    def __init__(self, folder, readers):
+        self.folder, self.readers = folder, readers
+        self.lock = threading.Lock()
+        self.entries = {}  # file name: [its lock, the builds that have not read it yet]
+
+    def take(self, name, make):
+        """The path of the input `name`, made by make(path) where no build has made it yet."""
+        with self.lock:
+            entry = self.entries.setdefault(name, [threading.Lock(), self.readers])
+        path = os.path.join(self.folder, name)
+        with entry[0]:
+            if not os.path.exists(path):
+                make(path)
+        return path
+
+    def done(self, name):
+        """A build has read the input `name`: the last removes it."""
+        with self.lock:
+            entry = self.entries[name]
+            entry[1] -= 1
+            last = entry[1] == 0
+        if last:
+            os.remove(os.path.join(self.folder, name))
+
+
+def measure_legato(host, work, family, case, sing, inputs):
+    """Every steady note of the singer's line: in windows of PHRASE_WINDOW (or four periods) every
+    PHRASE_HOP from LEGATO_SKIP_START into the note to LEGATO_SKIP_END before its end, each window's
+    distance (cents) from the note, read as vowels.py reads it. A window is off beyond LEGATO_NEAR."""
+    name, index, rate, line, detune, vowel, vibrato = case
+    signal = legato_signal(family, case)
+    src = inputs.take(signal + ".wav",
+                      lambda path: subprocess.run(legato_command(case, sing, path), check=True, capture_output=True))
+    try:
+        y = render(host, src, os.path.join(work, "out.wav"), index)
+    finally:
+        inputs.done(signal + ".wav")
+    times, distances = [], []
+    for k, note in enumerate(line):
+        hertz = midi_hz(note)
+        length, step = max(int(PHRASE_WINDOW * rate), int(4 * rate / hertz)), int(PHRASE_HOP * rate)
+        start = vowels.LEAD_IN + k * LEGATO_SECONDS
+        at = int((start + LEGATO_SKIP_START) * rate)
+        while at + length <= int((start + LEGATO_SECONDS - LEGATO_SKIP_END) * rate):
+            heard = vowels.pitch_in(y[at:at + length], rate, hertz)
+            times.append(at / rate)
+            distances.append(1200 * math.log2(heard / hertz) if heard > 0 else math.inf)
+            at += step
+    return summary(family, signal, distances, times, LEGATO_NEAR)
+
+
 def phrase_cases():
     return [("phrase", (rate,)) for rate in LOW_RATES]
 
@@ -429,7 +533,7 @@ def measure_phrase(host, work, family, case, generator):
             at += step
         if heard:
             medians.append(float(np.median(heard)))
-    signal = f"phrase {rate}"
+    signal = phrase_signal(family, case)
     distance = np.array(medians)
     return Result(family, signal, len(distance), int(np.sum(~(distance <= NEAR))), float(np.median(distance)),
                   float(np.max(distance)), tuple(windows))
@@ -464,7 +568,7 @@ def measure_phrase_ranges(host, work, family, case, generator):
                 times.append(at / rate)
                 distances.append(distance)
             at += step
-    return summary(family, f"phrase {rate} {name.split()[0]}", distances, times, PHRASE_NEAR)
+    return summary(family, phrase_signal(family, case), distances, times, PHRASE_NEAR)
 
 
 def from_semitone(window, rate, sung):
@@ -728,6 +832,7 @@ FAMILIES = {
     "midpoint": (midpoint_cases, measure_midpoint),
     "vowel": (vowel_cases, measure_vowel),
     "lowest-octave": (lowest_octave_cases, measure_vowel),
+    "legato": (legato_cases, measure_legato),
     "phrase": (phrase_cases, measure_phrase),
     "phrase-ranges": (phrase_ranges_cases, measure_phrase_ranges),
     "noise": (noise_cases, measure_noise),
@@ -742,11 +847,26 @@ TONES = {"vibrato": (vibrato_signal, make_vibrato), "f4": (vibrato_signal, make_
          "short-periods": (short_periods_signal, make_short_periods)}
 
 
+def phrase_signal(family, case):
+    if family == "phrase":
+        return f"phrase {case[0]}"
+    rate, name, index, bottom, top = case
+    return f"phrase {rate} {name.split()[0]}"
+
+
+# Each family's signal names, as its results and the comparison give them.
+SIGNALS = dict({family: signal_of for family, (signal_of, _) in TONES.items()}, **{
+    "vowel": vowel_signal, "lowest-octave": vowel_signal, "legato": legato_signal, "phrase": phrase_signal,
+    "phrase-ranges": phrase_signal, "speech": speech_signal})
+
+
 def run(args, build, host, family, case):
     with tempfile.TemporaryDirectory(dir=args.work) as work:
         measure = FAMILIES[family][1]
         if family in ("vowel", "lowest-octave"):
             return build, measure(host, work, family, case, args.sing)
+        if family == "legato":
+            return build, measure(host, work, family, case, args.sing, args.shared_inputs)
         if family == "speech":
             return build, measure(host, work, family, case, args.speech_inputs)
         if family.startswith("phrase"):
@@ -762,6 +882,8 @@ def commands(args, family, case):
             make += ["--noise-seed", str(NOISE_SEED)]
     elif family in ("vowel", "lowest-octave"):
         make = vowel_command(case, args.sing, "in.wav")
+    elif family == "legato":
+        make = legato_command(case, args.sing, "in.wav")
     elif family == "speech":
         make = ["cp", args.speech_inputs[(case[3], case[2])][0], "in.wav"]
     else:
@@ -840,6 +962,8 @@ def parse_arguments():
     parser.add_argument("--margin", type=float, default=MARGIN, help="cents; see the docstring")
     parser.add_argument("--noise-seed", type=int, default=DEFAULT_NOISE_SEED, help="the noise family's seed")
     parser.add_argument("--make", nargs=2, metavar=("SIGNAL", "OUT"), help="only writes a tone's input")
+    parser.add_argument("--only", default="", metavar="WORDS",
+                        help="only the signals whose name holds each of these words, given with spaces between them")
     parser.add_argument("--speech", default=None, metavar="DIR",
                         help="folder of the speech inputs: made there where missing, else read again (default: a new"
                              " folder under --work, kept)")
@@ -853,13 +977,15 @@ def render_all(args, builds, families):
     """Every case of `families` through every build: the jobs (build, host, family, case) and, in their
     order, each one's (build, Result)."""
     jobs = [(name, host, family, case) for family in families for _, case in FAMILIES[family][0]()
-            for name, host in builds]
+            if all(word in SIGNALS[family](family, case) for word in args.only.split()) for name, host in builds]
+    args.shared_inputs = SharedInputs(tempfile.mkdtemp(prefix="inputs-", dir=args.work), len(builds))
     with ThreadPoolExecutor(args.jobs) as pool:
         if "speech" in families:
             args.speech_inputs = prepare_speech(args, pool)
             print(f"speech inputs (espeak-ng's, read again with --speech): {args.speech}")
             jobs = [j for j in jobs if j[2] != "speech" or speech_in_range(args.speech_inputs, j[3])]
         results = list(pool.map(lambda j: run(args, j[0], j[1], j[2], j[3]), jobs))
+    os.rmdir(args.shared_inputs.folder)
     return jobs, results
 
 
