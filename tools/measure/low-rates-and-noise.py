@@ -36,8 +36,8 @@ with fades of 10 ms, at half full scale, 16-bit. The families:
             where they came from, on the five vowels, on pitch and 20 cents sharp and flat, with a
             vibrato of 0 and 15 cents either way, at 8, 11.025, 16, 22.05, 32, 44.1 and 48 kHz.
             Every steady note of the line is read, in windows of 40 ms (or four periods, where
-            those are longer) every 20 ms from 0.1 s into the note (past its glide) to 60 ms
-            before its end, against the note; a window is off beyond 10 cents.
+            those are longer, zero-padded 4 times) every 20 ms from 0.1 s into the note (past its
+            glide) to 60 ms before its end, against the note; a window is off beyond 10 cents.
   phrase    the example phrase resampled with `sox -D` to 8, 11.025, 16 and 22.05 kHz, "Normal", C
             major: the median distance of each note's frames from the note.
   phrase-ranges
@@ -203,6 +203,12 @@ LEGATO_VIBRATOS = [0, 15]
 LEGATO_SECONDS = 0.6
 LEGATO_SKIP_START, LEGATO_SKIP_END = 0.1, 0.06
 LEGATO_NEAR = 10.0
+# How many times a legato window is zero-padded (vowels.py pads 16 times): a window of four periods
+# of the lowest notes is thousands of samples long, and its transform padded 16 times took most of
+# the family's time; the parabola through the peak places a pitch padded 4 times within a cent of
+# the same padded 16 times (0.6 cents at most on "Lower Register"'s E0 and on F#4 after F#5 under
+# "Upper Register"), far inside the 10 cents beyond which a window is off.
+LEGATO_PAD = 4
 # Speech (`speech`): how far before and after a window (seconds) the tracker's frames must lie inside
 # a voiced run for the window to count.
 SPEECH_AROUND = 0.02
@@ -488,7 +494,7 @@ def measure_legato(host, work, family, case, sing, inputs):
         start = vowels.LEAD_IN + k * LEGATO_SECONDS
         at = int((start + LEGATO_SKIP_START) * rate)
         while at + length <= int((start + LEGATO_SECONDS - LEGATO_SKIP_END) * rate):
-            heard = vowels.pitch_in(y[at:at + length], rate, hertz)
+            heard = vowels.pitch_in(y[at:at + length], rate, hertz, LEGATO_PAD)
             times.append(at / rate)
             distances.append(1200 * math.log2(heard / hertz) if heard > 0 else math.inf)
             at += step

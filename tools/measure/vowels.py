@@ -65,10 +65,11 @@ def midi_hz(note):
     return 440.0 * 2 ** ((note - 69) / 12)
 
 
-def pitch_in(x, rate, note_hz):
-    """The pitch of `x` near `note_hz`, Hz, from its loudest harmonic within a semitone; 0 for none."""
+def pitch_in(x, rate, note_hz, pad=PAD):
+    """The pitch of `x` near `note_hz`, Hz, from its loudest harmonic within a semitone, the window
+    zero-padded `pad` times; 0 for none."""
     n = len(x)
-    size = 1 << int(math.ceil(math.log2(n * PAD)))
+    size = 1 << int(math.ceil(math.log2(n * pad)))
     spectrum = np.abs(np.fft.rfft(x * np.hanning(n), size)) + 1e-30
     best, pitch = 0.0, 0.0
     for h in range(1, HARMONICS + 1):
