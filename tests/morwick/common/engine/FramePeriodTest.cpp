@@ -18,10 +18,11 @@ using tarvo::FramePeriod;
 // started up to 16 samples before the sound: in a frame as long as the frame's capacity, whose lead
 // before it is a quarter of that, it read before the frame's buffer (AddressSanitizer stops there).
 // The sound here goes on from before the frame and the lead holds all of it the frame keeps. For
-// the periods whose runs reach 3 to 7 samples past it, the correlation is not taken at the period
+// the periods whose runs reach 1 to 7 samples past it, the correlation is not taken at the period
 // (an optimised build reads whatever lies before the buffer there, and took it); it is left as the
 // climb took it, and the period is read as the sine's. A period whose runs the lead holds is taken
-// at the period.
+// at the period, down to one whose first run starts on the lead's first sample: 16.8 samples and
+// 16.9 lie on either side of that, so a guard a sample off either way fails a row.
 TEST(FramePeriod, AShortPeriodsRepeatReadsNothingBeforeTheSound) {
   const float rate = 8000.0f;
   const int32_t length = 72;  // the frame, as long as the capacity: a lead of 19 samples before it
@@ -30,7 +31,7 @@ TEST(FramePeriod, AShortPeriodsRepeatReadsNothingBeforeTheSound) {
   const struct {
     double period;  // samples
     bool atThePeriod;
-  } rows[] = {{17.3, false}, {21.5, false}, {22.7, false}, {9.3, true}};
+  } rows[] = {{17.3, false}, {21.5, false}, {22.7, false}, {9.3, true}, {16.8, true}, {16.9, false}};
   for (const auto& row : rows) {
     const double period = row.period;
     SCOPED_TRACE(period);
